@@ -1,0 +1,48 @@
+# One library per package: include/<namespace>/*.hpp is public, src/*.cpp is the library,
+# tests/*_test.cpp are the package's pure tests and tests/display/*_test.cpp the ones that need a
+# display (CTest label "display", run under Xvfb by tools/test.sh).
+#
+#   qel_package(<target> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...])
+function(qel_package name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"
+                                      "${CMAKE_CURRENT_SOURCE_DIR}/src/*/*.cpp")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp")
+  if(tests)
+    qel_test_executable(${name}_tests "" ${tests} LIBS ${name} ${ARG_TEST_DEPS})
+  endif()
+  file(GLOB display_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*_test.cpp")
+  if(display_tests)
+    qel_test_executable(${name}_display_tests display ${display_tests} LIBS ${name} ${ARG_TEST_DEPS})
+  endif()
+endfunction()
+
+# qel_test_executable(<target> <label or ""> <sources>... LIBS <targets>...)
+# A test executable whose cases CTest lists when it runs them. A package that brings its own main
+# (tests/main.cpp) links GTest::gtest, otherwise GTest::gtest_main.
+function(qel_test_executable target label)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  set(main_lib GTest::gtest_main)
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp")
+    list(APPEND ARG_UNPARSED_ARGUMENTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp")
+    set(main_lib GTest::gtest)
+  endif()
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gmock)
+  set(properties "")
+  if(label)
+    set(properties LABELS ${label})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${properties} TIMEOUT 120)
+endfunction()

@@ -1,0 +1,143 @@
+#pragma once
+// Machinery behind the typed handles. Not for use outside qel-reactive's own headers.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "qel/type_id.hpp"
+#include "qel_reactive/runtime.hpp"
+
+namespace qel_reactive::detail {
+
+// Reference counting for values that never leave their thread: no atomics on the read path.
+class RcBase {
+public:
+    RcBase() = default;
+    RcBase(const RcBase&) = delete;
+    RcBase& operator=(const RcBase&) = delete;
+    virtual ~RcBase() = default;
+
+    std::uint32_t ref_count() const { return refs_; }
+
+private:
+    template <class T>
+    friend class Rc;
+    mutable std::uint32_t refs_ = 0;
+};
+
+template <class T>
+class Rc {
+public:
+    Rc() = default;
+    explicit Rc(T* object) : object_(object) { retain(); }
+    Rc(const Rc& other) : object_(other.object_) { retain(); }
+    Rc(Rc&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    template <class U>
+    Rc(Rc<U> other) : object_(other.release()) {}
+    ~Rc() { reset(); }
+
+    Rc& operator=(Rc other) noexcept {
+        std::swap(object_, other.object_);
+        return *this;
+    }
+
+    void reset() {
+        if (object_ != nullptr && --object_->refs_ == 0) delete object_;
+        object_ = nullptr;
+    }
+    T* release() { return std::exchange(object_, nullptr); }
+    T* get() const { return object_; }
+    T& operator*() const { return *object_; }
+    T* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    template <class U>
+    friend class Rc;
+    void retain() {
+        if (object_ != nullptr) ++object_->refs_;
+    }
+    T* object_ = nullptr;
+};
+
+template <class T, class... Args>
+Rc<T> make_rc(Args&&... args) {
+    return Rc<T>(new T(std::forward<Args>(args)...));
+}
+
+// A node's value with its type identity and borrow counter: 0 free, n > 0 while n reads are in
+// flight, -1 while a write replaces the value. Shared, so a reader holding it is unaffected when
+// the node's value is replaced by another cell.
+struct ValueCell : RcBase {
+    explicit ValueCell(qel::TypeId type) : type(type) {}
+    std::int64_t borrow = 0;
+    qel::TypeId type;
+};
+
+template <class T>
+struct TypedCell final : ValueCell {
+    template <class... Args>
+    explicit TypedCell(Args&&... args) : ValueCell(qel::type_id<T>()), value(std::forward<Args>(args)...) {}
+    T value;
+};
+
+// Keeps a read borrow on a cell for the lifetime of the guard.
+class ReadBorrow {
+public:
+    explicit ReadBorrow(ValueCell& cell);
+    ReadBorrow(const ReadBorrow&) = delete;
+    ReadBorrow& operator=(const ReadBorrow&) = delete;
+    ~ReadBorrow() { --cell_.borrow; }
+
+private:
+    ValueCell& cell_;
+};
+
+// A memo's computation, comparison and the cell it recycles.
+struct ComputeBase : RcBase {
+    // Runs the computation with the runtime released; returns a cell with the new value.
+    virtual Rc<ValueCell> run() = 0;
+    // Whether the memo's comparison holds the two values equal (false when it has none).
+    virtual bool equal(const ValueCell& old_value, const ValueCell& new_value) const = 0;
+    // Offers a cell the node no longer uses for reuse by the next run.
+    virtual void recycle(Rc<ValueCell> cell) = 0;
+};
+
+NodeKey create_signal_node(Rc<ValueCell> value, SourceLocation created_at);
+NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at);
+
+// The node's value cell, with a dependency recorded for the running observer when `tracked`; null
+// when the node is gone or has no value.
+Rc<ValueCell> read_cell(NodeKey node, bool tracked);
+
+// Replaces the node's value through `swap_in`, which exchanges the cell's value with the one at
+// `incoming`: the caller's variable then holds the old value and destroys it after the runtime was
+// released. Does nothing on a node that is gone.
+using SwapFunction = void (*)(ValueCell& cell, void* incoming);
+void write_value(NodeKey node, qel::TypeId type, void* incoming, SwapFunction swap_in);
+
+// Adds one to a trigger's revision and notifies its readers.
+void notify_node(NodeKey node);
+
+[[noreturn]] void read_of_disposed(SourceLocation created_at);
+
+OwnerKey swap_current_owner(OwnerKey owner);
+void push_observer(NodeKey observer);
+std::uint32_t begin_batch();  // returns the depth before the batch
+void end_batch();
+
+struct ContextBox {
+    virtual ~ContextBox() = default;
+};
+template <class T>
+struct TypedContext final : ContextBox {
+    explicit TypedContext(T value) : value(std::move(value)) {}
+    T value;
+};
+void provide_context_box(OwnerKey owner, qel::TypeId type, std::shared_ptr<ContextBox> box);
+std::shared_ptr<ContextBox> find_context_box(OwnerKey start, qel::TypeId type);
+
+void add_owner_cleanup(OwnerKey owner, OnceCallback cleanup);
+
+}  // namespace qel_reactive::detail

@@ -1,0 +1,436 @@
+// Node and owner tables, dependency recording, reads and writes, owner scopes and their disposal.
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "qel/panic.hpp"
+#include "runtime_state.hpp"
+
+namespace qel_reactive {
+
+namespace {
+
+constexpr const char* kReentrantMessage =
+    "qel-reactive: the reactive runtime is already in use on this thread (re-entrant use)";
+constexpr const char* kTornDownMessage =
+    "qel-reactive: the reactive runtime was used while its thread was being torn down";
+constexpr const char* kWriteDuringReadMessage =
+    "qel-reactive: wrote to a Signal while a with()/try_with() read of it is still in flight — the "
+    "write would be lost. Finish the read closure first (copy the value out with get()) and write "
+    "after it returns.";
+
+thread_local Runtime* t_runtime = nullptr;
+thread_local bool t_torn_down = false;
+
+// Destroys the thread's runtime when the thread ends. Anything that reaches the runtime from then
+// on (a value's destructor, say) finds it gone and fails loudly instead of touching freed memory.
+struct ThreadRuntime {
+    bool created = false;
+    ~ThreadRuntime() {
+        Runtime* runtime = t_runtime;
+        t_runtime = nullptr;
+        t_torn_down = true;
+        delete runtime;
+    }
+};
+thread_local ThreadRuntime t_thread_runtime;
+
+Runtime& instance() {
+    if (t_runtime != nullptr) [[likely]] return *t_runtime;
+    if (t_torn_down) qel::panic(kTornDownMessage);
+    t_thread_runtime.created = true;
+    t_runtime = new Runtime();
+    return *t_runtime;
+}
+
+}  // namespace
+
+std::string SourceLocation::to_string() const { return fmt::format("{}:{}:{}", file, line, column); }
+
+void invalid_key() { qel::panic("qel-reactive: invalid key: the reactive node or owner was disposed"); }
+
+Held::Held() : runtime_(&instance()) {
+    if (runtime_->borrowed) qel::panic(kReentrantMessage);
+    runtime_->borrowed = true;
+}
+
+Runtime::Runtime() {
+    root_owner = owners.insert(Owner{});
+    current_owner = root_owner;
+}
+
+Node& Runtime::node(NodeKey key) {
+    Node* found = nodes.get(key);
+    if (found == nullptr) invalid_key();
+    return *found;
+}
+
+void Runtime::link(NodeKey observer, NodeKey source) {
+    Node& reader = node(observer);
+    Node& read = node(source);
+    reader.sources.push_back(Link{source, static_cast<std::uint32_t>(read.subscribers.size())});
+    read.subscribers.push_back(Link{observer, static_cast<std::uint32_t>(reader.sources.size() - 1)});
+}
+
+void Runtime::unlink_subscriber_at(NodeKey source, std::uint32_t position) {
+    Node* read = nodes.get(source);
+    if (read == nullptr || position >= read->subscribers.size()) return;
+    read->subscribers[position] = read->subscribers.back();
+    read->subscribers.pop_back();
+    if (position < read->subscribers.size()) {
+        const Link& moved = read->subscribers[position];
+        if (Node* reader = nodes.get(moved.node)) reader->sources[moved.back].back = position;
+    }
+}
+
+void Runtime::unlink_source_at(NodeKey observer, std::uint32_t position) {
+    Node* reader = nodes.get(observer);
+    if (reader == nullptr || position >= reader->sources.size()) return;
+    reader->sources[position] = reader->sources.back();
+    reader->sources.pop_back();
+    if (position < reader->sources.size()) {
+        const Link& moved = reader->sources[position];
+        if (Node* read = nodes.get(moved.node)) read->subscribers[moved.back].back = position;
+    }
+}
+
+void Runtime::clear_sources(NodeKey observer) {
+    Node& reader = node(observer);
+    // Unlinking moves entries of the sources' subscriber lists, never entries of this list.
+    for (const Link& link : reader.sources) unlink_subscriber_at(link.node, link.back);
+    nodes.get(observer)->sources.clear();
+}
+
+// --- nodes ---------------------------------------------------------------------------------------
+
+namespace {
+
+NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, SourceLocation created_at) {
+    Node node;
+    node.kind = kind;
+    node.owner = owner;
+    node.created_at = created_at;
+    node.serial = runtime.next_serial++;
+    Owner* scope = runtime.owners.get(owner);
+    node.depth = scope != nullptr ? scope->depth : 0;
+    NodeKey key = runtime.nodes.insert(std::move(node));
+    if (scope != nullptr) scope->nodes.push_back(key);
+    return key;
+}
+
+void add_dependency_locked(Runtime& runtime, NodeKey node) {
+    if (runtime.observers.empty()) return;
+    NodeKey observer = runtime.observers.back();
+    if (observer.version == 0 || observer == node) return;
+    Node& reader = runtime.node(observer);
+    if (!runtime.nodes.contains(node)) invalid_key();
+    // Most reads repeat the latest one or are new; source lists are short.
+    for (auto it = reader.sources.rbegin(); it != reader.sources.rend(); ++it) {
+        if (it->node == node) return;
+    }
+    runtime.link(observer, node);
+}
+
+}  // namespace
+
+NodeKey create_node(NodeKind kind, OwnerKey owner, SourceLocation created_at) {
+    Held held;
+    return create_node_locked(*held, kind, owner, created_at);
+}
+
+void add_dependency(NodeKey node) {
+    Held held;
+    add_dependency_locked(*held, node);
+}
+
+bool node_alive(NodeKey node) {
+    Held held;
+    return held->nodes.contains(node);
+}
+
+void add_node_cleanup(NodeKey node, OnceCallback cleanup) {
+    Held held;
+    if (Node* found = held->nodes.get(node)) {
+        found->cleanups.push_back(std::move(cleanup));
+        return;
+    }
+    held.release();
+    // `cleanup` is dropped here, outside the runtime.
+}
+
+// --- owners --------------------------------------------------------------------------------------
+
+OwnerKey current_owner() {
+    Held held;
+    return held->current_owner;
+}
+
+OwnerKey root_owner() {
+    Held held;
+    return held->root_owner;
+}
+
+OwnerKey create_child_owner_of(OwnerKey parent) {
+    Held held;
+    Owner owner;
+    owner.parent = parent;
+    Owner* scope = held->owners.get(parent);
+    owner.depth = scope != nullptr ? scope->depth + 1 : 1;
+    OwnerKey key = held->owners.insert(std::move(owner));
+    // The insertion may have moved the table: look the parent up again.
+    if (Owner* live_parent = held->owners.get(parent)) live_parent->children.push_back(key);
+    return key;
+}
+
+OwnerKey create_child_owner() { return create_child_owner_of(current_owner()); }
+
+OwnerKey create_root_owner() {
+    Held held;
+    return held->owners.insert(Owner{});
+}
+
+bool owner_alive(OwnerKey owner) {
+    Held held;
+    return held->owner_alive(owner);
+}
+
+void dispose_owner(OwnerKey key) {
+    std::vector<OwnerKey> children;
+    {
+        Held held;
+        Owner* owner = held->owners.get(key);
+        if (owner == nullptr) return;
+        children = owner->children;
+    }
+    for (OwnerKey child : children) dispose_owner(child);
+
+    std::vector<OnceCallback> node_cleanups;
+    std::vector<Node> dead_nodes;
+    std::optional<Owner> removed;
+    {
+        Held held;
+        Runtime& runtime = *held;
+        // A child's cleanup may already have disposed this owner.
+        removed = runtime.owners.remove(key);
+        if (!removed) return;
+        if (Owner* parent = runtime.owners.get(removed->parent)) {
+            auto& siblings = parent->children;
+            auto it = std::find(siblings.begin(), siblings.end(), key);
+            if (it != siblings.end()) {
+                *it = siblings.back();
+                siblings.pop_back();
+            }
+        }
+        dead_nodes.reserve(removed->nodes.size());
+        for (NodeKey node_key : removed->nodes) {
+            Node* node = runtime.nodes.get(node_key);
+            if (node == nullptr) continue;
+            for (const Link& link : node->sources) runtime.unlink_subscriber_at(link.node, link.back);
+            node->sources.clear();
+            for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
+            node->cleanups.clear();
+            std::vector<Link> subscribers = std::move(node->subscribers);
+            for (const Link& link : subscribers) runtime.unlink_source_at(link.node, link.back);
+            dead_nodes.push_back(std::move(*runtime.nodes.remove(node_key)));
+        }
+        removed->children.clear();
+    }
+    // Values, bodies, computations and contexts may own arbitrary state whose destructors reach the
+    // runtime, so they are dropped only now that it is released.
+    dead_nodes.clear();
+    removed->contexts.clear();
+    for (OnceCallback& cleanup : node_cleanups) cleanup();
+    for (OnceCallback& cleanup : removed->cleanups) cleanup();
+}
+
+void restore_owner(OwnerKey saved) {
+    Held held;
+    held->current_owner = saved;
+}
+
+void pop_observer() {
+    Held held;
+    if (!held->observers.empty()) held->observers.pop_back();
+}
+
+OwnerKey enter_run(NodeKey observer, OwnerKey owner) {
+    Held held;
+    OwnerKey saved = held->current_owner;
+    held->current_owner = owner;
+    held->observers.push_back(observer);
+    return saved;
+}
+
+void restore_after_run(OwnerKey saved_owner) {
+    Held held;
+    if (!held->observers.empty()) held->observers.pop_back();
+    held->current_owner = saved_owner;
+}
+
+// --- typed-handle support ------------------------------------------------------------------------
+
+namespace detail {
+
+ReadBorrow::ReadBorrow(ValueCell& cell) : cell_(cell) {
+    if (cell.borrow < 0) qel::panic("qel-reactive: read of a Signal while its value is being written");
+    ++cell.borrow;
+}
+
+NodeKey create_signal_node(Rc<ValueCell> value, SourceLocation created_at) {
+    Held held;
+    NodeKey key = create_node_locked(*held, NodeKind::Signal, held->current_owner, created_at);
+    held->node(key).value = std::move(value);
+    return key;
+}
+
+NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at) {
+    Held held;
+    NodeKey key = create_node_locked(*held, NodeKind::Memo, held->current_owner, created_at);
+    Node& node = held->node(key);
+    node.compute = std::move(compute);
+    node.level = DirtyLevel::Dirty;  // computed on first read
+    return key;
+}
+
+Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
+    Held held;
+    Node* node = held->nodes.get(key);
+    if (node == nullptr || !node->value) return {};
+    Rc<ValueCell> cell = node->value;
+    if (tracked) add_dependency_locked(*held, key);
+    return cell;
+}
+
+void read_of_disposed(SourceLocation created_at) {
+    qel::panic(fmt::format(
+        "qel-reactive: read of disposed Signal created at {} (use try_with in closures that can "
+        "outlive their scope)",
+        created_at.to_string()));
+}
+
+}  // namespace detail
+
+Callback write_tail_locked(Runtime& runtime, NodeKey key);
+
+namespace detail {
+
+void write_value(NodeKey key, qel::TypeId type, void* incoming, SwapFunction swap_in) {
+    Callback hook;
+    {
+        Held held;
+        Node* node = held->nodes.get(key);
+        if (node == nullptr || !node->value) return;
+        Rc<ValueCell> cell = node->value;
+        if (cell->borrow != 0) qel::panic(kWriteDuringReadMessage);
+        bool matched = cell->type == type;
+        if (matched) {
+            cell->borrow = -1;
+            struct Unborrow {
+                ValueCell& cell;
+                ~Unborrow() { cell.borrow = 0; }
+            } unborrow{*cell};
+            swap_in(*cell, incoming);
+        }
+        if (matched && held->nodes.contains(key)) hook = write_tail_locked(*held, key);
+    }
+    if (hook) (*hook)();
+}
+
+void notify_node(NodeKey key) {
+    Callback hook;
+    {
+        Held held;
+        Node* node = held->nodes.get(key);
+        if (node == nullptr || !node->value) return;
+        ValueCell& cell = *node->value;
+        if (cell.borrow != 0) qel::panic(kWriteDuringReadMessage);
+        if (cell.type != qel::type_id<std::uint64_t>()) return;
+        ++static_cast<TypedCell<std::uint64_t>&>(cell).value;
+        hook = write_tail_locked(*held, key);
+    }
+    if (hook) (*hook)();
+}
+
+OwnerKey swap_current_owner(OwnerKey owner) {
+    Held held;
+    return std::exchange(held->current_owner, owner);
+}
+
+void push_observer(NodeKey observer) {
+    Held held;
+    held->observers.push_back(observer);
+}
+
+void provide_context_box(OwnerKey owner, qel::TypeId type, std::shared_ptr<ContextBox> box) {
+    std::shared_ptr<ContextBox> replaced;
+    Held held;
+    Owner* scope = held->owners.get(owner);
+    if (scope == nullptr) {
+        held.release();
+        return;  // the value is dropped with `box`
+    }
+    for (auto& [entry_type, value] : scope->contexts) {
+        if (entry_type == type) {
+            replaced = std::exchange(value, std::move(box));
+            held.release();
+            return;  // `replaced` is dropped outside the runtime
+        }
+    }
+    scope->contexts.emplace_back(type, std::move(box));
+}
+
+std::shared_ptr<ContextBox> find_context_box(OwnerKey start, qel::TypeId type) {
+    Held held;
+    OwnerKey key = start;
+    while (Owner* scope = held->owners.get(key)) {
+        for (const auto& [entry_type, value] : scope->contexts) {
+            if (entry_type == type) return value;
+        }
+        key = scope->parent;
+    }
+    return nullptr;
+}
+
+void add_owner_cleanup(OwnerKey owner, OnceCallback cleanup) {
+    Held held;
+    if (Owner* scope = held->owners.get(owner)) {
+        scope->cleanups.push_back(std::move(cleanup));
+        return;
+    }
+    held.release();
+}
+
+}  // namespace detail
+
+// --- inspection ----------------------------------------------------------------------------------
+
+std::optional<NodeInfo> inspect_node(NodeKey key) {
+    Held held;
+    Node* node = held->nodes.get(key);
+    if (node == nullptr) return std::nullopt;
+    return NodeInfo{node->kind,       node->level,          node->phase,
+                    node->queued != 0, node->depth,         node->serial,
+                    node->changed_at, node->ran_at,         node->sources.size(),
+                    node->subscribers.size(), node->owner};
+}
+
+std::optional<OwnerInfo> inspect_owner(OwnerKey key) {
+    Held held;
+    Owner* owner = held->owners.get(key);
+    if (owner == nullptr) return std::nullopt;
+    return OwnerInfo{owner->parent, owner->depth, owner->children.size(), owner->nodes.size()};
+}
+
+RuntimeInfo inspect_runtime() {
+    Held held;
+    const Runtime& runtime = *held;
+    return RuntimeInfo{runtime.nodes.live(),         runtime.owners.live(),
+                       runtime.pending.size(),       runtime.turn_end_once.size(),
+                       runtime.observers.size(),     runtime.batch_depth,
+                       runtime.flushing,             runtime.scheduled,
+                       runtime.tick};
+}
+
+}  // namespace qel_reactive

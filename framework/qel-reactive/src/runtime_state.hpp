@@ -1,0 +1,141 @@
+#pragma once
+// The runtime's tables and the short-lived exclusive access to them. Internal to qel-reactive.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "qel_reactive/detail.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "slot_map.hpp"
+
+namespace qel_reactive {
+
+inline constexpr std::uint32_t kRerunCap = 100;
+inline constexpr std::uint32_t kPassLimit = 8;
+
+// One side of a dependency edge. `back` is the position of the matching entry in the other node's
+// list, so that either side can be unlinked in constant time (a signal read by a thousand effects
+// must not cost a thousand comparisons per effect run).
+struct Link {
+    NodeKey node;
+    std::uint32_t back;
+};
+
+struct Node {
+    std::vector<Link> sources;
+    std::vector<OnceCallback> cleanups;
+    std::vector<Link> subscribers;
+    OwnerKey owner;
+    SourceLocation created_at;
+    detail::Rc<detail::ValueCell> value;
+    detail::Rc<detail::ComputeBase> compute;
+    Callback body;
+    std::uint64_t serial = 0;
+    std::uint64_t changed_at = 0;
+    std::uint64_t ran_at = 0;
+    // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current.
+    std::uint64_t pass = 0;
+    std::uint32_t runs = 0;
+    std::uint32_t depth = 0;
+    std::uint8_t queued = 0;
+    NodeKind kind = NodeKind::Signal;
+    DirtyLevel level = DirtyLevel::Clean;
+    EffectPhase phase = EffectPhase::User;
+    bool computing = false;  // a memo inside its own computation (a cycle)
+};
+
+struct Owner {
+    std::vector<OwnerKey> children;
+    std::vector<NodeKey> nodes;
+    std::vector<OnceCallback> cleanups;
+    std::vector<std::pair<qel::TypeId, std::shared_ptr<detail::ContextBox>>> contexts;
+    OwnerKey parent = kNullOwner;
+    std::uint32_t depth = 0;
+};
+
+struct Runtime {
+    Runtime();
+
+    SlotMap<NodeKey, Node> nodes;
+    SlotMap<OwnerKey, Owner> owners;
+    std::vector<NodeKey> observers;
+    std::vector<NodeKey> pending;
+    std::vector<Callback> turn_end_hooks;
+    std::vector<OnceCallback> turn_end_once;
+    OwnerKey root_owner;
+    OwnerKey current_owner;
+    std::uint64_t tick = 1;
+    std::uint64_t next_serial = 0;
+    Callback scheduler_hook;
+    std::uint32_t batch_depth = 0;
+    bool flushing = false;
+    bool scheduled = false;
+
+    bool borrowed = false;
+    std::uint64_t pass_serial = 0;
+    // Scratch space reused by marking and sorting (neither calls user code, so neither re-enters).
+    std::vector<std::pair<NodeKey, DirtyLevel>> mark_stack;
+    struct SortEntry {
+        std::uint8_t phase;
+        std::uint32_t depth;
+        std::uint64_t serial;
+        std::uint32_t position;
+        NodeKey key;
+    };
+    std::vector<SortEntry> sort_scratch;
+    // Spare effect queues: a flush can nest (from a turn-end callback), so each drain takes its own.
+    std::vector<std::vector<NodeKey>> queue_pool;
+
+    Node& node(NodeKey key);  // fatal invalid-key error when stale
+    void link(NodeKey observer, NodeKey source);
+    void unlink_subscriber_at(NodeKey source, std::uint32_t position);
+    void unlink_source_at(NodeKey observer, std::uint32_t position);
+    void clear_sources(NodeKey observer);
+    bool owner_alive(OwnerKey key) { return owners.contains(key); }
+};
+
+// Exclusive access to the calling thread's runtime for one short step. User code never runs while
+// it is held; a second acquisition on the same thread is a re-entrant use and fatal.
+class Held {
+public:
+    Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        if (held_) runtime_->borrowed = false;
+    }
+    void release() {
+        runtime_->borrowed = false;
+        held_ = false;
+    }
+    Runtime* operator->() const { return runtime_; }
+    Runtime& operator*() const { return *runtime_; }
+
+private:
+    Runtime* runtime_;
+    bool held_ = true;
+};
+
+[[noreturn]] void invalid_key();
+
+// Runs `body` with `observer` on the observer stack and `owner` current; both are restored also when
+// the body fails. Called with the runtime released.
+template <class Body>
+void run_under(NodeKey observer, OwnerKey owner, Body&& body);
+
+void restore_after_run(OwnerKey saved_owner);
+OwnerKey enter_run(NodeKey observer, OwnerKey owner);
+
+template <class Body>
+void run_under(NodeKey observer, OwnerKey owner, Body&& body) {
+    OwnerKey saved = enter_run(observer, owner);
+    struct Restore {
+        OwnerKey saved;
+        ~Restore() { restore_after_run(saved); }
+    } restore{saved};
+    body();
+}
+
+}  // namespace qel_reactive

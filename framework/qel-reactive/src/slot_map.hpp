@@ -1,0 +1,72 @@
+#pragma once
+// A generational slot map: keys are (index, version); a removed entry's version advances, so a key
+// held across the removal never matches again, even after the slot is reused.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "qel/panic.hpp"
+
+namespace qel_reactive {
+
+template <class Key, class T>
+class SlotMap {
+public:
+    SlotMap() { slots_.emplace_back(); }  // slot 0 is reserved: no live key has index 0
+
+    Key insert(T value) {
+        if (free_head_ != 0) {
+            std::uint32_t index = free_head_;
+            Slot& slot = slots_[index];
+            free_head_ = slot.next_free;
+            slot.version |= 1u;  // even (removed) becomes odd (live)
+            slot.value.emplace(std::move(value));
+            ++live_;
+            return Key{index, slot.version};
+        }
+        if (slots_.size() >= 0xFFFF'FFFFull) qel::panic("qel-reactive: reactive table is full");
+        slots_.push_back(Slot{1, 0, std::move(value)});
+        ++live_;
+        return Key{static_cast<std::uint32_t>(slots_.size() - 1), 1};
+    }
+
+    T* get(Key key) {
+        if (key.index >= slots_.size()) return nullptr;
+        Slot& slot = slots_[key.index];
+        if (slot.version != key.version || !slot.value) return nullptr;
+        return &*slot.value;
+    }
+
+    bool contains(Key key) const {
+        return key.index < slots_.size() && slots_[key.index].version == key.version &&
+               slots_[key.index].value.has_value();
+    }
+
+    std::optional<T> remove(Key key) {
+        if (get(key) == nullptr) return std::nullopt;
+        Slot& slot = slots_[key.index];
+        std::optional<T> value = std::move(slot.value);
+        slot.value.reset();
+        slot.version += 1;
+        slot.next_free = free_head_;
+        free_head_ = key.index;
+        --live_;
+        return value;
+    }
+
+    std::uint32_t live() const { return live_; }
+
+private:
+    struct Slot {
+        std::uint32_t version = 0;
+        std::uint32_t next_free = 0;
+        std::optional<T> value;
+    };
+    std::vector<Slot> slots_;
+    std::uint32_t free_head_ = 0;
+    std::uint32_t live_ = 0;
+};
+
+}  // namespace qel_reactive

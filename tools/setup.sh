@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quindle needs to build, run and test. Safe to run again: packages that
+# are already present are skipped, and apt is only consulted when something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build ccache pkg-config git
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # GUI stack
+  libgtk-4-dev libadwaita-1-dev librsvg2-dev libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev
+  libfontconfig-dev libgraphene-1.0-dev
+  # text, data and network helpers
+  libicu-dev libpsl-dev libidn2-dev nlohmann-json3-dev libyaml-cpp-dev libfmt-dev
+  # loaded at run time with dlopen
+  libcurl4 libpulse0
+  # test services: virtual display, session bus, sound server
+  xvfb xauth dbus pulseaudio
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  echo "setup: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

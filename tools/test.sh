@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the pure tests, the display tests
+# under a virtual X server, and the pure tests again in an AddressSanitizer + UBSan build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+jobs=$(nproc)
+
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_WERROR=ON
+ctest --test-dir build -LE display -j "$jobs" --output-on-failure --no-tests=error
+if ctest --test-dir build -L display -N | grep -q 'Test *#'; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build -L display -j "$jobs" --output-on-failure
+fi
+
+bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -LE 'display|bench' -j "$jobs" --output-on-failure --no-tests=error
