@@ -15,15 +15,17 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
     Node& origin = runtime.node(start);
     auto& stack = runtime.mark_stack;
     stack.clear();
-    for (const Link& link : origin.subscribers) stack.emplace_back(link.node, level);
+    for (const Link& link : origin.subscribers) stack.push_back({link, level});
     while (!stack.empty()) {
-        auto [key, at] = stack.back();
+        auto [link, at] = stack.back();
         stack.pop_back();
-        Node* node = runtime.nodes.get(key);
+        Node* node = runtime.nodes.get(link.node);
         if (node == nullptr || at <= node->level) continue;
+        if (node->tracking && link.back >= node->cursor) continue;  // not read by the current run
+        const NodeKey key = link.node;
         node->level = at;
         if (node->kind == NodeKind::Memo) {
-            for (const Link& link : node->subscribers) stack.emplace_back(link.node, DirtyLevel::Check);
+            for (const Link& next : node->subscribers) stack.push_back({next, DirtyLevel::Check});
         } else if (node->kind == NodeKind::Effect && node->queued == 0) {
             node->queued = 1;
             runtime.pending.push_back(key);
@@ -31,24 +33,31 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
     }
 }
 
-// Orders a taken queue by (phase, depth, serial); keys no longer live sort last.
+// Orders a taken queue by (phase, depth, serial); keys no longer live sort last. Marking walks a
+// stack, so a queue often arrives in exactly reversed order: that case and the sorted one cost one
+// pass instead of a sort.
 void sort_queue(Runtime& runtime, std::vector<NodeKey>& queue) {
     if (queue.size() < 2) return;
     auto& entries = runtime.sort_scratch;
     entries.clear();
-    for (std::uint32_t i = 0; i < queue.size(); ++i) {
-        if (const Node* node = runtime.nodes.get(queue[i])) {
-            entries.push_back({static_cast<std::uint8_t>(node->phase), node->depth, node->serial, i, queue[i]});
+    for (const NodeKey key : queue) {
+        if (const Node* node = runtime.nodes.get(key)) {
+            entries.push_back({(std::uint64_t{static_cast<std::uint8_t>(node->phase)} << 32) | node->depth,
+                               node->serial, key});
         } else {
-            entries.push_back({255, 0xFFFF'FFFFu, ~std::uint64_t{0}, i, queue[i]});
+            entries.push_back({~std::uint64_t{0}, ~std::uint64_t{0}, key});
         }
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        if (a.phase != b.phase) return a.phase < b.phase;
-        if (a.depth != b.depth) return a.depth < b.depth;
-        if (a.serial != b.serial) return a.serial < b.serial;
-        return a.position < b.position;
-    });
+    auto before = [](const Runtime::SortEntry& a, const Runtime::SortEntry& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
+    };
+    if (std::is_sorted(entries.begin(), entries.end(), before)) return;
+    if (std::is_sorted(entries.rbegin(), entries.rend(), before)) {
+        std::reverse(queue.begin(), queue.end());
+        return;
+    }
+    // Live keys have distinct serials; stale ones tie, and a stable sort keeps their order.
+    std::stable_sort(entries.begin(), entries.end(), before);
     for (std::size_t i = 0; i < entries.size(); ++i) queue[i] = entries[i].key;
 }
 
@@ -68,32 +77,103 @@ void give_back_queue(std::vector<NodeKey>&& queue) {
     held->queue_pool.push_back(std::move(queue));
 }
 
-// Runs an effect's cleanups and then its body under the effect as observer.
-void run_effect(NodeKey key) {
-    Callback body;
-    std::vector<OnceCallback> cleanups;
+// Starts a run of `key` under the held runtime: unlinks its sources, takes its cleanups and, when
+// there are none to run first and the node and its owner live, enters the run at once (observer
+// pushed, owner current) so the common case needs no second acquisition.
+struct RunStart {
+    bool live = false;
+    bool entered = false;
     OwnerKey owner;
-    {
-        Held held;
-        Node* node = held->nodes.get(key);
-        if (node == nullptr || !node->body) return;
-        body = node->body;
-        held->clear_sources(key);
-        node = held->nodes.get(key);
-        cleanups = std::move(node->cleanups);
-        node->cleanups.clear();
-        node->level = DirtyLevel::Clean;
-        owner = node->owner;
+    OwnerKey saved_owner;
+    std::vector<OnceCallback> cleanups;
+};
+
+RunStart begin_run(Runtime& runtime, NodeKey key, Node& node) {
+    RunStart start;
+    start.owner = node.owner;
+    if (!node.cleanups.empty()) {
+        // Until the cleanups have run, last run's edges stay linked but unconfirmed, so that
+        // writes made by the cleanups do not reach this node.
+        runtime.begin_tracking(node);
+        start.cleanups = std::move(node.cleanups);
+        node.cleanups.clear();
+        start.live = true;
+        return start;
     }
-    for (OnceCallback& cleanup : cleanups) cleanup();
-    bool run;
-    {
-        Held held;
-        run = held->nodes.contains(key) && held->owner_alive(owner);
+    start.live = runtime.owner_alive(start.owner);
+    if (start.live) {
+        start.entered = true;
+        start.saved_owner = std::exchange(runtime.current_owner, start.owner);
+        runtime.observers.push_back(key);
+        runtime.begin_tracking(node);
+    } else {
+        runtime.begin_tracking(node);
+        runtime.end_tracking(key);
     }
-    if (run) run_under(key, owner, *body);
-    Held held;
-    if (Node* node = held->nodes.get(key)) node->ran_at = held->tick;
+    return start;
+}
+
+// Runs the cleanups a run start took, then enters the run if the node and its owner still live.
+// Returns whether the run was entered.
+bool finish_run_start(NodeKey key, RunStart& start) {
+    if (start.entered) return true;
+    {
+        // A failing cleanup ends the run: nothing more of last run's edges counts.
+        struct DropUnconfirmed {
+            NodeKey key;
+            bool armed = true;
+            ~DropUnconfirmed() {
+                if (!armed) return;
+                Held held;
+                held->end_tracking(key);
+            }
+        } drop{key};
+        for (OnceCallback& cleanup : start.cleanups) cleanup();
+        Held held;
+        if (!held->nodes.contains(key) || !held->owner_alive(start.owner)) return false;
+        drop.armed = false;
+        start.saved_owner = std::exchange(held->current_owner, start.owner);
+        held->observers.push_back(key);
+    }
+    start.entered = true;
+    return true;
+}
+
+// Leaves a run entered by a run start, also when the body failed.
+struct RunExit {
+    const RunStart& start;
+    ~RunExit() {
+        if (start.entered) restore_after_run(start.saved_owner);
+    }
+};
+
+// Runs an effect's cleanups and then its body under the effect as observer. Starts under the
+// caller's hold on the runtime and releases it before any user code runs.
+void run_effect_locked(Held& held, NodeKey key, Node& node) {
+    if (!node.body) return;
+    detail::Rc<detail::BodyBox> body = node.body;
+    node.level = DirtyLevel::Clean;
+    RunStart start = begin_run(*held, key, node);
+    held.release();
+    if (finish_run_start(key, start)) {
+        struct Exit {
+            OwnerKey saved;
+            bool done = false;
+            ~Exit() {
+                if (!done) restore_after_run(saved);
+            }
+        } exit{start.saved_owner};
+        body->function();
+        exit.done = true;
+        held.acquire();
+        Runtime& runtime = *held;
+        if (!runtime.observers.empty()) runtime.observers.pop_back();
+        runtime.end_tracking(key);
+        runtime.current_owner = start.saved_owner;
+    } else {
+        held.acquire();
+    }
+    if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
     ++held->tick;
 }
 
@@ -101,17 +181,18 @@ void run_effect(NodeKey key) {
 // With `stop_early`, stops at the first changed source.
 bool sources_changed(NodeKey key, std::uint64_t ran_at, bool stop_early) {
     bool changed = false;
+    Held held;
     for (std::size_t i = 0;; ++i) {
-        NodeKey source;
-        {
-            Held held;
-            Node* node = held->nodes.get(key);
-            if (node == nullptr || i >= node->sources.size()) break;
-            source = node->sources[i].node;
-        }
-        update_node(source);
-        Held held;
+        Node* node = held->nodes.get(key);
+        if (node == nullptr || i >= node->sources.size()) break;
+        NodeKey source = node->sources[i].node;
         const Node* read = held->nodes.get(source);
+        if (read != nullptr && read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean) {
+            held.release();
+            update_node(source);
+            held.acquire();
+            read = held->nodes.get(source);
+        }
         if (read != nullptr && read->changed_at > ran_at) {
             changed = true;
             if (stop_early) break;
@@ -134,44 +215,43 @@ void drain(std::uint64_t pass) {
         std::size_t next = 0;
         try {
             for (; next < queue.size(); ++next) {
-                NodeKey key = queue[next];
-                DirtyLevel level;
-                std::uint64_t ran_at;
-                std::optional<SourceLocation> capped;
-                {
-                    Held held;
-                    Node* node = held->nodes.get(key);
-                    if (node == nullptr) continue;
-                    if (node->pass != pass) {
-                        node->pass = pass;
-                        node->runs = 0;
-                    }
-                    if (++node->runs > kRerunCap) {
-                        if (node->runs == kRerunCap + 1) capped = node->created_at;
-                        node->queued = 0;
-                        node->level = DirtyLevel::Clean;
-                    } else {
-                        node->queued = 0;
-                    }
-                    level = node->level;
-                    ran_at = node->ran_at;
+                const NodeKey key = queue[next];
+                Held held;
+                Node* node = held->nodes.get(key);
+                if (node == nullptr) continue;
+                if (node->pass != pass) {
+                    node->pass = pass;
+                    node->runs = 0;
                 }
-                if (capped) {
-                    QEL_LOG_WARN("qel_reactive",
-                                 "qel-reactive: effect created at {} exceeded the re-run cap; skipping "
-                                 "it for the rest of this drain (the next source write re-arms it)",
-                                 capped->to_string());
+                node->queued = 0;
+                if (++node->runs > kRerunCap) {
+                    const bool first_refusal = node->runs == kRerunCap + 1;
+                    const SourceLocation created_at = node->created_at;
+                    node->level = DirtyLevel::Clean;
+                    held.release();
+                    if (first_refusal) {
+                        QEL_LOG_WARN("qel_reactive",
+                                     "qel-reactive: effect created at {} exceeded the re-run cap; "
+                                     "skipping it for the rest of this drain (the next source write "
+                                     "re-arms it)",
+                                     created_at.to_string());
+                    }
                     continue;
                 }
-                if (level == DirtyLevel::Clean) continue;
-                if (level == DirtyLevel::Check) {
-                    if (!sources_changed(key, ran_at, true)) {
-                        Held held;
-                        if (Node* node = held->nodes.get(key)) node->level = DirtyLevel::Clean;
+                if (node->level == DirtyLevel::Clean) continue;
+                if (node->level == DirtyLevel::Check) {
+                    const std::uint64_t ran_at = node->ran_at;
+                    held.release();
+                    const bool changed = sources_changed(key, ran_at, true);
+                    held.acquire();
+                    node = held->nodes.get(key);
+                    if (node == nullptr) continue;
+                    if (!changed) {
+                        node->level = DirtyLevel::Clean;
                         continue;
                     }
                 }
-                run_effect(key);
+                run_effect_locked(held, key, *node);
             }
         } catch (...) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
@@ -201,41 +281,30 @@ void take_turn_end() {
 
 void recompute(NodeKey key) {
     detail::Rc<detail::ComputeBase> compute;
-    std::vector<OnceCallback> cleanups;
-    OwnerKey owner;
+    RunStart start;
     {
         Held held;
         Node* node = held->nodes.get(key);
         if (node == nullptr || !node->compute) return;
         compute = node->compute;
-        held->clear_sources(key);
-        node = held->nodes.get(key);
-        cleanups = std::move(node->cleanups);
-        node->cleanups.clear();
-        owner = node->owner;
-    }
-    for (OnceCallback& cleanup : cleanups) cleanup();
-    {
-        Held held;
-        Node* node = held->nodes.get(key);
-        if (node == nullptr || !held->owner_alive(owner)) return;
         node->computing = true;
+        start = begin_run(*held, key, *node);
     }
     detail::Rc<detail::ValueCell> fresh;
-    struct EndComputing {
-        NodeKey key;
-        ~EndComputing() {
-            Held held;
-            if (Node* node = held->nodes.get(key)) node->computing = false;
-        }
-    };
+    detail::Rc<detail::ValueCell> old;
     {
-        EndComputing end{key};
-        run_under(key, owner, [&] { fresh = compute->run(); });
+        struct EndComputing {
+            NodeKey key;
+            ~EndComputing() {
+                Held held;
+                if (Node* node = held->nodes.get(key)) node->computing = false;
+            }
+        } end{key};
+        if (!finish_run_start(key, start)) return;
+        RunExit exit{start};
+        fresh = compute->run();
     }
     if (!fresh) return;
-
-    detail::Rc<detail::ValueCell> old;
     {
         Held held;
         Node* node = held->nodes.get(key);
@@ -292,19 +361,19 @@ NodeKey create_effect(Callback body, EffectPhase phase, SourceLocation created_a
         effect.serial = held->next_serial++;
         effect.depth = live != nullptr ? live->depth : 0;
         effect.phase = phase;
-        effect.body = std::move(body);
+        if (body) effect.body = detail::make_rc<detail::BodyBox>(std::move(body));
         key = held->nodes.insert(std::move(effect));
         if (Owner* again = held->owners.get(scope)) again->nodes.push_back(key);
         owner = scope;
         run = live != nullptr;
     }
     if (run) {
-        Callback body_ref;
+        detail::Rc<detail::BodyBox> body_ref;
         {
             Held held;
             body_ref = held->node(key).body;
         }
-        run_under(key, owner, *body_ref);
+        if (body_ref) run_under(key, owner, body_ref->function);
     }
     Held held;
     if (Node* node = held->nodes.get(key)) node->ran_at = held->tick;

@@ -21,8 +21,7 @@ constexpr const char* kWriteDuringReadMessage =
     "write would be lost. Finish the read closure first (copy the value out with get()) and write "
     "after it returns.";
 
-thread_local Runtime* t_runtime = nullptr;
-thread_local bool t_torn_down = false;
+[[gnu::tls_model("initial-exec")]] thread_local bool t_torn_down = false;
 
 // Destroys the thread's runtime when the thread ends. Anything that reaches the runtime from then
 // on (a value's destructor, say) finds it gone and fails loudly instead of touching freed memory.
@@ -37,41 +36,85 @@ struct ThreadRuntime {
 };
 thread_local ThreadRuntime t_thread_runtime;
 
-Runtime& instance() {
-    if (t_runtime != nullptr) [[likely]] return *t_runtime;
+}  // namespace
+
+// Initial-exec: every reactive step looks the runtime up, and the general TLS model would make each
+// lookup a call. Our libraries are linked into the program, never loaded later with dlopen.
+thread_local Runtime* t_runtime [[gnu::tls_model("initial-exec")]] = nullptr;
+
+Runtime& create_thread_runtime() {
     if (t_torn_down) qel::panic(kTornDownMessage);
     t_thread_runtime.created = true;
     t_runtime = new Runtime();
     return *t_runtime;
 }
 
-}  // namespace
+void reentrant_use() { qel::panic(kReentrantMessage); }
 
 std::string SourceLocation::to_string() const { return fmt::format("{}:{}:{}", file, line, column); }
 
 void invalid_key() { qel::panic("qel-reactive: invalid key: the reactive node or owner was disposed"); }
-
-Held::Held() : runtime_(&instance()) {
-    if (runtime_->borrowed) qel::panic(kReentrantMessage);
-    runtime_->borrowed = true;
-}
 
 Runtime::Runtime() {
     root_owner = owners.insert(Owner{});
     current_owner = root_owner;
 }
 
-Node& Runtime::node(NodeKey key) {
-    Node* found = nodes.get(key);
-    if (found == nullptr) invalid_key();
-    return *found;
+void Runtime::record_read(NodeKey observer, Node& reader, NodeKey source, Node& read) {
+    auto& list = reader.sources;
+    const std::uint32_t size = static_cast<std::uint32_t>(list.size());
+    if (!reader.tracking) {
+        for (const Link& link : list) {
+            if (link.node == source) return;
+        }
+    } else {
+        std::uint32_t at = reader.cursor;
+        // A run usually reads what the last one read, in the same order.
+        if (at < size && list[at].node == source) {
+            ++reader.cursor;
+            return;
+        }
+        for (std::uint32_t i = 0; i < at; ++i) {
+            if (list[i].node == source) return;
+        }
+        for (std::uint32_t i = at + 1; i < size; ++i) {
+            if (list[i].node == source) {
+                swap_sources(reader, at, i);
+                ++reader.cursor;
+                return;
+            }
+        }
+    }
+    list.push_back(Link{source, static_cast<std::uint32_t>(read.subscribers.size())});
+    read.subscribers.push_back(Link{observer, size});
+    if (reader.tracking) {
+        if (reader.cursor != size) swap_sources(reader, reader.cursor, size);
+        ++reader.cursor;
+    }
 }
 
-void Runtime::link(NodeKey observer, NodeKey source) {
-    Node& reader = node(observer);
-    Node& read = node(source);
-    reader.sources.push_back(Link{source, static_cast<std::uint32_t>(read.subscribers.size())});
-    read.subscribers.push_back(Link{observer, static_cast<std::uint32_t>(reader.sources.size() - 1)});
+void Runtime::swap_sources(Node& reader, std::uint32_t a, std::uint32_t b) {
+    if (a == b) return;
+    auto& list = reader.sources;
+    std::swap(list[a], list[b]);
+    node(list[a].node).subscribers[list[a].back].back = a;
+    node(list[b].node).subscribers[list[b].back].back = b;
+}
+
+void Runtime::begin_tracking(Node& reader) {
+    reader.tracking = true;
+    reader.cursor = 0;
+}
+
+void Runtime::end_tracking(NodeKey observer) {
+    Node* reader = nodes.get(observer);
+    if (reader == nullptr || !reader->tracking) return;
+    reader->tracking = false;
+    while (reader->sources.size() > reader->cursor) {
+        const Link link = reader->sources.back();
+        reader->sources.pop_back();
+        unlink_subscriber_at(link.node, link.back);
+    }
 }
 
 void Runtime::unlink_subscriber_at(NodeKey source, std::uint32_t position) {
@@ -88,19 +131,14 @@ void Runtime::unlink_subscriber_at(NodeKey source, std::uint32_t position) {
 void Runtime::unlink_source_at(NodeKey observer, std::uint32_t position) {
     Node* reader = nodes.get(observer);
     if (reader == nullptr || position >= reader->sources.size()) return;
-    reader->sources[position] = reader->sources.back();
-    reader->sources.pop_back();
-    if (position < reader->sources.size()) {
-        const Link& moved = reader->sources[position];
-        if (Node* read = nodes.get(moved.node)) read->subscribers[moved.back].back = position;
+    if (reader->tracking && position < reader->cursor) {
+        // Move the edge out of the confirmed front first, so that front stays contiguous.
+        --reader->cursor;
+        swap_sources(*reader, position, reader->cursor);
+        position = reader->cursor;
     }
-}
-
-void Runtime::clear_sources(NodeKey observer) {
-    Node& reader = node(observer);
-    // Unlinking moves entries of the sources' subscriber lists, never entries of this list.
-    for (const Link& link : reader.sources) unlink_subscriber_at(link.node, link.back);
-    nodes.get(observer)->sources.clear();
+    swap_sources(*reader, position, static_cast<std::uint32_t>(reader->sources.size() - 1));
+    reader->sources.pop_back();
 }
 
 // --- nodes ---------------------------------------------------------------------------------------
@@ -124,13 +162,10 @@ void add_dependency_locked(Runtime& runtime, NodeKey node) {
     if (runtime.observers.empty()) return;
     NodeKey observer = runtime.observers.back();
     if (observer.version == 0 || observer == node) return;
-    Node& reader = runtime.node(observer);
-    if (!runtime.nodes.contains(node)) invalid_key();
-    // Most reads repeat the latest one or are new; source lists are short.
-    for (auto it = reader.sources.rbegin(); it != reader.sources.rend(); ++it) {
-        if (it->node == node) return;
-    }
-    runtime.link(observer, node);
+    Node* reader = runtime.nodes.get(observer);
+    Node* read = runtime.nodes.get(node);
+    if (reader == nullptr || read == nullptr) invalid_key();
+    runtime.record_read(observer, *reader, node, *read);
 }
 
 }  // namespace
@@ -231,8 +266,10 @@ void dispose_owner(OwnerKey key) {
             node->sources.clear();
             for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
             node->cleanups.clear();
-            std::vector<Link> subscribers = std::move(node->subscribers);
+            // Unlinking updates this node's own list as entries move, so walk a copy.
+            const std::vector<Link> subscribers = node->subscribers;
             for (const Link& link : subscribers) runtime.unlink_source_at(link.node, link.back);
+            node->subscribers.clear();
             dead_nodes.push_back(std::move(*runtime.nodes.remove(node_key)));
         }
         removed->children.clear();
@@ -260,12 +297,17 @@ OwnerKey enter_run(NodeKey observer, OwnerKey owner) {
     OwnerKey saved = held->current_owner;
     held->current_owner = owner;
     held->observers.push_back(observer);
+    if (Node* node = held->nodes.get(observer)) held->begin_tracking(*node);
     return saved;
 }
 
 void restore_after_run(OwnerKey saved_owner) {
     Held held;
-    if (!held->observers.empty()) held->observers.pop_back();
+    if (!held->observers.empty()) {
+        NodeKey observer = held->observers.back();
+        held->observers.pop_back();
+        held->end_tracking(observer);
+    }
     held->current_owner = saved_owner;
 }
 
@@ -300,6 +342,21 @@ Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
     if (node == nullptr || !node->value) return {};
     Rc<ValueCell> cell = node->value;
     if (tracked) add_dependency_locked(*held, key);
+    return cell;
+}
+
+Rc<ValueCell> read_memo_cell(NodeKey key) {
+    Held held;
+    Node* node = held->nodes.get(key);
+    if (node != nullptr && node->level != DirtyLevel::Clean && !node->computing) {
+        held.release();
+        update_node(key);
+        held.acquire();
+        node = held->nodes.get(key);
+    }
+    if (node == nullptr || !node->value) return {};
+    Rc<ValueCell> cell = node->value;
+    add_dependency_locked(*held, key);
     return cell;
 }
 

@@ -31,7 +31,7 @@ struct Node {
     SourceLocation created_at;
     detail::Rc<detail::ValueCell> value;
     detail::Rc<detail::ComputeBase> compute;
-    Callback body;
+    detail::Rc<detail::BodyBox> body;
     std::uint64_t serial = 0;
     std::uint64_t changed_at = 0;
     std::uint64_t ran_at = 0;
@@ -44,6 +44,12 @@ struct Node {
     DirtyLevel level = DirtyLevel::Clean;
     EffectPhase phase = EffectPhase::User;
     bool computing = false;  // a memo inside its own computation (a cycle)
+    // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
+    // entries of `sources`; the rest are last run's, kept linked in case they are read again and
+    // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
+    // during a run are exactly the ones the run has made.
+    bool tracking = false;
+    std::uint32_t cursor = 0;
 };
 
 struct Owner {
@@ -54,6 +60,8 @@ struct Owner {
     OwnerKey parent = kNullOwner;
     std::uint32_t depth = 0;
 };
+
+[[noreturn]] void invalid_key();
 
 struct Runtime {
     Runtime();
@@ -76,31 +84,54 @@ struct Runtime {
     bool borrowed = false;
     std::uint64_t pass_serial = 0;
     // Scratch space reused by marking and sorting (neither calls user code, so neither re-enters).
-    std::vector<std::pair<NodeKey, DirtyLevel>> mark_stack;
+    struct MarkEntry {
+        Link link;  // the reader and the position of the edge in its sources
+        DirtyLevel level;
+    };
+    std::vector<MarkEntry> mark_stack;
     struct SortEntry {
-        std::uint8_t phase;
-        std::uint32_t depth;
+        std::uint64_t rank;  // phase in the high word, owner depth in the low word
         std::uint64_t serial;
-        std::uint32_t position;
         NodeKey key;
     };
     std::vector<SortEntry> sort_scratch;
     // Spare effect queues: a flush can nest (from a turn-end callback), so each drain takes its own.
     std::vector<std::vector<NodeKey>> queue_pool;
 
-    Node& node(NodeKey key);  // fatal invalid-key error when stale
-    void link(NodeKey observer, NodeKey source);
+    Node& node(NodeKey key) {
+        Node* found = nodes.get(key);
+        if (found == nullptr) [[unlikely]] invalid_key();
+        return *found;
+    }
+    // Records that `observer` read `source` (once per run).
+    void record_read(NodeKey observer, Node& reader, NodeKey source, Node& read);
     void unlink_subscriber_at(NodeKey source, std::uint32_t position);
+    // Removes the edge at `position` of the observer's sources, keeping a running observer's
+    // confirmed entries in front.
     void unlink_source_at(NodeKey observer, std::uint32_t position);
-    void clear_sources(NodeKey observer);
+    void swap_sources(Node& reader, std::uint32_t a, std::uint32_t b);
+    // Starts a run's tracking of reads.
+    void begin_tracking(Node& reader);
+    // Ends it: unlinks the sources this run did not read.
+    void end_tracking(NodeKey observer);
     bool owner_alive(OwnerKey key) { return owners.contains(key); }
 };
 
 // Exclusive access to the calling thread's runtime for one short step. User code never runs while
 // it is held; a second acquisition on the same thread is a re-entrant use and fatal.
+[[noreturn]] void reentrant_use();
+Runtime& create_thread_runtime();
+extern thread_local Runtime* t_runtime [[gnu::tls_model("initial-exec")]];
+
 class Held {
 public:
-    Held();
+    Held() {
+        Runtime* runtime = t_runtime;
+        if (runtime == nullptr) [[unlikely]] runtime = &create_thread_runtime();
+        if (runtime->borrowed) [[unlikely]] reentrant_use();
+        runtime->borrowed = true;
+        runtime_ = runtime;
+    }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     ~Held() {
@@ -110,6 +141,11 @@ public:
         runtime_->borrowed = false;
         held_ = false;
     }
+    void acquire() {
+        if (runtime_->borrowed) [[unlikely]] reentrant_use();
+        runtime_->borrowed = true;
+        held_ = true;
+    }
     Runtime* operator->() const { return runtime_; }
     Runtime& operator*() const { return *runtime_; }
 
@@ -117,8 +153,6 @@ private:
     Runtime* runtime_;
     bool held_ = true;
 };
-
-[[noreturn]] void invalid_key();
 
 // Runs `body` with `observer` on the observer stack and `owner` current; both are restored also when
 // the body fails. Called with the runtime released.

@@ -104,12 +104,22 @@ struct ComputeBase : RcBase {
     virtual void recycle(Rc<ValueCell> cell) = 0;
 };
 
+// An effect's body, counted without atomics: the flush holds it while it runs, so an effect that
+// disposes its own owner does not free the code that is running.
+struct BodyBox : RcBase {
+    explicit BodyBox(Callback shared) : shared(std::move(shared)), function(*this->shared) {}
+    Callback shared;
+    const std::function<void()>& function;
+};
+
 NodeKey create_signal_node(Rc<ValueCell> value, SourceLocation created_at);
 NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at);
 
 // The node's value cell, with a dependency recorded for the running observer when `tracked`; null
 // when the node is gone or has no value.
 Rc<ValueCell> read_cell(NodeKey node, bool tracked);
+// The same for a memo, brought up to date first.
+Rc<ValueCell> read_memo_cell(NodeKey node);
 
 // Replaces the node's value through `swap_in`, which exchanges the cell's value with the one at
 // `incoming`: the caller's variable then holds the old value and destroys it after the runtime was

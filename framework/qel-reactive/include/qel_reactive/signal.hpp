@@ -230,8 +230,7 @@ public:
 
     template <class F>
     decltype(auto) with(F&& read) const {
-        update_node(key_);
-        detail::Rc<detail::ValueCell> cell = detail::read_cell(key_, true);
+        detail::Rc<detail::ValueCell> cell = detail::read_memo_cell(key_);
         if (!cell || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
         detail::ReadBorrow borrow(*cell);
         return std::forward<F>(read)(static_cast<const detail::TypedCell<T>&>(*cell).value);

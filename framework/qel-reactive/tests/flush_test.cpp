@@ -1,0 +1,331 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fresh_runtime.hpp"
+#include "qel/panic.hpp"
+#include "qel_reactive/reactive.hpp"
+
+namespace qr = qel_reactive;
+using qel::log::Level;
+
+namespace {
+
+TEST(Flush, ADiamondRunsItsEffectOnce) {
+    in_fresh_runtime([] {
+        qr::Signal source{1};
+        qr::Memo<int> left([&] { return source.get() + 1; });
+        qr::Memo<int> right([&] { return source.get() * 2; });
+        std::vector<int> seen;
+        qr::Effect effect([&] { seen.push_back(left.get() + right.get()); });
+        source.set(5);
+        qr::flush();
+        EXPECT_EQ(seen, (std::vector<int>{4, 16}));
+    });
+}
+
+TEST(Flush, EffectsRunRenderFirstThenByDepthThenByAge) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        std::vector<std::string> order;
+        auto record = [&](std::string name) {
+            return [&, name] {
+                (void)source.get();
+                order.push_back(name);
+            };
+        };
+        qr::OwnerKey shallow = qr::create_child_owner();
+        qr::OwnerKey deep = qr::create_child_owner_of(shallow);
+        qr::with_owner(deep, [&] { qr::Effect(record("user deep")); });
+        qr::with_owner(shallow, [&] { qr::Effect(record("user shallow old")); });
+        qr::with_owner(deep, [&] { qr::create_render_effect(record("render deep")); });
+        qr::with_owner(shallow, [&] { qr::Effect(record("user shallow new")); });
+        order.clear();
+
+        source.set(1);
+        qr::flush();
+        EXPECT_EQ(order, (std::vector<std::string>{"render deep", "user shallow old", "user shallow new",
+                                                   "user deep"}));
+    });
+}
+
+TEST(Flush, AnEffectFeedingItselfStopsAtTheRerunCapUntilRearmed) {
+    in_fresh_runtime([] {
+        auto& logs = capture_logs();
+        logs.clear();
+        qr::Signal counter{0};
+        int runs = 0;
+        qr::Effect effect([&] {
+            ++runs;
+            counter.set(counter.get() + 1);
+        });
+        runs = 0;
+        counter.set(0);
+        qr::flush();
+        EXPECT_EQ(runs, 100);
+        EXPECT_EQ(logs.count(Level::Warn, "exceeded the re-run cap"), 1u);
+        EXPECT_EQ(logs.count(Level::Warn, "flush_test.cpp"), 1u);
+        EXPECT_FALSE(qr::inspect_node(effect)->queued);
+
+        runs = 0;
+        counter.set(0);  // a new write re-arms it
+        qr::flush();
+        EXPECT_EQ(runs, 100);
+    });
+}
+
+TEST(Flush, TurnEndWorkStopsAfterEightPassesAndWaitsForTheNextFlush) {
+    in_fresh_runtime([] {
+        auto& logs = capture_logs();
+        logs.clear();
+        qr::Signal pulse{0};
+        int runs = 0;
+        qr::Effect effect([&] {
+            (void)pulse.get();
+            ++runs;
+        });
+        runs = 0;
+        qr::add_turn_end_hook(std::make_shared<const std::function<void()>>([&] { pulse.set(0); }));
+        qr::flush();
+        EXPECT_EQ(runs, 7);  // the first pass had nothing queued; each hook run queues one more
+        EXPECT_EQ(logs.count(Level::Warn, "still scheduling work after 8 rounds"), 1u);
+        EXPECT_TRUE(qr::inspect_node(effect)->queued);
+        EXPECT_EQ(qr::inspect_runtime().pending, 1u);
+        EXPECT_FALSE(qr::inspect_runtime().flushing);
+    });
+}
+
+TEST(Flush, AnEmptyFlushStillRunsTurnEndCallbacks) {
+    in_fresh_runtime([] {
+        int once = 0;
+        int hook = 0;
+        qr::add_turn_end_once([&] { ++once; });
+        qr::add_turn_end_hook(std::make_shared<const std::function<void()>>([&] { ++hook; }));
+        qr::flush();
+        qr::flush();
+        EXPECT_EQ(once, 1);
+        EXPECT_EQ(hook, 2);
+    });
+}
+
+TEST(Flush, BatchedWritesFlushOnceAtTheOutermostEndWithoutAskingTheScheduler) {
+    in_fresh_runtime([] {
+        int asked = 0;
+        qr::set_scheduler_hook(std::make_shared<const std::function<void()>>([&] { ++asked; }));
+        qr::Signal a{0};
+        qr::Signal b{0};
+        std::vector<int> sums;
+        qr::Effect effect([&] { sums.push_back(a.get() + b.get()); });
+
+        qr::batch([&] {
+            a.set(1);
+            qr::batch([&] { b.set(2); });
+            EXPECT_EQ(sums.size(), 1u);  // the inner end does not flush
+        });
+        EXPECT_EQ(sums, (std::vector<int>{0, 3}));
+        EXPECT_EQ(asked, 0);
+
+        a.set(5);
+        b.set(5);
+        EXPECT_EQ(asked, 1);  // once per turn
+        qr::flush();
+        a.set(6);
+        EXPECT_EQ(asked, 2);
+    });
+}
+
+TEST(Flush, AnEffectDisposedWhileQueuedIsSkipped) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        qr::OwnerKey scope = qr::create_child_owner();
+        int runs = 0;
+        qr::NodeKey effect = qr::with_owner(scope, [&] {
+            return qr::Effect([&] {
+                       (void)source.get();
+                       ++runs;
+                   })
+                .key();
+        });
+        source.set(1);
+        EXPECT_TRUE(qr::inspect_node(effect)->queued);
+        qr::dispose_owner(scope);
+        qr::flush();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(qr::inspect_runtime().pending, 0u);
+    });
+}
+
+TEST(Memo, IsLazyAndAnEqualResultDoesNotReachReaders) {
+    in_fresh_runtime([] {
+        qr::Signal number{4};
+        int computed = 0;
+        qr::Memo<bool> even([&] {
+            ++computed;
+            return number.get() % 2 == 0;
+        });
+        EXPECT_EQ(computed, 0);
+        int runs = 0;
+        qr::Effect effect([&] {
+            (void)even.get();
+            ++runs;
+        });
+        EXPECT_EQ(computed, 1);
+
+        number.set(6);  // still even
+        qr::flush();
+        EXPECT_EQ(computed, 2);
+        EXPECT_EQ(runs, 1);
+
+        number.set(7);
+        qr::flush();
+        EXPECT_EQ(runs, 2);
+        EXPECT_FALSE(even.get());
+    });
+}
+
+TEST(EndTurn, ResetsTheTurnAndRearmsTheEffectsItDrops) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        bool fail = true;
+        std::vector<std::string> order;
+        qr::create_render_effect([&] {
+            if (source.get() == 1 && fail) qel::panic("render failed");
+        });
+        qr::Effect bystander([&] { order.push_back("bystander " + std::to_string(source.get())); });
+        order.clear();
+
+        source.set(1);
+        qr::add_turn_end_once([&] { order.push_back("once"); });
+        EXPECT_THROW(qr::flush(), qel::Panic);
+        EXPECT_TRUE(order.empty());
+        EXPECT_TRUE(qr::inspect_runtime().flushing);
+
+        qr::end_turn();
+        qr::RuntimeInfo info = qr::inspect_runtime();
+        EXPECT_EQ(info.pending, 0u);
+        EXPECT_EQ(info.turn_end_once, 0u);
+        EXPECT_FALSE(info.flushing);
+        EXPECT_EQ(qr::current_owner(), qr::root_owner());
+        EXPECT_FALSE(qr::inspect_node(bystander)->queued);
+
+        fail = false;
+        source.set(2);
+        qr::flush();
+        EXPECT_EQ(order, (std::vector<std::string>{"bystander 2"}));
+    });
+}
+
+TEST(Effect, CleanupsRunBeforeEachRerunAndOnDisposal) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        std::vector<std::string> order;
+        qr::OwnerKey scope = qr::create_child_owner();
+        qr::with_owner(scope, [&] {
+            qr::Effect effect([&] {
+                int value = source.get();
+                order.push_back("run " + std::to_string(value));
+                qr::OwnerKey inner = qr::create_child_owner();
+                qr::on_cleanup(inner, [&order, value] { order.push_back("inner " + std::to_string(value)); });
+            });
+        });
+        source.set(1);
+        qr::flush();
+        qr::dispose_owner(scope);
+        // Owners made inside an effect belong to the effect's owner, so they live until it goes.
+        EXPECT_EQ(order, (std::vector<std::string>{"run 0", "run 1", "inner 0", "inner 1"}));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A run's edges are the reads of that run: what the last run read but this one has not read yet
+// must not make it re-run, and what it stops reading must stop waking it.
+TEST(Effect, OnlyTheReadsOfTheCurrentRunSubscribeIt) {
+    in_fresh_runtime([] {
+        qr::Signal total{0};
+        qr::Signal trigger{0};
+        int runs = 0;
+        qr::Effect effect([&] {
+            (void)trigger.get();
+            ++runs;
+            total.set(0);  // a reset before the read: read by the last run, not yet by this one
+            (void)total.get();
+        });
+        runs = 0;
+        trigger.set(1);
+        qr::flush();
+        EXPECT_EQ(runs, 1);
+
+        qr::Signal use_a{true};
+        qr::Signal a{0};
+        qr::Signal b{0};
+        std::vector<int> seen;
+        qr::Effect branch([&] { seen.push_back(use_a.get() ? a.get() : b.get()); });
+        use_a.set(false);
+        qr::flush();
+        a.set(5);  // no longer read
+        qr::flush();
+        b.set(7);
+        qr::flush();
+        EXPECT_EQ(seen, (std::vector<int>{0, 0, 7}));
+        EXPECT_EQ(qr::inspect_node(a.key())->subscriber_count, 0u);
+        EXPECT_EQ(qr::inspect_node(branch)->source_count, 2u);
+    });
+}
+
+TEST(Effect, ReadsInAnotherOrderKeepEveryEdge) {
+    in_fresh_runtime([] {
+        qr::Signal flip{false};
+        std::array<qr::Signal<int>, 4> values{qr::Signal{1}, qr::Signal{2}, qr::Signal{3}, qr::Signal{4}};
+        int sum = 0;
+        qr::Effect effect([&] {
+            sum = 0;
+            if (flip.get()) {
+                for (int i = 3; i >= 0; --i) sum += values[i].get();
+            } else {
+                for (int i = 0; i < 4; ++i) sum += values[i].get();
+            }
+        });
+        flip.set(true);
+        qr::flush();
+        for (int i = 0; i < 4; ++i) {
+            values[i].set(10);
+            qr::flush();
+        }
+        EXPECT_EQ(sum, 40);
+        EXPECT_EQ(qr::inspect_node(effect)->source_count, 5u);
+        for (const auto& value : values) EXPECT_EQ(qr::inspect_node(value.key())->subscriber_count, 1u);
+    });
+}
+
+TEST(Effect, ASourceDisposedWhileTheEffectRunsLeavesTheOtherEdgesIntact) {
+    in_fresh_runtime([] {
+        qr::OwnerKey doomed_scope = qr::create_child_owner();
+        qr::Signal<int> doomed = qr::with_owner(doomed_scope, [] { return qr::Signal<int>(1); });
+        qr::Signal kept{1};
+        qr::Signal other{1};
+        int runs = 0;
+        qr::Effect effect([&] {
+            ++runs;
+            (void)doomed.try_with([](int v) { return v; });
+            (void)kept.get();
+            if (runs == 2) qr::dispose_owner(doomed_scope);
+            (void)other.get();
+        });
+        kept.set(2);
+        qr::flush();
+        EXPECT_EQ(qr::inspect_node(effect)->source_count, 2u);
+        other.set(2);
+        qr::flush();
+        kept.set(3);
+        qr::flush();
+        EXPECT_EQ(runs, 4);
+    });
+}
+
+}  // namespace

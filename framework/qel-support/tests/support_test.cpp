@@ -1,0 +1,51 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "qel/borrow_cell.hpp"
+#include "qel/panic.hpp"
+#include "qel/saturating.hpp"
+
+namespace {
+
+TEST(SaturatingCast, ClampsAndMapsNanToZero) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double in;
+        std::int32_t out;
+    } cases[] = {
+        {std::nan(""), 0}, {1.9, 1},          {-1.9, -1},         {3e9, INT32_MAX},
+        {-3e9, INT32_MIN}, {inf, INT32_MAX}, {-inf, INT32_MIN}, {2147483647.0, INT32_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qel::saturating_cast<std::int32_t>(c.in), c.out) << c.in;
+    EXPECT_EQ(qel::saturating_cast<std::int64_t>(1e300), INT64_MAX);
+    EXPECT_EQ(qel::saturating_cast<std::uint8_t>(-5.0), 0);
+    EXPECT_EQ(qel::saturating_cast<std::uint8_t>(300.0), 255);
+}
+
+TEST(BorrowCell, ReentrantBorrowPanicsWithTheOwnersMessage) {
+    qel::BorrowCell<int> cell("demo: re-entrant use", 1);
+    {
+        auto value = cell.borrow_mut();
+        *value = 2;
+        try {
+            auto again = cell.borrow_mut();
+            FAIL() << "second borrow succeeded";
+        } catch (const qel::Panic& failure) {
+            EXPECT_STREQ(failure.what(), "demo: re-entrant use");
+        }
+    }
+    EXPECT_FALSE(cell.is_borrowed());
+    EXPECT_EQ(*cell.borrow_mut(), 2);
+}
+
+TEST(CatchAll, DescribesEveryKindOfFailure) {
+    EXPECT_EQ(qel::catch_all([] {}), std::nullopt);
+    EXPECT_EQ(qel::catch_all([] { qel::panic("boom"); }), "boom");
+    EXPECT_EQ(qel::catch_all([] { throw std::out_of_range("range"); }), "range");
+    EXPECT_EQ(qel::catch_all([] { throw 42; }), "unknown panic");
+}
+
+}  // namespace
