@@ -39,13 +39,14 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
 void sort_queue(Runtime& runtime, std::vector<NodeKey>& queue) {
     if (queue.size() < 2) return;
     auto& entries = runtime.sort_scratch;
-    entries.clear();
-    for (const NodeKey key : queue) {
+    entries.resize(queue.size());
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const NodeKey key = queue[i];
         if (const Node* node = runtime.nodes.get(key)) {
-            entries.push_back({(std::uint64_t{static_cast<std::uint8_t>(node->phase)} << 32) | node->depth,
-                               node->serial, key});
+            entries[i] = {(std::uint64_t{static_cast<std::uint8_t>(node->phase)} << 32) | node->depth,
+                          node->serial, key};
         } else {
-            entries.push_back({~std::uint64_t{0}, ~std::uint64_t{0}, key});
+            entries[i] = {~std::uint64_t{0}, ~std::uint64_t{0}, key};
         }
     }
     auto before = [](const Runtime::SortEntry& a, const Runtime::SortEntry& b) {
@@ -115,8 +116,7 @@ RunStart begin_run(Runtime& runtime, NodeKey key, Node& node) {
 
 // Runs the cleanups a run start took, then enters the run if the node and its owner still live.
 // Returns whether the run was entered.
-bool finish_run_start(NodeKey key, RunStart& start) {
-    if (start.entered) return true;
+bool finish_slow_run_start(NodeKey key, RunStart& start) {
     {
         // A failing cleanup ends the run: nothing more of last run's edges counts.
         struct DropUnconfirmed {
@@ -137,6 +137,10 @@ bool finish_run_start(NodeKey key, RunStart& start) {
     }
     start.entered = true;
     return true;
+}
+
+inline bool finish_run_start(NodeKey key, RunStart& start) {
+    return start.entered || finish_slow_run_start(key, start);
 }
 
 // Leaves a run entered by a run start, also when the body failed.
@@ -177,9 +181,9 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
     ++held->tick;
 }
 
-// Whether any source of `key` changed after `ran_at`, bringing memo sources up to date on the way.
-// With `stop_early`, stops at the first changed source.
-bool sources_changed(NodeKey key, std::uint64_t ran_at, bool stop_early) {
+// Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
+// the way, up to the first that changed.
+bool sources_changed(NodeKey key, std::uint64_t ran_at) {
     bool changed = false;
     Held held;
     for (std::size_t i = 0;; ++i) {
@@ -195,7 +199,7 @@ bool sources_changed(NodeKey key, std::uint64_t ran_at, bool stop_early) {
         }
         if (read != nullptr && read->changed_at > ran_at) {
             changed = true;
-            if (stop_early) break;
+            break;
         }
     }
     return changed;
@@ -242,7 +246,7 @@ void drain(std::uint64_t pass) {
                 if (node->level == DirtyLevel::Check) {
                     const std::uint64_t ran_at = node->ran_at;
                     held.release();
-                    const bool changed = sources_changed(key, ran_at, true);
+                    const bool changed = sources_changed(key, ran_at);
                     held.acquire();
                     node = held->nodes.get(key);
                     if (node == nullptr) continue;
@@ -279,52 +283,63 @@ void take_turn_end() {
     for (const Callback& hook : hooks) (*hook)();
 }
 
-void recompute(NodeKey key) {
-    detail::Rc<detail::ComputeBase> compute;
-    RunStart start;
-    {
-        Held held;
-        Node* node = held->nodes.get(key);
-        if (node == nullptr || !node->compute) return;
-        compute = node->compute;
-        node->computing = true;
-        start = begin_run(*held, key, *node);
-    }
+// Recomputes a memo. Starts under the caller's hold on the runtime and returns with it released;
+// the cells it lets go of are dropped only after that.
+void recompute_locked(Held& held, NodeKey key, Node& node) {
+    if (!node.compute) return;
+    detail::Rc<detail::ComputeBase> compute = node.compute;
+    node.computing = true;
+    RunStart start = begin_run(*held, key, node);
+    held.release();
+
     detail::Rc<detail::ValueCell> fresh;
-    detail::Rc<detail::ValueCell> old;
     {
-        struct EndComputing {
+        struct Abandon {
             NodeKey key;
-            ~EndComputing() {
+            bool armed = true;
+            ~Abandon() {
+                if (!armed) return;
                 Held held;
                 if (Node* node = held->nodes.get(key)) node->computing = false;
             }
-        } end{key};
+        } abandon{key};
         if (!finish_run_start(key, start)) return;
-        RunExit exit{start};
+        struct Exit {
+            OwnerKey saved;
+            bool done = false;
+            ~Exit() {
+                if (!done) restore_after_run(saved);
+            }
+        } exit{start.saved_owner};
         fresh = compute->run();
+        exit.done = true;
+        abandon.armed = false;
     }
-    if (!fresh) return;
+
+    detail::Rc<detail::ValueCell> old;
+    bool equal = false;
+    held.acquire();
     {
-        Held held;
-        Node* node = held->nodes.get(key);
-        if (node == nullptr) return;
-        old = node->value;
-    }
-    bool equal = old && compute->equal(*old, *fresh);
-    {
-        Held held;
-        Node* node = held->nodes.get(key);
-        if (node == nullptr) return;
-        node->ran_at = held->tick;
-        node->level = DirtyLevel::Clean;
-        if (!equal) {
-            node->value = fresh;
-            node->changed_at = held->tick;
-            ++held->tick;
+        Runtime& runtime = *held;
+        if (!runtime.observers.empty()) runtime.observers.pop_back();
+        runtime.end_tracking(key);
+        runtime.current_owner = start.saved_owner;
+        Node* memo = runtime.nodes.get(key);
+        if (memo != nullptr) memo->computing = false;
+        if (memo != nullptr && fresh) {
+            old = memo->value;
+            equal = old && compute->equal(*old, *fresh);
+            memo->ran_at = runtime.tick;
+            memo->level = DirtyLevel::Clean;
+            if (!equal) {
+                memo->value = fresh;
+                memo->changed_at = runtime.tick;
+                ++runtime.tick;
+            }
         }
     }
-    compute->recycle(equal ? std::move(fresh) : std::move(old));
+    held.release();
+    if (fresh) compute->recycle(equal ? std::move(fresh) : std::move(old));
 }
 
 }  // namespace
@@ -453,24 +468,38 @@ void end_turn() {
 }
 
 void update_node(NodeKey key) {
-    DirtyLevel level;
-    std::uint64_t ran_at;
-    {
-        Held held;
-        Node* node = held->nodes.get(key);
-        if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean ||
-            node->computing) {
-            return;
-        }
-        level = node->level;
-        ran_at = node->ran_at;
-    }
-    if (level == DirtyLevel::Check && !sources_changed(key, ran_at, false)) {
-        Held held;
-        if (Node* node = held->nodes.get(key)) node->level = DirtyLevel::Clean;
+    Held held;
+    Node* node = held->nodes.get(key);
+    if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean ||
+        node->computing) {
         return;
     }
-    recompute(key);
+    if (node->level == DirtyLevel::Check) {
+        // Every source is brought up to date (no early stop), since the memo may read them all.
+        const std::uint64_t ran_at = node->ran_at;
+        bool changed = false;
+        for (std::size_t i = 0;; ++i) {
+            node = held->nodes.get(key);
+            if (node == nullptr || i >= node->sources.size()) break;
+            const NodeKey source = node->sources[i].node;
+            const Node* read = held->nodes.get(source);
+            if (read != nullptr && read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean &&
+                !read->computing) {
+                held.release();
+                update_node(source);
+                held.acquire();
+                read = held->nodes.get(source);
+            }
+            if (read != nullptr && read->changed_at > ran_at) changed = true;
+        }
+        node = held->nodes.get(key);
+        if (node == nullptr) return;
+        if (!changed) {
+            node->level = DirtyLevel::Clean;
+            return;
+        }
+    }
+    recompute_locked(held, key, *node);
 }
 
 void set_scheduler_hook(Callback hook) {

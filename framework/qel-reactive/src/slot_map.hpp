@@ -14,7 +14,10 @@ namespace qel_reactive {
 template <class Key, class T>
 class SlotMap {
 public:
-    SlotMap() { slots_.emplace_back(); }  // slot 0 is reserved: no live key has index 0
+    SlotMap() {
+        slots_.emplace_back();
+        size_ = 1;
+    }  // slot 0 is reserved: no live key has index 0
 
     Key insert(T value) {
         if (free_head_ != 0) {
@@ -28,20 +31,22 @@ public:
         }
         if (slots_.size() >= 0xFFFF'FFFFull) qel::panic("qel-reactive: reactive table is full");
         slots_.push_back(Slot{1, 0, std::move(value)});
+        size_ = static_cast<std::uint32_t>(slots_.size());
         ++live_;
         return Key{static_cast<std::uint32_t>(slots_.size() - 1), 1};
     }
 
+    // Live slots have odd versions and every key handed out is odd, so a matching odd version is a
+    // live entry; the reserved slot 0 has version 0 and matches nothing.
     T* get(Key key) {
-        if (key.index >= slots_.size()) return nullptr;
-        Slot& slot = slots_[key.index];
-        if (slot.version != key.version || !slot.value) return nullptr;
+        if (key.index >= size_) [[unlikely]] return nullptr;
+        Slot& slot = slots_.data()[key.index];
+        if (slot.version != key.version || (key.version & 1u) == 0) return nullptr;
         return &*slot.value;
     }
 
     bool contains(Key key) const {
-        return key.index < slots_.size() && slots_[key.index].version == key.version &&
-               slots_[key.index].value.has_value();
+        return key.index < size_ && slots_[key.index].version == key.version && (key.version & 1u) != 0;
     }
 
     std::optional<T> remove(Key key) {
@@ -65,6 +70,7 @@ private:
         std::optional<T> value;
     };
     std::vector<Slot> slots_;
+    std::uint32_t size_ = 0;
     std::uint32_t free_head_ = 0;
     std::uint32_t live_ = 0;
 };
