@@ -1,0 +1,59 @@
+#pragma once
+// The preference store: one UTF-8 file of escaped key=value lines in byte-wise key order, holding
+// every saved game, setting and record of the app. Nothing is kept in memory between calls: every
+// operation reads the whole file, every change rewrites it through a fresh temporary sibling that
+// reaches the disk before it is renamed over the store. One process-wide lock serialises all calls.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qel_part_preferences/backend.hpp"
+
+namespace qel_part_preferences {
+
+// The value stored under `key`, or none.
+std::optional<std::string> get(std::string_view key);
+// Stores `value` under `key` and rewrites the file; true when the rewrite succeeded.
+bool set(std::string_view key, std::string_view value);
+// Deletes `key` and rewrites the file; false without writing when the key is absent.
+bool remove(std::string_view key);
+bool contains(std::string_view key);
+
+namespace file {
+
+// std::string orders by unsigned bytes, which is the file's key order.
+using Store = std::map<std::string, std::string, std::less<>>;
+
+std::optional<std::string> get(std::string_view key);
+bool set(std::string_view key, std::string_view value);
+bool remove(std::string_view key);
+bool contains(std::string_view key);
+
+// "<QEL_PREFS_DIR>/<app id>.store", else "<config dir>/preferences.store"; recomputed every call.
+std::optional<std::filesystem::path> store_path();
+// The stored entries; a missing, unreadable or malformed file gives an empty map.
+Store load();
+// Rewrites the whole file from `store`; true when the new file is in place.
+bool save(const Store& store);
+
+std::string escape(std::string_view text);
+std::string unescape(std::string_view text);
+
+// Parses the file's bytes (already known to be UTF-8).
+Store parse(std::string_view text);
+// The file's bytes for `store`.
+std::string serialize(const Store& store);
+
+// The `PreferenceBackend` over the store file; it holds no data.
+class FileStore final : public PreferenceBackend {
+public:
+    std::optional<std::string> get(std::string_view key) override;
+    bool set(std::string_view key, std::string_view value) override;
+    bool remove(std::string_view key) override;
+};
+
+}  // namespace file
+}  // namespace qel_part_preferences

@@ -1,0 +1,119 @@
+#pragma once
+// Typed preferences: one store key bound to a value of one type, with a default and an optional
+// environment variable that overrides the stored value. To its users a preference is a reactive
+// signal; a write effect persists every change, and storing the default removes the key, so the
+// store only holds values that differ from their defaults.
+//
+// All state is per thread (the UI thread): the backend slot, the registry that makes every record
+// with the same key share one signal, and the list of keys whose last write failed.
+
+#include <any>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_part_preferences/backend.hpp"
+#include "qel_reactive/reactive.hpp"
+
+namespace qel_part_preferences {
+
+// A value type supplies encode and decode through a specialisation of `Codec`; decode gives none
+// for a stored text that is not a valid value.
+template <class T>
+struct Codec;
+
+template <>
+struct Codec<bool> {
+    static std::string encode(bool value) { return value ? "true" : "false"; }
+    static std::optional<bool> decode(std::string_view text);
+};
+
+template <>
+struct Codec<std::string> {
+    static std::string encode(const std::string& value) { return value; }
+    static std::optional<std::string> decode(std::string_view text) { return std::string(text); }
+};
+
+namespace typed {
+
+// Removes `key` through the backend and reports whether it is gone.
+bool reset(std::string_view key);
+// Logs a failed write and keeps the unsaved keys up to date.
+void report_write(std::string_view key, bool ok);
+std::string encode_bool(bool value);
+
+// The keys whose last write failed, in byte-wise order.
+qel_reactive::Signal<std::vector<std::string>> unsaved_keys();
+
+// Fills the calling thread's backend slot; null empties it (the store file then serves).
+void set_backend(std::shared_ptr<PreferenceBackend> backend);
+
+namespace detail {
+PreferenceBackend& backend();
+// The registry entry of `key`: a `Signal<T>` held in an any, or null.
+std::any* registry_entry(std::string_view key);
+void register_signal(std::string_view key, std::any signal);
+}  // namespace detail
+
+}  // namespace typed
+
+template <class T>
+struct TypedPreference {
+    std::string_view key;
+    T (*default_value)();
+    std::optional<std::string_view> env;
+
+    // The thread's shared signal of this key, created on first use.
+    qel_reactive::Signal<T> signal() const;
+    // Sets the value; the write effect persists it at the next flush.
+    void set(T value) const { signal().set(std::move(value)); }
+};
+
+template <class T>
+qel_reactive::Signal<T> TypedPreference<T>::signal() const {
+    using qel_reactive::Signal;
+    if (std::any* entry = typed::detail::registry_entry(key)) {
+        if (auto* hit = std::any_cast<Signal<T>>(entry)) return *hit;
+    }
+
+    T initial = default_value();
+    const char* override_value = env ? std::getenv(std::string(*env).c_str()) : nullptr;
+    // With the variable set, its meaning is applied elsewhere; the stored value is not read.
+    if (override_value == nullptr || override_value[0] == '\0') {
+        if (auto stored = typed::detail::backend().get(key)) {
+            if (auto decoded = Codec<T>::decode(*stored)) initial = std::move(*decoded);
+        }
+    }
+
+    qel_reactive::OwnerKey root = qel_reactive::root_owner();
+    Signal<T> signal = qel_reactive::with_owner(root, [&] { return Signal<T>(std::move(initial)); });
+    typed::detail::register_signal(key, signal);
+
+    auto remembered = std::make_shared<bool>(false);
+    std::string_view key_copy = key;
+    auto default_fn = default_value;
+    qel_reactive::with_owner(root, [&] {
+        qel_reactive::Effect([signal, remembered, key_copy, default_fn] {
+            T value = signal.get();
+            // Creating a preference never writes.
+            if (!*remembered) {
+                *remembered = true;
+                return;
+            }
+            qel_reactive::untrack([&] {
+                if (value == default_fn()) {
+                    typed::reset(key_copy);
+                } else {
+                    bool ok = typed::detail::backend().set(key_copy, Codec<T>::encode(value));
+                    typed::report_write(key_copy, ok);
+                }
+            });
+        });
+    });
+    return signal;
+}
+
+}  // namespace qel_part_preferences

@@ -1,0 +1,105 @@
+#include "qel_part_preferences/typed.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "qel/log.hpp"
+#include "qel_part_preferences/file.hpp"
+
+namespace qel_part_preferences {
+
+std::optional<bool> Codec<bool>::decode(std::string_view text) {
+    if (text == "true" || text == "1") return true;
+    if (text == "false" || text == "0") return false;
+    return std::nullopt;
+}
+
+namespace typed {
+
+namespace {
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct ThreadState {
+    std::shared_ptr<PreferenceBackend> backend;
+    std::unordered_map<std::string, std::any, StringHash, std::equal_to<>> registry;
+    std::optional<qel_reactive::Signal<std::vector<std::string>>> unsaved;
+};
+
+ThreadState& state() {
+    thread_local ThreadState thread_state;
+    return thread_state;
+}
+
+file::FileStore& file_store() {
+    static file::FileStore store;
+    return store;
+}
+
+}  // namespace
+
+namespace detail {
+
+PreferenceBackend& backend() {
+    ThreadState& s = state();
+    if (s.backend) return *s.backend;
+    return file_store();
+}
+
+std::any* registry_entry(std::string_view key) {
+    ThreadState& s = state();
+    auto found = s.registry.find(key);
+    return found == s.registry.end() ? nullptr : &found->second;
+}
+
+void register_signal(std::string_view key, std::any signal) {
+    state().registry.insert_or_assign(std::string(key), std::move(signal));
+}
+
+}  // namespace detail
+
+void set_backend(std::shared_ptr<PreferenceBackend> backend) { state().backend = std::move(backend); }
+
+std::string encode_bool(bool value) { return Codec<bool>::encode(value); }
+
+qel_reactive::Signal<std::vector<std::string>> unsaved_keys() {
+    ThreadState& s = state();
+    if (!s.unsaved) {
+        qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
+        s.unsaved = qel_reactive::with_owner(owner, [] { return qel_reactive::Signal<std::vector<std::string>>(std::vector<std::string>{}); });
+    }
+    return *s.unsaved;
+}
+
+bool reset(std::string_view key) {
+    PreferenceBackend& store = detail::backend();
+    store.remove(key);
+    bool ok = !store.get(key).has_value();
+    report_write(key, ok);
+    return ok;
+}
+
+void report_write(std::string_view key, bool ok) {
+    qel_reactive::Signal<std::vector<std::string>> unsaved = unsaved_keys();
+    std::vector<std::string> keys = unsaved.get_untracked();
+    bool listed = std::find(keys.begin(), keys.end(), key) != keys.end();
+    if (!ok) {
+        QEL_LOG_WARN("qel_part_preferences::typed",
+                     "qel-part-preferences: the store refused to write `{}`; the value will not survive a relaunch",
+                     key);
+        if (!listed) {
+            keys.emplace_back(key);
+            std::sort(keys.begin(), keys.end());
+            unsaved.set(std::move(keys));
+        }
+    } else if (listed) {
+        std::erase(keys, key);
+        unsaved.set(std::move(keys));
+    }
+}
+
+}  // namespace typed
+}  // namespace qel_part_preferences

@@ -1,0 +1,64 @@
+#pragma once
+// Records shared by the core and the backend: a node's accessibility record and the app and window
+// description.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qel_spec {
+
+struct Accessibility {
+    std::optional<std::string> label;
+    std::optional<std::string> value;
+    std::optional<std::string> hint;
+    std::uint8_t role_kind = 0;  // 0 unset
+    std::uint8_t role_level = 0;
+    std::optional<std::string> identifier;  // the element ID
+    std::uint8_t flags[2] = {0, 0};
+    std::uint8_t selected = 2;  // 0 false, 1 true, 2 unset
+
+    // Present texts replace, a set role is copied with its level, the flags are OR-ed and a set
+    // tri-state is copied; absent parts of `override_record` leave this record unchanged.
+    void merge(const Accessibility& override_record);
+
+    friend bool operator==(const Accessibility&, const Accessibility&) = default;
+};
+
+struct WindowSize {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+struct AppDescription {
+    std::string name;
+    std::optional<std::string> display_name;
+    std::optional<std::string> version;
+    std::optional<std::string> default_locale;
+    // (locale tag, catalog source text) of the app's embedded catalogs.
+    std::vector<std::pair<std::string_view, std::string_view>> catalogs;
+    // Computes the window title at launch, in place of the name.
+    std::shared_ptr<const std::function<std::string()>> title;
+    std::optional<std::string> frame_key;
+    std::optional<std::string> window_id;
+    WindowSize window_size;
+    std::optional<WindowSize> min_window_size;
+    bool decorated = false;
+    bool resizable = false;
+    bool fit_content_height = false;
+    bool start_hidden = false;
+    std::uint8_t title_bar_style = 0;  // 0 header bar, 1 overlay title bar, others none
+    std::uint8_t background = 0;       // 3 the ordinary background, 4 transparent
+
+    // The framework's defaults: "Qel", 480 by 640, decorated, resizable, ordinary background.
+    static AppDescription new_description();
+    AppDescription& set_version(std::string_view text);
+};
+
+}  // namespace qel_spec

@@ -1,0 +1,85 @@
+#pragma once
+// Lowering a canvas's draw commands to the flat records the backend's painter replays: records of
+// nine doubles (an op code and eight argument words) plus, in record order, one string for each op
+// that carries one. Colours are resolved against the current theme and packed as 0xAARRGGBB.
+// Lowering is a pure function of the commands and the theme and never fails: any numbers,
+// NaN and infinities included, are copied as they are.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_pieces/draw.hpp"
+#include "qel_spec/color.hpp"
+
+namespace qel_toolkit_gtk {
+
+struct DrawList {
+    static constexpr std::size_t kRecordWords = 9;
+    std::vector<double> ops;
+    std::vector<std::string> strings;
+
+    std::size_t record_count() const { return ops.size() / kRecordWords; }
+    friend bool operator==(const DrawList&, const DrawList&) = default;
+};
+
+}  // namespace qel_toolkit_gtk
+
+namespace qel_spec {
+
+// Op codes of the records.
+enum class DrawOp : std::uint8_t {
+    FillRect = 0,
+    StrokeRect = 1,
+    FillRoundedRect = 2,
+    FillEllipse = 3,
+    StrokeEllipse = 4,
+    Arc = 5,
+    Line = 6,
+    Text = 7,
+    Save = 8,
+    Restore = 9,
+    Transform = 10,
+    FillPolygon = 11,
+    StrokePolygon = 12,
+    StrokeRoundedRect = 13,
+    Gradient = 14,
+    FillPath = 15,
+    StrokePath = 16,
+    Clip = 17,
+    StrokeStyle = 18,
+    Font = 19,
+    Positions = 20,
+    PositionBatch = 21,
+    Image = 22,
+    ImageSource = 23,
+    Shadow = 24,
+    Blend = 25,
+};
+
+qel_toolkit_gtk::DrawList lower_canvas(const qel_pieces::canvas::DrawCommands& commands);
+qel_toolkit_gtk::DrawList lower_draw_commands(const qel_pieces::canvas::DrawCommands& commands);
+
+// The (horizontal, vertical) alignment of a text record's word 6.
+std::pair<std::uint8_t, std::uint8_t> decode_text_alignment(double word);
+
+// 0xAARRGGBB; each channel is 255 above 1, else the component × 255 truncated, 0 for negative
+// and NaN components (0.5 gives 127).
+std::uint32_t pack_color(const Rgba& rgba);
+
+// A number of path data and point lists: at most six fraction digits, trailing zeros dropped, no
+// exponent; values too large for that are written in the shortest round-trip form.
+void write_decimal(std::string& out, double value);
+std::string write_decimal(double value);
+
+// "offset,aarrggbb" per stop, each colour resolved against the current theme.
+std::vector<std::string> gradient_stop_texts(const std::vector<GradientStop>& stops);
+// Each value in the shortest round-trip decimal form.
+std::vector<std::string> number_texts(const std::vector<double>& values);
+
+// A 53-bit identity of a polygon's or path's geometry, never 0, equal for equal geometry.
+double polygon_geometry_id(const std::vector<qel_pieces::canvas::Point>& points);
+double path_geometry_id(const qel_pieces::canvas::Path& path);
+
+}  // namespace qel_spec

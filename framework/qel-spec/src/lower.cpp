@@ -1,0 +1,335 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "qel_spec/lower.hpp"
+#include "qel_spec/text.hpp"
+
+namespace qel_spec {
+
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+using Words = std::array<double, 8>;
+
+constexpr double kOpaqueWhite = 4294967295.0;
+
+class Lowerer {
+public:
+    explicit Lowerer(std::size_t command_count) { list_.ops.reserve(command_count * qel_toolkit_gtk::DrawList::kRecordWords); }
+
+    void command(const canvas::DrawCommand& command);
+    qel_toolkit_gtk::DrawList finish() { return std::move(list_); }
+
+private:
+    const Theme& theme() {
+        if (!theme_) theme_ = current_theme();
+        return *theme_;
+    }
+
+    void record(DrawOp op, const Words& words) {
+        list_.ops.push_back(static_cast<double>(op));
+        list_.ops.insert(list_.ops.end(), words.begin(), words.end());
+    }
+
+    // The packed colour the next shape takes; a gradient writes its own record first.
+    double paint(const canvas::Paint& paint);
+    void stroke_style(const canvas::StrokeStyle& style);
+    void shape(const canvas::Shape& shape, bool stroked, double stroke_width, double color);
+    void text(const canvas::DrawText& text);
+    void repeat(const canvas::Repeat& repeat);
+    void clip(const canvas::Shape& shape);
+
+    std::string points_text(const std::vector<canvas::Point>& points);
+    std::string path_text(const canvas::Path& path);
+
+    qel_toolkit_gtk::DrawList list_;
+    std::optional<Theme> theme_;
+};
+
+double Lowerer::paint(const canvas::Paint& paint) {
+    const std::vector<GradientStop>* stops = paint.stops();
+    if (stops == nullptr) return pack_color(std::get<Color>(paint.payload).resolve_in(theme()));
+
+    Words words{};
+    switch (paint.tag) {
+        case canvas::Paint::Tag::Linear: {
+            const auto& g = std::get<canvas::LinearGradient>(paint.payload);
+            words = {g.start_x, g.start_y, g.end_x, g.end_y, 0, 0, 0, 0};
+            break;
+        }
+        case canvas::Paint::Tag::Radial: {
+            const auto& g = std::get<canvas::RadialGradient>(paint.payload);
+            words = {g.center_x, g.center_y, g.radius, 0, 0, 1, 0, 0};
+            break;
+        }
+        case canvas::Paint::Tag::Conic: {
+            const auto& g = std::get<canvas::ConicGradient>(paint.payload);
+            words = {g.center_x, g.center_y, g.angle, 0, 0, 2, 0, 0};
+            break;
+        }
+        case canvas::Paint::Tag::Color:
+            break;
+    }
+    words[4] = static_cast<double>(stops->size());
+    record(DrawOp::Gradient, words);
+
+    std::string text;
+    for (const GradientStop& stop : *stops) {
+        if (!text.empty()) text.push_back(' ');
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", pack_color(stop.color.resolve_in(theme())));
+        text += shortest_decimal(stop.offset);
+        text.push_back(',');
+        text += hex;
+    }
+    list_.strings.push_back(std::move(text));
+    return kOpaqueWhite;
+}
+
+void Lowerer::stroke_style(const canvas::StrokeStyle& style) {
+    if (style.is_neutral()) return;
+    record(DrawOp::StrokeStyle, {static_cast<double>(style.cap), static_cast<double>(style.join), style.miter_limit,
+                                 style.dash_offset, static_cast<double>(style.dashes.size()), 0, 0, 0});
+    std::string text;
+    for (double dash : style.dashes) {
+        if (!text.empty()) text.push_back(' ');
+        text += shortest_decimal(dash);
+    }
+    list_.strings.push_back(std::move(text));
+}
+
+std::string Lowerer::points_text(const std::vector<canvas::Point>& points) {
+    std::string text;
+    for (const canvas::Point& point : points) {
+        if (!text.empty()) text.push_back(' ');
+        write_decimal(text, point.x);
+        text.push_back(',');
+        write_decimal(text, point.y);
+    }
+    return text;
+}
+
+std::string Lowerer::path_text(const canvas::Path& path) {
+    static constexpr char kLetters[] = {'M', 'L', 'Q', 'C', 'Z'};
+    std::string text;
+    for (const canvas::PathEl& el : path.elements) {
+        if (!text.empty()) text.push_back(' ');
+        text.push_back(kLetters[static_cast<std::size_t>(el.kind) % 5]);
+        for (std::size_t i = 0; i < el.value_count(); ++i) {
+            text.push_back(' ');
+            write_decimal(text, el.values[i]);
+        }
+    }
+    return text;
+}
+
+void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, double color) {
+    using Kind = canvas::Shape::Kind;
+    switch (shape.kind) {
+        case Kind::Rect: {
+            const auto& r = std::get<canvas::Rect>(shape.payload);
+            record(stroked ? DrawOp::StrokeRect : DrawOp::FillRect, {r.x, r.y, r.width, r.height, 0, 0, width, color});
+            break;
+        }
+        case Kind::RoundedRect: {
+            const auto& rr = std::get<canvas::Shape::RoundedRect>(shape.payload);
+            const auto& r = rr.rect;
+            record(stroked ? DrawOp::StrokeRoundedRect : DrawOp::FillRoundedRect,
+                   {r.x, r.y, r.width, r.height, rr.radius, 0, width, color});
+            break;
+        }
+        case Kind::Ellipse: {
+            const auto& r = std::get<canvas::Shape::Ellipse>(shape.payload).rect;
+            record(stroked ? DrawOp::StrokeEllipse : DrawOp::FillEllipse, {r.x, r.y, r.width, r.height, 0, 0, width, color});
+            break;
+        }
+        case Kind::Arc: {
+            const auto& arc = std::get<canvas::Shape::Arc>(shape.payload);
+            const auto& r = arc.rect;
+            record(DrawOp::Arc, {r.x, r.y, r.width, r.height, arc.start_angle, arc.sweep, width, color});
+            break;
+        }
+        case Kind::Line: {
+            const auto& l = std::get<canvas::Shape::Line>(shape.payload);
+            record(DrawOp::Line, {l.x1, l.y1, l.x2, l.y2, 0, 0, width, color});
+            break;
+        }
+        case Kind::Polygon: {
+            const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
+            record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon,
+                   {polygon_geometry_id(points), 0, 0, 0, 0, 0, width, color});
+            list_.strings.push_back(points_text(points));
+            break;
+        }
+        case Kind::Path: {
+            const auto& path = std::get<canvas::Path>(shape.payload);
+            record(stroked ? DrawOp::StrokePath : DrawOp::FillPath,
+                   {path_geometry_id(path), 0, 0, 0, 0, path.even_odd() ? 1.0 : 0.0, width, color});
+            list_.strings.push_back(path_text(path));
+            break;
+        }
+    }
+}
+
+void Lowerer::text(const canvas::DrawText& text) {
+    bool weighted = text.weight != canvas::kWeightUnset;
+    if (text.family || text.italic || weighted) {
+        double css_weight = weighted ? 100.0 * (text.weight + 1) : 0.0;
+        record(DrawOp::Font, {css_weight, text.italic ? 1.0 : 0.0, 0, 0, 0, 0, 0, 0});
+        std::string family = text.family.value_or(std::string());
+        // The replay's font description reserves these separators.
+        std::replace(family.begin(), family.end(), '\x1e', ' ');
+        std::replace(family.begin(), family.end(), '\x1f', ' ');
+        list_.strings.push_back(std::move(family));
+    }
+    double alignment = text.horizontal_alignment * 4.0 + text.vertical_alignment;
+    record(DrawOp::Text, {text.x, text.y, 0, 0, text.size, alignment, 0, static_cast<double>(pack_color(text.color))});
+    list_.strings.push_back(text.text);
+}
+
+void Lowerer::repeat(const canvas::Repeat& repeat) {
+    if (repeat.offsets.empty()) return;
+    double color = paint(repeat.paint);
+    record(DrawOp::Positions, {static_cast<double>(repeat.offsets.size()), 0, 0, 0, 0, 0, 0, 0});
+    for (std::size_t i = 0; i < repeat.offsets.size(); i += 4) {
+        Words words{};
+        for (std::size_t k = 0; k < 4 && i + k < repeat.offsets.size(); ++k) {
+            words[2 * k] = repeat.offsets[i + k].x;
+            words[2 * k + 1] = repeat.offsets[i + k].y;
+        }
+        record(DrawOp::PositionBatch, words);
+    }
+    if (repeat.stroke) {
+        stroke_style(*repeat.stroke);
+        shape(repeat.shape, true, repeat.stroke->width, color);
+    } else {
+        shape(repeat.shape, false, 0, color);
+    }
+}
+
+void Lowerer::clip(const canvas::Shape& shape) {
+    using Kind = canvas::Shape::Kind;
+    switch (shape.kind) {
+        case Kind::Rect: {
+            const auto& r = std::get<canvas::Rect>(shape.payload);
+            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, 0, 0, 0});
+            break;
+        }
+        case Kind::RoundedRect: {
+            const auto& rr = std::get<canvas::Shape::RoundedRect>(shape.payload);
+            record(DrawOp::Clip, {rr.rect.x, rr.rect.y, rr.rect.width, rr.rect.height, rr.radius, 1, 0, 0});
+            break;
+        }
+        case Kind::Ellipse: {
+            const auto& r = std::get<canvas::Shape::Ellipse>(shape.payload).rect;
+            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, 2, 0, 0});
+            break;
+        }
+        case Kind::Path: {
+            const auto& path = std::get<canvas::Path>(shape.payload);
+            record(DrawOp::Clip, {path_geometry_id(path), 0, 0, 0, path.even_odd() ? 1.0 : 0.0, 3, 0, 0});
+            list_.strings.push_back(path_text(path));
+            break;
+        }
+        case Kind::Polygon: {
+            const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
+            record(DrawOp::Clip, {polygon_geometry_id(points), 0, 0, 0, 0, 4, 0, 0});
+            list_.strings.push_back(points_text(points));
+            break;
+        }
+        case Kind::Arc: {
+            const auto& r = std::get<canvas::Shape::Arc>(shape.payload).rect;
+            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, 0, 0, 0});
+            break;
+        }
+        case Kind::Line: {
+            // The box spanned by the end points; fmin/fmax prefer the other coordinate over NaN.
+            const auto& l = std::get<canvas::Shape::Line>(shape.payload);
+            double x = std::fmin(l.x1, l.x2);
+            double y = std::fmin(l.y1, l.y2);
+            record(DrawOp::Clip, {x, y, std::fmax(l.x1, l.x2) - x, std::fmax(l.y1, l.y2) - y, 0, 0, 0, 0});
+            break;
+        }
+    }
+}
+
+void Lowerer::command(const canvas::DrawCommand& command) {
+    using Tag = canvas::DrawCommand::Tag;
+    switch (command.tag) {
+        case Tag::Fill: {
+            const auto& fill = std::get<canvas::Fill>(command.payload);
+            double color = paint(fill.paint);
+            shape(fill.shape, false, 0, color);
+            break;
+        }
+        case Tag::Stroke: {
+            const auto& stroke = std::get<canvas::Stroke>(command.payload);
+            stroke_style(stroke.style);
+            double color = paint(stroke.paint);
+            shape(stroke.shape, true, stroke.style.width, color);
+            break;
+        }
+        case Tag::DrawText:
+            text(std::get<canvas::DrawText>(command.payload));
+            break;
+        case Tag::Repeat:
+            repeat(*command.repeat());
+            break;
+        case Tag::DrawImage: {
+            const auto& image = std::get<canvas::DrawImage>(command.payload);
+            if (image.source) {
+                const auto& s = *image.source;
+                record(DrawOp::ImageSource, {s.x, s.y, s.width, s.height, 0, 0, 0, 0});
+            }
+            const auto& d = image.destination;
+            record(DrawOp::Image,
+                   {d.x, d.y, d.width, d.height, static_cast<double>(image.image_id), image.opacity, 0, 0});
+            break;
+        }
+        case Tag::Clip:
+            clip(std::get<canvas::Clip>(command.payload).shape);
+            break;
+        case Tag::Shadow: {
+            const auto& shadow = std::get<canvas::Shadow>(command.payload);
+            if (!shadow.color) {
+                record(DrawOp::Shadow, {});
+                break;
+            }
+            double blur = shadow.blur > 0 ? shadow.blur : 0;  // NaN gives 0
+            double color = pack_color(shadow.color->resolve_in(theme()));
+            record(DrawOp::Shadow, {shadow.dx, shadow.dy, blur, 0, 0, 0, 0, color});
+            break;
+        }
+        case Tag::Blend:
+            record(DrawOp::Blend, {static_cast<double>(std::get<canvas::Blend>(command.payload).mode), 0, 0, 0, 0, 0, 0, 0});
+            break;
+        case Tag::Save:
+            record(DrawOp::Save, {});
+            break;
+        case Tag::Restore:
+            record(DrawOp::Restore, {});
+            break;
+        case Tag::Transform: {
+            const auto& t = std::get<canvas::Transform>(command.payload);
+            record(DrawOp::Transform, {t.a, t.b, t.c, t.d, t.e, t.f, 0, 0});
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+qel_toolkit_gtk::DrawList lower_draw_commands(const qel_pieces::canvas::DrawCommands& commands) {
+    Lowerer lowerer(commands.size());
+    for (const auto& command : commands) lowerer.command(command);
+    return lowerer.finish();
+}
+
+qel_toolkit_gtk::DrawList lower_canvas(const qel_pieces::canvas::DrawCommands& commands) {
+    return lower_draw_commands(commands);
+}
+
+}  // namespace qel_spec

@@ -1,0 +1,126 @@
+// The number and string forms used by lowered draw lists.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "qel_spec/lower.hpp"
+#include "qel_spec/text.hpp"
+
+namespace qel_spec {
+
+namespace {
+
+std::uint32_t channel(double component) {
+    if (!(component > 0)) return 0;  // negative and NaN
+    if (component > 1) return 255;
+    return static_cast<std::uint32_t>(component * 255.0);
+}
+
+constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+
+void mix(std::uint64_t& hash, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+        hash ^= (value >> (i * 8)) & 0xFF;
+        hash *= kFnvPrime;
+    }
+}
+
+void mix(std::uint64_t& hash, double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    mix(hash, bits);
+}
+
+double finish_id(std::uint64_t hash) {
+    std::uint64_t id = (hash ^ (hash >> 29)) & ((std::uint64_t{1} << 53) - 1);
+    return static_cast<double>(id == 0 ? 1 : id);
+}
+
+}  // namespace
+
+std::uint32_t pack_color(const Rgba& rgba) {
+    return (channel(rgba.alpha) << 24) | (channel(rgba.red) << 16) | (channel(rgba.green) << 8) | channel(rgba.blue);
+}
+
+void write_decimal(std::string& out, double value) {
+    double scaled = std::round(value * 1'000'000.0);
+    if (std::isnan(scaled) || std::fabs(scaled) >= 9e15) {
+        out += shortest_decimal(value);
+        return;
+    }
+    auto integer = static_cast<std::int64_t>(scaled);
+    if (integer < 0) {
+        out.push_back('-');
+        integer = -integer;
+    }
+    out += std::to_string(integer / 1'000'000);
+    std::int64_t fraction = integer % 1'000'000;
+    if (fraction == 0) return;
+    int digits = 6;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    std::string text = std::to_string(fraction);
+    out.push_back('.');
+    out.append(static_cast<std::size_t>(digits) - text.size(), '0');
+    out += text;
+}
+
+std::string write_decimal(double value) {
+    std::string out;
+    write_decimal(out, value);
+    return out;
+}
+
+std::vector<std::string> gradient_stop_texts(const std::vector<GradientStop>& stops) {
+    std::vector<std::string> texts;
+    texts.reserve(stops.size());
+    Theme theme = current_theme();
+    for (const GradientStop& stop : stops) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", pack_color(stop.color.resolve_in(theme)));
+        texts.push_back(shortest_decimal(stop.offset) + "," + hex);
+    }
+    return texts;
+}
+
+std::vector<std::string> number_texts(const std::vector<double>& values) {
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (double value : values) texts.push_back(shortest_decimal(value));
+    return texts;
+}
+
+double polygon_geometry_id(const std::vector<qel_pieces::canvas::Point>& points) {
+    std::uint64_t hash = kFnvOffset;
+    mix(hash, std::uint64_t{points.size()});
+    for (const auto& point : points) {
+        mix(hash, point.x);
+        mix(hash, point.y);
+    }
+    return finish_id(hash);
+}
+
+double path_geometry_id(const qel_pieces::canvas::Path& path) {
+    std::uint64_t hash = kFnvOffset;
+    for (const auto& el : path.elements) {
+        mix(hash, static_cast<std::uint64_t>(el.kind));
+        for (std::size_t i = 0; i < el.value_count(); ++i) mix(hash, el.values[i]);
+    }
+    mix(hash, std::uint64_t{path.even_odd() ? 1u : 0u});
+    return finish_id(hash);
+}
+
+std::pair<std::uint8_t, std::uint8_t> decode_text_alignment(double word) {
+    double rounded = std::isnan(word) ? 0 : std::clamp(std::round(word), 0.0, 11.0);
+    auto value = static_cast<std::uint8_t>(rounded);
+    std::uint8_t horizontal = value / 4;
+    if (horizontal != 1 && horizontal != 2) horizontal = 0;
+    return {horizontal, static_cast<std::uint8_t>(value % 4)};
+}
+
+}  // namespace qel_spec

@@ -1,0 +1,273 @@
+#include "qel_spec/lower.hpp"
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace qel_spec {
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+using canvas::DrawCommands;
+using Record = std::vector<double>;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRedPacked = 4294901760.0;  // 0xFFFF0000
+
+Rgba red() { return {1, 0, 0, 1}; }
+
+std::vector<Record> records(const qel_toolkit_gtk::DrawList& list) {
+    std::vector<Record> out;
+    EXPECT_EQ(list.ops.size() % 9, 0u);
+    for (std::size_t i = 0; i + 9 <= list.ops.size(); i += 9) out.emplace_back(list.ops.begin() + i, list.ops.begin() + i + 9);
+    return out;
+}
+
+std::vector<double> ops_of(const qel_toolkit_gtk::DrawList& list) {
+    std::vector<double> ops;
+    for (const Record& r : records(list)) ops.push_back(r[0]);
+    return ops;
+}
+
+TEST(WriteDecimal, SixDigitsAtMostNoExponent) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{2.5, "2.5"},
+                                           {0.000125, "0.000125"},
+                                           {-3, "-3"},
+                                           {1.0000004, "1"},
+                                           {0.1234567, "0.123457"},
+                                           {2.0, "2"},
+                                           {-0.0000001, "0"},
+                                           {-0.5, "-0.5"},
+                                           {0.0000005, "0.000001"},
+                                           {1e12, "1000000000000"},
+                                           {1e10 + 0.25, "10000000000.25"},
+                                           {1e20, "100000000000000000000"},
+                                           {kInf, "inf"},
+                                           {-kInf, "-inf"},
+                                           {kNaN, "NaN"}}) {
+        EXPECT_EQ(write_decimal(c.value), c.text) << c.value;
+    }
+}
+
+TEST(PackColor, ChannelsAreTruncatedAndClamped) {
+    EXPECT_EQ(pack_color(red()), 0xFFFF0000u);
+    EXPECT_EQ(pack_color({1.5, -0.2, 0.5, 1}), 0xFFFF007Fu);
+    EXPECT_EQ(pack_color({kNaN, kInf, 0, 0}), 0x0000FF00u);
+}
+
+TEST(Lowering, EmptyListGivesNothing) {
+    qel_toolkit_gtk::DrawList list = lower_canvas({});
+    EXPECT_TRUE(list.ops.empty());
+    EXPECT_TRUE(list.strings.empty());
+}
+
+TEST(Lowering, FilledAndStrokedShapesPickTheirOps) {
+    canvas::StrokeStyle thick;
+    thick.width = 3;
+    DrawCommands commands = {
+        canvas::Fill{canvas::Shape::rect(1, 2, 3, 4), red()},
+        canvas::Stroke{canvas::Shape::rect(1, 2, 3, 4), thick, red()},
+        canvas::Fill{canvas::Shape::rounded_rect(5, 1, 2, 3, 4), red()},
+        canvas::Stroke{canvas::Shape::rounded_rect(5, 1, 2, 3, 4), thick, red()},
+        canvas::Fill{canvas::Shape::ellipse(1, 2, 3, 4), red()},
+        canvas::Stroke{canvas::Shape::ellipse(1, 2, 3, 4), thick, red()},
+        canvas::Stroke{canvas::Shape::arc(90, 180, 1, 2, 3, 4), thick, red()},
+        canvas::Fill{canvas::Shape::line(1, 2, 3, 4), red()},
+    };
+    std::vector<Record> expected = {
+        {0, 1, 2, 3, 4, 0, 0, 0, kRedPacked},  {1, 1, 2, 3, 4, 0, 0, 3, kRedPacked},
+        {2, 1, 2, 3, 4, 5, 0, 0, kRedPacked},  {13, 1, 2, 3, 4, 5, 0, 3, kRedPacked},
+        {3, 1, 2, 3, 4, 0, 0, 0, kRedPacked},  {4, 1, 2, 3, 4, 0, 0, 3, kRedPacked},
+        {5, 1, 2, 3, 4, 90, 180, 3, kRedPacked}, {6, 1, 2, 3, 4, 0, 0, 0, kRedPacked},
+    };
+    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    EXPECT_EQ(records(list), expected);
+    EXPECT_TRUE(list.strings.empty());
+}
+
+TEST(Lowering, PolygonsAndPathsCarryTheirGeometryAsText) {
+    canvas::Path path = canvas::Path{}.move_to(0, 0).line_to(10, 0.5).quad_to(1, 2, 3, 4).cubic_to(0.1234567, 2.0, 1, 1, 2, 2).close();
+    path.fill_rule = 1;
+    DrawCommands commands = {
+        canvas::Fill{canvas::Shape::polygon({{0, 0}, {10, 0}, {5, 8.5}}), red()},
+        canvas::Stroke{canvas::Shape::path(path), canvas::StrokeStyle{}, red()},
+    };
+    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    std::vector<Record> got = records(list);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0][0], 11);
+    EXPECT_EQ(got[1][0], 16);
+    EXPECT_EQ(got[1][6], 1);  // even-odd
+    EXPECT_EQ(got[1][7], 1);  // default stroke width
+    EXPECT_EQ(list.strings, (std::vector<std::string>{"0,0 10,0 5,8.5", "M 0 0 L 10 0.5 Q 1 2 3 4 C 0.123457 2 1 1 2 2 Z"}));
+
+    // The geometry id identifies the geometry: equal for equal input, different otherwise, never 0.
+    EXPECT_EQ(got[0][1], lower_canvas(commands).ops[1]);
+    EXPECT_NE(got[0][1], 0);
+    EXPECT_LT(got[0][1], 9007199254740992.0);
+    canvas::Path nonzero = path;
+    nonzero.fill_rule = 0;
+    EXPECT_NE(path_geometry_id(path), path_geometry_id(nonzero));
+    EXPECT_NE(polygon_geometry_id({{0, 0}, {1, 1}}), polygon_geometry_id({{1, 1}, {0, 0}}));
+}
+
+TEST(Lowering, OnlyAStyleThatDiffersFromTheDefaultWritesOp18) {
+    canvas::StrokeStyle miter;
+    miter.miter_limit = 4;
+    canvas::StrokeStyle dashed;
+    dashed.dashes = {4, 2.5};
+    dashed.dash_offset = 1;
+    dashed.cap = 1;
+    dashed.join = 2;
+    DrawCommands commands = {
+        canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), canvas::StrokeStyle{}, red()},
+        canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), miter, red()},
+        canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), dashed, red()},
+    };
+    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    EXPECT_EQ(ops_of(list), (std::vector<double>{1, 18, 1, 18, 1}));
+    EXPECT_EQ(records(list)[1], (Record{18, 0, 0, 4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(records(list)[3], (Record{18, 1, 2, 10, 1, 2, 0, 0, 0}));
+    EXPECT_EQ(list.strings, (std::vector<std::string>{"", "4 2.5"}));
+}
+
+TEST(Lowering, GradientsPrecedeTheirShapeWhichTurnsWhite) {
+    canvas::LinearGradient gradient{{{0, Color::literal(red())}, {1, Color::literal({0, 0, 0, 0})}}, 1, 2, 3, 4};
+    canvas::RadialGradient radial{{{0.25, Color::literal(red())}}, 5, 6, 7};
+    canvas::ConicGradient conic{{}, 8, 9, 45};
+    canvas::StrokeStyle dashed;
+    dashed.dashes = {1};
+    DrawCommands commands = {
+        canvas::Fill{canvas::Shape::rect(0, 0, 1, 1), gradient},
+        canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), dashed, radial},
+        canvas::Fill{canvas::Shape::rect(0, 0, 1, 1), conic},
+    };
+    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    std::vector<Record> expected = {
+        {14, 1, 2, 3, 4, 2, 0, 0, 0},  {0, 0, 0, 1, 1, 0, 0, 0, 4294967295.0},
+        {18, 0, 0, 10, 0, 1, 0, 0, 0}, {14, 5, 6, 7, 0, 1, 1, 0, 0},
+        {1, 0, 0, 1, 1, 0, 0, 1, 4294967295.0}, {14, 8, 9, 45, 0, 0, 2, 0, 0},
+        {0, 0, 0, 1, 1, 0, 0, 0, 4294967295.0},
+    };
+    EXPECT_EQ(records(list), expected);
+    EXPECT_EQ(list.strings, (std::vector<std::string>{"0,ffff0000 1,00000000", "1", "0.25,ffff0000", ""}));
+}
+
+TEST(Lowering, TextWritesAFontRecordOnlyWhenNeeded) {
+    canvas::DrawText plain{"Hi <b>", std::nullopt, false, canvas::kWeightUnset, 5, 6, 14, red(), 1, 2};
+    canvas::DrawText italic = plain;
+    italic.italic = true;
+    canvas::DrawText styled = plain;
+    styled.family = std::string("Odd\x1e"
+                                "Family\x1f");
+    styled.weight = 6;
+    DrawCommands commands = {plain, italic, styled};
+    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    std::vector<Record> expected = {
+        {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked}, {19, 0, 1, 0, 0, 0, 0, 0, 0}, {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked},
+        {19, 700, 0, 0, 0, 0, 0, 0, 0},       {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked},
+    };
+    EXPECT_EQ(records(list), expected);
+    EXPECT_EQ(list.strings, (std::vector<std::string>{"Hi <b>", "", "Hi <b>", "Odd Family ", "Hi <b>"}));
+}
+
+TEST(Lowering, RepeatsWritePositionsFourAtATime) {
+    canvas::Repeat empty{canvas::Shape::rect(0, 0, 1, 1), {}, std::nullopt,
+                         canvas::LinearGradient{{{0, Color::literal(red())}}, 0, 0, 1, 1}};
+    canvas::StrokeStyle round;
+    round.cap = 1;
+    round.width = 2;
+    canvas::Repeat five{canvas::Shape::ellipse(0, 0, 2, 2), {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, round, red()};
+    canvas::Repeat filled{canvas::Shape::rect(0, 0, 1, 1), {{1, 1}}, std::nullopt, red()};
+    qel_toolkit_gtk::DrawList list = lower_canvas({empty, five, filled});
+    std::vector<Record> expected = {
+        {20, 5, 0, 0, 0, 0, 0, 0, 0},  {21, 1, 2, 3, 4, 5, 6, 7, 8}, {21, 9, 10, 0, 0, 0, 0, 0, 0},
+        {18, 1, 0, 10, 0, 0, 0, 0, 0}, {4, 0, 0, 2, 2, 0, 0, 2, kRedPacked},
+        {20, 1, 0, 0, 0, 0, 0, 0, 0},  {21, 1, 1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 0, 0, 0, kRedPacked},
+    };
+    EXPECT_EQ(records(list), expected);
+    EXPECT_EQ(list.strings, std::vector<std::string>{""});
+}
+
+TEST(Lowering, ClipsImagesAndStateCommands) {
+    canvas::Path path = canvas::Path{}.move_to(1, 1).close();
+    DrawCommands commands = {
+        canvas::Clip{canvas::Shape::rect(1, 2, 3, 4)},
+        canvas::Clip{canvas::Shape::rounded_rect(9, 1, 2, 3, 4)},
+        canvas::Clip{canvas::Shape::ellipse(1, 2, 3, 4)},
+        canvas::Clip{canvas::Shape::arc(0, 90, 1, 2, 3, 4)},
+        canvas::Clip{canvas::Shape::line(5, 1, 2, 4)},
+        canvas::Clip{canvas::Shape::line(kNaN, 1, 2, 4)},
+        canvas::Clip{canvas::Shape::path(path)},
+        canvas::Clip{canvas::Shape::polygon({{0, 0}, {1, 0}})},
+        canvas::DrawImage{canvas::Rect{0, 0, 8, 8}, 42, canvas::Rect{1, 2, 3, 4}, 0.5},
+        canvas::DrawImage{std::nullopt, 7, canvas::Rect{1, 2, 3, 4}, 1},
+        canvas::Blend{9},
+        canvas::Save{},
+        canvas::Restore{},
+        canvas::Transform{1, 2, 3, 4, 5, 6},
+    };
+    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    std::vector<Record> got = records(list);
+    ASSERT_EQ(got.size(), 15u);
+    EXPECT_EQ(got[0], (Record{17, 1, 2, 3, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(got[1], (Record{17, 1, 2, 3, 4, 9, 1, 0, 0}));
+    EXPECT_EQ(got[2], (Record{17, 1, 2, 3, 4, 0, 2, 0, 0}));
+    EXPECT_EQ(got[3], (Record{17, 1, 2, 3, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(got[4], (Record{17, 2, 1, 3, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(got[5], (Record{17, 2, 1, 0, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(got[6][6], 3);
+    EXPECT_EQ(got[7][6], 4);
+    EXPECT_EQ(got[8], (Record{23, 0, 0, 8, 8, 0, 0, 0, 0}));
+    EXPECT_EQ(got[9], (Record{22, 1, 2, 3, 4, 42, 0.5, 0, 0}));
+    EXPECT_EQ(got[10], (Record{22, 1, 2, 3, 4, 7, 1, 0, 0}));
+    EXPECT_EQ(got[11], (Record{25, 9, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(got[12][0], 8);
+    EXPECT_EQ(got[13][0], 9);
+    EXPECT_EQ(got[14], (Record{10, 1, 2, 3, 4, 5, 6, 0, 0}));
+    EXPECT_EQ(list.strings, (std::vector<std::string>{"M 1 1 Z", "0,0 1,0"}));
+}
+
+TEST(Lowering, ColoursResolveAgainstTheCurrentTheme) {
+    std::thread([] {
+        Theme theme = builtin_theme(true);
+        theme.roles[static_cast<std::size_t>(ThemeRole::Text)] = {0, 1, 0, 1};
+        set_theme_palette(theme);
+        DrawCommands commands = {
+            canvas::Fill{canvas::Shape::rect(0, 0, 1, 1), Color::role(ThemeRole::Text, 0.5)},
+            canvas::Fill{canvas::Shape::rect(0, 0, 1, 1), Color::light_dark({1, 1, 1, 1}, {0, 0, 1, 1})},
+            canvas::Shadow{Color::role(ThemeRole::Text), -1, 2, 3},
+            canvas::Shadow{std::nullopt, 5, 2, 3},
+            canvas::Shadow{Color::literal(red()), kNaN, 2, 3},
+        };
+        std::vector<Record> got = records(lower_canvas(commands));
+        ASSERT_EQ(got.size(), 5u);
+        EXPECT_EQ(got[0][8], static_cast<double>(0x7F00FF00u));
+        EXPECT_EQ(got[1][8], static_cast<double>(0xFF0000FFu));
+        EXPECT_EQ(got[2], (Record{24, 2, 3, 0, 0, 0, 0, 0, static_cast<double>(0xFF00FF00u)}));
+        EXPECT_EQ(got[3], (Record{24, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(got[4], (Record{24, 2, 3, 0, 0, 0, 0, 0, kRedPacked}));
+    }).join();
+}
+
+TEST(TextAlignment, DecodesTheRecordWord) {
+    struct Case {
+        double word;
+        std::uint8_t horizontal, vertical;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, 0}, {6, 1, 2}, {11, 2, 3}, {13, 2, 3}, {-4, 0, 0}, {kNaN, 0, 0}, {5.6, 1, 2}}) {
+        auto [h, v] = decode_text_alignment(c.word);
+        EXPECT_EQ(h, c.horizontal) << c.word;
+        EXPECT_EQ(v, c.vertical) << c.word;
+    }
+}
+
+}  // namespace
+}  // namespace qel_spec
