@@ -172,12 +172,15 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
         held.acquire();
         Runtime& runtime = *held;
         if (!runtime.observers.empty()) runtime.observers.pop_back();
-        runtime.end_tracking(key);
         runtime.current_owner = start.saved_owner;
+        if (Node* ran = runtime.nodes.get(key)) {
+            runtime.end_tracking(*ran);
+            ran->ran_at = runtime.tick;
+        }
     } else {
         held.acquire();
+        if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
     }
-    if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
     ++held->tick;
 }
 

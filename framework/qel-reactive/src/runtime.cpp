@@ -107,8 +107,12 @@ void Runtime::begin_tracking(Node& reader) {
 }
 
 void Runtime::end_tracking(NodeKey observer) {
-    Node* reader = nodes.get(observer);
-    if (reader == nullptr || !reader->tracking) return;
+    if (Node* reader = nodes.get(observer)) end_tracking(*reader);
+}
+
+void Runtime::end_tracking(Node& node) {
+    Node* reader = &node;
+    if (!reader->tracking) return;
     reader->tracking = false;
     while (reader->sources.size() > reader->cursor) {
         const Link link = reader->sources.back();
@@ -158,12 +162,13 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
     return key;
 }
 
-void add_dependency_locked(Runtime& runtime, NodeKey node) {
+// `read` is the node's entry when the caller already looked it up.
+void add_dependency_locked(Runtime& runtime, NodeKey node, Node* read = nullptr) {
     if (runtime.observers.empty()) return;
     NodeKey observer = runtime.observers.back();
     if (observer.version == 0 || observer == node) return;
     Node* reader = runtime.nodes.get(observer);
-    Node* read = runtime.nodes.get(node);
+    if (read == nullptr) read = runtime.nodes.get(node);
     if (reader == nullptr || read == nullptr) invalid_key();
     runtime.record_read(observer, *reader, node, *read);
 }
@@ -341,7 +346,7 @@ Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
     Node* node = held->nodes.get(key);
     if (node == nullptr || !node->value) return {};
     Rc<ValueCell> cell = node->value;
-    if (tracked) add_dependency_locked(*held, key);
+    if (tracked) add_dependency_locked(*held, key, node);
     return cell;
 }
 
@@ -356,7 +361,7 @@ Rc<ValueCell> read_memo_cell(NodeKey key) {
     }
     if (node == nullptr || !node->value) return {};
     Rc<ValueCell> cell = node->value;
-    add_dependency_locked(*held, key);
+    add_dependency_locked(*held, key, node);
     return cell;
 }
 

@@ -114,6 +114,7 @@ struct Runtime {
     void begin_tracking(Node& reader);
     // Ends it: unlinks the sources this run did not read.
     void end_tracking(NodeKey observer);
+    void end_tracking(Node& reader);
     bool owner_alive(OwnerKey key) { return owners.contains(key); }
 };
 
