@@ -1,0 +1,37 @@
+#pragma once
+// Decoded clips and where their bytes come from.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace qel_part_sound {
+
+// Output rate of every engine; clips are resampled to it once, when loaded.
+inline constexpr std::uint32_t output_rate = 44100;
+
+// A decoded sound, shared read-only by the clip cache and every voice playing it.
+struct SoundClip {
+    std::vector<float> samples;
+};
+
+// Reads, decodes and resamples the named asset. A missing or undecodable asset is reported once
+// per name for the life of the process and gives none.
+std::optional<std::vector<float>> load_clip(std::string_view name);
+
+// Logs "<name>: <message>" at warning level the first time `name` is reported in this process.
+void warn_once(std::string_view name, std::string_view message);
+
+namespace imp {
+
+// The bytes of one asset, or none when it does not exist.
+using AssetSource = std::function<std::optional<std::vector<std::uint8_t>>(std::string_view name)>;
+
+// Installs where `load_clip` takes asset bytes from, for the whole process. The app installs its
+// resource lookup here at start-up; until one is installed, every asset counts as missing.
+void set_asset_source(AssetSource source);
+
+}  // namespace imp
+}  // namespace qel_part_sound

@@ -1,0 +1,22 @@
+#pragma once
+// Every record logged by the test process, kept for the tests to inspect.
+
+#include <string>
+#include <vector>
+
+#include "qel/log.hpp"
+
+namespace sound_test {
+
+struct LoggedLine {
+    qel::log::Level level;
+    std::string target;
+    std::string message;
+};
+
+std::vector<LoggedLine> logged();
+void clear_log();
+// How many records carry exactly this message.
+int count_logged(const std::string& message);
+
+}  // namespace sound_test
