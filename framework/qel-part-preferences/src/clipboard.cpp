@@ -1,5 +1,7 @@
 #include "qel_part_preferences/clipboard.hpp"
 
+#include "qel/posix_io.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -71,15 +73,6 @@ private:
     bool was_pending_ = false;
 };
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -125,7 +118,7 @@ bool run_clipboard_helper(const std::string& program, const std::vector<std::str
     bool written;
     {
         SigpipeBlock block;
-        written = write_all(write_end, text);
+        written = qel::write_all(write_end, text);
     }
     int status = 0;
     if (!written) {

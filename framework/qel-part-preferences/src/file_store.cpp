@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "qel/log.hpp"
+#include "qel/posix_io.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_part_preferences/save_steps.hpp"
 #include "qel_spec/text.hpp"
@@ -54,31 +55,12 @@ struct Loaded {
     Store store;
 };
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a failed close can hide a failed write).
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 Loaded read_store() {
     Loaded loaded;
     loaded.path = store_path();
     if (!loaded.path) return loaded;
-    Fd fd(::open(loaded.path->c_str(), O_RDONLY | O_CLOEXEC));
+    qel::Fd fd(::open(loaded.path->c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         loaded.condition = errno == ENOENT ? Condition::Missing : Condition::Unreadable;
         return loaded;
@@ -104,15 +86,6 @@ Loaded read_store() {
     return loaded;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 std::string random_suffix() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -140,7 +113,7 @@ std::optional<std::filesystem::path> create_temporary(const std::filesystem::pat
 }
 
 void sync_directory(const std::filesystem::path& dir) {
-    Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    qel::Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -150,7 +123,7 @@ bool replace_file(const std::filesystem::path& path, std::string_view bytes) {
     int raw = -1;
     std::optional<std::filesystem::path> temporary = create_temporary(path, raw);
     if (!temporary) return false;
-    Fd fd(raw);
+    qel::Fd fd(raw);
     step(SaveStep::TemporaryCreated);
     auto fail = [&] {
         fd.close();
@@ -158,9 +131,9 @@ bool replace_file(const std::filesystem::path& path, std::string_view bytes) {
         return false;
     };
     std::size_t half = bytes.size() / 2;
-    if (!write_all(fd.get(), bytes.substr(0, half))) return fail();
+    if (!qel::write_all(fd.get(), bytes.substr(0, half))) return fail();
     step(SaveStep::HalfWritten);
-    if (!write_all(fd.get(), bytes.substr(half))) return fail();
+    if (!qel::write_all(fd.get(), bytes.substr(half))) return fail();
     step(SaveStep::Written);
     if (::fsync(fd.get()) != 0) return fail();
     step(SaveStep::Synced);
