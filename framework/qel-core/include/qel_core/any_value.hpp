@@ -1,0 +1,92 @@
+#pragma once
+// A boxed value recognised by its run-time type: element props and updates, event payloads that
+// only the backend and the pieces understand, and the records that services hand through the tree.
+// The tree, the pieces and the backend all speak this one holder.
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "qel/panic.hpp"
+#include "qel/type_id.hpp"
+
+namespace qel_core {
+
+class AnyValue {
+public:
+    AnyValue() = default;
+
+    template <class T>
+        requires(!std::is_same_v<std::decay_t<T>, AnyValue>)
+    AnyValue(T&& value)  // NOLINT(google-explicit-constructor): boxing is the point
+        : box_(std::make_unique<Box<std::decay_t<T>>>(std::forward<T>(value))) {}
+
+    AnyValue(AnyValue&&) noexcept = default;
+    AnyValue& operator=(AnyValue&&) noexcept = default;
+    // Copies clone the boxed value; boxing a move-only value and copying it is a programming error.
+    AnyValue(const AnyValue& other) : box_(other.box_ ? other.box_->clone() : nullptr) {}
+    AnyValue& operator=(const AnyValue& other) {
+        if (this != &other) box_ = other.box_ ? other.box_->clone() : nullptr;
+        return *this;
+    }
+
+    template <class T, class... Args>
+    static AnyValue make(Args&&... args) {
+        AnyValue value;
+        value.box_ = std::make_unique<Box<T>>(T(std::forward<Args>(args)...));
+        return value;
+    }
+
+    bool has_value() const { return box_ != nullptr; }
+    qel::TypeId type() const { return box_ ? box_->type : nullptr; }
+
+    template <class T>
+    bool is() const {
+        return box_ && box_->type == qel::type_id<T>();
+    }
+
+    // The boxed value; asking for a type the box does not hold is a programming error.
+    template <class T>
+    const T& get() const {
+        if (!is<T>()) qel::panic("qel: AnyValue holds another type");
+        return static_cast<const Box<T>&>(*box_).value;
+    }
+    template <class T>
+    T& get_mut() {
+        if (!is<T>()) qel::panic("qel: AnyValue holds another type");
+        return static_cast<Box<T>&>(*box_).value;
+    }
+    template <class T>
+    const T* get_if() const {
+        return is<T>() ? &static_cast<const Box<T>&>(*box_).value : nullptr;
+    }
+    template <class T>
+    T* get_if_mut() {
+        return is<T>() ? &static_cast<Box<T>&>(*box_).value : nullptr;
+    }
+
+private:
+    struct BoxBase {
+        explicit BoxBase(qel::TypeId type) : type(type) {}
+        virtual ~BoxBase() = default;
+        virtual std::unique_ptr<BoxBase> clone() const = 0;
+        qel::TypeId type;
+    };
+    template <class T>
+    struct Box final : BoxBase {
+        template <class U>
+        explicit Box(U&& value) : BoxBase(qel::type_id<T>()), value(std::forward<U>(value)) {}
+        std::unique_ptr<BoxBase> clone() const override {
+            if constexpr (std::is_copy_constructible_v<T>) {
+                return std::make_unique<Box<T>>(value);
+            } else {
+                qel::panic("qel: copy of an AnyValue that holds a move-only value");
+            }
+        }
+        T value;
+    };
+
+    std::unique_ptr<BoxBase> box_;
+};
+
+}  // namespace qel_core

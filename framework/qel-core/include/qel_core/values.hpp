@@ -1,0 +1,19 @@
+#pragma once
+// The resource layer's value records the core exchanges with the tree, under the names the core
+// uses: colours and the theme built from the tree's role colours, text styles and metrics, and the
+// accessibility record of an element.
+
+#include "qel_spec/app.hpp"
+#include "qel_spec/color.hpp"
+#include "qel_spec/markup.hpp"
+
+namespace qel_core {
+
+using qel_spec::Accessibility;
+using qel_spec::Rgba;
+using qel_spec::TextMetrics;
+using qel_spec::TextStyle;
+using qel_spec::Theme;
+using qel_pieces::canvas::kThemeRoleCount;
+
+}  // namespace qel_core

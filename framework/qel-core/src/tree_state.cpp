@@ -1,0 +1,165 @@
+#include <utility>
+
+#include "qel/log.hpp"
+#include "qel/panic.hpp"
+#include "qel_core/ambient.hpp"
+#include "qel_core/logging.hpp"
+#include "qel_core/tree.hpp"
+#include "qel_reactive/signal.hpp"
+
+namespace qel_core::tree {
+
+namespace {
+
+// 0 not built, 1 built, 2 destroyed. Trivially destructible, so it stays readable while the
+// thread's other storage is torn down.
+thread_local std::uint8_t tls_status = 0;
+
+struct StateHolder {
+    TreeState* state = nullptr;
+    ~StateHolder() {
+        tls_status = 2;
+        delete std::exchange(state, nullptr);
+    }
+};
+thread_local StateHolder tls_holder;
+
+}  // namespace
+
+TreeState::TreeState()
+    : deferred_tasks("qel: deferred task list already borrowed"),
+      event_queue("qel: event queue already borrowed"),
+      text_cache("qel: text measurement requested while one is in progress on this thread") {}
+
+TreeState::~TreeState() = default;
+
+TreeState* TreeState::try_get() {
+    if (tls_status == 1) return tls_holder.state;
+    if (tls_status == 2) return nullptr;
+    tls_holder.state = new TreeState();
+    tls_status = 1;
+    return tls_holder.state;
+}
+
+TreeState& TreeState::get() {
+    TreeState* state = try_get();
+    if (state == nullptr) qel::panic("qel: tree state used after this thread's storage was destroyed");
+    return *state;
+}
+
+SlotBorrow::SlotBorrow(TreeState& state) : state_(state) {
+    if (state.tree.borrowed) {
+        qel::panic(
+            "qel: tree already borrowed: a tree call was made from inside a tree operation on this thread "
+            "(use qel_core::tree::defer or qel_core::tree::dispatch_event there)");
+    }
+    if (!state.tree.tree) qel::panic("qel: no tree installed on this thread");
+    state.tree.borrowed = true;
+}
+
+void run_epilogue(TreeState& state) {
+    if (state.dirty) {
+        state.dirty = false;
+        settle();
+    }
+    run_deferred();
+}
+
+void install(std::unique_ptr<NativeTree> tree) {
+    TreeState& state = TreeState::get();
+    if (auto clear_navigation = state.install_hooks.clear_navigation) clear_navigation();
+    std::unique_ptr<NativeTree> previous;
+    {
+        if (state.tree.borrowed) qel::panic("qel: tree already borrowed while installing a tree");
+        state.tree.borrowed = true;
+        previous = std::exchange(state.tree.tree, std::move(tree));
+        state.tree.borrowed = false;
+    }
+    previous.reset();
+    refresh_appearance();
+    (void)qel_reactive::untrack([] { return theme(); });
+    if (auto fill_cache = state.install_hooks.fill_image_format_cache) fill_cache();
+}
+
+bool has_tree() {
+    TreeState* state = TreeState::try_get();
+    if (state == nullptr) return false;
+    return state->tree.borrowed || state->tree.tree != nullptr;
+}
+
+NodeId focused_node() { return TreeState::get().focused; }
+
+std::uint64_t settle_count() { return TreeState::get().settle_count; }
+
+void request_settle() { TreeState::get().dirty = true; }
+
+void defer(qel_reactive::Task task) {
+    TreeState* state = TreeState::try_get();
+    if (state == nullptr) return;
+    if (state->tree.borrowed || state->draining) {
+        state->deferred_tasks.borrow_mut()->push_back(std::move(task));
+        return;
+    }
+    run_task_contained(std::move(task));
+}
+
+void run_deferred() {
+    TreeState& state = TreeState::get();
+    // A tree call made by a deferred task leaves the rest to the drain that is already running, so
+    // tasks keep their order.
+    if (state.draining) return;
+    state.draining = true;
+    struct Clear {
+        TreeState& state;
+        ~Clear() { state.draining = false; }
+    } clear{state};
+    for (;;) {
+        std::vector<qel_reactive::Task> taken;
+        {
+            auto tasks = state.deferred_tasks.borrow_mut();
+            if (tasks->empty()) return;
+            taken.swap(*tasks);
+        }
+        for (qel_reactive::Task& task : taken) run_task_contained(std::move(task));
+    }
+}
+
+void set_app_event_route(EventKind kind, AppEventRoute route) {
+    TreeState& state = TreeState::get();
+    if (route) {
+        state.app_event_routes[wire_number(kind)] = std::move(route);
+    } else {
+        state.app_event_routes.erase(wire_number(kind));
+    }
+}
+
+SettleHooks& settle_hooks() { return TreeState::get().settle_hooks; }
+GestureHooks& gesture_hooks() { return TreeState::get().gesture_hooks; }
+InstallHooks& install_hooks() { return TreeState::get().install_hooks; }
+
+qel_reactive::Signal<std::uint32_t> pointer_kind_signal() {
+    TreeState& state = TreeState::get();
+    if (!state.pointer_kind) {
+        std::uint32_t initial = tentative([](NativeTree& tree) { return tree.primary_pointer_kind(); }).value_or(1);
+        auto signal = qel_reactive::with_owner(qel_reactive::root_owner(),
+                                               [&] { return qel_reactive::Signal<std::uint32_t>(initial); });
+        state.pointer_kind = signal;
+    }
+    return *state.pointer_kind;
+}
+
+}  // namespace qel_core::tree
+
+namespace qel_core::menu {
+
+void set_action_handler(std::uint64_t id, qel_reactive::Callback handler) {
+    tree::TreeState::get().menu_action_handlers[id] = std::move(handler);
+}
+
+void remove_action_handler(std::uint64_t id) { tree::TreeState::get().menu_action_handlers.erase(id); }
+
+void set_alias_resolver(std::function<std::uint64_t(std::uint64_t)> resolver) {
+    tree::TreeState::get().menu_alias = std::move(resolver);
+}
+
+}  // namespace qel_core::menu

@@ -1,0 +1,221 @@
+#pragma once
+// A NativeTree without a toolkit: it records elements (kind, props, updates, layout, owner,
+// accessibility), parents and children, handlers, gestures, element ids, focus, the enabled state
+// and layout marks, and answers the queries from that record. Elements follow the real tree's
+// lifetime: removing an element from its parent removes its whole subtree, and every id in it
+// becomes stale (its slot is reused later under a new version).
+//
+// Install it with `RecordingTree::install()`; the tree then belongs to the thread's tree state and
+// the returned reference stays valid until another tree is installed. Inspection members read the
+// record directly (no tree call), so tests may use them anywhere.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qel_core/native_tree.hpp"
+
+namespace qel_test {
+
+using qel_core::AnyValue;
+using qel_core::NodeId;
+namespace tree = qel_core::tree;
+
+struct RecordedElement {
+    std::uint32_t version = 0;
+    bool alive = false;
+    std::string kind;
+    AnyValue props;
+    std::vector<AnyValue> updates;
+    qel_core::layout::LayoutHandle layout;
+    qel_core::layout::LayoutHints hints;
+    qel_core::Accessibility accessibility;
+    bool native = false;
+    bool layout_boundary = false;
+    qel_reactive::OwnerKey owner;
+    std::optional<NodeId> parent;
+    std::vector<NodeId> children;
+    std::vector<tree::EventHandler> handlers;
+    std::set<std::uint8_t> gestures;
+    std::optional<NodeId> gesture_forward;
+    std::optional<NodeId> partner;
+    std::optional<std::string> element_id;
+    bool focused = false;
+    bool focusable = false;
+    bool sensitive = true;
+    bool visible = true;
+    bool needs_measuring = false;
+    bool needs_placing = false;
+    bool tweaked = false;
+    bool selectable = false;
+    std::uint8_t focus_group = 2;
+    std::uint8_t hint_byte = 0;
+    std::optional<std::string> tooltip;
+    std::optional<std::int64_t> selected_index;
+    std::vector<std::string> items;
+    double value = 0;
+    AnyValue draw_commands;
+    std::size_t draw_count = 0;
+    std::optional<qel_core::layout::Rect> frame;
+    std::optional<qel_core::menu::Menu> context_menu;
+    std::optional<tree::ContextMenuProvider> context_menu_provider;
+    std::optional<tree::TextFieldOptions> text_field_options;
+};
+
+class RecordingTree : public tree::NativeTree {
+public:
+    // Creates a recording tree, installs it on this thread and answers it.
+    static RecordingTree& install();
+    // The same for a test's own subclass (one that reports events from inside an operation, say).
+    template <class Tree>
+    static Tree& install_as() {
+        auto owned = std::make_unique<Tree>();
+        Tree& tree = *owned;
+        install_owned(std::move(owned));
+        return tree;
+    }
+
+    // --- set-up and inspection (no tree call) ------------------------------------------------
+    // Creates a "qel.container" element and registers it as a root of that size.
+    NodeId make_root(double width = 720, double height = 780);
+    const RecordedElement* find(NodeId id) const;
+    const RecordedElement& at(NodeId id) const;  // fails the test on a stale id
+    std::vector<NodeId> children_of(NodeId id) const;
+    std::optional<NodeId> first_of_kind(const std::string& kind) const;
+    std::size_t live_count() const;
+    void set_frame(NodeId id, qel_core::layout::Rect frame);
+
+    // Reports an event the way the backend does (outside any tree call, so it is handled before
+    // this returns); `dispatch_to_app` addresses the application.
+    void dispatch(NodeId target, qel_core::NativeEvent event);
+    void dispatch_to_app(qel_core::NativeEvent event);
+
+    template <class T>
+    const T* props_as(NodeId id) const {
+        const RecordedElement* element = find(id);
+        return element ? element->props.get_if<T>() : nullptr;
+    }
+
+    // Platform answers the tests choose.
+    std::uint8_t dark = 0;
+    bool reduced_motion = false;
+    std::optional<double> scale_factor = 1.0;
+    std::function<qel_core::Rgba(std::uint8_t)> role_colours;
+    std::function<std::optional<qel_core::TextMetrics>(const std::string&, const qel_core::TextStyle&, double)>
+        text_measurer;
+    std::map<std::uint8_t, std::uint8_t> support_table;
+
+    // What the tree was asked to do.
+    std::size_t layout_runs = 0;
+    std::size_t measure_calls = 0;
+    bool tree_dirty = false;
+    std::uint8_t color_scheme = 2;
+    std::vector<std::string> opened_uris;
+    std::vector<std::string> announcements;
+    std::vector<qel_core::menu::Menu> menu_bar;
+
+    // --- NativeTree --------------------------------------------------------------------------
+    NodeId create_element(std::string kind, AnyValue props, qel_core::layout::LayoutHandle layout,
+                          qel_core::Accessibility accessibility, bool native, bool layout_boundary,
+                          qel_reactive::OwnerKey owner, qel_core::layout::LayoutHints hints) override;
+    void append_child(NodeId parent, NodeId child) override;
+    bool move_element(NodeId element, NodeId new_parent) override;
+    void insert_child(NodeId parent, NodeId child, std::size_t position) override;
+    void set_children(NodeId element, std::vector<NodeId> children) override;
+    void remove_from_parent(NodeId element) override;
+    bool contains(NodeId element) override;
+    std::uint8_t is_dark() override { return dark; }
+    qel_core::Rgba role_color(std::uint8_t role) override;
+    bool animations_disabled() override { return reduced_motion; }
+    void set_color_scheme(std::uint8_t scheme) override { color_scheme = scheme; }
+    void add_event_handler(NodeId element, tree::EventHandler handler) override;
+    std::vector<tree::EventHandler> event_handlers(NodeId element) override;
+    std::optional<NodeId> native_host(NodeId element) override;
+    std::vector<NodeId> wrapper_ancestors(NodeId element) override;
+    std::optional<NodeId> gesture_target(NodeId element, std::uint8_t kind) override;
+    void forward_gestures(NodeId from, NodeId to) override;
+    void pair_elements(NodeId element, NodeId partner) override;
+    NodeId paired_element(NodeId element) override;
+    void set_element_id(NodeId element, std::string id) override;
+    std::vector<std::string> mounted_ids() override { return mounted_ids_; }
+    void set_layout_hints(NodeId element, std::uint64_t packed) override;
+    void copy_hint(NodeId element, NodeId source) override;
+    void set_tooltip(NodeId element, std::string text) override;
+    void set_accessibility(NodeId element, qel_core::Accessibility record) override;
+    void announce(std::string text, std::uint8_t priority) override;
+    void enable_gesture(NodeId element, std::uint8_t kind, bool flag) override;
+    void set_focusable(NodeId element, bool focusable) override;
+    void set_focused(NodeId element, bool focused) override;
+    void set_selected_index(NodeId element, bool present, std::int64_t index) override;
+    void set_items_and_value(NodeId element, std::vector<std::string> items, double value) override;
+    void set_menu_bar(std::vector<qel_core::menu::Menu> menus) override;
+    void set_context_menu(NodeId element, qel_core::menu::Menu menu) override;
+    void update_props(NodeId element, AnyValue update, bool needs_layout) override;
+    void set_draw_commands(NodeId element, AnyValue commands) override;
+    void set_selectable(NodeId element, bool selectable) override;
+    void set_focus_group(NodeId element, std::uint8_t group) override;
+    std::uint8_t focus_group_of(NodeId element) override;
+    double text_scale_factor(const qel_core::TextStyle& style) override;
+    void set_secure_text(NodeId element, tree::TextFieldOptions options) override;
+    void mark_tweaked(NodeId element) override;
+    void mark_needs_layout(NodeId element) override;
+    void set_tree_dirty() override { tree_dirty = true; }
+    void mark_all_needs_layout() override;
+    void run_layout() override;
+    void set_main_root_size(double width, double height) override;
+    std::size_t child_count(NodeId element) override;
+    std::optional<NodeId> first_child(NodeId element) override;
+    std::optional<NodeId> parent_of(NodeId element) override;
+    std::optional<std::string> kind_of(NodeId element) override;
+    std::optional<std::string> element_id(NodeId element) override;
+    std::optional<qel_core::layout::Rect> element_frame(NodeId element) override;
+    std::optional<tree::NativeSnapshot> native_snapshot(NodeId element) override;
+    std::optional<tree::AccessibilitySnapshot> accessibility_snapshot(NodeId element) override;
+    std::vector<NodeId> all_elements() override;
+    std::optional<NodeId> find_by_id(std::string id) override;
+    std::optional<qel_core::TextMetrics> measure_text(const std::string& text, const qel_core::TextStyle& style,
+                                                      double size) override;
+    std::optional<NodeId> root_node() override;
+    void remove_root(NodeId element) override;
+    void set_root_size(NodeId element, double width, double height) override;
+    void add_root(NodeId element, double width, double height) override;
+    void remove_root_size(NodeId element) override;
+    std::uint8_t supports(std::uint8_t feature) override;
+    void open_uri(std::string uri) override { opened_uris.push_back(std::move(uri)); }
+    void set_visible(NodeId element, bool visible) override;
+    void set_enabled(NodeId element, bool enabled) override;
+    bool is_disabled(NodeId element) override;
+    std::optional<NodeId> handler_ancestor(NodeId element, std::uint8_t kind) override;
+    void set_context_menu_handler(NodeId element, tree::ContextMenuProvider handler) override;
+    std::optional<tree::ContextMenuProvider> context_menu_handler_of(NodeId element) override;
+
+private:
+    static void install_owned(std::unique_ptr<tree::NativeTree> tree);
+    RecordedElement* live(NodeId id);
+    const RecordedElement* live(NodeId id) const;
+    void detach(NodeId id);
+    void free_subtree(NodeId id);
+    bool in_subtree(NodeId root, NodeId candidate) const;
+    bool registered(NodeId id, std::uint8_t kind) const;
+    std::optional<NodeId> descendant_with(NodeId id, std::uint8_t kind) const;
+    void add_mounted_id(std::string_view id);
+
+    std::vector<RecordedElement> slots_;
+    std::vector<std::uint32_t> free_slots_;
+    struct Root {
+        NodeId id;
+        double width = 0;
+        double height = 0;
+        bool sized = true;
+    };
+    std::vector<Root> roots_;
+    std::set<NodeId> disabled_;
+    std::vector<std::string> mounted_ids_;
+};
+
+}  // namespace qel_test
