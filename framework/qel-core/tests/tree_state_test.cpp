@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qel/panic.hpp"
@@ -229,6 +230,26 @@ TEST(Settle, AFailingHandlerIsContainedAndTheQueueGoesOn) {
         tree::dispatch_event(root, NativeEvent::simple(EventKind::ButtonPressed));  // not stuck "settling"
         EXPECT_EQ(later, 2);
     });
+}
+
+}  // namespace
+
+namespace {
+
+struct CounterPart {
+    int value = 0;
+};
+struct OtherPart {
+    std::string text = "fresh";
+};
+
+TEST(TreeStateParts, EachModuleGetsOneRecordPerThread) {
+    auto& state = qel_core::tree::TreeState::get();
+    state.part<CounterPart>().value = 5;
+    EXPECT_EQ(state.part<CounterPart>().value, 5);
+    EXPECT_EQ(state.part<OtherPart>().text, "fresh");
+    std::thread other([] { EXPECT_EQ(qel_core::tree::TreeState::get().part<CounterPart>().value, 0); });
+    other.join();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
+#include "qel/type_id.hpp"
 #include "qel_core/ambient.hpp"
 #include "qel_core/native_event.hpp"
 #include "qel_core/native_tree.hpp"
@@ -103,6 +104,24 @@ public:
     qel::BorrowCell<TextMeasureCache> text_cache;
     // Offered every URI before it is opened; true when it was captured (nothing is opened then).
     std::function<bool(const std::string&)> capture_uri;
+
+    // The state a module of the core keeps per thread (windows, tasks, presentations, ...), built
+    // empty on the module's first use and destroyed with the rest of the tree state. A module
+    // declares its own record type, so adding a module touches nothing here:
+    //   struct WindowsPart { ... };  TreeState::get().part<WindowsPart>().windows...
+    template <class Part>
+    Part& part() {
+        for (const auto& [type, entry] : parts_) {
+            if (type == qel::type_id<Part>()) return *static_cast<Part*>(entry.get());
+        }
+        auto created = std::shared_ptr<void>(new Part(), [](void* p) { delete static_cast<Part*>(p); });
+        Part& made = *static_cast<Part*>(created.get());
+        parts_.emplace_back(qel::type_id<Part>(), std::move(created));
+        return made;
+    }
+
+private:
+    std::vector<std::pair<qel::TypeId, std::shared_ptr<void>>> parts_;
 };
 
 // Borrows the tree slot exclusively for one operation. Fatal when it is already borrowed or no
