@@ -54,13 +54,12 @@ void open_span(std::string& out, const TextRun& run, double base_size, const The
         double units = std::round(std::fmax(run.style.scale * points, 1.0) * 1024.0);
         attribute(out, "size", std::to_string(qel::saturating_cast<std::int64_t>(units)));
     }
-    std::vector<std::string_view> features = run.style.font_features();
+    std::vector<std::string> features = feature_texts(run.style);
     if (!features.empty()) {
         std::string joined;
-        for (std::string_view tag : features) {
+        for (const std::string& feature : features) {
             if (!joined.empty()) joined += ", ";
-            joined += tag;
-            joined += " 1";
+            joined += feature;
         }
         attribute(out, "font_features", joined);
     }
@@ -87,6 +86,12 @@ std::vector<std::string_view> TextStyle::font_features() const {
     if (small_caps) tags.emplace_back("smcp");
     if (old_style_numbers) tags.emplace_back("onum");
     return tags;
+}
+
+std::vector<std::string> feature_texts(const TextStyle& style) {
+    std::vector<std::string> texts;
+    for (std::string_view tag : style.font_features()) texts.push_back(std::string(tag) + " 1");
+    return texts;
 }
 
 std::optional<std::uint16_t> TextStyle::css_weight(std::uint8_t weight) {

@@ -1,5 +1,7 @@
 #include "qel_spec/color.hpp"
 
+#include "qel_spec/lower.hpp"
+
 #include <cmath>
 #include <thread>
 
@@ -84,7 +86,7 @@ TEST(Color, WithAlphaClampsButKeepsNaN) {
 TEST(Theme, CurrentThemeFollowsQelThemeUntilAPaletteIsInstalled) {
     EnvGuard guard("QEL_THEME");
     std::thread([] {
-        for (const char* value : {"light", "Dark", ""}) {
+        for (const char* value : {"light", "Dark", "", "dark ", "\xff"}) {
             ::setenv("QEL_THEME", value, 1);
             EXPECT_EQ(current_theme(), builtin_theme(false)) << value;
         }
@@ -101,6 +103,77 @@ TEST(Theme, CurrentThemeFollowsQelThemeUntilAPaletteIsInstalled) {
         // Other threads still follow the variable.
         std::thread([] { EXPECT_EQ(current_theme(), builtin_theme(true)); }).join();
     }).join();
+}
+
+TEST(Color, ResolveUsesTheCallingThreadsTheme) {
+    EnvGuard guard("QEL_THEME");
+    std::thread([] {
+        ::setenv("QEL_THEME", "dark", 1);
+        Color accent = Color::role(ThemeRole::Accent);
+        EXPECT_EQ(accent.resolve(), rgb255(63, 131, 255, 1));
+        EXPECT_EQ(Color::light_dark({1, 1, 1, 1}, {0, 0, 0, 1}).resolve(), (Rgba{0, 0, 0, 1}));
+        set_theme_palette(builtin_theme(false));
+        EXPECT_EQ(accent.resolve(), rgb255(10, 102, 255, 1));
+    }).join();
+}
+
+TEST(ContrastingTextColor, PicksByLuminanceIgnoringAlpha) {
+    const Rgba black{0, 0, 0, 1};
+    const Rgba white{1, 1, 1, 1};
+    struct Case {
+        const char* name;
+        Rgba background;
+        Rgba text;
+    };
+    const std::vector<Case> cases = {
+        {"grey 118 is just light enough", rgb255(118, 118, 118, 1), black},
+        {"grey 117 is just too dark", rgb255(117, 117, 117, 1), white},
+        {"light accent", builtin_theme(false).role(ThemeRole::Accent), white},
+        {"dark accent", builtin_theme(true).role(ThemeRole::Accent), black},
+        {"transparent white", {1, 1, 1, 0}, black},
+        {"transparent black", {0, 0, 0, 0}, white},
+        {"out of range clamps", {2, 2, 2, 1}, black},
+        {"negative clamps", {-1, -1, -1, 1}, white},
+    };
+    for (const Case& c : cases) EXPECT_EQ(contrasting_text_color(c.background), c.text) << c.name;
+}
+
+TEST(Rgba, HslConversion) {
+    struct Case {
+        const char* name;
+        double hue, saturation, lightness;
+        Rgba expected;
+    };
+    const std::vector<Case> cases = {
+        {"red", 0, 1, 0.5, {1, 0, 0, 1}},
+        {"dark green", 120, 1, 0.25, {0, 0.5, 0, 1}},
+        {"blue", 240, 1, 0.5, {0, 0, 1, 1}},
+        {"-30 is 330", -30, 1, 0.5, Rgba::hsl(330, 1, 0.5)},
+        {"720 wraps", 720, 1, 0.5, {1, 0, 0, 1}},
+        {"saturation 2 is 1", 200, 2, 0.6, Rgba::hsl(200, 1, 0.6)},
+        {"grey", 77, 0, 0.3, {0.3, 0.3, 0.3, 1}},
+        {"lightness clamps", 10, 0, 1.5, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Rgba got = Rgba::hsl(c.hue, c.saturation, c.lightness);
+        EXPECT_NEAR(got.red, c.expected.red, 1e-12) << c.name;
+        EXPECT_NEAR(got.green, c.expected.green, 1e-12) << c.name;
+        EXPECT_NEAR(got.blue, c.expected.blue, 1e-12) << c.name;
+        EXPECT_EQ(got.alpha, 1) << c.name;
+    }
+    EXPECT_EQ(Rgba::hsla(0, 1, 0.5, 1.5).alpha, 1.5);  // alpha passes unclamped
+}
+
+TEST(Rgba, TextForms) {
+    EXPECT_EQ((Rgba{1, 0.5, 0, 1}).fmt(), "1 0.5 0 1");
+    EXPECT_EQ((Rgba{0.1, 1.0 / 3, 2, -0.25}).fmt(), "0.1 0.3333333333333333 2 -0.25");
+    // The exact double comes back from the text.
+    Rgba odd{10 / 255.0, 0, 0, 0.29};
+    EXPECT_EQ(std::stod(odd.fmt().substr(0, odd.fmt().find(' '))), odd.red);
+
+    EXPECT_EQ(gradient_stop_texts({{0.5, Color::literal({1, 0, 0, 1})}}), std::vector<std::string>{"0.5,ffff0000"});
+    EXPECT_EQ(gradient_stop_texts({{1, Color::literal({1.2, -0.1, 0.5, 0})}}), std::vector<std::string>{"1,00ff007f"});
+    EXPECT_EQ(number_texts({1, 0.25, -3}), (std::vector<std::string>{"1", "0.25", "-3"}));
 }
 
 }  // namespace

@@ -220,7 +220,10 @@ TEST(AppDirs, NamesAndBaseDirectories) {
     EXPECT_EQ(sanitize_dir_name(".."), "qel-app");
     EXPECT_EQ(sanitize_dir_name("   "), "qel-app");
     EXPECT_EQ(sanitize_dir_name("a\tb "), "a_b");
+    EXPECT_EQ(sanitize_dir_name("a\xc2\x85" "b|\xc3\xa9 x"), "a_b_\xc3\xa9 x");  // U+0085 is a control
     env.set("QEL_APP_ID", "");
+    EXPECT_EQ(app_dir_name(), builtin_app_id());
+    env.set("QEL_APP_ID", "bad\xff");
     EXPECT_EQ(app_dir_name(), builtin_app_id());
 
     env.set("XDG_CONFIG_HOME", "relative/dir");
@@ -230,8 +233,11 @@ TEST(AppDirs, NamesAndBaseDirectories) {
     env.set("QEL_DATA_DIR", "/d");
     EXPECT_EQ(config_dir(), "/d/config");
     EXPECT_EQ(cache_dir(), "/d/cache");
+    env.set("QEL_CACHE_DIR", "relative/c");
+    EXPECT_EQ(cache_dir(), "/d/cache");
     env.set("QEL_CACHE_DIR", "/tmp/c");
     EXPECT_EQ(cache_dir(), "/tmp/c");
+    EXPECT_EQ(app_dir(AppDirKind::Data, "ignored"), "/d");
 
     for (const char* name : {"QEL_DATA_DIR", "XDG_CONFIG_HOME", "HOME"}) env.unset(name);
     EXPECT_FALSE(config_dir());

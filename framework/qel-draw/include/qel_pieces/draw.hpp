@@ -28,6 +28,15 @@ struct Rgba {
     double blue = 0;
     double alpha = 0;
 
+    // Hue in degrees (any value; it wraps), saturation and lightness as fractions clamped to 0..1;
+    // the alpha passes through unclamped.
+    static Rgba hsla(double hue, double saturation, double lightness, double alpha);
+    static Rgba hsl(double hue, double saturation, double lightness) { return hsla(hue, saturation, lightness, 1); }
+
+    // The four components, blank-separated, each the shortest decimal that reads back as the same
+    // double: "1 0.5 0 1".
+    std::string fmt() const;
+
     friend bool operator==(const Rgba& a, const Rgba& b);
 };
 
@@ -86,6 +95,8 @@ struct Color {
     // The concrete colour in `theme`: a pair picks by the dark flag; a role takes the palette entry
     // with its alpha replaced by the colour's own alpha when there is one.
     Rgba resolve_in(const Theme& theme) const;
+    // The same against the calling thread's current theme (qel_pieces/theme.hpp).
+    Rgba resolve() const;
     // A copy with the alpha replaced by `alpha` clamped to 0..1 (NaN stays NaN). For a light/dark
     // pair both halves change; for a role the override is set.
     Color with_alpha(double alpha) const;

@@ -29,8 +29,8 @@ namespace imp {
 // The bytes of one asset, or none when it does not exist.
 using AssetSource = std::function<std::optional<std::vector<std::uint8_t>>(std::string_view name)>;
 
-// Installs where `load_clip` takes asset bytes from, for the whole process. The app installs its
-// resource lookup here at start-up; until one is installed, every asset counts as missing.
+// Replaces where `load_clip` takes asset bytes from, for the whole process (tests); without one, assets
+// come from the app's resources through `qel_spec::read_asset`. Null restores that.
 void set_asset_source(AssetSource source);
 
 }  // namespace imp

@@ -1,9 +1,11 @@
 #include <mutex>
+#include <span>
 #include <utility>
 
 #include "qel/log.hpp"
 #include "qel_part_sound/clip.hpp"
 #include "qel_part_sound/wav.hpp"
+#include "qel_spec/assets.hpp"
 #include "sound_state.hpp"
 
 namespace qel_part_sound {
@@ -15,14 +17,33 @@ constexpr std::uint64_t max_clip_seconds = 300;
 std::mutex g_source_mutex;
 imp::AssetSource g_source;
 
-std::optional<std::vector<std::uint8_t>> read_asset(std::string_view name) {
+// The asset's bytes: from the installed source when there is one (tests), else from the app's
+// resources through the spec layer's lookup (a read-only mapping, released after decoding).
+struct AssetData {
+    std::optional<std::vector<std::uint8_t>> owned;
+    std::optional<qel_spec::AssetBytes> mapped;
+
+    std::span<const std::uint8_t> bytes() const {
+        if (owned) return *owned;
+        return {mapped->data(), mapped->size()};
+    }
+};
+
+std::optional<AssetData> read_asset(std::string_view name) {
     imp::AssetSource source;
     {
         std::lock_guard lock(g_source_mutex);
         source = g_source;
     }
-    if (!source) return std::nullopt;
-    return source(name);
+    AssetData data;
+    if (source) {
+        data.owned = source(name);
+        if (!data.owned) return std::nullopt;
+    } else {
+        data.mapped = qel_spec::read_asset(name);
+        if (!data.mapped) return std::nullopt;
+    }
+    return data;
 }
 
 }  // namespace
@@ -32,13 +53,13 @@ void warn_once(std::string_view name, std::string_view message) {
 }
 
 std::optional<std::vector<float>> load_clip(std::string_view name) {
-    std::optional<std::vector<std::uint8_t>> bytes = read_asset(name);
-    if (!bytes) {
+    std::optional<AssetData> asset = read_asset(name);
+    if (!asset) {
         warn_once(name, "no such bundled asset");
         return std::nullopt;
     }
-    auto decoded = decode_wav(*bytes);
-    bytes.reset();
+    auto decoded = decode_wav(asset->bytes());
+    asset.reset();
     if (!decoded) {
         warn_once(name, decoded.error());
         return std::nullopt;

@@ -1,9 +1,10 @@
 #pragma once
-// Colours, paints and themes of the resource layer. The types are the canvas's own (so that the
-// canvas resolves themed paints without this layer); this header names them here and adds the
-// per-thread theme.
+// Colours, paints and themes of the resource layer. The types and the per-thread palette are the
+// canvas's own (so that the canvas resolves themed paints without this layer); this header names
+// them here and adds the colour utilities.
 
 #include "qel_pieces/draw.hpp"
+#include "qel_pieces/theme.hpp"
 
 namespace qel_spec {
 
@@ -14,11 +15,12 @@ using Color = qel_pieces::canvas::Color;
 using GradientStop = qel_pieces::canvas::GradientStop;
 using Paint = qel_pieces::canvas::Paint;
 
-// The calling thread's installed palette, else the built-in dark palette when QEL_THEME is exactly
-// "dark", else the built-in light one. The environment is read at every call.
-Theme current_theme();
-// Installs the calling thread's palette, replacing any earlier one.
-void set_theme_palette(const Theme& theme);
-Theme builtin_theme(bool dark);
+using qel_pieces::canvas::builtin_theme;
+using qel_pieces::canvas::current_theme;
+using qel_pieces::canvas::set_theme_palette;
+
+// Opaque black or white, whichever contrasts more with `background` by the WCAG relative
+// luminance (ties give black). The background's alpha plays no part.
+Rgba contrasting_text_color(const Rgba& background);
 
 }  // namespace qel_spec

@@ -50,6 +50,9 @@ struct Key {
     // "ArrowLeft" ... "Insert", "Space", "F1".."F12" (a leading plus sign and zeros are accepted),
     // or a name of exactly one character; none for anything else.
     static std::optional<Key> from_name(std::string_view name);
+    // The same, for shortcut texts given borrowed or owned.
+    static std::optional<Key> parse(std::string_view name) { return from_name(name); }
+    static std::optional<Key> from_string(std::string name) { return from_name(name); }
 
     friend bool operator==(const Key&, const Key&) = default;
 };

@@ -68,6 +68,9 @@ std::optional<std::string> validate_spans(std::string_view text, const std::vect
 // label's font size in points. Invalid runs are skipped; their text stays plain.
 std::string pango_markup(std::string_view text, const std::vector<TextRun>& runs, double base_size);
 
+// Each OpenType feature tag of the style followed by " 1" ("tnum 1"); markup joins them with ", ".
+std::vector<std::string> feature_texts(const TextStyle& style);
+
 // Escapes &, <, >, " and ' for markup.
 void escape_markup(std::string& out, std::string_view text);
 

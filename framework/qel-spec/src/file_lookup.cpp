@@ -1,0 +1,52 @@
+#include "file_lookup.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "qel_spec/text.hpp"
+
+namespace qel_spec::detail {
+
+std::optional<std::filesystem::path> executable_dir() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !exe.has_parent_path()) return std::nullopt;
+    return exe.parent_path();
+}
+
+std::optional<std::filesystem::path> unicode_env_path(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+    return std::filesystem::path(value);
+}
+
+namespace {
+
+std::optional<struct stat> stat_of(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return info;
+}
+
+}  // namespace
+
+bool exists(const std::filesystem::path& path) { return stat_of(path).has_value(); }
+
+bool is_file(const std::filesystem::path& path) {
+    auto info = stat_of(path);
+    return info && S_ISREG(info->st_mode);
+}
+
+bool is_directory(const std::filesystem::path& path) {
+    auto info = stat_of(path);
+    return info && S_ISDIR(info->st_mode);
+}
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace qel_spec::detail
