@@ -6,13 +6,15 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
 
-bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_WERROR=ON
-ctest --test-dir build -LE display -j "$jobs" --output-on-failure --no-tests=error
-if ctest --test-dir build -L display -N | grep -q 'Test *#'; then
+# No debug information in the test builds beyond line tables: it is most of the compile time on a
+# small machine, and failures are read from test output, not from a debugger.
+bash tools/build.sh build-test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQEL_WERROR=ON
+ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
+if ctest --test-dir build-test -L display -N | grep -q 'Test *#'; then
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build -L display -j "$jobs" --output-on-failure
+    ctest --test-dir build-test -L display -j "$jobs" --output-on-failure
 fi
 
-bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=ON
+bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -LE 'display|bench' -j "$jobs" --output-on-failure --no-tests=error
