@@ -2,12 +2,18 @@
 // The layout object interface that every element carries, with the geometry it speaks and the
 // per-node layout hints stored at mount. A layout object only holds its parameters; it reaches the
 // node's children through the host the tree driver hands it.
+//
+// Arithmetic of every layout clamps with fmax(x, 0) and takes maxima with fmax, so a NaN candidate
+// never replaces a number already taken, and a NaN limit imposes no limit. Positions are computed
+// left to right; the host mirrors them for right-to-left layout.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "qel_core/any_value.hpp"
 #include "qel_core/node_id.hpp"
 
 namespace qel_core::layout {
@@ -48,13 +54,44 @@ struct LayoutHints {
     friend bool operator==(const LayoutHints&, const LayoutHints&) = default;
 };
 
+// Where a child sits across a stack, or inside a flow line or a grid row.
+enum class CrossAlignment : std::uint8_t { Start = 0, Center = 1, End = 2, Baseline = 3 };
+
+// Nine-way position: row * 3 + column (rows top, center, bottom; columns leading, center,
+// trailing).
+using Alignment = std::uint8_t;
+
+struct AlignmentFactors {
+    double horizontal = 0;
+    double vertical = 0;
+};
+
+// The factors of an alignment 0 to 8; any other value aligns to the top leading corner.
+constexpr AlignmentFactors alignment_factors(Alignment alignment) {
+    if (alignment > 8) return {};
+    constexpr double kFactor[] = {0.0, 0.5, 1.0};
+    return {kFactor[alignment % 3], kFactor[alignment / 3]};
+}
+
+struct EdgeInsets {
+    double top = 0;
+    double leading = 0;
+    double bottom = 0;
+    double trailing = 0;
+    double horizontal() const { return leading + trailing; }
+    double vertical() const { return top + bottom; }
+    friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
 // What the tree driver offers a layout while it lays out one node.
 class LayoutHost {
 public:
     virtual ~LayoutHost() = default;
     virtual Size measure_child(NodeId child, SizeProposal proposal) = 0;
+    // Mirrors the rectangle first when the node is laid out right to left.
     virtual void place_child(NodeId child, Rect rect) = 0;
     virtual void place_child_unmirrored(NodeId child, Rect rect) = 0;
+    // The defaults for a node that no longer exists.
     virtual LayoutHints hints(NodeId child) = 0;
     virtual std::vector<NodeId> children(NodeId node) = 0;
     virtual Size measure_self(SizeProposal proposal) = 0;
@@ -69,6 +106,7 @@ public:
     virtual ~Layout() = default;
     virtual Size measure(LayoutHost& host, const std::vector<NodeId>& children, SizeProposal proposal) = 0;
     virtual void place(LayoutHost& host, const std::vector<NodeId>& children, Rect bounds) = 0;
+    // Distance from the top edge to the first text baseline at this size.
     virtual std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, Size) { return std::nullopt; }
 };
 
@@ -83,5 +121,40 @@ public:
     }
     void place(LayoutHost&, const std::vector<NodeId>&, Rect) override {}
 };
+
+// --- shared by the layouts -----------------------------------------------------------------------
+
+inline double clamp_zero(double value) { return std::fmax(value, 0.0); }
+
+// The share of a flexible child: a weight that is not greater than 0 (or NaN) counts as 1.
+inline double effective_weight(double weight) { return weight > 0 ? weight : 1.0; }
+
+// The children with every transparent child replaced by its own children, recursively.
+std::vector<NodeId> flatten_children(LayoutHost& host, const std::vector<NodeId>& children);
+
+// Each child's baseline at its size, for as many entries as the shorter list.
+std::vector<std::optional<double>> child_baselines(LayoutHost& host, const std::vector<NodeId>& children,
+                                                   const std::vector<Size>& sizes);
+
+// The sizes of a stack's (flattened) children along the main axis: fixed children first, shrunk
+// from the back when they do not fit, then rest children, then the flexible ones by weight.
+std::vector<Size> distribute_main_axis(bool horizontal, LayoutHost& host, const std::vector<NodeId>& children,
+                                       double spacing, SizeProposal proposal);
+
+// --- size-dependent props ------------------------------------------------------------------------
+
+// Turns a node's new size into new props for its native view (a corner radius relative to the
+// smaller side, say). The tree driver asks it whenever it gives the node a new frame.
+class SizedPropsBuilder {
+public:
+    virtual ~SizedPropsBuilder() = default;
+    virtual AnyValue build(double width, double height) = 0;
+};
+
+// Inserts or replaces the node's builder; the replaced one is released.
+void set_sized_props(NodeId node, std::shared_ptr<SizedPropsBuilder> builder);
+void remove_sized_props(NodeId node);
+// The node's builder, for the tree driver; null when it has none.
+std::shared_ptr<SizedPropsBuilder> sized_props(NodeId node);
 
 }  // namespace qel_core::layout
