@@ -4,8 +4,8 @@
 
 int main() {
     qel_core::init_logging();
-    std::fputs("Quindle: the framework's foundation is in place, but the app shell is not built yet, "
-               "so there is no window to show.\n",
+    std::fputs("Quindle: the framework is being built; the GTK backend and the app shell are not "
+               "there yet, so there is no window to show.\n",
                stderr);
     return 0;
 }
