@@ -1,0 +1,38 @@
+#pragma once
+// The confirmation: a question with cancel and confirm buttons whose answer an asynchronous task
+// awaits. It lives beside the localised texts because its default button labels are the
+// framework's own translated words.
+
+#include <optional>
+#include <string>
+
+#include "qel_core/future.hpp"
+#include "qel_core/present.hpp"
+#include "qel_pieces/text.hpp"
+
+namespace qel_pieces::dialogs {
+
+class Confirm {
+public:
+    // The title is read now, untracked; the button labels are formatted in the active locale now,
+    // so a later change of language leaves this confirmation's buttons as they are.
+    explicit Confirm(const Text& title);
+
+    Confirm message(const Text& text) &&;
+    Confirm confirm_label(const Text& text) &&;
+    Confirm destructive() &&;
+
+    // The alert this confirmation presents.
+    qel_core::present::PresentationSpec spec() const;
+    // True exactly when the user chose the confirm button.
+    qel_core::present::Future<bool> into_task() &&;
+
+private:
+    std::string title_;
+    std::string confirm_label_;
+    std::string cancel_label_;
+    std::optional<std::string> message_;
+    bool destructive_ = false;
+};
+
+}  // namespace qel_pieces::dialogs

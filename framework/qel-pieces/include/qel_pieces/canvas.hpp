@@ -1,0 +1,80 @@
+#pragma once
+// The canvas: a draw closure appends commands to a painter, and the canvas piece hands the
+// finished list to the tree whenever it differs from the one sent last.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qel_core/image.hpp"
+#include "qel_core/node_id.hpp"
+#include "qel_core/values.hpp"
+#include "qel_pieces/draw.hpp"
+#include "qel_pieces/piece.hpp"
+
+namespace qel_pieces::canvas {
+
+// The list being built; every operation below appends exactly one command.
+struct Painter {
+    DrawCommands commands;
+};
+
+// Themed paints are resolved against the current theme with a tracked read, so a draw closure
+// that uses them runs again when the theme changes; literal paints are kept as they are.
+Paint resolve_paint(Paint paint);
+
+template <class P>
+void fill(Painter& painter, Shape shape, P&& paint) {
+    painter.commands.emplace_back(Fill{std::move(shape), resolve_paint(Paint(std::forward<P>(paint)))});
+}
+
+template <class P>
+void stroke(Painter& painter, Shape shape, P&& paint, StrokeStyle style) {
+    painter.commands.emplace_back(
+        Stroke{std::move(shape), std::move(style), resolve_paint(Paint(std::forward<P>(paint)))});
+}
+
+template <class P>
+void repeat(Painter& painter, Shape shape, std::vector<Point> offsets, std::optional<StrokeStyle> style, P&& paint) {
+    painter.commands.emplace_back(
+        Repeat{std::move(shape), std::move(offsets), std::move(style), resolve_paint(Paint(std::forward<P>(paint)))});
+}
+
+void draw_text(Painter& painter, std::string_view text, const CanvasTextStyle& style, double x, double y);
+
+void draw_image(Painter& painter, const qel_core::image::Image& image, Rect destination);
+// The opacity is clamped to 0..1.
+void draw_image_alpha(Painter& painter, const qel_core::image::Image& image, Rect destination, double opacity);
+void draw_image_part(Painter& painter, const qel_core::image::Image& image, Rect source, Rect destination);
+void draw_image_part_alpha(Painter& painter, const qel_core::image::Image& image, Rect source, Rect destination,
+                           double opacity);
+
+void clip(Painter& painter, Shape shape);
+void save(Painter& painter);
+void restore(Painter& painter);
+void transform(Painter& painter, double a, double b, double c, double d, double e, double f);
+// No colour turns shadows off for what follows. The colour stays unresolved: the backend resolves
+// it when it draws.
+void shadow(Painter& painter, std::optional<Color> color, double blur, double dx, double dy);
+void blend(Painter& painter, std::uint8_t mode);
+
+// The canvas piece.
+using DrawFunction = std::function<void(Painter&, double width, double height)>;
+
+struct Canvas {
+    DrawFunction draw;
+    qel_core::Accessibility accessibility;
+    std::vector<std::move_only_function<void(NodeId)>> on_mount;
+};
+
+// Mounts a "qel.canvas" element under `parent` and keeps it painted: the closure runs again when
+// a signal it read changes or the element's size changes, and only a changed list is sent.
+NodeId mount(Canvas canvas, const NodeId& parent);
+
+// The canvas as a piece: mounts it, then runs its mount callbacks with the new node.
+BoxedPiece canvas_piece(Canvas canvas);
+
+}  // namespace qel_pieces::canvas

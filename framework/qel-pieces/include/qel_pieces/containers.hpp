@@ -1,0 +1,148 @@
+#pragma once
+// Container pieces: stack, overlay, wrap and scrolling stack. Each mounts one element that draws
+// nothing itself (default container props) and builds its children into it in the order given.
+// The children are held by value, so a screen's containers build without boxing them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "qel_core/layout.hpp"
+#include "qel_core/layout_content.hpp"
+#include "qel_core/layout_flow.hpp"
+#include "qel_core/layout_stack.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/piece.hpp"
+
+namespace qel_pieces::containers {
+
+using qel_core::layout::Alignment;
+using qel_core::layout::CrossAlignment;
+
+enum class Axis : std::uint8_t { Horizontal = 0, Vertical = 1 };
+
+// Builds one child of a container: a piece value with a `build`, a boxed piece or a child builder.
+template <class Child>
+NodeId build_child(Child&& child, const NodeId& parent) {
+    if constexpr (std::is_invocable_r_v<NodeId, Child&, const NodeId&>) {
+        return child(parent);
+    } else if constexpr (std::is_same_v<std::remove_cvref_t<Child>, BoxedPiece>) {
+        return qel_pieces::build(std::move(child), parent);
+    } else {
+        return std::move(child).build(parent);
+    }
+}
+
+// Mounts a "qel.container" (or another kind) with default props and builds the children into it.
+template <class... Children>
+NodeId mount_container(const NodeId& parent, const char* kind, qel_core::layout::LayoutHandle layout,
+                       bool layout_boundary, std::tuple<Children...>& children) {
+    NodeId element = qel_core::tree::mount_element_with_layout(
+        parent, kind, qel_core::AnyValue(decorators::ContainerProps{}), std::move(layout), {}, layout_boundary);
+    std::apply([&](auto&... child) { (build_child(std::move(child), element), ...); }, children);
+    return element;
+}
+
+// Mode 0 is a plain stack; 1 and 2 a wrap container with that arrangement; anything larger a
+// stack inside a vertical scroll.
+inline constexpr std::uint8_t kStackPlain = 0;
+inline constexpr std::uint8_t kStackScrolling = 3;
+
+struct StackOptions {
+    double spacing = 0;
+    CrossAlignment alignment = CrossAlignment::Start;
+    Axis axis = Axis::Vertical;
+    std::uint8_t mode = kStackPlain;
+    // Used when the mode makes it a wrap container.
+    double line_spacing = 0;
+};
+
+// Arrangement 2 makes every item of a wrap container the size of the largest.
+inline constexpr std::uint8_t kWrapNatural = 1;
+inline constexpr std::uint8_t kWrapUniform = 2;
+
+struct WrapOptions {
+    double spacing = 0;
+    double line_spacing = 0;
+    CrossAlignment alignment = CrossAlignment::Start;
+    std::uint8_t arrangement = kWrapNatural;
+};
+
+struct OverlayOptions {
+    Alignment alignment = 4;  // centre
+};
+
+inline qel_core::layout::LayoutHandle stack_layout(const StackOptions& options) {
+    return std::make_shared<qel_core::layout::StackLayout>(options.spacing, options.alignment, options.axis == Axis::Horizontal);
+}
+
+inline qel_core::layout::LayoutHandle wrap_layout(const WrapOptions& options) {
+    return std::make_shared<qel_core::layout::FlowLayout>(options.spacing, options.line_spacing, options.alignment,
+                                                          options.arrangement == kWrapUniform);
+}
+
+template <class... Children>
+struct Wrap {
+    WrapOptions options;
+    std::tuple<Children...> children;
+
+    NodeId build(const NodeId& parent) && {
+        return mount_container(parent, "qel.container", wrap_layout(options), false, children);
+    }
+};
+
+template <class... Children>
+struct Overlay {
+    OverlayOptions options;
+    std::tuple<Children...> children;
+
+    NodeId build(const NodeId& parent) && {
+        return mount_container(parent, "qel.container",
+                               std::make_shared<qel_core::layout::OverlayLayout>(false, options.alignment), false,
+                               children);
+    }
+};
+
+template <class... Children>
+struct Stack {
+    StackOptions options;
+    std::tuple<Children...> children;
+
+    NodeId build(const NodeId& parent) && {
+        if (options.mode == kStackPlain) {
+            return mount_container(parent, "qel.container", stack_layout(options), false, children);
+        }
+        if (options.mode <= kWrapUniform) {
+            WrapOptions wrap{options.spacing, options.line_spacing, options.alignment, options.mode};
+            return mount_container(parent, "qel.container", wrap_layout(wrap), false, children);
+        }
+        auto scroll_layout =
+            std::make_shared<qel_core::layout::ScrollContentLayout>(qel_core::layout::EdgeInsets{}, false);
+        std::tuple<ChildBuilder> inner{ChildBuilder([this](const NodeId& scroll) {
+            return mount_container(scroll, "qel.container", stack_layout(options), false, children);
+        })};
+        return mount_container(parent, "qel.scroll", scroll_layout, true, inner);
+    }
+};
+
+template <class... Children>
+Stack<std::decay_t<Children>...> stack(StackOptions options, Children&&... children) {
+    return {options, {std::forward<Children>(children)...}};
+}
+
+template <class... Children>
+Overlay<std::decay_t<Children>...> overlay(OverlayOptions options, Children&&... children) {
+    return {options, {std::forward<Children>(children)...}};
+}
+
+template <class... Children>
+Wrap<std::decay_t<Children>...> wrap(WrapOptions options, Children&&... children) {
+    return {options, {std::forward<Children>(children)...}};
+}
+
+}  // namespace qel_pieces::containers

@@ -1,0 +1,43 @@
+#pragma once
+// The standalone scroll piece: a "qel.scroll" element around one content child, whose offset can
+// be bound both ways without echoing the user's own scrolling back to the view.
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "qel_core/layout.hpp"
+#include "qel_pieces/containers.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
+namespace qel_pieces::containers {
+
+struct ScrollOffsetBinding {
+    std::function<double()> get;
+    std::function<void(double)> set;
+    // Offsets the app sets are limited to min..max.
+    std::optional<std::pair<double, double>> range;
+};
+
+struct ScrollOptions {
+    qel_core::layout::EdgeInsets insets;
+    Axis axis = Axis::Vertical;
+    std::optional<ScrollOffsetBinding> offset;
+    // Follows the horizontal and vertical offsets the view reports.
+    std::optional<qel_reactive::Signal<std::pair<double, double>>> position;
+    ChildBuilder content;
+};
+
+// Scrolls the view to an offset along its axis.
+struct ScrollOffsetUpdate {
+    double offset = 0;
+    friend bool operator==(const ScrollOffsetUpdate&, const ScrollOffsetUpdate&) = default;
+};
+
+NodeId scroll(ScrollOptions options, const NodeId& parent);
+
+// `value` limited to the range; the bounds are put in order first and a NaN bound limits nothing.
+double limit_to_range(double value, std::pair<double, double> range);
+
+}  // namespace qel_pieces::containers

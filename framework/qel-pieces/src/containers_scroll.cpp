@@ -1,0 +1,73 @@
+// The standalone scroll piece and its offset binding.
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "qel_core/layout_content.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_pieces/containers_scroll.hpp"
+
+namespace qel_pieces::containers {
+
+double limit_to_range(double value, std::pair<double, double> range) {
+    // fmin/fmax instead of std::clamp: a range given the wrong way round, or with a NaN bound, must
+    // not make the result undefined.
+    double low = range.first;
+    double high = range.second;
+    if (low > high) std::swap(low, high);
+    if (!std::isnan(low)) value = std::fmax(value, low);
+    if (!std::isnan(high)) value = std::fmin(value, high);
+    return value;
+}
+
+namespace {
+
+// The offset the view last reported, until the binding's effect has seen it.
+struct ReportedOffset {
+    bool has_value = false;
+    double offset = 0;
+};
+
+void bind_offset(NodeId element, ScrollOffsetBinding binding) {
+    auto reported = std::make_shared<ReportedOffset>();
+    auto shared = std::make_shared<ScrollOffsetBinding>(std::move(binding));
+    attach_handler(element, [reported, shared](const qel_core::NativeEvent& event) {
+        if (event.kind != qel_core::EventKind::ScrollOffset) return;
+        const double* offset = event.as<double>();
+        if (offset == nullptr) return;
+        reported->has_value = true;
+        reported->offset = *offset;
+        double current = qel_reactive::untrack([&] { return shared->get(); });
+        if (current != *offset) shared->set(*offset);
+    });
+    qel_reactive::Effect([element, reported, shared] {
+        double value = shared->get();
+        bool had = std::exchange(reported->has_value, false);
+        if (had && !(std::fabs(reported->offset - value) > 1e-9)) return;
+        if (shared->range) value = limit_to_range(value, *shared->range);
+        qel_reactive::untrack(
+            [&] { qel_core::tree::update_props(element, qel_core::AnyValue(ScrollOffsetUpdate{value}), false); });
+    });
+}
+
+}  // namespace
+
+NodeId scroll(ScrollOptions options, const NodeId& parent) {
+    auto layout = std::make_shared<qel_core::layout::ScrollContentLayout>(options.insets, options.axis == Axis::Horizontal);
+    std::tuple<ChildBuilder> content{std::move(options.content)};
+    NodeId element = mount_container(parent, "qel.scroll", layout, true, content);
+    if (options.offset) bind_offset(element, std::move(*options.offset));
+    if (options.position) {
+        attach_handler(element, [position = *options.position](const qel_core::NativeEvent& event) {
+            if (event.kind != qel_core::EventKind::ScrollPosition) return;
+            const qel_core::event::Pair* pair = event.as<qel_core::event::Pair>();
+            if (pair == nullptr) return;
+            std::pair<double, double> now = position.get_untracked();
+            if (now.first != pair->first || now.second != pair->second) position.set({pair->first, pair->second});
+        });
+    }
+    return element;
+}
+
+}  // namespace qel_pieces::containers

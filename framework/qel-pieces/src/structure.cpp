@@ -1,0 +1,117 @@
+// Dynamic regions and groups. A branch owns everything it builds through an owner of its own, a
+// child of the owner that built the region; replacing the branch disposes that owner and removes
+// the branch's elements from the anchor, so a region rebuilt any number of times keeps the same
+// number of live elements and effects.
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "qel/borrow_cell.hpp"
+#include "qel_core/layout_decorators.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_pieces/structure.hpp"
+#include "qel_reactive/signal.hpp"
+
+namespace qel_pieces::structure {
+
+namespace tree = qel_core::tree;
+
+namespace {
+
+struct RegionState {
+    NodeId anchor;
+    qel_reactive::OwnerKey region_owner;
+    qel::BorrowCell<std::optional<qel_reactive::OwnerKey>> branch{"qel-pieces: region branch already borrowed"};
+};
+
+NodeId mount_anchor(const NodeId& parent) {
+    return tree::mount_layout_node(parent, std::make_shared<qel_core::layout::NaturalLayout>(), {}, false);
+}
+
+// Disposes the current branch and removes its elements; false when the anchor is gone.
+bool clear(RegionState& state) {
+    if (!tree::contains(state.anchor)) return false;
+    std::optional<qel_reactive::OwnerKey> old = std::exchange(*state.branch.borrow_mut(), std::nullopt);
+    if (old) qel_reactive::dispose_owner(*old);
+    while (tree::child_count(state.anchor) > 0) {
+        std::optional<NodeId> child = tree::first_child(state.anchor);
+        if (!child) break;
+        tree::remove_from_parent(*child);
+    }
+    return true;
+}
+
+template <class MakeChild>
+void build_branch(RegionState& state, MakeChild&& make_child) {
+    qel_reactive::OwnerKey branch =
+        qel_reactive::with_owner(state.region_owner, [] { return qel_reactive::create_child_owner(); });
+    qel_reactive::with_owner(branch, [&] {
+        ChildBuilder child = make_child();
+        if (child) child(state.anchor);
+    });
+    *state.branch.borrow_mut() = branch;
+}
+
+void show_condition(RegionState& state, const ConditionalRegion& region, bool value) {
+    if (!clear(state)) return;
+    if (value) {
+        build_branch(state, [&] { return (*region.then_branch)(); });
+    } else if (region.else_branch) {
+        build_branch(state, [&] { return (*region.else_branch)(); });
+    }
+}
+
+void show_key(RegionState& state, const KeyedRegion& region, std::uint8_t key) {
+    if (!clear(state)) return;
+    if (key != kNoContent) build_branch(state, [&] { return (*region.builder)(key); });
+}
+
+constexpr std::uint8_t kConditionUnseen = 2;
+constexpr std::uint8_t kKeyUnseen = 254;
+
+// The region effect: the last value is held for the whole run, so a branch build that re-runs the
+// same effect synchronously is a fatal error rather than a half-replaced branch.
+template <class Read, class Show>
+void create_region_effect(std::uint8_t unseen, Read read, Show show) {
+    auto last = std::make_shared<qel::BorrowCell<std::uint8_t>>("qel-pieces: region effect re-entered", unseen);
+    qel_reactive::Effect effect([last, unseen, read = std::move(read), show = std::move(show)] {
+        std::uint8_t value = read();
+        auto held = last->borrow_mut();
+        std::uint8_t old = std::exchange(*held, value);
+        if (old == unseen || old == value) return;
+        qel_reactive::untrack([&] { show(value); });
+    });
+}
+
+}  // namespace
+
+NodeId mount_dynamic(ConditionalRegion region, const NodeId& parent) {
+    auto state = std::make_shared<RegionState>();
+    state->anchor = mount_anchor(parent);
+    state->region_owner = qel_reactive::current_owner();
+    auto shared_region = std::make_shared<const ConditionalRegion>(std::move(region));
+    bool value = qel_reactive::untrack([&] { return (*shared_region->condition)(); });
+    show_condition(*state, *shared_region, value);
+    create_region_effect(
+        kConditionUnseen, [shared_region] { return static_cast<std::uint8_t>((*shared_region->condition)() ? 1 : 0); },
+        [state, shared_region](std::uint8_t shown) { show_condition(*state, *shared_region, shown == 1); });
+    return state->anchor;
+}
+
+void mount_keyed(KeyedRegion region, const NodeId& parent) {
+    mount_dynamic(std::move(region.conditional), parent);
+    auto state = std::make_shared<RegionState>();
+    state->anchor = mount_anchor(parent);
+    state->region_owner = qel_reactive::current_owner();
+    auto shared_region = std::make_shared<const KeyedRegion>(std::move(region));
+    std::uint8_t key = qel_reactive::untrack([&] { return (*shared_region->key)(); });
+    show_key(*state, *shared_region, key);
+    create_region_effect(
+        kKeyUnseen, [shared_region] { return (*shared_region->key)(); },
+        [state, shared_region](std::uint8_t shown) { show_key(*state, *shared_region, shown); });
+}
+
+NodeId mount_group(const NodeId& parent) { return mount_anchor(parent); }
+
+}  // namespace qel_pieces::structure

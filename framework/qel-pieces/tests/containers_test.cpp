@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_core/events.hpp"
+#include "qel_core/layout_content.hpp"
+#include "qel_core/layout_flow.hpp"
+#include "qel_core/layout_stack.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_pieces/containers.hpp"
+#include "qel_pieces/containers_scroll.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/fresh_thread.hpp"
+#include "qel_test/recording_tree.hpp"
+
+namespace {
+
+using qel_core::NodeId;
+using qel_pieces::ChildBuilder;
+using qel_test::on_fresh_thread;
+using qel_test::RecordingTree;
+namespace containers = qel_pieces::containers;
+namespace layout = qel_core::layout;
+namespace tree = qel_core::tree;
+
+// A concrete child piece, built by value.
+struct Leaf {
+    std::string kind;
+    NodeId build(const NodeId& parent) && { return tree::mount_element(parent, kind, {}, {}); }
+};
+
+std::vector<std::string> kinds_of(RecordingTree& recording, NodeId node) {
+    std::vector<std::string> out;
+    for (NodeId child : recording.children_of(node)) out.push_back(recording.at(child).kind);
+    return out;
+}
+
+TEST(ContainerPieces, MountTheirLayoutAndChildrenInOrder) {
+    on_fresh_thread([] {
+        RecordingTree& recording = RecordingTree::install();
+        NodeId root = recording.make_root();
+
+        NodeId empty = containers::stack({}).build(root);
+        EXPECT_EQ(recording.at(empty).kind, "qel.container");
+        EXPECT_TRUE(recording.children_of(empty).empty());
+        EXPECT_EQ(*recording.props_as<qel_pieces::decorators::ContainerProps>(empty),
+                  qel_pieces::decorators::ContainerProps{});
+
+        ChildBuilder boxed = [](const NodeId& parent) { return tree::mount_element(parent, "qel.c", {}, {}); };
+        NodeId row = containers::stack({8, layout::CrossAlignment::Center, containers::Axis::Horizontal},
+                                       Leaf{"qel.a"}, qel_pieces::make_piece([](const NodeId& parent) {
+                                           return tree::mount_element(parent, "qel.b", {}, {});
+                                       }),
+                                       std::move(boxed))
+                         .build(root);
+        EXPECT_EQ(kinds_of(recording, row), (std::vector<std::string>{"qel.a", "qel.b", "qel.c"}));
+        auto* stack = dynamic_cast<layout::StackLayout*>(recording.at(row).layout.get());
+        ASSERT_NE(stack, nullptr);
+        EXPECT_TRUE(stack->horizontal);
+        EXPECT_EQ(stack->spacing, 8);
+
+        NodeId layered = containers::overlay({0}, Leaf{"qel.back"}, Leaf{"qel.front"}).build(root);
+        auto* overlay = dynamic_cast<layout::OverlayLayout*>(recording.at(layered).layout.get());
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_FALSE(overlay->first_sizes);
+        EXPECT_EQ(kinds_of(recording, layered), (std::vector<std::string>{"qel.back", "qel.front"}));
+
+        containers::StackOptions wrap_mode;
+        wrap_mode.mode = 2;
+        NodeId wrapped = containers::stack(wrap_mode, Leaf{"qel.a"}).build(root);
+        auto* flow = dynamic_cast<layout::FlowLayout*>(recording.at(wrapped).layout.get());
+        ASSERT_NE(flow, nullptr);
+        EXPECT_TRUE(flow->uniform);
+
+        containers::StackOptions scrolling;
+        scrolling.mode = 5;
+        NodeId scroll = containers::stack(scrolling, Leaf{"qel.a"}, Leaf{"qel.b"}).build(root);
+        EXPECT_EQ(recording.at(scroll).kind, "qel.scroll");
+        EXPECT_TRUE(recording.at(scroll).layout_boundary);
+        ASSERT_EQ(kinds_of(recording, scroll), std::vector<std::string>{"qel.container"});
+        NodeId inner = recording.children_of(scroll)[0];
+        EXPECT_NE(dynamic_cast<layout::StackLayout*>(recording.at(inner).layout.get()), nullptr);
+        EXPECT_EQ(kinds_of(recording, inner), (std::vector<std::string>{"qel.a", "qel.b"}));
+    });
+}
+
+TEST(ScrollPiece, UserScrollingReachesTheBindingWithoutEcho) {
+    on_fresh_thread([] {
+        RecordingTree& recording = RecordingTree::install();
+        NodeId root = recording.make_root();
+        qel_reactive::Signal<double> offset{0.0};
+        qel_reactive::Signal<std::pair<double, double>> position{std::pair<double, double>{0, 0}};
+        std::vector<double> set_calls;
+        containers::ScrollOptions options;
+        options.offset = containers::ScrollOffsetBinding{[offset] { return offset.get(); },
+                                                      [offset, &set_calls](double v) {
+                                                          set_calls.push_back(v);
+                                                          offset.set(v);
+                                                      },
+                                                      std::pair<double, double>{200, 0}};  // given backwards
+        options.position = position;
+        options.content = [](const NodeId& parent) { return tree::mount_element(parent, "qel.label", {}, {}); };
+        NodeId scroll = containers::scroll(std::move(options), root);
+        qel_reactive::flush_now();
+        auto sent = [&] {
+            std::vector<double> out;
+            for (const auto& update : recording.at(scroll).updates)
+                out.push_back(update.get<containers::ScrollOffsetUpdate>().offset);
+            return out;
+        };
+        EXPECT_EQ(sent(), std::vector<double>{0});
+
+        recording.dispatch(scroll, {qel_core::EventKind::ScrollOffset, 120.0});
+        qel_reactive::flush_now();
+        EXPECT_EQ(set_calls, std::vector<double>{120});
+        EXPECT_EQ(sent(), std::vector<double>{0});  // nothing sent back
+
+        offset.set(300.0);
+        qel_reactive::flush_now();
+        EXPECT_EQ(sent(), (std::vector<double>{0, 200}));  // limited to the range
+
+        recording.dispatch(scroll, {qel_core::EventKind::ScrollPosition, qel_core::event::Pair{3, 4}});
+        EXPECT_EQ(position.get_untracked(), (std::pair<double, double>{3, 4}));
+    });
+}
+
+TEST(ScrollPiece, RangeLimitIsDefinedForAnyBounds) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(containers::limit_to_range(50, {0, 100}), 50);
+    EXPECT_EQ(containers::limit_to_range(-5, {100, 0}), 0);
+    EXPECT_EQ(containers::limit_to_range(500, {100, 0}), 100);
+    EXPECT_EQ(containers::limit_to_range(500, {0, kNaN}), 500);
+}
+
+}  // namespace
