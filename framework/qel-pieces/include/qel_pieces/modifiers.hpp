@@ -1,0 +1,49 @@
+#pragma once
+// Modifiers of wrapped pieces: an element id for the built element (automation finds it by that
+// id, and it names the native view) and an opacity that follows a value through the tree's
+// animated opacity operation.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/sources.hpp"
+
+namespace qel_pieces {
+
+// An element id: borrowed static text, or an owned string. Copying keeps static text borrowed.
+class ElementId {
+public:
+    ElementId() = default;
+    // Static text only: the id borrows it without a copy.
+    static ElementId from_static(std::string_view text) {
+        ElementId id;
+        id.text_ = text;
+        return id;
+    }
+    explicit ElementId(std::string owned) : text_(std::move(owned)) {}
+
+    bool is_static() const { return std::holds_alternative<std::string_view>(text_); }
+    std::string_view text() const {
+        if (const auto* view = std::get_if<std::string_view>(&text_)) return *view;
+        return std::get<std::string>(text_);
+    }
+
+private:
+    std::variant<std::string_view, std::string> text_;
+};
+
+// Appends an inner hook that gives the built element (its live partner when it has one) `id`.
+WrappedPiece with_element_id(WrappedPiece piece, ElementId id);
+
+namespace decorators {
+
+// Appends a wrapper that puts the piece built so far into an empty container whose opacity
+// follows `value` (0 transparent, 1 opaque; passed on unclamped).
+WrappedPiece opacity(WrappedPiece piece, Source<double> value);
+
+}  // namespace decorators
+
+}  // namespace qel_pieces

@@ -1,0 +1,62 @@
+// The element-id and opacity modifiers.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "qel_core/layout_decorators.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/modifiers.hpp"
+#include "qel_reactive/signal.hpp"
+
+namespace qel_pieces {
+
+namespace tree = qel_core::tree;
+
+WrappedPiece with_element_id(WrappedPiece piece, ElementId id) {
+    piece.inner_hooks.emplace_back([id = std::move(id)](NodeId node) {
+        // A live partner is what the user sees, so it is the one automation must find.
+        NodeId target = tree::paired_element(node);
+        tree::set_element_id(target, std::string(id.text()));
+    });
+    return piece;
+}
+
+namespace decorators {
+
+namespace {
+
+struct OpacityState {
+    NodeId container;
+    Source<double> source;
+    std::optional<double> last;
+};
+
+}  // namespace
+
+WrappedPiece opacity(WrappedPiece piece, Source<double> value) {
+    piece.wrappers.emplace_back([value = std::move(value)](BoxedPiece held) mutable -> BoxedPiece {
+        return make_piece([held = std::move(held), value = std::move(value)](const NodeId& parent) mutable {
+            NodeId container =
+                tree::mount_element_with_layout(parent, "qel.container", qel_core::AnyValue(ContainerProps{}),
+                                                std::make_shared<qel_core::layout::FillLayout>(), {}, false);
+            build(std::move(held), container);
+            auto state = std::make_shared<OpacityState>(OpacityState{container, std::move(value), std::nullopt});
+            qel_reactive::create_render_effect([state] {
+                double next = state->source.get();
+                // A NaN never equals the last value, so it is sent on every run.
+                if (state->last && *state->last == next) return;
+                qel_reactive::untrack([&] { tree::animate_opacity(state->container, next); });
+                state->last = next;
+            });
+            return container;
+        });
+    });
+    return piece;
+}
+
+}  // namespace decorators
+
+}  // namespace qel_pieces

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_core/mount.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_pieces/modifiers.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/fresh_thread.hpp"
+#include "qel_test/recording_tree.hpp"
+
+namespace {
+
+using qel_core::NodeId;
+using qel_pieces::ElementId;
+using qel_pieces::Source;
+using qel_pieces::WrappedPiece;
+using qel_test::on_fresh_thread;
+using qel_test::RecordingTree;
+namespace tree = qel_core::tree;
+
+struct OpacityTree : RecordingTree {
+    std::vector<std::pair<NodeId, double>> opacities;
+    void animate_opacity(NodeId element, double opacity) override { opacities.emplace_back(element, opacity); }
+};
+
+WrappedPiece label_piece(NodeId* built) {
+    WrappedPiece piece;
+    piece.inner = qel_pieces::make_piece([built](const NodeId& parent) {
+        *built = tree::mount_element(parent, "qel.label", {}, {});
+        return *built;
+    });
+    return piece;
+}
+
+TEST(ElementIdModifier, ReachesTheElementOrItsLivePartnerAndIsFoundByLookup) {
+    on_fresh_thread([] {
+        RecordingTree& recording = RecordingTree::install();
+        NodeId root = recording.make_root();
+        NodeId plain;
+        NodeId built = qel_pieces::build_with_modifiers(
+            qel_pieces::with_element_id(label_piece(&plain), ElementId::from_static("home.play")), root);
+        EXPECT_EQ(built, plain);
+        EXPECT_EQ(recording.at(plain).element_id, "home.play");
+        EXPECT_EQ(tree::find_by_id("home.play"), plain);
+
+        // The partner is created as the inner piece is built, before the hooks run.
+        NodeId paired;
+        NodeId partner;
+        WrappedPiece piece;
+        piece.inner = qel_pieces::make_piece([&](const NodeId& parent) {
+            paired = tree::mount_element(parent, "qel.label", {}, {});
+            partner = tree::mount_element(parent, "qel.label", {}, {});
+            tree::pair_elements(paired, partner);
+            return paired;
+        });
+        // Hooks run in the order appended: the later id wins.
+        piece = qel_pieces::with_element_id(std::move(piece), ElementId(std::string("first")));
+        piece = qel_pieces::with_element_id(std::move(piece), ElementId(std::string("second")));
+        qel_pieces::build_with_modifiers(std::move(piece), root);
+        EXPECT_EQ(recording.at(partner).element_id, "second");
+        EXPECT_FALSE(recording.at(paired).element_id.has_value());
+        EXPECT_EQ(tree::find_by_id("second"), partner);
+    });
+}
+
+TEST(OpacityModifier, FixedValueIsAppliedOnceUnclampedAndNestsInOrder) {
+    on_fresh_thread([] {
+        OpacityTree& recording = RecordingTree::install_as<OpacityTree>();
+        NodeId root = recording.make_root();
+        for (double value : {0.45, 1.5, -1.0}) {
+            recording.opacities.clear();
+            qel_reactive::Signal<int> unrelated{0};
+            NodeId label;
+            NodeId container = qel_pieces::build_with_modifiers(
+                qel_pieces::decorators::opacity(label_piece(&label), Source<double>(value)), root);
+            EXPECT_EQ(recording.at(container).kind, "qel.container");
+            EXPECT_EQ(recording.children_of(container), std::vector<NodeId>{label});
+            unrelated.set(1);
+            qel_reactive::flush_now();
+            EXPECT_EQ(recording.opacities, (std::vector<std::pair<NodeId, double>>{{container, value}}));
+        }
+
+        recording.opacities.clear();
+        NodeId label;
+        WrappedPiece piece = qel_pieces::decorators::opacity(label_piece(&label), Source<double>(0.2));
+        piece = qel_pieces::decorators::opacity(std::move(piece), Source<double>(0.8));
+        NodeId outer = qel_pieces::build_with_modifiers(std::move(piece), root);
+        ASSERT_EQ(recording.children_of(outer).size(), 1u);
+        NodeId inner = recording.children_of(outer)[0];
+        EXPECT_EQ(recording.children_of(inner), std::vector<NodeId>{label});
+        EXPECT_EQ(recording.opacities, (std::vector<std::pair<NodeId, double>>{{inner, 0.2}, {outer, 0.8}}));
+    });
+}
+
+TEST(OpacityModifier, FunctionSendsChangesAndEveryNaN) {
+    on_fresh_thread([] {
+        OpacityTree& recording = RecordingTree::install_as<OpacityTree>();
+        NodeId root = recording.make_root();
+        qel_reactive::Signal<double> value{0.5};
+        qel_reactive::Signal<int> tick{0};
+        NodeId label;
+        NodeId container = qel_pieces::build_with_modifiers(
+            qel_pieces::decorators::opacity(label_piece(&label), Source<double>::from_fn([value, tick] {
+                                                tick.get();
+                                                return value.get();
+                                            })),
+            root);
+        auto sent = [&] {
+            std::vector<double> values;
+            for (const auto& [node, opacity] : recording.opacities) {
+                EXPECT_EQ(node, container);
+                values.push_back(opacity);
+            }
+            return values;
+        };
+        EXPECT_EQ(sent(), std::vector<double>{0.5});
+        tick.set(1);
+        qel_reactive::flush_now();
+        EXPECT_EQ(sent(), std::vector<double>{0.5});  // same value: nothing
+        value.set(0.7);
+        qel_reactive::flush_now();
+        EXPECT_EQ(sent(), (std::vector<double>{0.5, 0.7}));
+
+        value.set(std::numeric_limits<double>::quiet_NaN());
+        qel_reactive::flush_now();
+        tick.set(2);
+        qel_reactive::flush_now();
+        ASSERT_EQ(recording.opacities.size(), 4u);
+        EXPECT_TRUE(std::isnan(recording.opacities[2].second));
+        EXPECT_TRUE(std::isnan(recording.opacities[3].second));
+    });
+}
+
+}  // namespace

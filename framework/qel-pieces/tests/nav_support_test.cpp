@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "qel_core/mount.hpp"
+#include "qel_pieces/nav_support.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/fresh_thread.hpp"
+#include "qel_test/recording_tree.hpp"
+
+namespace {
+
+using qel_core::NodeId;
+using qel_test::on_fresh_thread;
+using qel_test::RecordingTree;
+namespace nav = qel_pieces::nav;
+namespace layout = qel_core::layout;
+
+nav::Predicate always(bool answer) { return std::make_shared<const std::function<bool()>>([answer] { return answer; }); }
+
+TEST(NavCondition, EnabledModeAndVetoCombine) {
+    on_fresh_thread([] {
+        using Veto = std::optional<nav::Predicate>;
+        struct Case {
+            std::optional<bool> enabled;
+            std::optional<std::optional<bool>> mode;
+            std::optional<Veto> veto;
+            bool answer;
+        };
+        const Case cases[] = {
+            {std::nullopt, std::nullopt, std::nullopt, true},
+            {false, std::optional<bool>(false), Veto(always(false)), false},
+            {true, std::optional<bool>(false), Veto(always(true)), true},  // mode false skips the veto
+            {true, std::optional<bool>(true), Veto(always(true)), false},
+            {true, std::optional<bool>(), Veto(always(true)), false},
+            {true, std::optional<bool>(), Veto(always(false)), true},
+            {true, std::optional<bool>(true), Veto(), true},
+        };
+        for (const Case& c : cases) {
+            auto enabled = c.enabled ? std::optional(qel_reactive::Signal<bool>{*c.enabled}) : std::nullopt;
+            auto mode = c.mode ? std::optional(qel_reactive::Signal<std::optional<bool>>{*c.mode}) : std::nullopt;
+            auto veto = c.veto ? std::optional(qel_reactive::Signal<Veto>{*c.veto}) : std::nullopt;
+            EXPECT_EQ((*nav::condition(enabled, veto, mode))(), c.answer);
+        }
+
+        // Reads are tracked: an effect follows the sources.
+        qel_reactive::Signal<bool> enabled{true};
+        nav::Predicate predicate = nav::condition(enabled, std::nullopt, std::nullopt);
+        std::vector<bool> seen;
+        qel_reactive::create_render_effect([&] { seen.push_back((*predicate)()); });
+        enabled.set(false);
+        qel_reactive::flush_now();
+        EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    });
+}
+
+TEST(NavBusy, OnlyTransitionsReachTheTree) {
+    on_fresh_thread([] {
+        RecordingTree& recording = RecordingTree::install();
+        NodeId root = recording.make_root();
+        nav::BusyNode busy{qel_core::tree::mount_element(root, "qel.nav", {}, {})};
+        nav::busy_change(busy, false);
+        EXPECT_EQ(*busy.count, 0u);
+        EXPECT_TRUE(recording.at(busy.node).updates.empty());
+        nav::busy_change(busy, true);
+        nav::busy_change(busy, true);
+        nav::busy_change(busy, false);
+        ASSERT_EQ(recording.at(busy.node).updates.size(), 1u);
+        EXPECT_EQ(recording.at(busy.node).updates[0].get<nav::BusyUpdate>().busy, 1);
+        nav::busy_change(busy, false);
+        ASSERT_EQ(recording.at(busy.node).updates.size(), 2u);
+        EXPECT_EQ(recording.at(busy.node).updates[1].get<nav::BusyUpdate>().busy, 0);
+    });
+}
+
+struct FakeHost : layout::LayoutHost {
+    std::vector<layout::SizeProposal> proposals;
+    std::vector<layout::Rect> placed;
+    layout::Size measure_child(NodeId, layout::SizeProposal proposal) override {
+        proposals.push_back(proposal);
+        return {proposal.width.value_or(30), 20};
+    }
+    void place_child(NodeId, layout::Rect rect) override { placed.push_back(rect); }
+    void place_child_unmirrored(NodeId, layout::Rect rect) override { placed.push_back(rect); }
+    layout::LayoutHints hints(NodeId) override { return {}; }
+    std::vector<NodeId> children(NodeId) override { return {}; }
+    layout::Size measure_self(layout::SizeProposal) override { return {}; }
+    std::optional<double> child_baseline(NodeId, layout::Size) override { return std::nullopt; }
+    void set_content_size(double, double) override {}
+    double scrollbar_reserve(bool) override { return 0; }
+    void report_overflow(double) override {}
+};
+
+TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
+    on_fresh_thread([] {
+        RecordingTree& recording = RecordingTree::install();
+        NodeId root = recording.make_root();
+        auto width = std::make_shared<double>(100);
+        NodeId child;
+        NodeId container = nav::offset_container(width, 0.5, [&](const NodeId& parent) {
+            child = qel_core::tree::mount_element(parent, "qel.label", {}, {});
+            return child;
+        }, root);
+        EXPECT_EQ(recording.at(container).kind, "qel.container");
+        EXPECT_EQ(recording.children_of(container), std::vector<NodeId>{child});
+
+        nav::LeadingOffsetLayout offset(width, 0.5);
+        FakeHost host;
+        EXPECT_EQ(offset.measure(host, {}, {400.0, 300.0}).width, 50);
+        layout::Size size = offset.measure(host, {child}, {400.0, std::nullopt});
+        EXPECT_EQ(size.width, 400);
+        EXPECT_EQ(host.proposals.back().width, 350);
+        EXPECT_FALSE(host.proposals.back().height.has_value());
+        offset.measure(host, {child}, {20.0, 10.0});
+        EXPECT_EQ(host.proposals.back().width, 0);
+
+        *width = 60;
+        offset.place(host, {child}, {0, 0, 200, 80});
+        ASSERT_EQ(host.placed.size(), 1u);
+        EXPECT_EQ(host.placed[0].x, 30);
+        EXPECT_EQ(host.placed[0].width, 170);
+        *width = 1000;
+        offset.place(host, {child}, {0, 0, 200, 80});
+        EXPECT_EQ(host.placed[1].x, 200);  // limited to the bounds
+        EXPECT_EQ(host.placed[1].width, 0);
+    });
+}
+
+TEST(ScopedBuilder, BuildsEachRowInItsOwnScope) {
+    on_fresh_thread([] {
+        RecordingTree& recording = RecordingTree::install();
+        NodeId root = recording.make_root();
+        int cleanups = 0;
+        nav::ScopedBuilder builder = nav::scoped_builder(std::make_shared<const std::function<qel_pieces::ChildBuilder()>>(
+            [&]() -> qel_pieces::ChildBuilder {
+                return [&](const NodeId& parent) {
+                    qel_reactive::on_cleanup(qel_reactive::current_owner(), [&] { ++cleanups; });
+                    return qel_core::tree::mount_element(parent, "qel.label", {}, {});
+                };
+            }));
+        nav::RowScope first = (*builder)(root);
+        nav::RowScope second = (*builder)(root);
+        EXPECT_EQ(recording.children_of(root).size(), 2u);
+        EXPECT_NE(first.owner, second.owner);
+        qel_reactive::dispose_owner(first.owner);
+        EXPECT_EQ(cleanups, 1);
+        EXPECT_TRUE(qel_reactive::owner_alive(second.owner));
+    });
+}
+
+}  // namespace
