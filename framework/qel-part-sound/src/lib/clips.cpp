@@ -18,7 +18,7 @@ std::mutex g_source_mutex;
 imp::AssetSource g_source;
 
 // The asset's bytes: from the installed source when there is one (tests), else from the app's
-// resources through the spec layer's lookup (a read-only mapping, released after decoding).
+// resources through qel_spec's asset lookup (a read-only mapping, released after decoding).
 struct AssetData {
     std::optional<std::vector<std::uint8_t>> owned;
     std::optional<qel_spec::AssetBytes> mapped;
