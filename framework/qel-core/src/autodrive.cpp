@@ -79,7 +79,7 @@ void drag(NodeId element, const std::string_view* argument) {
 void element_command(const std::vector<std::string_view>& fields) {
     std::optional<NodeId> element = tree::find_by_id(std::string(fields[0]));
     if (!element) {
-        QEL_LOG_WARN("qel_core", "qel autodrive: id {} not found", nav::detail::quoted(fields[0]));
+        QEL_LOG_WARN("qel_core", "qel autodrive: id {} not found", qel::quoted(fields[0]));
         return;
     }
     if (fields.size() < 2) return;

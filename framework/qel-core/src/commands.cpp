@@ -6,6 +6,8 @@
 
 #include "qel/borrow_cell.hpp"
 #include "qel_core/events.hpp"
+#include "qel_core/menu.hpp"
+#include "qel_core/toolbar.hpp"
 #include "qel_core/tree.hpp"
 #include "qel_core/tree_functions.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -26,7 +28,6 @@ struct CommandsPart {
     qel::BorrowCell<StandardCallback> standard_toggle_callback{"qel: standard toggle callback already borrowed"};
     qel::BorrowCell<std::vector<SearchEntry>> search_fields{"qel: search-field registry already borrowed"};
     CommandServices services;
-    std::uint64_t fallback_command_id = 0;
 };
 
 CommandsPart& part() { return tree::TreeState::get().part<CommandsPart>(); }
@@ -42,19 +43,10 @@ NodeId root_or_none() {
         .value_or(NodeId{});
 }
 
-std::uint64_t register_command(qel_reactive::Callback command) {
-    CommandsPart& commands = part();
-    if (auto registrar = commands.services.register_command) return registrar(std::move(command));
-    // Counted down from the top so these ids stay clear of the menu registry's upward counter.
-    std::uint64_t id = ~std::uint64_t{0} - 1 - commands.fallback_command_id++;
-    menu::set_action_handler(id, std::move(command));
-    return id;
-}
-
 std::uint64_t standard_command(std::optional<std::uint64_t>& slot, StandardSlot family, std::uint8_t value) {
     if (slot) return *slot;
     auto body = std::make_shared<const std::function<void()>>([family, value] { deliver_standard_callback(family, value); });
-    std::uint64_t id = register_command(std::move(body));
+    std::uint64_t id = menu::register_command(std::move(body));
     slot = id;
     return id;
 }
@@ -82,10 +74,8 @@ bool invoke_standard_toggle(std::uint8_t value) {
 }
 
 void register_search_field(NodeId field) {
-    CommandsPart& commands = part();
-    NodeId scope =
-        commands.services.current_toolbar_scope ? commands.services.current_toolbar_scope() : root_or_none();
-    auto fields = commands.search_fields.borrow_mut();
+    NodeId scope = toolbar::current_scope();
+    auto fields = part().search_fields.borrow_mut();
     std::erase_if(*fields, [&](const SearchEntry& entry) { return entry.field == field; });
     fields->push_back(SearchEntry{scope, field});
 }

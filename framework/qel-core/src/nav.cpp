@@ -191,7 +191,7 @@ namespace {
 bool open_route_reporting(std::string_view route) {
     if (current_route() == std::optional<std::string>(std::string(route))) return true;
     if (navigate(route)) return true;
-    QEL_LOG_WARN("qel_core::nav", "requested route {} did not match", detail::quoted(route));
+    QEL_LOG_WARN("qel_core::nav", "requested route {} did not match", qel::quoted(route));
     return false;
 }
 
@@ -273,7 +273,7 @@ void apply_launch_deep_link() {
         if (navigate(*route)) {
             urls::route_matched(*route);
         } else {
-            QEL_LOG_WARN("qel_core", "launch deep link {} did not match a route", detail::quoted(*route));
+            QEL_LOG_WARN("qel_core", "launch deep link {} did not match a route", qel::quoted(*route));
             urls::route_unmatched(*route);
         }
     }

@@ -51,7 +51,4 @@ inline std::uint64_t call_rank(const StackSpec& spec) { return spec.rank ? spec.
 // navigation without a deep path and back ask the stacks.
 std::vector<StackHandle> by_recent_activity(const StackList& stacks);
 
-// The text between double quotes with quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view text);
-
 }  // namespace qel_core::nav::detail

@@ -4,6 +4,8 @@
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
 #include "qel_core/events.hpp"
+#include "qel_core/menu.hpp"
+#include "qel_core/toolbar.hpp"
 #include "qel_core/tree.hpp"
 #include "qel_reactive/reactive.hpp"
 
@@ -25,21 +27,6 @@ std::optional<QueuedEvent> pop_event(TreeState& state) {
 
 bool queue_empty(TreeState& state) { return state.event_queue.borrow_mut()->empty(); }
 
-void handle_menu_action(TreeState& state, std::uint64_t id) {
-    std::uint64_t resolved = state.menu_alias ? state.menu_alias(id) : id;
-    auto found = state.menu_action_handlers.find(resolved);
-    if (found == state.menu_action_handlers.end() || !found->second) {
-        QEL_LOG_WARN("qel_core::menu",
-                     "menu action {} has no handler — the build that registered it was disposed and whatever is "
-                     "still wired to it (an app menu, a context menu, a nav-bar action) was not updated. The "
-                     "native side needs the NEW id.",
-                     resolved);
-        return;
-    }
-    qel_reactive::Callback handler = found->second;
-    qel_reactive::batch([&] { (*handler)(); });
-}
-
 void write_pointer_kind(std::uint32_t kind) {
     qel_reactive::Signal<std::uint32_t> signal = pointer_kind_signal();
     signal.set(kind);
@@ -50,7 +37,14 @@ void route(TreeState& state, QueuedEvent entry) {
     const EventKind kind = entry.event.kind;
     switch (kind) {
         case EventKind::MenuAction:
-            if (const auto* id = entry.event.as<std::uint64_t>()) handle_menu_action(state, *id);
+            if (const auto* id = entry.event.as<std::uint64_t>()) menu::activate_item(*id);
+            return;
+        case EventKind::ToolbarItem:
+            if (const auto* item = entry.event.as<event::Keyed>()) {
+                if (const auto* operated = item->result.get_if<toolbar::ToolbarEvent>()) {
+                    toolbar::handle_event(item->key, *operated);
+                }
+            }
             return;
         case EventKind::PointerKind:
             if (const auto* value = entry.event.as<std::uint32_t>()) write_pointer_kind(*value);
@@ -63,7 +57,6 @@ void route(TreeState& state, QueuedEvent entry) {
         case EventKind::ImageEncoded:
         case EventKind::DrawListRendered:
         case EventKind::PdfExported:
-        case EventKind::ToolbarItem:
         case EventKind::Lifecycle: {
             auto found = state.app_event_routes.find(wire_number(kind));
             if (found != state.app_event_routes.end()) {

@@ -129,17 +129,17 @@ void set_selected_index(NodeId element, bool present, std::int64_t index) {
 void set_items_and_value(NodeId element, std::vector<std::string> items, double value) {
     call([&](NativeTree& installed) { installed.set_items_and_value(element, std::move(items), value); });
 }
-void set_menu_bar(std::vector<menu::Menu> menus) {
+void set_menu_bar(std::vector<menu::MenuItem> menus) {
     call([&](NativeTree& installed) { installed.set_menu_bar(std::move(menus)); });
 }
-void set_context_menu(NodeId element, menu::Menu menu) {
+void set_context_menu(NodeId element, std::vector<menu::MenuItem> menu) {
     call([&](NativeTree& installed) { installed.set_context_menu(element, std::move(menu)); });
 }
-void set_header_items(NodeId element, AnyValue items) {
-    call([&](NativeTree& installed) { installed.set_header_items(element, std::move(items)); });
+bool set_header_items(NodeId window, std::vector<qel_spec::toolbar::ToolbarOp> ops) {
+    return call([&](NativeTree& installed) { return installed.set_header_items(window, std::move(ops)); });
 }
-bool update_toolbar(NodeId element, AnyValue toolbar) {
-    return call([&](NativeTree& installed) { return installed.update_toolbar(element, std::move(toolbar)); });
+bool update_toolbar_item(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) {
+    return call([&](NativeTree& installed) { return installed.update_toolbar_item(window, std::move(update)); });
 }
 void scroll_to(NodeId element, ScrollTarget target) {
     call([&](NativeTree& installed) { installed.scroll_to(element, std::move(target)); });
@@ -342,7 +342,7 @@ void set_window_title(NodeId element, std::string title) {
 void set_window_state(NodeId element, std::uint8_t state) {
     call([&](NativeTree& installed) { installed.set_window_state(element, state); });
 }
-void set_app_menu(std::vector<menu::Menu> menus) {
+void set_app_menu(std::vector<menu::MenuItem> menus) {
     call([&](NativeTree& installed) { installed.set_app_menu(std::move(menus)); });
 }
 void set_status_item(std::optional<AnyValue> item) {

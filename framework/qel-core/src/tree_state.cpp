@@ -150,16 +150,3 @@ qel_reactive::Signal<std::uint32_t> pointer_kind_signal() {
 
 }  // namespace qel_core::tree
 
-namespace qel_core::menu {
-
-void set_action_handler(std::uint64_t id, qel_reactive::Callback handler) {
-    tree::TreeState::get().menu_action_handlers[id] = std::move(handler);
-}
-
-void remove_action_handler(std::uint64_t id) { tree::TreeState::get().menu_action_handlers.erase(id); }
-
-void set_alias_resolver(std::function<std::uint64_t(std::uint64_t)> resolver) {
-    tree::TreeState::get().menu_alias = std::move(resolver);
-}
-
-}  // namespace qel_core::menu

@@ -9,6 +9,7 @@
 #include "qel_core/ambient_size_classes.hpp"
 #include "qel_core/frame.hpp"
 #include "qel_core/frames.hpp"
+#include "qel_core/toolbar.hpp"
 #include "qel_core/tree_functions.hpp"
 #include "qel_core/tree_ops.hpp"
 #include "qel_core/windows.hpp"
@@ -250,7 +251,7 @@ void finish_close(NodeId root) {
     if (native && record.frame_key) save_frame(root, *record.frame_key, record.state);
 
     frame::forget_node(root);
-    if (std::function<void(NodeId)> forget_toolbar = part().hooks.forget_toolbar) forget_toolbar(root);
+    toolbar::forget_window(root);
     qel_reactive::dispose_owner(record.owner);
     ambient::forget_window_ambient(root);
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/menu.hpp"
 #include "qel_core/mount.hpp"
+#include "qel_core/toolbar.hpp"
 #include "qel_core/tree.hpp"
 #include "qel_core/tree_functions.hpp"
 #include "qel_core/tree_ops.hpp"
@@ -19,16 +21,10 @@ namespace tree = qel_core::tree;
 
 TEST(StandardCommands, EachCommandIsMadeOnceAndRoutedToItsCallback) {
     qel_test::on_fresh_thread([] {
-        int registered = 0;
-        std::vector<qel_reactive::Callback> commands;
-        qel_core::command_services().register_command = [&](qel_reactive::Callback command) {
-            ++registered;
-            commands.push_back(command);
-            return static_cast<std::uint64_t>(100 + commands.size());
-        };
         std::uint64_t paste = qel_core::menu::standard_action_handler(2);
         EXPECT_EQ(qel_core::menu::standard_action_handler(2), paste);
-        EXPECT_EQ(registered, 1);
+        EXPECT_EQ(qel_core::menu::next_id(), paste + 1);  // made once
+        std::vector<qel_core::menu::Command> commands{*qel_core::menu::lookup_command(paste)};
         EXPECT_EQ(qel_core::menu::standard_action_handler(9), qel_core::menu::standard_action_handler(0));
         std::uint64_t redo = qel_core::menu::standard_toggle_handler(true);
         EXPECT_NE(redo, qel_core::menu::standard_toggle_handler(false));
@@ -56,21 +52,21 @@ TEST(SearchFields, TheLatestRegistrationUnderTheActiveScopeWins) {
     qel_test::on_fresh_thread([] {
         NodeId scope_a{1, 1};
         NodeId scope_b{1, 2};
-        NodeId current = scope_a;
         NodeId active = scope_b;
-        qel_core::command_services().current_toolbar_scope = [&] { return current; };
         qel_core::command_services().active_window_scope = [&] { return active; };
+        auto in_scope = [](NodeId scope, auto body) {
+            qel_core::toolbar::with_frame(qel_core::toolbar::ScopeFrame{scope, scope, nullptr, 0}, body);
+        };
         NodeId first{1, 10};
         NodeId second{1, 11};
-        qel_core::register_search_field(first);
+        in_scope(scope_a, [&] { qel_core::register_search_field(first); });
         EXPECT_EQ(qel_core::search_field_for_active_window(), std::nullopt);
-        current = scope_b;
-        qel_core::register_search_field(first);  // moves to scope B
+        in_scope(scope_b, [&] { qel_core::register_search_field(first); });  // moves to scope B
         active = scope_a;
         EXPECT_EQ(qel_core::search_field_for_active_window(), std::nullopt);
         active = scope_b;
         EXPECT_EQ(qel_core::search_field_for_active_window(), first);
-        qel_core::register_search_field(second);
+        in_scope(scope_b, [&] { qel_core::register_search_field(second); });
         EXPECT_EQ(qel_core::search_field_for_active_window(), second);
         qel_core::unregister_search_field(second);
         EXPECT_EQ(qel_core::search_field_for_active_window(), first);

@@ -9,6 +9,7 @@
 #include "qel/panic.hpp"
 #include "qel/testing/capture_logger.hpp"
 #include "qel_core/events.hpp"
+#include "qel_core/menu.hpp"
 #include "qel_core/mount.hpp"
 #include "qel_core/tree_ops.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -199,14 +200,15 @@ TEST(Settle, ApplicationEventsGoToTheirServices) {
         tree::dispatch_event(qel_core::kAppTarget, NativeEvent{EventKind::PointerKind, std::uint32_t{2}});
         EXPECT_EQ(tree::pointer_kind_signal().get_untracked(), 2u);
 
-        // Menu actions: an alias is looked up under its target; a missing handler is a warning.
+        // Menu actions run the registered command; an unknown id is a warning.
         int runs = 0;
-        qel_core::menu::set_action_handler(42, std::make_shared<const std::function<void()>>([&] { ++runs; }));
-        qel_core::menu::set_alias_resolver([](std::uint64_t id) { return id == 7 ? 42 : id; });
-        tree::dispatch_event(qel_core::kAppTarget, NativeEvent{EventKind::MenuAction, std::uint64_t{7}});
-        tree::dispatch_event(qel_core::kAppTarget, NativeEvent{EventKind::MenuAction, std::uint64_t{9}});
+        std::uint64_t command =
+            qel_core::menu::register_command(std::make_shared<const std::function<void()>>([&] { ++runs; }));
+        std::uint64_t unknown = command + 1000;
+        tree::dispatch_event(qel_core::kAppTarget, NativeEvent{EventKind::MenuAction, command});
+        tree::dispatch_event(qel_core::kAppTarget, NativeEvent{EventKind::MenuAction, unknown});
         EXPECT_EQ(runs, 1);
-        EXPECT_EQ(logs->count(qel::log::Level::Warn, "menu action 9 has no handler"), 1u);
+        EXPECT_EQ(logs->count(qel::log::Level::Warn, "menu action " + std::to_string(unknown) + " has no handler"), 1u);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "qel_core/mount.hpp"
 #include "qel_core/nav.hpp"
 #include "qel_core/shield.hpp"
+#include "qel_core/toolbar.hpp"
 #include "qel_core/tree_ops.hpp"
 #include "qel_core/tree_records.hpp"
 #include "qel_pieces/nav.hpp"
@@ -90,14 +91,18 @@ void present(CoverState& state, const std::string& key) {
         qel_reactive::with_owner(state.build_owner, [] { return qel_reactive::create_child_owner(); });
     qel_reactive::provide_context(scope, CoverContext{state.rank, state.depth + 1});
     bool card = card_mode(state);
+    // Toolbars the page declares belong to the cover, not to whatever scope is current now.
+    qel_core::toolbar::ScopeFrame frame{state.node, state.node, nullptr, 0};
     qel_reactive::with_owner(scope, [&] {
-        ChildBuilder page = state.cover.content();
-        if (!page) return;
-        if (card) {
-            mount_card(state.node, state.cover.props.large != 0, std::move(page));
-        } else {
-            page(state.node);
-        }
+        qel_core::toolbar::with_frame(std::move(frame), [&] {
+            ChildBuilder page = state.cover.content();
+            if (!page) return;
+            if (card) {
+                mount_card(state.node, state.cover.props.large != 0, std::move(page));
+            } else {
+                page(state.node);
+            }
+        });
     });
     *state.presented.borrow_mut() = Presented{key, scope};
 

@@ -13,6 +13,24 @@ namespace qel_pieces::nav {
 
 namespace layout = qel_core::layout;
 
+ToolbarScopeCapture capture_toolbar_scope() {
+    ToolbarScopeCapture capture;
+    capture.scope_node = qel_core::toolbar::current_scope();
+    if (Predicate visibility = qel_core::toolbar::scope_predicate()) capture.scope_visibility = std::move(visibility);
+    capture.stack_top = qel_core::toolbar::scope_stack_top();
+    capture.scope_placement = qel_core::toolbar::scope_style();
+    return capture;
+}
+
+Predicate gate_with_scope_visibility(Predicate predicate) {
+    Predicate visibility = qel_core::toolbar::scope_predicate();
+    if (!visibility) return predicate;
+    return std::make_shared<const std::function<bool()>>([visibility, predicate = std::move(predicate)] {
+        if (!(*visibility)()) return false;
+        return predicate && (*predicate)();
+    });
+}
+
 Predicate condition(std::optional<qel_reactive::Signal<bool>> enabled,
                     std::optional<qel_reactive::Signal<std::optional<Predicate>>> veto,
                     std::optional<qel_reactive::Signal<std::optional<bool>>> mode) {

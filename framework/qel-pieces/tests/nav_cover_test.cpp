@@ -9,6 +9,7 @@
 #include "qel_core/mount.hpp"
 #include "qel_core/nav.hpp"
 #include "qel_core/shield.hpp"
+#include "qel_core/toolbar.hpp"
 #include "qel_core/tree_ops.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -105,6 +106,27 @@ TEST(Cover, PresentsDismissesAndTearsDownOnlyAfterTheDismissalEnds) {
         // A second end of dismissal changes nothing.
         end_dismissal(recording, node);
         EXPECT_EQ(updates_of(recording, node).size(), 2U);
+    });
+}
+
+TEST(Cover, ToolbarsDeclaredByThePageBelongToTheCover) {
+    on_fresh_thread([] {
+        RecordingTree& recording = RecordingTree::install();
+        NodeId root = recording.make_root();
+        std::vector<NodeId> scopes;
+        nav::Cover<std::string> cover;
+        cover.content = std::make_shared<const std::function<qel_pieces::ChildBuilder(const std::string&)>>(
+            [&scopes](const std::string&) -> qel_pieces::ChildBuilder {
+                scopes.push_back(qel_core::toolbar::current_scope());
+                return [&scopes](const NodeId& parent) {
+                    scopes.push_back(qel_core::toolbar::current_scope());
+                    return tree::mount_element(parent, "qel.label", std::string("page"), {});
+                };
+            });
+        cover.item.set(std::string("chess"));
+        NodeId node = nav::cover(std::move(cover), root);
+        EXPECT_EQ(scopes, (std::vector<NodeId>{node, node}));
+        EXPECT_EQ(qel_core::toolbar::current_scope(), root);
     });
 }
 

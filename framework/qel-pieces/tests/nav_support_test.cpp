@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qel_core/mount.hpp"
+#include "qel_core/toolbar.hpp"
 #include "qel_pieces/nav_support.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -22,6 +23,53 @@ namespace nav = qel_pieces::nav;
 namespace layout = qel_core::layout;
 
 nav::Predicate always(bool answer) { return std::make_shared<const std::function<bool()>>([answer] { return answer; }); }
+
+TEST(ToolbarScopeCapture, ReadsTheInnermostFrameAndGatesByItsVisibility) {
+    on_fresh_thread([] {
+        RecordingTree& recording = RecordingTree::install();
+        NodeId root = recording.make_root();
+
+        // No frame: the root is the scope and a condition passes through untouched.
+        nav::ToolbarScopeCapture outside = nav::capture_toolbar_scope();
+        EXPECT_EQ(outside.scope_node, root);
+        EXPECT_FALSE(outside.scope_visibility.has_value());
+        EXPECT_EQ(outside.stack_top, std::make_pair(false, root));
+        EXPECT_EQ(outside.scope_placement, 0);
+        nav::Predicate page = always(true);
+        EXPECT_EQ(nav::gate_with_scope_visibility(page), page);
+
+        NodeId anchor = qel_core::tree::mount_element(root, "qel.container", {}, {});
+        NodeId pane = qel_core::tree::mount_element(root, "qel.container", {}, {});
+        bool visible = false;
+        auto visibility = std::make_shared<const std::function<bool()>>([&] { return visible; });
+        int page_asked = 0;
+        nav::Predicate counted = std::make_shared<const std::function<bool()>>([&] {
+            ++page_asked;
+            return true;
+        });
+        nav::ToolbarScopeCapture inside;
+        nav::Predicate gated;
+        qel_core::toolbar::with_frame(qel_core::toolbar::ScopeFrame{anchor, pane, visibility, 3}, [&] {
+            inside = nav::capture_toolbar_scope();
+            gated = nav::gate_with_scope_visibility(counted);
+        });
+        EXPECT_EQ(inside.scope_node, pane);
+        ASSERT_TRUE(inside.scope_visibility.has_value());
+        EXPECT_EQ(*inside.scope_visibility, visibility);
+        EXPECT_EQ(inside.stack_top, std::make_pair(true, anchor));
+        EXPECT_EQ(inside.scope_placement, 3);
+        // The frame is gone again, and the capture brings it back around a later builder.
+        EXPECT_EQ(qel_core::toolbar::current_scope(), root);
+        qel_core::toolbar::with_frame(inside.frame(), [&] { EXPECT_EQ(qel_core::toolbar::current_scope(), pane); });
+
+        // The scope's predicate is asked first; the page's only while the scope is visible.
+        EXPECT_FALSE((*gated)());
+        EXPECT_EQ(page_asked, 0);
+        visible = true;
+        EXPECT_TRUE((*gated)());
+        EXPECT_EQ(page_asked, 1);
+    });
+}
 
 TEST(NavCondition, EnabledModeAndVetoCombine) {
     on_fresh_thread([] {

@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "qel/borrow_cell.hpp"
+#include "qel/log.hpp"
 #include "qel/panic.hpp"
 #include "qel/saturating.hpp"
 
 namespace {
+
+TEST(Quoted, EscapesWhatWouldHideTheTextInALogLine) {
+    EXPECT_EQ(qel::quoted("plain"), "\"plain\"");
+    EXPECT_EQ(qel::quoted("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(qel::quoted(std::string_view("\n\t\x01\x7f", 4)), "\"\\n\\t\\u{1}\\u{7f}\"");
+    EXPECT_EQ(qel::quoted("\xc3\xa9"), "\"\xc3\xa9\"");  // UTF-8 passes through
+}
 
 TEST(SaturatingCast, ClampsAndMapsNanToZero) {
     constexpr double inf = std::numeric_limits<double>::infinity();

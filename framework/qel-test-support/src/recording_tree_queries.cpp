@@ -138,18 +138,44 @@ void RecordingTree::set_element_id(NodeId element, std::string id) {
     recorded->element_id = std::move(id);
 }
 
-void RecordingTree::set_menu_bar(std::vector<qel_core::menu::Menu> menus) {
-    for (const qel_core::menu::Menu& menu : menus) {
-        qel_core::menu::collect_item_ids(menu.items, [&](std::string_view id) { add_mounted_id(id); });
-    }
+void RecordingTree::set_menu_bar(std::vector<qel_core::menu::MenuItem> menus) {
+    qel_core::menu::collect_item_ids(menus, [&](std::string_view id) { add_mounted_id(id); });
     menu_bar = std::move(menus);
+    ++menu_bar_calls;
 }
 
-void RecordingTree::set_context_menu(NodeId element, qel_core::menu::Menu menu) {
+void RecordingTree::set_context_menu(NodeId element, std::vector<qel_core::menu::MenuItem> menu) {
     RecordedElement* recorded = live(element);
     if (recorded == nullptr) return;
-    qel_core::menu::collect_item_ids(menu.items, [&](std::string_view id) { add_mounted_id(id); });
+    qel_core::menu::collect_item_ids(menu, [&](std::string_view id) { add_mounted_id(id); });
     recorded->context_menu = std::move(menu);
+}
+
+bool RecordingTree::set_header_items(NodeId window, std::vector<qel_spec::toolbar::ToolbarOp> ops) {
+    header_item_calls.emplace_back(window, ops);
+    if (live(window) == nullptr || windows_without_bar.contains(window)) return false;
+    std::vector<qel_spec::toolbar::ToolbarItem>& bar = header_bars[window];
+    for (qel_spec::toolbar::ToolbarOp& op : ops) {
+        if (auto* remove = std::get_if<qel_spec::toolbar::ToolbarOp::Remove>(&op.op)) {
+            qel_spec::toolbar::remove_item(bar, remove->item.id);
+        } else if (auto* insert = std::get_if<qel_spec::toolbar::ToolbarOp::Insert>(&op.op)) {
+            add_mounted_id(insert->item.id);
+            qel_spec::toolbar::insert_item(bar, insert->index, std::move(insert->item));
+        }
+    }
+    return true;
+}
+
+bool RecordingTree::toggle_sidebar(NodeId element) {
+    toggled_sidebars.push_back(element);
+    return live(element) != nullptr && live(element)->kind == "qel.split";
+}
+
+bool RecordingTree::update_toolbar_item(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) {
+    toolbar_item_updates.emplace_back(window, update);
+    if (live(window) == nullptr || windows_without_bar.contains(window)) return false;
+    qel_spec::toolbar::apply_update_to_items(header_bars[window], update);
+    return true;
 }
 
 void RecordingTree::set_context_menu_handler(NodeId element, tree::ContextMenuProvider handler) {

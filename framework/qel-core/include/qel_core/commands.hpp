@@ -26,12 +26,8 @@ void deliver_standard_callback(StandardSlot slot, std::uint8_t value);
 // Runs the toggle callback; false when none is installed.
 bool invoke_standard_toggle(std::uint8_t value);
 
-// The services of other core modules that these two registries lean on. Unset entries fall back:
-// commands go to the menu action handlers under ids of this module's own counter, and both scopes
-// are the tree's root element.
+// The scope of the active window, supplied by the app's driver; unset, it is the tree's root element.
 struct CommandServices {
-    std::function<std::uint64_t(qel_reactive::Callback)> register_command;
-    std::function<NodeId()> current_toolbar_scope;
     std::function<NodeId()> active_window_scope;
 };
 CommandServices& command_services();

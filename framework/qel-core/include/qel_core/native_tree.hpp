@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/toolbar_items.hpp"
 #include "qel_core/tree_records.hpp"
 #include "qel_reactive/runtime.hpp"
 
@@ -60,10 +61,10 @@ public:
     /* 38 */ virtual void set_focused(NodeId /*element*/, bool /*focused*/) {}
     /* 39 */ virtual void set_selected_index(NodeId /*element*/, bool /*present*/, std::int64_t /*index*/) {}
     /* 40 */ virtual void set_items_and_value(NodeId /*element*/, std::vector<std::string> /*items*/, double /*value*/) {}
-    /* 41 */ virtual void set_menu_bar(std::vector<menu::Menu> /*menus*/) {}
-    /* 42 */ virtual void set_context_menu(NodeId /*element*/, menu::Menu /*menu*/) {}
-    /* 43 */ virtual void set_header_items(NodeId /*element*/, AnyValue /*items*/) {}
-    /* 44 */ virtual bool update_toolbar(NodeId /*element*/, AnyValue /*toolbar*/) { return false; }
+    /* 41 */ virtual void set_menu_bar(std::vector<menu::MenuItem> /*menus*/) {}
+    /* 42 */ virtual void set_context_menu(NodeId /*element*/, std::vector<menu::MenuItem> /*menu*/) {}
+    /* 43 */ virtual bool set_header_items(NodeId /*window*/, std::vector<qel_spec::toolbar::ToolbarOp> /*ops*/) { return false; }
+    /* 44 */ virtual bool update_toolbar_item(NodeId /*window*/, qel_spec::toolbar::ToolbarItemUpdate /*update*/) { return false; }
     /* 45 */ virtual void scroll_to(NodeId /*element*/, ScrollTarget /*target*/) {}
     /* 46 */ virtual bool scroll_to_reveal(NodeId /*element*/, std::uint64_t /*row*/) { return false; }
     /* 47 */ virtual void update_props(NodeId /*element*/, AnyValue /*update*/, bool /*needs_layout*/) {}
@@ -131,7 +132,7 @@ public:
     /* 109 */ virtual void present_window(NodeId /*element*/) {}
     /* 110 */ virtual void set_window_title(NodeId /*element*/, std::string /*title*/) {}
     /* 111 */ virtual void set_window_state(NodeId /*element*/, std::uint8_t /*state*/) {}
-    /* 112 */ virtual void set_app_menu(std::vector<menu::Menu> /*menus*/) {}
+    /* 112 */ virtual void set_app_menu(std::vector<menu::MenuItem> /*menus*/) {}
     /* 113 */ virtual void set_status_item(std::optional<AnyValue> /*item*/) {}
     /* 114 */ virtual void set_launcher_progress(std::optional<double> /*progress*/) {}
     /* 115 */ virtual void reserved_notice_b() {}

@@ -96,10 +96,6 @@ public:
     GestureHooks gesture_hooks;
     InstallHooks install_hooks;
 
-    // Menu action handlers by action id, and the toolbar's id aliases.
-    std::unordered_map<std::uint64_t, qel_reactive::Callback> menu_action_handlers;
-    std::function<std::uint64_t(std::uint64_t)> menu_alias;
-
     AmbientState ambient;
     qel::BorrowCell<TextMeasureCache> text_cache;
     // Offered every URI before it is opened; true when it was captured (nothing is opened then).
@@ -200,10 +196,3 @@ qel_reactive::Signal<std::uint32_t> pointer_kind_signal();
 
 }  // namespace qel_core::tree
 
-namespace qel_core::menu {
-// Registers the handler of a menu action id (replacing one registered before) or removes it.
-void set_action_handler(std::uint64_t id, qel_reactive::Callback handler);
-void remove_action_handler(std::uint64_t id);
-// Maps an action id to the id that replaced it; identity until the toolbar installs its aliases.
-void set_alias_resolver(std::function<std::uint64_t(std::uint64_t)> resolver);
-}  // namespace qel_core::menu

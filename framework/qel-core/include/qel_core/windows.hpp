@@ -115,9 +115,6 @@ FrameRequest frame_request_for(const RememberedFrame& frame, const std::vector<t
 // The parts of a window's life that belong to services built on top of this module; unset steps
 // are skipped.
 struct WindowHooks {
-    // Drops the window's toolbar state when it is torn down (after its frame callbacks, before its
-    // owner is disposed).
-    std::function<void(NodeId root)> forget_toolbar;
     // Mounts content as a centred panel inside a cover; without it the content fills the cover.
     std::function<void(OnceContentBuilder builder, bool wide, NodeId parent)> mount_centered_panel;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Small operations a navigation container builds on: page conditions over reactive sources, a
-// per-node busy counter that only reports the idle/busy transitions, a container that keeps a
+// Small operations a navigation container builds on: the toolbar scope in force while it is built,
+// page conditions over reactive sources, a per-node busy counter that only reports the idle/busy transitions, a container that keeps a
 // leading strip of shared, changing width free, and rows built in scopes of their own.
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "qel_core/layout.hpp"
+#include "qel_core/toolbar.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_reactive/signal.hpp"
@@ -16,6 +17,27 @@
 namespace qel_pieces::nav {
 
 using Predicate = std::shared_ptr<const std::function<bool()>>;
+
+// The toolbar scope in force while a container is built, so that builders it runs later (pages,
+// sidebar rows) put their toolbar items where the container's own items went.
+struct ToolbarScopeCapture {
+    NodeId scope_node;
+    std::optional<Predicate> scope_visibility;
+    std::pair<bool, NodeId> stack_top;
+    std::uint8_t scope_placement = 0;
+
+    // The frame that makes this scope current again around a later builder.
+    qel_core::toolbar::ScopeFrame frame() const {
+        return qel_core::toolbar::ScopeFrame{stack_top.second, scope_node, scope_visibility.value_or(nullptr),
+                                             scope_placement};
+    }
+};
+
+ToolbarScopeCapture capture_toolbar_scope();
+
+// When the innermost toolbar scope has a visibility predicate: a predicate that asks it first and
+// asks `predicate` only when it answers true. Otherwise `predicate` itself.
+Predicate gate_with_scope_visibility(Predicate predicate);
 
 // Answers, reading every source tracked: false when `enabled` is false; true when `mode` is some
 // false; otherwise the negation of the `veto` predicate, or true without one.

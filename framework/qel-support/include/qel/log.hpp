@@ -65,3 +65,11 @@ void write(Level level, std::string_view target, fmt::format_string<Args...> for
 #define QEL_LOG_INFO(target, ...) ::qel::log::write(::qel::log::Level::Info, target, __VA_ARGS__)
 #define QEL_LOG_DEBUG(target, ...) ::qel::log::write(::qel::log::Level::Debug, target, __VA_ARGS__)
 #define QEL_LOG_TRACE(target, ...) ::qel::log::write(::qel::log::Level::Trace, target, __VA_ARGS__)
+
+namespace qel {
+
+// The text between double quotes with quotes, backslashes and control characters escaped, so that
+// ids and routes written into log lines show exactly what they hold.
+std::string quoted(std::string_view text);
+
+}  // namespace qel

@@ -62,7 +62,7 @@ struct RecordedElement {
     AnyValue draw_commands;
     std::size_t draw_count = 0;
     std::optional<qel_core::layout::Rect> frame;
-    std::optional<qel_core::menu::Menu> context_menu;
+    std::optional<std::vector<qel_core::menu::MenuItem>> context_menu;
     std::optional<tree::ContextMenuProvider> context_menu_provider;
     std::optional<tree::TextFieldOptions> text_field_options;
 };
@@ -117,7 +117,15 @@ public:
     std::uint8_t color_scheme = 2;
     std::vector<std::string> opened_uris;
     std::vector<std::string> announcements;
-    std::vector<qel_core::menu::Menu> menu_bar;
+    std::vector<qel_core::menu::MenuItem> menu_bar;
+    std::size_t menu_bar_calls = 0;
+    // Window toolbars: each live element keeps its copy of the bar, edited as a backend would;
+    // every call is logged. Elements in `windows_without_bar` answer false.
+    std::map<NodeId, std::vector<qel_spec::toolbar::ToolbarItem>> header_bars;
+    std::vector<std::pair<NodeId, std::vector<qel_spec::toolbar::ToolbarOp>>> header_item_calls;
+    std::vector<std::pair<NodeId, qel_spec::toolbar::ToolbarItemUpdate>> toolbar_item_updates;
+    std::set<NodeId> windows_without_bar;
+    std::vector<NodeId> toggled_sidebars;
 
     // --- NativeTree --------------------------------------------------------------------------
     NodeId create_element(std::string kind, AnyValue props, qel_core::layout::LayoutHandle layout,
@@ -153,8 +161,11 @@ public:
     void set_focused(NodeId element, bool focused) override;
     void set_selected_index(NodeId element, bool present, std::int64_t index) override;
     void set_items_and_value(NodeId element, std::vector<std::string> items, double value) override;
-    void set_menu_bar(std::vector<qel_core::menu::Menu> menus) override;
-    void set_context_menu(NodeId element, qel_core::menu::Menu menu) override;
+    void set_menu_bar(std::vector<qel_core::menu::MenuItem> menus) override;
+    void set_context_menu(NodeId element, std::vector<qel_core::menu::MenuItem> menu) override;
+    bool set_header_items(NodeId window, std::vector<qel_spec::toolbar::ToolbarOp> ops) override;
+    bool update_toolbar_item(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) override;
+    bool toggle_sidebar(NodeId element) override;
     void update_props(NodeId element, AnyValue update, bool needs_layout) override;
     void set_draw_commands(NodeId element, AnyValue commands) override;
     void set_selectable(NodeId element, bool selectable) override;
