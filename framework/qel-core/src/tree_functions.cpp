@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "qel_core/conformance.hpp"
 #include "qel_core/events.hpp"
 #include "qel_core/tree.hpp"
 
@@ -116,11 +117,8 @@ std::uint8_t supports(std::uint8_t feature) {
 }
 
 void open_uri(const std::string& uri) {
-    tree::TreeState& state = tree::TreeState::get();
-    if (state.capture_uri) {
-        auto capture = state.capture_uri;
-        if (capture(uri)) return;
-    }
+    // Under a conformance run the URL is recorded for the test to check, never opened.
+    if (conformance::capture_opened_url(uri)) return;
     tree::call([&](tree::NativeTree& tree) { tree.open_uri(uri); });
 }
 

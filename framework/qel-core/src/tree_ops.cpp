@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "qel_core/conformance.hpp"
 #include "qel_core/tree.hpp"
 
 namespace qel_core::tree {
@@ -109,6 +110,8 @@ void set_accessibility(NodeId element, Accessibility record) {
     call([&](NativeTree& installed) { installed.set_accessibility(element, std::move(record)); });
 }
 void announce(std::string text, std::uint8_t priority) {
+    // A conformance run checks announcements afterwards; they still reach assistive technology.
+    conformance::capture_announcement(text);
     call([&](NativeTree& installed) { installed.announce(std::move(text), priority); });
 }
 void enable_gesture(NodeId element, std::uint8_t kind, bool flag) {
@@ -342,8 +345,8 @@ void set_window_title(NodeId element, std::string title) {
 void set_window_state(NodeId element, std::uint8_t state) {
     call([&](NativeTree& installed) { installed.set_window_state(element, state); });
 }
-void set_app_menu(std::vector<menu::MenuItem> menus) {
-    call([&](NativeTree& installed) { installed.set_app_menu(std::move(menus)); });
+void set_launcher_menu(std::vector<menu::MenuItem> items) {
+    call([&](NativeTree& installed) { installed.set_launcher_menu(std::move(items)); });
 }
 void set_status_item(std::optional<AnyValue> item) {
     call([&](NativeTree& installed) { installed.set_status_item(std::move(item)); });
@@ -408,44 +411,44 @@ void set_input_shield(std::uint8_t mask) {
 void reserved_notice_d() {
     call([&](NativeTree& installed) { installed.reserved_notice_d(); });
 }
-void install_list_model(NodeId list, AnyValue model) {
-    call([&](NativeTree& installed) { installed.install_list_model(list, std::move(model)); });
+void install_list_model(NodeId list, list::ListSpec spec) {
+    call([&](NativeTree& installed) { installed.install_list_model(list, std::move(spec)); });
 }
-NodeId mount_list_cell(NodeId list, std::uint64_t row, CellBuilder builder) {
-    return call([&](NativeTree& installed) { return installed.mount_list_cell(list, row, std::move(builder)); });
+std::optional<list::CellMount> mount_list_cell(NodeId list, list::CellHandle cell, list::CellKind kind, std::uint64_t row_key) {
+    return call([&](NativeTree& installed) { return installed.mount_list_cell(list, cell, kind, row_key); });
 }
-void register_row_cell(NodeId list, std::uint64_t row, NodeId cell, AnyValue handler, std::uint8_t flags) {
-    call([&](NativeTree& installed) { installed.register_row_cell(list, row, cell, std::move(handler), flags); });
+void register_row_cell(NodeId list, list::CellHandle cell, NodeId cell_node, qel_reactive::OwnerKey owner, list::RebindFn rebind, list::CellKind kind, std::uint64_t row_key) {
+    call([&](NativeTree& installed) { installed.register_row_cell(list, cell, cell_node, owner, std::move(rebind), kind, row_key); });
 }
-Size measure_row_cell(NodeId list, std::uint64_t row) {
-    return call([&](NativeTree& installed) { return installed.measure_row_cell(list, row); });
+Size measure_row_cell(NodeId list, list::CellHandle cell) {
+    return call([&](NativeTree& installed) { return installed.measure_row_cell(list, cell); });
 }
-void set_row_cell_width(NodeId list, std::uint64_t row, double width) {
-    call([&](NativeTree& installed) { installed.set_row_cell_width(list, row, width); });
+void set_row_cell_width(NodeId list, std::uint64_t row_key, double value) {
+    call([&](NativeTree& installed) { installed.set_row_cell_width(list, row_key, value); });
 }
-std::optional<double> row_cell_height(NodeId list, std::uint64_t row) {
-    return call([&](NativeTree& installed) { return installed.row_cell_height(list, row); });
+std::optional<double> row_cell_height(NodeId list, std::uint64_t row_key) {
+    return call([&](NativeTree& installed) { return installed.row_cell_height(list, row_key); });
 }
-std::vector<std::uint64_t> row_cell_ids(NodeId list) {
+std::vector<list::MountedCell> row_cell_ids(NodeId list) {
     return call([&](NativeTree& installed) { return installed.row_cell_ids(list); });
 }
-void invalidate_row_cell(NodeId list, std::uint64_t row) {
-    call([&](NativeTree& installed) { installed.invalidate_row_cell(list, row); });
+void invalidate_row_cell(NodeId list, std::uint64_t row_key) {
+    call([&](NativeTree& installed) { installed.invalidate_row_cell(list, row_key); });
 }
-void remove_row_cell(NodeId list, std::uint64_t row) {
-    call([&](NativeTree& installed) { installed.remove_row_cell(list, row); });
+void remove_row_cell(NodeId list, std::uint64_t row_key) {
+    call([&](NativeTree& installed) { installed.remove_row_cell(list, row_key); });
 }
-void set_row_cell_size(NodeId list, std::uint64_t row, double width, double height) {
-    call([&](NativeTree& installed) { installed.set_row_cell_size(list, row, width, height); });
+void set_row_cell_size(NodeId list, list::CellHandle cell) {
+    call([&](NativeTree& installed) { installed.set_row_cell_size(list, cell); });
 }
 void list_refresh(NodeId list) {
     call([&](NativeTree& installed) { installed.list_refresh(list); });
 }
-void list_replace_rows(NodeId list, AnyValue rows) {
-    call([&](NativeTree& installed) { installed.list_replace_rows(list, std::move(rows)); });
+void list_replace_rows(NodeId list, std::vector<list::RowEdit> edits) {
+    call([&](NativeTree& installed) { installed.list_replace_rows(list, std::move(edits)); });
 }
-void list_update_rows(NodeId list, AnyValue change) {
-    call([&](NativeTree& installed) { installed.list_update_rows(list, std::move(change)); });
+void list_update_rows(NodeId list, std::vector<list::RowEdit> edits) {
+    call([&](NativeTree& installed) { installed.list_update_rows(list, std::move(edits)); });
 }
 std::vector<std::uint64_t> list_row_ids(NodeId list) {
     return call([&](NativeTree& installed) { return installed.list_row_ids(list); });
@@ -486,16 +489,16 @@ std::optional<NodeId> handler_ancestor(NodeId element, std::uint8_t kind) {
 Point offset_in_ancestor(NodeId element, NodeId ancestor) {
     return call([&](NativeTree& installed) { return installed.offset_in_ancestor(element, ancestor); });
 }
-void list_invoke(NodeId list, std::uint64_t row, AnyValue arguments) {
-    call([&](NativeTree& installed) { installed.list_invoke(list, row, std::move(arguments)); });
+void list_invoke(NodeId list, list::ListScroll request) {
+    call([&](NativeTree& installed) { installed.list_invoke(list, std::move(request)); });
 }
-void list_update_ids(NodeId list, std::vector<std::uint64_t> rows) {
-    call([&](NativeTree& installed) { installed.list_update_ids(list, std::move(rows)); });
+void list_update_ids(NodeId list, std::vector<std::uint64_t> items) {
+    call([&](NativeTree& installed) { installed.list_update_ids(list, std::move(items)); });
 }
 void list_update_flag(NodeId list, std::uint8_t flag) {
     call([&](NativeTree& installed) { installed.list_update_flag(list, flag); });
 }
-std::optional<AnyValue> list_model_of(NodeId list) {
+std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId list) {
     return call([&](NativeTree& installed) { return installed.list_model_of(list); });
 }
 void install_tree_model(NodeId tree, AnyValue model) {

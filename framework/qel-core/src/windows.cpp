@@ -6,6 +6,7 @@
 #include "qel/panic.hpp"
 #include "qel_core/ambient_size_classes.hpp"
 #include "qel_core/layout_content.hpp"
+#include "qel_core/panel.hpp"
 #include "qel_core/tree_functions.hpp"
 #include "qel_core/tree_ops.hpp"
 #include "qel_core/window_root.hpp"
@@ -47,8 +48,6 @@ namespace detail {
 void notify_windows() { windows_signal().notify(); }
 
 }  // namespace detail
-
-WindowHooks& window_hooks() { return part().hooks; }
 
 void set_app_description(qel_spec::AppDescription description) {
     *part().app_description.borrow_mut() = std::move(description);
@@ -158,8 +157,8 @@ NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::
                             }));
 
     build_in_window(owner, cover, [&] {
-        if (panel && part().hooks.mount_centered_panel) {
-            part().hooks.mount_centered_panel(std::move(builder), false, cover);
+        if (panel) {
+            qel_core::panel::mount_centered_panel(std::move(builder), false, cover);
         } else {
             builder(cover);
         }

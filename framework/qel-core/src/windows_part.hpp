@@ -31,7 +31,6 @@ struct WindowsPart {
     std::uint64_t new_window_command = 0;
     // Set around each window closed by `quit`, so that closing it does not start a second quit.
     bool closing_all = false;
-    WindowHooks hooks;
 };
 
 // The background-run policy of the status module.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/conformance.hpp"
 #include "qel_core/events.hpp"
 #include "qel_core/mount.hpp"
 #include "qel_core/tree.hpp"
@@ -71,8 +72,9 @@ TEST(TreeFunctions, CapabilityAnswers) {
 TEST(TreeFunctions, CapturedUrisAreNotOpened) {
     on_fresh_thread([] {
         RecordingTree& recording = RecordingTree::install();
-        tree::TreeState::get().capture_uri = [](const std::string& uri) { return uri.starts_with("capture:"); };
+        qel_core::conformance::set_capture(true);
         qel_core::open_uri("capture:one");
+        qel_core::conformance::set_capture(false);
         qel_core::open_uri("https://example.invalid/");
         EXPECT_EQ(recording.opened_uris, std::vector<std::string>{"https://example.invalid/"});
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qel_core/ambient_size_classes.hpp"
+#include "qel_core/panel.hpp"
 #include "qel_core/tree.hpp"
 #include "qel_core/tree_ops.hpp"
 #include "qel_core/window_root.hpp"
@@ -206,24 +207,28 @@ TEST(Windows, AuxiliaryCoversOverAWideMainWindowAreCentredPanels) {
         EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(early)->wide, 0);
         qel_core::ambient::set_size_classes(
             f.main, {qel_core::ambient::HeightClass::Medium, qel_core::ambient::WidthClass::Medium});
-        std::vector<std::pair<bool, NodeId>> panels;
-        windows::window_hooks().mount_centered_panel = [&](windows::OnceContentBuilder builder, bool wide,
-                                                           NodeId parent) {
-            panels.emplace_back(wide, parent);
-            builder(parent);
-        };
-        bool built = false;
-        NodeId panel = windows::open_window("aux", true, qel_reactive::root_owner(), [&](NodeId) { built = true; });
-        EXPECT_TRUE(built);
-        EXPECT_EQ(panels, (std::vector<std::pair<bool, NodeId>>{{false, panel}}));
+        std::vector<NodeId> built_under;
+        NodeId panel = windows::open_window("aux", true, qel_reactive::root_owner(),
+                                            [&](NodeId parent) { built_under.push_back(parent); });
         EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(panel)->wide, 1);
         EXPECT_EQ(f.cover_updates(panel), (std::vector<CoverViewProps>{CoverViewProps{0, 0}}));
+        // The content sits in the centred panel (outer node, then its second child), never wide.
+        std::vector<NodeId> in_cover = f.tree.children_of(panel);
+        ASSERT_EQ(in_cover.size(), 1u);
+        auto* centred = dynamic_cast<qel_core::panel::CenteredPanelLayout*>(f.tree.at(in_cover[0]).layout.get());
+        ASSERT_NE(centred, nullptr);
+        EXPECT_FALSE(centred->wide);
+        std::vector<NodeId> layers = f.tree.children_of(in_cover[0]);
+        ASSERT_EQ(layers.size(), 2u);
+        EXPECT_EQ(built_under, std::vector<NodeId>{layers[1]});
 
         // A primary cover ignores the size classes.
-        NodeId full = windows::open_window("primary", false, qel_reactive::root_owner(), [](NodeId) {});
+        built_under.clear();
+        NodeId full = windows::open_window("primary", false, qel_reactive::root_owner(),
+                                           [&](NodeId parent) { built_under.push_back(parent); });
         EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(full)->wide, 0);
         EXPECT_EQ(f.cover_updates(full), (std::vector<CoverViewProps>{CoverViewProps{0, 255}}));
-        EXPECT_EQ(panels.size(), 1u);
+        EXPECT_EQ(built_under, std::vector<NodeId>{full});
     });
 }
 

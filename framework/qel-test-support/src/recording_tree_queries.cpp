@@ -124,7 +124,7 @@ void RecordingTree::enable_gesture(NodeId element, std::uint8_t kind, bool) {
 }
 
 void RecordingTree::add_mounted_id(std::string_view id) {
-    std::string declared(qel_core::declared_id(id));
+    std::string declared(qel_core::element_id::base_id(id));
     if (std::find(mounted_ids_.begin(), mounted_ids_.end(), declared) == mounted_ids_.end()) {
         mounted_ids_.push_back(std::move(declared));
     }

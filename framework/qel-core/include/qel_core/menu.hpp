@@ -42,6 +42,11 @@ void run_command(const Command& command);
 void refresh_app_menus();
 void apply_app_menus(std::vector<MenuItem> menus);
 std::vector<MenuItem> app_menus_snapshot();
+
+// Hands the launcher menu to the tree: the launcher shortcuts, a separator when both are there, then
+// the app's launcher items. Nothing is sent while both are empty, unless a menu installed before
+// has to be cleared. Called once, at activation.
+void rebuild_launcher_menu();
 // 0: Window and Help trail; 1: Help (the GTK backend); 2: Extra and Help; 3: Help.
 std::vector<MenuItem> menu_bar_with_standard_menus(std::uint8_t style, std::vector<MenuItem> app_menus);
 // Removes every '&', trims Unicode white space at both ends, lower-cases.

@@ -9,13 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace qel_core {
-
-// The declared part of an element id: the text before the first single colon ("::" does not end
-// it); the whole text when there is none.
-std::string_view declared_id(std::string_view id);
-
-}  // namespace qel_core
+#include "qel_core/element_id.hpp"
 
 namespace qel_core::menu {
 
@@ -138,13 +132,13 @@ inline bool operator==(const MenuSubmenu& a, const MenuSubmenu& b) {
     return a.title == b.title && a.kind == b.kind && a.items == b.items;
 }
 
-// Walks the items in order (submenus recursively) and calls `add` with the declared part of every
+// Walks the items in order (submenus recursively) and calls `add` with the base id of every
 // action's element id.
 template <class Add>
 void collect_item_ids(const std::vector<MenuItem>& items, Add&& add) {
     for (const MenuItem& item : items) {
         if (const MenuAction* action = item.action()) {
-            if (action->element_id) add(declared_id(*action->element_id));
+            if (action->element_id) add(element_id::base_id(*action->element_id));
         } else if (const MenuSubmenu* submenu = item.submenu()) {
             collect_item_ids(submenu->items, add);
         }

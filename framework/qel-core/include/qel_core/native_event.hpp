@@ -24,6 +24,8 @@ enum class EventKind : std::uint16_t {
     IndexChosen = 7,
     StandardToggle = 8,
     StandardAction = 9,
+    // A list's selected rows: a boxed std::vector<std::int64_t>.
+    MultiSelection = 10,
     Focus = 11,
     Tap = 12,
     LinkActivated = 13,
@@ -43,6 +45,9 @@ enum class EventKind : std::uint16_t {
     ScrollPosition = 27,
     ScrollPhase = 28,
     ScrollOffset = 29,
+    // What a list shows (a boxed qel_core::list::ViewportReport) and its refresh gesture.
+    ListViewport = 30,
+    ListRefresh = 31,
     SizeChanged = 32,
     BackRequested = 33,
     Key = 35,

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "qel_core/list_records.hpp"
 #include "qel_core/toolbar_items.hpp"
 #include "qel_core/tree_records.hpp"
 #include "qel_reactive/runtime.hpp"
@@ -132,7 +134,7 @@ public:
     /* 109 */ virtual void present_window(NodeId /*element*/) {}
     /* 110 */ virtual void set_window_title(NodeId /*element*/, std::string /*title*/) {}
     /* 111 */ virtual void set_window_state(NodeId /*element*/, std::uint8_t /*state*/) {}
-    /* 112 */ virtual void set_app_menu(std::vector<menu::MenuItem> /*menus*/) {}
+    /* 112 */ virtual void set_launcher_menu(std::vector<menu::MenuItem> /*items*/) {}
     /* 113 */ virtual void set_status_item(std::optional<AnyValue> /*item*/) {}
     /* 114 */ virtual void set_launcher_progress(std::optional<double> /*progress*/) {}
     /* 115 */ virtual void reserved_notice_b() {}
@@ -154,19 +156,26 @@ public:
     /* 131 */ virtual void with_native_context(NativeContextCallback callback) { callback(nullptr); }
     /* 132 */ virtual void set_input_shield(std::uint8_t /*mask*/) {}
     /* 133 */ virtual void reserved_notice_d() {}
-    /* 134 */ virtual void install_list_model(NodeId /*list*/, AnyValue /*model*/) {}
-    /* 135 */ virtual NodeId mount_list_cell(NodeId /*list*/, std::uint64_t /*row*/, CellBuilder /*builder*/) { return {}; }
-    /* 136 */ virtual void register_row_cell(NodeId /*list*/, std::uint64_t /*row*/, NodeId /*cell*/, AnyValue /*handler*/, std::uint8_t /*flags*/) {}
-    /* 137 */ virtual Size measure_row_cell(NodeId /*list*/, std::uint64_t /*row*/) { return {}; }
-    /* 138 */ virtual void set_row_cell_width(NodeId /*list*/, std::uint64_t /*row*/, double /*width*/) {}
-    /* 139 */ virtual std::optional<double> row_cell_height(NodeId /*list*/, std::uint64_t /*row*/) { return std::nullopt; }
-    /* 140 */ virtual std::vector<std::uint64_t> row_cell_ids(NodeId /*list*/) { return {}; }
-    /* 141 */ virtual void invalidate_row_cell(NodeId /*list*/, std::uint64_t /*row*/) {}
-    /* 142 */ virtual void remove_row_cell(NodeId /*list*/, std::uint64_t /*row*/) {}
-    /* 143 */ virtual void set_row_cell_size(NodeId /*list*/, std::uint64_t /*row*/, double /*width*/, double /*height*/) {}
+    // List elements ("qel.list"). The list core passes its own records; rows are addressed by row
+    // key, cells by the toolkit's cell handle.
+    /* 134 */ virtual void install_list_model(NodeId /*list*/, list::ListSpec /*spec*/) {}
+    /* 135 */ virtual std::optional<list::CellMount> mount_list_cell(NodeId /*list*/, list::CellHandle /*cell*/, list::CellKind /*kind*/, std::uint64_t /*row_key*/) { return std::nullopt; }
+    /* 136 */ virtual void register_row_cell(NodeId /*list*/, list::CellHandle /*cell*/, NodeId /*cell_node*/, qel_reactive::OwnerKey /*owner*/, list::RebindFn /*rebind*/, list::CellKind /*kind*/, std::uint64_t /*row_key*/) {}
+    // Lays the cell out at the list's width.
+    /* 137 */ virtual Size measure_row_cell(NodeId /*list*/, list::CellHandle /*cell*/) { return {}; }
+    /* 138 */ virtual void set_row_cell_width(NodeId /*list*/, std::uint64_t /*row_key*/, double /*value*/) {}
+    /* 139 */ virtual std::optional<double> row_cell_height(NodeId /*list*/, std::uint64_t /*row_key*/) { return std::nullopt; }
+    // The mounted cells of the list.
+    /* 140 */ virtual std::vector<list::MountedCell> row_cell_ids(NodeId /*list*/) { return {}; }
+    /* 141 */ virtual void invalidate_row_cell(NodeId /*list*/, std::uint64_t /*row_key*/) {}
+    /* 142 */ virtual void remove_row_cell(NodeId /*list*/, std::uint64_t /*row_key*/) {}
+    // Marks a laid-out cell as measured.
+    /* 143 */ virtual void set_row_cell_size(NodeId /*list*/, list::CellHandle /*cell*/) {}
     /* 144 */ virtual void list_refresh(NodeId /*list*/) {}
-    /* 145 */ virtual void list_replace_rows(NodeId /*list*/, AnyValue /*rows*/) {}
-    /* 146 */ virtual void list_update_rows(NodeId /*list*/, AnyValue /*change*/) {}
+    // An edit script in item positions (the tree shifts it past the leading decoration rows).
+    /* 145 */ virtual void list_replace_rows(NodeId /*list*/, std::vector<list::RowEdit> /*edits*/) {}
+    // An edit script in row positions.
+    /* 146 */ virtual void list_update_rows(NodeId /*list*/, std::vector<list::RowEdit> /*edits*/) {}
     /* 147 */ virtual std::vector<std::uint64_t> list_row_ids(NodeId /*list*/) { return {}; }
     /* 148 */ virtual void reserved_notice_e() {}
     /* 149 */ virtual void reserved_notice_f() {}
@@ -181,10 +190,12 @@ public:
     /* 158 */ virtual std::optional<NativeSnapshot> control_snapshot(NodeId /*element*/) { return std::nullopt; }
     /* 159 */ virtual std::optional<NodeId> handler_ancestor(NodeId /*element*/, std::uint8_t /*kind*/) { return std::nullopt; }
     /* 160 */ virtual Point offset_in_ancestor(NodeId /*element*/, NodeId /*ancestor*/) { return {}; }
-    /* 161 */ virtual void list_invoke(NodeId /*list*/, std::uint64_t /*row*/, AnyValue /*arguments*/) {}
-    /* 162 */ virtual void list_update_ids(NodeId /*list*/, std::vector<std::uint64_t> /*rows*/) {}
+    // Scrolls the list to the row of an item, or to the start.
+    /* 161 */ virtual void list_invoke(NodeId /*list*/, list::ListScroll /*request*/) {}
+    // Selects the rows of these items.
+    /* 162 */ virtual void list_update_ids(NodeId /*list*/, std::vector<std::uint64_t> /*items*/) {}
     /* 163 */ virtual void list_update_flag(NodeId /*list*/, std::uint8_t /*flag*/) {}
-    /* 164 */ virtual std::optional<AnyValue> list_model_of(NodeId /*list*/) { return std::nullopt; }
+    /* 164 */ virtual std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId /*list*/) { return std::nullopt; }
     /* 165 */ virtual void install_tree_model(NodeId /*tree*/, AnyValue /*model*/) {}
     /* 166 */ virtual NodeId mount_tree_cell(NodeId /*tree*/, std::uint64_t /*row*/, CellBuilder /*builder*/) { return {}; }
     /* 167 */ virtual void register_tree_row_cell(NodeId /*tree*/, std::uint64_t /*row*/, NodeId /*cell*/, AnyValue /*handler*/, std::uint8_t /*flags*/) {}

@@ -98,8 +98,6 @@ public:
 
     AmbientState ambient;
     qel::BorrowCell<TextMeasureCache> text_cache;
-    // Offered every URI before it is opened; true when it was captured (nothing is opened then).
-    std::function<bool(const std::string&)> capture_uri;
 
     // The state a module of the core keeps per thread (windows, tasks, presentations, ...), built
     // empty on the module's first use and destroyed with the rest of the tree state. A module

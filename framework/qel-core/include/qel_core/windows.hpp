@@ -112,15 +112,6 @@ struct FrameRequest {
 };
 FrameRequest frame_request_for(const RememberedFrame& frame, const std::vector<tree::Rect>& monitor_areas);
 
-// The parts of a window's life that belong to services built on top of this module; unset steps
-// are skipped.
-struct WindowHooks {
-    // Mounts content as a centred panel inside a cover; without it the content fills the cover.
-    std::function<void(OnceContentBuilder builder, bool wide, NodeId parent)> mount_centered_panel;
-};
-// This thread's hooks.
-WindowHooks& window_hooks();
-
 // --- description, registrations, commands -------------------------------------------------------
 void set_app_description(qel_spec::AppDescription description);
 std::optional<qel_spec::AppDescription> app_description();

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/list.hpp"
+#include "qel_core/list_binding.hpp"
 #include "qel_core/native_tree.hpp"
 
 namespace qel_test {
@@ -227,6 +229,74 @@ private:
     std::vector<Root> roots_;
     std::set<NodeId> disabled_;
     std::vector<std::string> mounted_ids_;
+
+    // --- lists -------------------------------------------------------------------------------
+public:
+    // A cell mounted for a row, keyed by its row key.
+    struct RecordedListCell {
+        qel_core::list::CellHandle handle = 0;
+        NodeId node;
+        qel_reactive::OwnerKey owner;
+        qel_core::list::RebindFn rebind;
+        qel_core::list::CellKind kind = qel_core::list::CellKind::Item;
+        bool registered = false;
+        std::size_t layouts = 0;
+        bool measured = false;
+    };
+    // What the tree keeps for a list node, and what its native list view shows and was asked.
+    struct RecordedList {
+        std::shared_ptr<const qel_core::list::ListSpec> spec;
+        qel_core::list::ListModelHandle model;
+        // Held as the native list view holds it; none for a list node without a native view.
+        std::optional<qel_core::list::ListBinding> binding;
+        // The row keys the native list shows: read through the binding at install and at each
+        // refresh, and edited by each update as the native list would.
+        std::vector<std::uint64_t> rows;
+        std::map<std::uint64_t, RecordedListCell> cells;
+        std::map<std::uint64_t, double> row_values;
+        std::vector<std::uint64_t> touched_rows;
+        std::vector<std::uint64_t> forgotten_rows;
+        std::size_t installs = 0;
+        std::size_t refreshes = 0;
+        std::vector<std::vector<qel_core::list::RowEdit>> updates;
+        std::vector<std::vector<qel_core::list::RowEdit>> replacements;
+        // An update step that named a row the list did not have (the step was skipped).
+        bool bad_edit = false;
+        std::vector<qel_core::list::ListScroll> scrolls;
+        std::vector<std::vector<std::uint64_t>> selections;
+        std::vector<std::uint8_t> options;
+    };
+    std::map<NodeId, RecordedList> lists;
+    // The record of a live list node, or null.
+    const RecordedList* list_record(NodeId list) const;
+
+    void install_list_model(NodeId list, qel_core::list::ListSpec spec) override;
+    std::optional<qel_core::list::CellMount> mount_list_cell(NodeId list, qel_core::list::CellHandle cell,
+                                                             qel_core::list::CellKind kind,
+                                                             std::uint64_t row_key) override;
+    void register_row_cell(NodeId list, qel_core::list::CellHandle cell, NodeId cell_node,
+                           qel_reactive::OwnerKey owner, qel_core::list::RebindFn rebind,
+                           qel_core::list::CellKind kind, std::uint64_t row_key) override;
+    qel_core::layout::Size measure_row_cell(NodeId list, qel_core::list::CellHandle cell) override;
+    void set_row_cell_width(NodeId list, std::uint64_t row_key, double value) override;
+    std::optional<double> row_cell_height(NodeId list, std::uint64_t row_key) override;
+    std::vector<qel_core::list::MountedCell> row_cell_ids(NodeId list) override;
+    void invalidate_row_cell(NodeId list, std::uint64_t row_key) override;
+    void remove_row_cell(NodeId list, std::uint64_t row_key) override;
+    void set_row_cell_size(NodeId list, qel_core::list::CellHandle cell) override;
+    void list_refresh(NodeId list) override;
+    void list_replace_rows(NodeId list, std::vector<qel_core::list::RowEdit> edits) override;
+    void list_update_rows(NodeId list, std::vector<qel_core::list::RowEdit> edits) override;
+    std::vector<std::uint64_t> list_row_ids(NodeId list) override;
+    void list_invoke(NodeId list, qel_core::list::ListScroll request) override;
+    void list_update_ids(NodeId list, std::vector<std::uint64_t> items) override;
+    void list_update_flag(NodeId list, std::uint8_t flag) override;
+    std::optional<std::shared_ptr<const qel_core::list::ListSpec>> list_model_of(NodeId list) override;
+
+private:
+    RecordedList* list_entry(NodeId list);
+    RecordedListCell* cell_by_handle(RecordedList& list, qel_core::list::CellHandle handle);
+    static void read_rows(RecordedList& list);
 };
 
 }  // namespace qel_test
