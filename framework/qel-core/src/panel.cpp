@@ -33,7 +33,7 @@ double panel_extent(double room, double minimum, double maximum, double margin) 
     return extent;
 }
 
-NodeId create_container(PanelContainerProps props, layout::LayoutHandle layout, bool native, NodeId parent) {
+NodeId create_container(qel_pieces::decorators::ContainerProps props, layout::LayoutHandle layout, bool native, NodeId parent) {
     NodeId node = tree::create_element("qel.container", AnyValue(std::move(props)), std::move(layout),
                                        Accessibility{}, native, false, qel_reactive::current_owner(),
                                        layout::LayoutHints{});
@@ -70,11 +70,17 @@ void CenteredPanelLayout::place(layout::LayoutHost& host, const std::vector<Node
 }
 
 NodeId mount_centered_panel(ChildBuilder content, bool wide, NodeId parent) {
-    NodeId outer = create_container(PanelContainerProps{}, std::make_shared<CenteredPanelLayout>(wide), true, parent);
-    create_container(PanelContainerProps{Rgba{0, 0, 0, 0.32}, 0, false, kDimmingStyle},
-                     std::make_shared<StretchLayout>(), false, outer);
-    NodeId panel = create_container(PanelContainerProps{std::nullopt, kPanelCornerRadius, true, kPanelStyle},
-                                    std::make_shared<StretchLayout>(), true, outer);
+    using qel_pieces::decorators::ContainerProps;
+    NodeId outer = create_container(ContainerProps{}, std::make_shared<CenteredPanelLayout>(wide), true, parent);
+    ContainerProps dimming;
+    dimming.background = qel_pieces::canvas::Paint(Rgba{0, 0, 0, 0.32});
+    dimming.reserved = kDimmingStyle;
+    create_container(std::move(dimming), std::make_shared<StretchLayout>(), false, outer);
+    ContainerProps rounded;
+    rounded.corner_radius = kPanelCornerRadius;
+    rounded.clip = true;
+    rounded.reserved = kPanelStyle;
+    NodeId panel = create_container(std::move(rounded), std::make_shared<StretchLayout>(), true, outer);
     if (content) content(panel);
     return outer;
 }

@@ -17,7 +17,7 @@ namespace {
 
 using namespace layout_testing;
 namespace panel = qel_core::panel;
-using panel::PanelContainerProps;
+using qel_pieces::decorators::ContainerProps;
 
 constexpr Rect kNotPlaced = {NAN, NAN, NAN, NAN};
 
@@ -148,20 +148,27 @@ TEST(MountCenteredPanel, BuildsOuterDimmingAndPanelThenTheContentInThePanel) {
         struct Expected {
             NodeId node;
             bool native;
-            PanelContainerProps props;
+            ContainerProps props;
         };
+        ContainerProps dimming_props;
+        dimming_props.background = qel_pieces::canvas::Paint(qel_core::Rgba{0, 0, 0, 0.32});
+        dimming_props.reserved = 2;
+        ContainerProps panel_props;
+        panel_props.corner_radius = 12;
+        panel_props.reserved = 1;
+        panel_props.clip = true;
         const std::vector<Expected> expected = {
             {outer, true, {}},
-            {dimming, false, {qel_core::Rgba{0, 0, 0, 0.32}, 0, false, 2}},
-            {content_panel, true, {std::nullopt, 12, true, 1}},
+            {dimming, false, dimming_props},
+            {content_panel, true, panel_props},
         };
         for (const Expected& e : expected) {
             const qel_test::RecordedElement& element = tree.at(e.node);
             EXPECT_EQ(element.kind, "qel.container");
             EXPECT_EQ(element.native, e.native);
             EXPECT_EQ(element.owner, owner);
-            ASSERT_NE(tree.props_as<PanelContainerProps>(e.node), nullptr);
-            EXPECT_EQ(*tree.props_as<PanelContainerProps>(e.node), e.props);
+            ASSERT_NE(tree.props_as<ContainerProps>(e.node), nullptr);
+            EXPECT_EQ(*tree.props_as<ContainerProps>(e.node), e.props);
         }
         auto* centred = dynamic_cast<panel::CenteredPanelLayout*>(tree.at(outer).layout.get());
         ASSERT_NE(centred, nullptr);

@@ -11,29 +11,14 @@
 #include "qel_core/layout.hpp"
 #include "qel_core/node_id.hpp"
 #include "qel_core/values.hpp"
+#include "qel_pieces/container_props.hpp"
 
 namespace qel_core::panel {
 
 // Builds content under the given parent node, once.
 using ChildBuilder = std::move_only_function<void(NodeId)>;
 
-// The props of the panel's "qel.container" elements.
-//
-// The container props record belongs to the pieces, which sit above the core, so the core cannot
-// build one. Rather than reaching up through a hook, the core hands the container kind this record
-// with just the properties the panel uses; the container kind recognises it by its type beside its
-// own props and reads it as a container with a solid background (when set), this corner radius,
-// clipping to the rounded shape when `clip` is set, no border and no shadow. `style` is the
-// container style byte that ordinary containers leave unset; its meaning belongs to the container
-// kind (the dimming layer sets 2, the panel 1).
-struct PanelContainerProps {
-    std::optional<Rgba> background;
-    double corner_radius = 0;
-    bool clip = false;
-    std::optional<std::uint8_t> style;
-    friend bool operator==(const PanelContainerProps&, const PanelContainerProps&) = default;
-};
-
+// The container style bytes (`ContainerProps::reserved`) of the dimming layer and the panel.
 inline constexpr std::uint8_t kDimmingStyle = 2;
 inline constexpr std::uint8_t kPanelStyle = 1;
 

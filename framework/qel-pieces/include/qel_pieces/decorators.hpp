@@ -10,6 +10,7 @@
 #include <string>
 
 #include "qel_core/layout.hpp"
+#include "qel_pieces/container_props.hpp"
 #include "qel_pieces/draw.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/sources.hpp"
@@ -18,34 +19,6 @@ namespace qel_pieces::decorators {
 
 using canvas::Color;
 using canvas::Paint;
-
-struct SurfaceShadow {
-    Color color;
-    double blur = 0;
-    double dx = 0;
-    double dy = 0;
-    friend bool operator==(const SurfaceShadow&, const SurfaceShadow&) = default;
-};
-
-struct SurfaceBorder {
-    Color color;
-    double width = 0;
-    friend bool operator==(const SurfaceBorder&, const SurfaceBorder&) = default;
-};
-
-inline constexpr std::uint8_t kAllCorners = 15;
-
-// The props of every "qel.container" element.
-struct ContainerProps {
-    std::optional<SurfaceShadow> shadow;
-    std::optional<SurfaceBorder> border;
-    double corner_radius = 0;  // resolved, never below 0
-    std::optional<Paint> background;
-    std::uint8_t corners = kAllCorners;
-    std::optional<std::uint8_t> reserved;  // the pieces always leave it absent
-    bool clip = false;
-    friend bool operator==(const ContainerProps&, const ContainerProps&) = default;
-};
 
 // Replaces only the background of a container.
 struct BackgroundUpdate {

@@ -1,0 +1,46 @@
+#pragma once
+// The props of every "qel.container" element. They sit with the draw model, below the core, because
+// the core mounts containers of its own (the centred window panel) that the backend must render like
+// any other.
+
+#include <cstdint>
+#include <optional>
+
+#include "qel_pieces/draw.hpp"
+
+namespace qel_pieces::decorators {
+
+using canvas::Color;
+using canvas::Paint;
+
+struct SurfaceShadow {
+    Color color;
+    double blur = 0;
+    double dx = 0;
+    double dy = 0;
+    friend bool operator==(const SurfaceShadow&, const SurfaceShadow&) = default;
+};
+
+struct SurfaceBorder {
+    Color color;
+    double width = 0;
+    friend bool operator==(const SurfaceBorder&, const SurfaceBorder&) = default;
+};
+
+inline constexpr std::uint8_t kAllCorners = 15;
+
+// The props of every "qel.container" element.
+struct ContainerProps {
+    std::optional<SurfaceShadow> shadow;
+    std::optional<SurfaceBorder> border;
+    double corner_radius = 0;  // resolved, never below 0
+    std::optional<Paint> background;
+    std::uint8_t corners = kAllCorners;
+    // A style byte that ordinary containers leave absent; the core's centred panel marks its
+    // dimming layer (2) and its panel (1) with it.
+    std::optional<std::uint8_t> reserved;
+    bool clip = false;
+    friend bool operator==(const ContainerProps&, const ContainerProps&) = default;
+};
+
+}  // namespace qel_pieces::decorators
