@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qel_pieces/containers_layout.hpp"
+#include "qel_test/layout_host.hpp"
 
 namespace {
 
@@ -12,26 +13,6 @@ using qel_core::NodeId;
 using qel_core::layout::Rect;
 using qel_core::layout::Size;
 using qel_core::layout::SizeProposal;
-
-// Children whose sizes come from a function of the proposal; records what was asked and placed.
-struct FakeHost final : qel_core::layout::LayoutHost {
-    std::function<Size(NodeId, SizeProposal)> size_of;
-    std::vector<SizeProposal> proposals;
-    std::map<NodeId, Rect> placed;
-    Size measure_child(NodeId child, SizeProposal proposal) override {
-        proposals.push_back(proposal);
-        return size_of(child, proposal);
-    }
-    void place_child(NodeId child, Rect rect) override { placed[child] = rect; }
-    void place_child_unmirrored(NodeId child, Rect rect) override { placed[child] = rect; }
-    qel_core::layout::LayoutHints hints(NodeId) override { return {}; }
-    std::vector<NodeId> children(NodeId) override { return {}; }
-    Size measure_self(SizeProposal) override { return {}; }
-    std::optional<double> child_baseline(NodeId, Size) override { return 12.0; }
-    void set_content_size(double, double) override {}
-    double scrollbar_reserve(bool) override { return 0; }
-    void report_overflow(double) override {}
-};
 
 NodeId node(std::uint32_t index) { return NodeId{1, index}; }
 
@@ -43,13 +24,15 @@ TEST(FullWidthLayout, TakesTheWiderOfProposalAndChild) {
     };
     const Case cases[] = {{320, 200, {320, 40}}, {320, 400, {400, 40}}, {std::nullopt, 200, {200, 40}}};
     for (const Case& c : cases) {
-        FakeHost host;
+        qel_test::RecordingLayoutHost host;
+        host.baseline = 12.0;
         host.size_of = [&](NodeId, SizeProposal) { return Size{c.child_width, 40}; };
         qel_pieces::FullWidthLayout layout;
         EXPECT_EQ(layout.measure(host, {node(1)}, {c.proposed, 500}), c.expected);
         EXPECT_EQ(host.proposals.at(0), (SizeProposal{c.proposed, std::nullopt}));
     }
-    FakeHost host;
+    qel_test::RecordingLayoutHost host;
+    host.baseline = 12.0;
     qel_pieces::FullWidthLayout layout;
     EXPECT_EQ(layout.measure(host, {}, {-5, 10}), (Size{0, 0}));
     host.size_of = [](NodeId, SizeProposal) { return Size{10, 30}; };
@@ -59,7 +42,8 @@ TEST(FullWidthLayout, TakesTheWiderOfProposalAndChild) {
 }
 
 TEST(FirstChildLayout, OnlyTheFirstChildGetsSpace) {
-    FakeHost host;
+    qel_test::RecordingLayoutHost host;
+    host.baseline = 12.0;
     host.size_of = [](NodeId, SizeProposal) { return Size{70, 20}; };
     qel_pieces::FirstChildLayout layout;
     EXPECT_EQ(layout.measure(host, {}, {100, 100}), (Size{0, 0}));
@@ -73,7 +57,8 @@ TEST(FirstChildLayout, OnlyTheFirstChildGetsSpace) {
 }
 
 TEST(FrameLayoutEntryPoints, FixedWidthOverTheChild) {
-    FakeHost host;
+    qel_test::RecordingLayoutHost host;
+    host.baseline = 12.0;
     host.size_of = [](NodeId, SizeProposal proposal) { return Size{proposal.width == 100.0 ? 50.0 : 0.0, 30}; };
     qel_core::layout::FrameLayout frame(100, std::nullopt);
     EXPECT_EQ(qel_pieces::FrameLayout::measure(frame, host, {node(1)}, {300, 300}), (Size{100, 30}));

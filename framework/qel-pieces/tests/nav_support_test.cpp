@@ -12,6 +12,7 @@
 #include "qel_pieces/nav_support.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/layout_host.hpp"
 #include "qel_test/recording_tree.hpp"
 
 namespace {
@@ -126,24 +127,6 @@ TEST(NavBusy, OnlyTransitionsReachTheTree) {
     });
 }
 
-struct FakeHost : layout::LayoutHost {
-    std::vector<layout::SizeProposal> proposals;
-    std::vector<layout::Rect> placed;
-    layout::Size measure_child(NodeId, layout::SizeProposal proposal) override {
-        proposals.push_back(proposal);
-        return {proposal.width.value_or(30), 20};
-    }
-    void place_child(NodeId, layout::Rect rect) override { placed.push_back(rect); }
-    void place_child_unmirrored(NodeId, layout::Rect rect) override { placed.push_back(rect); }
-    layout::LayoutHints hints(NodeId) override { return {}; }
-    std::vector<NodeId> children(NodeId) override { return {}; }
-    layout::Size measure_self(layout::SizeProposal) override { return {}; }
-    std::optional<double> child_baseline(NodeId, layout::Size) override { return std::nullopt; }
-    void set_content_size(double, double) override {}
-    double scrollbar_reserve(bool) override { return 0; }
-    void report_overflow(double) override {}
-};
-
 TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
     on_fresh_thread([] {
         RecordingTree& recording = RecordingTree::install();
@@ -158,7 +141,8 @@ TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
         EXPECT_EQ(recording.children_of(container), std::vector<NodeId>{child});
 
         nav::LeadingOffsetLayout offset(width, 0.5);
-        FakeHost host;
+        qel_test::RecordingLayoutHost host;
+        host.size_of = [](NodeId, layout::SizeProposal proposal) { return layout::Size{proposal.width.value_or(30), 20}; };
         EXPECT_EQ(offset.measure(host, {}, {400.0, 300.0}).width, 50);
         layout::Size size = offset.measure(host, {child}, {400.0, std::nullopt});
         EXPECT_EQ(size.width, 400);
@@ -169,13 +153,13 @@ TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
 
         *width = 60;
         offset.place(host, {child}, {0, 0, 200, 80});
-        ASSERT_EQ(host.placed.size(), 1u);
-        EXPECT_EQ(host.placed[0].x, 30);
-        EXPECT_EQ(host.placed[0].width, 170);
+        ASSERT_EQ(host.placements.size(), 1u);
+        EXPECT_EQ(host.placements[0].x, 30);
+        EXPECT_EQ(host.placements[0].width, 170);
         *width = 1000;
         offset.place(host, {child}, {0, 0, 200, 80});
-        EXPECT_EQ(host.placed[1].x, 200);  // limited to the bounds
-        EXPECT_EQ(host.placed[1].width, 0);
+        EXPECT_EQ(host.placements[1].x, 200);  // limited to the bounds
+        EXPECT_EQ(host.placements[1].width, 0);
     });
 }
 

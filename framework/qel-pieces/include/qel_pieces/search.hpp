@@ -1,0 +1,93 @@
+#pragma once
+// The search field of a navigation container. Depending on what the backend offers, the field
+// lives in the window toolbar (item "qel::search") or in the element tree (a
+// "qel.piece.searchfield" node that the container mounts from `SearchProps`). Either way the piece
+// keeps the field's text, suggestions and selected scope in step with the app's values and reports
+// typing and submission back, without echoing the user's own typing to the field. UI thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "qel_core/node_id.hpp"
+#include "qel_pieces/inputs.hpp"
+#include "qel_pieces/sources.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/runtime.hpp"
+
+namespace qel_pieces::nav {
+
+using SuggestionsCallback = std::shared_ptr<const std::function<std::vector<std::string>(const std::string&)>>;
+using SubmitCallback = std::shared_ptr<const std::function<void(const std::string&)>>;
+
+inline constexpr const char* kSearchItemId = "qel::search";
+inline constexpr const char* kSearchFieldKind = "qel.piece.searchfield";
+
+// Where the field goes.
+inline constexpr std::uint8_t kSearchAutomatic = 0;
+inline constexpr std::uint8_t kSearchInToolbar = 1;
+inline constexpr std::uint8_t kSearchInTree = 2;
+
+struct Search {
+    // Titles of the search scopes.
+    std::vector<Text> scopes;
+    std::optional<Text> placeholder;
+    Binding<std::string> query;
+    // The selected scope.
+    std::optional<Source<std::uint64_t>> scope;
+    // Suggestions for the current text.
+    SuggestionsCallback suggestions;
+    SubmitCallback on_submit;
+    // Passed through to the renderer.
+    std::uint8_t flag_a = 0;
+    std::uint8_t flag_b = 0;
+    // 0 automatic, 1 toolbar preferred, 2 in the tree.
+    std::uint8_t location = kSearchAutomatic;
+};
+
+struct SearchProps {
+    std::string text;
+    std::string placeholder;
+    std::vector<std::string> scopes;
+    std::vector<std::string> suggestions;
+    std::uint64_t scope = 0;
+    std::uint8_t flag_a = 0;
+    std::uint8_t flag_b = 0;
+    // Resolved: 1 toolbar, 2 in the tree.
+    std::uint8_t location = kSearchInTree;
+    friend bool operator==(const SearchProps&, const SearchProps&) = default;
+};
+
+// The update of an in-tree field node (variant words 1 to 3).
+struct SearchUpdate {
+    struct SetText {
+        std::string text;
+        friend bool operator==(const SetText&, const SetText&) = default;
+    };
+    struct SetScope {
+        std::uint64_t scope = 0;
+        friend bool operator==(const SetScope&, const SetScope&) = default;
+    };
+    struct SetSuggestions {
+        std::vector<std::string> suggestions;
+        friend bool operator==(const SetSuggestions&, const SetSuggestions&) = default;
+    };
+    std::variant<SetText, SetScope, SetSuggestions> value;
+    std::uint64_t variant() const { return value.index() + 1; }
+    friend bool operator==(const SearchUpdate&, const SearchUpdate&) = default;
+};
+
+// Every source read once, untracked, and the location resolved against the backend.
+SearchProps search_props(const Search& search);
+
+// Wires the field up: in the toolbar at `toolbar_target` (as the toolbar piece addresses it) or as
+// the in-tree `field` node, as `props.location` says. Everything lives until the current owner is
+// disposed. Answers the key of the last effect it created.
+qel_reactive::NodeKey search(Search search, NodeId field, std::optional<NodeId> toolbar_target,
+                             const SearchProps& props);
+
+}  // namespace qel_pieces::nav
