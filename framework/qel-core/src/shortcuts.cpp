@@ -75,7 +75,7 @@ void rebuild_launcher_menu() {
     // An empty list goes out only to clear a menu installed before.
     if (items.empty() && !part.launcher_menu_installed) return;
     part.launcher_menu_installed = !items.empty();
-    tree::set_launcher_menu(std::move(items));
+    tree::set_app_menu(std::move(items));
 }
 
 }  // namespace qel_core::menu

@@ -149,7 +149,7 @@ void update_owned_item(const ToolbarOwner& owner, const ToolbarItemUpdate& updat
         auto entry = std::find_if(bars->begin(), bars->end(), [&](const auto& bar) { return bar.first == *target; });
         if (entry != bars->end()) qel_spec::toolbar::apply_item_update(entry->second, update);
     }
-    if (tree::update_toolbar_item(*target, update)) apply_to_sent(*target, update);
+    if (tree::update_toolbar(*target, update)) apply_to_sent(*target, update);
 }
 
 // --- handlers and dirty tracking -----------------------------------------------------------------

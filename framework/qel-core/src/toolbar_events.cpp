@@ -57,7 +57,7 @@ void apply_update_for_automation(std::uint64_t handle, const ToolbarEvent& event
         if (std::optional<std::pair<NodeId, std::string>> found = find_item_by_handle(handle)) {
             ToolbarItemUpdate update{found->second, ToolbarItemUpdate::SetText{changed->text}};
             // Unlike typed text, text put in by automation is not on screen yet.
-            if (tree::update_toolbar_item(found->first, update)) apply_to_sent(found->first, update);
+            if (tree::update_toolbar(found->first, update)) apply_to_sent(found->first, update);
         }
     }
     handle_event(handle, event);

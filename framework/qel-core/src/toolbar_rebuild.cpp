@@ -229,7 +229,7 @@ void window_step(ToolbarPart& part, NodeId window) {
     } else if (updates.empty()) {
         return;
     }
-    for (ToolbarItemUpdate& update : updates) tree::update_toolbar_item(window, std::move(update));
+    for (ToolbarItemUpdate& update : updates) tree::update_toolbar(window, std::move(update));
     (*part.sent_bars.borrow_mut())[window] = std::move(*merged);
 }
 

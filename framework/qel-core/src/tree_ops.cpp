@@ -141,8 +141,8 @@ void set_context_menu(NodeId element, std::vector<menu::MenuItem> menu) {
 bool set_header_items(NodeId window, std::vector<qel_spec::toolbar::ToolbarOp> ops) {
     return call([&](NativeTree& installed) { return installed.set_header_items(window, std::move(ops)); });
 }
-bool update_toolbar_item(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) {
-    return call([&](NativeTree& installed) { return installed.update_toolbar_item(window, std::move(update)); });
+bool update_toolbar(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) {
+    return call([&](NativeTree& installed) { return installed.update_toolbar(window, std::move(update)); });
 }
 void scroll_to(NodeId element, ScrollTarget target) {
     call([&](NativeTree& installed) { installed.scroll_to(element, std::move(target)); });
@@ -345,8 +345,8 @@ void set_window_title(NodeId element, std::string title) {
 void set_window_state(NodeId element, std::uint8_t state) {
     call([&](NativeTree& installed) { installed.set_window_state(element, state); });
 }
-void set_launcher_menu(std::vector<menu::MenuItem> items) {
-    call([&](NativeTree& installed) { installed.set_launcher_menu(std::move(items)); });
+void set_app_menu(std::vector<menu::MenuItem> items) {
+    call([&](NativeTree& installed) { installed.set_app_menu(std::move(items)); });
 }
 void set_status_item(std::optional<AnyValue> item) {
     call([&](NativeTree& installed) { installed.set_status_item(std::move(item)); });

@@ -24,7 +24,7 @@ using Strings = std::vector<std::string>;
 class LauncherTree : public qel_test::RecordingTree {
 public:
     std::vector<std::vector<MenuItem>> launcher_menus;
-    void set_launcher_menu(std::vector<MenuItem> items) override { launcher_menus.push_back(std::move(items)); }
+    void set_app_menu(std::vector<MenuItem> items) override { launcher_menus.push_back(std::move(items)); }
 };
 
 // An item as text: "shortcut:<url>" for shortcut items, the label of other actions, "---" for a

@@ -121,18 +121,24 @@ TEST_F(SoundEngine, MixesAVoiceIntoTheServerStreamAndClosesItAfterTwoSecondsOfSi
 TEST_F(SoundEngine, TheSameNameWithin40MsStartsOneVoiceAndOtherNamesAreNotHeldBack) {
     Assets assets({{"sounds/shared/tap.wav", constant_wav(44100, 1000)},
                    {"sounds/shared/select.wav", constant_wav(44100, 1000)}});
-    on_fresh_thread([] {
-        // Decoded beforehand, so that the two plays below are well within 40 ms of each other.
+    // The guard reads a clock the test moves, so a slow run (sanitizers, a loaded machine) cannot
+    // stretch the gap between two plays.
+    auto now = std::make_shared<std::atomic<std::int64_t>>(0);
+    qel_part_sound::imp::set_guard_clock(
+        [now] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(now->load())); });
+    on_fresh_thread([now] {
         const std::vector<std::string> names{"sounds/shared/tap.wav", "sounds/shared/select.wav"};
         qel_part_sound::preload(names);
         qel_part_sound::play("sounds/shared/tap.wav", {});
+        now->store(39);
         qel_part_sound::play("sounds/shared/tap.wav", {});
         qel_part_sound::play("sounds/shared/select.wav", {});
         EXPECT_EQ(voice_count(), 2u);
-        std::this_thread::sleep_for(45ms);
+        now->store(45);
         qel_part_sound::play("sounds/shared/tap.wav", {});
         EXPECT_EQ(voice_count(), 3u);
     });
+    qel_part_sound::imp::set_guard_clock(nullptr);
     EXPECT_EQ(count_logged("play sounds/shared/tap.wav"), 2);
     EXPECT_EQ(assets.reads("sounds/shared/tap.wav"), 1);
 }

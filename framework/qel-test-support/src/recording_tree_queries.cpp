@@ -171,7 +171,7 @@ bool RecordingTree::toggle_sidebar(NodeId element) {
     return live(element) != nullptr && live(element)->kind == "qel.split";
 }
 
-bool RecordingTree::update_toolbar_item(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) {
+bool RecordingTree::update_toolbar(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) {
     toolbar_item_updates.emplace_back(window, update);
     if (live(window) == nullptr || windows_without_bar.contains(window)) return false;
     qel_spec::toolbar::apply_update_to_items(header_bars[window], update);

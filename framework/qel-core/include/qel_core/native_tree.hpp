@@ -66,7 +66,7 @@ public:
     /* 41 */ virtual void set_menu_bar(std::vector<menu::MenuItem> /*menus*/) {}
     /* 42 */ virtual void set_context_menu(NodeId /*element*/, std::vector<menu::MenuItem> /*menu*/) {}
     /* 43 */ virtual bool set_header_items(NodeId /*window*/, std::vector<qel_spec::toolbar::ToolbarOp> /*ops*/) { return false; }
-    /* 44 */ virtual bool update_toolbar_item(NodeId /*window*/, qel_spec::toolbar::ToolbarItemUpdate /*update*/) { return false; }
+    /* 44 */ virtual bool update_toolbar(NodeId /*window*/, qel_spec::toolbar::ToolbarItemUpdate /*update*/) { return false; }
     /* 45 */ virtual void scroll_to(NodeId /*element*/, ScrollTarget /*target*/) {}
     /* 46 */ virtual bool scroll_to_reveal(NodeId /*element*/, std::uint64_t /*row*/) { return false; }
     /* 47 */ virtual void update_props(NodeId /*element*/, AnyValue /*update*/, bool /*needs_layout*/) {}
@@ -134,7 +134,7 @@ public:
     /* 109 */ virtual void present_window(NodeId /*element*/) {}
     /* 110 */ virtual void set_window_title(NodeId /*element*/, std::string /*title*/) {}
     /* 111 */ virtual void set_window_state(NodeId /*element*/, std::uint8_t /*state*/) {}
-    /* 112 */ virtual void set_launcher_menu(std::vector<menu::MenuItem> /*items*/) {}
+    /* 112 */ virtual void set_app_menu(std::vector<menu::MenuItem> /*items*/) {}
     /* 113 */ virtual void set_status_item(std::optional<AnyValue> /*item*/) {}
     /* 114 */ virtual void set_launcher_progress(std::optional<double> /*progress*/) {}
     /* 115 */ virtual void reserved_notice_b() {}

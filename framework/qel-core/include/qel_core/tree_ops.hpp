@@ -50,7 +50,7 @@ void set_items_and_value(NodeId element, std::vector<std::string> items, double 
 void set_menu_bar(std::vector<menu::MenuItem> menus);
 void set_context_menu(NodeId element, std::vector<menu::MenuItem> menu);
 bool set_header_items(NodeId window, std::vector<qel_spec::toolbar::ToolbarOp> ops);
-bool update_toolbar_item(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update);
+bool update_toolbar(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update);
 void scroll_to(NodeId element, ScrollTarget target);
 bool scroll_to_reveal(NodeId element, std::uint64_t row);
 void update_props(NodeId element, AnyValue update, bool needs_layout);
@@ -118,7 +118,7 @@ void quit();
 void present_window(NodeId element);
 void set_window_title(NodeId element, std::string title);
 void set_window_state(NodeId element, std::uint8_t state);
-void set_launcher_menu(std::vector<menu::MenuItem> items);
+void set_app_menu(std::vector<menu::MenuItem> items);
 void set_status_item(std::optional<AnyValue> item);
 void set_launcher_progress(std::optional<double> progress);
 void reserved_notice_b();

@@ -1,6 +1,7 @@
 #pragma once
 // Decoded clips and where their bytes come from.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,11 @@ using AssetSource = std::function<std::optional<std::vector<std::uint8_t>>(std::
 // Replaces where `load_clip` takes asset bytes from, for the whole process (tests); without one, assets
 // come from the app's resources through `qel_spec::read_asset`. Null restores that.
 void set_asset_source(AssetSource source);
+
+// Replaces the clock of the 40 ms repeat guard, for the whole process (tests, which must not depend
+// on how fast they run); null restores the steady clock.
+using GuardClock = std::function<std::chrono::steady_clock::time_point()>;
+void set_guard_clock(GuardClock clock);
 
 }  // namespace imp
 }  // namespace qel_part_sound

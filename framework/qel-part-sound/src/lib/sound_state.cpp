@@ -1,5 +1,7 @@
 #include "sound_state.hpp"
 
+#include "qel_part_sound/clip.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -18,6 +20,7 @@ struct SoundState {
     std::map<std::string, std::uint64_t, std::less<>> last_plays;
     std::set<std::string, std::less<>> warned;
     std::optional<std::chrono::steady_clock::time_point> time_base;
+    imp::GuardClock clock;
 };
 
 // Never destroyed: mixer threads and late plays may outlive static destruction.
@@ -31,7 +34,7 @@ SoundState& state() {
 bool pass_repeat_guard(std::string_view name) {
     SoundState& sound = state();
     std::lock_guard lock(sound.mutex);
-    const auto now_point = std::chrono::steady_clock::now();
+    const auto now_point = sound.clock ? sound.clock() : std::chrono::steady_clock::now();
     if (!sound.time_base) sound.time_base = now_point;
     const auto now = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now_point - *sound.time_base).count());
@@ -44,6 +47,14 @@ bool pass_repeat_guard(std::string_view name) {
         sound.last_plays.emplace(std::string(name), now);
     }
     return true;
+}
+
+void set_guard_clock(imp::GuardClock clock) {
+    SoundState& sound = state();
+    std::lock_guard lock(sound.mutex);
+    sound.clock = std::move(clock);
+    sound.time_base.reset();
+    sound.last_plays.clear();
 }
 
 void forget_play_times() {
@@ -59,3 +70,9 @@ bool mark_warned(std::string_view name) {
 }
 
 }  // namespace qel_part_sound::detail
+
+namespace qel_part_sound::imp {
+
+void set_guard_clock(GuardClock clock) { detail::set_guard_clock(std::move(clock)); }
+
+}  // namespace qel_part_sound::imp

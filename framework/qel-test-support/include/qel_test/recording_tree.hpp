@@ -166,7 +166,7 @@ public:
     void set_menu_bar(std::vector<qel_core::menu::MenuItem> menus) override;
     void set_context_menu(NodeId element, std::vector<qel_core::menu::MenuItem> menu) override;
     bool set_header_items(NodeId window, std::vector<qel_spec::toolbar::ToolbarOp> ops) override;
-    bool update_toolbar_item(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) override;
+    bool update_toolbar(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) override;
     bool toggle_sidebar(NodeId element) override;
     void update_props(NodeId element, AnyValue update, bool needs_layout) override;
     void set_draw_commands(NodeId element, AnyValue commands) override;
