@@ -14,28 +14,13 @@
 #include <vector>
 
 #include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
 
 namespace qel_part_preferences::test {
 
 using ScopedEnv = qel::testing::ScopedEnv;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-prefs-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = qel::testing::TempDir;
 
 inline std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

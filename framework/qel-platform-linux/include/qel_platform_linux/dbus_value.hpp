@@ -1,0 +1,282 @@
+#pragma once
+// D-Bus values, type signatures and their wire format (protocol version 1).
+//
+// `DbusValue` is one value of any D-Bus type except Unix file descriptors. Containers own their
+// children and copying a value copies the whole tree. The decoder reads bytes that come from another
+// process: every length, offset and nesting level is checked before it is used, and malformed data
+// gives a protocol error, never a crash.
+//
+// Limits beyond the wire format's own: at most 64 containers around any value or type, arrays of at
+// most 64 MiB of element data, signatures of at most 255 bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "qel_platform_linux/dbus_error.hpp"
+
+namespace qel_platform_linux::dbus {
+
+// The deepest nesting of containers around a value or a type.
+inline constexpr unsigned MAX_DEPTH = 64;
+// The most bytes of element data one array may hold.
+inline constexpr std::size_t MAX_ARRAY_LENGTH = 67'108'864;
+// The longest signature.
+inline constexpr std::size_t MAX_SIGNATURE_LENGTH = 255;
+
+// An owned, deeply copied child value (the key and value of a dict entry, the inner value of a
+// variant). Never empty once constructed from a value.
+template <class T>
+class Box {
+public:
+    Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+    Box(const Box& other) : ptr_(std::make_unique<T>(*other)) {}
+    Box(Box&& other) noexcept = default;
+    Box& operator=(const Box& other) {
+        if (this != &other) ptr_ = std::make_unique<T>(*other);
+        return *this;
+    }
+    Box& operator=(Box&& other) noexcept = default;
+    ~Box() = default;
+
+    T& operator*() { return *ptr_; }
+    const T& operator*() const { return *ptr_; }
+    T* operator->() { return ptr_.get(); }
+    const T* operator->() const { return ptr_.get(); }
+    bool operator==(const Box& other) const { return *ptr_ == *other.ptr_; }
+
+private:
+    std::unique_ptr<T> ptr_;
+};
+
+class DbusValue {
+public:
+    // The alternatives, in the order of their type codes "ybnqiuxtdsog", then a ( { v.
+    struct Byte {
+        std::uint8_t value = 0;
+        bool operator==(const Byte&) const = default;
+    };
+    struct Bool {
+        bool value = false;
+        bool operator==(const Bool&) const = default;
+    };
+    struct Int16 {
+        std::int16_t value = 0;
+        bool operator==(const Int16&) const = default;
+    };
+    struct UInt16 {
+        std::uint16_t value = 0;
+        bool operator==(const UInt16&) const = default;
+    };
+    struct Int32 {
+        std::int32_t value = 0;
+        bool operator==(const Int32&) const = default;
+    };
+    struct UInt32 {
+        std::uint32_t value = 0;
+        bool operator==(const UInt32&) const = default;
+    };
+    struct Int64 {
+        std::int64_t value = 0;
+        bool operator==(const Int64&) const = default;
+    };
+    struct UInt64 {
+        std::uint64_t value = 0;
+        bool operator==(const UInt64&) const = default;
+    };
+    struct Double {
+        double value = 0.0;
+        bool operator==(const Double&) const = default;
+    };
+    // UTF-8 text without NUL bytes.
+    struct String {
+        std::string text;
+        bool operator==(const String&) const = default;
+    };
+    // Checked against the object-path syntax when encoded.
+    struct ObjectPath {
+        std::string text;
+        bool operator==(const ObjectPath&) const = default;
+    };
+    // Checked against the signature syntax when encoded.
+    struct Signature {
+        std::string text;
+        bool operator==(const Signature&) const = default;
+    };
+    // The element signature gives an empty array its type; items are checked against it when
+    // encoded.
+    struct Array {
+        std::string element_signature;
+        std::vector<DbusValue> items;
+        bool operator==(const Array&) const = default;
+    };
+    struct Struct {
+        std::vector<DbusValue> fields;
+        bool operator==(const Struct&) const = default;
+    };
+    struct DictEntry {
+        Box<DbusValue> key;
+        Box<DbusValue> value;
+        bool operator==(const DictEntry&) const = default;
+    };
+    struct Variant {
+        Box<DbusValue> inner;
+        bool operator==(const Variant&) const = default;
+    };
+
+    using Repr = std::variant<Byte, Bool, Int16, UInt16, Int32, UInt32, Int64, UInt64, Double, String,
+                              ObjectPath, Signature, Array, Struct, DictEntry, Variant>;
+
+    // Implicit from any alternative, e.g. `DbusValue v = DbusValue::Int32{5};`.
+    DbusValue(Byte v) : repr_(std::move(v)) {}
+    DbusValue(Bool v) : repr_(std::move(v)) {}
+    DbusValue(Int16 v) : repr_(std::move(v)) {}
+    DbusValue(UInt16 v) : repr_(std::move(v)) {}
+    DbusValue(Int32 v) : repr_(std::move(v)) {}
+    DbusValue(UInt32 v) : repr_(std::move(v)) {}
+    DbusValue(Int64 v) : repr_(std::move(v)) {}
+    DbusValue(UInt64 v) : repr_(std::move(v)) {}
+    DbusValue(Double v) : repr_(std::move(v)) {}
+    DbusValue(String v) : repr_(std::move(v)) {}
+    DbusValue(ObjectPath v) : repr_(std::move(v)) {}
+    DbusValue(Signature v) : repr_(std::move(v)) {}
+    DbusValue(Array v) : repr_(std::move(v)) {}
+    DbusValue(Struct v) : repr_(std::move(v)) {}
+    DbusValue(DictEntry v) : repr_(std::move(v)) {}
+    DbusValue(Variant v) : repr_(std::move(v)) {}
+
+    DbusValue(const DbusValue&) = default;
+    DbusValue(DbusValue&&) noexcept = default;
+    DbusValue& operator=(const DbusValue&) = default;
+    DbusValue& operator=(DbusValue&&) noexcept = default;
+    ~DbusValue() = default;
+
+    // `Array` with element signature "y", one `Byte` per byte.
+    static DbusValue bytes(std::span<const std::uint8_t> data);
+    // `Array` with element signature "{sv}": each pair becomes DictEntry(String name,
+    // Variant(value)), in the given order.
+    static DbusValue string_variant_dict(std::vector<std::pair<std::string, DbusValue>> entries);
+    static DbusValue variant(DbusValue inner);
+
+    // The value's own signature, e.g. "a{sv}" or "(ii)".
+    std::string signature() const;
+
+    // The text of a `String`, `ObjectPath` or `Signature`, looking through enclosing variants.
+    std::optional<std::string_view> as_str() const;
+    // The items of an `Array`, looking through enclosing variants.
+    std::optional<std::span<const DbusValue>> array_items() const;
+    // The fields of a `Struct`, looking through enclosing variants.
+    std::optional<std::span<const DbusValue>> struct_fields() const;
+
+    const Repr& repr() const { return repr_; }
+    Repr& repr() { return repr_; }
+    // The alternative's position, 0 (`Byte`) to 15 (`Variant`).
+    std::size_t index() const { return repr_.index(); }
+    template <class T>
+    bool is() const {
+        return std::holds_alternative<T>(repr_);
+    }
+    template <class T>
+    const T* get_if() const {
+        return std::get_if<T>(&repr_);
+    }
+
+    bool operator==(const DbusValue&) const = default;
+
+private:
+    Repr repr_;
+};
+
+// A readable rendering for test failures and diagnostics, e.g. Struct(Int32(1), String("a")).
+std::ostream& operator<<(std::ostream& out, const DbusValue& value);
+
+enum class ByteOrder : std::uint8_t { Little, Big };
+
+// Bytes being written. Alignment is relative to the start of `bytes`; padding is zero.
+class WireWriter {
+public:
+    explicit WireWriter(ByteOrder order = ByteOrder::Little) : order_(order) {}
+
+    ByteOrder order() const { return order_; }
+    std::size_t size() const { return bytes_.size(); }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::vector<std::uint8_t> take() && { return std::move(bytes_); }
+
+    void pad_to(std::size_t alignment);
+    void put_u8(std::uint8_t v) { bytes_.push_back(v); }
+    void put_u16(std::uint16_t v);
+    void put_u32(std::uint32_t v);
+    void put_u64(std::uint64_t v);
+    void put_bytes(std::span<const std::uint8_t> data);
+    void put_bytes(std::string_view data);
+    // Overwrites four bytes at `offset` (already written) with `v`.
+    void patch_u32(std::size_t offset, std::uint32_t v);
+
+private:
+    ByteOrder order_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+// Bytes being read: the whole message, the position counted from its start, and the message's byte
+// order. Padding is skipped unchecked.
+class WireReader {
+public:
+    WireReader(std::span<const std::uint8_t> data, ByteOrder order) : data_(data), order_(order) {}
+
+    ByteOrder order() const { return order_; }
+    std::size_t position() const { return pos_; }
+    std::size_t remaining() const { return data_.size() - pos_; }
+    std::span<const std::uint8_t> data() const { return data_; }
+
+    // Rounds the position up to a multiple of `alignment`; "message truncated in padding" when
+    // that passes the end.
+    std::expected<void, DbusError> align(std::size_t alignment);
+    std::expected<std::uint8_t, DbusError> read_u8();
+    std::expected<std::uint16_t, DbusError> read_u16();
+    std::expected<std::uint32_t, DbusError> read_u32();
+    std::expected<std::uint64_t, DbusError> read_u64();
+    // `count` raw bytes at the position, which moves past them.
+    std::expected<std::span<const std::uint8_t>, DbusError> read_bytes(std::size_t count);
+
+private:
+    std::span<const std::uint8_t> data_;
+    ByteOrder order_;
+    std::size_t pos_ = 0;
+};
+
+// Whether `value` has exactly the type `signature` (one complete type).
+bool matches_signature(const DbusValue& value, std::string_view signature);
+// Length in bytes of the first complete type of `signature`, parsed as if `depth` containers
+// enclosed it.
+std::expected<std::size_t, DbusError> parse_complete_type(std::string_view signature, unsigned depth);
+// The first complete type of `signature` and the rest.
+std::expected<std::pair<std::string_view, std::string_view>, DbusError> split_first_type(
+    std::string_view signature);
+// A sequence of complete types of at most 255 bytes; the empty signature is valid.
+std::expected<void, DbusError> validate_signature(std::string_view signature);
+bool is_valid_object_path(std::string_view path);
+// Wire alignment of a complete type, from its first character.
+std::size_t type_alignment(std::string_view type);
+
+// Appends `value`; on error the writer holds a partial value and must be discarded.
+std::expected<void, DbusError> encode_value(WireWriter& writer, const DbusValue& value, unsigned depth);
+// Reads one value of the complete type `type` at the reader's position.
+std::expected<DbusValue, DbusError> decode_value(WireReader& reader, std::string_view type, unsigned depth);
+
+// `text` in double quotes, with backslash escapes for quotes, backslashes and control characters;
+// used in error texts that name an offending input.
+std::string quoted(std::string_view text);
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace qel_platform_linux::dbus

@@ -1,0 +1,714 @@
+#include "qel_platform_linux/dbus_value.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <ostream>
+
+#include <fmt/format.h>
+
+namespace qel_platform_linux::dbus {
+
+namespace {
+
+// Type codes of alternatives 0 to 11, by alternative number.
+constexpr std::string_view BASIC_CODES = "ybnqiuxtdsog";
+
+DbusError protocol(std::string text) { return DbusError::protocol(std::move(text)); }
+
+std::unexpected<DbusError> fail(std::string text) { return std::unexpected(protocol(std::move(text))); }
+
+bool is_basic_code(char c) { return std::string_view("bdginoqstuxy").find(c) != std::string_view::npos; }
+
+void append_escaped(std::string& out, unsigned char c, char quote) {
+    switch (c) {
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        case '\0': out += "\\0"; return;
+        case '\\': out += "\\\\"; return;
+        default: break;
+    }
+    if (c == static_cast<unsigned char>(quote)) {
+        out += '\\';
+        out += quote;
+    } else if (c < 0x20 || c == 0x7f) {
+        out += fmt::format("\\x{:02x}", c);
+    } else {
+        out += static_cast<char>(c);
+    }
+}
+
+// Length of the UTF-8 sequence starting at text[0], or 0 when it is not well-formed.
+std::size_t utf8_sequence_length(std::string_view text) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char c = at(0);
+    if (c < 0x80) return 1;
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+        cp = c & 0x1f;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        cp = c & 0x0f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < n) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((at(i) & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (at(i) & 0x3f);
+    }
+    if (n == 3 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) return 0;
+    if (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) return 0;
+    return n;
+}
+
+// The first character of `text` as a character literal, for the unsupported-type-code error.
+std::string char_literal(std::string_view text) {
+    std::size_t n = utf8_sequence_length(text);
+    std::string out = "'";
+    if (n <= 1) {
+        unsigned char c = static_cast<unsigned char>(text[0]);
+        if (c >= 0x80) {
+            out += fmt::format("\\x{:02x}", c);
+        } else {
+            append_escaped(out, c, '\'');
+        }
+    } else {
+        out.append(text.substr(0, n));
+    }
+    out += '\'';
+    return out;
+}
+
+template <class T>
+T swap_if(T v, ByteOrder order) {
+    if constexpr (sizeof(T) == 1) {
+        return v;
+    } else {
+        constexpr bool host_little = std::endian::native == std::endian::little;
+        bool want_little = order == ByteOrder::Little;
+        return host_little == want_little ? v : std::byteswap(v);
+    }
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) append_escaped(out, static_cast<unsigned char>(c), '"');
+    out += '"';
+    return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+    const char* data = text.data();
+    std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Plain ASCII is by far the common case.
+        if (static_cast<unsigned char>(data[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n = utf8_sequence_length(std::string_view(data + i, size - i));
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// ---- DbusValue ----
+
+DbusValue DbusValue::bytes(std::span<const std::uint8_t> data) {
+    Array array{"y", {}};
+    array.items.reserve(data.size());
+    for (std::uint8_t b : data) array.items.emplace_back(Byte{b});
+    return array;
+}
+
+DbusValue DbusValue::string_variant_dict(std::vector<std::pair<std::string, DbusValue>> entries) {
+    Array array{"{sv}", {}};
+    array.items.reserve(entries.size());
+    for (auto& [name, value] : entries) {
+        array.items.emplace_back(DictEntry{DbusValue(String{std::move(name)}), variant(std::move(value))});
+    }
+    return array;
+}
+
+DbusValue DbusValue::variant(DbusValue inner) { return Variant{std::move(inner)}; }
+
+std::string DbusValue::signature() const {
+    std::size_t i = repr_.index();
+    if (i < BASIC_CODES.size()) return std::string(1, BASIC_CODES[i]);
+    if (const auto* a = get_if<Array>()) return "a" + a->element_signature;
+    if (const auto* s = get_if<Struct>()) {
+        std::string out = "(";
+        for (const auto& f : s->fields) out += f.signature();
+        return out + ")";
+    }
+    if (const auto* d = get_if<DictEntry>()) return "{" + d->key->signature() + d->value->signature() + "}";
+    return "v";
+}
+
+std::optional<std::string_view> DbusValue::as_str() const {
+    const DbusValue* v = this;
+    while (const auto* inner = v->get_if<Variant>()) v = &*inner->inner;
+    if (const auto* s = v->get_if<String>()) return s->text;
+    if (const auto* s = v->get_if<ObjectPath>()) return s->text;
+    if (const auto* s = v->get_if<Signature>()) return s->text;
+    return std::nullopt;
+}
+
+std::optional<std::span<const DbusValue>> DbusValue::array_items() const {
+    const DbusValue* v = this;
+    while (const auto* inner = v->get_if<Variant>()) v = &*inner->inner;
+    if (const auto* a = v->get_if<Array>()) return std::span<const DbusValue>(a->items);
+    return std::nullopt;
+}
+
+std::optional<std::span<const DbusValue>> DbusValue::struct_fields() const {
+    const DbusValue* v = this;
+    while (const auto* inner = v->get_if<Variant>()) v = &*inner->inner;
+    if (const auto* s = v->get_if<Struct>()) return std::span<const DbusValue>(s->fields);
+    return std::nullopt;
+}
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+void print_list(std::ostream& out, const std::vector<DbusValue>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out << ", ";
+        out << values[i];
+    }
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const DbusValue& value) {
+    std::visit(Overloaded{
+                   [&](const DbusValue::Byte& v) { out << "Byte(" << unsigned(v.value) << ")"; },
+                   [&](const DbusValue::Bool& v) { out << "Bool(" << (v.value ? "true" : "false") << ")"; },
+                   [&](const DbusValue::Int16& v) { out << "Int16(" << v.value << ")"; },
+                   [&](const DbusValue::UInt16& v) { out << "UInt16(" << v.value << ")"; },
+                   [&](const DbusValue::Int32& v) { out << "Int32(" << v.value << ")"; },
+                   [&](const DbusValue::UInt32& v) { out << "UInt32(" << v.value << ")"; },
+                   [&](const DbusValue::Int64& v) { out << "Int64(" << v.value << ")"; },
+                   [&](const DbusValue::UInt64& v) { out << "UInt64(" << v.value << ")"; },
+                   [&](const DbusValue::Double& v) { out << "Double(" << fmt::format("{}", v.value) << ")"; },
+                   [&](const DbusValue::String& v) { out << "String(" << quoted(v.text) << ")"; },
+                   [&](const DbusValue::ObjectPath& v) { out << "ObjectPath(" << quoted(v.text) << ")"; },
+                   [&](const DbusValue::Signature& v) { out << "Signature(" << quoted(v.text) << ")"; },
+                   [&](const DbusValue::Array& v) {
+                       out << "Array(" << quoted(v.element_signature) << ", [";
+                       print_list(out, v.items);
+                       out << "])";
+                   },
+                   [&](const DbusValue::Struct& v) {
+                       out << "Struct(";
+                       print_list(out, v.fields);
+                       out << ")";
+                   },
+                   [&](const DbusValue::DictEntry& v) { out << "DictEntry(" << *v.key << ", " << *v.value << ")"; },
+                   [&](const DbusValue::Variant& v) { out << "Variant(" << *v.inner << ")"; },
+               },
+               value.repr());
+    return out;
+}
+
+// ---- WireWriter ----
+
+void WireWriter::pad_to(std::size_t alignment) {
+    while (bytes_.size() % alignment != 0) bytes_.push_back(0);
+}
+
+void WireWriter::put_u16(std::uint16_t v) {
+    v = swap_if(v, order_);
+    auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes_.insert(bytes_.end(), p, p + sizeof v);
+}
+
+void WireWriter::put_u32(std::uint32_t v) {
+    v = swap_if(v, order_);
+    auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes_.insert(bytes_.end(), p, p + sizeof v);
+}
+
+void WireWriter::put_u64(std::uint64_t v) {
+    v = swap_if(v, order_);
+    auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes_.insert(bytes_.end(), p, p + sizeof v);
+}
+
+void WireWriter::put_bytes(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+
+void WireWriter::put_bytes(std::string_view data) {
+    auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
+    bytes_.insert(bytes_.end(), p, p + data.size());
+}
+
+void WireWriter::patch_u32(std::size_t offset, std::uint32_t v) {
+    v = swap_if(v, order_);
+    auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    std::copy(p, p + sizeof v, bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+// ---- WireReader ----
+
+std::expected<void, DbusError> WireReader::align(std::size_t alignment) {
+    std::size_t rounded = (pos_ + alignment - 1) / alignment * alignment;
+    if (rounded > data_.size()) return fail("message truncated in padding");
+    pos_ = rounded;
+    return {};
+}
+
+
+std::expected<std::uint8_t, DbusError> WireReader::read_u8() {
+    if (remaining() < 1) return fail("message truncated");
+    return data_[pos_++];
+}
+
+#define QEL_DBUS_READ_NUMBER(T)                                   \
+    if (auto aligned = align(sizeof(T)); !aligned) {              \
+        return std::unexpected(aligned.error());                  \
+    }                                                             \
+    if (remaining() < sizeof(T)) return fail("message truncated"); \
+    T v;                                                          \
+    std::memcpy(&v, data_.data() + pos_, sizeof v);               \
+    pos_ += sizeof v;                                             \
+    return swap_if(v, order_);
+
+std::expected<std::uint16_t, DbusError> WireReader::read_u16() { QEL_DBUS_READ_NUMBER(std::uint16_t) }
+std::expected<std::uint32_t, DbusError> WireReader::read_u32() { QEL_DBUS_READ_NUMBER(std::uint32_t) }
+std::expected<std::uint64_t, DbusError> WireReader::read_u64() { QEL_DBUS_READ_NUMBER(std::uint64_t) }
+
+#undef QEL_DBUS_READ_NUMBER
+
+std::expected<std::span<const std::uint8_t>, DbusError> WireReader::read_bytes(std::size_t count) {
+    if (remaining() < count) return fail("message truncated");
+    auto out = data_.subspan(pos_, count);
+    pos_ += count;
+    return out;
+}
+
+// ---- Signatures ----
+
+std::expected<std::size_t, DbusError> parse_complete_type(std::string_view sig, unsigned depth) {
+    if (depth > MAX_DEPTH) return fail("signature nests too deeply");
+    if (sig.empty()) return fail("empty signature");
+    char c = sig[0];
+    if (is_basic_code(c) || c == 'v') return 1;
+    if (c == 'a') {
+        auto inner = parse_complete_type(sig.substr(1), depth + 1);
+        if (!inner) return inner;
+        return 1 + *inner;
+    }
+    if (c == '(') {
+        std::size_t pos = 1;
+        if (pos >= sig.size()) return fail("unterminated struct in signature");
+        if (sig[pos] == ')') return fail("empty struct in signature");
+        while (true) {
+            if (pos >= sig.size()) return fail("unterminated struct in signature");
+            if (sig[pos] == ')') return pos + 1;
+            auto field = parse_complete_type(sig.substr(pos), depth + 1);
+            if (!field) return field;
+            pos += *field;
+        }
+    }
+    if (c == '{') {
+        if (sig.size() < 2 || !is_basic_code(sig[1])) return fail("dict entry key must be a basic type");
+        if (sig.size() == 2 || sig[2] == '}') return fail("dict entry must hold exactly two types");
+        auto value = parse_complete_type(sig.substr(2), depth + 1);
+        if (!value) return value;
+        std::size_t end = 2 + *value;
+        if (end >= sig.size() || sig[end] != '}') return fail("dict entry must hold exactly two types");
+        return end + 1;
+    }
+    return fail(fmt::format("unsupported type code {} in signature", char_literal(sig)));
+}
+
+std::expected<std::pair<std::string_view, std::string_view>, DbusError> split_first_type(std::string_view sig) {
+    auto len = parse_complete_type(sig, 0);
+    if (!len) return std::unexpected(len.error());
+    return std::pair{sig.substr(0, *len), sig.substr(*len)};
+}
+
+std::expected<void, DbusError> validate_signature(std::string_view sig) {
+    if (sig.size() > MAX_SIGNATURE_LENGTH) return fail("signature longer than 255 bytes");
+    while (!sig.empty()) {
+        auto len = parse_complete_type(sig, 0);
+        if (!len) return std::unexpected(len.error());
+        sig.remove_prefix(*len);
+    }
+    return {};
+}
+
+bool is_valid_object_path(std::string_view path) {
+    if (path == "/") return true;
+    if (path.empty() || path[0] != '/') return false;
+    std::size_t element = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        char c = path[i];
+        if (c == '/') {
+            if (element == 0) return false;
+            element = 0;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') {
+            ++element;
+        } else {
+            return false;
+        }
+    }
+    return element != 0;
+}
+
+std::size_t type_alignment(std::string_view type) {
+    if (type.empty()) return 1;
+    switch (type[0]) {
+        case 'n':
+        case 'q': return 2;
+        case 'b':
+        case 'i':
+        case 'u':
+        case 's':
+        case 'o':
+        case 'a': return 4;
+        case 'x':
+        case 't':
+        case 'd':
+        case '(':
+        case '{': return 8;
+        default: return 1;
+    }
+}
+
+bool matches_signature(const DbusValue& value, std::string_view sig) {
+    if (const auto* a = value.get_if<DbusValue::Array>()) {
+        return sig.size() >= 1 && sig[0] == 'a' && sig.substr(1) == a->element_signature;
+    }
+    if (const auto* s = value.get_if<DbusValue::Struct>()) {
+        if (sig.size() < 2 || sig.front() != '(' || sig.back() != ')' || s->fields.empty()) return false;
+        std::string_view inside = sig.substr(1, sig.size() - 2);
+        for (const auto& field : s->fields) {
+            if (inside.empty()) return false;
+            auto split = split_first_type(inside);
+            if (!split) return false;
+            if (!matches_signature(field, split->first)) return false;
+            inside = split->second;
+        }
+        return inside.empty();
+    }
+    if (const auto* d = value.get_if<DbusValue::DictEntry>()) {
+        if (sig.size() < 2 || sig.front() != '{' || sig.back() != '}') return false;
+        auto split = split_first_type(sig.substr(1, sig.size() - 2));
+        if (!split) return false;
+        return matches_signature(*d->key, split->first) && matches_signature(*d->value, split->second);
+    }
+    std::size_t i = value.index();
+    char code = i < BASIC_CODES.size() ? BASIC_CODES[i] : 'v';
+    return sig.size() == 1 && sig[0] == code;
+}
+
+// ---- Encoding ----
+
+namespace {
+
+std::expected<void, DbusError> encode_string(WireWriter& w, std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return fail("string contains a NUL byte");
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) return fail("string too long");
+    // The peer drops a connection that sends malformed text, so it is refused here.
+    if (!is_valid_utf8(text)) return fail("string is not UTF-8");
+    w.pad_to(4);
+    w.put_u32(static_cast<std::uint32_t>(text.size()));
+    w.put_bytes(text);
+    w.put_u8(0);
+    return {};
+}
+
+std::expected<void, DbusError> encode_signature(WireWriter& w, std::string_view sig) {
+    if (auto ok = validate_signature(sig); !ok) return ok;
+    w.put_u8(static_cast<std::uint8_t>(sig.size()));
+    w.put_bytes(sig);
+    w.put_u8(0);
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, DbusError> encode_value(WireWriter& w, const DbusValue& value, unsigned depth) {
+    if (depth > MAX_DEPTH) return fail("value nests too deeply");
+    using V = DbusValue;
+    return std::visit(
+        Overloaded{
+            [&](const V::Byte& v) -> std::expected<void, DbusError> {
+                w.put_u8(v.value);
+                return {};
+            },
+            [&](const V::Bool& v) -> std::expected<void, DbusError> {
+                w.pad_to(4);
+                w.put_u32(v.value ? 1 : 0);
+                return {};
+            },
+            [&](const V::Int16& v) -> std::expected<void, DbusError> {
+                w.pad_to(2);
+                w.put_u16(static_cast<std::uint16_t>(v.value));
+                return {};
+            },
+            [&](const V::UInt16& v) -> std::expected<void, DbusError> {
+                w.pad_to(2);
+                w.put_u16(v.value);
+                return {};
+            },
+            [&](const V::Int32& v) -> std::expected<void, DbusError> {
+                w.pad_to(4);
+                w.put_u32(static_cast<std::uint32_t>(v.value));
+                return {};
+            },
+            [&](const V::UInt32& v) -> std::expected<void, DbusError> {
+                w.pad_to(4);
+                w.put_u32(v.value);
+                return {};
+            },
+            [&](const V::Int64& v) -> std::expected<void, DbusError> {
+                w.pad_to(8);
+                w.put_u64(static_cast<std::uint64_t>(v.value));
+                return {};
+            },
+            [&](const V::UInt64& v) -> std::expected<void, DbusError> {
+                w.pad_to(8);
+                w.put_u64(v.value);
+                return {};
+            },
+            [&](const V::Double& v) -> std::expected<void, DbusError> {
+                w.pad_to(8);
+                w.put_u64(std::bit_cast<std::uint64_t>(v.value));
+                return {};
+            },
+            [&](const V::String& v) { return encode_string(w, v.text); },
+            [&](const V::ObjectPath& v) -> std::expected<void, DbusError> {
+                if (!is_valid_object_path(v.text)) return fail("invalid object path " + quoted(v.text));
+                return encode_string(w, v.text);
+            },
+            [&](const V::Signature& v) { return encode_signature(w, v.text); },
+            [&](const V::Array& v) -> std::expected<void, DbusError> {
+                const std::string& element = v.element_signature;
+                auto len = parse_complete_type(element, 0);
+                if (!len) return std::unexpected(len.error());
+                if (*len != element.size()) {
+                    return fail(fmt::format("array element signature {} is not a single complete type",
+                                            quoted(element)));
+                }
+                w.pad_to(4);
+                std::size_t length_at = w.size();
+                w.put_u32(0);
+                w.pad_to(type_alignment(element));
+                std::size_t start = w.size();
+                for (const auto& item : v.items) {
+                    if (!matches_signature(item, element)) {
+                        return fail(fmt::format("array item {} does not match element signature {}",
+                                                item.signature(), element));
+                    }
+                    if (auto ok = encode_value(w, item, depth + 1); !ok) return ok;
+                    // Stop early rather than building far past the limit.
+                    if (w.size() - start > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
+                }
+                std::size_t length = w.size() - start;
+                if (length > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
+                w.patch_u32(length_at, static_cast<std::uint32_t>(length));
+                return {};
+            },
+            [&](const V::Struct& v) -> std::expected<void, DbusError> {
+                if (v.fields.empty()) return fail("a struct needs at least one field");
+                w.pad_to(8);
+                for (const auto& field : v.fields) {
+                    if (auto ok = encode_value(w, field, depth + 1); !ok) return ok;
+                }
+                return {};
+            },
+            [&](const V::DictEntry& v) -> std::expected<void, DbusError> {
+                if (v.key->index() >= BASIC_CODES.size()) return fail("dict entry key must be a basic type");
+                w.pad_to(8);
+                if (auto ok = encode_value(w, *v.key, depth + 1); !ok) return ok;
+                return encode_value(w, *v.value, depth + 1);
+            },
+            [&](const V::Variant& v) -> std::expected<void, DbusError> {
+                std::string sig = v.inner->signature();
+                if (auto ok = encode_signature(w, sig); !ok) return ok;
+                return encode_value(w, *v.inner, depth + 1);
+            },
+        },
+        value.repr());
+}
+
+// ---- Decoding ----
+
+namespace {
+
+// A string body of `length` bytes at the reader's position, followed by its NUL.
+std::expected<std::string, DbusError> read_text(WireReader& r, std::size_t length, std::string_view what) {
+    // The text and its terminating NUL must both fit.
+    if (length >= r.remaining()) return fail("message truncated");
+    auto bytes = r.read_bytes(length + 1);
+    if (!bytes) return std::unexpected(bytes.error());
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), length);
+    bool is_signature = what == "signature";
+    if ((*bytes)[length] != 0 || text.find('\0') != std::string_view::npos) {
+        return fail(is_signature ? "signature is not NUL-terminated" : "string is not NUL-terminated");
+    }
+    if (!is_valid_utf8(text)) return fail(is_signature ? "signature is not ASCII" : "string is not UTF-8");
+    return std::string(text);
+}
+
+std::expected<std::string, DbusError> read_string(WireReader& r) {
+    auto length = r.read_u32();
+    if (!length) return std::unexpected(length.error());
+    return read_text(r, *length, "string");
+}
+
+std::expected<std::string, DbusError> read_signature(WireReader& r) {
+    auto length = r.read_u8();
+    if (!length) return std::unexpected(length.error());
+    auto text = read_text(r, *length, "signature");
+    if (!text) return text;
+    if (auto ok = validate_signature(*text); !ok) return std::unexpected(ok.error());
+    return text;
+}
+
+// The inside of a struct or dict-entry type (closed by `close`), or none when the type is not
+// one well-formed container of that kind.
+std::optional<std::string_view> container_inside(std::string_view type, char close) {
+    if (type.size() < 2 || type.back() != close) return std::nullopt;
+    auto len = parse_complete_type(type, 0);
+    if (!len || *len != type.size()) return std::nullopt;
+    return type.substr(1, type.size() - 2);
+}
+
+}  // namespace
+
+std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view type, unsigned depth) {
+    if (depth > MAX_DEPTH) return fail("value nests too deeply");
+    using V = DbusValue;
+    auto cannot_read = [&] { return fail("cannot read type " + quoted(type)); };
+    if (type.empty()) return cannot_read();
+    switch (type[0]) {
+        case 'y': {
+            auto v = r.read_u8();
+            if (!v) return std::unexpected(v.error());
+            return V::Byte{*v};
+        }
+        case 'b': {
+            auto v = r.read_u32();
+            if (!v) return std::unexpected(v.error());
+            if (*v > 1) return fail(fmt::format("boolean holds {}", *v));
+            return V::Bool{*v == 1};
+        }
+        case 'n':
+        case 'q': {
+            auto v = r.read_u16();
+            if (!v) return std::unexpected(v.error());
+            if (type[0] == 'n') return V::Int16{static_cast<std::int16_t>(*v)};
+            return V::UInt16{*v};
+        }
+        case 'i':
+        case 'u': {
+            auto v = r.read_u32();
+            if (!v) return std::unexpected(v.error());
+            if (type[0] == 'i') return V::Int32{static_cast<std::int32_t>(*v)};
+            return V::UInt32{*v};
+        }
+        case 'x':
+        case 't':
+        case 'd': {
+            auto v = r.read_u64();
+            if (!v) return std::unexpected(v.error());
+            if (type[0] == 'x') return V::Int64{static_cast<std::int64_t>(*v)};
+            if (type[0] == 't') return V::UInt64{*v};
+            return V::Double{std::bit_cast<double>(*v)};
+        }
+        case 's': {
+            auto text = read_string(r);
+            if (!text) return std::unexpected(text.error());
+            return V::String{std::move(*text)};
+        }
+        case 'o': {
+            auto text = read_string(r);
+            if (!text) return std::unexpected(text.error());
+            if (!is_valid_object_path(*text)) return fail("invalid object path " + quoted(*text));
+            return V::ObjectPath{std::move(*text)};
+        }
+        case 'g': {
+            auto text = read_signature(r);
+            if (!text) return std::unexpected(text.error());
+            return V::Signature{std::move(*text)};
+        }
+        case 'a': {
+            auto length = r.read_u32();
+            if (!length) return std::unexpected(length.error());
+            if (*length > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
+            std::string_view element = type.substr(1);
+            if (auto ok = r.align(type_alignment(element)); !ok) return std::unexpected(ok.error());
+            // The length is at most 64 MiB, so this cannot overflow.
+            if (*length > r.remaining()) return fail("array runs past the message");
+            std::size_t end = r.position() + *length;
+            V::Array array{std::string(element), {}};
+            while (r.position() < end) {
+                auto item = decode_value(r, element, depth + 1);
+                if (!item) return item;
+                array.items.push_back(std::move(*item));
+            }
+            if (r.position() > end) return fail("array items overrun the array length");
+            return array;
+        }
+        case '(': {
+            auto inside = container_inside(type, ')');
+            if (!inside) return cannot_read();
+            if (auto ok = r.align(8); !ok) return std::unexpected(ok.error());
+            V::Struct result;
+            std::string_view rest = *inside;
+            while (!rest.empty()) {
+                auto split = split_first_type(rest);
+                if (!split) return std::unexpected(split.error());
+                auto field = decode_value(r, split->first, depth + 1);
+                if (!field) return field;
+                result.fields.push_back(std::move(*field));
+                rest = split->second;
+            }
+            return result;
+        }
+        case '{': {
+            auto inside = container_inside(type, '}');
+            if (!inside) return cannot_read();
+            if (auto ok = r.align(8); !ok) return std::unexpected(ok.error());
+            auto split = split_first_type(*inside);
+            if (!split) return std::unexpected(split.error());
+            auto key = decode_value(r, split->first, depth + 1);
+            if (!key) return key;
+            auto value = decode_value(r, split->second, depth + 1);
+            if (!value) return value;
+            return V::DictEntry{std::move(*key), std::move(*value)};
+        }
+        case 'v': {
+            auto sig = read_signature(r);
+            if (!sig) return std::unexpected(sig.error());
+            auto split = split_first_type(*sig);
+            if (!split) return std::unexpected(split.error());
+            if (!split->second.empty()) return fail("variant signature is not a single complete type");
+            auto inner = decode_value(r, split->first, depth + 1);
+            if (!inner) return inner;
+            return V::Variant{std::move(*inner)};
+        }
+        default: return cannot_read();
+    }
+}
+
+}  // namespace qel_platform_linux::dbus

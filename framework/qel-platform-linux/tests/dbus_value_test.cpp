@@ -1,0 +1,419 @@
+#include "qel_platform_linux/dbus_value.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbus_test_support.hpp"
+
+namespace qel_platform_linux::dbus {
+namespace {
+
+using test::Bytes;
+using test::protocol_text;
+using test::V;
+
+Bytes encode(const V& value, ByteOrder order = ByteOrder::Little, std::size_t lead = 0) {
+    WireWriter w(order);
+    for (std::size_t i = 0; i < lead; ++i) w.put_u8(0xee);
+    auto ok = encode_value(w, value, 0);
+    EXPECT_TRUE(ok) << value << ": " << protocol_text(ok);
+    return std::move(w).take();
+}
+
+std::expected<V, DbusError> decode(const Bytes& bytes, std::string_view type, ByteOrder order = ByteOrder::Little,
+                                   std::size_t start = 0) {
+    WireReader r(bytes, order);
+    if (start) (void)r.read_bytes(start);
+    auto v = decode_value(r, type, 0);
+    if (v && r.position() != bytes.size()) ADD_FAILURE() << "decoding " << type << " left bytes unread";
+    return v;
+}
+
+V dict_entry(V key, V value) { return V::DictEntry{std::move(key), std::move(value)}; }
+
+// One value of every alternative and the containers in the shapes that stress alignment.
+std::vector<V> sample_values() {
+    std::vector<V> values = {
+        V::Byte{0xfe},
+        V::Bool{true},
+        V::Bool{false},
+        V::Int16{-2},
+        V::UInt16{0xbeef},
+        V::Int32{-123456},
+        V::UInt32{0xdeadbeef},
+        V::Int64{-0x123456789abcLL},
+        V::UInt64{0xfedcba9876543210ULL},
+        V::Double{-2.5e-300},
+        V::String{""},
+        V::String{"grüße ✓"},
+        V::ObjectPath{"/"},
+        V::ObjectPath{"/org/example/Item_2"},
+        V::Signature{""},
+        V::Signature{"a{sv}(iu)"},
+        V::Array{"x", {}},
+        V::Array{"s", {}},
+        V::Array{"(yx)", {}},
+        V::Array{"y", {V::Byte{1}, V::Byte{2}, V::Byte{3}}},
+        V::Array{"t", {V::UInt64{1}, V::UInt64{2}}},
+        V::Array{"as", {V::Array{"s", {V::String{"a"}, V::String{"bc"}}}, V::Array{"s", {}}}},
+        V::Struct{{V::Byte{7}, V::Int64{9}, V::String{"x"}, V::Double{0.5}}},
+        V::Struct{{V::Struct{{V::Byte{1}}}, V::Byte{2}, V::Struct{{V::UInt16{3}}}}},
+        V::variant(V::Int32{5}),
+        V::variant(V::variant(V::String{"deep"})),
+        V::variant(V::Array{"{sv}", {}}),
+        V::string_variant_dict({{"Name", V::String{"n"}},
+                                {"Size", V::Struct{{V::Int32{1}, V::Int32{2}}}},
+                                {"Nested", V::string_variant_dict({{"k", V::Bool{true}}})}}),
+        V::Array{"{ua(ys)}",
+                 {dict_entry(V::UInt32{1}, V::Array{"(ys)", {V::Struct{{V::Byte{1}, V::String{"one"}}}}}),
+                  dict_entry(V::UInt32{2}, V::Array{"(ys)", {}})}},
+        V::Array{"a{sv}", {V::string_variant_dict({}), V::string_variant_dict({{"a", V::Byte{1}}})}},
+    };
+    return values;
+}
+
+TEST(DbusValueTest, SignaturesOfValues) {
+    struct Case {
+        V value;
+        std::string signature;
+    };
+    std::vector<Case> cases = {
+        {V::Byte{}, "y"},   {V::Bool{}, "b"},   {V::Int16{}, "n"},     {V::UInt16{}, "q"},
+        {V::Int32{}, "i"},  {V::UInt32{}, "u"}, {V::Int64{}, "x"},     {V::UInt64{}, "t"},
+        {V::Double{}, "d"}, {V::String{}, "s"}, {V::ObjectPath{}, "o"}, {V::Signature{}, "g"},
+        {V::variant(V::Byte{}), "v"},
+        {V::Array{"{sv}", {}}, "a{sv}"},
+        {V::Struct{{V::Int32{}, V::Array{"s", {}}, V::variant(V::Byte{})}}, "(iasv)"},
+        {dict_entry(V::String{}, V::Struct{{V::Byte{}}}), "{s(y)}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.signature(), c.signature) << c.value;
+        EXPECT_TRUE(matches_signature(c.value, c.signature)) << c.value;
+    }
+}
+
+TEST(DbusValueTest, MatchesSignatureRejectsNearMisses) {
+    EXPECT_FALSE(matches_signature(V::Int32{}, "u"));
+    EXPECT_FALSE(matches_signature(V::Int32{}, "ii"));
+    EXPECT_FALSE(matches_signature(V::Array{"s", {}}, "ao"));
+    EXPECT_FALSE(matches_signature(V::Struct{{V::Int32{}}}, "(ii)"));
+    EXPECT_FALSE(matches_signature(V::Struct{{V::Int32{}, V::Int32{}}}, "(i)"));
+    EXPECT_FALSE(matches_signature(V::Struct{}, "()"));
+    EXPECT_FALSE(matches_signature(V::Struct{{V::Int32{}}}, "(i"));
+    EXPECT_FALSE(matches_signature(dict_entry(V::String{}, V::Int32{}), "{su}"));
+    EXPECT_FALSE(matches_signature(V::variant(V::Int32{}), "i"));
+}
+
+TEST(DbusValueTest, RoundTripsEveryValueInBothByteOrdersAtEveryOffset) {
+    for (const auto& value : sample_values()) {
+        std::string type = value.signature();
+        for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+            for (std::size_t lead = 0; lead < 8; ++lead) {
+                Bytes bytes = encode(value, order, lead);
+                auto decoded = decode(bytes, type, order, lead);
+                ASSERT_TRUE(decoded) << value << " at " << lead << ": " << protocol_text(decoded);
+                EXPECT_EQ(*decoded, value) << "at offset " << lead;
+            }
+        }
+    }
+}
+
+TEST(DbusValueTest, BigEndianDataReadsAsTheSameValues) {
+    for (const auto& value : sample_values()) {
+        Bytes little = encode(value, ByteOrder::Little);
+        Bytes big = encode(value, ByteOrder::Big);
+        auto a = decode(little, value.signature(), ByteOrder::Little);
+        auto b = decode(big, value.signature(), ByteOrder::Big);
+        ASSERT_TRUE(a && b) << value;
+        EXPECT_EQ(*a, *b);
+    }
+    EXPECT_EQ(encode(V::Int32{0x01020304}, ByteOrder::Big), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(encode(V::Int32{0x01020304}, ByteOrder::Little), (Bytes{4, 3, 2, 1}));
+}
+
+TEST(DbusValueTest, EncodesExactBytes) {
+    struct Case {
+        const char* what;
+        std::size_t lead;
+        V value;
+        Bytes bytes;
+    };
+    std::vector<Case> cases = {
+        // The length word counts no padding; the padding to the element alignment is written even
+        // when there are no elements.
+        {"empty array of x", 0, V::Array{"x", {}}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"empty array of x after a byte", 1, V::Array{"x", {}}, {0, 0, 0, 0, 0, 0, 0}},
+        {"array of x", 0, V::Array{"x", {V::Int64{-1}}},
+         {8, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {"struct after a byte", 1, V::Struct{{V::Byte{2}, V::Int32{3}}}, {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}},
+        {"bool", 1, V::Bool{true}, {0, 0, 0, 1, 0, 0, 0}},
+        {"int16", 1, V::Int16{-2}, {0, 0xfe, 0xff}},
+        {"double", 0, V::Double{1.0}, {0, 0, 0, 0, 0, 0, 0xf0, 0x3f}},
+        {"string", 2, V::String{"ab"}, {0, 0, 2, 0, 0, 0, 'a', 'b', 0}},
+        {"signature", 3, V::Signature{"ai"}, {2, 'a', 'i', 0}},
+        {"variant", 0, V::variant(V::Int32{5}), {1, 'i', 0, 0, 5, 0, 0, 0}},
+        {"dict a{yq}", 0, V::Array{"{yq}", {dict_entry(V::Byte{1}, V::UInt16{2}), dict_entry(V::Byte{3}, V::UInt16{4})}},
+         {12, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 3, 0, 4, 0}},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = encode(c.value, ByteOrder::Little, c.lead);
+        Bytes body(bytes.begin() + static_cast<std::ptrdiff_t>(c.lead), bytes.end());
+        EXPECT_EQ(body, c.bytes) << c.what;
+    }
+}
+
+TEST(DbusValueTest, ParsesCompleteTypes) {
+    struct Case {
+        std::string signature;
+        std::string error;  // empty: `length` is expected
+        std::size_t length = 0;
+    };
+    std::vector<Case> cases = {
+        {"y", "", 1},
+        {"ai", "", 2},
+        {"a{sv}s", "", 5},
+        {"(i(yy)a(s))u", "", 11},
+        {"{yv}", "", 4},
+        {"", "empty signature"},
+        {"a", "empty signature"},
+        {"(", "unterminated struct in signature"},
+        {"(ii", "unterminated struct in signature"},
+        {"()", "empty struct in signature"},
+        {"{vs}", "dict entry key must be a basic type"},
+        {"{as}", "dict entry key must be a basic type"},
+        {"{", "dict entry key must be a basic type"},
+        {"{sii}", "dict entry must hold exactly two types"},
+        {"{s", "dict entry must hold exactly two types"},
+        {"{s}", "dict entry must hold exactly two types"},
+        {"{si", "dict entry must hold exactly two types"},
+        {"ah", "unsupported type code 'h' in signature"},
+        {")", "unsupported type code ')' in signature"},
+        {"'", "unsupported type code '\\'' in signature"},
+        {"\n", "unsupported type code '\\n' in signature"},
+        {"é", "unsupported type code 'é' in signature"},
+    };
+    for (const auto& c : cases) {
+        auto result = parse_complete_type(c.signature, 0);
+        if (c.error.empty()) {
+            ASSERT_TRUE(result) << c.signature << ": " << protocol_text(result);
+            EXPECT_EQ(*result, c.length) << c.signature;
+        } else {
+            EXPECT_EQ(protocol_text(result), c.error) << c.signature;
+        }
+    }
+    auto split = split_first_type("a{sv}(ii)");
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->first, "a{sv}");
+    EXPECT_EQ(split->second, "(ii)");
+}
+
+TEST(DbusValueTest, SignatureLimits) {
+    EXPECT_TRUE(validate_signature(""));
+    EXPECT_TRUE(validate_signature(std::string(64, 'a') + "y"));
+    EXPECT_EQ(protocol_text(validate_signature(std::string(65, 'a') + "y")), "signature nests too deeply");
+    EXPECT_EQ(protocol_text(validate_signature(std::string(65, '(') + "y" + std::string(65, ')'))),
+              "signature nests too deeply");
+    EXPECT_TRUE(validate_signature(std::string(255, 'y')));
+    EXPECT_EQ(protocol_text(validate_signature(std::string(256, 'y'))), "signature longer than 255 bytes");
+    EXPECT_EQ(protocol_text(validate_signature("ii(")), "unterminated struct in signature");
+}
+
+TEST(DbusValueTest, ObjectPaths) {
+    for (const char* good : {"/", "/a", "/org/example/Item_2", "/0"}) EXPECT_TRUE(is_valid_object_path(good)) << good;
+    for (const char* bad : {"", "a", "/a/", "//", "/a//b", "/a-b", "/a.b", "/ä"}) {
+        EXPECT_FALSE(is_valid_object_path(bad)) << bad;
+    }
+}
+
+V nested_variants(std::size_t containers) {
+    V value = V::Byte{1};
+    for (std::size_t i = 0; i < containers; ++i) value = V::variant(std::move(value));
+    return value;
+}
+
+Bytes nested_variant_bytes(std::size_t containers) {
+    Bytes bytes;
+    for (std::size_t i = 0; i < containers; ++i) bytes.insert(bytes.end(), {1, 'v', 0});
+    bytes.insert(bytes.end(), {1, 'y', 0, 42});
+    return bytes;
+}
+
+TEST(DbusValueTest, ValueNestingLimit) {
+    WireWriter w;
+    EXPECT_TRUE(encode_value(w, nested_variants(64), 0));
+    EXPECT_EQ(protocol_text(encode_value(w, nested_variants(65), 0)), "value nests too deeply");
+
+    V arrays = V::Byte{1};
+    std::string element = "y";
+    for (int i = 0; i < 64; ++i) {
+        arrays = V::Array{element, {std::move(arrays)}};
+        element = "a" + element;
+    }
+    EXPECT_TRUE(encode_value(w, arrays, 0));
+    EXPECT_EQ(protocol_text(encode_value(w, V::Struct{{arrays}}, 0)), "value nests too deeply");
+
+    EXPECT_TRUE(decode(nested_variant_bytes(63), "v"));  // the outer variant is read as the type itself
+    EXPECT_EQ(protocol_text(decode(nested_variant_bytes(64), "v")), "value nests too deeply");
+}
+
+TEST(DbusValueTest, RefusesBadValuesWhenEncoding) {
+    struct Case {
+        const char* what;
+        V value;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {"item of the wrong type", V::Array{"s", {V::Int32{1}}}, "array item i does not match element signature s"},
+        {"two element types", V::Array{"ss", {}}, "array element signature \"ss\" is not a single complete type"},
+        {"no element type", V::Array{"", {}}, "empty signature"},
+        {"bad element type", V::Array{"h", {}}, "unsupported type code 'h' in signature"},
+        {"empty struct", V::Struct{}, "a struct needs at least one field"},
+        {"variant key", dict_entry(V::variant(V::Byte{}), V::Byte{}), "dict entry key must be a basic type"},
+        {"array key", dict_entry(V::Array{"y", {}}, V::Byte{}), "dict entry key must be a basic type"},
+        {"NUL in string", V::String{std::string("a\0b", 3)}, "string contains a NUL byte"},
+        {"bad UTF-8", V::String{"\xff"}, "string is not UTF-8"},
+        {"bad path", V::ObjectPath{"/a/\"b\""}, "invalid object path \"/a/\\\"b\\\"\""},
+        {"bad signature", V::Signature{"(}"}, "unsupported type code '}' in signature"},
+        {"variant of an empty struct", V::variant(V::Struct{}), "empty struct in signature"},
+        {"error inside a dict", V::string_variant_dict({{"k", V::ObjectPath{""}}}), "invalid object path \"\""},
+    };
+    for (const auto& c : cases) {
+        WireWriter w;
+        EXPECT_EQ(protocol_text(encode_value(w, c.value, 0)), c.error) << c.what;
+    }
+}
+
+TEST(DbusValueTest, RefusesMalformedData) {
+    struct Case {
+        const char* what;
+        std::string type;
+        Bytes bytes;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {"bool of 2", "b", {2, 0, 0, 0}, "boolean holds 2"},
+        {"short int", "i", {1, 0, 0}, "message truncated"},
+        {"no byte", "y", {}, "message truncated"},
+        {"string without room for its NUL", "s", {2, 0, 0, 0, 'a', 'b'}, "message truncated"},
+        {"string past the end", "s", {0xff, 0xff, 0xff, 0xff, 'a', 0}, "message truncated"},
+        {"NUL inside a string", "s", {3, 0, 0, 0, 'a', 0, 'b', 0}, "string is not NUL-terminated"},
+        {"unterminated string", "s", {1, 0, 0, 0, 'a', 'b'}, "string is not NUL-terminated"},
+        {"bad UTF-8", "s", {2, 0, 0, 0, 0xc0, 0x80, 0}, "string is not UTF-8"},
+        {"surrogate", "s", {3, 0, 0, 0, 0xed, 0xa0, 0x80, 0}, "string is not UTF-8"},
+        {"bad path", "o", {2, 0, 0, 0, 'a', 'b', 0}, "invalid object path \"ab\""},
+        {"signature without NUL", "g", {1, 'y', 'y'}, "signature is not NUL-terminated"},
+        {"signature past the end", "g", {5, 'y', 0}, "message truncated"},
+        {"signature not UTF-8", "g", {1, 0xff, 0}, "signature is not ASCII"},
+        {"bad signature", "g", {1, 'h', 0}, "unsupported type code 'h' in signature"},
+        {"two types in a variant", "v", {2, 'i', 'i', 0, 1, 0, 0, 0, 2, 0, 0, 0}, "variant signature is not a single complete type"},
+        {"empty variant signature", "v", {0, 0}, "empty signature"},
+        {"array past the message", "ay", {5, 0, 0, 0, 1, 2}, "array runs past the message"},
+        {"array over 64 MiB", "ay", {1, 0, 0, 4, 0}, "array longer than 64 MiB"},
+        {"items overrun the array", "ai", {2, 0, 0, 0, 1, 0, 0, 0}, "array items overrun the array length"},
+        {"padding past the end", "ax", {0, 0, 0, 0}, "message truncated in padding"},
+        {"struct with no data", "(y)", {}, "message truncated"},
+        {"unknown type", "h", {0, 0, 0, 0}, "cannot read type \"h\""},
+        {"empty type", "", {0}, "cannot read type \"\""},
+        {"malformed struct type", "(y", {0}, "cannot read type \"(y\""},
+    };
+    for (const auto& c : cases) {
+        WireReader r(c.bytes, ByteOrder::Little);
+        EXPECT_EQ(protocol_text(decode_value(r, c.type, 0)), c.error) << c.what;
+    }
+    // Padding that runs past the end of the data is its own fault.
+    Bytes one = {0};
+    WireReader r(one, ByteOrder::Little);
+    ASSERT_TRUE(r.read_u8());
+    EXPECT_EQ(protocol_text(decode_value(r, "(y)", 0)), "message truncated in padding");
+}
+
+TEST(DbusValueTest, ArrayLengthLimitInBothDirections) {
+    // One string item whose 4-byte length, text and NUL fill the array exactly.
+    auto array_of = [](std::size_t data_length) {
+        return V::Array{"s", {V::String{std::string(data_length - 5, 'x')}}};
+    };
+    Bytes bytes = encode(array_of(MAX_ARRAY_LENGTH));
+    ASSERT_EQ(bytes.size(), 4 + MAX_ARRAY_LENGTH);
+    auto decoded = decode(bytes, "as");
+    ASSERT_TRUE(decoded) << protocol_text(decoded);
+    EXPECT_EQ(decoded->array_items()->front().as_str()->size(), MAX_ARRAY_LENGTH - 5);
+
+    WireWriter w;
+    EXPECT_EQ(protocol_text(encode_value(w, array_of(MAX_ARRAY_LENGTH + 1), 0)), "array longer than 64 MiB");
+    Bytes header = {0x01, 0x00, 0x00, 0x04};  // 64 MiB + 1, nothing behind it
+    WireReader r(header, ByteOrder::Little);
+    EXPECT_EQ(protocol_text(decode_value(r, "as", 0)), "array longer than 64 MiB");
+}
+
+TEST(DbusValueTest, Helpers) {
+    V bytes = V::bytes(Bytes{1, 2});
+    EXPECT_EQ(bytes, (V::Array{"y", {V::Byte{1}, V::Byte{2}}}));
+    V dict = V::string_variant_dict({{"b", V::Int32{1}}, {"a", V::String{"x"}}});
+    EXPECT_EQ(dict, (V::Array{"{sv}", {dict_entry(V::String{"b"}, V::variant(V::Int32{1})),
+                                        dict_entry(V::String{"a"}, V::variant(V::String{"x"}))}}));
+
+    EXPECT_EQ(V::variant(V::variant(V::String{"text"})).as_str(), "text");
+    EXPECT_EQ(V(V::ObjectPath{"/p"}).as_str(), "/p");
+    EXPECT_EQ(V(V::Signature{"s"}).as_str(), "s");
+    EXPECT_FALSE(V(V::Int32{1}).as_str());
+    EXPECT_EQ(V::variant(bytes).array_items()->size(), 2u);
+    EXPECT_FALSE(V(V::Int32{1}).array_items());
+    EXPECT_EQ(V::variant(V::Struct{{V::Int32{1}}}).struct_fields()->size(), 1u);
+    EXPECT_FALSE(bytes.struct_fields());
+
+    // Copies are deep.
+    V original = V::variant(V::String{"a"});
+    V copy = original;
+    std::get<V::String>(std::get<V::Variant>(copy.repr()).inner->repr()).text = "b";
+    EXPECT_EQ(original.as_str(), "a");
+    EXPECT_EQ(copy.as_str(), "b");
+
+    EXPECT_EQ(quoted("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\x01\"");
+}
+
+// Mutated encodings of every sample value: the decoder either fails cleanly or yields a value that
+// encodes again; it never reads outside the data (the sanitizer build runs this too).
+TEST(DbusValueTest, DecoderSurvivesMutatedAndRandomData) {
+    std::mt19937 rng(20261217);
+    auto values = sample_values();
+    std::size_t decoded_ok = 0;
+    for (int iteration = 0; iteration < 4000; ++iteration) {
+        const V& value = values[rng() % values.size()];
+        std::string type = value.signature();
+        ByteOrder order = rng() % 2 ? ByteOrder::Little : ByteOrder::Big;
+        Bytes bytes = encode(value, order);
+        switch (iteration % 4) {
+            case 0: bytes.resize(bytes.empty() ? 0 : rng() % bytes.size()); break;
+            case 1:
+                for (int flips = 1 + static_cast<int>(rng() % 3); flips > 0 && !bytes.empty(); --flips) {
+                    bytes[rng() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                }
+                break;
+            case 2:
+                if (!bytes.empty()) bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
+                break;
+            case 3:
+                bytes.resize(rng() % 64);
+                for (auto& b : bytes) b = static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() : rng() % 8);
+                break;
+        }
+        WireReader r(bytes, order);
+        auto decoded = decode_value(r, type, 0);
+        if (!decoded) {
+            EXPECT_TRUE(decoded.error().is<DbusError::Protocol>());
+            continue;
+        }
+        ++decoded_ok;
+        EXPECT_LE(r.position(), bytes.size());
+        WireWriter again(order);
+        EXPECT_TRUE(encode_value(again, *decoded, 0)) << *decoded;
+    }
+    EXPECT_GT(decoded_ok, 0u);
+}
+
+}  // namespace
+}  // namespace qel_platform_linux::dbus
