@@ -1,0 +1,107 @@
+#pragma once
+// A connection to a message bus. One reader thread per connection reads every incoming message:
+// replies go to the caller waiting for them, signals to the signal handlers registered here, and
+// method calls to the exported objects. Every failure is a `DbusError` value; nothing here logs.
+//
+// `Connection` is a shared handle: copies share one connection, which is destroyed (its socket shut
+// down, its reader thread ending on its own) when the last handle goes. The reader thread never
+// keeps the connection alive.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_platform_linux/dbus_error.hpp"
+#include "qel_platform_linux/dbus_message.hpp"
+#include "qel_platform_linux/dbus_value.hpp"
+
+namespace qel_platform_linux::dbus {
+
+// How long every blocking call waits for its reply.
+inline constexpr std::chrono::seconds CALL_TIMEOUT{2};
+
+// The name of each connection's reader thread (the kernel keeps its first 15 bytes).
+inline constexpr std::string_view READER_THREAD_NAME = "qel-platform-linux";
+
+// Which signals a handler wants: every field the rule sets must be present in the message and
+// equal to it byte for byte; an absent field matches anything.
+struct MatchRule {
+    std::optional<std::string> sender;
+    std::optional<std::string> path;
+    std::optional<std::string> interface;
+    std::optional<std::string> member;
+
+    MatchRule with_sender(std::string text) const;
+    MatchRule with_interface(std::string text) const;
+    MatchRule with_member(std::string text) const;
+    bool matches(const DbusMessage& message) const;
+
+    bool operator==(const MatchRule&) const = default;
+};
+
+class Connection;
+class DbusConnection;
+
+using SignalHandler = std::function<void(const Connection&, const DbusMessage&)>;
+
+class Connection {
+public:
+    // Opens the session bus of the environment.
+    static std::expected<Connection, DbusError> session();
+    // Opens the bus at `address`: connects, authenticates, says Hello and starts the reader thread.
+    static std::expected<Connection, DbusError> open(std::string_view address);
+
+    // The unique name the bus gave this connection (":1.42").
+    const std::string& unique_name() const;
+
+    // Calls a method and waits at most `CALL_TIMEOUT` for the reply's body.
+    std::expected<std::vector<DbusValue>, DbusError> call(std::string_view destination, std::string_view path,
+                                                          std::string_view interface, std::string_view member,
+                                                          const std::vector<DbusValue>& body) const;
+    std::expected<std::vector<DbusValue>, DbusError> call_with_timeout(
+        std::string_view destination, std::string_view path, std::string_view interface, std::string_view member,
+        const std::vector<DbusValue>& body, std::chrono::nanoseconds timeout) const;
+    // Calls a method flagged as expecting no reply; returns the serial used and never waits.
+    std::expected<std::uint32_t, DbusError> call_no_reply(std::string_view destination, std::string_view path,
+                                                          std::string_view interface, std::string_view member,
+                                                          const std::vector<DbusValue>& body) const;
+    std::expected<std::uint32_t, DbusError> emit_signal(std::string_view path, std::string_view interface,
+                                                        std::string_view member,
+                                                        const std::vector<DbusValue>& body) const;
+    // Sends a complete message after giving it the next serial, which is returned.
+    std::expected<std::uint32_t, DbusError> send(DbusMessage message) const;
+
+    // The bus's own methods. `request_name` answers the bus's reply code (1: primary owner,
+    // 4: already the owner); flag 4 asks not to be queued.
+    std::expected<std::uint32_t, DbusError> request_name(std::string_view name, std::uint32_t flags) const;
+    std::expected<std::uint32_t, DbusError> release_name(std::string_view name) const;
+    std::expected<void, DbusError> add_match(std::string_view rule) const;
+    std::expected<std::uint32_t, DbusError> remove_match(std::string_view rule) const;
+    // False on every failure.
+    bool name_has_owner(std::string_view name) const;
+
+    // True once the reader thread has met the end of the stream or a read error.
+    bool is_closed() const;
+
+    // Signal handlers run on the reader thread, with no lock held, in registration order. Ids start
+    // at 1 and are never reused.
+    std::uint64_t add_signal_handler(MatchRule rule, SignalHandler handler) const;
+    void remove_signal_handler(std::uint64_t id) const;
+
+    // Exposed for the serial-wrapping test: sets the serial the next outgoing message takes.
+    void set_next_serial_for_test(std::uint32_t serial) const;
+
+private:
+    friend class DbusConnection;
+    explicit Connection(std::shared_ptr<DbusConnection> inner) : inner_(std::move(inner)) {}
+
+    std::shared_ptr<DbusConnection> inner_;
+};
+
+}  // namespace qel_platform_linux::dbus

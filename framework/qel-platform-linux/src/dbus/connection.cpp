@@ -1,0 +1,480 @@
+#include "qel_platform_linux/dbus_connection.hpp"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "qel_platform_linux/dbus_transport.hpp"
+
+namespace qel_platform_linux::dbus {
+
+namespace {
+
+constexpr std::string_view BUS_NAME = "org.freedesktop.DBus";
+constexpr std::string_view BUS_PATH = "/org/freedesktop/DBus";
+constexpr std::string_view BUS_INTERFACE = "org.freedesktop.DBus";
+
+// One caller's wait for one reply. The pending-replies table holds a `ReplySender`; the caller
+// waits on the shared slot. Destroying the sender without sending wakes the caller as closed.
+struct ReplySlot {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<DbusMessage> reply;
+    bool dropped = false;
+};
+
+class ReplySender {
+public:
+    explicit ReplySender(std::shared_ptr<ReplySlot> slot) : slot_(std::move(slot)) {}
+    ReplySender(ReplySender&&) noexcept = default;
+    ReplySender& operator=(ReplySender&& other) noexcept {
+        if (this != &other) {
+            drop();
+            slot_ = std::move(other.slot_);
+        }
+        return *this;
+    }
+    ReplySender(const ReplySender&) = delete;
+    ReplySender& operator=(const ReplySender&) = delete;
+    ~ReplySender() { drop(); }
+
+    void send(DbusMessage message) {
+        if (!slot_) return;
+        {
+            std::lock_guard lock(slot_->mutex);
+            slot_->reply = std::move(message);
+        }
+        slot_->ready.notify_all();
+        slot_.reset();
+    }
+
+private:
+    void drop() {
+        if (!slot_) return;
+        {
+            std::lock_guard lock(slot_->mutex);
+            slot_->dropped = true;
+        }
+        slot_->ready.notify_all();
+        slot_.reset();
+    }
+
+    std::shared_ptr<ReplySlot> slot_;
+};
+
+struct SignalEntry {
+    MatchRule rule;
+    std::uint64_t id = 0;
+    std::shared_ptr<const SignalHandler> handler;
+};
+
+DbusError remote_error(const DbusMessage& reply, bool with_message) {
+    std::string message;
+    if (with_message && !reply.body.empty()) {
+        if (auto text = reply.body.front().as_str()) message = std::string(*text);
+    }
+    return DbusError(DbusError::Remote{reply.error_name.value_or(std::string()), std::move(message)});
+}
+
+void name_this_thread() {
+    // The kernel keeps at most 15 bytes of a thread name.
+    const std::string name(READER_THREAD_NAME.substr(0, 15));
+    (void)::pthread_setname_np(::pthread_self(), name.c_str());
+}
+
+// Says Hello on `reader` / `writer` and answers the unique name.
+std::expected<std::string, DbusError> say_hello(const Socket& writer, const Socket& reader) {
+    DbusMessage hello = DbusMessage::method_call(std::string(BUS_NAME), std::string(BUS_PATH),
+                                                 std::string(BUS_INTERFACE), "Hello");
+    hello.flags = 0;
+    hello.serial = 1;
+    auto bytes = encode_message(hello);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (auto written = write_message(writer, *bytes); !written) return std::unexpected(written.error());
+    for (;;) {
+        auto raw = read_message(reader);
+        if (!raw) return std::unexpected(raw.error());
+        auto message = decode_message(*raw);
+        if (!message) return std::unexpected(message.error());
+        // The bus may send signals before its reply.
+        if (message->reply_serial != 1u) continue;
+        if (message->kind == MessageKind::Error) return std::unexpected(remote_error(*message, false));
+        if (!message->body.empty()) {
+            if (const auto* name = message->body.front().get_if<DbusValue::String>()) return name->text;
+        }
+        return std::unexpected(DbusError::protocol("Hello returned no name"));
+    }
+}
+
+}  // namespace
+
+// ---- match rules ----
+
+MatchRule MatchRule::with_sender(std::string text) const {
+    MatchRule rule = *this;
+    rule.sender = std::move(text);
+    return rule;
+}
+
+MatchRule MatchRule::with_interface(std::string text) const {
+    MatchRule rule = *this;
+    rule.interface = std::move(text);
+    return rule;
+}
+
+MatchRule MatchRule::with_member(std::string text) const {
+    MatchRule rule = *this;
+    rule.member = std::move(text);
+    return rule;
+}
+
+bool MatchRule::matches(const DbusMessage& message) const {
+    const auto field_matches = [](const std::optional<std::string>& wanted, const std::optional<std::string>& got) {
+        return !wanted || (got && *got == *wanted);
+    };
+    return field_matches(sender, message.sender) && field_matches(path, message.path) &&
+           field_matches(interface, message.interface) && field_matches(member, message.member);
+}
+
+// ---- the shared connection ----
+
+class DbusConnection {
+public:
+    DbusConnection(std::string unique_name, Socket shutdown_handle, Socket write_handle)
+        : unique_name_(std::move(unique_name)),
+          shutdown_handle_(std::move(shutdown_handle)),
+          write_handle_(std::move(write_handle)) {}
+
+    ~DbusConnection() {
+        // Ends the reader thread's waiting read; it then finds no connection and ends.
+        shutdown_handle_.shutdown();
+    }
+
+    DbusConnection(const DbusConnection&) = delete;
+    DbusConnection& operator=(const DbusConnection&) = delete;
+
+    static std::expected<Connection, DbusError> open(std::string_view address) {
+        auto socket = connect_address(address);
+        if (!socket) return std::unexpected(socket.error());
+        if (auto authenticated = authenticate(*socket); !authenticated) return std::unexpected(authenticated.error());
+        auto reader_handle = socket->duplicate();
+        if (!reader_handle) return std::unexpected(reader_handle.error());
+        auto shutdown_handle = socket->duplicate();
+        if (!shutdown_handle) return std::unexpected(shutdown_handle.error());
+        auto hello_handle = socket->duplicate();
+        if (!hello_handle) return std::unexpected(hello_handle.error());
+
+        auto name = say_hello(*socket, *hello_handle);
+        if (!name) return std::unexpected(name.error());
+        if (auto cleared = socket->set_receive_timeout(std::chrono::milliseconds(0)); !cleared) {
+            return std::unexpected(cleared.error());
+        }
+
+        auto inner = std::make_shared<DbusConnection>(std::move(*name), std::move(*shutdown_handle),
+                                                      std::move(*socket));
+        std::weak_ptr<DbusConnection> weak = inner;
+        try {
+            std::thread reader([weak, handle = std::move(*reader_handle)]() mutable {
+                run_reader(std::move(weak), std::move(handle));
+            });
+            inner->reader_id_.store(reader.get_id());
+            reader.detach();
+        } catch (const std::system_error& error) {
+            // `inner` goes here, shutting the socket down; the reader's descriptor went with the
+            // thread object that could not start.
+            return std::unexpected(DbusError::socket(error.code()));
+        }
+        return Connection(std::move(inner));
+    }
+
+    const std::string& unique_name() const { return unique_name_; }
+
+    std::uint32_t take_serial() {
+        for (;;) {
+            const std::uint32_t serial = next_serial_.fetch_add(1);
+            if (serial != 0) return serial;
+        }
+    }
+
+    void set_next_serial(std::uint32_t serial) { next_serial_.store(serial); }
+
+    bool is_closed() const {
+        std::lock_guard lock(state_);
+        return closed_;
+    }
+
+    bool on_reader_thread() const { return reader_id_.load() == std::this_thread::get_id(); }
+
+    std::expected<std::uint32_t, DbusError> send(DbusMessage message) {
+        if (is_closed()) return std::unexpected(DbusError(DbusError::Closed{}));
+        message.serial = take_serial();
+        auto bytes = encode_message(message);
+        if (!bytes) return std::unexpected(bytes.error());
+        if (auto written = write(*bytes); !written) return std::unexpected(written.error());
+        return message.serial;
+    }
+
+    std::expected<std::vector<DbusValue>, DbusError> call(DbusMessage message, std::chrono::nanoseconds timeout) {
+        if (on_reader_thread()) return std::unexpected(DbusError(DbusError::ReaderThread{}));
+        message.flags = 0;
+        message.serial = take_serial();
+        auto bytes = encode_message(message);
+        if (!bytes) return std::unexpected(bytes.error());
+
+        auto slot = std::make_shared<ReplySlot>();
+        {
+            std::lock_guard lock(state_);
+            if (closed_) return std::unexpected(DbusError(DbusError::Closed{}));
+            // Replacing an entry (only after the serial counter wrapped onto one still awaited)
+            // wakes the older caller as closed.
+            pending_.insert_or_assign(message.serial, ReplySender(slot));
+        }
+        if (auto written = write(*bytes); !written) {
+            forget(message.serial);
+            return std::unexpected(written.error());
+        }
+
+        std::unique_lock wait(slot->mutex);
+        const bool answered =
+            slot->ready.wait_for(wait, timeout, [&] { return slot->reply.has_value() || slot->dropped; });
+        if (!answered) {
+            wait.unlock();
+            forget(message.serial);
+            // The reply may have come between the time-out and taking the entry out.
+            wait.lock();
+            if (!slot->reply) return std::unexpected(DbusError(DbusError::TimedOut{}));
+        }
+        if (!slot->reply) return std::unexpected(DbusError(DbusError::Closed{}));
+        DbusMessage reply = std::move(*slot->reply);
+        if (reply.kind == MessageKind::Error) return std::unexpected(remote_error(reply, true));
+        return std::move(reply.body);
+    }
+
+    std::uint64_t add_signal_handler(MatchRule rule, SignalHandler handler) {
+        std::lock_guard lock(state_);
+        const std::uint64_t id = next_handler_id_++;
+        signal_handlers_.push_back(
+            SignalEntry{std::move(rule), id, std::make_shared<const SignalHandler>(std::move(handler))});
+        return id;
+    }
+
+    void remove_signal_handler(std::uint64_t id) {
+        std::vector<SignalEntry> removed;  // destroyed after the lock is released
+        std::lock_guard lock(state_);
+        std::erase_if(signal_handlers_, [&](SignalEntry& entry) {
+            if (entry.id != id) return false;
+            removed.push_back(std::move(entry));
+            return true;
+        });
+    }
+
+private:
+    std::expected<void, DbusError> write(const std::vector<std::uint8_t>& bytes) {
+        std::lock_guard lock(writer_);
+        return write_message(write_handle_, bytes);
+    }
+
+    void forget(std::uint32_t serial) {
+        std::optional<ReplySender> entry;
+        std::lock_guard lock(state_);
+        if (auto found = pending_.find(serial); found != pending_.end()) {
+            entry.emplace(std::move(found->second));
+            pending_.erase(found);
+        }
+        // `entry` is destroyed after the lock is released; its drop mark is ignored by the caller,
+        // who reads the slot itself.
+    }
+
+    void mark_closed() {
+        std::map<std::uint32_t, ReplySender> pending;
+        {
+            std::lock_guard lock(state_);
+            closed_ = true;
+            pending.swap(pending_);
+        }
+        // `pending` goes here, waking every waiting caller as closed.
+    }
+
+    void deliver_reply(DbusMessage message) {
+        if (!message.reply_serial) return;
+        std::optional<ReplySender> entry;
+        {
+            std::lock_guard lock(state_);
+            if (auto found = pending_.find(*message.reply_serial); found != pending_.end()) {
+                entry.emplace(std::move(found->second));
+                pending_.erase(found);
+            }
+        }
+        if (entry) entry->send(std::move(message));
+    }
+
+    void deliver_signal(const Connection& handle, const DbusMessage& message) {
+        std::vector<std::shared_ptr<const SignalHandler>> chosen;
+        {
+            std::lock_guard lock(state_);
+            for (const auto& entry : signal_handlers_) {
+                if (entry.rule.matches(message)) chosen.push_back(entry.handler);
+            }
+        }
+        for (const auto& handler : chosen) (*handler)(handle, message);
+    }
+
+    void deliver_method_call(const Connection& handle, const DbusMessage& call) {
+        // No objects are served on this connection: every call is answered as addressed to nothing.
+        if ((call.flags & FLAG_NO_REPLY_EXPECTED) != 0) return;
+        const std::string path = call.path.value_or(std::string());
+        DbusMessage reply;
+        reply.kind = MessageKind::Error;
+        reply.reply_serial = call.serial;
+        reply.destination = call.sender;
+        reply.flags = FLAG_NO_REPLY_EXPECTED;
+        reply.error_name = "org.freedesktop.DBus.Error.UnknownObject";
+        reply.body.push_back(DbusValue::String{"no object at " + path});
+        (void)handle.send(std::move(reply));
+    }
+
+    static void run_reader(std::weak_ptr<DbusConnection> weak, Socket handle) {
+        name_this_thread();
+        for (;;) {
+            auto raw = read_message(handle);
+            auto strong = weak.lock();
+            if (!strong) return;
+            // Recorded here as well, so that a handler running before `open` has recorded it
+            // still cannot make a blocking call that would wait for this very thread.
+            strong->reader_id_.store(std::this_thread::get_id());
+            if (!raw) {
+                strong->mark_closed();
+                return;
+            }
+            auto message = decode_message(*raw);
+            if (!message) continue;
+            const Connection connection(strong);
+            switch (message->kind) {
+                case MessageKind::MethodReturn:
+                case MessageKind::Error:
+                    strong->deliver_reply(std::move(*message));
+                    break;
+                case MessageKind::Signal:
+                    strong->deliver_signal(connection, *message);
+                    break;
+                case MessageKind::MethodCall:
+                    strong->deliver_method_call(connection, *message);
+                    break;
+            }
+        }
+    }
+
+    const std::string unique_name_;
+    Socket shutdown_handle_;
+    std::mutex writer_;
+    Socket write_handle_;
+    mutable std::mutex state_;
+    std::vector<SignalEntry> signal_handlers_;
+    std::map<std::uint32_t, ReplySender> pending_;
+    std::uint64_t next_handler_id_ = 1;
+    bool closed_ = false;
+    std::atomic<std::thread::id> reader_id_{};
+    std::atomic<std::uint32_t> next_serial_{2};
+};
+
+// ---- the handle ----
+
+std::expected<Connection, DbusError> Connection::session() {
+    auto address = session_bus_address();
+    if (!address) return std::unexpected(address.error());
+    return open(*address);
+}
+
+std::expected<Connection, DbusError> Connection::open(std::string_view address) {
+    return DbusConnection::open(address);
+}
+
+const std::string& Connection::unique_name() const { return inner_->unique_name(); }
+
+std::expected<std::vector<DbusValue>, DbusError> Connection::call(std::string_view destination,
+                                                                  std::string_view path,
+                                                                  std::string_view interface,
+                                                                  std::string_view member,
+                                                                  const std::vector<DbusValue>& body) const {
+    return call_with_timeout(destination, path, interface, member, body, CALL_TIMEOUT);
+}
+
+std::expected<std::vector<DbusValue>, DbusError> Connection::call_with_timeout(
+    std::string_view destination, std::string_view path, std::string_view interface, std::string_view member,
+    const std::vector<DbusValue>& body, std::chrono::nanoseconds timeout) const {
+    if (inner_->on_reader_thread()) return std::unexpected(DbusError(DbusError::ReaderThread{}));
+    return inner_->call(DbusMessage::method_call(std::string(destination), std::string(path),
+                                                 std::string(interface), std::string(member), body),
+                        timeout);
+}
+
+std::expected<std::uint32_t, DbusError> Connection::call_no_reply(std::string_view destination,
+                                                                  std::string_view path,
+                                                                  std::string_view interface,
+                                                                  std::string_view member,
+                                                                  const std::vector<DbusValue>& body) const {
+    DbusMessage message = DbusMessage::method_call(std::string(destination), std::string(path),
+                                                   std::string(interface), std::string(member), body);
+    message.flags = FLAG_NO_REPLY_EXPECTED;
+    return send(std::move(message));
+}
+
+std::expected<std::uint32_t, DbusError> Connection::emit_signal(std::string_view path, std::string_view interface,
+                                                                std::string_view member,
+                                                                const std::vector<DbusValue>& body) const {
+    return send(DbusMessage::signal(std::string(path), std::string(interface), std::string(member), body));
+}
+
+std::expected<std::uint32_t, DbusError> Connection::send(DbusMessage message) const {
+    return inner_->send(std::move(message));
+}
+
+std::expected<std::uint32_t, DbusError> Connection::request_name(std::string_view name,
+                                                                 std::uint32_t flags) const {
+    auto reply = call(BUS_NAME, BUS_PATH, BUS_INTERFACE, "RequestName",
+                      {DbusValue::String{std::string(name)}, DbusValue::UInt32{flags}});
+    if (!reply) return std::unexpected(reply.error());
+    if (!reply->empty()) {
+        if (const auto* code = reply->front().get_if<DbusValue::UInt32>()) return code->value;
+    }
+    return std::unexpected(DbusError::protocol("RequestName returned no code"));
+}
+
+std::expected<std::uint32_t, DbusError> Connection::release_name(std::string_view name) const {
+    return call_no_reply(BUS_NAME, BUS_PATH, BUS_INTERFACE, "ReleaseName", {DbusValue::String{std::string(name)}});
+}
+
+std::expected<void, DbusError> Connection::add_match(std::string_view rule) const {
+    auto reply = call(BUS_NAME, BUS_PATH, BUS_INTERFACE, "AddMatch", {DbusValue::String{std::string(rule)}});
+    if (!reply) return std::unexpected(reply.error());
+    return {};
+}
+
+std::expected<std::uint32_t, DbusError> Connection::remove_match(std::string_view rule) const {
+    return call_no_reply(BUS_NAME, BUS_PATH, BUS_INTERFACE, "RemoveMatch", {DbusValue::String{std::string(rule)}});
+}
+
+bool Connection::name_has_owner(std::string_view name) const {
+    auto reply = call(BUS_NAME, BUS_PATH, BUS_INTERFACE, "NameHasOwner", {DbusValue::String{std::string(name)}});
+    if (!reply || reply->size() != 1) return false;
+    const auto* owned = reply->front().get_if<DbusValue::Bool>();
+    return owned && owned->value;
+}
+
+bool Connection::is_closed() const { return inner_->is_closed(); }
+
+std::uint64_t Connection::add_signal_handler(MatchRule rule, SignalHandler handler) const {
+    return inner_->add_signal_handler(std::move(rule), std::move(handler));
+}
+
+void Connection::remove_signal_handler(std::uint64_t id) const { inner_->remove_signal_handler(id); }
+
+void Connection::set_next_serial_for_test(std::uint32_t serial) const { inner_->set_next_serial(serial); }
+
+}  // namespace qel_platform_linux::dbus
