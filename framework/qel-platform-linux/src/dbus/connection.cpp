@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "qel/log.hpp"
 #include "qel_platform_linux/dbus_transport.hpp"
 
 namespace qel_platform_linux::dbus {
@@ -19,9 +21,24 @@ namespace {
 constexpr std::string_view BUS_NAME = "org.freedesktop.DBus";
 constexpr std::string_view BUS_PATH = "/org/freedesktop/DBus";
 constexpr std::string_view BUS_INTERFACE = "org.freedesktop.DBus";
+constexpr std::string_view PEER_INTERFACE = "org.freedesktop.DBus.Peer";
+constexpr std::string_view INTROSPECTABLE_INTERFACE = "org.freedesktop.DBus.Introspectable";
 
-// One caller's wait for one reply. The pending-replies table holds a `ReplySender`; the caller
-// waits on the shared slot. Destroying the sender without sending wakes the caller as closed.
+// Org.freedesktop.DBus.Peer, answered at every path whatever is exported there.
+MethodResult answer_peer(std::string_view member) {
+    if (member == "Ping") return std::vector<DbusValue>{};
+    if (member == "GetMachineId") {
+        static const std::filesystem::path files[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+        if (auto id = read_machine_id(files)) return std::vector<DbusValue>{DbusValue::String{std::move(*id)}};
+        return std::unexpected(MethodError{std::string(ERROR_FAILED), "no machine id"});
+    }
+    return std::unexpected(MethodError{std::string(ERROR_UNKNOWN_METHOD),
+                                       "no method " + std::string(PEER_INTERFACE) + "." + std::string(member)});
+}
+
+// One caller's wait for one reply. The pending-replies table holds a
+// `ReplySender`; the caller waits on the shared slot. Destroying the sender
+// without sending wakes the caller as closed.
 struct ReplySlot {
     std::mutex mutex;
     std::condition_variable ready;
@@ -32,16 +49,16 @@ struct ReplySlot {
 class ReplySender {
 public:
     explicit ReplySender(std::shared_ptr<ReplySlot> slot) : slot_(std::move(slot)) {}
-    ReplySender(ReplySender&&) noexcept = default;
-    ReplySender& operator=(ReplySender&& other) noexcept {
+    ReplySender(ReplySender &&) noexcept = default;
+    ReplySender &operator=(ReplySender &&other) noexcept {
         if (this != &other) {
             drop();
             slot_ = std::move(other.slot_);
         }
         return *this;
     }
-    ReplySender(const ReplySender&) = delete;
-    ReplySender& operator=(const ReplySender&) = delete;
+    ReplySender(const ReplySender &) = delete;
+    ReplySender &operator=(const ReplySender &) = delete;
     ~ReplySender() { drop(); }
 
     void send(DbusMessage message) {
@@ -74,7 +91,7 @@ struct SignalEntry {
     std::shared_ptr<const SignalHandler> handler;
 };
 
-DbusError remote_error(const DbusMessage& reply, bool with_message) {
+DbusError remote_error(const DbusMessage &reply, bool with_message) {
     std::string message;
     if (with_message && !reply.body.empty()) {
         if (auto text = reply.body.front().as_str()) message = std::string(*text);
@@ -89,9 +106,9 @@ void name_this_thread() {
 }
 
 // Says Hello on `reader` / `writer` and answers the unique name.
-std::expected<std::string, DbusError> say_hello(const Socket& writer, const Socket& reader) {
-    DbusMessage hello = DbusMessage::method_call(std::string(BUS_NAME), std::string(BUS_PATH),
-                                                 std::string(BUS_INTERFACE), "Hello");
+std::expected<std::string, DbusError> say_hello(const Socket &writer, const Socket &reader) {
+    DbusMessage hello =
+        DbusMessage::method_call(std::string(BUS_NAME), std::string(BUS_PATH), std::string(BUS_INTERFACE), "Hello");
     hello.flags = 0;
     hello.serial = 1;
     auto bytes = encode_message(hello);
@@ -106,41 +123,13 @@ std::expected<std::string, DbusError> say_hello(const Socket& writer, const Sock
         if (message->reply_serial != 1u) continue;
         if (message->kind == MessageKind::Error) return std::unexpected(remote_error(*message, false));
         if (!message->body.empty()) {
-            if (const auto* name = message->body.front().get_if<DbusValue::String>()) return name->text;
+            if (const auto *name = message->body.front().get_if<DbusValue::String>()) return name->text;
         }
         return std::unexpected(DbusError::protocol("Hello returned no name"));
     }
 }
 
 }  // namespace
-
-// ---- match rules ----
-
-MatchRule MatchRule::with_sender(std::string text) const {
-    MatchRule rule = *this;
-    rule.sender = std::move(text);
-    return rule;
-}
-
-MatchRule MatchRule::with_interface(std::string text) const {
-    MatchRule rule = *this;
-    rule.interface = std::move(text);
-    return rule;
-}
-
-MatchRule MatchRule::with_member(std::string text) const {
-    MatchRule rule = *this;
-    rule.member = std::move(text);
-    return rule;
-}
-
-bool MatchRule::matches(const DbusMessage& message) const {
-    const auto field_matches = [](const std::optional<std::string>& wanted, const std::optional<std::string>& got) {
-        return !wanted || (got && *got == *wanted);
-    };
-    return field_matches(sender, message.sender) && field_matches(path, message.path) &&
-           field_matches(interface, message.interface) && field_matches(member, message.member);
-}
 
 // ---- the shared connection ----
 
@@ -152,12 +141,13 @@ public:
           write_handle_(std::move(write_handle)) {}
 
     ~DbusConnection() {
-        // Ends the reader thread's waiting read; it then finds no connection and ends.
+        // Ends the reader thread's waiting read; it then finds no connection and
+        // ends.
         shutdown_handle_.shutdown();
     }
 
-    DbusConnection(const DbusConnection&) = delete;
-    DbusConnection& operator=(const DbusConnection&) = delete;
+    DbusConnection(const DbusConnection &) = delete;
+    DbusConnection &operator=(const DbusConnection &) = delete;
 
     static std::expected<Connection, DbusError> open(std::string_view address) {
         auto socket = connect_address(address);
@@ -176,8 +166,8 @@ public:
             return std::unexpected(cleared.error());
         }
 
-        auto inner = std::make_shared<DbusConnection>(std::move(*name), std::move(*shutdown_handle),
-                                                      std::move(*socket));
+        auto inner =
+            std::make_shared<DbusConnection>(std::move(*name), std::move(*shutdown_handle), std::move(*socket));
         std::weak_ptr<DbusConnection> weak = inner;
         try {
             std::thread reader([weak, handle = std::move(*reader_handle)]() mutable {
@@ -185,15 +175,15 @@ public:
             });
             inner->reader_id_.store(reader.get_id());
             reader.detach();
-        } catch (const std::system_error& error) {
-            // `inner` goes here, shutting the socket down; the reader's descriptor went with the
-            // thread object that could not start.
+        } catch (const std::system_error &error) {
+            // `inner` goes here, shutting the socket down; the reader's descriptor
+            // went with the thread object that could not start.
             return std::unexpected(DbusError::socket(error.code()));
         }
         return Connection(std::move(inner));
     }
 
-    const std::string& unique_name() const { return unique_name_; }
+    const std::string &unique_name() const { return unique_name_; }
 
     std::uint32_t take_serial() {
         for (;;) {
@@ -231,8 +221,8 @@ public:
         {
             std::lock_guard lock(state_);
             if (closed_) return std::unexpected(DbusError(DbusError::Closed{}));
-            // Replacing an entry (only after the serial counter wrapped onto one still awaited)
-            // wakes the older caller as closed.
+            // Replacing an entry (only after the serial counter wrapped onto one
+            // still awaited) wakes the older caller as closed.
             pending_.insert_or_assign(message.serial, ReplySender(slot));
         }
         if (auto written = write(*bytes); !written) {
@@ -267,7 +257,7 @@ public:
     void remove_signal_handler(std::uint64_t id) {
         std::vector<SignalEntry> removed;  // destroyed after the lock is released
         std::lock_guard lock(state_);
-        std::erase_if(signal_handlers_, [&](SignalEntry& entry) {
+        std::erase_if(signal_handlers_, [&](SignalEntry &entry) {
             if (entry.id != id) return false;
             removed.push_back(std::move(entry));
             return true;
@@ -275,7 +265,7 @@ public:
     }
 
 private:
-    std::expected<void, DbusError> write(const std::vector<std::uint8_t>& bytes) {
+    std::expected<void, DbusError> write(const std::vector<std::uint8_t> &bytes) {
         std::lock_guard lock(writer_);
         return write_message(write_handle_, bytes);
     }
@@ -287,8 +277,8 @@ private:
             entry.emplace(std::move(found->second));
             pending_.erase(found);
         }
-        // `entry` is destroyed after the lock is released; its drop mark is ignored by the caller,
-        // who reads the slot itself.
+        // `entry` is destroyed after the lock is released; its drop mark is ignored
+        // by the caller, who reads the slot itself.
     }
 
     void mark_closed() {
@@ -314,29 +304,89 @@ private:
         if (entry) entry->send(std::move(message));
     }
 
-    void deliver_signal(const Connection& handle, const DbusMessage& message) {
+    void deliver_signal(const Connection &handle, const DbusMessage &message) {
         std::vector<std::shared_ptr<const SignalHandler>> chosen;
         {
             std::lock_guard lock(state_);
-            for (const auto& entry : signal_handlers_) {
+            for (const auto &entry : signal_handlers_) {
                 if (entry.rule.matches(message)) chosen.push_back(entry.handler);
             }
         }
-        for (const auto& handler : chosen) (*handler)(handle, message);
+        for (const auto &handler : chosen) (*handler)(handle, message);
     }
 
-    void deliver_method_call(const Connection& handle, const DbusMessage& call) {
-        // No objects are served on this connection: every call is answered as addressed to nothing.
-        if ((call.flags & FLAG_NO_REPLY_EXPECTED) != 0) return;
+public:
+    std::expected<void, DbusError> export_object(std::string_view path, MethodHandler handler) {
+        if (!is_valid_object_path(path))
+            return std::unexpected(DbusError::protocol("invalid object path " + qel::quoted(path)));
+        auto shared = std::make_shared<const MethodHandler>(std::move(handler));
+        std::lock_guard lock(state_);
+        if (!objects_.try_emplace(std::string(path), std::move(shared)).second) {
+            return std::unexpected(DbusError::protocol(std::string(path) + " is already exported"));
+        }
+        return {};
+    }
+
+    void unexport(std::string_view path) {
+        std::shared_ptr<const MethodHandler> removed;  // released after the lock
+        std::lock_guard lock(state_);
+        if (auto found = objects_.find(path); found != objects_.end()) {
+            removed = std::move(found->second);
+            objects_.erase(found);
+        }
+    }
+
+private:
+    // The names one level below `path` among the exported paths, each once, in
+    // byte order.
+    std::vector<std::string> child_nodes(const std::string &path) const {
+        const std::string prefix = path == "/" ? path : path + "/";
+        std::vector<std::string> children;
+        {
+            std::lock_guard lock(state_);
+            for (auto it = objects_.lower_bound(prefix); it != objects_.end() && it->first.starts_with(prefix); ++it) {
+                const auto end = it->first.find('/', prefix.size());
+                std::string child =
+                    it->first.substr(prefix.size(), end == std::string::npos ? end : end - prefix.size());
+                if (!child.empty()) children.push_back(std::move(child));
+            }
+        }
+        std::ranges::sort(children);
+        children.erase(std::unique(children.begin(), children.end()), children.end());
+        return children;
+    }
+
+    MethodResult answer_method_call(const Connection &handle, const DbusMessage &call) {
         const std::string path = call.path.value_or(std::string());
-        DbusMessage reply;
-        reply.kind = MessageKind::Error;
-        reply.reply_serial = call.serial;
-        reply.destination = call.sender;
-        reply.flags = FLAG_NO_REPLY_EXPECTED;
-        reply.error_name = "org.freedesktop.DBus.Error.UnknownObject";
-        reply.body.push_back(DbusValue::String{"no object at " + path});
-        (void)handle.send(std::move(reply));
+        const std::string member = call.member.value_or(std::string());
+        if (call.interface == PEER_INTERFACE) return answer_peer(member);
+        const bool introspection =
+            member == "Introspect" && (!call.interface || *call.interface == INTROSPECTABLE_INTERFACE);
+
+        std::shared_ptr<const MethodHandler> handler;
+        {
+            std::lock_guard lock(state_);
+            if (auto found = objects_.find(path); found != objects_.end()) handler = found->second;
+        }
+        if (handler) {
+            MethodResult answer = (*handler)(MethodCall{path, member, call.body, call.interface, call.sender, handle});
+            if (introspection && !answer && answer.error().name == ERROR_UNKNOWN_METHOD) {
+                return std::vector<DbusValue>{DbusValue::String{introspection_xml("", child_nodes(path))}};
+            }
+            return answer;
+        }
+        if (introspection) {
+            if (auto children = child_nodes(path); !children.empty()) {
+                return std::vector<DbusValue>{DbusValue::String{introspection_xml("", children)}};
+            }
+        }
+        return std::unexpected(MethodError{std::string(ERROR_UNKNOWN_OBJECT), "no object at " + path});
+    }
+
+    void deliver_method_call(const Connection &handle, const DbusMessage &call) {
+        MethodResult answer = answer_method_call(handle, call);
+        if ((call.flags & FLAG_NO_REPLY_EXPECTED) != 0) return;
+        (void)handle.send(reply_message(call, answer));
     }
 
     static void run_reader(std::weak_ptr<DbusConnection> weak, Socket handle) {
@@ -345,8 +395,9 @@ private:
             auto raw = read_message(handle);
             auto strong = weak.lock();
             if (!strong) return;
-            // Recorded here as well, so that a handler running before `open` has recorded it
-            // still cannot make a blocking call that would wait for this very thread.
+            // Recorded here as well, so that a handler running before `open` has
+            // recorded it still cannot make a blocking call that would wait for this
+            // very thread.
             strong->reader_id_.store(std::this_thread::get_id());
             if (!raw) {
                 strong->mark_closed();
@@ -377,6 +428,7 @@ private:
     mutable std::mutex state_;
     std::vector<SignalEntry> signal_handlers_;
     std::map<std::uint32_t, ReplySender> pending_;
+    std::map<std::string, std::shared_ptr<const MethodHandler>, std::less<>> objects_;
     std::uint64_t next_handler_id_ = 1;
     bool closed_ = false;
     std::atomic<std::thread::id> reader_id_{};
@@ -395,39 +447,35 @@ std::expected<Connection, DbusError> Connection::open(std::string_view address) 
     return DbusConnection::open(address);
 }
 
-const std::string& Connection::unique_name() const { return inner_->unique_name(); }
+const std::string &Connection::unique_name() const { return inner_->unique_name(); }
 
-std::expected<std::vector<DbusValue>, DbusError> Connection::call(std::string_view destination,
-                                                                  std::string_view path,
-                                                                  std::string_view interface,
-                                                                  std::string_view member,
-                                                                  const std::vector<DbusValue>& body) const {
+std::expected<std::vector<DbusValue>, DbusError> Connection::call(std::string_view destination, std::string_view path,
+                                                                  std::string_view interface, std::string_view member,
+                                                                  const std::vector<DbusValue> &body) const {
     return call_with_timeout(destination, path, interface, member, body, CALL_TIMEOUT);
 }
 
 std::expected<std::vector<DbusValue>, DbusError> Connection::call_with_timeout(
     std::string_view destination, std::string_view path, std::string_view interface, std::string_view member,
-    const std::vector<DbusValue>& body, std::chrono::nanoseconds timeout) const {
+    const std::vector<DbusValue> &body, std::chrono::nanoseconds timeout) const {
     if (inner_->on_reader_thread()) return std::unexpected(DbusError(DbusError::ReaderThread{}));
-    return inner_->call(DbusMessage::method_call(std::string(destination), std::string(path),
-                                                 std::string(interface), std::string(member), body),
+    return inner_->call(DbusMessage::method_call(std::string(destination), std::string(path), std::string(interface),
+                                                 std::string(member), body),
                         timeout);
 }
 
-std::expected<std::uint32_t, DbusError> Connection::call_no_reply(std::string_view destination,
-                                                                  std::string_view path,
-                                                                  std::string_view interface,
-                                                                  std::string_view member,
-                                                                  const std::vector<DbusValue>& body) const {
-    DbusMessage message = DbusMessage::method_call(std::string(destination), std::string(path),
-                                                   std::string(interface), std::string(member), body);
+std::expected<std::uint32_t, DbusError> Connection::call_no_reply(std::string_view destination, std::string_view path,
+                                                                  std::string_view interface, std::string_view member,
+                                                                  const std::vector<DbusValue> &body) const {
+    DbusMessage message = DbusMessage::method_call(std::string(destination), std::string(path), std::string(interface),
+                                                   std::string(member), body);
     message.flags = FLAG_NO_REPLY_EXPECTED;
     return send(std::move(message));
 }
 
 std::expected<std::uint32_t, DbusError> Connection::emit_signal(std::string_view path, std::string_view interface,
                                                                 std::string_view member,
-                                                                const std::vector<DbusValue>& body) const {
+                                                                const std::vector<DbusValue> &body) const {
     return send(DbusMessage::signal(std::string(path), std::string(interface), std::string(member), body));
 }
 
@@ -435,13 +483,12 @@ std::expected<std::uint32_t, DbusError> Connection::send(DbusMessage message) co
     return inner_->send(std::move(message));
 }
 
-std::expected<std::uint32_t, DbusError> Connection::request_name(std::string_view name,
-                                                                 std::uint32_t flags) const {
+std::expected<std::uint32_t, DbusError> Connection::request_name(std::string_view name, std::uint32_t flags) const {
     auto reply = call(BUS_NAME, BUS_PATH, BUS_INTERFACE, "RequestName",
                       {DbusValue::String{std::string(name)}, DbusValue::UInt32{flags}});
     if (!reply) return std::unexpected(reply.error());
     if (!reply->empty()) {
-        if (const auto* code = reply->front().get_if<DbusValue::UInt32>()) return code->value;
+        if (const auto *code = reply->front().get_if<DbusValue::UInt32>()) return code->value;
     }
     return std::unexpected(DbusError::protocol("RequestName returned no code"));
 }
@@ -463,7 +510,7 @@ std::expected<std::uint32_t, DbusError> Connection::remove_match(std::string_vie
 bool Connection::name_has_owner(std::string_view name) const {
     auto reply = call(BUS_NAME, BUS_PATH, BUS_INTERFACE, "NameHasOwner", {DbusValue::String{std::string(name)}});
     if (!reply || reply->size() != 1) return false;
-    const auto* owned = reply->front().get_if<DbusValue::Bool>();
+    const auto *owned = reply->front().get_if<DbusValue::Bool>();
     return owned && owned->value;
 }
 
@@ -474,6 +521,12 @@ std::uint64_t Connection::add_signal_handler(MatchRule rule, SignalHandler handl
 }
 
 void Connection::remove_signal_handler(std::uint64_t id) const { inner_->remove_signal_handler(id); }
+
+std::expected<void, DbusError> Connection::export_object(std::string_view path, MethodHandler handler) const {
+    return inner_->export_object(path, std::move(handler));
+}
+
+void Connection::unexport(std::string_view path) const { inner_->unexport(path); }
 
 void Connection::set_next_serial_for_test(std::uint32_t serial) const { inner_->set_next_serial(serial); }
 
