@@ -1,0 +1,492 @@
+#include "qel_json/reader.hpp"
+
+#include "utf8.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <system_error>
+
+namespace qel_json {
+namespace {
+
+bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Names and numbers quoted in messages are cut short: a message is one readable line.
+constexpr std::size_t kQuoteLimit = 40;
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    std::size_t shown = 0;
+    for (char c : text) {
+        if (shown == kQuoteLimit) {
+            out += "...";
+            break;
+        }
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += fmt::format("\\u{:04x}", byte);
+        } else {
+            out += c;
+        }
+        ++shown;
+    }
+    out += '"';
+    return out;
+}
+
+std::string_view shortened(std::string_view text) { return text.substr(0, kQuoteLimit); }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | (code_point >> 6));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        out += static_cast<char>(0xE0 | (code_point >> 12));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code_point >> 18));
+        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::size_t detail::utf8_sequence_length(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) -> unsigned { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    auto continuation = [&](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+        unsigned b = byte(i);
+        return b >= low && b <= high;
+    };
+    unsigned lead = byte(at);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(at + 1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        // No overlong forms (E0) and no encoded surrogates (ED).
+        unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return continuation(at + 1, low, high) && continuation(at + 2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        // Nothing overlong (F0) and nothing beyond U+10FFFF (F4).
+        unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continuation(at + 1, low, high) && continuation(at + 2) && continuation(at + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+std::string_view describe(Kind kind) {
+    switch (kind) {
+        case Kind::Null:
+            return "null";
+        case Kind::Boolean:
+            return "a boolean";
+        case Kind::Integer:
+            return "an integer";
+        case Kind::Float:
+            return "a number";
+        case Kind::String:
+            return "a string";
+        case Kind::Array:
+            return "an array";
+        case Kind::Object:
+            return "an object";
+    }
+    return "a value";
+}
+
+Reader::Reader(std::string_view text, ReadOptions options) : text_(text), options_(options) {}
+
+Position Reader::position_of(std::size_t offset) const {
+    Position position{1, 1};
+    std::size_t end = std::min(offset, text_.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        auto byte = static_cast<unsigned char>(text_[i]);
+        if (byte == '\n') {
+            ++position.line;
+            position.column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++position.column;
+        }
+    }
+    return position;
+}
+
+void Reader::fail_at(std::size_t offset, std::string_view description) const {
+    Position position = position_of(offset);
+    throw detail::ReadFailure{
+        Error{fmt::format("{} at line {}, column {}", description, position.line, position.column), position}};
+}
+
+void Reader::fail_here(std::string_view description) const { fail_at(at_, description); }
+
+void Reader::fail_expected(std::string_view what) {
+    std::size_t start = value_offset();
+    Kind found = peek();
+    fail_at(start, fmt::format("expected {}, found {}", what, describe(found)));
+}
+
+void Reader::skip_whitespace() {
+    while (at_ < text_.size() && is_whitespace(text_[at_])) ++at_;
+}
+
+std::size_t Reader::value_offset() {
+    skip_whitespace();
+    return at_;
+}
+
+Kind Reader::peek() {
+    skip_whitespace();
+    if (at_ >= text_.size()) fail_here("unexpected end of text");
+    char c = text_[at_];
+    switch (c) {
+        case 'n':
+            return Kind::Null;
+        case 't':
+        case 'f':
+            return Kind::Boolean;
+        case '"':
+            return Kind::String;
+        case '[':
+            return Kind::Array;
+        case '{':
+            return Kind::Object;
+        default:
+            break;
+    }
+    if (c == '-' || is_digit(c)) {
+        std::size_t end = scan_number(at_);
+        if (end == std::string_view::npos) fail_here("invalid number");
+        std::string_view token = text_.substr(at_, end - at_);
+        return token.find_first_of(".eE") == std::string_view::npos ? Kind::Integer : Kind::Float;
+    }
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) fail_here(fmt::format("unexpected character '{}'", c));
+    fail_here(fmt::format("unexpected byte 0x{:02x}", byte));
+}
+
+// The end of the number starting at `from`, or npos when the text there is not a JSON number.
+std::size_t Reader::scan_number(std::size_t from) const {
+    std::size_t i = from;
+    auto digit_at = [&](std::size_t k) { return k < text_.size() && is_digit(text_[k]); };
+    if (i < text_.size() && text_[i] == '-') ++i;
+    if (!digit_at(i)) return std::string_view::npos;
+    if (text_[i] == '0') {
+        ++i;
+        // A leading zero stands alone: "01" is no number.
+        if (digit_at(i)) return std::string_view::npos;
+    } else {
+        while (digit_at(i)) ++i;
+    }
+    if (i < text_.size() && text_[i] == '.') {
+        ++i;
+        if (!digit_at(i)) return std::string_view::npos;
+        while (digit_at(i)) ++i;
+    }
+    if (i < text_.size() && (text_[i] == 'e' || text_[i] == 'E')) {
+        ++i;
+        if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
+        if (!digit_at(i)) return std::string_view::npos;
+        while (digit_at(i)) ++i;
+    }
+    return i;
+}
+
+Reader::NumberToken Reader::take_number() {
+    std::size_t end = scan_number(at_);
+    if (end == std::string_view::npos) fail_here("invalid number");
+    std::string_view token = text_.substr(at_, end - at_);
+    at_ = end;
+    return {token, token.find_first_of(".eE") == std::string_view::npos};
+}
+
+bool Reader::parse_signed(std::string_view digits, std::int64_t& out) const {
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return error == std::errc() && end == digits.data() + digits.size();
+}
+
+bool Reader::parse_unsigned(std::string_view digits, std::uint64_t& out) const {
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return error == std::errc() && end == digits.data() + digits.size();
+}
+
+void Reader::fail_integer_range(std::string_view digits, std::size_t at, std::int64_t low, std::uint64_t high) const {
+    fail_at(at, fmt::format("integer {} is out of range ({} to {})", shortened(digits), low, high));
+}
+
+std::variant<std::int64_t, std::uint64_t> Reader::read_wide_integer() {
+    Kind kind = peek();
+    if (kind == Kind::Float) fail_expected("an integer without fraction or exponent");
+    if (kind != Kind::Integer) fail_expected("an integer");
+    std::size_t start = at_;
+    NumberToken token = take_number();
+    std::int64_t signed_value = 0;
+    if (parse_signed(token.text, signed_value)) return signed_value;
+    std::uint64_t unsigned_value = 0;
+    if (token.text.front() != '-' && parse_unsigned(token.text, unsigned_value)) return unsigned_value;
+    fail_integer_range(token.text, start, std::numeric_limits<std::int64_t>::min(),
+                       std::numeric_limits<std::uint64_t>::max());
+}
+
+namespace {
+
+template <class F>
+bool parse_floating(std::string_view token, F& out) {
+    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
+    return error == std::errc() && end == token.data() + token.size();
+}
+
+}  // namespace
+
+template <class F>
+F Reader::read_floating(std::string_view type_name) {
+    Kind kind = peek();
+    if (kind != Kind::Integer && kind != Kind::Float) fail_expected("a number");
+    std::size_t start = at_;
+    NumberToken token = take_number();
+    F value = 0;
+    // Beyond the range either way (1e400, 1e-400): refused rather than turned into infinity or
+    // zero, which would not be the number the text holds.
+    if (!parse_floating(token.text, value)) {
+        fail_at(start, fmt::format("number {} is out of range for a {}", shortened(token.text), type_name));
+    }
+    return value;
+}
+
+double Reader::read_double() { return read_floating<double>("double"); }
+
+float Reader::read_float() { return read_floating<float>("float"); }
+
+void Reader::expect_literal(std::string_view literal) {
+    if (text_.substr(at_, literal.size()) != literal) fail_here("invalid literal");
+    at_ += literal.size();
+}
+
+void Reader::read_null() {
+    if (peek() != Kind::Null) fail_expected("null");
+    expect_literal("null");
+}
+
+bool Reader::read_bool() {
+    if (peek() != Kind::Boolean) fail_expected("a boolean");
+    bool value = text_[at_] == 't';
+    expect_literal(value ? "true" : "false");
+    return value;
+}
+
+std::string Reader::read_string() {
+    if (peek() != Kind::String) fail_expected("a string");
+    std::size_t opening = at_++;
+    std::string out;
+    while (true) {
+        // Copy the run of plain characters in one go.
+        std::size_t run = at_;
+        while (run < text_.size()) {
+            auto byte = static_cast<unsigned char>(text_[run]);
+            if (byte == '"' || byte == '\\' || byte < 0x20 || byte >= 0x80) break;
+            ++run;
+        }
+        out.append(text_.substr(at_, run - at_));
+        at_ = run;
+        if (at_ >= text_.size()) fail_at(opening, "unterminated string");
+        auto byte = static_cast<unsigned char>(text_[at_]);
+        if (byte == '"') {
+            ++at_;
+            return out;
+        }
+        if (byte < 0x20) fail_here(fmt::format("control character U+{:04X} in a string", byte));
+        if (byte >= 0x80) {
+            std::size_t length = detail::utf8_sequence_length(text_, at_);
+            if (length == 0) fail_here("invalid UTF-8 in a string");
+            out.append(text_.substr(at_, length));
+            at_ += length;
+            continue;
+        }
+        // A backslash.
+        std::size_t escape = at_;
+        if (at_ + 1 >= text_.size()) fail_at(opening, "unterminated string");
+        char kind = text_[at_ + 1];
+        at_ += 2;
+        switch (kind) {
+            case '"':
+            case '\\':
+            case '/':
+                out += kind;
+                continue;
+            case 'b':
+                out += '\b';
+                continue;
+            case 'f':
+                out += '\f';
+                continue;
+            case 'n':
+                out += '\n';
+                continue;
+            case 'r':
+                out += '\r';
+                continue;
+            case 't':
+                out += '\t';
+                continue;
+            case 'u':
+                break;
+            default:
+                fail_at(escape, "invalid escape in a string");
+        }
+        auto hex4 = [&](std::size_t from) -> int {
+            if (from + 4 > text_.size()) return -1;
+            int value = 0;
+            for (std::size_t k = from; k < from + 4; ++k) {
+                int digit = hex_value(text_[k]);
+                if (digit < 0) return -1;
+                value = value * 16 + digit;
+            }
+            return value;
+        };
+        int unit = hex4(at_);
+        if (unit < 0) fail_at(escape, "invalid \\u escape in a string");
+        at_ += 4;
+        auto code_point = static_cast<std::uint32_t>(unit);
+        if (code_point >= 0xDC00 && code_point <= 0xDFFF) fail_at(escape, "unpaired surrogate in a string");
+        if (code_point >= 0xD800 && code_point <= 0xDBFF) {
+            int low = text_.substr(at_, 2) == "\\u" ? hex4(at_ + 2) : -1;
+            if (low < 0xDC00 || low > 0xDFFF) fail_at(escape, "unpaired surrogate in a string");
+            at_ += 6;
+            code_point = 0x10000 + ((code_point - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
+        }
+        append_utf8(out, code_point);
+    }
+}
+
+void Reader::enter(std::size_t at) {
+    if (depth_ >= options_.max_depth) fail_at(at, fmt::format("nesting deeper than {} levels", options_.max_depth));
+    ++depth_;
+}
+
+void Reader::leave() {
+    --depth_;
+    levels_.pop_back();
+}
+
+void Reader::begin_array() {
+    if (peek() != Kind::Array) fail_expected("an array");
+    enter(at_);
+    ++at_;
+    levels_.push_back({false, true});
+}
+
+bool Reader::next_element() {
+    skip_whitespace();
+    if (at_ >= text_.size()) fail_here("unexpected end of text");
+    Level& level = levels_.back();
+    char c = text_[at_];
+    if (level.first) {
+        level.first = false;
+        if (c == ']') {
+            ++at_;
+            leave();
+            return false;
+        }
+        return true;
+    }
+    if (c == ']') {
+        ++at_;
+        leave();
+        return false;
+    }
+    if (c != ',') fail_here("expected ',' or ']'");
+    ++at_;
+    // A comma promises another element: "[1,]" fails on the bracket.
+    if (value_offset() < text_.size() && text_[at_] == ']') fail_here("expected a value after ','");
+    return true;
+}
+
+void Reader::begin_object() {
+    if (peek() != Kind::Object) fail_expected("an object");
+    enter(at_);
+    ++at_;
+    levels_.push_back({true, true});
+    if (names_.size() < depth_) names_.resize(depth_);
+    names_[depth_ - 1].clear();
+}
+
+std::optional<std::string> Reader::next_member() {
+    skip_whitespace();
+    if (at_ >= text_.size()) fail_here("unexpected end of text");
+    Level& level = levels_.back();
+    char c = text_[at_];
+    if (level.first) {
+        level.first = false;
+    } else if (c == ',') {
+        ++at_;
+        skip_whitespace();
+        if (at_ >= text_.size()) fail_here("unexpected end of text");
+        c = text_[at_];
+        if (c != '"') fail_here("expected a member name in double quotes");
+    } else if (c != '}') {
+        fail_here("expected ',' or '}'");
+    }
+    if (c == '}') {
+        ++at_;
+        leave();
+        return std::nullopt;
+    }
+    if (c != '"') fail_here("expected a member name in double quotes");
+    member_offset_ = at_;
+    std::string name = read_string();
+    skip_whitespace();
+    if (at_ >= text_.size() || text_[at_] != ':') fail_here("expected ':' after the member name");
+    ++at_;
+    if (!names_[depth_ - 1].insert(name).second) fail_at(member_offset_, "member " + quoted(name) + " appears twice");
+    return name;
+}
+
+void Reader::skip_value() {
+    switch (peek()) {
+        case Kind::Null:
+            read_null();
+            return;
+        case Kind::Boolean:
+            read_bool();
+            return;
+        case Kind::Integer:
+        case Kind::Float:
+            take_number();
+            return;
+        case Kind::String:
+            read_string();
+            return;
+        case Kind::Array:
+            begin_array();
+            while (next_element()) skip_value();
+            return;
+        case Kind::Object:
+            begin_object();
+            while (next_member()) skip_value();
+            return;
+    }
+}
+
+void Reader::finish() {
+    skip_whitespace();
+    if (at_ < text_.size()) fail_here("unexpected text after the JSON value");
+}
+
+}  // namespace qel_json

@@ -1,0 +1,104 @@
+#include "qel_json/writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "qel_json/value.hpp"
+
+namespace qel_json {
+namespace {
+
+TEST(Writer, DoublesAreShortestAndStayDoubles) {
+    struct Case {
+        double value;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {0.1, "0.1"},
+        {1e300, "1e+300"},
+        {-0.0, "-0.0"},
+        {0.0, "0.0"},
+        {2.0, "2.0"},
+        {-7.0, "-7.0"},
+        {123456.0, "123456.0"},
+        {1e21, "1e+21"},
+        {5e-324, "5e-324"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+    };
+    for (const Case& c : cases) {
+        auto text = write(c.value);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, c.text);
+        auto back = read<double>(*text);
+        ASSERT_TRUE(back) << *text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(c.value)) << *text;
+    }
+    EXPECT_EQ(write(0.1f), "0.1");
+    EXPECT_EQ(write(16777216.0f), "16777216.0");
+}
+
+TEST(Writer, EveryFiniteDoubleReadsBackBitForBit) {
+    // A spread of bit patterns over all exponents, both signs and subnormals.
+    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double value = std::bit_cast<double>(state);
+        if (!std::isfinite(value)) continue;
+        auto text = write(value);
+        ASSERT_TRUE(text);
+        auto back = read<double>(*text);
+        ASSERT_TRUE(back) << *text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*back), state) << *text;
+        ASSERT_NE(text->find_first_of(".e"), std::string::npos) << *text;
+    }
+}
+
+TEST(Writer, NonFiniteNumbersAreWrittenAsNull) {
+    std::vector<double> values = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 1.5};
+    EXPECT_EQ(write(values), "[null,null,null,1.5]");
+    EXPECT_EQ(write(std::numeric_limits<float>::infinity()), "null");
+}
+
+TEST(Writer, StringsUseTheStandardEscapesAndKeepUtf8) {
+    EXPECT_EQ(write(std::string("a\"b\\c/\b\f\n\r\t\x01\x1f\x7f\xc3\xa9\xf0\x9f\x98\x80")),
+              "\"a\\\"b\\\\c/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xc3\xa9\xf0\x9f\x98\x80\"");
+    std::string awkward = "line\nquote\" \xe2\x82\xac";
+    EXPECT_EQ(read<std::string>(*write(awkward)), awkward);
+}
+
+TEST(Writer, RefusesInvalidUtf8InsteadOfWritingAnUnreadableText) {
+    auto text = write(std::vector<std::string>{"fine", "bad\xff"});
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().message, "a string holds invalid UTF-8 (byte 0xff at offset 3)");
+
+    Value object = Value::object();
+    object["\xc3"] = 1;
+    EXPECT_FALSE(write(object));
+}
+
+TEST(Writer, IsCompactAndKeepsMemberOrder) {
+    Value value = Value::object({{"z", 1}, {"a", Value::array({true, false, nullptr})}, {"m", Value::object()}});
+    value["b"] = -2.5;
+    EXPECT_EQ(write(value), R"({"z":1,"a":[true,false,null],"m":{},"b":-2.5})");
+    EXPECT_EQ(write(std::int64_t{INT64_MIN}), "-9223372036854775808");
+    EXPECT_EQ(write(std::uint64_t{UINT64_MAX}), "18446744073709551615");
+}
+
+TEST(Writer, ReadingThenWritingGivesTheCompactText) {
+    auto value = read<Value>(" { \"b\" : [ 1 , 2.50 , -0.0 , 1E2 ] ,\n \"a\" : \"\\u0041\" } ");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(write(*value), R"({"b":[1,2.5,-0.0,100.0],"a":"A"})");
+}
+
+}  // namespace
+}  // namespace qel_json

@@ -1,0 +1,94 @@
+#pragma once
+// Game documents in the preference store, and the hooks through which the kit reaches the open game.
+//
+// Every game keeps its documents (game in progress, settings, best score, records) as compact JSON
+// texts under "save." followed by the document key ("mines.v1" is stored as "save.mines.v1"). A
+// document that no longer reads is reported on standard error and removed, so the game starts from
+// its defaults and its next store writes a fresh one.
+//
+// The open game screen registers three hooks under its document keys: pause and save hooks, run
+// (all pauses first) when the app resigns active or terminates, and a reset hook, run when the
+// game's records are cleared so that the open game forgets them instead of writing them back. The
+// registrations end with the screen's owner scope; the save hook then writes the game once more.
+//
+// Everything here belongs to the UI thread: the registries are per thread, and hooks always run with
+// their registry released, so a hook may register or remove hooks itself.
+
+#include <concepts>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "qel_json/codec.hpp"
+
+namespace gamekit {
+
+using Hook = std::shared_ptr<const std::function<void()>>;
+
+// "save." followed by the document key.
+std::string save_key(std::string_view key);
+
+namespace detail {
+void store_text(std::string_view key, std::expected<std::string, qel_json::Error> text);
+std::optional<std::string> stored_text(std::string_view key);
+void discard_unreadable(std::string_view key, const qel_json::Error& error);
+void register_save(std::string_view key, Hook save);
+}  // namespace detail
+
+// Writes `document` under the key's storage key. When it cannot be written as JSON, the earlier
+// stored text stays and the failure is reported on standard error.
+template <qel_json::Codable T>
+void store(std::string_view key, const T& document) {
+    detail::store_text(key, qel_json::write(document));
+}
+
+// The document stored under the key, or none: none silently when nothing is stored, and none after
+// reporting and removing a stored text that does not read as T.
+template <qel_json::Codable T>
+std::optional<T> load(std::string_view key) {
+    std::optional<std::string> text = detail::stored_text(key);
+    if (!text) return std::nullopt;
+    auto document = qel_json::read<T>(*text);
+    if (!document) {
+        detail::discard_unreadable(key, document.error());
+        return std::nullopt;
+    }
+    return std::move(*document);
+}
+
+// Removes the key's storage key; whether it existed is not reported.
+void remove_save(std::string_view key);
+
+// Enters `hook` under the key (replacing an earlier one), watches the app lifecycle, and removes
+// the key again when the current owner scope ends.
+void register_pause_hook(std::string_view key, Hook hook);
+// The same for reset hooks, without watching the lifecycle.
+void register_reset_hook(std::string_view key, Hook hook);
+
+// Enters a save hook that stores `snapshot(state)` under the key, watches the app lifecycle, and,
+// when the current owner scope ends, saves once more and removes the key.
+template <class State, class Snapshot>
+requires std::invocable<Snapshot&, const State&>
+void register_save_hook(std::string_view key, std::shared_ptr<State> state, Snapshot snapshot) {
+    detail::register_save(key, std::make_shared<const std::function<void()>>(
+                                   [key = std::string(key), state = std::move(state), snapshot = std::move(snapshot)] {
+                                       store(key, snapshot(std::as_const(*state)));
+                                   }));
+}
+
+// Runs the reset hook registered under the key: true when there was one.
+bool notify_reset(std::string_view key);
+// A further reference to the reset hook under the key, or null.
+Hook find_reset_hook(std::string_view key);
+
+// Once per thread: runs `suspend_open_games` at every lifecycle phase among DidEnterBackground,
+// WillResignActive and WillTerminate that the backend delivers.
+void watch_app_lifecycle();
+// Runs every pause hook, then every save hook.
+void suspend_open_games();
+
+}  // namespace gamekit

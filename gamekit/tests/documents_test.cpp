@@ -1,0 +1,241 @@
+#include "gamekit/documents.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamekit/settings.hpp"
+#include "qel_core/lifecycle.hpp"
+#include "qel_part_preferences/file.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/fresh_thread.hpp"
+#include "store_fixture.hpp"
+
+namespace gamekit {
+namespace {
+
+namespace prefs = qel_part_preferences;
+namespace lifecycle = qel_core::lifecycle;
+using Strings = std::vector<std::string>;
+
+constexpr auto kWillResignActive = static_cast<std::uint8_t>(lifecycle::Phase::WillResignActive);
+
+using Documents = test::OwnStore;
+
+// Runs `body` and gives what it wrote to standard error.
+template <class Body>
+std::string stderr_of(Body&& body) {
+    ::testing::internal::CaptureStderr();
+    body();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+Hook recorder(Strings& log, std::string entry) {
+    return std::make_shared<const std::function<void()>>([&log, entry] { log.push_back(entry); });
+}
+
+TEST_F(Documents, StoredDocumentsLoadBackFromTheStoreFile) {
+    EXPECT_EQ(save_key("mines.v1"), "save.mines.v1");
+
+    GameSettings settings{.sounds = false, .vibrations = true, .instructions_shown = true};
+    store("mines.settings", settings);
+    store("twentyfortyeight.best", 2048);
+    std::vector<Vec2> path = {{0.1, -2.0}, {1e300, -0.0}};
+    store("pool.v1", path);
+
+    EXPECT_EQ(prefs::get("save.mines.settings"), R"({"sounds":false,"vibrations":true,"instructions_shown":true})");
+    EXPECT_EQ(prefs::get("save.twentyfortyeight.best"), "2048");
+    EXPECT_EQ(prefs::get("save.pool.v1"), R"([{"x":0.1,"y":-2.0},{"x":1e+300,"y":-0.0}])");
+
+    std::string messages = stderr_of([&] {
+        EXPECT_EQ(load<GameSettings>("mines.settings"), settings);
+        EXPECT_EQ(load<int>("twentyfortyeight.best"), 2048);
+        EXPECT_EQ(load<std::vector<Vec2>>("pool.v1"), path);
+        EXPECT_EQ(load<GameSettings>("sudoku.settings"), std::nullopt);
+    });
+    EXPECT_EQ(messages, "");
+
+    remove_save("twentyfortyeight.best");
+    remove_save("twentyfortyeight.best");
+    EXPECT_FALSE(prefs::contains("save.twentyfortyeight.best"));
+    EXPECT_TRUE(prefs::contains("save.mines.settings"));
+}
+
+TEST_F(Documents, LenientTextsLoad) {
+    const Strings texts = {
+        "{\"vibrations\":false,\"instructions_shown\":true}  \n\r\t",
+        R"({"instructions_shown":true,"unknown":{"a":[1,2.5,null]},"vibrations":false,"sounds":true})",
+        "\n{ \"vibrations\" : false ,\n  \"instructions_shown\" : true }",
+    };
+    for (const std::string& text : texts) {
+        prefs::set("save.mines.settings", text);
+        EXPECT_EQ(load<GameSettings>("mines.settings"),
+                  (GameSettings{.sounds = true, .vibrations = false, .instructions_shown = true}))
+            << text;
+    }
+}
+
+TEST_F(Documents, AnUnreadableDocumentIsReportedAndRemovedAndNothingElseIsLost) {
+    struct Case {
+        std::string text;
+        std::string description;
+    };
+    const std::vector<Case> cases = {
+        {R"({"vibrations":true,"instructions_shown":false}x)",
+         "unexpected text after the JSON value at line 1, column 47"},
+        {R"({"sounds":true,"vibrations":true})", "missing member \"instructions_shown\" at line 1, column 1"},
+        {R"({"vibrations":true,"vibrations":false,"instructions_shown":false})",
+         "member \"vibrations\" appears twice at line 1, column 20"},
+        {R"({"vibrations":1,"instructions_shown":false})", "expected a boolean, found an integer at line 1, column 15"},
+        {"sounds=on", "unexpected character 's' at line 1, column 1"},
+        {"", "unexpected end of text at line 1, column 1"},
+    };
+    for (const Case& c : cases) {
+        prefs::set("save.mines.v1", R"({"board":[1,2,3]})");
+        prefs::set("games.sounds", "false");
+        prefs::set("save.mines.settings", c.text);
+
+        std::string messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mines.settings"), std::nullopt); });
+        EXPECT_EQ(messages, "gamekit: discarding unreadable save mines.settings: " + c.description + "\n") << c.text;
+        EXPECT_FALSE(prefs::contains("save.mines.settings")) << c.text;
+        EXPECT_EQ(prefs::get("save.mines.v1"), R"({"board":[1,2,3]})");
+        EXPECT_EQ(prefs::get("games.sounds"), "false");
+
+        // The next load finds nothing and says nothing.
+        messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mines.settings"), std::nullopt); });
+        EXPECT_EQ(messages, "");
+    }
+}
+
+TEST_F(Documents, ADocumentThatCannotBeWrittenLeavesTheEarlierTextInPlace) {
+    store("impostor.v2", std::vector<std::string>{"alice", "bob"});
+    std::string messages = stderr_of([] { store("impostor.v2", std::vector<std::string>{"al\xffice"}); });
+    EXPECT_EQ(messages,
+              "gamekit: failed to serialize save impostor.v2: a string holds invalid UTF-8 (byte 0xff at offset 2)\n");
+    EXPECT_EQ(load<std::vector<std::string>>("impostor.v2"), (Strings{"alice", "bob"}));
+}
+
+// What a game screen registers while it is built, with a log of every hook call.
+struct OpenGame {
+    explicit OpenGame(Strings& log, std::string key = "mines.v1") : log(log), key(std::move(key)) {}
+
+    void register_all(int tag = 1) {
+        std::string suffix = tag == 1 ? "" : " " + std::to_string(tag);
+        register_save_hook(key, state, [this, suffix](const int& moves) {
+            log.push_back("save" + suffix);
+            return Vec2{static_cast<double>(moves), 0};
+        });
+        register_reset_hook(key, recorder(log, "reset" + suffix));
+        register_pause_hook(key, recorder(log, "pause" + suffix));
+    }
+
+    Strings& log;
+    std::string key;
+    std::shared_ptr<int> state = std::make_shared<int>(3);
+};
+
+TEST_F(Documents, ClosingTheScreenSavesOnceAndLeavesNoHookBehind) {
+    qel_test::on_fresh_thread([] {
+        Strings log;
+        OpenGame game(log);
+        qel_reactive::OwnerKey screen = qel_reactive::create_child_owner();
+        qel_reactive::with_owner(screen, [&] { game.register_all(); });
+        EXPECT_TRUE(log.empty());
+
+        *game.state = 7;
+        qel_reactive::dispose_owner(screen);
+        EXPECT_EQ(log, Strings{"save"});
+        EXPECT_EQ(load<Vec2>("mines.v1"), (Vec2{7, 0}));
+
+        EXPECT_FALSE(notify_reset("mines.v1"));
+        EXPECT_EQ(find_reset_hook("mines.v1"), nullptr);
+        lifecycle::emit(kWillResignActive);
+        EXPECT_EQ(log, Strings{"save"});
+    });
+}
+
+TEST_F(Documents, RegisteringAKeyAgainReplacesItsHook) {
+    qel_test::on_fresh_thread([] {
+        Strings log;
+        OpenGame game(log);
+        game.register_all(1);
+        game.register_all(2);
+        lifecycle::emit(kWillResignActive);
+        EXPECT_EQ(log, (Strings{"pause 2", "save 2"}));
+        log.clear();
+        EXPECT_TRUE(notify_reset("mines.v1"));
+        EXPECT_EQ(log, Strings{"reset 2"});
+    });
+}
+
+TEST_F(Documents, NotifyResetRunsTheOpenGamesHookOnce) {
+    qel_test::on_fresh_thread([] {
+        EXPECT_FALSE(notify_reset("mines.records"));
+
+        Strings log;
+        // The hook runs with the registry released: it may replace itself.
+        register_reset_hook("mines.records", std::make_shared<const std::function<void()>>([&log] {
+                                log.push_back("reset");
+                                register_reset_hook("mines.records", recorder(log, "replacement"));
+                            }));
+        EXPECT_TRUE(notify_reset("mines.records"));
+        EXPECT_EQ(log, Strings{"reset"});
+        EXPECT_TRUE(notify_reset("mines.records"));
+        EXPECT_EQ(log, (Strings{"reset", "replacement"}));
+        EXPECT_FALSE(notify_reset("mines.v1"));
+    });
+}
+
+TEST_F(Documents, LosingTheFocusPausesEveryOpenGameBeforeSavingAny) {
+    qel_test::on_fresh_thread([] {
+        Strings log;
+        OpenGame mines(log, "mines.v1");
+        OpenGame sudoku(log, "sudoku.v2");
+        mines.register_all();
+        sudoku.register_all(2);
+        mines.register_all();
+
+        // Many registrations, one subscription, and none for the phases this backend never sends.
+        EXPECT_EQ(lifecycle::handlers_for(kWillResignActive).size(), 1u);
+        EXPECT_EQ(lifecycle::handlers_for(static_cast<std::uint8_t>(lifecycle::Phase::WillTerminate)).size(), 1u);
+        EXPECT_TRUE(lifecycle::handlers_for(static_cast<std::uint8_t>(lifecycle::Phase::DidEnterBackground)).empty());
+
+        lifecycle::emit(kWillResignActive);
+        ASSERT_EQ(log.size(), 4u);
+        EXPECT_EQ(Strings(log.begin(), log.begin() + 2), (Strings{"pause", "pause 2"}));
+        EXPECT_EQ(Strings(log.begin() + 2, log.end()), (Strings{"save", "save 2"}));
+        EXPECT_EQ(load<Vec2>("sudoku.v2"), (Vec2{3, 0}));
+    });
+}
+
+// Clearing a game's records while the game is closed, and while it is open.
+TEST_F(Documents, ClearingRecordsLeavesAnOpenGameToItsOwnSave) {
+    qel_test::on_fresh_thread([] {
+        auto reset_records = [] {
+            remove_save("twentyfortyeight.best");
+            if (!notify_reset("twentyfortyeight.v1")) {
+                if (auto saved = load<Vec2>("twentyfortyeight.v1")) {
+                    saved->y = 0;
+                    store("twentyfortyeight.v1", *saved);
+                }
+            }
+        };
+        store("twentyfortyeight.best", 4096);
+        store("twentyfortyeight.v1", Vec2{5, 4096});
+        reset_records();
+        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 0}));
+        EXPECT_EQ(load<int>("twentyfortyeight.best"), std::nullopt);
+
+        Strings log;
+        store("twentyfortyeight.v1", Vec2{5, 4096});
+        register_reset_hook("twentyfortyeight.v1", recorder(log, "reset"));
+        reset_records();
+        EXPECT_EQ(log, Strings{"reset"});
+        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 4096}));
+    });
+}
+
+}  // namespace
+}  // namespace gamekit
