@@ -1,0 +1,188 @@
+#pragma once
+// Painting a canvas display list onto a cairo context. The same replay serves the on-screen canvas,
+// off-screen rasterising and PDF pages; it keeps nothing between calls.
+//
+// A list is records of nine doubles (op code, then a1..a8) plus a side list of strings taken in order
+// by the records that carry text, outlines, gradient stops or dashes (`qel_spec::lower_canvas`
+// writes it). Modifier records (gradient, stroke style, text style, image source, offsets) apply to
+// the drawing record that follows them and are then dropped.
+//
+// Nothing in a list is an error: unknown codes draw nothing, malformed strings lose only the entries
+// that do not parse, and numbers that cairo would reject (a singular transform, an arc with a
+// non-finite angle, an invalid dash list) are kept away from it, so one bad record never poisons
+// the context for the records after it.
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_pieces/draw.hpp"
+#include "qel_spec/lower.hpp"
+
+namespace qel_toolkit_gtk {
+
+// Records ----------------------------------------------------------------------------------------
+
+// One record as the replay reads it: the decoded op code and the eight argument words as written.
+struct DrawRecord {
+    std::int32_t code = 0;
+    double a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0, a8 = 0;
+};
+
+// The record at `index`; the caller keeps `index` below the record count.
+DrawRecord read_record(std::span<const double> ops, std::size_t index);
+
+// Op codes and the small kind selectors (clip kind, blend mode, line cap and join): clamped to the
+// signed 32-bit range and truncated toward zero; NaN reads as 0.
+std::int32_t decode_code(double word);
+// A packed 0xAARRGGBB colour word: negative and NaN give 0, values above 4294967295 saturate.
+std::uint32_t decode_color(double word);
+// Even-odd and italic flags.
+inline bool decode_flag(double word) { return word > 0.5; }
+
+// Pending modifiers ------------------------------------------------------------------------------
+
+struct ColorStop {
+    double offset = 0;
+    std::uint32_t color = 0;  // 0xAARRGGBB
+    friend bool operator==(const ColorStop&, const ColorStop&) = default;
+};
+
+// Gradient kind: 0 linear (g1, g2 to g3, g4), 1 radial (centre g1, g2, radius g3), 2 conic (centre
+// g1, g2, start angle g3 in degrees); other kinds paint as linear. Positions are fractions of the
+// bounding box of the shape drawn with it.
+struct PendingGradient {
+    std::uint8_t kind = 0;
+    double g1 = 0, g2 = 0, g3 = 0, g4 = 0;
+    std::vector<ColorStop> stops;
+};
+
+struct PendingStrokeStyle {
+    std::int32_t cap = 0;   // 1 round, 2 square, else butt
+    std::int32_t join = 0;  // 1 round, 2 bevel, else miter
+    double miter_limit = 10;
+    double dash_offset = 0;
+    std::vector<double> dashes;
+};
+
+// The text style of canvas text (also what text measurement describes fonts with).
+struct CanvasTextStyle {
+    std::string family;  // empty: the desktop's interface font family
+    double weight = 0;   // 0 unset, else a CSS weight 100..900
+    bool italic = false;
+};
+
+// The part of an image drawn, in image pixels.
+struct ImageSourceRect {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+struct PendingModifiers {
+    std::optional<PendingGradient> gradient;
+    std::optional<PendingStrokeStyle> stroke_style;
+    std::optional<CanvasTextStyle> text_style;
+    std::optional<ImageSourceRect> image_source;
+};
+
+struct ShadowState {
+    bool on = false;
+    double offset_x = 0, offset_y = 0;
+    double blur = 0;
+    std::uint32_t color = 0;
+    friend bool operator==(const ShadowState&, const ShadowState&) = default;
+};
+
+// Strings ----------------------------------------------------------------------------------------
+
+// Any decimal floating-point text (an optional sign, exponents, "inf" and "nan" included); the whole
+// text must be the number.
+std::optional<double> parse_number(std::string_view text);
+// "offset,aarrggbb" entries separated by spaces; entries that do not parse are skipped.
+std::vector<ColorStop> parse_stop_list(std::string_view text);
+// Numbers separated by spaces; entries that do not parse are skipped.
+std::vector<double> parse_dash_list(std::string_view text);
+
+struct BoundingBox {
+    double x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const BoundingBox&, const BoundingBox&) = default;
+};
+
+// Adds path text ("M x y", "L x y", "Q x1 y1 x y", "C x1 y1 x2 y2 x y", "Z", tokens separated by
+// any white space) to the current path and returns the box of the end points drawn, (0, 0, 0, 0)
+// when nothing was drawn. A command whose numbers do not all parse is dropped.
+BoundingBox add_path_text(cairo_t* cr, std::string_view text);
+// Adds the closed outline of a point list ("x,y" pairs separated by spaces) and returns the box of
+// its points; none, and no outline, when no pair parses.
+std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text);
+
+// Replay -----------------------------------------------------------------------------------------
+
+// Replays `ops` and `strings` onto `cr`. `scale` is the device scale of the target (device pixels
+// per user unit); only shadows use it, to blur at the target's resolution.
+void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale);
+
+// Draws one drawing record: its shadow first when `shadow` is on, then the record. `base` is the
+// matrix the context had when the replay began; shadow blur and offset are measured with it.
+void draw_record(cairo_t* cr, const DrawRecord& record, std::string_view string, const PendingModifiers& pending,
+                 const ShadowState& shadow, const cairo_matrix_t& base, double scale);
+// Draws one record without shadow; codes that are no drawing records draw nothing.
+void draw_record_plain(cairo_t* cr, const DrawRecord& record, std::string_view string, const PendingModifiers& pending);
+// Paints the current path: with the pending gradient placed in `box` when there is one and its
+// pattern is usable, else with the source already set; stroked or filled.
+void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width);
+
+// Conic gradients --------------------------------------------------------------------------------
+
+// One stretch of a conic gradient between two angles (degrees), colours packed 0xAARRGGBB.
+struct ConicPiece {
+    double start_angle = 0;
+    double end_angle = 0;
+    std::uint32_t start_color = 0;
+    std::uint32_t end_color = 0;
+    friend bool operator==(const ConicPiece&, const ConicPiece&) = default;
+};
+
+// The pieces of a conic gradient starting at `start_angle` degrees: one per 2 degrees of colour
+// change, one per 30 degrees of flat colour. No stops, or a start angle that is not finite, give
+// no pieces (the gradient paints nothing).
+std::vector<ConicPiece> conic_pieces(std::span<const ColorStop> stops, double start_angle);
+// Makes the conic gradient about (cx, cy), reaching `radius`, the source of `cr`; the current path
+// is kept. Vector targets and image targets whose mesh rendering works get a mesh pattern, others
+// a group of flat or linear wedges.
+void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
+                      double start_angle);
+// The two forms `set_conic_source` chooses between.
+void set_conic_source_mesh(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
+                           double start_angle);
+void set_conic_source_wedges(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
+                             double start_angle);
+// Fills (0, 0, width, height) with a conic gradient whose centre is a fraction of that box; colours
+// are resolved against the current theme.
+void paint_conic_background(cairo_t* cr, const qel_pieces::canvas::ConicGradient& paint, double width, double height);
+// Whether cairo's image backend paints mesh patterns here; checked once per process.
+bool mesh_rendering_works();
+
+// Shadows ----------------------------------------------------------------------------------------
+
+// Blurs an 8-bit alpha image in place: an exact Gaussian below sigma 2, three box passes above.
+// Nothing happens when a size or sigma is not above 0 or `pixels` is shorter than the image.
+void blur_alpha(std::span<std::uint8_t> pixels, int width, int height, int stride, double sigma);
+
+// Text -------------------------------------------------------------------------------------------
+
+struct FontDescriptionFree {
+    void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
+};
+using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionFree>;
+
+// The Pango font of `style` at `size` user-space units.
+FontDescription font_description(const CanvasTextStyle& style, double size);
+
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,91 @@
+#include "cairo_safe.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace qel_toolkit_gtk::detail {
+
+namespace {
+
+// cairo keeps device coordinates in 24.8 fixed point; an arc far beyond that range cannot be drawn
+// faithfully anyway, and the number of segments cairo splits it into grows with the radius.
+constexpr double kMaxDeviceRadius = 8388608.0;
+
+double channel(std::uint32_t color, int shift) { return static_cast<double>((color >> shift) & 0xFF) / 255.0; }
+
+}  // namespace
+
+bool matrix_is_usable(const cairo_matrix_t& m) {
+    if (!std::isfinite(m.xx) || !std::isfinite(m.yx) || !std::isfinite(m.xy) || !std::isfinite(m.yy) ||
+        !std::isfinite(m.x0) || !std::isfinite(m.y0)) {
+        return false;
+    }
+    double determinant = m.xx * m.yy - m.yx * m.xy;
+    return std::isfinite(determinant) && determinant != 0;
+}
+
+bool try_transform(cairo_t* cr, const cairo_matrix_t& matrix) {
+    if (!matrix_is_usable(matrix)) return false;
+    cairo_matrix_t current;
+    cairo_get_matrix(cr, &current);
+    cairo_matrix_t product;
+    cairo_matrix_multiply(&product, &matrix, &current);
+    if (!matrix_is_usable(product)) return false;
+    cairo_transform(cr, &matrix);
+    return true;
+}
+
+bool try_translate(cairo_t* cr, double tx, double ty) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init_translate(&matrix, tx, ty);
+    return try_transform(cr, matrix);
+}
+
+bool try_scale(cairo_t* cr, double sx, double sy) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, sx, sy);
+    return try_transform(cr, matrix);
+}
+
+void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2) {
+    if (!std::isfinite(angle1) || !std::isfinite(angle2)) return;
+    constexpr double kTurn = 2 * std::numbers::pi;
+    if (angle2 - angle1 > kTurn) angle2 = angle1 + kTurn;
+
+    double ux = 1, uy = 0, vx = 0, vy = 1;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    cairo_user_to_device_distance(cr, &vx, &vy);
+    double stretch = std::fmax(std::hypot(ux, uy), std::hypot(vx, vy));
+    if (stretch > 0 && radius > kMaxDeviceRadius / stretch) radius = kMaxDeviceRadius / stretch;
+    cairo_arc(cr, xc, yc, radius, angle1, angle2);
+}
+
+void add_rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius) {
+    constexpr double kPi = std::numbers::pi;
+    double r = std::fmax(std::fmin(std::fmin(radius, width / 2), height / 2), 0.0);
+    cairo_new_sub_path(cr);
+    add_arc(cr, x + width - r, y + r, r, -kPi / 2, 0);
+    add_arc(cr, x + width - r, y + height - r, r, 0, kPi / 2);
+    add_arc(cr, x + r, y + height - r, r, kPi / 2, kPi);
+    add_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+void add_ellipse(cairo_t* cr, double x, double y, double width, double height) {
+    cairo_save(cr);
+    if (try_translate(cr, x + width / 2, y + height / 2) && try_scale(cr, width / 2, height / 2)) {
+        add_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+    }
+    cairo_restore(cr);
+}
+
+void set_source_packed(cairo_t* cr, std::uint32_t color) {
+    cairo_set_source_rgba(cr, channel(color, 16), channel(color, 8), channel(color, 0), channel(color, 24));
+}
+
+void add_stop_packed(cairo_pattern_t* pattern, double offset, std::uint32_t color) {
+    cairo_pattern_add_color_stop_rgba(pattern, offset, channel(color, 16), channel(color, 8), channel(color, 0),
+                                      channel(color, 24));
+}
+
+}  // namespace qel_toolkit_gtk::detail

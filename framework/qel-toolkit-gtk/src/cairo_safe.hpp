@@ -1,0 +1,47 @@
+#pragma once
+// Owning handles for cairo objects, and the few cairo calls the painter makes with numbers taken
+// from a draw list, guarded. cairo puts a context into an error state for good when a transform
+// is not invertible (after which everything drawn on it is silently dropped), aborts on an arc
+// with a NaN angle and all but hangs on an arc of many turns or of a radius far beyond its
+// coordinate range; these helpers check first and report, so one bad record costs only itself.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace qel_toolkit_gtk::detail {
+
+struct CairoDestroy {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
+    void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
+};
+using ContextRef = std::unique_ptr<cairo_t, CairoDestroy>;
+using SurfaceRef = std::unique_ptr<cairo_surface_t, CairoDestroy>;
+using PatternRef = std::unique_ptr<cairo_pattern_t, CairoDestroy>;
+using PathRef = std::unique_ptr<cairo_path_t, CairoDestroy>;
+
+// Finite entries and a finite, non-zero determinant: what cairo needs of every matrix it keeps.
+bool matrix_is_usable(const cairo_matrix_t& matrix);
+
+// Each applies the change and returns true only when both the change and the resulting matrix are
+// usable; otherwise the context is left as it was.
+bool try_transform(cairo_t* cr, const cairo_matrix_t& matrix);
+bool try_translate(cairo_t* cr, double tx, double ty);
+bool try_scale(cairo_t* cr, double sx, double sy);
+
+// cairo_arc (increasing angles, radians) with at most one full turn and a radius kept within
+// cairo's device coordinate range; adds nothing when an angle is not finite.
+void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2);
+// A rectangle with quarter-circle corners starting at the top right; the radius is limited to half
+// the width and half the height (a NaN limit is ignored) and to at least 0. Closed.
+void add_rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius);
+// The ellipse inscribed in the box; nothing when the box has no area cairo can scale to.
+void add_ellipse(cairo_t* cr, double x, double y, double width, double height);
+
+void set_source_packed(cairo_t* cr, std::uint32_t color);
+void add_stop_packed(cairo_pattern_t* pattern, double offset, std::uint32_t color);
+
+}  // namespace qel_toolkit_gtk::detail

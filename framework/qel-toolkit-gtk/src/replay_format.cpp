@@ -1,0 +1,205 @@
+// Reading a draw list: record words and the string syntaxes of outlines, stops and dashes.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include <glib.h>
+
+#include "qel/saturating.hpp"
+#include "qel_spec/text.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+
+namespace qel_toolkit_gtk {
+
+namespace {
+
+// Calls `f(token)` for each non-empty run between single spaces.
+template <class F>
+void for_each_space_token(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        std::size_t end = text.find(' ');
+        std::string_view token = text.substr(0, end);
+        if (!token.empty()) f(token);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// Path text splits at any Unicode white space; bytes that are not valid UTF-8 count as text.
+std::vector<std::string_view> white_space_tokens(std::string_view text) {
+    std::vector<std::string_view> tokens;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        qel_spec::Scalar scalar = qel_spec::decode_scalar(text, i);
+        if (qel_spec::is_unicode_space(scalar.value)) {
+            if (i > start) tokens.push_back(text.substr(start, i - start));
+            start = i + scalar.length;
+        }
+        i += scalar.length;
+    }
+    if (text.size() > start) tokens.push_back(text.substr(start));
+    return tokens;
+}
+
+class BoxBuilder {
+public:
+    void add(double x, double y) {
+        if (!any_) {
+            min_x_ = max_x_ = x;
+            min_y_ = max_y_ = y;
+            any_ = true;
+            return;
+        }
+        min_x_ = std::fmin(min_x_, x);
+        max_x_ = std::fmax(max_x_, x);
+        min_y_ = std::fmin(min_y_, y);
+        max_y_ = std::fmax(max_y_, y);
+    }
+    bool any() const { return any_; }
+    BoundingBox box() const {
+        if (!any_) return {};
+        return {min_x_, min_y_, max_x_ - min_x_, max_y_ - min_y_};
+    }
+
+private:
+    bool any_ = false;
+    double min_x_ = 0, min_y_ = 0, max_x_ = 0, max_y_ = 0;
+};
+
+std::size_t number_count(char command) {
+    switch (command) {
+        case 'M':
+        case 'L':
+            return 2;
+        case 'Q':
+            return 4;
+        case 'C':
+            return 6;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+DrawRecord read_record(std::span<const double> ops, std::size_t index) {
+    std::span<const double> words = ops.subspan(index * DrawList::kRecordWords, DrawList::kRecordWords);
+    return {decode_code(words[0]), words[1], words[2], words[3], words[4], words[5], words[6], words[7], words[8]};
+}
+
+std::int32_t decode_code(double word) { return qel::saturating_cast<std::int32_t>(word); }
+
+std::uint32_t decode_color(double word) { return qel::saturating_cast<std::uint32_t>(word); }
+
+std::optional<double> parse_number(std::string_view text) {
+    // from_chars takes no leading plus sign, which general floating-point text may carry.
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // Well-formed but beyond the double range: the infinity or zero it rounds to, as strtod
+        // gives it (the ASCII form, independent of the process locale).
+        return g_ascii_strtod(std::string(text).c_str(), nullptr);
+    }
+    if (error != std::errc()) return std::nullopt;
+    return value;
+}
+
+std::vector<ColorStop> parse_stop_list(std::string_view text) {
+    std::vector<ColorStop> stops;
+    for_each_space_token(text, [&](std::string_view token) {
+        std::size_t comma = token.find(',');
+        if (comma == std::string_view::npos) return;
+        std::optional<double> offset = parse_number(token.substr(0, comma));
+        std::string_view hex = token.substr(comma + 1);
+        std::uint32_t color = 0;
+        auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), color, 16);
+        if (!offset || hex.empty() || error != std::errc() || end != hex.data() + hex.size()) return;
+        stops.push_back({*offset, color});
+    });
+    return stops;
+}
+
+std::vector<double> parse_dash_list(std::string_view text) {
+    std::vector<double> dashes;
+    for_each_space_token(text, [&](std::string_view token) {
+        if (std::optional<double> value = parse_number(token)) dashes.push_back(*value);
+    });
+    return dashes;
+}
+
+BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
+    std::vector<std::string_view> tokens = white_space_tokens(text);
+    BoxBuilder box;
+    double current_x = 0, current_y = 0;
+    std::size_t i = 0;
+    while (i < tokens.size()) {
+        std::string_view token = tokens[i++];
+        if (token.size() != 1 || std::string_view("MLQCZ").find(token[0]) == std::string_view::npos) continue;
+        char command = token[0];
+        if (command == 'Z') {
+            cairo_close_path(cr);
+            continue;
+        }
+        // Reading stops at the first token that is not a number; that token is spent with the command.
+        double v[6] = {};
+        std::size_t wanted = number_count(command);
+        std::size_t got = 0;
+        while (got < wanted && i < tokens.size()) {
+            std::optional<double> value = parse_number(tokens[i++]);
+            if (!value) break;
+            v[got++] = *value;
+        }
+        if (got < wanted) continue;
+
+        double end_x = v[wanted - 2], end_y = v[wanted - 1];
+        switch (command) {
+            case 'M':
+                cairo_move_to(cr, end_x, end_y);
+                break;
+            case 'L':
+                cairo_line_to(cr, end_x, end_y);
+                break;
+            case 'Q': {
+                // The quadratic as the cubic with the same curve.
+                double qx = v[0], qy = v[1];
+                cairo_curve_to(cr, current_x + 2.0 / 3.0 * (qx - current_x), current_y + 2.0 / 3.0 * (qy - current_y),
+                               end_x + 2.0 / 3.0 * (qx - end_x), end_y + 2.0 / 3.0 * (qy - end_y), end_x, end_y);
+                break;
+            }
+            default:
+                cairo_curve_to(cr, v[0], v[1], v[2], v[3], end_x, end_y);
+                break;
+        }
+        current_x = end_x;
+        current_y = end_y;
+        box.add(end_x, end_y);
+    }
+    return box.box();
+}
+
+std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text) {
+    BoxBuilder box;
+    for_each_space_token(text, [&](std::string_view token) {
+        std::size_t comma = token.find(',');
+        if (comma == std::string_view::npos) return;
+        std::optional<double> x = parse_number(token.substr(0, comma));
+        std::optional<double> y = parse_number(token.substr(comma + 1));
+        if (!x || !y) return;
+        if (box.any()) {
+            cairo_line_to(cr, *x, *y);
+        } else {
+            cairo_move_to(cr, *x, *y);
+        }
+        box.add(*x, *y);
+    });
+    if (!box.any()) return std::nullopt;
+    cairo_close_path(cr);
+    return box.box();
+}
+
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,194 @@
+// Reading record words and the string syntaxes of a draw list.
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_fixture.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The current path of `cr` as "M x y L x y C ... Z" with %g numbers.
+std::string path_summary(cairo_t* cr) {
+    cairo_path_t* path = cairo_copy_path(cr);
+    std::string out;
+    auto number = [&](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, " %g", v);
+        out += buffer;
+    };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        if (!out.empty()) out += ' ';
+        switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                out += 'M';
+                break;
+            case CAIRO_PATH_LINE_TO:
+                out += 'L';
+                break;
+            case CAIRO_PATH_CURVE_TO:
+                out += 'C';
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                out += 'Z';
+                break;
+        }
+        for (int k = 1; k < d->header.length; ++k) {
+            number(d[k].point.x);
+            number(d[k].point.y);
+        }
+    }
+    cairo_path_destroy(path);
+    return out;
+}
+
+TEST(RecordWords, CodesAndKindsTruncateTowardZeroAndSaturate) {
+    struct Case {
+        double word;
+        std::int32_t code;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0},
+                                           {25.9, 25},
+                                           {-1.5, -1},
+                                           {7.999, 7},
+                                           {kNaN, 0},
+                                           {1e300, std::numeric_limits<std::int32_t>::max()},
+                                           {-kInf, std::numeric_limits<std::int32_t>::min()}}) {
+        EXPECT_EQ(decode_code(c.word), c.code) << c.word;
+    }
+}
+
+TEST(RecordWords, ColoursClampToTheUnsigned32BitRange) {
+    struct Case {
+        double word;
+        std::uint32_t color;
+    };
+    for (const Case& c : std::vector<Case>{{4278255360.0, 0xFF00FF00u},
+                                           {4278255360.9, 0xFF00FF00u},
+                                           {-1, 0},
+                                           {kNaN, 0},
+                                           {5e9, 0xFFFFFFFFu},
+                                           {kInf, 0xFFFFFFFFu}}) {
+        EXPECT_EQ(decode_color(c.word), c.color) << c.word;
+    }
+    EXPECT_TRUE(decode_flag(0.51));
+    EXPECT_FALSE(decode_flag(0.5));
+    EXPECT_FALSE(decode_flag(kNaN));
+}
+
+TEST(RecordWords, ReadRecordSplitsOpCodeAndArguments) {
+    std::vector<double> ops = {9, 0, 0, 0, 0, 0, 0, 0, 0, 13.7, 1, 2, 3, 4, 5, 6, 7, 8};
+    DrawRecord r = read_record(ops, 1);
+    EXPECT_EQ(r.code, 13);
+    EXPECT_EQ(r.a1, 1);
+    EXPECT_EQ(r.a8, 8);
+}
+
+TEST(NumberText, AcceptsFloatingPointTextAndNothingElse) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    for (const Case& c : std::vector<Case>{{"1", 1},
+                                           {"-2.5", -2.5},
+                                           {"+3", 3},
+                                           {".5", 0.5},
+                                           {"1e3", 1000},
+                                           {"1E-2", 0.01},
+                                           {"inf", kInf},
+                                           {"-infinity", -kInf},
+                                           {"1e400", kInf},
+                                           {"-1e400", -kInf},
+                                           {"1e-400", 0}}) {
+        std::optional<double> parsed = parse_number(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(*parsed, c.value) << c.text;
+    }
+    std::optional<double> nan = parse_number("NaN");
+    ASSERT_TRUE(nan);
+    EXPECT_TRUE(std::isnan(*nan));
+    for (const char* bad : {"", "+", "-", "+-1", "++1", "1,2", "1 ", " 1", "0x10", "abc", "1e", "1.2.3"}) {
+        EXPECT_FALSE(parse_number(bad)) << '"' << bad << '"';
+    }
+}
+
+TEST(StopList, ReadsOffsetAndHexColourAndSkipsWhatDoesNotParse) {
+    std::vector<ColorStop> stops = parse_stop_list("0,ffff0000 0.5,FF00ff00  bad 1,zz 0.25 x,ff 2,ff 1,123456789 1,");
+    EXPECT_EQ(stops, (std::vector<ColorStop>{{0, 0xFFFF0000u}, {0.5, 0xFF00FF00u}, {2, 0xFFu}}));
+    EXPECT_TRUE(parse_stop_list("").empty());
+}
+
+TEST(DashList, ReadsNumbersAndSkipsTheRest) {
+    EXPECT_EQ(parse_dash_list("4 2.5  x -1 3,"), (std::vector<double>{4, 2.5, -1}));
+    EXPECT_TRUE(parse_dash_list("").empty());
+}
+
+TEST(PathText, CommandsBuildTheOutlineAndTheBoxOfEndPoints) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string path;
+        BoundingBox box;
+    };
+    std::vector<Case> cases = {
+        {"lines", "M 1 2 L 3 4 Z", "M 1 2 L 3 4 Z M 1 2", {1, 2, 2, 2}},
+        {"quadratic as cubic", "M 1 2 Q 4 5 7 8", "M 1 2 C 3 4 5 6 7 8", {1, 2, 6, 6}},
+        {"cubic end point only in box", "M 0 0 C 50 50 -50 -50 10 10", "M 0 0 C 50 50 -50 -50 10 10", {0, 0, 10, 10}},
+        {"any white space",
+         "M\t1\xc2\xa0"
+         "2\nL 3   4",
+         "M 1 2 L 3 4",
+         {1, 2, 2, 2}},
+        {"bad number drops the command and the token", "M 1 x L 3 4", "M 3 4", {3, 4, 0, 0}},
+        {"a failed command spends only what it read", "C x L 5 6", "M 5 6", {5, 6, 0, 0}},
+        {"missing numbers at the end", "M 1 2 C 1 2 3", "M 1 2", {1, 2, 0, 0}},
+        {"unknown tokens are skipped", "MM 9 9 m 1 2 L 5 6 \xff", "M 5 6", {5, 6, 0, 0}},
+        {"close leaves the current point for Q",
+         "M 0 0 L 9 0 Z Q 9 3 0 3",
+         "M 0 0 L 9 0 Z M 0 0 C 9 2 6 3 0 3",
+         {0, 0, 9, 3}},
+        {"quadratic from the origin", "Q 3 0 3 3", "M 2 0 C 2 0 3 1 3 3", {3, 3, 0, 0}},
+        {"nothing drawn", "Z x 1", "", {0, 0, 0, 0}},
+        {"empty", "", "", {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        testing::Canvas canvas(4, 4);
+        BoundingBox box = add_path_text(canvas.cr(), c.text);
+        EXPECT_EQ(path_summary(canvas.cr()), c.path) << c.name;
+        EXPECT_EQ(box, c.box) << c.name;
+    }
+}
+
+TEST(PointList, ValidPairsMakeAClosedOutline) {
+    testing::Canvas canvas(4, 4);
+    std::optional<BoundingBox> box = add_point_list(canvas.cr(), "0,0 10,0 5,8.5");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(*box, (BoundingBox{0, 0, 10, 8.5}));
+    EXPECT_EQ(path_summary(canvas.cr()), "M 0 0 L 10 0 L 5 8.5 Z M 0 0");
+
+    cairo_new_path(canvas.cr());
+    box = add_point_list(canvas.cr(), "x,1 3,4  7,8,9 1 ,2 5,6");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(*box, (BoundingBox{3, 4, 2, 2}));
+    EXPECT_EQ(path_summary(canvas.cr()), "M 3 4 L 5 6 Z M 3 4");
+}
+
+TEST(PointList, NoValidPairGivesNoOutline) {
+    for (const char* text : {"", "1 2", "a,b", ",", "1,2,3", "\xff,\xfe"}) {
+        testing::Canvas canvas(4, 4);
+        EXPECT_FALSE(add_point_list(canvas.cr(), text)) << text;
+        EXPECT_EQ(path_summary(canvas.cr()), "") << text;
+    }
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk

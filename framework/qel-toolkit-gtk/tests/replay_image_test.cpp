@@ -1,0 +1,167 @@
+// Canvas images drawn from the image table.
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_fixture.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+using testing::Canvas;
+using testing::kClear;
+using testing::kOpaqueBlue;
+using testing::kOpaqueGreen;
+using testing::kOpaqueRed;
+using testing::kOpaqueWhite;
+using testing::ListBuilder;
+using testing::Pixel;
+
+constexpr double kSheetId = 7;
+
+// A 64 by 16 sprite sheet of four opaque 16-pixel cells: red, green, blue, white.
+PixbufRef make_sheet() {
+    PixbufRef sheet(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 16));
+    guchar* pixels = gdk_pixbuf_get_pixels(sheet.get());
+    int stride = gdk_pixbuf_get_rowstride(sheet.get());
+    const guchar cells[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            guchar* p = pixels + y * stride + x * 4;
+            const guchar* c = cells[x / 16];
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
+            p[3] = 255;
+        }
+    }
+    return sheet;
+}
+
+class CanvasImages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sheet_ = make_sheet();
+        previous_ = set_image_pixbuf_lookup([this](std::uint64_t id) -> PixbufRef {
+            asked_.push_back(id);
+            if (id != static_cast<std::uint64_t>(kSheetId)) return nullptr;
+            return PixbufRef(GDK_PIXBUF(g_object_ref(sheet_.get())));
+        });
+    }
+    void TearDown() override { set_image_pixbuf_lookup(std::move(previous_)); }
+
+    PixbufRef sheet_;
+    ImagePixbufLookup previous_;
+    std::vector<std::uint64_t> asked_;
+};
+
+TEST_F(CanvasImages, SourceRectanglesBoxesAndOpacity) {
+    struct Probe {
+        int x, y;
+        Pixel pixel;
+    };
+    struct Case {
+        const char* name;
+        DrawList list;
+        std::vector<Probe> probes;
+    };
+    auto image = [](double x, double y, double w, double h, double opacity = 1, double id = kSheetId) {
+        return ListBuilder().op(22, {x, y, w, h, id, opacity});
+    };
+    auto sourced = [](double sx, double sy, double sw, double sh) {
+        return ListBuilder().op(23, {sx, sy, sw, sh}).op(22, {0, 0, 32, 32, kSheetId, 1});
+    };
+    std::vector<Case> cases = {
+        {"whole image",
+         image(0, 0, 64, 16),
+         {{8, 8, kOpaqueRed}, {24, 8, kOpaqueGreen}, {40, 8, kOpaqueBlue}, {56, 8, kOpaqueWhite}, {8, 20, kClear}}},
+        {"second cell doubled",
+         sourced(16, 0, 16, 16),
+         {{1, 1, kOpaqueGreen}, {16, 16, kOpaqueGreen}, {30, 30, kOpaqueGreen}, {34, 10, kClear}, {10, 34, kClear}}},
+        {"source partly outside the image paints transparent there",
+         sourced(56, 0, 16, 16),
+         {{4, 16, kOpaqueWhite}, {12, 16, kOpaqueWhite}, {20, 16, kClear}, {28, 16, kClear}}},
+        {"source outside the image", sourced(64, 0, 16, 16), {}},
+        {"source above the image", sourced(0, -20, 16, 16), {}},
+        {"source without area", sourced(0, 0, 0, 16), {}},
+        {"box without area", image(0, 0, 0, 16), {}},
+        {"box NaN", image(0, 0, std::nan(""), 16), {}},
+        {"unknown id", image(0, 0, 64, 16, 1, 8), {}},
+        {"opacity above 1 is opaque", image(0, 0, 64, 16, 1.5), {{8, 8, kOpaqueRed}}},
+        {"opacity below 0 is invisible", image(0, 0, 64, 16, -1), {}},
+        {"half opacity", image(0, 0, 64, 16, 0.5), {{8, 8, {128, 128, 0, 0}}}},
+        {"source lasts one image",
+         sourced(16, 0, 16, 16).op(22, {0, 40, 64, 16, kSheetId, 1}),
+         {{8, 48, kOpaqueRed}, {24, 48, kOpaqueGreen}, {16, 16, kOpaqueGreen}}},
+        {"another record drops the source",
+         ListBuilder().op(23, {16, 0, 16, 16}).op(0, {0, 0, 0, 0, 0, 0, 0, 0}).op(22, {0, 0, 64, 16, kSheetId, 1}),
+         {{8, 8, kOpaqueRed}, {24, 8, kOpaqueGreen}}},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas;
+        canvas.replay(c.list);
+        if (c.probes.empty()) {
+            EXPECT_EQ(canvas.inked(), 0) << c.name;
+        }
+        for (const Probe& p : c.probes) {
+            Pixel got = canvas.at(p.x, p.y);
+            EXPECT_LE(std::abs(got.a - p.pixel.a) + std::abs(got.r - p.pixel.r) + std::abs(got.g - p.pixel.g) +
+                          std::abs(got.b - p.pixel.b),
+                      4)
+                << c.name << " at " << p.x << "," << p.y << ": " << got;
+        }
+    }
+}
+
+TEST_F(CanvasImages, IdsConvertLikeUnsignedIntegers) {
+    Canvas canvas;
+    canvas.replay(ListBuilder()
+                      .op(22, {0, 0, 8, 8, -5, 1})
+                      .op(22, {0, 0, 8, 8, std::nan(""), 1})
+                      .op(22, {0, 0, 8, 8, 1e30, 1})
+                      .op(22, {0, 0, 8, 8, 7.9, 1}));
+    EXPECT_EQ(asked_, (std::vector<std::uint64_t>{0, 0, std::numeric_limits<std::uint64_t>::max(), 7}));
+    EXPECT_EQ(canvas.inked(), 64);
+}
+
+TEST_F(CanvasImages, NonFiniteSourcesAndBoxesLeaveTheContextUsable) {
+    Canvas canvas;
+    double nan = std::nan("");
+    double inf = std::numeric_limits<double>::infinity();
+    canvas.replay(ListBuilder()
+                      .op(23, {nan, 0, 16, 16})
+                      .op(22, {0, 0, 32, 32, kSheetId, 1})
+                      .op(23, {0, 0, inf, 16})
+                      .op(22, {0, 0, 32, 32, kSheetId, 1})
+                      .op(22, {inf, 0, 32, 32, kSheetId, 1})
+                      .op(22, {0, 0, 32, 1e308, kSheetId, 1})
+                      .op(0, {90, 90, 10, 10, 0, 0, 0, testing::kGreen}));
+    EXPECT_EQ(canvas.at(95, 95), kOpaqueGreen);
+    EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST_F(CanvasImages, ALookupMayReplaceItselfWhileItRuns) {
+    PixbufRef sheet = make_sheet();
+    set_image_pixbuf_lookup([&sheet](std::uint64_t) -> PixbufRef {
+        set_image_pixbuf_lookup(nullptr);
+        return PixbufRef(GDK_PIXBUF(g_object_ref(sheet.get())));
+    });
+    Canvas canvas;
+    canvas.replay(ListBuilder().op(22, {0, 0, 64, 16, 3, 1}).op(22, {0, 20, 64, 16, 3, 1}));
+    EXPECT_EQ(canvas.at(8, 8), kOpaqueRed);
+    EXPECT_EQ(canvas.at(8, 28), kClear);
+}
+
+TEST(ImageLookup, NoneInstalledMeansNoImage) {
+    ImagePixbufLookup previous = set_image_pixbuf_lookup(nullptr);
+    EXPECT_EQ(lookup_image_pixbuf(7), nullptr);
+    set_image_pixbuf_lookup(std::move(previous));
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk

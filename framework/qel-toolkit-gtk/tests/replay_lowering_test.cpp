@@ -1,0 +1,166 @@
+// Draw commands lowered by the resource layer and replayed here: producer and painter agree on
+// every record sequence and string form.
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_fixture.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+using testing::Canvas;
+using testing::kClear;
+using testing::kOpaqueBlack;
+using testing::kOpaqueBlue;
+using testing::kOpaqueGreen;
+using testing::kOpaqueRed;
+
+const canvas::Rgba kRedRgba{1, 0, 0, 1};
+const canvas::Rgba kGreenRgba{0, 1, 0, 1};
+const canvas::Rgba kBlueRgba{0, 0, 1, 1};
+
+void draw(Canvas& target, const canvas::DrawCommands& commands, double scale = 1) {
+    target.replay(qel_spec::lower_canvas(commands), scale);
+}
+
+TEST(LoweredLists, ShapesPolygonsAndPaths) {
+    canvas::StrokeStyle dashed;
+    dashed.width = 2;
+    dashed.dashes = {6, 6};
+    canvas::StrokeStyle round;
+    round.width = 8;
+    round.cap = 1;
+    canvas::Path squares = canvas::Path{}
+                               .move_to(110, 10)
+                               .line_to(190, 10)
+                               .line_to(190, 90)
+                               .line_to(110, 90)
+                               .close()
+                               .move_to(130, 30)
+                               .quad_to(150, 30, 170, 30)
+                               .line_to(170, 70)
+                               .cubic_to(160, 70, 140, 70, 130, 70)
+                               .close();
+    squares.fill_rule = 1;
+    Canvas target(200, 200);
+    draw(target, {
+                     canvas::Fill{canvas::Shape::rect(10, 10, 30, 30), kRedRgba},
+                     canvas::Stroke{canvas::Shape::rounded_rect(10, 50, 10, 40, 40), dashed, kBlueRgba},
+                     canvas::Fill{canvas::Shape::polygon({{10, 110}, {90, 110}, {50, 190}}), kGreenRgba},
+                     canvas::Fill{canvas::Shape::path(squares), kRedRgba},
+                     canvas::Stroke{canvas::Shape::line(120, 150, 180, 150), round, kBlueRgba},
+                     canvas::Fill{canvas::Shape::arc(0, 360, 0, 0, 200, 200), kRedRgba},
+                 });
+    EXPECT_EQ(target.at(25, 25), kOpaqueRed);
+    int top_edge = target.inked(62, 10, 88, 11);
+    EXPECT_GT(top_edge, 8);
+    EXPECT_LT(top_edge, 20);
+    EXPECT_EQ(target.at(70, 30), kClear);
+    EXPECT_EQ(target.at(50, 130), kOpaqueGreen);
+    EXPECT_EQ(target.at(15, 180), kClear);
+    EXPECT_EQ(target.at(120, 20), kOpaqueRed);
+    EXPECT_EQ(target.at(150, 50), kClear);        // even-odd hole
+    EXPECT_EQ(target.at(117, 150), kOpaqueBlue);  // round cap
+    EXPECT_EQ(target.at(100, 1), kClear);         // a filled arc draws nothing
+}
+
+TEST(LoweredLists, GradientsAndRepeats) {
+    canvas::LinearGradient across{
+        {{0, canvas::Color::literal(kRedRgba)}, {1, canvas::Color::literal(kBlueRgba)}}, 0, 0, 1, 0};
+    canvas::StrokeStyle ring;
+    ring.width = 2;
+    ring.join = 1;
+    Canvas target(200, 100);
+    draw(target, {
+                     canvas::Fill{canvas::Shape::rect(0, 0, 200, 20), across},
+                     canvas::Repeat{canvas::Shape::rect(0, 30, 10, 10),
+                                    {{0, 0}, {20, 0}, {40, 0}, {60, 0}, {80, 0}},
+                                    std::nullopt,
+                                    kGreenRgba},
+                     canvas::Repeat{canvas::Shape::ellipse(0, 60, 20, 20), {{0, 0}, {100, 0}}, ring, across},
+                 });
+    EXPECT_GT(target.at(1, 10).r, 240);
+    EXPECT_GT(target.at(198, 10).b, 240);
+    for (int x : {5, 25, 45, 65, 85}) EXPECT_EQ(target.at(x, 35), kOpaqueGreen) << x;
+    EXPECT_EQ(target.at(105, 35), kClear);
+    // Each repeated ring carries the gradient across its own box.
+    EXPECT_GT(target.at(0, 70).r, 200);
+    EXPECT_GT(target.at(100, 70).r, 200);
+    EXPECT_GT(target.at(119, 70).b, 200);
+    EXPECT_EQ(target.at(10, 70), kClear);
+}
+
+TEST(LoweredLists, ClipsTransformsShadowsAndBlend) {
+    Canvas target(200, 100);
+    draw(target, {
+                     canvas::Save{},
+                     canvas::Clip{canvas::Shape::ellipse(0, 0, 100, 100)},
+                     canvas::Fill{canvas::Shape::rect(0, 0, 200, 100), kRedRgba},
+                     canvas::Restore{},
+                     canvas::Save{},
+                     canvas::Transform{2, 0, 0, 2, 100, 0},
+                     canvas::Shadow{canvas::Color::literal({0, 0, 0, 1}), 0, 5, 5},
+                     canvas::Fill{canvas::Shape::rect(10, 10, 10, 10), kGreenRgba},
+                     canvas::Restore{},
+                     canvas::Blend{1},
+                     canvas::Fill{canvas::Shape::rect(0, 0, 100, 100), canvas::Rgba{0, 1, 1, 1}},
+                 });
+    EXPECT_EQ(target.at(3, 3), (testing::Pixel{255, 0, 255, 255}));  // multiplied with nothing: unchanged
+    EXPECT_EQ(target.at(50, 50), kOpaqueBlack);                      // red multiplied by cyan
+    EXPECT_EQ(target.at(130, 30), kOpaqueGreen);
+    // The shadow offset is in the units the list started with, not those of its transform.
+    EXPECT_EQ(target.at(142, 42), kOpaqueBlack);
+    EXPECT_EQ(target.at(147, 47), kClear);
+}
+
+TEST(LoweredLists, TextWithAFontStyleAndAlignment) {
+    auto ink = [](std::uint8_t weight, bool italic) {
+        Canvas target(240, 100);
+        canvas::DrawText text{"Lowered", std::string("DejaVu Sans"), italic, weight, 120, 50, 24, kBlueRgba, 1, 2};
+        draw(target, {text});
+        return std::pair{target.ink_extent(), target.inked()};
+    };
+    auto [plain_extent, plain_ink] = ink(canvas::kWeightUnset, false);
+    auto [bold_extent, bold_ink] = ink(6, false);
+    EXPECT_NEAR((plain_extent.x0 + plain_extent.x1) / 2.0, 120, 2);
+    EXPECT_NEAR(plain_extent.y1, 50, 1);
+    EXPECT_GT(bold_ink, plain_ink + 50);
+    EXPECT_NEAR((bold_extent.x0 + bold_extent.x1) / 2.0, 120, 2);
+    auto [italic_extent, italic_ink] = ink(canvas::kWeightUnset, true);
+    EXPECT_NE(italic_extent.x1 - italic_extent.x0, 0);
+    EXPECT_GT(italic_ink, 0);
+}
+
+TEST(LoweredLists, ImagesWithASourceRectangle) {
+    // Two 16-pixel cells: red, blue.
+    PixbufRef sheet(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 16));
+    for (int y = 0; y < 16; ++y) {
+        guchar* row = gdk_pixbuf_get_pixels(sheet.get()) + y * gdk_pixbuf_get_rowstride(sheet.get());
+        for (int x = 0; x < 32; ++x) {
+            row[x * 3] = x < 16 ? 255 : 0;
+            row[x * 3 + 1] = 0;
+            row[x * 3 + 2] = x < 16 ? 0 : 255;
+        }
+    }
+    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
+        return id == 42 ? PixbufRef(GDK_PIXBUF(g_object_ref(sheet.get()))) : nullptr;
+    });
+    Canvas target;
+    draw(target, {
+                     canvas::DrawImage{canvas::Rect{16, 0, 16, 16}, 42, canvas::Rect{0, 0, 50, 50}, 1},
+                     canvas::DrawImage{std::nullopt, 42, canvas::Rect{0, 60, 100, 40}, 1},
+                 });
+    set_image_pixbuf_lookup(std::move(previous));
+    EXPECT_EQ(target.at(25, 25), kOpaqueBlue);
+    EXPECT_EQ(target.at(60, 25), kClear);
+    EXPECT_EQ(target.at(10, 80), kOpaqueRed);
+    EXPECT_EQ(target.at(90, 80), kOpaqueBlue);
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,322 @@
+// Shapes, stroke styles and gradient paints of single records, and conic gradients.
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_fixture.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+using testing::Canvas;
+using testing::kBlue;
+using testing::kRed;
+using testing::kWhite;
+using testing::ListBuilder;
+using testing::Pixel;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Probe {
+    int x, y;
+    bool inked;
+};
+
+const char* const kNestedSquares = "M 10 10 L 90 10 L 90 90 L 10 90 Z M 30 30 L 70 30 L 70 70 L 30 70 Z";
+
+TEST(Shapes, EachRecordPaintsItsOutline) {
+    struct Case {
+        const char* name;
+        DrawList list;
+        std::vector<Probe> probes;
+    };
+    std::vector<Case> cases = {
+        {"fill rect",
+         ListBuilder().op(0, {10, 10, 30, 20, 0, 0, 0, kRed}),
+         {{20, 20, true}, {5, 5, false}, {45, 20, false}, {20, 32, false}}},
+        {"stroke rect",
+         ListBuilder().op(1, {20, 20, 60, 60, 0, 0, 4, kRed}),
+         {{20, 50, true}, {21, 50, true}, {17, 50, false}, {23, 50, false}, {50, 50, false}}},
+        {"rounded rect corners",
+         ListBuilder().op(2, {10, 10, 80, 80, 20, 0, 0, kRed}),
+         {{12, 12, false}, {87, 87, false}, {50, 50, true}, {11, 50, true}, {50, 11, true}}},
+        {"rounded rect radius limited to a circle",
+         ListBuilder().op(2, {10, 10, 80, 80, 100, 0, 0, kRed}),
+         {{15, 15, false}, {50, 12, true}, {12, 50, true}}},
+        {"rounded rect negative radius is square",
+         ListBuilder().op(2, {10, 10, 80, 80, -5, 0, 0, kRed}),
+         {{10, 10, true}, {89, 89, true}}},
+        {"stroke rounded rect",
+         ListBuilder().op(13, {10, 10, 80, 80, 20, 0, 4, kRed}),
+         {{50, 10, true}, {12, 12, false}, {50, 50, false}}},
+        {"fill ellipse",
+         ListBuilder().op(3, {0, 25, 100, 50, 0, 0, 0, kRed}),
+         {{50, 50, true}, {95, 50, true}, {3, 28, false}, {50, 22, false}}},
+        {"stroke ellipse",
+         ListBuilder().op(4, {10, 10, 80, 80, 0, 0, 4, kRed}),
+         {{50, 10, true}, {10, 50, true}, {50, 50, false}, {14, 14, false}}},
+        // From the right-hand point clockwise to the bottom; round caps whatever the style says.
+        {"stroke arc",
+         ListBuilder().op(5, {10, 10, 80, 80, 0, 90, 6, kRed}),
+         {{78, 78, true}, {90, 48, true}, {50, 10, false}, {10, 50, false}, {50, 50, false}}},
+        {"arc radius from the smaller side",
+         ListBuilder().op(5, {0, 0, 100, 40, 180, 180, 2, kRed}),
+         {{50, 0, true}, {30, 20, true}, {0, 20, false}}},
+        {"negative sweep runs the long way",
+         ListBuilder().op(5, {10, 10, 80, 80, 0, -90, 4, kRed}),
+         {{50, 10, true}, {10, 50, true}, {78, 78, true}, {78, 21, false}}},
+        {"stroke line",
+         ListBuilder().op(6, {10, 50, 90, 50, 0, 0, 4, kRed}),
+         {{50, 50, true}, {50, 55, false}, {8, 50, false}, {92, 50, false}}},
+        {"fill polygon",
+         ListBuilder().op(11, {1, 0, 0, 0, 0, 0, 0, kRed}).text("10,10 90,10 50,90"),
+         {{50, 30, true}, {15, 80, false}}},
+        {"stroke polygon",
+         ListBuilder().op(12, {1, 0, 0, 0, 0, 0, 2, kRed}).text("10,10 90,10 50,90"),
+         {{50, 10, true}, {30, 50, true}, {50, 30, false}}},
+        {"fill path winding",
+         ListBuilder().op(15, {1, 0, 0, 0, 0, 0, 0, kRed}).text(kNestedSquares),
+         {{50, 50, true}, {20, 20, true}}},
+        {"fill path even-odd",
+         ListBuilder().op(15, {1, 0, 0, 0, 0, 1, 0, kRed}).text(kNestedSquares),
+         {{50, 50, false}, {20, 20, true}}},
+        {"stroke path ignores the even-odd flag",
+         ListBuilder().op(16, {1, 0, 0, 0, 0, 1, 2, kRed}).text(kNestedSquares),
+         {{10, 50, true}, {30, 50, true}, {50, 50, false}, {20, 20, false}}},
+        {"filled arc draws nothing", ListBuilder().op(5, {10, 10, 80, 80, 0, 360, 0, kRed}), {}},
+        {"polygon without points", ListBuilder().op(11, {1, 0, 0, 0, 0, 0, 0, kRed}).text("x"), {}},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas;
+        canvas.replay(c.list);
+        if (c.probes.empty()) {
+            EXPECT_EQ(canvas.inked(), 0) << c.name;
+        }
+        for (const Probe& p : c.probes) {
+            EXPECT_EQ(canvas.alpha(p.x, p.y) > 0, p.inked) << c.name << " at " << p.x << "," << p.y;
+            if (p.inked && canvas.alpha(p.x, p.y) == 255) {
+                EXPECT_EQ(canvas.at(p.x, p.y), testing::kOpaqueRed) << c.name;
+            }
+        }
+    }
+}
+
+TEST(StrokeStyles, CapsJoinsMiterLimitAndDashes) {
+    struct Case {
+        const char* name;
+        DrawList list;
+        std::vector<Probe> probes;
+    };
+    // A 10-wide square outline; its outer corner pixel (15, 15) lies in a miter join only.
+    auto square = [](double cap, double join, double miter) {
+        return ListBuilder().op(18, {cap, join, miter, 0, 0}).text("").op(1, {20, 20, 60, 60, 0, 0, 10, kRed}).build();
+    };
+    std::vector<Case> cases = {
+        {"default miter", ListBuilder().op(1, {20, 20, 60, 60, 0, 0, 10, kRed}), {{15, 15, true}}},
+        {"bevel", square(0, 2, 10), {{15, 15, false}, {18, 18, true}, {17, 30, true}}},
+        {"round", square(0, 1, 10), {{15, 15, false}, {17, 30, true}}},
+        {"miter limit below the corner's ratio bevels", square(0, 0, 1), {{15, 15, false}}},
+        {"unknown join is miter", square(0, 7, 10), {{15, 15, true}}},
+        {"square cap",
+         ListBuilder().op(18, {2, 0, 10, 0, 0}).text("").op(6, {20, 50, 80, 50, 0, 0, 10, kRed}),
+         {{16, 46, true}, {84, 54, true}}},
+        {"round cap",
+         ListBuilder().op(18, {1, 0, 10, 0, 0}).text("").op(6, {20, 50, 80, 50, 0, 0, 10, kRed}),
+         {{16, 50, true}, {15, 45, false}}},
+        {"butt cap", ListBuilder().op(6, {20, 50, 80, 50, 0, 0, 10, kRed}), {{18, 50, false}, {21, 50, true}}},
+        {"dash offset",
+         ListBuilder().op(18, {0, 0, 10, 5, 2}).text("10 10").op(6, {0, 50, 100, 50, 0, 0, 4, kRed}),
+         {{2, 50, true}, {7, 50, false}, {12, 50, false}, {17, 50, true}}},
+        {"invalid dashes draw solid",
+         ListBuilder().op(18, {0, 0, 10, 0, 2}).text("0 0").op(6, {0, 50, 100, 50, 0, 0, 4, kRed}),
+         {{2, 50, true}, {50, 50, true}, {97, 50, true}}},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas;
+        canvas.replay(c.list);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(canvas.alpha(p.x, p.y) > 0, p.inked) << c.name << " at " << p.x << "," << p.y;
+    }
+}
+
+TEST(StrokeStyles, DashesApplyToTheNextStrokeOnlyWhichThenIsSolid) {
+    Canvas canvas;
+    canvas.replay(ListBuilder()
+                      .op(18, {0, 0, 10, 0, 2})
+                      .text("4 2")
+                      .op(6, {0, 10, 100, 10, 0, 0, 2, kRed})
+                      .op(6, {0, 30, 100, 30, 0, 0, 2, kRed}));
+    int dashed = canvas.inked(0, 10, 100, 11);
+    EXPECT_GT(dashed, 60);
+    EXPECT_LT(dashed, 72);
+    EXPECT_EQ(canvas.inked(0, 30, 100, 31), 100);
+}
+
+TEST(Gradients, LinearRunsAcrossTheBoxOfTheShape) {
+    Canvas canvas;
+    canvas.replay(ListBuilder()
+                      .op(14, {0, 0, 1, 0, 2, 0})
+                      .text("0,ffff0000 1,ff0000ff")
+                      .op(0, {50, 0, 50, 10, 0, 0, 0, kWhite})
+                      .op(14, {0, 0, 0, 1, 2, 7})
+                      .text("0,ffff0000 1,ff0000ff")
+                      .op(6, {10, 20, 10, 80, 0, 0, 6, kWhite}));
+    Pixel left = canvas.at(51, 5), middle = canvas.at(75, 5), right = canvas.at(99, 5);
+    EXPECT_GT(left.r, 240);
+    EXPECT_LT(left.b, 15);
+    EXPECT_NEAR(middle.r, 128, 8);
+    EXPECT_NEAR(middle.b, 128, 8);
+    EXPECT_GT(right.b, 240);
+    // Kind 7 is no kind: linear. A line's box spans its end points.
+    EXPECT_GT(canvas.at(10, 21).r, 240);
+    EXPECT_GT(canvas.at(10, 79).b, 240);
+}
+
+TEST(Gradients, RadialStretchesWithTheBoxIntoAnEllipse) {
+    Canvas canvas(200, 100);
+    canvas.replay(ListBuilder()
+                      .op(14, {0.5, 0.5, 0.5, 0, 2, 1})
+                      .text("0,ff000000 1,ffffffff")
+                      .op(0, {0, 0, 200, 100, 0, 0, 0, kWhite}));
+    EXPECT_LT(canvas.at(100, 50).r, 8);
+    // A quarter of the box out, horizontally and vertically: the same grey.
+    EXPECT_NEAR(canvas.at(150, 50).r, 128, 6);
+    EXPECT_NEAR(canvas.at(100, 75).r, 128, 6);
+    EXPECT_GT(canvas.at(199, 50).r, 245);
+    EXPECT_GT(canvas.at(100, 0).r, 245);
+}
+
+TEST(Gradients, ConicOneStopIsOneColourAndEqualOffsetsMakeAHardEdge) {
+    Canvas one;
+    one.replay(
+        ListBuilder().op(14, {0.5, 0.5, 0, 0, 1, 2}).text("0.3,ffff0000").op(0, {0, 0, 100, 100, 0, 0, 0, kWhite}));
+    for (auto [x, y] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {50, 50}, {50, 10}}) {
+        EXPECT_EQ(one.at(x, y), testing::kOpaqueRed) << x << "," << y;
+    }
+
+    // From the right-hand direction clockwise on screen: the lower half is the first stop's colour.
+    Canvas edge;
+    edge.replay(ListBuilder()
+                    .op(14, {0.5, 0.5, 0, 0, 2, 2})
+                    .text("0.5,ffff0000 0.5,ff0000ff")
+                    .op(0, {0, 0, 100, 100, 0, 0, 0, kWhite}));
+    EXPECT_EQ(edge.at(50, 80), testing::kOpaqueRed);
+    EXPECT_EQ(edge.at(20, 60), testing::kOpaqueRed);
+    EXPECT_EQ(edge.at(50, 20), testing::kOpaqueBlue);
+    EXPECT_EQ(edge.at(80, 40), testing::kOpaqueBlue);
+}
+
+TEST(Gradients, ConicStrokeAndStartAngle) {
+    // Starting a quarter turn on, the lower half becomes the left half.
+    Canvas canvas;
+    canvas.replay(ListBuilder()
+                      .op(14, {0.5, 0.5, 90, 0, 2, 2})
+                      .text("0.5,ffff0000 0.5,ff0000ff")
+                      .op(4, {10, 10, 80, 80, 0, 0, 6, kWhite}));
+    EXPECT_EQ(canvas.at(10, 50), testing::kOpaqueRed);
+    EXPECT_EQ(canvas.at(90, 50), testing::kOpaqueBlue);
+    EXPECT_EQ(canvas.at(50, 50), testing::kClear);
+}
+
+// Both painters of a conic gradient give the same colours away from the seams between pieces.
+TEST(Gradients, ConicMeshAndWedgesAgree) {
+    std::vector<ColorStop> stops = {{0, 0xFFFF0000u}, {1, 0xFF0000FFu}};
+    Canvas mesh, wedges;
+    for (auto [canvas, wedge] : {std::pair{&mesh, false}, {&wedges, true}}) {
+        cairo_rectangle(canvas->cr(), 0, 0, 100, 100);
+        if (wedge) {
+            set_conic_source_wedges(canvas->cr(), stops, 50, 50, 75, 0);
+        } else {
+            set_conic_source_mesh(canvas->cr(), stops, 50, 50, 75, 0);
+        }
+        cairo_fill(canvas->cr());
+    }
+    for (auto [x, y] : {std::pair{90, 55}, {55, 90}, {10, 55}, {50, 10}, {85, 15}, {5, 95}}) {
+        Pixel a = mesh.at(x, y), b = wedges.at(x, y);
+        EXPECT_EQ(a.a, 255);
+        EXPECT_EQ(b.a, 255);
+        EXPECT_NEAR(a.r, b.r, 6) << x << "," << y;
+        EXPECT_NEAR(a.b, b.b, 6) << x << "," << y;
+    }
+    // A quarter turn in (straight down) a quarter of the way from red to blue.
+    EXPECT_NEAR(mesh.at(50, 95).r, 191, 6);
+    EXPECT_NEAR(mesh.at(50, 5).b, 191, 6);
+}
+
+TEST(Gradients, ConicBackgroundFillsTheBox) {
+    qel_pieces::canvas::ConicGradient paint{{{0.5, qel_pieces::canvas::Color::literal({1, 0, 0, 1})},
+                                             {0.5, qel_pieces::canvas::Color::literal({0, 0, 1, 1})}},
+                                            0.5,
+                                            0.5,
+                                            0};
+    Canvas canvas;
+    cairo_move_to(canvas.cr(), 0, 0);
+    cairo_line_to(canvas.cr(), 5, 5);
+    paint_conic_background(canvas.cr(), paint, 100, 60);
+    EXPECT_EQ(canvas.at(50, 55), testing::kOpaqueRed);
+    EXPECT_EQ(canvas.at(50, 5), testing::kOpaqueBlue);
+    EXPECT_EQ(canvas.at(0, 0), testing::kOpaqueBlue);
+    EXPECT_EQ(canvas.at(50, 70), testing::kClear);
+}
+
+TEST(ConicPieces, SegmentsAndPieceSizes) {
+    EXPECT_TRUE(conic_pieces({}, 0).empty());
+    std::vector<ColorStop> two = {{0, 0xFFFF0000u}, {1, 0xFF0000FFu}};
+    EXPECT_TRUE(conic_pieces(two, kNaN).empty());
+
+    std::vector<ConicPiece> blend = conic_pieces(two, 45);
+    ASSERT_EQ(blend.size(), 180u);
+    EXPECT_EQ(blend.front().start_angle, 45);
+    EXPECT_EQ(blend.front().start_color, 0xFFFF0000u);
+    EXPECT_EQ(blend.back().end_angle, 405);
+    EXPECT_EQ(blend.back().end_color, 0xFF0000FFu);
+    EXPECT_EQ(blend[89].end_color, 0xFF800080u);
+    for (std::size_t i = 1; i < blend.size(); ++i) EXPECT_EQ(blend[i].start_angle, blend[i - 1].end_angle);
+
+    // A flat stretch needs a piece per 30 degrees: 0.3 turn before the stop, 0.7 after.
+    std::vector<ColorStop> one = {{0.3, 0xFF00FF00u}};
+    std::vector<ConicPiece> flat = conic_pieces(one, 0);
+    ASSERT_EQ(flat.size(), 4u + 9u);
+    for (const ConicPiece& piece : flat) {
+        EXPECT_EQ(piece.start_color, 0xFF00FF00u);
+        EXPECT_EQ(piece.end_color, 0xFF00FF00u);
+    }
+    EXPECT_EQ(flat.back().end_angle, 360);
+}
+
+TEST(ConicPieces, OffsetsNeverDecreaseAndNaNReadsAsThePreviousOffset) {
+    struct Case {
+        const char* name;
+        std::vector<ColorStop> stops;
+        double edge;  // turn fraction where red ends and blue begins
+    };
+    std::vector<Case> cases = {
+        {"equal offsets", {{0.5, 0xFFFF0000u}, {0.5, 0xFF0000FFu}}, 0.5},
+        {"decreasing offset is raised", {{0.6, 0xFFFF0000u}, {0.2, 0xFF0000FFu}}, 0.6},
+        {"NaN offset takes the previous", {{0.25, 0xFFFF0000u}, {kNaN, 0xFF0000FFu}}, 0.25},
+        {"NaN first offset reads as 0", {{kNaN, 0xFFFF0000u}, {0, 0xFF0000FFu}}, 0},
+        {"offsets beyond the turn are clamped", {{-2, 0xFFFF0000u}, {7, 0xFF0000FFu}, {9, 0xFF0000FFu}}, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<ConicPiece> pieces = conic_pieces(c.stops, 0);
+        ASSERT_FALSE(pieces.empty()) << c.name;
+        EXPECT_EQ(pieces.front().start_angle, 0) << c.name;
+        EXPECT_EQ(pieces.back().end_angle, 360) << c.name;
+        for (const ConicPiece& piece : pieces) {
+            EXPECT_LE(piece.start_angle, piece.end_angle) << c.name;
+            if (c.edge < 0) continue;  // a blend over the whole turn
+            bool before = piece.end_angle <= c.edge * 360 + 1e-9;
+            EXPECT_EQ(piece.start_color, before ? 0xFFFF0000u : 0xFF0000FFu) << c.name << " at " << piece.start_angle;
+            EXPECT_EQ(piece.end_color, piece.start_color) << c.name;
+        }
+    }
+}
+
+TEST(MeshCheck, MeshesRenderOnThisCairo) { EXPECT_TRUE(mesh_rendering_works()); }
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
