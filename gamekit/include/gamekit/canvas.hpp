@@ -1,0 +1,62 @@
+#pragma once
+// Drawing helpers shared by the games' canvases: lines, centred labels, discs, the end-of-match
+// celebration and confetti, the arena joystick and three small glyphs. Each helper only appends
+// commands to the painter it is given; nothing is remembered between calls and no signal is read,
+// so a draw closure stays a pure function of its own inputs. Colours are literal: they never
+// follow the theme.
+//
+// Sizes (radii, widths, heights, scales, glyph and font sizes) that are negative or not a number
+// count as 0, so a canvas that has not been laid out yet, or arithmetic that went wrong, draws a
+// degenerate figure instead of a mirrored or undefined one. Positions and times are taken as given.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/draw.hpp"
+
+namespace gamekit {
+
+using Rgba = qel_pieces::canvas::Rgba;
+
+// The colours of party play, by player number from 0: #FF615D, #05BBDC, #80CB3D, #FFC332.
+inline constexpr std::array<Rgba, 4> PLAYER_COLORS = {
+    Rgba{255.0 / 255.0, 97.0 / 255.0, 93.0 / 255.0, 1.0},
+    Rgba{5.0 / 255.0, 187.0 / 255.0, 220.0 / 255.0, 1.0},
+    Rgba{128.0 / 255.0, 203.0 / 255.0, 61.0 / 255.0, 1.0},
+    Rgba{255.0 / 255.0, 195.0 / 255.0, 50.0 / 255.0, 1.0},
+};
+
+// One stroke of the segment, round caps, miter joins.
+void stroke_line(qel_pieces::canvas::Painter& painter, Rgba colour, double x1, double y1, double x2, double y2,
+                 double width);
+
+// One bold text command centred on (x, y) in the default family; an empty text is appended too.
+void draw_centered_text(qel_pieces::canvas::Painter& painter, std::string_view text, Rgba colour, double x, double y,
+                        double size);
+
+// One fill of the disc of radius `r` around (cx, cy).
+void fill_circle(qel_pieces::canvas::Painter& painter, Rgba colour, double cx, double cy, double r);
+
+// With exactly one winner among players 0 to 3, a full-canvas tint in that player's colour that
+// fades in over 0.28 seconds to 38 percent; then the confetti of `draw_confetti`.
+void draw_celebration(qel_pieces::canvas::Painter& painter, std::span<const std::size_t> winners, double width,
+                      double height, double t);
+
+// 60 small rounded pieces in the player colours, falling through the canvas once every 1 / 0.48
+// seconds, placed in closed form from `t` (seconds): 240 commands.
+void draw_confetti(qel_pieces::canvas::Painter& painter, double width, double height, double t);
+
+// Base and knob of an arena joystick at scale `s`; the stick vector (dx, dy) moves the knob by at
+// most 13 unscaled units.
+void draw_joystick(qel_pieces::canvas::Painter& painter, Rgba colour, double cx, double cy, double s, double dx,
+                   double dy);
+
+// Glyphs centred on (x, y), `size` across, stroked max(0.12 × size, 1.5) wide with round caps.
+void draw_check_glyph(qel_pieces::canvas::Painter& painter, Rgba colour, double x, double y, double size);
+void draw_cross_glyph(qel_pieces::canvas::Painter& painter, Rgba colour, double x, double y, double size);
+void draw_pause_glyph(qel_pieces::canvas::Painter& painter, Rgba colour, double x, double y, double size);
+
+}  // namespace gamekit
