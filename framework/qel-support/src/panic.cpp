@@ -4,8 +4,8 @@ namespace qel {
 
 void panic(const std::string& message) { throw Panic(message); }
 
-std::string describe_exception(std::exception_ptr failure) {
-    if (!failure) return "unknown panic";
+std::string describe_exception(std::exception_ptr failure, std::string_view fallback) {
+    if (!failure) return std::string(fallback);
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
@@ -13,9 +13,9 @@ std::string describe_exception(std::exception_ptr failure) {
     } catch (const std::string& text) {
         return text;
     } catch (const char* text) {
-        return text ? text : "unknown panic";
+        return text ? std::string(text) : std::string(fallback);
     } catch (...) {
-        return "unknown panic";
+        return std::string(fallback);
     }
 }
 

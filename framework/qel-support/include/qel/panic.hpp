@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace qel {
 
@@ -19,8 +20,8 @@ public:
 [[noreturn]] void panic(const std::string& message);
 
 // The text of a caught failure as containment points report it: the message of a `Panic`, any
-// `std::exception` or a thrown string, else "unknown panic" (a thrown value that carries no text).
-std::string describe_exception(std::exception_ptr failure);
+// `std::exception` or a thrown string, else `fallback` (a thrown value that carries no text).
+std::string describe_exception(std::exception_ptr failure, std::string_view fallback = "unknown panic");
 
 // Runs `body` and catches everything, so that no exception crosses a C frame (GLib, GTK, libcurl and
 // PulseAudio callbacks). Returns the failure's description, or nothing when the body returned.

@@ -1,0 +1,68 @@
+#pragma once
+// The backend's entry: `run` turns the app description into a running libadwaita application and
+// hands the core the backend value, the main window's root view and its content size on the first
+// activation. Also the small services the launcher needs before the loop starts: the two posters
+// through which any thread reaches the UI thread, the navigation-state store and the locale list.
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qel_core/nav.hpp"
+#include "qel_reactive/poster.hpp"
+#include "qel_spec/app.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
+namespace qel_toolkit_gtk {
+
+// What the activate hook receives, in this order.
+struct LaunchRecord {
+    GtkToolkit toolkit;
+    ObjectRef root_view;  // the main window's root QelFixed
+    double content_width = 0;
+    double content_height = 0;
+};
+using ActivateHook = std::move_only_function<void(LaunchRecord)>;
+
+// The application id used when `QEL_APP_ID` is unset or not UTF-8.
+inline constexpr const char* kBuiltinAppId = "org.tollivar.Qel";
+// The header allowance when a header bar measures nothing.
+inline constexpr int kDefaultHeaderHeight = 47;
+
+// Blocks in the GLib main loop until the application ends.
+void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook hook);
+
+// Posters: any thread. The closure runs once on the UI thread (priority default), and is dropped
+// with its source whether it ran or not.
+void schedule_idle(qel_reactive::Task task);
+void schedule_timeout(std::uint32_t delay_ms, qel_reactive::Task task);
+
+std::vector<std::string> system_locale();
+
+// The navigation-state store over the preference store: each key lives under "qel.nav." + key.
+std::shared_ptr<qel_core::nav::NavStore> make_nav_store();
+void install_nav_store();
+
+// The content size the activate hook is told: the described width, and the described height less
+// the standard header allowance when there is a header and no capture scale (never below 0).
+std::pair<double, double> content_size_for(double width, double height, int header_height, bool capture_sizing);
+
+namespace shell {
+
+// Whether closing the main window only asks the core (held) or quits the application.
+void hold_application(bool hold);
+bool application_held();
+
+// The Escape rule of the main window; true stops the key.
+bool main_key_pressed(unsigned keyval);
+// Lifecycle 2 or 3 for the app when whether any of its windows is active changed.
+void update_app_active(GApplication* application);
+
+}  // namespace shell
+
+}  // namespace qel_toolkit_gtk

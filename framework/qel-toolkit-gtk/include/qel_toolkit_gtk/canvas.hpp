@@ -1,0 +1,31 @@
+#pragma once
+// A canvas's display list lives in the per-thread canvas table, keyed by its QelCanvas; the canvas's
+// draw function copies it out and replays it with cairo on the next frame.
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "qel_pieces/draw.hpp"
+#include "qel_spec/lower.hpp"
+
+namespace qel_toolkit_gtk {
+
+// Lowers the canvas piece's commands (theme colours resolved now), stores the list and queues a
+// redraw of the canvas.
+void set_canvas_commands(GtkWidget* canvas, const qel_pieces::canvas::DrawCommands& commands);
+// Stores a list for the canvas, dropping the one it replaces, and queues a redraw.
+void store_canvas_draw_list(GtkWidget* canvas, DrawList list);
+// The canvas's list, none before one was stored.
+std::shared_ptr<const DrawList> canvas_draw_list(GtkWidget* canvas);
+
+// The draw function of every QelCanvas.
+void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer data);
+// The body of the draw function: the list replayed at max(capture scale, the widget's scale factor
+// where factors below 2 count as 1).
+void draw_canvas(GtkWidget* canvas, cairo_t* cr);
+
+// The process-wide capture scale: `QEL_CAPTURE_SCALE` when valid, read once; else 1.
+double capture_scale();
+
+}  // namespace qel_toolkit_gtk

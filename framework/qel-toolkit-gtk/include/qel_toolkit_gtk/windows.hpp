@@ -1,0 +1,120 @@
+#pragma once
+// Windows and dialogs. A window is an application window (the main one built at start-up, or a
+// secondary one) or a dialog shown over a parent window. Each reports its content size, its active
+// state, its close requests and its state (normal, minimized, maximized, fullscreen) to the core.
+//
+// libadwaita 1.2 has no AdwDialog, AdwToolbarView or AdwPreferencesDialog: a dialog is a modal
+// AdwWindow transient for its parent with its own header (its "close-request" does what the
+// dialog's "closed" would), a toolbar view is a vertical box (header bar, then the content), and a
+// preferences dialog is an AdwPreferencesWindow.
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qel_core/toolbar_items.hpp"
+#include "qel_spec/app.hpp"
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
+namespace qel_toolkit_gtk::shell {
+
+enum class WindowState : std::uint8_t { Normal = 0, Minimized = 1, Maximized = 2, Fullscreen = 3 };
+std::string_view window_state_name(WindowState state);
+
+struct WindowStateRecord {
+    std::uint64_t target = 0;
+    WindowState state = WindowState::Normal;
+    bool minimize_pending = false;
+};
+
+// One dialog in the per-thread dialog list.
+struct ShellWindow {
+    RefCell<std::string> title;
+    RefCell<ObjectRef> dialog;  // built on demand
+    double width = 0;
+    double height = 0;
+    std::optional<double> presented_at;
+    std::uint64_t window_key = 0;
+    ObjectRef root_view;
+    ObjectRef parent_window;
+    bool presented = false;
+    bool closed = false;
+    std::uint8_t mode = 2;  // 1 preferences, 2 plain
+};
+
+struct AppWindow {
+    ObjectRef window;
+    ObjectRef root_view;
+    ObjectRef header_bar;  // empty without one
+};
+
+// Builds an application window: window, its root QelFixed inside a fill cell that reports the
+// content size, header bar and chrome. `target` receives the window's events (the app for the main
+// window).
+AppWindow new_app_window(GtkApplication* application, const qel_spec::AppDescription& description, std::uint64_t target,
+                         bool is_main);
+// The natural height of the window's header bar, none without one.
+std::optional<int> header_height(GtkWindow* window);
+// The overlay title bar's inset of a window built with that style.
+std::optional<double> overlay_inset(GtkWindow* window);
+
+// The window whose root view this is: a secondary window, else the main window (from the main root
+// view). None for a dialog's root or an unknown view.
+GtkWindow* window_for_root(GtkToolkit& toolkit, GtkWidget* root_view);
+// The dialog record whose root view this is.
+std::shared_ptr<ShellWindow> dialog_for_root(GtkWidget* root_view);
+
+// Opens a window (mode 0) or a dialog (1 preferences, 2 plain) and answers its root view; none when
+// the application does not exist yet.
+std::optional<ObjectRef> open_window(GtkToolkit& toolkit, std::uint64_t window_key,
+                                     const qel_spec::AppDescription& description, std::uint8_t mode);
+// Builds the dialog of a record that has none (the first child attached to its root does this).
+void build_dialog(const std::shared_ptr<ShellWindow>& record);
+// The preferences window of a mode-1 dialog, made when needed; none for any other key.
+GtkWidget* dialog_window_for(std::uint64_t window_key);
+
+void set_window_size(GtkToolkit& toolkit, GtkWidget* root_view, double width, double height);
+void set_window_title(GtkToolkit& toolkit, GtkWidget* root_view, const std::string& title);
+
+// A window request: tag 0 a state change (0 normal, 1 minimize, 2 maximize, 3 fullscreen), 2 default
+// size, 3 minimum size, 7 resizable, 10 closable, 11 visible; other tags are accepted and ignored.
+struct WindowRequest {
+    std::uint8_t tag = 0;
+    std::uint8_t state = 0;
+    std::optional<double> width;
+    std::optional<double> height;
+    bool flag = false;
+};
+void set_window_state(GtkToolkit& toolkit, GtkWidget* root_view, const WindowRequest& request);
+void present_window(GtkToolkit& toolkit, GtkWidget* root_view);
+void close_window(GtkToolkit& toolkit, GtkWidget* root_view);
+
+// The computed state of a window, and its report to the record's target (when it changed or when
+// forced).
+WindowState compute_window_state(GtkWindow* window, const WindowStateRecord& record);
+void report_window_state(GtkWindow* window, bool force);
+std::shared_ptr<WindowStateRecord> window_state_record(GtkWindow* window);
+
+// The last window that became active, while it lives.
+void remember_active_window(GtkWindow* window);
+ObjectRef last_active_window();
+
+// Creates the header bar's two item boxes on first use; false when the view's window has no header.
+bool set_header_items(GtkWidget* view, std::vector<qel_spec::toolbar::ToolbarItem> items);
+
+// The content-size hook of a window's root cell: reports each new positive size once to `target`;
+// the main window's also lays the covers out for the new size.
+CellAllocationCallback make_window_size_hook(std::uint64_t target, bool is_main);
+
+// Dialog sizing: content width = the requested width rounded, at least 640; content height = the
+// requested height plus the header allowance, rounded; both clamped.
+std::pair<int, int> dialog_content_size(double width, double height, int header_height);
+
+}  // namespace qel_toolkit_gtk::shell

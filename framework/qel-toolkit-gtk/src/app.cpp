@@ -1,0 +1,395 @@
+// Running the application: start-up, activation of the main window, opened files and shutdown.
+
+#include "qel_toolkit_gtk/app.hpp"
+
+#include <adwaita.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "qel/log.hpp"
+#include "qel/saturating.hpp"
+#include "qel_core/ambient.hpp"
+#include "qel_core/ambient_size_classes.hpp"
+#include "qel_core/documents.hpp"
+#include "qel_part_preferences/file.hpp"
+#include "qel_spec/fonts.hpp"
+#include "qel_spec/platform.hpp"
+#include "qel_toolkit_gtk/env.hpp"
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/windows.hpp"
+
+namespace qel_toolkit_gtk {
+
+namespace {
+
+constexpr const char* kTarget = "qel_toolkit_gtk";
+constexpr const char* kShellTarget = "qel_toolkit_gtk::shell";
+
+// Shared with the "activate" handler; the first activation takes the description out.
+struct ActivationCell {
+    GtkToolkit toolkit;
+    ActivateHook hook;
+    std::optional<qel_spec::AppDescription> description;
+};
+
+// Per UI thread: the system value of "gtk-enable-animations" before the backend turned animations
+// off (2: not recorded) and the guard raised while the backend itself writes the property; whether
+// an appearance refresh is already queued; whether the application is held open.
+struct StartupState {
+    std::uint8_t recorded = 2;
+    bool writing = false;
+    bool appearance_pending = false;
+    bool application_held = false;
+};
+StartupState& startup_state() { return PerThread<StartupState>::get(); }
+
+int clamp_i32(double value) { return qel::saturating_cast<int>(value); }
+
+void force_animations_off(GtkSettings* settings) {
+    gboolean enabled = FALSE;
+    g_object_get(settings, "gtk-enable-animations", &enabled, nullptr);
+    StartupState& state = startup_state();
+    if (state.recorded == 2) state.recorded = enabled ? 1 : 0;
+    if (enabled) {
+        state.writing = true;
+        g_object_set(settings, "gtk-enable-animations", FALSE, nullptr);
+        state.writing = false;
+    }
+}
+
+// The system changed its animations setting: remember the user's value, keep ours off, and let the
+// core re-read reduced motion.
+void animations_setting_changed(GtkSettings* settings) {
+    StartupState& state = startup_state();
+    if (state.writing) return;
+    if (state.recorded != 2) {
+        gboolean enabled = FALSE;
+        g_object_get(settings, "gtk-enable-animations", &enabled, nullptr);
+        state.recorded = enabled ? 1 : 0;
+        if (enabled) {
+            state.writing = true;
+            g_object_set(settings, "gtk-enable-animations", FALSE, nullptr);
+            state.writing = false;
+        }
+    }
+    qel_core::refresh_reduce_motion();
+}
+
+void text_resolution_changed() {
+    add_idle(G_PRIORITY_DEFAULT_IDLE, [] { qel_core::text_scale_changed(); });
+}
+
+// One appearance refresh per burst of style-manager notifications.
+void appearance_changed() {
+    StartupState& state = startup_state();
+    if (state.appearance_pending) return;
+    state.appearance_pending = true;
+    add_idle(G_PRIORITY_DEFAULT_IDLE, [] {
+        startup_state().appearance_pending = false;
+        qel_core::refresh_appearance();
+    });
+}
+
+void on_startup(GApplication*) {
+    const bool scripted = env_var("QEL_SCRIPT").value_or("").size() > 0;
+    GtkSettings* settings = gtk_settings_get_default();
+    if ((scripted || qel_core::reduce_motion_now()) && settings != nullptr) force_animations_off(settings);
+
+    AdwStyleManager* style = adw_style_manager_get_default();
+    for (const char* property : {"notify::dark", "notify::high-contrast"}) {
+        connect_guarded<void(AdwStyleManager*, GParamSpec*)>(
+            style, property, [](AdwStyleManager*, GParamSpec*) { appearance_changed(); });
+    }
+    // The accent colour is newer than this libadwaita; follow it only where it exists.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(style), "accent-color") != nullptr) {
+        connect_guarded<void(AdwStyleManager*, GParamSpec*)>(
+            style, "notify::accent-color", [](AdwStyleManager*, GParamSpec*) { appearance_changed(); });
+    }
+    if (settings != nullptr) {
+        connect_guarded<void(GtkSettings*, GParamSpec*)>(
+            settings, "notify::gtk-enable-animations",
+            [](GtkSettings* changed, GParamSpec*) { animations_setting_changed(changed); });
+        connect_guarded<void(GtkSettings*, GParamSpec*)>(settings, "notify::gtk-xft-dpi",
+                                                         [](GtkSettings*, GParamSpec*) { text_resolution_changed(); });
+    }
+
+    std::optional<std::string> theme = env_var("QEL_THEME");
+    if (theme == "light") adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_FORCE_LIGHT);
+    if (theme == "dark") adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_FORCE_DARK);
+
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        ObjectRef provider = ObjectRef::adopt(gtk_css_provider_new());
+        constexpr std::string_view css = "viewport { background-color: @view_bg_color; }";
+        gtk_css_provider_load_from_data(provider.as<GtkCssProvider>(), css.data(), static_cast<gssize>(css.size()));
+        gtk_style_context_add_provider_for_display(display, provider.as<GtkStyleProvider>(),
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    if (qel_core::layout_is_rtl()) gtk_widget_set_default_direction(GTK_TEXT_DIR_RTL);
+}
+
+void verify_font_families(GtkWidget* window) {
+    std::vector<std::filesystem::path> files = qel_spec::app_font_files();
+    if (files.empty()) return;
+    std::vector<std::string> families;
+    PangoFontFamily** listed = nullptr;
+    int count = 0;
+    pango_context_list_families(gtk_widget_get_pango_context(window), &listed, &count);
+    for (int i = 0; i < count; ++i) families.emplace_back(pango_font_family_get_name(listed[i]));
+    g_free(listed);
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) continue;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<qel_spec::FontNames> names = qel_spec::font_family_names(bytes);
+        if (!names) continue;
+        const bool found = std::any_of(families.begin(), families.end(), [&](const std::string& family) {
+            return g_ascii_strcasecmp(family.c_str(), names->family.c_str()) == 0;
+        });
+        if (!found) {
+            QEL_LOG_WARN(kTarget,
+                         "bundled font family {} ({}) did not register with Pango \u2014 labels using it will fall "
+                         "back to the default face",
+                         names->family, file.string());
+        }
+    }
+}
+
+void apply_icon_theme(GtkWindow* window) {
+    std::optional<std::string> directory = env_var("QEL_ICON_THEME_DIR");
+    std::optional<std::string> icon = env_var("QEL_ICON_NAME");
+    if (!directory || !icon) return;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return;
+    gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(display), directory->c_str());
+    gtk_window_set_icon_name(window, icon->c_str());
+}
+
+// Re-sizes the first window once the header bar has its real height (capture sizing only).
+void correct_capture_size(GtkWindow* window, GtkWidget* header, double width, double height, int measured) {
+    WeakRef weak_window(window);
+    WeakRef weak_header(header);
+    add_idle(G_PRIORITY_DEFAULT_IDLE, [weak_window, weak_header, width, height, measured] {
+        ObjectRef live_window = weak_window.lock();
+        ObjectRef live_header = weak_header.lock();
+        if (!live_window || !live_header) return;
+        const int allocated = gtk_widget_get_height(live_header.as<GtkWidget>());
+        if (allocated > 0 && allocated != measured) {
+            gtk_window_set_default_size(live_window.as<GtkWindow>(), clamp_i32(width), clamp_i32(allocated + height));
+        }
+    });
+}
+
+void activate_main_window(ActivationCell& cell, GApplication* application) {
+    if (!cell.description) return;
+    qel_spec::AppDescription description = std::move(*cell.description);
+    cell.description.reset();
+
+    shell::AppWindow built =
+        shell::new_app_window(GTK_APPLICATION(application), description, qel_core::kAppTarget, true);
+    auto* window = built.window.as<GtkWindow>();
+    if (std::optional<double> inset = shell::overlay_inset(window)) {
+        QEL_LOG_DEBUG(kShellTarget, "gtk: overlay title bar inset {}", *inset);
+        qel_core::ambient::set_safe_area(qel_core::ambient::SafeAreaInsets{*inset, 0, 0, 0});
+    }
+    const int header = shell::header_height(window).value_or(0);
+    const double width = description.window_size.width;
+    const double height = description.window_size.height;
+    const bool capture_sizing = qel_spec::capture_scale_from_env().has_value();
+    if (capture_sizing && header > 0 && built.header_bar) {
+        int measured = 0;
+        gtk_widget_measure(built.header_bar.as<GtkWidget>(), GTK_ORIENTATION_VERTICAL, -1, nullptr, &measured, nullptr,
+                           nullptr);
+        if (measured <= 0) measured = kDefaultHeaderHeight;
+        gtk_window_set_default_size(window, clamp_i32(width), clamp_i32(height + measured));
+        correct_capture_size(window, built.header_bar.as<GtkWidget>(), width, height, measured);
+    }
+    verify_font_families(GTK_WIDGET(window));
+    apply_icon_theme(window);
+
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    connect_guarded<gboolean(GtkEventControllerKey*, guint, guint, GdkModifierType)>(
+        keys, "key-pressed",
+        [](GtkEventControllerKey*, guint keyval, guint, GdkModifierType) -> gboolean {
+            return shell::main_key_pressed(keyval) ? TRUE : FALSE;
+        },
+        FALSE);
+    gtk_widget_add_controller(GTK_WIDGET(window), keys);
+
+    cell.toolkit.main_root_view = built.root_view;
+    cell.toolkit.application = ObjectRef::retain(application);
+
+    ObjectRef held_application = ObjectRef::retain(application);
+    connect_guarded<gboolean(GtkWindow*)>(
+        window, "close-request",
+        [held_application](GtkWindow*) -> gboolean {
+            if (shell::application_held()) {
+                emit_event(qel_core::kAppTarget, native_event::close_request());
+            } else {
+                g_application_quit(held_application.as<GApplication>());
+            }
+            return FALSE;
+        },
+        FALSE);
+
+    auto [content_width, content_height] = content_size_for(width, height, header, capture_sizing);
+    ActivateHook hook = std::move(cell.hook);
+    cell.hook = nullptr;
+    if (hook) hook(LaunchRecord{std::move(cell.toolkit), built.root_view, content_width, content_height});
+
+    WeakRef weak_application(application);
+    connect_guarded<void(GtkWindow*, GParamSpec*)>(window, "notify::is-active",
+                                                   [weak_application](GtkWindow*, GParamSpec*) {
+                                                       add_idle(G_PRIORITY_DEFAULT_IDLE, [weak_application] {
+                                                           if (ObjectRef live = weak_application.lock())
+                                                               shell::update_app_active(live.as<GApplication>());
+                                                       });
+                                                   });
+    gtk_window_present(window);
+}
+
+void open_files(GApplication* application, GFile** files, int count) {
+    std::vector<std::string> uris;
+    for (int i = 0; i < count; ++i) {
+        char* uri = g_file_get_uri(files[i]);
+        uris.emplace_back(uri != nullptr ? uri : "");
+        g_free(uri);
+    }
+    if (qel::log::would_log(qel::log::Level::Debug)) {
+        std::string listed = "[";
+        for (std::size_t i = 0; i < uris.size(); ++i) listed += (i ? ", " : "") + qel::quoted(uris[i]);
+        listed += "]";
+        QEL_LOG_DEBUG(kTarget, "gtk: open request {}", listed);
+    }
+    qel_core::documents::post_open_files(std::move(uris));
+    g_application_activate(application);
+}
+
+}  // namespace
+
+std::pair<double, double> content_size_for(double width, double height, int header_height, bool capture_sizing) {
+    if (header_height == 0 || capture_sizing) return {width, height};
+    return {width, std::fmax(height - kDefaultHeaderHeight, 0.0)};
+}
+
+void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook hook) {
+    for (const std::filesystem::path& file : qel_spec::app_font_files()) {
+        if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()))) {
+            QEL_LOG_WARN(kTarget, "could not register bundled font {}", file.string());
+        }
+    }
+    const std::string app_id = env_var("QEL_APP_ID").value_or(kBuiltinAppId);
+    ObjectRef application = ObjectRef::adopt(g_object_new(ADW_TYPE_APPLICATION, "application-id", app_id.c_str(),
+                                                          "flags", G_APPLICATION_HANDLES_OPEN, nullptr));
+
+    connect_guarded<void(GApplication*, GFile**, int, const char*)>(
+        application.get(), "open",
+        [](GApplication* app, GFile** files, int count, const char*) { open_files(app, files, count); });
+    connect_guarded<void(GApplication*)>(application.get(), "startup", [](GApplication* app) { on_startup(app); });
+
+    ObjectRef quit = ObjectRef::adopt(g_simple_action_new("quit", nullptr));
+    WeakRef weak_application(application.get());
+    connect_guarded<void(GSimpleAction*, GVariant*)>(quit.get(), "activate",
+                                                     [weak_application](GSimpleAction*, GVariant*) {
+                                                         if (ObjectRef live = weak_application.lock())
+                                                             g_application_quit(live.as<GApplication>());
+                                                     });
+    g_action_map_add_action(G_ACTION_MAP(application.get()), quit.as<GAction>());
+    const char* accels[] = {"<Primary>q", nullptr};
+    gtk_application_set_accels_for_action(application.as<GtkApplication>(), "app.quit", accels);
+
+    connect_guarded<void(GApplication*)>(application.get(), "shutdown", [](GApplication*) { emit_shutdown(); });
+
+    auto cell =
+        std::make_shared<ActivationCell>(ActivationCell{std::move(toolkit), std::move(hook), std::move(description)});
+    auto cell_in_use = std::make_shared<bool>(false);
+    connect_guarded<void(GApplication*)>(application.get(), "activate", [cell, cell_in_use](GApplication* app) {
+        if (*cell_in_use) qel::panic("qel-toolkit-gtk: the activation cell is already borrowed");
+        *cell_in_use = true;
+        struct Release {
+            bool& flag;
+            ~Release() { flag = false; }
+        } release{*cell_in_use};
+        activate_main_window(*cell, app);
+    });
+
+    std::vector<std::string> arguments{"qel"};
+    std::vector<std::string> documents = qel_core::documents::open_files_from_args();
+    if (!documents.empty()) {
+        arguments.emplace_back("--");
+        arguments.insert(arguments.end(), documents.begin(), documents.end());
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    g_application_run(application.as<GApplication>(), static_cast<int>(arguments.size()), argv.data());
+}
+
+void schedule_idle(qel_reactive::Task task) { add_idle(G_PRIORITY_DEFAULT, std::move(task)); }
+
+void schedule_timeout(std::uint32_t delay_ms, qel_reactive::Task task) {
+    add_timeout(delay_ms, G_PRIORITY_DEFAULT, std::move(task));
+}
+
+std::vector<std::string> system_locale() { return qel_spec::os_locales(); }
+
+namespace {
+
+class PreferenceNavStore final : public qel_core::nav::NavStore {
+public:
+    std::optional<std::string> load(const std::string& key) override {
+        return qel_part_preferences::get("qel.nav." + key);
+    }
+    void save(const std::string& key, const std::string& value) override {
+        (void)qel_part_preferences::set("qel.nav." + key, value);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<qel_core::nav::NavStore> make_nav_store() { return std::make_shared<PreferenceNavStore>(); }
+
+void install_nav_store() { qel_core::nav::set_nav_store(make_nav_store()); }
+
+namespace shell {
+
+void hold_application(bool hold) {
+    bool& held = startup_state().application_held;
+    if (held == hold) return;
+    held = hold;
+    GApplication* application = g_application_get_default();
+    if (application == nullptr) return;
+    if (hold) {
+        g_application_hold(application);
+    } else {
+        g_application_release(application);
+    }
+}
+bool application_held() { return startup_state().application_held; }
+
+bool main_key_pressed(unsigned keyval) {
+    if (keyval != GDK_KEY_Escape) return false;
+    return dismiss_top_cover_on_escape();
+}
+
+void update_app_active(GApplication* application) {
+    bool active = false;
+    for (GList* item = gtk_application_get_windows(GTK_APPLICATION(application)); item != nullptr; item = item->next) {
+        if (gtk_window_is_active(GTK_WINDOW(item->data))) active = true;
+    }
+    ToolkitState& state = toolkit_state();
+    if (active == state.app_active) return;
+    state.app_active = active;
+    emit_event(qel_core::kAppTarget, native_event::lifecycle(active ? kDidBecomeActive : kWillResignActive));
+}
+
+}  // namespace shell
+
+}  // namespace qel_toolkit_gtk

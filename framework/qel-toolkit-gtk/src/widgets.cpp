@@ -1,0 +1,309 @@
+// Type registration and the virtual methods of QelFixed, QelCanvas and QelCell.
+//
+// Each type's additions live in GObject private instance data, built with placement new when an
+// instance is made and destroyed in finalize, so C++ members (maps, shared callbacks) keep their
+// usual lifetime rules. Every virtual method runs under the FFI guard.
+
+#include "qel_toolkit_gtk/widgets.hpp"
+
+#include <cmath>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "qel/panic.hpp"
+#include "qel/saturating.hpp"
+#include "qel_spec/hooks.hpp"
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/canvas.hpp"
+#include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+#include "widgets_private.hpp"
+
+namespace qel_toolkit_gtk {
+
+namespace detail {
+gint g_fixed_private_offset = 0;
+gint g_canvas_private_offset = 0;
+gint g_cell_private_offset = 0;
+}  // namespace detail
+
+namespace {
+
+gpointer g_fixed_parent_class = nullptr;
+gpointer g_canvas_parent_class = nullptr;
+gpointer g_cell_parent_class = nullptr;
+
+GType register_type(GType parent, const char* name, guint class_size, GClassInitFunc class_init, guint instance_size,
+                    GInstanceInitFunc instance_init, gsize private_size, gint* private_offset) {
+    if (g_type_from_name(name) != 0)
+        qel::panic(std::string("qel-toolkit-gtk: GObject type ") + name + " is already registered");
+    GType type = g_type_register_static_simple(parent, g_intern_static_string(name), class_size, class_init,
+                                               instance_size, instance_init, GTypeFlags(0));
+    *private_offset = g_type_add_instance_private(type, private_size);
+    return type;
+}
+
+// --- QelFixed ----------------------------------------------------------------------------------
+
+gboolean fixed_contains(GtkWidget* widget, double x, double y) {
+    return ffi_guard(FALSE, [&]() -> gboolean {
+        const HitRecord& record = detail::fixed_private(widget)->hit;
+        return hit_test(record, gtk_widget_get_width(widget), gtk_widget_get_height(widget),
+                        gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL, x, y);
+    });
+}
+
+GskRoundedRect rounded_bounds(double width, double height, const CornerRadii& radii) {
+    graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    std::array<graphene_size_t, 4> corners{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const float r = static_cast<float>(std::fmax(radii[i], 0.0));
+        corners[i] = GRAPHENE_SIZE_INIT(r, r);
+    }
+    GskRoundedRect rect;
+    gsk_rounded_rect_init(&rect, &bounds, &corners[0], &corners[1], &corners[2], &corners[3]);
+    gsk_rounded_rect_normalize(&rect);
+    return rect;
+}
+
+void fixed_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+    ffi_guard([&] {
+        detail::FixedPrivate* priv = detail::fixed_private(widget);
+        const double width = gtk_widget_get_width(widget);
+        const double height = gtk_widget_get_height(widget);
+        std::optional<FixedBackground> background = *priv->background.borrow();
+        if (background && width >= 1 && height >= 1) {
+            GskRoundedRect clip = rounded_bounds(width, height, background->radii);
+            gtk_snapshot_push_rounded_clip(snapshot, &clip);
+            graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+            cairo_t* cr = gtk_snapshot_append_cairo(snapshot, &bounds);
+            paint_conic_background(cr, background->gradient, width, height);
+            cairo_destroy(cr);
+            gtk_snapshot_pop(snapshot);
+        }
+        GTK_WIDGET_CLASS(g_fixed_parent_class)->snapshot(widget, snapshot);
+        std::optional<FixedBorder> border = priv->border;
+        if (border && width >= 1 && height >= 1 && border->width > 0) {
+            GskRoundedRect outline = rounded_bounds(width, height, border->radii);
+            const float side = static_cast<float>(border_draw_width(border->width, width, height));
+            const float widths[4] = {side, side, side, side};
+            qel_pieces::canvas::Rgba rgba = border->color.resolve();
+            GdkRGBA color{static_cast<float>(rgba.red), static_cast<float>(rgba.green), static_cast<float>(rgba.blue),
+                          static_cast<float>(rgba.alpha)};
+            const GdkRGBA colors[4] = {color, color, color, color};
+            gtk_snapshot_append_border(snapshot, &outline, widths, colors);
+        }
+    });
+}
+
+void fixed_finalize(GObject* object) {
+    ffi_guard([&] { detail::fixed_private(object)->~FixedPrivate(); });
+    G_OBJECT_CLASS(g_fixed_parent_class)->finalize(object);
+}
+
+void fixed_class_init(gpointer klass, gpointer) {
+    g_fixed_parent_class = g_type_class_peek_parent(klass);
+    g_type_class_adjust_private_offset(klass, &detail::g_fixed_private_offset);
+    G_OBJECT_CLASS(klass)->finalize = fixed_finalize;
+    GTK_WIDGET_CLASS(klass)->contains = fixed_contains;
+    GTK_WIDGET_CLASS(klass)->snapshot = fixed_snapshot;
+}
+
+void fixed_init(GTypeInstance* instance, gpointer) { new (detail::fixed_private(instance)) detail::FixedPrivate(); }
+
+// --- QelCanvas ---------------------------------------------------------------------------------
+
+gboolean canvas_contains(GtkWidget* widget, double x, double y) {
+    return ffi_guard(FALSE, [&]() -> gboolean {
+        const HitRecord& record = detail::canvas_private(widget)->hit;
+        return hit_test(record, gtk_widget_get_width(widget), gtk_widget_get_height(widget),
+                        gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL, x, y);
+    });
+}
+
+void canvas_finalize(GObject* object) {
+    ffi_guard([&] { detail::canvas_private(object)->~CanvasPrivate(); });
+    G_OBJECT_CLASS(g_canvas_parent_class)->finalize(object);
+}
+
+void canvas_class_init(gpointer klass, gpointer) {
+    g_canvas_parent_class = g_type_class_peek_parent(klass);
+    g_type_class_adjust_private_offset(klass, &detail::g_canvas_private_offset);
+    G_OBJECT_CLASS(klass)->finalize = canvas_finalize;
+    GTK_WIDGET_CLASS(klass)->contains = canvas_contains;
+}
+
+void canvas_init(GTypeInstance* instance, gpointer) { new (detail::canvas_private(instance)) detail::CanvasPrivate(); }
+
+// --- QelCell -----------------------------------------------------------------------------------
+
+void measure_child(GtkWidget* child, int* min_width, int* min_height) {
+    gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, min_width, nullptr, nullptr, nullptr);
+    gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, -1, min_height, nullptr, nullptr, nullptr);
+}
+
+void cell_measure(GtkWidget* widget, GtkOrientation orientation, int /*for_size*/, int* minimum, int* natural,
+                  int* minimum_baseline, int* natural_baseline) {
+    int answer = ffi_guard(0, [&] {
+        detail::CellPrivate* priv = detail::cell_private(widget);
+        if (orientation == GTK_ORIENTATION_HORIZONTAL || priv->fill_mode) return 0;
+        CellMeasureCallback callback = *priv->measure_callback.borrow();
+        std::optional<double> measured;
+        if (callback && *callback) measured = (*callback)(widget);
+        std::vector<Frame> frames;
+        {
+            auto map = priv->frames.borrow();
+            frames.reserve(map->size());
+            for (const auto& [child, frame] : *map) frames.push_back(frame);
+        }
+        return cell_frame_height(measured, frames);
+    });
+    *minimum = answer;
+    *natural = answer;
+    *minimum_baseline = -1;
+    *natural_baseline = -1;
+}
+
+void allocate_at(GtkWidget* child, float x, float y, int width, int height) {
+    GskTransform* transform = nullptr;
+    if (x != 0 || y != 0) {
+        graphene_point_t offset = GRAPHENE_POINT_INIT(x, y);
+        transform = gsk_transform_translate(nullptr, &offset);
+    }
+    gtk_widget_allocate(child, width, height, -1, transform);
+}
+
+void cell_size_allocate(GtkWidget* widget, int width, int height, int /*baseline*/) {
+    ffi_guard([&] {
+        detail::CellPrivate* priv = detail::cell_private(widget);
+        if (priv->fill_mode) {
+            CellAllocationCallback callback = *priv->allocation_callback.borrow();
+            if (callback && *callback) (*callback)(width, height);
+            for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+                 child = gtk_widget_get_next_sibling(child)) {
+                int min_width = 0, min_height = 0;
+                measure_child(child, &min_width, &min_height);
+                allocate_at(child, 0, 0, std::max(width, min_width), std::max(height, min_height));
+            }
+            return;
+        }
+        CellWidthCallback width_callback = *priv->width_callback.borrow();
+        if (width > 0 && width != priv->last_width && width_callback && *width_callback) {
+            priv->last_width = width;
+            priv->in_width_callback = true;
+            struct Clear {
+                bool& flag;
+                ~Clear() { flag = false; }
+            } clear{priv->in_width_callback};
+            (*width_callback)(widget, static_cast<double>(width));
+        }
+        // A copy: allocating a child may store frames in this very map.
+        std::unordered_map<GtkWidget*, Frame> frames = *priv->frames.borrow();
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+             child = gtk_widget_get_next_sibling(child)) {
+            int min_width = 0, min_height = 0;
+            measure_child(child, &min_width, &min_height);
+            auto found = frames.find(child);
+            if (found == frames.end()) {
+                allocate_at(child, 0, 0, min_width, min_height);
+                continue;
+            }
+            const Frame& frame = found->second;
+            allocate_at(child, static_cast<float>(frame.x), static_cast<float>(frame.y),
+                        std::max(round_length(frame.width), min_width),
+                        std::max(round_length(frame.height), min_height));
+        }
+    });
+}
+
+void cell_dispose(GObject* object) {
+    ffi_guard([&] {
+        GtkWidget* widget = GTK_WIDGET(object);
+        while (GtkWidget* child = gtk_widget_get_first_child(widget)) {
+            g_object_ref(child);
+            gtk_widget_unparent(child);
+            g_object_unref(child);
+        }
+    });
+    G_OBJECT_CLASS(g_cell_parent_class)->dispose(object);
+}
+
+void cell_finalize(GObject* object) {
+    ffi_guard([&] { detail::cell_private(object)->~CellPrivate(); });
+    G_OBJECT_CLASS(g_cell_parent_class)->finalize(object);
+}
+
+void cell_class_init(gpointer klass, gpointer) {
+    g_cell_parent_class = g_type_class_peek_parent(klass);
+    g_type_class_adjust_private_offset(klass, &detail::g_cell_private_offset);
+    G_OBJECT_CLASS(klass)->dispose = cell_dispose;
+    G_OBJECT_CLASS(klass)->finalize = cell_finalize;
+    GTK_WIDGET_CLASS(klass)->measure = cell_measure;
+    GTK_WIDGET_CLASS(klass)->size_allocate = cell_size_allocate;
+}
+
+void cell_init(GTypeInstance* instance, gpointer) { new (detail::cell_private(instance)) detail::CellPrivate(); }
+
+}  // namespace
+
+GType register_qel_fixed() {
+    return register_type(GTK_TYPE_FIXED, "QelFixed", sizeof(QelFixedClass), fixed_class_init, sizeof(QelFixed),
+                         fixed_init, sizeof(detail::FixedPrivate), &detail::g_fixed_private_offset);
+}
+
+GType register_qel_canvas() {
+    return register_type(GTK_TYPE_DRAWING_AREA, "QelCanvas", sizeof(QelCanvasClass), canvas_class_init,
+                         sizeof(QelCanvas), canvas_init, sizeof(detail::CanvasPrivate),
+                         &detail::g_canvas_private_offset);
+}
+
+GType register_qel_cell() {
+    return register_type(GTK_TYPE_WIDGET, "QelCell", sizeof(QelCellClass), cell_class_init, sizeof(QelCell), cell_init,
+                         sizeof(detail::CellPrivate), &detail::g_cell_private_offset);
+}
+
+GType qel_fixed_get_type() {
+    static const GType type = register_qel_fixed();
+    return type;
+}
+
+GType qel_canvas_get_type() {
+    static const GType type = register_qel_canvas();
+    return type;
+}
+
+GType qel_cell_get_type() {
+    static const GType type = register_qel_cell();
+    return type;
+}
+
+bool is_qel_fixed(const void* widget) {
+    return widget != nullptr && G_TYPE_CHECK_INSTANCE_TYPE(const_cast<void*>(widget), qel_fixed_get_type());
+}
+bool is_qel_canvas(const void* widget) {
+    return widget != nullptr && G_TYPE_CHECK_INSTANCE_TYPE(const_cast<void*>(widget), qel_canvas_get_type());
+}
+bool is_qel_cell(const void* widget) {
+    return widget != nullptr && G_TYPE_CHECK_INSTANCE_TYPE(const_cast<void*>(widget), qel_cell_get_type());
+}
+
+GtkWidget* new_qel_fixed() { return GTK_WIDGET(g_object_new(qel_fixed_get_type(), nullptr)); }
+
+GtkWidget* new_qel_canvas(std::optional<std::uint64_t> node) {
+    GtkWidget* canvas = GTK_WIDGET(g_object_new(qel_canvas_get_type(), nullptr));
+    detail::canvas_private(canvas)->hit.node = node;
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(canvas), canvas_draw_func, nullptr, nullptr);
+    return canvas;
+}
+
+GtkWidget* new_qel_cell() { return GTK_WIDGET(g_object_new(qel_cell_get_type(), nullptr)); }
+
+GtkWidget* new_fill_cell() {
+    GtkWidget* cell = new_qel_cell();
+    detail::cell_private(cell)->fill_mode = true;
+    gtk_widget_set_overflow(cell, GTK_OVERFLOW_HIDDEN);
+    return cell;
+}
+
+}  // namespace qel_toolkit_gtk

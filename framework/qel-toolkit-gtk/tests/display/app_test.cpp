@@ -1,0 +1,205 @@
+// The application on a real display: start-up hands the hook the backend value and the main
+// window; events from widget handlers reach the core's sink; secondary windows and dialogs open,
+// report and close; a failing handler is contained.
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "qel/panic.hpp"
+#include "qel/testing/capture_logger.hpp"
+#include "qel/testing/scoped_env.hpp"
+#include "qel_toolkit_gtk/app.hpp"
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+#include "qel_toolkit_gtk/windows.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+using qel_core::EventKind;
+
+struct Received {
+    std::uint64_t target;
+    qel_core::NativeEvent event;
+};
+
+// Runs each step once its condition holds, polling the main loop; gives up (and quits) after a
+// generous number of polls so that a broken step fails instead of hanging.
+class Steps {
+public:
+    using Step = std::function<bool()>;  // true when done
+    void then(Step step) { steps_.push_back(std::move(step)); }
+    void start(GApplication* application) {
+        application_ = application;
+        g_timeout_add(5, &Steps::poll, this);
+    }
+    bool finished() const { return steps_.empty(); }
+
+private:
+    static gboolean poll(gpointer data) {
+        auto* self = static_cast<Steps*>(data);
+        while (!self->steps_.empty() && self->steps_.front()()) self->steps_.pop_front();
+        if (self->steps_.empty() || ++self->polls_ > 4000) {
+            g_application_quit(self->application_);
+            return G_SOURCE_REMOVE;
+        }
+        return G_SOURCE_CONTINUE;
+    }
+    std::deque<Step> steps_;
+    GApplication* application_ = nullptr;
+    int polls_ = 0;
+};
+
+bool has_event(const std::vector<Received>& events, std::uint64_t target, EventKind kind) {
+    for (const Received& r : events) {
+        if (r.target == target && r.event.kind == kind) return true;
+    }
+    return false;
+}
+
+TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
+    auto* logger = qel::testing::CaptureLogger::install();
+    ASSERT_NE(logger, nullptr);
+    qel::testing::ScopedEnv env;
+    env.set("QEL_APP_ID", "org.example.QelBackendProbe");
+
+    qel_spec::AppDescription description = qel_spec::AppDescription::new_description();
+    description.name = "Probe";
+    description.window_size = {720, 780};
+    description.min_window_size = qel_spec::WindowSize{480, 640};
+    description.decorated = true;
+    description.resizable = true;
+
+    auto events = std::make_shared<std::vector<Received>>();
+    auto toolkit = std::make_shared<std::optional<GtkToolkit>>();
+    Steps steps;
+    int activations = 0;
+    ObjectRef root;
+    double content_width = 0, content_height = 0;
+    std::optional<ObjectRef> secondary;
+    std::optional<ObjectRef> dialog_root;
+    std::optional<ObjectRef> early_dialog;
+    const std::uint64_t kSecondaryKey = 0x0000000700000003;
+    const std::uint64_t kDialogKey = 0x0000000900000004;
+    const std::uint64_t kEarlyKey = 0x0000000b00000005;
+    const std::uint64_t kButtonNode = 0x0000000d00000006;
+
+    run(build_renderer_registry_from({}), description, [&](LaunchRecord record) {
+        ++activations;
+        set_event_sink([events](std::uint64_t target, qel_core::NativeEvent event) {
+            events->push_back({target, std::move(event)});
+        });
+        root = record.root_view;
+        content_width = record.content_width;
+        content_height = record.content_height;
+        EXPECT_EQ(record.toolkit.main_root_view, record.root_view);
+        ASSERT_TRUE(record.toolkit.application);
+        toolkit->emplace(std::move(record.toolkit));
+        auto* application = (*toolkit)->application.as<GApplication>();
+
+        // The main window reports its content size to the app.
+        steps.then([&] { return has_event(*events, qel_core::kAppTarget, EventKind::SizeChanged); });
+        // A second activation builds nothing.
+        steps.then([&, application] {
+            g_application_activate(application);
+            EXPECT_EQ(g_list_length(gtk_application_get_windows(GTK_APPLICATION(application))), 1u);
+            return true;
+        });
+        // An event emitted from a widget handler reaches the sink; a failing handler is contained.
+        steps.then([&] {
+            GtkWidget* button = gtk_button_new_with_label("probe");
+            gtk_fixed_put(GTK_FIXED(root.get()), button, 0, 0);
+            connect_guarded<void(GtkButton*)>(
+                button, "clicked", [kButtonNode](GtkButton*) { emit_event(kButtonNode, native_event::click()); });
+            connect_guarded<void(GtkButton*)>(button, "clicked", [](GtkButton*) { qel::panic("handler broke"); });
+            logger->clear();
+            g_signal_emit_by_name(button, "clicked");
+            EXPECT_TRUE(has_event(*events, kButtonNode, EventKind::ButtonPressed));
+            EXPECT_EQ(logger->count(qel::log::Level::Error, "panic contained at an FFI boundary: handler broke"), 1u);
+            return true;
+        });
+        // A secondary window opens, reports its size and closes with a close request.
+        steps.then([&] {
+            qel_spec::AppDescription window = qel_spec::AppDescription::new_description();
+            window.window_size = {400, 300};
+            secondary = shell::open_window(**toolkit, kSecondaryKey, window, 0);
+            EXPECT_TRUE(secondary.has_value());
+            EXPECT_EQ((*toolkit)->windows.size(), 1u);
+            return true;
+        });
+        steps.then([&] { return has_event(*events, kSecondaryKey, EventKind::SizeChanged); });
+        steps.then([&] {
+            EXPECT_NE(shell::window_for_root(**toolkit, secondary->as<GtkWidget>()), nullptr);
+            shell::close_window(**toolkit, secondary->as<GtkWidget>());
+            return true;
+        });
+        steps.then([&] { return has_event(*events, kSecondaryKey, EventKind::WindowCloseRequest); });
+        // A plain dialog is built at once, presented on idle, sized, and reports its close.
+        steps.then([&] {
+            qel_spec::AppDescription spec = qel_spec::AppDescription::new_description();
+            spec.window_size = {400, 200};
+            dialog_root = shell::open_window(**toolkit, kDialogKey, spec, 2);
+            EXPECT_TRUE(dialog_root.has_value());
+            auto record = shell::dialog_for_root(dialog_root->as<GtkWidget>());
+            EXPECT_TRUE(record != nullptr);
+            return true;
+        });
+        steps.then([&] {
+            auto record = shell::dialog_for_root(dialog_root->as<GtkWidget>());
+            return record && record->presented;
+        });
+        steps.then([&] { return has_event(*events, kDialogKey, EventKind::SizeChanged); });
+        steps.then([&] {
+            auto record = shell::dialog_for_root(dialog_root->as<GtkWidget>());
+            ObjectRef window = *record->dialog.borrow();
+            int width = 0, height = 0;
+            gtk_window_get_default_size(window.as<GtkWindow>(), &width, &height);
+            EXPECT_EQ(width, 640);
+            EXPECT_GT(height, 200);
+            shell::close_window(**toolkit, dialog_root->as<GtkWidget>());
+            return true;
+        });
+        steps.then([&] {
+            return has_event(*events, kDialogKey, EventKind::WindowActive) &&
+                   has_event(*events, kDialogKey, EventKind::WindowCloseRequest) &&
+                   shell::dialog_for_root(dialog_root->as<GtkWidget>()) == nullptr;
+        });
+        // A preferences dialog closed before it was ever shown reports its close on a later idle.
+        steps.then([&] {
+            early_dialog = shell::open_window(**toolkit, kEarlyKey, qel_spec::AppDescription::new_description(), 1);
+            EXPECT_TRUE(early_dialog.has_value());
+            shell::close_window(**toolkit, early_dialog->as<GtkWidget>());
+            EXPECT_FALSE(has_event(*events, kEarlyKey, EventKind::WindowCloseRequest));
+            return true;
+        });
+        steps.then([&] { return has_event(*events, kEarlyKey, EventKind::WindowCloseRequest); });
+        steps.start(application);
+    });
+
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(steps.finished());
+    EXPECT_TRUE(is_qel_fixed(root.get()));
+    EXPECT_EQ(content_width, 720);
+    EXPECT_EQ(content_height, 733);
+    // Shutdown reports WillTerminate to the app.
+    bool terminated = false;
+    for (const Received& r : *events) {
+        if (r.target == qel_core::kAppTarget && r.event.kind == EventKind::Lifecycle &&
+            *r.event.as<std::uint8_t>() == kWillTerminate) {
+            terminated = true;
+        }
+    }
+    EXPECT_TRUE(terminated);
+    toolkit->reset();
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,239 @@
+// The backend's widget classes on a real display: placement at frames, pointer fall-through,
+// canvas painting and the two cell modes.
+
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../canvas_fixture.hpp"
+#include "qel/panic.hpp"
+#include "qel_toolkit_gtk/canvas.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+template <class Done>
+bool iterate_until(Done done) {
+    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
+// A window showing `content`, destroyed with the fixture.
+class ShownWindow {
+public:
+    explicit ShownWindow(GtkWidget* content, int width = 300, int height = 200) {
+        window_ = gtk_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+        gtk_window_set_child(GTK_WINDOW(window_), content);
+        gtk_window_present(GTK_WINDOW(window_));
+        iterate_until([&] { return gtk_widget_get_mapped(content) && gtk_widget_get_width(content) > 0; });
+    }
+    ~ShownWindow() { gtk_window_destroy(GTK_WINDOW(window_)); }
+    void settle() {
+        for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+    }
+
+private:
+    GtkWidget* window_;
+};
+
+graphene_rect_t bounds_in(GtkWidget* widget, GtkWidget* ancestor) {
+    graphene_rect_t bounds;
+    EXPECT_TRUE(gtk_widget_compute_bounds(widget, ancestor, &bounds));
+    return bounds;
+}
+
+class WidgetsOnDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
+};
+
+TEST_F(WidgetsOnDisplay, AFixedContainerPlacesChildrenAtTheirFrames) {
+    GtkWidget* root = new_qel_fixed();
+    GtkWidget* first = new_qel_fixed();
+    GtkWidget* second = new_qel_fixed();
+    gtk_fixed_put(GTK_FIXED(root), first, 0, 0);
+    gtk_fixed_put(GTK_FIXED(root), second, 0, 0);
+    set_view_frame(first, {10, 20, 50.5, 30});
+    set_view_frame(second, {100, 5, 40, 40});
+    ShownWindow shown(root);
+    shown.settle();
+    graphene_rect_t a = bounds_in(first, root);
+    EXPECT_FLOAT_EQ(a.origin.x, 10);
+    EXPECT_FLOAT_EQ(a.origin.y, 20);
+    EXPECT_FLOAT_EQ(a.size.width, 51);
+    EXPECT_FLOAT_EQ(a.size.height, 30);
+    graphene_rect_t b = bounds_in(second, root);
+    EXPECT_FLOAT_EQ(b.origin.x, 100);
+    EXPECT_FLOAT_EQ(b.size.width, 40);
+    EXPECT_EQ(child_position(second), (ChildPosition{100, 5}));
+}
+
+TEST_F(WidgetsOnDisplay, AnEmptyContainerLetsPointsThroughUntilItIsMadeTargetable) {
+    GtkWidget* root = new_qel_fixed();
+    GtkWidget* button = gtk_button_new_with_label("beneath");
+    GtkWidget* cover = new_qel_fixed();
+    GtkWidget* child = gtk_button_new_with_label("on the cover");
+    gtk_fixed_put(GTK_FIXED(root), button, 0, 0);
+    gtk_fixed_put(GTK_FIXED(root), cover, 0, 0);
+    gtk_fixed_put(GTK_FIXED(cover), child, 0, 0);
+    set_view_frame(button, {0, 0, 200, 100});
+    set_view_frame(cover, {0, 0, 200, 100});
+    set_view_frame(child, {150, 0, 50, 30});
+    ShownWindow shown(root);
+    shown.settle();
+
+    GtkWidget* picked = gtk_widget_pick(root, 50, 50, GTK_PICK_DEFAULT);
+    EXPECT_TRUE(picked == button || gtk_widget_is_ancestor(picked, button));
+    // The cover's own children still take their points.
+    GtkWidget* on_child = gtk_widget_pick(root, 160, 10, GTK_PICK_DEFAULT);
+    EXPECT_TRUE(on_child == child || gtk_widget_is_ancestor(on_child, child));
+
+    input::mark_targetable(cover);
+    EXPECT_EQ(gtk_widget_pick(root, 50, 50, GTK_PICK_DEFAULT), cover);
+    // Past the edge only with a hit slop.
+    const double past_edge = gtk_widget_get_width(cover) + 5;
+    EXPECT_NE(gtk_widget_pick(root, past_edge, 50, GTK_PICK_DEFAULT), cover);
+    EXPECT_FALSE(gtk_widget_contains(cover, past_edge, 50));
+    set_hit_slop(cover, {0, 0, 0, 10});
+    EXPECT_TRUE(gtk_widget_contains(cover, past_edge, 50));
+}
+
+TEST_F(WidgetsOnDisplay, ACanvasPaintsTheListStoredForIt) {
+    ObjectRef canvas = ObjectRef::retain(new_qel_canvas(0x0000000500000001));
+    EXPECT_EQ(canvas_draw_list(canvas.as<GtkWidget>()), nullptr);
+    testing::Canvas before;
+    draw_canvas(canvas.as<GtkWidget>(), before.cr());
+    EXPECT_EQ(before.inked(), 0);
+
+    store_canvas_draw_list(canvas.as<GtkWidget>(),
+                           testing::ListBuilder().op(0, {10, 10, 20, 20, 0, 0, 0, testing::kRed}));
+    testing::Canvas after;
+    draw_canvas(canvas.as<GtkWidget>(), after.cr());
+    cairo_surface_flush(after.surface());
+    EXPECT_EQ(after.at(15, 15), testing::kOpaqueRed);
+    EXPECT_EQ(after.at(5, 5).a, 0);
+    // The list goes with the widget.
+    GtkWidget* key = canvas.as<GtkWidget>();
+    canvas.reset();
+    qel_spec::notify_thread_listeners(key);
+    EXPECT_FALSE(toolkit_state().canvases.contains(key));
+}
+
+TEST_F(WidgetsOnDisplay, AFrameCellReportsItsHeightAndCallsItsWidthCallbackOncePerWidth) {
+    ObjectRef cell = ObjectRef::retain(new_qel_cell());
+    auto* widget = cell.as<GtkWidget>();
+    int minimum = -1, natural = -1;
+    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
+    EXPECT_EQ(natural, 0);
+
+    GtkWidget* wide = gtk_label_new("a label wider than ten pixels");
+    GtkWidget* loose = gtk_label_new("no frame");
+    ObjectRef exact_ref = ObjectRef::retain(new_qel_fixed());
+    GtkWidget* exact = exact_ref.as<GtkWidget>();
+    for (GtkWidget* child : {wide, loose, exact}) gtk_widget_set_parent(child, widget);
+    set_view_frame(wide, {0, 10, 10.5, 20.2});
+    set_view_frame(exact, {30, 40, 10.5, 5});
+
+    std::vector<double> widths;
+    double measured = 0;
+    set_cell_callbacks(widget,
+                       std::make_shared<const std::function<void(GtkWidget*, double)>>(
+                           [&](GtkWidget*, double width) { widths.push_back(width); }),
+                       std::make_shared<const std::function<double(GtkWidget*)>>([&](GtkWidget*) { return measured; }));
+    EXPECT_TRUE(widths.empty());  // not yet allocated
+    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
+    EXPECT_EQ(natural, 45);
+    measured = 12.1;
+    gtk_widget_queue_resize(widget);
+    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
+    EXPECT_EQ(natural, 13);
+    gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
+    EXPECT_EQ(natural, 0);
+
+    gtk_widget_allocate(widget, 320, 100, -1, nullptr);
+    gtk_widget_allocate(widget, 320, 100, -1, nullptr);
+    gtk_widget_allocate(widget, 0, 100, -1, nullptr);
+    gtk_widget_allocate(widget, 400, 100, -1, nullptr);
+    EXPECT_EQ(widths, (std::vector<double>{320, 400}));
+
+    int label_minimum = 0;
+    gtk_widget_measure(wide, GTK_ORIENTATION_HORIZONTAL, -1, &label_minimum, nullptr, nullptr, nullptr);
+    EXPECT_EQ(gtk_widget_get_width(wide), std::max(11, label_minimum));
+    EXPECT_EQ(bounds_in(wide, widget).origin.y, 10);
+    EXPECT_EQ(gtk_widget_get_width(exact), 11);
+    EXPECT_EQ(bounds_in(exact, widget).origin.x, 30);
+    int loose_width = 0;
+    gtk_widget_measure(loose, GTK_ORIENTATION_HORIZONTAL, -1, &loose_width, nullptr, nullptr, nullptr);
+    EXPECT_EQ(bounds_in(loose, widget).origin.x, 0);
+    EXPECT_EQ(gtk_widget_get_width(loose), loose_width);
+
+    // Installing callbacks on a cell that already has a width calls the new one at once.
+    std::vector<double> again;
+    set_cell_callbacks(widget,
+                       std::make_shared<const std::function<void(GtkWidget*, double)>>(
+                           [&](GtkWidget*, double width) { again.push_back(width); }),
+                       nullptr);
+    EXPECT_EQ(again, std::vector<double>{400});
+
+    remove_cell_child(widget, exact);
+    EXPECT_EQ(gtk_widget_get_parent(exact), nullptr);
+    EXPECT_EQ(cell_child_frame(widget, exact), std::nullopt);
+    g_object_run_dispose(G_OBJECT(widget));
+    EXPECT_EQ(gtk_widget_get_first_child(widget), nullptr);
+}
+
+TEST_F(WidgetsOnDisplay, AFillCellGivesChildrenItsWholeSizeAndReportsEachAllocation) {
+    ObjectRef cell = ObjectRef::retain(new_fill_cell());
+    auto* widget = cell.as<GtkWidget>();
+    EXPECT_EQ(gtk_widget_get_overflow(widget), GTK_OVERFLOW_HIDDEN);
+    ObjectRef small_ref = ObjectRef::retain(new_qel_fixed());
+    GtkWidget* small = small_ref.as<GtkWidget>();
+    GtkWidget* large = new_qel_fixed();
+    gtk_widget_set_size_request(large, 500, 20);
+    gtk_widget_set_parent(small, widget);
+    gtk_widget_set_parent(large, widget);
+    std::vector<std::pair<int, int>> sizes;
+    set_cell_allocation_callback(
+        widget, std::make_shared<const std::function<void(int, int)>>([&](int w, int h) { sizes.emplace_back(w, h); }));
+    for (GtkOrientation orientation : {GTK_ORIENTATION_HORIZONTAL, GTK_ORIENTATION_VERTICAL}) {
+        int minimum = -1, natural = -1;
+        gtk_widget_measure(widget, orientation, -1, &minimum, &natural, nullptr, nullptr);
+        EXPECT_EQ(natural, 0);
+    }
+    gtk_widget_allocate(widget, 300, 200, -1, nullptr);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{300, 200}}));
+    EXPECT_EQ(gtk_widget_get_width(small), 300);
+    EXPECT_EQ(gtk_widget_get_height(small), 200);
+    EXPECT_EQ(gtk_widget_get_width(large), 500);
+    EXPECT_EQ(gtk_widget_get_height(large), 200);
+    g_object_run_dispose(G_OBJECT(widget));
+    EXPECT_EQ(gtk_widget_get_parent(small), nullptr);
+}
+
+TEST_F(WidgetsOnDisplay, TypesRegisterOnceAndDecorationsOnlyTakeOnContainers) {
+    EXPECT_STREQ(g_type_name(qel_fixed_get_type()), "QelFixed");
+    EXPECT_STREQ(g_type_name(qel_canvas_get_type()), "QelCanvas");
+    EXPECT_STREQ(g_type_name(qel_cell_get_type()), "QelCell");
+    EXPECT_THROW(register_qel_fixed(), qel::Panic);
+
+    ObjectRef label = ObjectRef::retain(gtk_label_new("x"));
+    EXPECT_FALSE(set_fixed_background(label.as<GtkWidget>(), FixedBackground{}));
+    EXPECT_FALSE(set_fixed_border(label.as<GtkWidget>(), FixedBorder{}));
+    ObjectRef fixed = ObjectRef::retain(new_qel_fixed());
+    EXPECT_TRUE(set_fixed_background(fixed.as<GtkWidget>(), std::nullopt));
+    EXPECT_TRUE(set_fixed_border(fixed.as<GtkWidget>(), FixedBorder{qel_pieces::canvas::Color{}, 30, {}}));
+    // Any other widget is simply made targetable.
+    gtk_widget_set_can_target(label.as<GtkWidget>(), FALSE);
+    input::mark_targetable(label.as<GtkWidget>());
+    EXPECT_TRUE(gtk_widget_get_can_target(label.as<GtkWidget>()));
+    EXPECT_EQ(hit_record_of(label.as<GtkWidget>()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
