@@ -1,0 +1,262 @@
+#include "gamekit/chrome.hpp"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "decorate.hpp"
+#include "gamekit/texts.hpp"
+#include "qel_core/element_id.hpp"
+#include "qel_core/layout_content.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_pieces/containers_scroll.hpp"
+#include "qel_pieces/leaves.hpp"
+
+// Declared here as well as with the close-game hook: both are where the id is used.
+QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "close_game", false);
+
+namespace gamekit::chrome {
+
+namespace canvas = qel_pieces::canvas;
+namespace containers = qel_pieces::containers;
+namespace leaves = qel_pieces::leaves;
+using decorate::Axis;
+using decorate::canvas_of;
+using decorate::Decorated;
+using decorate::label;
+using qel_core::layout::CrossAlignment;
+using qel_pieces::NodeId;
+
+namespace {
+
+constexpr std::uint8_t kAlignLeading = 0;
+constexpr std::uint8_t kAlignCentre = 1;
+constexpr Rgba kCardBackground{0.08, 0.08, 0.18, 1};
+
+// A filled button; an absent fill keeps the style's own.
+BoxedPiece filled_button(LocalizedText title, std::optional<Rgba> fill, Hook action) {
+    leaves::Button button(qel_pieces::text_from_localized(std::move(title)));
+    button.style = leaves::ButtonStyle{leaves::ButtonStyle::Kind::Suggested, {}};
+    if (fill) button.tint = qel_pieces::Source<canvas::Color>(canvas::Color::literal(*fill));
+    button.action = std::move(action);
+    return qel_pieces::make_piece([button = std::move(button)](const NodeId& parent) mutable {
+        return leaves::mount_button(std::move(button), parent);
+    });
+}
+
+Hook hook_of(std::function<void()> action) { return std::make_shared<const std::function<void()>>(std::move(action)); }
+
+Hook close_action() {
+    return hook_of([] { close_game(); });
+}
+
+qel_core::TextStyle font_of(std::uint8_t weight) {
+    qel_core::TextStyle font;
+    font.weight = weight;
+    return font;
+}
+
+void draw_centred(canvas::Painter& painter, const std::string& text, double x, double y, double size,
+                  std::uint8_t weight, Rgba colour) {
+    canvas::CanvasTextStyle style;
+    style.weight = weight;
+    style.color = canvas::Color::literal(colour);
+    style.size = size;
+    style.horizontal_alignment = 1;  // centre
+    style.vertical_alignment = 1;    // middle
+    canvas::draw_text(painter, text, style, x, y);
+}
+
+BoxedPiece title_of(LocalizedText title) {
+    return Decorated(styled_text(std::move(title), 7, contrast_color(0.85), 22)).expand(Axis::Width).boxed();
+}
+
+BoxedPiece bar_row(BoxedPiece title, BoxedPiece trailing) {
+    std::vector<BoxedPiece> children;
+    children.push_back(close_button());
+    children.push_back(std::move(title));
+    children.push_back(std::move(trailing));
+    return Decorated(decorate::stack(containers::Axis::Horizontal, 0, CrossAlignment::Center, std::move(children)))
+        .padding(0, 8, 0, 8)
+        .boxed();
+}
+
+}  // namespace
+
+void close_glyph(canvas::Painter& painter, double width, double height) {
+    double r = 0.4 * std::fmin(width, height);
+    canvas::fill(painter, canvas::Shape::ellipse(width / 2 - r, height / 2 - r, 2 * r, 2 * r),
+                 Rgba{0.5, 0.5, 0.55, 0.35});
+    draw_cross_glyph(painter, contrast_color(0.92), width / 2, height / 2, 1.2 * r);
+}
+
+void fitted_text(canvas::Painter& painter, double width, double height, const LocalizedText& text, double size,
+                 Rgba colour, std::uint8_t weight) {
+    std::string resolved = qel_localization_ui::resolve(text);
+    double fitted = fit_font_size(resolved, font_of(weight), size, width);
+    double drawn = std::fmin(fitted, 0.75 * height);
+    // Below 10 points a title is no longer legible; leaving it out reads better than a smudge.
+    if (!(drawn >= 10)) return;
+    draw_centred(painter, resolved, width / 2, height / 2, drawn, weight, colour);
+}
+
+void caption_text(canvas::Painter& painter, double width, double height, const LocalizedText& text, Rgba colour) {
+    constexpr std::uint8_t kWeight = 3;  // 400
+    std::string resolved = qel_localization_ui::resolve(text);
+    double size = fit_font_size(resolved, font_of(kWeight), 12, width);
+    draw_centred(painter, resolved, width / 2, height / 2, size, kWeight, colour);
+}
+
+void scrim(canvas::Painter& painter, double width, double height) {
+    canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), Rgba{0, 0, 0, 0.72});
+}
+
+BoxedPiece heading(LocalizedText text, Rgba colour) {
+    return label(std::move(text), {.kind = 0, .weight = 8, .alignment = kAlignCentre, .colour = colour});
+}
+
+BoxedPiece section_label(LocalizedText text) {
+    return label(std::move(text), {.kind = 9, .weight = 5, .alignment = kAlignLeading, .colour = {1, 1, 1, 0.55}});
+}
+
+BoxedPiece setting_row(LocalizedText text, BoxedPiece control) {
+    std::vector<BoxedPiece> children;
+    children.push_back(
+        Decorated(label(std::move(text), {.kind = 6, .colour = {1, 1, 1, 0.85}})).expand(Axis::Width).boxed());
+    children.push_back(std::move(control));
+    return Decorated(decorate::stack(containers::Axis::Horizontal, 0, CrossAlignment::Center, std::move(children)))
+        .expand(Axis::Width)
+        .max_width(300)
+        .boxed();
+}
+
+BoxedPiece styled_text(LocalizedText text, std::uint8_t weight, Rgba colour, double size) {
+    BoxedPiece drawn = canvas_of([text, weight, colour, size](canvas::Painter& painter, double width, double height) {
+        fitted_text(painter, width, height, text, size, colour, weight);
+    });
+    return Decorated(std::move(drawn)).accessibility_label(std::move(text)).frame(std::nullopt, 1.5 * size).boxed();
+}
+
+BoxedPiece accent_caption(LocalizedText text) {
+    Rgba colour = contrast_color(0.55);
+    BoxedPiece drawn = canvas_of([text, colour](canvas::Painter& painter, double width, double height) {
+        caption_text(painter, width, height, text, colour);
+    });
+    return Decorated(std::move(drawn))
+        .accessibility_label(std::move(text))
+        .frame(std::nullopt, 13.8)
+        .expand(Axis::Width)
+        .min_width(64)
+        .boxed();
+}
+
+BoxedPiece close_button() {
+    return Decorated(canvas_of(close_glyph))
+        .tap_action(close_action())
+        .accessibility_label(label_gk_close())
+        .frame(44, 44)
+        .element_id(ElementId::from_static("close_game"))
+        .boxed();
+}
+
+BoxedPiece close_game_button(Rgba fill, ElementId id) {
+    return Decorated(filled_button(label_gk_close(), fill, close_action()))
+        .frame(180, std::nullopt)
+        .element_id(std::move(id))
+        .boxed();
+}
+
+BoxedPiece placeholder() { return Decorated(canvas_of(scrim)).input_sink().expand(Axis::Both).boxed(); }
+
+BoxedPiece status_row(std::vector<BoxedPiece> cells) {
+    double cap = cells.empty() ? 112.0 : 112.0 * static_cast<double>(cells.size());
+    std::vector<BoxedPiece> expanded;
+    expanded.reserve(cells.size());
+    for (BoxedPiece& cell : cells) expanded.push_back(Decorated(std::move(cell)).expand(Axis::Width).boxed());
+    return Decorated(decorate::stack(containers::Axis::Horizontal, 0, CrossAlignment::Center, std::move(expanded)))
+        .expand(Axis::Width)
+        .max_width(cap)
+        .padding(0, 8, 2, 8)
+        .boxed();
+}
+
+BoxedPiece title_bar(LocalizedText title) {
+    BoxedPiece spacer = Decorated(decorate::empty_node()).frame(44, std::nullopt).boxed();
+    return bar_row(title_of(std::move(title)), std::move(spacer));
+}
+
+BoxedPiece top_bar(LocalizedText title, ElementId pause_id, std::function<void()> pause_action) {
+    BoxedPiece pause = Decorated(canvas_of([](canvas::Painter& painter, double width, double height) {
+                           draw_pause_glyph(painter, contrast_color(0.7), width / 2, height / 2, 24);
+                       }))
+                           .tap_action(hook_of(std::move(pause_action)))
+                           .accessibility_label(label_gk_pause())
+                           .frame(44, 44)
+                           .element_id(std::move(pause_id))
+                           .boxed();
+    return bar_row(title_of(std::move(title)), std::move(pause));
+}
+
+BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragraphs, ElementId done_id,
+                             std::function<void()> done_action) {
+    std::vector<BoxedPiece> labels;
+    labels.reserve(paragraphs.size());
+    for (Paragraph& paragraph : paragraphs) {
+        if (paragraph.kind == Paragraph::Kind::Heading) {
+            labels.push_back(label(std::move(paragraph.text), {.kind = 4}));
+        } else {
+            labels.push_back(label(std::move(paragraph.text), {.kind = 6, .colour = {1, 1, 1, 0.85}, .wrap = true}));
+        }
+    }
+    BoxedPiece column =
+        Decorated(decorate::stack(containers::Axis::Vertical, 10, CrossAlignment::Start, std::move(labels)))
+            .expand(Axis::Width)
+            .max_width(300)
+            .boxed();
+    BoxedPiece scroll = qel_pieces::make_piece([column = std::move(column)](const NodeId& parent) mutable {
+        containers::ScrollOptions options;
+        options.axis = containers::Axis::Vertical;
+        options.content = qel_pieces::ChildBuilder(std::move(column));
+        return containers::scroll(std::move(options), parent);
+    });
+
+    std::vector<BoxedPiece> children;
+    children.push_back(label(std::move(title), {.kind = 2, .weight = 6}));
+    children.push_back(Decorated(std::move(scroll)).max_height(360).boxed());
+    children.push_back(Decorated(filled_button(label_gk_done(), std::nullopt, hook_of(std::move(done_action))))
+                           .element_id(std::move(done_id))
+                           .boxed());
+    return Decorated(decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Start, std::move(children)))
+        .expand(Axis::Width)
+        .max_width(300)
+        .padding(24, 24, 24, 24)
+        .background(kCardBackground)
+        .rounded_corners(20)
+        .max_width(380)
+        .padding(8, 8, 8, 8)
+        .boxed();
+}
+
+BoxedPiece game_screen(BoxedPiece top_bar, BoxedPiece status_area, BoxedPiece main, BoxedPiece bottom) {
+    BoxedPiece board = qel_pieces::make_piece([main = std::move(main)](const NodeId& parent) mutable {
+        NodeId container = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            std::make_shared<qel_core::layout::OverlayLayout>(false, 4), {}, false);
+        if (main) qel_pieces::build(std::move(main), container);
+        return container;
+    });
+    std::vector<BoxedPiece> children;
+    children.push_back(std::move(top_bar));
+    children.push_back(std::move(status_area));
+    children.push_back(Decorated(std::move(board)).expand(Axis::Both).boxed());
+    children.push_back(std::move(bottom));
+    return Decorated(decorate::stack(containers::Axis::Vertical, 0, CrossAlignment::Center, std::move(children)))
+        .expand(Axis::Both)
+        .boxed();
+}
+
+}  // namespace gamekit::chrome

@@ -1,0 +1,189 @@
+#include "decorate.hpp"
+
+#include <utility>
+
+#include "qel_core/layout_decorators.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_core/native_event.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_pieces/structure.hpp"
+#include "qel_reactive/reactive.hpp"
+
+namespace gamekit::decorate {
+
+namespace decorators = qel_pieces::decorators;
+namespace layout = qel_core::layout;
+namespace tree = qel_core::tree;
+using qel_pieces::ChildBuilder;
+using qel_pieces::Source;
+
+Decorated::Decorated(BoxedPiece content) { piece_.inner = std::move(content); }
+
+template <class Mount>
+Decorated&& Decorated::wrap(Mount mount) && {
+    piece_.wrappers.emplace_back([mount = std::move(mount)](BoxedPiece held) mutable -> BoxedPiece {
+        return qel_pieces::make_piece([held = std::move(held), mount = std::move(mount)](const NodeId& parent) mutable {
+            return mount(ChildBuilder(std::move(held)), parent);
+        });
+    });
+    return std::move(*this);
+}
+
+Decorated&& Decorated::expand(Axis axis) && {
+    return std::move(*this).wrap([axis](ChildBuilder child, const NodeId& parent) {
+        layout::LayoutHints hints;
+        hints.weight = 1.0;
+        hints.fill_width = axis != Axis::Height;
+        hints.fill_height = axis != Axis::Width;
+        NodeId node = tree::mount_layout_node(
+            parent, std::make_shared<layout::ExpandLayout>(hints.fill_width, hints.fill_height), {}, false, hints);
+        child(node);
+        return node;
+    });
+}
+
+Decorated&& Decorated::frame(std::optional<double> width, std::optional<double> height) && {
+    return std::move(*this).wrap([width, height](ChildBuilder child, const NodeId& parent) {
+        return decorators::frame(
+            {Source<std::optional<double>>(width), Source<std::optional<double>>(height), std::move(child)}, parent);
+    });
+}
+
+Decorated&& Decorated::padding(double top, double leading, double bottom, double trailing) && {
+    layout::EdgeInsets insets{top, leading, bottom, trailing};
+    return std::move(*this).wrap([insets](ChildBuilder child, const NodeId& parent) {
+        return decorators::padding({Source<layout::EdgeInsets>(insets), std::move(child)}, parent);
+    });
+}
+
+namespace {
+
+auto limit_mount(decorators::LimitKind kind, double value) {
+    return [kind, value](ChildBuilder child, const NodeId& parent) {
+        return decorators::limit({Source<double>(value), kind, std::move(child)}, parent);
+    };
+}
+
+}  // namespace
+
+Decorated&& Decorated::max_width(double limit) && {
+    return std::move(*this).wrap(limit_mount(decorators::LimitKind::MaxWidth, limit));
+}
+
+Decorated&& Decorated::min_width(double limit) && {
+    return std::move(*this).wrap(limit_mount(decorators::LimitKind::MinWidth, limit));
+}
+
+Decorated&& Decorated::max_height(double limit) && {
+    return std::move(*this).wrap(limit_mount(decorators::LimitKind::MaxHeight, limit));
+}
+
+Decorated&& Decorated::background(Rgba colour) && {
+    return std::move(*this).wrap([colour](ChildBuilder child, const NodeId& parent) {
+        return decorators::background({Source<decorators::Paint>(decorators::Paint(colour)), std::move(child)}, parent);
+    });
+}
+
+Decorated&& Decorated::rounded_corners(double radius) && {
+    return std::move(*this).wrap([radius](ChildBuilder child, const NodeId& parent) {
+        decorators::Surface surface;
+        surface.radius = {decorators::CornerRadius::Kind::Absolute, radius};
+        return decorators::surface({Source<decorators::Surface>(surface), true, std::move(child)}, parent);
+    });
+}
+
+Decorated&& Decorated::surface(decorators::Surface surface) && {
+    return std::move(*this).wrap([surface = std::move(surface)](ChildBuilder child, const NodeId& parent) {
+        return decorators::surface({Source<decorators::Surface>(surface), false, std::move(child)}, parent);
+    });
+}
+
+Decorated&& Decorated::accessibility_label(qel_localization_ui::LocalizedText text) && {
+    return std::move(*this).wrap([text = std::move(text)](ChildBuilder child, const NodeId& parent) {
+        qel_pieces::AccessibilitySpec spec;
+        spec.label = qel_pieces::text_from_localized(text);
+        return decorators::accessible({std::move(spec), std::move(child)}, parent);
+    });
+}
+
+Decorated&& Decorated::element_id(qel_pieces::ElementId id) && {
+    piece_ = qel_pieces::with_element_id(std::move(piece_), std::move(id));
+    return std::move(*this);
+}
+
+Decorated&& Decorated::tap_action(Hook action) && {
+    return std::move(*this).wrap([action = std::move(action)](ChildBuilder child, const NodeId& parent) {
+        NodeId node = child(parent);
+        qel_pieces::enable_tap(node);
+        // attach_handler runs the reaction under the owner current now and drops events once it is gone.
+        qel_pieces::attach_handler(node, [action](const qel_core::NativeEvent& event) {
+            if (event.kind != qel_core::EventKind::Tap || !action || !*action) return;
+            qel_reactive::untrack([&] { (*action)(); });
+        });
+        return node;
+    });
+}
+
+Decorated&& Decorated::input_sink() && {
+    return std::move(*this).wrap([](ChildBuilder child, const NodeId& parent) {
+        NodeId node = child(parent);
+        // A registered gesture is what makes the native view claim the pointer; the handler then
+        // swallows what arrives.
+        qel_pieces::enable_tap(node);
+        qel_pieces::attach_handler(node, [](const qel_core::NativeEvent&) {});
+        return node;
+    });
+}
+
+BoxedPiece Decorated::boxed() && {
+    return qel_pieces::make_piece([piece = std::move(piece_)](const NodeId& parent) mutable {
+        return qel_pieces::build_with_modifiers(std::move(piece), parent);
+    });
+}
+
+BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::layout::CrossAlignment alignment,
+                 std::vector<BoxedPiece> children) {
+    return qel_pieces::make_piece([axis, spacing, alignment,
+                                   children = std::move(children)](const NodeId& parent) mutable {
+        qel_pieces::containers::StackOptions options;
+        options.spacing = spacing;
+        options.alignment = alignment;
+        options.axis = axis;
+        NodeId element =
+            tree::mount_element_with_layout(parent, "qel.container", qel_core::AnyValue(decorators::ContainerProps{}),
+                                            qel_pieces::containers::stack_layout(options), {}, false);
+        for (BoxedPiece& child : children) {
+            // An absent child keeps its place as an empty node, so the children's order never shifts.
+            if (child) {
+                qel_pieces::build(std::move(child), element);
+            } else {
+                qel_pieces::structure::mount_group(element);
+            }
+        }
+        return element;
+    });
+}
+
+BoxedPiece label(qel_localization_ui::LocalizedText text, LabelLook look) {
+    qel_pieces::leaves::Label piece(qel_pieces::text_from_localized(std::move(text)));
+    piece.style.font = look.kind;
+    piece.style.weight = look.weight;
+    piece.colour = Source<qel_pieces::canvas::Color>(qel_pieces::canvas::Color::literal(look.colour));
+    piece.alignment = look.alignment;
+    piece.wrap = look.wrap;
+    return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+        return qel_pieces::leaves::mount_label(std::move(piece), parent);
+    });
+}
+
+BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw) {
+    qel_pieces::canvas::Canvas piece;
+    piece.draw = std::move(draw);
+    return qel_pieces::canvas::canvas_piece(std::move(piece));
+}
+
+BoxedPiece empty_node() {
+    return qel_pieces::make_piece([](const NodeId& parent) { return qel_pieces::structure::mount_group(parent); });
+}
+
+}  // namespace gamekit::decorate

@@ -1,0 +1,265 @@
+#include "gamekit/multiplayer.hpp"
+
+#include <glib.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "decorate.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/texts.hpp"
+#include "qel/panic.hpp"
+#include "qel_core/text_measure.hpp"
+#include "qel_spec/text.hpp"
+
+namespace gamekit::multiplayer {
+
+namespace canvas = qel_pieces::canvas;
+namespace containers = qel_pieces::containers;
+namespace decorators = qel_pieces::decorators;
+using decorate::Axis;
+using decorate::canvas_of;
+using decorate::Decorated;
+using qel_core::layout::CrossAlignment;
+
+namespace {
+
+constexpr Rgba kWhite{1, 1, 1, 1};
+constexpr Rgba kInactiveText{0.6588235294117647, 0.6588235294117647, 0.7372549019607844, 1};
+constexpr Rgba kInactiveBorder{0.25882352941176473, 0.25882352941176473, 0.3333333333333333, 1};
+constexpr Rgba kPlainCard{0.1411764705882353, 0.1411764705882353, 0.2196078431372549, 1};
+constexpr Rgba kDarkPillText{0.09019607843137255, 0.13333333333333333, 0.21568627450980393, 1};
+constexpr Rgba kProgressTrack{1, 1, 1, 0.1};
+
+constexpr double kValueSize = 24;
+constexpr std::uint8_t kValueWeight = 7;  // 800
+
+struct BadgeLook {
+    std::string_view key;
+    bool active;
+    bool emphasised;
+};
+
+// Indexed by the badge's value.
+constexpr std::array<BadgeLook, 6> kBadges = {{
+    {"party_turn_badge", true, true},
+    {"party_playing_badge", true, false},
+    {"party_waiting_badge", false, false},
+    {"arena_out", false, false},
+    {"party_winner_badge", true, true},
+    {"party_finished_badge", false, false},
+}};
+
+// A value outside the enumeration (a cast from a stored byte, say) shows as a waiting player.
+const BadgeLook& look_of(PartyBadge badge) {
+    auto index = static_cast<std::size_t>(badge);
+    return index < kBadges.size() ? kBadges[index] : kBadges[static_cast<std::size_t>(PartyBadge::Waiting)];
+}
+
+Rgba player_colour(std::size_t player) {
+    if (player >= PLAYER_COLORS.size()) {
+        qel::panic("gamekit: player index " + std::to_string(player) + " is out of range (0 to 3)");
+    }
+    return PLAYER_COLORS[player];
+}
+
+bool is_letter(char32_t c) {
+    if (c < 128) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (c < 170) return false;
+    switch (g_unichar_type(static_cast<gunichar>(c))) {
+        case G_UNICODE_LOWERCASE_LETTER:
+        case G_UNICODE_MODIFIER_LETTER:
+        case G_UNICODE_OTHER_LETTER:
+        case G_UNICODE_TITLECASE_LETTER:
+        case G_UNICODE_UPPERCASE_LETTER:
+        case G_UNICODE_LETTER_NUMBER:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_digit(char32_t c) {
+    if (c >= '0' && c <= '9') return true;
+    if (c <= 177) return false;
+    switch (g_unichar_type(static_cast<gunichar>(c))) {
+        case G_UNICODE_DECIMAL_NUMBER:
+        case G_UNICODE_LETTER_NUMBER:
+        case G_UNICODE_OTHER_NUMBER:
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Character {
+    char32_t code;
+    std::string_view bytes;
+};
+
+std::vector<Character> characters_of(std::string_view text) {
+    std::vector<Character> result;
+    qel_spec::for_each_scalar(text, [&](char32_t code, std::string_view bytes) { result.push_back({code, bytes}); });
+    return result;
+}
+
+double measured_width(std::string_view text) {
+    qel_core::TextStyle font;
+    font.weight = kValueWeight;
+    return qel_core::measure_text(text, font, kValueSize).width;
+}
+
+void draw_value_text(canvas::Painter& painter, std::string_view text, double x, double y, double size, Rgba colour) {
+    canvas::CanvasTextStyle style;
+    style.weight = kValueWeight;
+    style.color = canvas::Color::literal(colour);
+    style.size = size;
+    style.horizontal_alignment = 1;  // centre
+    style.vertical_alignment = 1;    // middle
+    canvas::draw_text(painter, text, style, x, y);
+}
+
+}  // namespace
+
+void score_value(canvas::Painter& painter, double width, double height, const LocalizedText& value,
+                 const LocalizedText& sample, Rgba colour) {
+    std::string shown = qel_localization_ui::resolve(value);
+    std::string widest = qel_localization_ui::resolve(sample);
+
+    bool valid = qel_spec::is_valid_utf8(shown) && qel_spec::is_valid_utf8(widest);
+    std::vector<Character> shown_characters = valid ? characters_of(shown) : std::vector<Character>{};
+    bool lettered = !valid;
+    for (const Character& character : shown_characters) lettered = lettered || is_letter(character.code);
+
+    // Words (and text that is not even UTF-8) are drawn whole, at the size that fits the sample.
+    if (lettered) {
+        double measured = measured_width(widest);
+        double size = kValueSize;
+        if (measured > width && measured > 0) {
+            size = std::fmax(1.0, std::fmin(kValueSize, std::fmax(width, 0.0) * kValueSize / measured));
+        }
+        draw_value_text(painter, shown, width / 2, height / 2, size, colour);
+        return;
+    }
+
+    // Every digit gets the width of the sample's widest digit, so digits never shift their neighbours.
+    std::vector<Character> sample_characters = characters_of(widest);
+    double digit = 1;
+    for (const Character& character : sample_characters) {
+        if (is_digit(character.code)) digit = std::fmax(digit, measured_width(character.bytes));
+    }
+    auto advance = [&](const Character& character) {
+        return is_digit(character.code) ? digit : measured_width(character.bytes);
+    };
+    double total = 0;
+    for (const Character& character : sample_characters) total += advance(character);
+    total = std::fmax(1.0, total);
+
+    if (shown_characters.empty()) return;
+    double scale = std::fmin(width / total, 1.0);
+    double size = kValueSize * scale;
+    double x = (total * scale + width) / 2;
+    for (auto character = shown_characters.rbegin(); character != shown_characters.rend(); ++character) {
+        double step = advance(*character) * scale;
+        draw_value_text(painter, character->bytes, x - step / 2, height / 2, size, colour);
+        x -= step;
+    }
+}
+
+void progress_bar(canvas::Painter& painter, double width, Rgba colour, double fraction) {
+    canvas::fill(painter, canvas::Shape::rounded_rect(2, 0, 0, width, 4), kProgressTrack);
+    if (fraction > 0) {
+        canvas::fill(painter, canvas::Shape::rounded_rect(2, 0, 0, width * std::fmin(fraction, 1.0), 4), colour);
+    }
+}
+
+void crown(canvas::Painter& painter, Rgba colour) {
+    canvas::Path outline = canvas::Path{}
+                               .move_to(1, 8)
+                               .line_to(9, 13)
+                               .line_to(15, 3)
+                               .line_to(21, 13)
+                               .line_to(29, 8)
+                               .line_to(25, 22)
+                               .line_to(5, 22)
+                               .close();
+    canvas::fill(painter, canvas::Shape::path(std::move(outline)), colour);
+    canvas::fill(painter, canvas::Shape::rounded_rect(1.5, 5, 24, 20, 3), colour);
+}
+
+BoxedPiece player_card(LocalizedText name, LocalizedText value, LocalizedText sample, std::size_t player,
+                       PartyBadge badge, std::optional<double> progress) {
+    Rgba colour = player_colour(player);
+    const BadgeLook& look = look_of(badge);
+    Rgba name_colour = look.active ? kWhite : kInactiveText;
+    Rgba value_colour = look.active ? colour : kInactiveText;
+
+    std::vector<BoxedPiece> rows;
+    rows.push_back(Decorated(chrome::styled_text(std::move(name), 5, name_colour, 12)).expand(Axis::Width).boxed());
+    BoxedPiece value_canvas =
+        canvas_of([value, sample, value_colour](canvas::Painter& painter, double width, double height) {
+            score_value(painter, width, height, value, sample, value_colour);
+        });
+    rows.push_back(Decorated(std::move(value_canvas))
+                       .accessibility_label(std::move(value))
+                       .frame(std::nullopt, 27)
+                       .expand(Axis::Width)
+                       .boxed());
+    LocalizedText badge_text = qel_localization_ui::localized(catalog(), look.key);
+    rows.push_back(
+        Decorated(chrome::styled_text(std::move(badge_text), 6, value_colour, 11)).expand(Axis::Width).boxed());
+    if (progress) {
+        BoxedPiece bar = canvas_of([colour, fraction = *progress](canvas::Painter& painter, double width, double) {
+            progress_bar(painter, width, colour, fraction);
+        });
+        rows.push_back(Decorated(std::move(bar)).frame(std::nullopt, 4).expand(Axis::Width).boxed());
+    }
+
+    decorators::Surface surface;
+    surface.radius = {decorators::CornerRadius::Kind::Absolute, 12};
+    surface.border = decorators::SurfaceBorder{canvas::Color::literal(look.active ? colour : kInactiveBorder),
+                                               look.emphasised ? 2.5 : 1.0};
+    Rgba background = look.emphasised
+                          ? Rgba{0.22 * colour.red + 0.08, 0.22 * colour.green + 0.08, 0.22 * colour.blue + 0.1, 1}
+                          : kPlainCard;
+    surface.background = decorators::Paint(background);
+
+    return Decorated(decorate::stack(containers::Axis::Vertical, 0, CrossAlignment::Center, std::move(rows)))
+        .padding(3, 3, 3, 3)
+        .surface(std::move(surface))
+        .expand(Axis::Width)
+        .boxed();
+}
+
+BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour) {
+    if (!colour) return chrome::heading(std::move(text), kWhite);
+    double luma = 0.3 * colour->red + 0.59 * colour->green + 0.11 * colour->blue;
+    Rgba text_colour = luma > 0.53 ? kDarkPillText : kWhite;
+
+    std::vector<BoxedPiece> children;
+    children.push_back(
+        Decorated(canvas_of([text_colour](canvas::Painter& painter, double, double) { crown(painter, text_colour); }))
+            .frame(30, 30)
+            .boxed());
+    children.push_back(Decorated(decorate::label(std::move(text), {.kind = 2, .weight = 7, .colour = text_colour}))
+                           .expand(Axis::Width)
+                           .boxed());
+    return Decorated(decorate::stack(containers::Axis::Horizontal, 9, CrossAlignment::Center, std::move(children)))
+        .padding(10, 10, 10, 10)
+        .background(*colour)
+        .rounded_corners(12)
+        .expand(Axis::Width)
+        .max_width(300)
+        .boxed();
+}
+
+BoxedPiece player_heading(LocalizedText text, std::optional<std::size_t> player) {
+    Rgba colour = player ? player_colour(*player) : kWhite;
+    return chrome::styled_text(std::move(text), 7, colour, 22);
+}
+
+}  // namespace gamekit::multiplayer

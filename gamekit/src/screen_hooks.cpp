@@ -1,0 +1,120 @@
+#include "gamekit/screen_hooks.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "qel/panic.hpp"
+#include "qel_core/element_id.hpp"
+#include "qel_core/text_measure.hpp"
+#include "qel_reactive/reactive.hpp"
+
+// The close buttons carry this id wherever they are built; the chrome declares it as well.
+QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "close_game", false);
+
+namespace gamekit {
+namespace {
+
+// Each setting is stamped, so that the end of a scope clears only what that scope set: when a new
+// page is built before the old page's scope is disposed, the old cleanup must not wipe the new page's
+// accent or hook.
+struct AccentSlot {
+    std::optional<Rgba> colour;
+    std::uint64_t stamp = 0;
+};
+
+// Readers take a shared borrow and writers an exclusive one; a conflict is a programming error.
+class HookSlot {
+public:
+    Hook read() {
+        if (writing_) qel::panic("gamekit: the close-game hook was read while it is being replaced");
+        ++readers_;
+        Hook copy = hook_;
+        --readers_;
+        return copy;
+    }
+
+    // Answers the hook held before, for the caller to release outside the borrow.
+    Hook replace(Hook next, std::uint64_t stamp) {
+        if (writing_ || readers_ > 0) qel::panic("gamekit: the close-game hook was replaced while it is borrowed");
+        writing_ = true;
+        Hook previous = std::exchange(hook_, std::move(next));
+        stamp_ = stamp;
+        writing_ = false;
+        return previous;
+    }
+
+    std::uint64_t stamp() const { return stamp_; }
+
+private:
+    Hook hook_;
+    std::uint64_t stamp_ = 0;
+    unsigned readers_ = 0;
+    bool writing_ = false;
+};
+
+AccentSlot& ACCENT() {
+    thread_local AccentSlot slot;
+    return slot;
+}
+
+HookSlot& CLOSE_GAME_HOOK() {
+    thread_local HookSlot slot;
+    return slot;
+}
+
+std::uint64_t next_stamp() {
+    thread_local std::uint64_t counter = 0;
+    return ++counter;
+}
+
+}  // namespace
+
+void set_accent(Rgba colour) {
+    AccentSlot& accent = ACCENT();
+    std::uint64_t stamp = next_stamp();
+    accent.colour = colour;
+    accent.stamp = stamp;
+    qel_reactive::on_cleanup(qel_reactive::current_owner(), [stamp] {
+        AccentSlot& slot = ACCENT();
+        if (slot.stamp == stamp) slot.colour.reset();
+    });
+}
+
+Rgba contrast_color(double alpha) {
+    const std::optional<Rgba>& accent = ACCENT().colour;
+    if (accent) {
+        double luma = 0.2126 * accent->red + 0.7152 * accent->green + 0.0722 * accent->blue;
+        if (luma > 0.5) return Rgba{0, 0, 0, alpha};
+    }
+    return Rgba{1, 1, 1, alpha};
+}
+
+double fit_font_size(std::string_view text, const qel_core::TextStyle& font, double size, double max_width) {
+    double width = qel_core::measure_text(text, font, size).width;
+    if (max_width >= width || width <= 0) return size;
+    // fmax keeps a NaN from reaching the caller as a font size: it falls back to the floor.
+    return std::fmax(size * std::fmax(max_width, 0.0) / width, 1.0);
+}
+
+std::string resolve_text(const qel_pieces::Text& text) { return qel_pieces::text_get(text); }
+
+void on_close_game(Hook hook) {
+    std::uint64_t stamp = next_stamp();
+    Hook previous = CLOSE_GAME_HOOK().replace(std::move(hook), stamp);
+    previous.reset();
+    qel_reactive::on_cleanup(qel_reactive::current_owner(), [stamp] {
+        HookSlot& slot = CLOSE_GAME_HOOK();
+        if (slot.stamp() != stamp) return;
+        Hook removed = slot.replace(nullptr, 0);
+        // `removed` is released after the borrow: its captures may run code of their own.
+    });
+}
+
+void close_game() {
+    Hook hook = CLOSE_GAME_HOOK().read();
+    if (hook && *hook) (*hook)();
+}
+
+}  // namespace gamekit

@@ -1,0 +1,422 @@
+#include "gamekit/multiplayer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamekit/texts.hpp"
+#include "piece_fixture.hpp"
+#include "qel/panic.hpp"
+#include "qel_core/layout_decorators.hpp"
+#include "qel_core/layout_stack.hpp"
+#include "qel_pieces/container_props.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_test/fresh_thread.hpp"
+
+namespace gamekit {
+namespace {
+
+using multiplayer::LocalizedText;
+using qel_core::NodeId;
+using qel_test::on_fresh_thread;
+using testing::plain;
+using testing::Screen;
+using testing::texts_of;
+namespace canvas = qel_pieces::canvas;
+namespace layout = qel_core::layout;
+namespace leaves = qel_pieces::leaves;
+using ContainerProps = qel_pieces::decorators::ContainerProps;
+
+constexpr Rgba kWhite{1, 1, 1, 1};
+constexpr Rgba kInactiveText{168.0 / 255, 168.0 / 255, 188.0 / 255, 1};
+constexpr Rgba kDarkPillText{23.0 / 255, 34.0 / 255, 55.0 / 255, 1};
+
+// A text that resolves to exactly `text`, as a game's score value does.
+LocalizedText literal(std::string text) {
+    return qel_localization_ui::localized(catalog(), "party_count").arg("n", std::move(text));
+}
+
+LocalizedText player_name(int number) {
+    return qel_localization_ui::localized(catalog(), "party_player").arg("n", number);
+}
+
+void expect_near(Rgba actual, Rgba expected, const std::string& what) {
+    EXPECT_NEAR(actual.red, expected.red, 1e-4) << what;
+    EXPECT_NEAR(actual.green, expected.green, 1e-4) << what;
+    EXPECT_NEAR(actual.blue, expected.blue, 1e-4) << what;
+    EXPECT_NEAR(actual.alpha, expected.alpha, 1e-4) << what;
+}
+
+Rgba literal_of(const canvas::Color& colour) { return std::get<Rgba>(colour.payload); }
+
+Rgba literal_of(const canvas::Paint& paint) { return literal_of(std::get<canvas::Color>(paint.payload)); }
+
+// The parts of a mounted player card.
+struct Card {
+    const ContainerProps* surface = nullptr;
+    std::vector<NodeId> rows;  // each the expand node of a row
+};
+
+Card open_card(Screen& screen, NodeId outer) {
+    EXPECT_TRUE(screen.at(outer).hints.fill_width);
+    NodeId surface = screen.only_child(outer);
+    NodeId padding = screen.only_child(surface);
+    EXPECT_EQ(screen.layout_as<layout::PaddingLayout>(padding)->insets, (layout::EdgeInsets{3, 3, 3, 3}));
+    NodeId stack = screen.only_child(padding);
+    auto column = screen.layout_as<layout::StackLayout>(stack);
+    EXPECT_TRUE(column && !column->horizontal && column->spacing == 0);
+    return {screen.recording.props_as<ContainerProps>(surface), screen.children(stack)};
+}
+
+// Lays the row's canvas out at `width` by its frame's height and answers what it drew.
+canvas::DrawCommands draw_row(Screen& screen, NodeId row, double width) {
+    NodeId frame = screen.only_child(row);
+    double height = screen.layout_as<layout::FrameLayout>(frame)->height.value_or(0);
+    NodeId drawn = screen.must_find(row, "qel.canvas");
+    screen.resize(drawn, width, height);
+    return screen.drawn(drawn);
+}
+
+// Player cards -------------------------------------------------------------------------------------
+
+TEST(PlayerCard, BadgesSetColoursBorderAndBackground) {
+    Rgba green = PLAYER_COLORS[2];
+    Rgba tint{0.22 * green.red + 0.08, 0.22 * green.green + 0.08, 0.22 * green.blue + 0.1, 1};
+    Rgba plain_card{36.0 / 255, 36.0 / 255, 56.0 / 255, 1};
+    Rgba grey_border{66.0 / 255, 66.0 / 255, 85.0 / 255, 1};
+    struct Case {
+        PartyBadge badge;
+        const char* text;
+        bool active;
+        bool emphasised;
+    };
+    const Case cases[] = {
+        {PartyBadge::Turn, "Turn", true, true},
+        {PartyBadge::Playing, "Playing", true, false},
+        {PartyBadge::Waiting, "Waiting", false, false},
+        {PartyBadge::Out, "Out", false, false},
+        {PartyBadge::Winner, "Winner", true, true},
+        {PartyBadge::Finished, "Finished", false, false},
+        {static_cast<PartyBadge>(9), "Waiting", false, false},
+    };
+    for (const Case& c : cases) {
+        on_fresh_thread([&] {
+            Screen screen;
+            NodeId outer =
+                screen.mount(multiplayer::player_card(player_name(3), literal("12"), literal("999"), 2, c.badge, {}));
+            Card card = open_card(screen, outer);
+            ASSERT_TRUE(card.surface) << c.text;
+            EXPECT_EQ(card.surface->corner_radius, 12) << c.text;
+            ASSERT_TRUE(card.surface->border) << c.text;
+            expect_near(literal_of(card.surface->border->color), c.active ? green : grey_border, c.text);
+            EXPECT_EQ(card.surface->border->width, c.emphasised ? 2.5 : 1.0) << c.text;
+            ASSERT_TRUE(card.surface->background) << c.text;
+            expect_near(literal_of(*card.surface->background), c.emphasised ? tint : plain_card, c.text);
+
+            ASSERT_EQ(card.rows.size(), 3u) << c.text;
+            canvas::DrawCommands name = draw_row(screen, card.rows[0], 100);
+            canvas::DrawCommands value = draw_row(screen, card.rows[1], 100);
+            canvas::DrawCommands badge = draw_row(screen, card.rows[2], 100);
+            ASSERT_EQ(texts_of(name).size(), 1u) << c.text;
+            EXPECT_EQ(plain(texts_of(name)[0]->text), "Player 3");
+            EXPECT_EQ(texts_of(name)[0]->size, 12);
+            EXPECT_EQ(texts_of(name)[0]->weight, 5);
+            expect_near(texts_of(name)[0]->color, c.active ? kWhite : kInactiveText, c.text);
+            ASSERT_FALSE(texts_of(value).empty()) << c.text;
+            expect_near(texts_of(value)[0]->color, c.active ? green : kInactiveText, c.text);
+            ASSERT_EQ(texts_of(badge).size(), 1u) << c.text;
+            EXPECT_EQ(texts_of(badge)[0]->text, c.text);
+            EXPECT_EQ(texts_of(badge)[0]->size, 11);
+            EXPECT_EQ(texts_of(badge)[0]->weight, 6);
+            expect_near(texts_of(badge)[0]->color, c.active ? green : kInactiveText, c.text);
+        });
+    }
+}
+
+TEST(PlayerCard, WinnerTintMatchesTheKnownValues) {
+    on_fresh_thread([] {
+        Screen screen;
+        NodeId outer = screen.mount(
+            multiplayer::player_card(player_name(3), literal("5"), literal("99"), 2, PartyBadge::Winner, {}));
+        Card card = open_card(screen, outer);
+        expect_near(literal_of(*card.surface->background), {0.1904, 0.2551, 0.1526, 1}, "winner tint");
+    });
+}
+
+TEST(PlayerCard, ValueRowIsFramed27HighWithTheValueAsItsAccessibleText) {
+    on_fresh_thread([] {
+        Screen screen;
+        NodeId outer = screen.mount(
+            multiplayer::player_card(player_name(1), literal("42"), literal("999"), 0, PartyBadge::Playing, {}));
+        Card card = open_card(screen, outer);
+        NodeId frame = screen.only_child(card.rows[1]);
+        EXPECT_EQ(screen.layout_as<layout::FrameLayout>(frame)->height, std::optional(27.0));
+        NodeId value = screen.must_find(frame, "qel.canvas");
+        EXPECT_EQ(screen.at(value).accessibility.label, std::optional<std::string>("42"));
+        for (NodeId row : card.rows) EXPECT_TRUE(screen.at(row).hints.fill_width);
+    });
+}
+
+TEST(PlayerCard, ProgressAddsAFourHighBarRow) {
+    struct Case {
+        std::optional<double> progress;
+        std::size_t rows;
+        std::optional<double> bar_width;  // of the filled part on a 200-wide bar; none: track only
+    };
+    const Case cases[] = {
+        {std::nullopt, 3, std::nullopt},
+        {0.0, 4, std::nullopt},
+        {0.25, 4, 50.0},
+        {1.7, 4, 200.0},
+    };
+    for (const Case& c : cases) {
+        on_fresh_thread([&] {
+            Screen screen;
+            NodeId outer = screen.mount(
+                multiplayer::player_card(player_name(4), literal("1"), literal("9"), 3, PartyBadge::Turn, c.progress));
+            Card card = open_card(screen, outer);
+            ASSERT_EQ(card.rows.size(), c.rows);
+            if (!c.progress) return;
+            EXPECT_EQ(screen.layout_as<layout::FrameLayout>(screen.only_child(card.rows[3]))->height,
+                      std::optional(4.0));
+            canvas::DrawCommands bar = draw_row(screen, card.rows[3], 200);
+            ASSERT_EQ(bar.size(), c.bar_width ? 2u : 1u);
+            const auto* track = bar[0].get_if<canvas::Fill>();
+            ASSERT_TRUE(track);
+            EXPECT_EQ(track->shape, canvas::Shape::rounded_rect(2, 0, 0, 200, 4));
+            EXPECT_EQ(track->paint, canvas::Paint(Rgba{1, 1, 1, 0.1}));
+            if (!c.bar_width) return;
+            const auto* filled = bar[1].get_if<canvas::Fill>();
+            ASSERT_TRUE(filled);
+            EXPECT_EQ(filled->shape, canvas::Shape::rounded_rect(2, 0, 0, *c.bar_width, 4));
+            EXPECT_EQ(filled->paint, canvas::Paint(PLAYER_COLORS[3]));
+        });
+    }
+}
+
+TEST(PlayerCard, TextsFollowALanguageChange) {
+    on_fresh_thread([] {
+        Screen screen;
+        NodeId outer = screen.mount(
+            multiplayer::player_card(player_name(2), literal("3"), literal("9"), 1, PartyBadge::Finished, 0.5));
+        Card card = open_card(screen, outer);
+        draw_row(screen, card.rows[2], 200);
+        Screen::switch_locale("de");
+        NodeId badge = screen.must_find(card.rows[2], "qel.canvas");
+        canvas::DrawCommands drawn = screen.drawn(badge);
+        ASSERT_EQ(texts_of(drawn).size(), 1u);
+        EXPECT_EQ(plain(texts_of(drawn)[0]->text),
+                  plain(qel_localization::format_catalog(catalog(), "de", "party_finished_badge", {})));
+    });
+}
+
+TEST(PartyPieces, PlayerIndexAboveThreePanics) {
+    on_fresh_thread([] {
+        Screen screen;
+        EXPECT_THROW(
+            multiplayer::player_card(player_name(5), literal("0"), literal("9"), 4, PartyBadge::Turn, std::nullopt),
+            qel::Panic);
+        EXPECT_THROW(multiplayer::player_heading(player_name(5), 4), qel::Panic);
+    });
+}
+
+// Score values -------------------------------------------------------------------------------------
+
+// "1" and "," are half as wide as the other characters, so tabular digits show: at size 24 a
+// digit cell is 12 wide, a comma 6.
+void narrow_ones_and_commas(Screen& screen) {
+    screen.recording.text_measurer = [](const std::string& text, const qel_core::TextStyle&, double size) {
+        qel_core::TextMetrics metrics;
+        for (char byte : text) metrics.width += (byte == '1' || byte == ',') ? 0.25 * size : 0.5 * size;
+        return std::optional(metrics);
+    };
+}
+
+TEST(ScoreValue, DigitsAreTabularRightAlignedInTheSamplesBlock) {
+    struct Drawn {
+        std::string text;
+        double x;
+    };
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string sample;
+        double width;
+        double size;
+        std::vector<Drawn> drawn;
+    };
+    const Case cases[] = {
+        // Block of 36 centred in 200 spans 82 to 118: the 7 sits in the last cell.
+        {"one digit of three", "7", "999", 200, 24, {{"7", 112}}},
+        {"digits right to left", "12", "999", 200, 24, {{"2", 112}, {"1", 100}}},
+        // A comma keeps its own width (6); digits keep the widest digit's.
+        {"separator", "1,2", "9,99", 200, 24, {{"2", 115}, {",", 106}, {"1", 97}}},
+        {"sample wider than the canvas", "12", "999", 18, 12, {{"2", 15}, {"1", 9}}},
+        {"zero width", "5", "99", 0, 0, {{"5", 0}}},
+        {"empty value", "", "999", 200, 24, {}},
+        {"sample without digits", "3", "", 200, 24, {{"3", 100}}},
+        {"superscript two counts as a digit", "\u00B2", "99", 200, 24, {{"\u00B2", 106}}},
+        {"Arabic-Indic digits", "\u0663", "\u0669\u0669", 200, 24, {{"\u0663", 112}}},
+    };
+    for (const Case& c : cases) {
+        on_fresh_thread([&] {
+            Screen screen;
+            narrow_ones_and_commas(screen);
+            canvas::Painter painter;
+            multiplayer::score_value(painter, c.width, 27, literal(c.value), literal(c.sample), kWhite);
+            auto texts = texts_of(painter.commands);
+            ASSERT_EQ(texts.size(), c.drawn.size()) << c.name;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                EXPECT_EQ(texts[i]->text, c.drawn[i].text) << c.name;
+                EXPECT_DOUBLE_EQ(texts[i]->x, c.drawn[i].x) << c.name << " " << i;
+                EXPECT_DOUBLE_EQ(texts[i]->size, c.size) << c.name;
+                EXPECT_EQ(texts[i]->y, 13.5) << c.name;
+                EXPECT_EQ(texts[i]->weight, 7) << c.name;
+                EXPECT_EQ(texts[i]->horizontal_alignment, 1) << c.name;
+            }
+        });
+    }
+}
+
+TEST(ScoreValue, WordsAreDrawnWholeAtTheSizeThatFitsTheSample) {
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string sample;
+        double width;
+        double size;
+    };
+    const Case cases[] = {
+        {"fits", "Out", "999", 200, 24},
+        {"sample too wide", "Out", "999", 18, 12},
+        {"zero width keeps size 1", "Out", "999", 0, 1},
+        {"a single letter among digits", "12a", "999", 200, 24},
+        {"feminine ordinal counts as a letter", "1\u00AA", "999", 200, 24},
+        {"ideographs", "\u65E5\u672C", "999", 200, 24},
+    };
+    for (const Case& c : cases) {
+        on_fresh_thread([&] {
+            Screen screen;
+            canvas::Painter painter;
+            multiplayer::score_value(painter, c.width, 27, literal(c.value), literal(c.sample), kWhite);
+            auto texts = texts_of(painter.commands);
+            ASSERT_EQ(texts.size(), 1u) << c.name;
+            EXPECT_EQ(texts[0]->text, c.value) << c.name;
+            EXPECT_DOUBLE_EQ(texts[0]->size, c.size) << c.name;
+            EXPECT_EQ(texts[0]->x, c.width / 2) << c.name;
+        });
+    }
+}
+
+// Status pill and heading --------------------------------------------------------------------------
+
+TEST(StatusPill, TextIsDarkOnLightColoursAndWhiteOtherwise) {
+    struct Case {
+        const char* name;
+        Rgba colour;
+        Rgba text;
+    };
+    const Case cases[] = {
+        {"#FFC332 (L 0.775)", PLAYER_COLORS[3], kDarkPillText}, {"#05BBDC (L 0.533)", PLAYER_COLORS[1], kDarkPillText},
+        {"#FF615D (L 0.565)", PLAYER_COLORS[0], kDarkPillText}, {"#80CB3D (L 0.65)", PLAYER_COLORS[2], kDarkPillText},
+        {"L exactly 0.53", {0.53, 0.53, 0.53, 1}, kWhite},      {"navy", {0.08, 0.08, 0.18, 1}, kWhite},
+    };
+    for (const Case& c : cases) {
+        on_fresh_thread([&] {
+            Screen screen;
+            LocalizedText turn = qel_localization_ui::localized(catalog(), "party_turn").arg("player", "Player 1");
+            NodeId outer = screen.mount(multiplayer::status_pill(std::move(turn), c.colour));
+
+            EXPECT_EQ(screen.layout_as<layout::MaxWidthLayout>(outer)->max, 300) << c.name;
+            NodeId expand = screen.only_child(outer);
+            EXPECT_TRUE(screen.at(expand).hints.fill_width);
+            NodeId rounded = screen.only_child(expand);
+            EXPECT_EQ(screen.recording.props_as<ContainerProps>(rounded)->corner_radius, 12);
+            NodeId filled = screen.only_child(rounded);
+            EXPECT_EQ(screen.recording.props_as<ContainerProps>(filled)->background,
+                      std::optional(canvas::Paint(c.colour)))
+                << c.name;
+            NodeId padding = screen.only_child(filled);
+            EXPECT_EQ(screen.layout_as<layout::PaddingLayout>(padding)->insets, (layout::EdgeInsets{10, 10, 10, 10}));
+            NodeId row = screen.only_child(padding);
+            auto stack = screen.layout_as<layout::StackLayout>(row);
+            ASSERT_TRUE(stack);
+            EXPECT_TRUE(stack->horizontal);
+            EXPECT_EQ(stack->spacing, 9);
+            std::vector<NodeId> parts = screen.children(row);
+            ASSERT_EQ(parts.size(), 2u);
+
+            auto crown_frame = screen.layout_as<layout::FrameLayout>(parts[0]);
+            EXPECT_EQ(crown_frame->width, std::optional(30.0));
+            EXPECT_EQ(crown_frame->height, std::optional(30.0));
+            canvas::DrawCommands crown = screen.drawn(screen.only_child(parts[0]));
+            ASSERT_EQ(crown.size(), 2u) << c.name;
+            for (const canvas::DrawCommand& command : crown) {
+                EXPECT_EQ(command.get_if<canvas::Fill>()->paint, canvas::Paint(c.text)) << c.name;
+            }
+
+            EXPECT_TRUE(screen.at(parts[1]).hints.fill_width);
+            const auto* label = screen.recording.props_as<leaves::LabelProps>(screen.only_child(parts[1]));
+            ASSERT_TRUE(label);
+            EXPECT_EQ(plain(label->text), "Player 1's turn");
+            EXPECT_EQ(label->style.font, 2);
+            EXPECT_EQ(label->style.weight, 7);
+            EXPECT_EQ(label->colour, std::optional(canvas::Color::literal(c.text))) << c.name;
+        });
+    }
+}
+
+TEST(StatusPill, WithoutAColourIsAPlainWhiteHeading) {
+    on_fresh_thread([] {
+        Screen screen;
+        NodeId node = screen.mount(multiplayer::status_pill(label_party_draw(), std::nullopt));
+        const auto* label = screen.recording.props_as<leaves::LabelProps>(node);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text, "It's a draw!");
+        EXPECT_EQ(label->style.font, 0);
+        EXPECT_EQ(label->style.weight, 8);
+        EXPECT_EQ(label->colour, std::optional(canvas::Color::literal(kWhite)));
+        EXPECT_TRUE(screen.children(node).empty());
+    });
+}
+
+TEST(Crown, FillsItsOutlineAndBase) {
+    canvas::Painter painter;
+    multiplayer::crown(painter, kWhite);
+    ASSERT_EQ(painter.commands.size(), 2u);
+    canvas::Path outline = canvas::Path{}
+                               .move_to(1, 8)
+                               .line_to(9, 13)
+                               .line_to(15, 3)
+                               .line_to(21, 13)
+                               .line_to(29, 8)
+                               .line_to(25, 22)
+                               .line_to(5, 22)
+                               .close();
+    EXPECT_EQ(painter.commands[0].get_if<canvas::Fill>()->shape, canvas::Shape::path(outline));
+    EXPECT_EQ(painter.commands[1].get_if<canvas::Fill>()->shape, canvas::Shape::rounded_rect(1.5, 5, 24, 20, 3));
+}
+
+TEST(PlayerHeading, TitleInThePlayersColourOrWhite) {
+    on_fresh_thread([] {
+        Screen screen;
+        for (std::optional<std::size_t> player : {std::optional<std::size_t>(1), std::optional<std::size_t>()}) {
+            NodeId outer = screen.mount(multiplayer::player_heading(label_party_computer(), player));
+            EXPECT_EQ(screen.layout_as<layout::FrameLayout>(outer)->height, std::optional(33.0));
+            NodeId title = screen.must_find(outer, "qel.canvas");
+            screen.resize(title, 300, 33);
+            canvas::DrawCommands drawn = screen.drawn(title);
+            ASSERT_EQ(texts_of(drawn).size(), 1u);
+            EXPECT_EQ(texts_of(drawn)[0]->text, "Computer");
+            EXPECT_EQ(texts_of(drawn)[0]->size, 22);
+            EXPECT_EQ(texts_of(drawn)[0]->weight, 7);
+            EXPECT_EQ(texts_of(drawn)[0]->color, player ? PLAYER_COLORS[*player] : kWhite);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace gamekit
