@@ -1,0 +1,42 @@
+#pragma once
+// The cards of the board-game screen (pause, game over, settings, instructions) and the card frame
+// they sit in, which other game screens use for their own pause cards. Every change of card goes
+// through `set_overlay`, which also ends the tracked pointer and redraws the board.
+//
+// UI thread only.
+
+#include <memory>
+#include <vector>
+
+#include "gamekit/board_game.hpp"
+#include "qel_core/layout.hpp"
+#include "qel_pieces/piece.hpp"
+
+namespace gamekit::chrome {
+
+// Sizes a card to its content: the child is measured with the offered width and no height limit,
+// and its height is cut to the offered height (a height that is not a number offers none); the
+// child then fills the bounds. With no child, (0, 0).
+class FittedLayout final : public qel_core::layout::Layout {
+public:
+    qel_core::layout::Size measure(qel_core::layout::LayoutHost& host, const std::vector<qel_core::NodeId>& children,
+                                   qel_core::layout::SizeProposal proposal) override;
+    void place(qel_core::layout::LayoutHost& host, const std::vector<qel_core::NodeId>& children,
+               qel_core::layout::Rect bounds) override;
+};
+
+// The dark card frame: the content scrolls only when the window is too low to show it whole.
+qel_pieces::BoxedPiece modal_card(qel_pieces::BoxedPiece content);
+
+}  // namespace gamekit::chrome
+
+namespace gamekit::board_game {
+
+// The card for `overlay`; nothing for `BoardOverlay::None`.
+BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardOverlay overlay);
+
+// New Game and Play Again: the game's restart of the model from a fresh seed, with no card up. The
+// new game reaches the store through the save hook.
+void new_game(BoardContext& context);
+
+}  // namespace gamekit::board_game

@@ -1,0 +1,413 @@
+#pragma once
+// The kit's complete screen for games played on one canvas board. A game supplies its description
+// (`BoardGameSpec`: ids, storage keys, texts, sounds, images, background) and a value implementing
+// `BoardGame` (its model and hooks); the screen does everything around the rules and the drawing:
+// it restores or starts the game, shows the board with a pause button, feeds touches and frame
+// ticks to the game, turns the game's sound cues into sounds, shows the pause, settings,
+// instructions and game-over cards, and writes the game in progress through the kit's save hook
+// (when the screen closes and when the app resigns active or terminates, never after single moves).
+//
+// The game's model lives in one cell borrowed for reading or for writing, never both; every step
+// borrows it for one hook call and releases it before cues are played or signals written, so a
+// hook that calls back into the screen is a programming error and fatal.
+//
+// UI thread only.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gamekit/canvas.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/sprites.hpp"
+#include "qel_core/frame.hpp"
+#include "qel_core/image.hpp"
+#include "qel_core/native_event.hpp"
+#include "qel_json/codec.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/modifiers.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
+namespace gamekit::chrome {
+
+// The pause button of the board-game screen: a white disc 36 across with a light blue-grey cross on
+// it, centred on the canvas (on its origin while the canvas has no size).
+void pause_button_glyph(qel_pieces::canvas::Painter& painter, double width, double height);
+
+}  // namespace gamekit::chrome
+
+namespace gamekit::board_game {
+
+using qel_localization_ui::LocalizedText;
+using qel_pieces::BoxedPiece;
+
+// What shows over the board; the values are fixed.
+enum class BoardOverlay : std::uint8_t { None = 0, Paused = 1, Help = 2, Settings = 3, GameOver = 4 };
+
+// A sound the game asks for: the variant (0 to 9) picks the sound slot and volume; the strength is
+// read by variants 1, 2, 6 and 7.
+struct BoardCue {
+    std::uint64_t variant = 0;
+    double strength = 0;
+    friend bool operator==(const BoardCue&, const BoardCue&) = default;
+};
+
+// One choice setting of the game on the settings card.
+struct ChoiceRow {
+    LocalizedText label;
+    std::vector<LocalizedText> options;
+    std::uint32_t selected = 0;
+};
+
+// One button of the game's own on the pause and game-over cards.
+struct BoardCommand {
+    LocalizedText label;
+    bool enabled = true;
+};
+
+// The images the board draws with: the spec's images in order, then the game's extra images. An
+// image that is still loading, or failed to load, is empty.
+using BoardImages = std::vector<std::optional<qel_core::image::Image>>;
+
+struct BoardGameSpec {
+    // Raster assets, each loaded when the screen opens. Static strings: the screen keeps the views.
+    std::vector<std::string_view> images;
+    // Declared by the game's own package.
+    qel_pieces::ElementId board_id;
+    qel_pieces::ElementId pause_id;
+    qel_pieces::ElementId help_done_id;
+    // Document key of the saved game; also the key of the screen's pause, reset and save hooks.
+    std::string save_key;
+    // Document key of the game's `GameSettings`.
+    std::string settings_key;
+    // The game's name, title of the instructions card.
+    std::function<LocalizedText()> title;
+    // The game's rules, the paragraph of the instructions card.
+    std::function<LocalizedText()> help;
+    // Sound slot i plays entry i; at least one entry. Static strings, as `images`.
+    std::vector<std::string_view> sounds;
+    // The background of the whole screen.
+    Rgba accent{0, 0, 0, 1};
+};
+
+// The interface a game supplies. `Model` is the game in progress, `Save` its stored form (a
+// document `gamekit::store` and `gamekit::load` can write and read). Hooks that take the model by
+// non-const reference may change it; the others only look.
+template <class Model, class Save>
+requires qel_json::Codable<Save>
+class BoardGame {
+public:
+    using ModelType = Model;
+    using SaveDocument = Save;
+
+    virtual ~BoardGame() = default;
+
+    // The save form, both ways.
+    virtual Save to_save(const Model& model) const = 0;
+    virtual Model from_save(Save document) const = 0;
+    // Whether a loaded save may be played.
+    virtual bool is_valid(const Save& document) const = 0;
+    virtual std::uint32_t player_count(const Model& model) const = 0;
+    virtual bool is_over(const Model& model) const = 0;
+    virtual Model new_game(std::uint32_t players, std::uint64_t seed) const = 0;
+    // New Game and Play Again; a game may carry its own settings or records over from `finished`.
+    virtual Model restart(const Model& finished, std::uint32_t players, std::uint64_t seed) const {
+        (void)finished;
+        return new_game(players, seed);
+    }
+    // The records were cleared from the app's settings: forget them so they are not written back.
+    virtual void reset_records(Model& model) const = 0;
+    // The accessibility label of the board.
+    virtual LocalizedText description(const Model& model) const = 0;
+    virtual void draw(const Model& model, const BoardImages& images, double width, double height,
+                      qel_pieces::canvas::Painter& painter) const = 0;
+    // Images that depend on the board's size (a sprite rendered for the size shown).
+    virtual BoardImages extra_images(double width, double height) {
+        (void)width;
+        (void)height;
+        return {};
+    }
+    // One touch point: x and y as fractions of the board's width and height.
+    virtual std::vector<BoardCue> pointer(Model& model, std::uint8_t phase, double x, double y, double width,
+                                          double height) const = 0;
+    virtual std::vector<BoardCue> tick(Model& model, double dt) const = 0;
+    // True while something moves or a timer runs.
+    virtual bool needs_frames(const Model& model) const = 0;
+    virtual std::vector<ChoiceRow> settings_rows(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    virtual void apply_setting(Model& model, std::size_t row, std::uint32_t option) const {
+        (void)model;
+        (void)row;
+        (void)option;
+    }
+    virtual std::vector<BoardCommand> commands(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    virtual std::vector<BoardCue> run_command(Model& model, std::size_t index) const {
+        (void)model;
+        (void)index;
+        return {};
+    }
+    // The game-over card's line.
+    virtual LocalizedText outcome(const Model& model) const = 0;
+    // One score per seat; the highest wins, ties share the win.
+    virtual std::vector<std::uint32_t> scores(const Model& model) const = 0;
+    // What the game-over card shows under the outcome (player cards).
+    virtual std::vector<BoxedPiece> result_pieces(const Model& model, std::span<const std::size_t> winners) const = 0;
+    // Where the pause button sits over the board: an alignment index 0 to 8.
+    virtual std::uint8_t pause_alignment() const = 0;
+    // True: every touch point reaches `pointer`; false: only those of the finger that touched first.
+    virtual bool multi_touch() const = 0;
+    // Runs just before every change of card: a press or drag under way ends here.
+    virtual void release_press(Model& model) const { (void)model; }
+};
+
+namespace detail {
+
+// The model behind the screen's cell, with its type erased so the screen is compiled once.
+struct ModelSlot {
+    virtual ~ModelSlot() = default;
+};
+
+template <class Model>
+struct TypedModel final : ModelSlot {
+    explicit TypedModel(Model value) : model(std::move(value)) {}
+    Model model;
+};
+
+template <class Model>
+Model& model_as(ModelSlot& slot) {
+    return static_cast<TypedModel<Model>&>(slot).model;
+}
+template <class Model>
+const Model& model_as(const ModelSlot& slot) {
+    return static_cast<const TypedModel<Model>&>(slot).model;
+}
+
+// A game's hooks over an erased model.
+class ErasedGame {
+public:
+    virtual ~ErasedGame() = default;
+    // The save under the key, when one reads, is valid and was played with `players`.
+    virtual std::unique_ptr<ModelSlot> load_usable(std::string_view key, std::uint32_t players) = 0;
+    virtual void store(std::string_view key, const ModelSlot& model) = 0;
+    virtual std::unique_ptr<ModelSlot> new_game(std::uint32_t players, std::uint64_t seed) = 0;
+    virtual std::unique_ptr<ModelSlot> restart(const ModelSlot& finished, std::uint32_t players,
+                                               std::uint64_t seed) = 0;
+    virtual bool is_over(const ModelSlot& model) = 0;
+    virtual void reset_records(ModelSlot& model) = 0;
+    virtual LocalizedText description(const ModelSlot& model) = 0;
+    virtual void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
+                      qel_pieces::canvas::Painter& painter) = 0;
+    virtual BoardImages extra_images(double width, double height) = 0;
+    virtual std::vector<BoardCue> pointer(ModelSlot& model, std::uint8_t phase, double x, double y, double width,
+                                          double height) = 0;
+    virtual std::vector<BoardCue> tick(ModelSlot& model, double dt) = 0;
+    virtual bool needs_frames(const ModelSlot& model) = 0;
+    virtual std::vector<ChoiceRow> settings_rows(const ModelSlot& model) = 0;
+    virtual void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) = 0;
+    virtual std::vector<BoardCommand> commands(const ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> run_command(ModelSlot& model, std::size_t index) = 0;
+    virtual LocalizedText outcome(const ModelSlot& model) = 0;
+    virtual std::vector<std::uint32_t> scores(const ModelSlot& model) = 0;
+    virtual std::vector<BoxedPiece> result_pieces(const ModelSlot& model, std::span<const std::size_t> winners) = 0;
+    virtual std::uint8_t pause_alignment() = 0;
+    virtual bool multi_touch() = 0;
+    virtual void release_press(ModelSlot& model) = 0;
+};
+
+template <class Model, class Save>
+class GameAdapter final : public ErasedGame {
+public:
+    explicit GameAdapter(std::shared_ptr<BoardGame<Model, Save>> game) : game_(std::move(game)) {}
+
+    std::unique_ptr<ModelSlot> load_usable(std::string_view key, std::uint32_t players) override {
+        std::optional<Save> saved = gamekit::load<Save>(key);
+        if (!saved || !game_->is_valid(*saved)) return nullptr;
+        Model model = game_->from_save(std::move(*saved));
+        if (game_->player_count(model) != players) return nullptr;
+        return wrap(std::move(model));
+    }
+    void store(std::string_view key, const ModelSlot& model) override {
+        gamekit::store(key, game_->to_save(of(model)));
+    }
+    std::unique_ptr<ModelSlot> new_game(std::uint32_t players, std::uint64_t seed) override {
+        return wrap(game_->new_game(players, seed));
+    }
+    std::unique_ptr<ModelSlot> restart(const ModelSlot& finished, std::uint32_t players, std::uint64_t seed) override {
+        return wrap(game_->restart(of(finished), players, seed));
+    }
+    bool is_over(const ModelSlot& model) override { return game_->is_over(of(model)); }
+    void reset_records(ModelSlot& model) override { game_->reset_records(of(model)); }
+    LocalizedText description(const ModelSlot& model) override { return game_->description(of(model)); }
+    void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
+              qel_pieces::canvas::Painter& painter) override {
+        game_->draw(of(model), images, width, height, painter);
+    }
+    BoardImages extra_images(double width, double height) override { return game_->extra_images(width, height); }
+    std::vector<BoardCue> pointer(ModelSlot& model, std::uint8_t phase, double x, double y, double width,
+                                  double height) override {
+        return game_->pointer(of(model), phase, x, y, width, height);
+    }
+    std::vector<BoardCue> tick(ModelSlot& model, double dt) override { return game_->tick(of(model), dt); }
+    bool needs_frames(const ModelSlot& model) override { return game_->needs_frames(of(model)); }
+    std::vector<ChoiceRow> settings_rows(const ModelSlot& model) override { return game_->settings_rows(of(model)); }
+    void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) override {
+        game_->apply_setting(of(model), row, option);
+    }
+    std::vector<BoardCommand> commands(const ModelSlot& model) override { return game_->commands(of(model)); }
+    std::vector<BoardCue> run_command(ModelSlot& model, std::size_t index) override {
+        return game_->run_command(of(model), index);
+    }
+    LocalizedText outcome(const ModelSlot& model) override { return game_->outcome(of(model)); }
+    std::vector<std::uint32_t> scores(const ModelSlot& model) override { return game_->scores(of(model)); }
+    std::vector<BoxedPiece> result_pieces(const ModelSlot& model, std::span<const std::size_t> winners) override {
+        return game_->result_pieces(of(model), winners);
+    }
+    std::uint8_t pause_alignment() override { return game_->pause_alignment(); }
+    bool multi_touch() override { return game_->multi_touch(); }
+    void release_press(ModelSlot& model) override { game_->release_press(of(model)); }
+
+private:
+    static std::unique_ptr<ModelSlot> wrap(Model model) {
+        return std::make_unique<TypedModel<Model>>(std::move(model));
+    }
+    static Model& of(ModelSlot& slot) { return model_as<Model>(slot); }
+    static const Model& of(const ModelSlot& slot) { return model_as<Model>(slot); }
+
+    std::shared_ptr<BoardGame<Model, Save>> game_;
+};
+
+}  // namespace detail
+
+// The mutable part of an open screen.
+struct GameState {
+    std::unique_ptr<detail::ModelSlot> model;
+    // The canvas size at the last drawing; 0 before.
+    double width = 0;
+    double height = 0;
+    // The pointer id of the touch that began tracking, while one is tracked.
+    std::optional<std::uint64_t> tracked_pointer;
+    // Frame time counted since the game ended.
+    double game_over_delay = 0;
+    // Monotonic time before which rate-limited cues are dropped.
+    double cue_limiter = 0;
+};
+
+// Lends the game state for reading (any number of readers) or for writing (one writer, no readers).
+// A conflicting borrow means a hook called back into the screen: fatal.
+class GameStateCell {
+public:
+    class Reading {
+    public:
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        ~Reading() { --cell_->readers_; }
+        const GameState& operator*() const { return cell_->state_; }
+        const GameState* operator->() const { return &cell_->state_; }
+
+    private:
+        friend class GameStateCell;
+        explicit Reading(const GameStateCell* cell) : cell_(cell) { ++cell_->readers_; }
+        const GameStateCell* cell_;
+    };
+
+    class Writing {
+    public:
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+        ~Writing() { cell_->writing_ = false; }
+        GameState& operator*() const { return cell_->state_; }
+        GameState* operator->() const { return &cell_->state_; }
+
+    private:
+        friend class GameStateCell;
+        explicit Writing(GameStateCell* cell) : cell_(cell) { cell_->writing_ = true; }
+        GameStateCell* cell_;
+    };
+
+    GameStateCell() = default;
+    GameStateCell(const GameStateCell&) = delete;
+    GameStateCell& operator=(const GameStateCell&) = delete;
+
+    [[nodiscard]] Reading read() const;
+    [[nodiscard]] Writing write();
+
+private:
+    GameState state_;
+    mutable std::size_t readers_ = 0;
+    bool writing_ = false;
+};
+
+// The state of one open screen, shared by its pieces, callbacks and hooks.
+struct BoardContext {
+    BoardGameSpec spec;
+    // One per spec image, in order.
+    std::vector<sprites::ImageSignal> images;
+    qel_reactive::Signal<BoardOverlay> overlay;
+    // Notified whenever the board must be drawn again.
+    qel_reactive::Trigger redraw;
+    // Notified after touch input, so that the frame condition is evaluated again.
+    qel_reactive::Trigger animate;
+    qel_reactive::Signal<bool> sounds;
+    qel_reactive::Signal<bool> vibrations;
+    std::shared_ptr<detail::ErasedGame> game;
+    GameStateCell state;
+    // The player count the screen opened with.
+    std::uint32_t players = 0;
+    // Where the instructions card's Done goes.
+    BoardOverlay help_return = BoardOverlay::None;
+};
+
+namespace detail {
+BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_ptr<ErasedGame> game);
+}  // namespace detail
+
+// Opens the screen under the current owner scope (which it lives as long as) and returns its root
+// piece: restores the saved game when one is usable, else starts a new one from the seed.
+template <class Game>
+requires std::derived_from<Game, BoardGame<typename Game::ModelType, typename Game::SaveDocument>> BoxedPiece
+screen(std::uint32_t players, BoardGameSpec spec, std::shared_ptr<Game> game) {
+    using Model = typename Game::ModelType;
+    using Save = typename Game::SaveDocument;
+    std::shared_ptr<BoardGame<Model, Save>> hooks = std::move(game);
+    return detail::open_screen(players, std::move(spec),
+                               std::make_shared<detail::GameAdapter<Model, Save>>(std::move(hooks)));
+}
+
+// Ends the tracked pointer (the game's press ends with it), then shows `overlay` and redraws.
+void set_overlay(BoardContext& context, BoardOverlay overlay);
+
+// Plays each cue as one of the spec's sounds, when sounds are on; variants 2, 6 and 7 together
+// play at most once per 65 milliseconds.
+void play_cues(BoardContext& context, std::span<const BoardCue> cues);
+
+// Replaces the monotonic clock (in seconds) that spaces rate-limited cues on this thread, so tests
+// can hold time still or move it; an empty function restores the real clock.
+void set_cue_clock(std::function<double()> clock);
+
+// The board's touch input: ignored while a card shows.
+void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points);
+
+// The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the
+// game-over card once 1.5 seconds of frame time have passed after the game ended. Answers true to
+// stop.
+bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame);
+
+// No card shows and the game is over or wants frames. Tracks the overlay and `animate`.
+bool needs_frames(BoardContext& context);
+
+}  // namespace gamekit::board_game

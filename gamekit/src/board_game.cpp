@@ -1,0 +1,387 @@
+#include "gamekit/board_game.hpp"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "decorate.hpp"
+#include "gamekit/animation.hpp"
+#include "gamekit/board_cards.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/settings.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit/texts.hpp"
+#include "qel/panic.hpp"
+#include "qel_core/layout_content.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_pieces/container_props.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/structure.hpp"
+#include "qel_reactive/reactive.hpp"
+
+namespace gamekit::chrome {
+
+void pause_button_glyph(qel_pieces::canvas::Painter& painter, double width, double height) {
+    double cx = width / 2;
+    double cy = height / 2;
+    qel_pieces::canvas::fill(painter, qel_pieces::canvas::Shape::ellipse(cx - 18, cy - 18, 36, 36), Rgba{1, 1, 1, 1});
+    draw_cross_glyph(painter, Rgba{157.0 / 255.0, 188.0 / 255.0, 208.0 / 255.0, 1}, cx, cy, 20);
+}
+
+}  // namespace gamekit::chrome
+
+namespace gamekit::board_game {
+
+namespace canvas = qel_pieces::canvas;
+namespace structure = qel_pieces::structure;
+using decorate::Axis;
+using decorate::Decorated;
+using qel_core::NodeId;
+
+namespace {
+
+constexpr std::uint8_t kGestureTouches = 4;
+constexpr std::uint8_t kPhaseBegan = 0;
+constexpr std::uint8_t kPhaseEnded = 3;
+constexpr double kMaxFrameStep = 0.1;
+constexpr double kGameOverDelay = 1.5;
+constexpr double kCueInterval = 0.065;
+
+thread_local std::function<double()> cue_clock;
+
+double cue_now() { return cue_clock ? cue_clock() : qel_core::clock_seconds(); }
+
+constexpr std::string_view kBorrowConflict = "gamekit: the board game's state is already borrowed";
+
+Hook hook_of(std::function<void()> action) { return std::make_shared<const std::function<void()>>(std::move(action)); }
+
+// Limits with fmin/fmax, so a strength that is not a number plays at the low end instead of
+// handing NaN to the mixer.
+double clamped(double value, double low, double high) { return std::fmin(std::fmax(value, low), high); }
+
+struct CueSound {
+    std::size_t slot = 0;
+    double volume = 0;
+    bool rate_limited = false;
+};
+
+std::optional<CueSound> sound_of(const BoardCue& cue) {
+    switch (cue.variant) {
+        case 0:
+            return CueSound{0, 0.6};
+        case 1:
+            return CueSound{6, 0.22 + 0.6 * cue.strength};
+        case 2:
+            return CueSound{0, clamped(cue.strength, 0.1, 0.9), true};
+        case 3:
+            return CueSound{1, 0.7};
+        case 4:
+            return CueSound{5, 0.7};
+        case 5:
+            return CueSound{2, 0.5};
+        case 6:
+            return CueSound{3, clamped(cue.strength, 0.1, 0.8), true};
+        case 7:
+            return CueSound{4, clamped(cue.strength, 0.1, 0.8), true};
+        case 8:
+            return CueSound{5, 0.65};
+        case 9:
+            return CueSound{3, 0.75};
+        default:
+            return std::nullopt;
+    }
+}
+
+// The frame condition without a tracked read of the overlay.
+bool game_wants_frames(BoardContext& context) {
+    auto reading = context.state.read();
+    const detail::ModelSlot& model = *reading->model;
+    return context.game->is_over(model) || context.game->needs_frames(model);
+}
+
+void draw_board(BoardContext& context, canvas::Painter& painter, double width, double height) {
+    context.redraw.track();
+    {
+        auto writing = context.state.write();
+        writing->width = width;
+        writing->height = height;
+    }
+    BoardImages images;
+    images.reserve(context.images.size());
+    for (const sprites::ImageSignal& image : context.images) images.push_back(image.get());
+    for (auto& extra : context.game->extra_images(width, height)) images.push_back(std::move(extra));
+    auto reading = context.state.read();
+    context.game->draw(*reading->model, images, width, height, painter);
+}
+
+// The board's accessible label: the game's description, read again whenever the board redraws.
+qel_pieces::Text board_description(const std::shared_ptr<BoardContext>& context) {
+    return qel_pieces::Text::dynamic([context] {
+        context->redraw.track();
+        LocalizedText text = [&] {
+            auto reading = context->state.read();
+            return context->game->description(*reading->model);
+        }();
+        return qel_localization_ui::resolve(text);
+    });
+}
+
+BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
+    canvas::Canvas piece;
+    piece.draw = [context](canvas::Painter& painter, double width, double height) {
+        draw_board(*context, painter, width, height);
+    };
+    piece.on_mount.emplace_back([context](NodeId node) {
+        qel_core::tree::enable_gesture(node, kGestureTouches, false);
+        qel_pieces::attach_handler(node, [context](const qel_core::NativeEvent& event) {
+            if (event.kind != qel_core::EventKind::Touches) return;
+            const auto* touches = event.as<qel_core::event::Touches>();
+            if (touches == nullptr) return;
+            qel_reactive::untrack([&] { pointer_input(*context, touches->points); });
+        });
+    });
+    BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
+    BoxedPiece labelled = qel_pieces::make_piece([drawn = std::move(drawn), context](const NodeId& parent) mutable {
+        qel_pieces::AccessibilitySpec spec;
+        spec.label = board_description(context);
+        return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))},
+                                                  parent);
+    });
+    return Decorated(std::move(labelled)).expand(Axis::Both).boxed();
+}
+
+BoxedPiece pause_button(const std::shared_ptr<BoardContext>& context) {
+    Hook pause = hook_of([context] {
+        if (context->overlay.get_untracked() == BoardOverlay::None) set_overlay(*context, BoardOverlay::Paused);
+    });
+    return Decorated(decorate::canvas_of(chrome::pause_button_glyph))
+        .tap_action(std::move(pause))
+        .accessibility_label(label_gk_pause())
+        .frame(44, 44)
+        .padding(6, 6, 6, 6)
+        .element_id(context->spec.pause_id)
+        .boxed();
+}
+
+// The board with the pause button over it; the area takes the board's size.
+BoxedPiece board_area(const std::shared_ptr<BoardContext>& context) {
+    BoxedPiece area = qel_pieces::make_piece([context](const NodeId& parent) {
+        NodeId container = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            std::make_shared<qel_core::layout::OverlayLayout>(true, context->game->pause_alignment()), {}, false);
+        qel_pieces::build(board_canvas(context), container);
+        qel_pieces::build(pause_button(context), container);
+        return container;
+    });
+    return Decorated(std::move(area)).element_id(context->spec.board_id).boxed();
+}
+
+// The scrim while a card is up, then the card itself, rebuilt whenever the overlay changes.
+void mount_cards(const std::shared_ptr<BoardContext>& context, const NodeId& parent) {
+    qel_reactive::Signal<BoardOverlay> overlay = context->overlay;
+    structure::KeyedRegion region;
+    region.conditional.condition = structure::shared_fn([overlay] { return overlay.get() != BoardOverlay::None; });
+    region.conditional.then_branch =
+        structure::shared_fn([] { return qel_pieces::ChildBuilder(chrome::placeholder()); });
+    region.key = structure::shared_fn([overlay] {
+        BoardOverlay value = overlay.get();
+        return value == BoardOverlay::None ? structure::kNoContent : static_cast<std::uint8_t>(value);
+    });
+    region.builder =
+        std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([context](std::uint8_t key) {
+            return qel_pieces::ChildBuilder(body(context, static_cast<BoardOverlay>(key)));
+        });
+    structure::mount_keyed(std::move(region), parent);
+}
+
+BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
+    return qel_pieces::make_piece([context](const NodeId& parent) {
+        qel_pieces::decorators::ContainerProps props;
+        props.background = qel_pieces::decorators::Paint(context->spec.accent);
+        NodeId root = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(props),
+            std::make_shared<qel_core::layout::OverlayLayout>(false, 4), {}, false);
+        qel_pieces::build(board_area(context), root);
+        qel_pieces::build(animation::animator([context] { return needs_frames(*context); },
+                                              [context](const qel_core::frame::FrameTick& frame) {
+                                                  return frame_tick(*context, frame);
+                                              }),
+                          root);
+        mount_cards(context, root);
+        return root;
+    });
+}
+
+void register_hooks(const std::shared_ptr<BoardContext>& context) {
+    const std::string& key = context->spec.save_key;
+    gamekit::detail::register_save(key, hook_of([context] {
+                                       auto reading = context->state.read();
+                                       context->game->store(context->spec.save_key, *reading->model);
+                                   }));
+    register_reset_hook(key, hook_of([context] {
+                            {
+                                auto writing = context->state.write();
+                                context->game->reset_records(*writing->model);
+                            }
+                            context->redraw.notify();
+                        }));
+    // A card that is already up stays.
+    register_pause_hook(key, hook_of([context] {
+                            if (context->overlay.get_untracked() == BoardOverlay::None) {
+                                set_overlay(*context, BoardOverlay::Paused);
+                            }
+                        }));
+}
+
+}  // namespace
+
+GameStateCell::Reading GameStateCell::read() const {
+    if (writing_) qel::panic(std::string(kBorrowConflict));
+    return Reading(this);
+}
+
+GameStateCell::Writing GameStateCell::write() {
+    if (writing_ || readers_ > 0) qel::panic(std::string(kBorrowConflict));
+    return Writing(this);
+}
+
+void set_overlay(BoardContext& context, BoardOverlay overlay) {
+    {
+        auto writing = context.state.write();
+        writing->tracked_pointer.reset();
+        context.game->release_press(*writing->model);
+    }
+    context.overlay.set(overlay);
+    context.redraw.notify();
+}
+
+void set_cue_clock(std::function<double()> clock) { cue_clock = std::move(clock); }
+
+void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
+    for (const BoardCue& cue : cues) {
+        std::optional<CueSound> sound = sound_of(cue);
+        if (!sound) continue;
+        if (sound->rate_limited) {
+            double now = cue_now();
+            auto writing = context.state.write();
+            if (now < writing->cue_limiter) continue;
+            writing->cue_limiter = now + kCueInterval;
+        }
+        const std::vector<std::string_view>& names = context.spec.sounds;
+        if (names.empty()) continue;
+        std::string_view name = sound->slot < names.size() ? names[sound->slot] : names.front();
+        play_sound_at_volume(context.sounds.get_untracked(), name, static_cast<float>(sound->volume));
+    }
+}
+
+void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points) {
+    if (context.overlay.get_untracked() != BoardOverlay::None) return;
+    bool every_point = context.game->multi_touch();
+    for (const qel_core::event::TouchPoint& point : points) {
+        double width = 0;
+        double height = 0;
+        {
+            auto writing = context.state.write();
+            if (point.phase == kPhaseBegan && !writing->tracked_pointer) writing->tracked_pointer = point.id;
+            if (!every_point && writing->tracked_pointer != std::optional<std::uint64_t>(point.id)) continue;
+            width = writing->width;
+            height = writing->height;
+        }
+        if (width > 0 && height > 0) {
+            std::vector<BoardCue> cues;
+            {
+                auto writing = context.state.write();
+                cues = context.game->pointer(*writing->model, point.phase, point.x / width, point.y / height, width,
+                                             height);
+            }
+            play_cues(context, cues);
+        }
+        // Also for a point skipped while the board had no size: a lifted finger that stayed tracked
+        // would leave a one-finger game deaf to every later touch.
+        if (point.phase >= kPhaseEnded) context.state.write()->tracked_pointer.reset();
+    }
+    context.redraw.notify();
+    context.animate.notify();
+}
+
+bool needs_frames(BoardContext& context) {
+    context.animate.track();
+    if (context.overlay.get() != BoardOverlay::None) return false;
+    return game_wants_frames(context);
+}
+
+bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) {
+    if (!qel_reactive::untrack([&] { return needs_frames(context); })) return true;
+    double dt = std::fmin(frame.delta.as_seconds(), kMaxFrameStep);
+    std::vector<BoardCue> cues;
+    {
+        auto writing = context.state.write();
+        cues = context.game->tick(*writing->model, dt);
+    }
+    play_cues(context, cues);
+    bool over = [&] {
+        auto reading = context.state.read();
+        return context.game->is_over(*reading->model);
+    }();
+    if (over) {
+        bool show_card = [&] {
+            auto writing = context.state.write();
+            writing->game_over_delay += dt;
+            return writing->game_over_delay > kGameOverDelay;
+        }();
+        if (show_card) set_overlay(context, BoardOverlay::GameOver);
+    }
+    context.redraw.notify();
+    return !qel_reactive::untrack([&] { return needs_frames(context); });
+}
+
+namespace detail {
+
+BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_ptr<ErasedGame> game) {
+    preload_sounds(spec.sounds);
+    std::optional<GameSettings> stored_settings = gamekit::load<GameSettings>(spec.settings_key);
+    GameSettings settings = stored_settings ? *stored_settings : default_feedback();
+    std::unique_ptr<ModelSlot> saved = game->load_usable(spec.save_key, players);
+
+    BoardOverlay first = BoardOverlay::None;
+    if (!settings.instructions_shown) {
+        first = BoardOverlay::Help;
+    } else if (saved) {
+        first = game->is_over(*saved) ? BoardOverlay::GameOver : BoardOverlay::Paused;
+    }
+
+    std::vector<sprites::ImageSignal> images;
+    images.reserve(spec.images.size());
+    for (std::string_view path : spec.images) images.push_back(sprites::load_image(std::string(path)));
+
+    std::unique_ptr<ModelSlot> model = saved ? std::move(saved) : game->new_game(players, seed());
+
+    auto context = std::make_shared<BoardContext>();
+    context->overlay = qel_reactive::Signal<BoardOverlay>(first);
+    context->redraw = qel_reactive::create_trigger();
+    context->animate = qel_reactive::create_trigger();
+    context->sounds = qel_reactive::Signal<bool>(settings.sounds);
+    context->vibrations = qel_reactive::Signal<bool>(settings.vibrations);
+    context->spec = std::move(spec);
+    context->images = std::move(images);
+    context->game = std::move(game);
+    context->state.write()->model = std::move(model);
+    context->players = players;
+
+    register_hooks(context);
+
+    // Runs at once, so the instructions count as shown from the first opening on.
+    qel_reactive::Effect store_settings([context] {
+        GameSettings current{
+            .sounds = context->sounds.get(), .vibrations = context->vibrations.get(), .instructions_shown = true};
+        qel_reactive::untrack([&] { gamekit::store(context->spec.settings_key, current); });
+    });
+
+    return root_piece(context);
+}
+
+}  // namespace detail
+
+}  // namespace gamekit::board_game

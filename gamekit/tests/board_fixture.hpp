@@ -1,0 +1,442 @@
+#pragma once
+// A tiny board game for the board-game screen's tests, and a screen harness around it: a 3 × 3 board
+// on which each touch-down claims the cell under it for the seat whose turn it is. Claiming starts a
+// short animation (so the screen needs frames); a full board is over. The game keeps a log of what
+// the screen handed it, and a copy of the model it was last asked to draw.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamekit/board_cards.hpp"
+#include "gamekit/board_game.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit/texts.hpp"
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
+#include "qel_core/frame.hpp"
+#include "qel_core/native_event.hpp"
+#include "qel_part_sound/imp/engine.hpp"
+#include "qel_part_sound/imp/mixer.hpp"
+#include "qel_part_sound/imp/pulse.hpp"
+#include "qel_part_sound/sound.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/recording_tree.hpp"
+#include "ui_loop.hpp"
+
+// Declared by the game's own package in a real game.
+QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "tiles_board", false);
+QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "tiles_pause", false);
+QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "tiles_help_done", false);
+
+namespace gamekit::board_game::testing {
+
+using qel_core::NodeId;
+namespace canvas = qel_pieces::canvas;
+
+struct Tiles {
+    // 0 empty, else the claiming seat plus 1.
+    std::vector<std::uint32_t> cells = std::vector<std::uint32_t>(9, 0);
+    std::uint32_t players = 1;
+    std::uint32_t turn = 0;
+    std::uint64_t seed = 0;
+    // A setting the game carries over to its next game.
+    std::uint32_t level = 0;
+    // A record the app's settings can clear.
+    std::uint32_t best = 0;
+    // Seconds of claiming animation left.
+    double moving = 0;
+
+    static constexpr auto json_record() {
+        return qel_json::record(qel_json::required("cells", &Tiles::cells),
+                                qel_json::required("players", &Tiles::players),
+                                qel_json::required("turn", &Tiles::turn), qel_json::required("seed", &Tiles::seed),
+                                qel_json::required("level", &Tiles::level), qel_json::required("best", &Tiles::best),
+                                qel_json::required("moving", &Tiles::moving));
+    }
+    friend bool operator==(const Tiles&, const Tiles&) = default;
+
+    std::size_t claimed() const {
+        return static_cast<std::size_t>(
+            std::count_if(cells.begin(), cells.end(), [](std::uint32_t c) { return c != 0; }));
+    }
+};
+
+class TilesGame final : public BoardGame<Tiles, Tiles> {
+public:
+    bool touch_all = false;
+    std::uint8_t alignment = 5;
+    // Replaces the scores from the board when set.
+    std::optional<std::vector<std::uint32_t>> forced_scores;
+
+    // What the screen handed the game, in order.
+    mutable std::vector<std::string> log;
+    mutable std::optional<Tiles> drawn;
+    mutable std::size_t drawn_images = 0;
+    mutable std::vector<std::size_t> last_winners;
+
+    Tiles to_save(const Tiles& model) const override { return model; }
+    Tiles from_save(Tiles document) const override { return document; }
+    bool is_valid(const Tiles& document) const override { return document.cells.size() == 9; }
+    std::uint32_t player_count(const Tiles& model) const override { return model.players; }
+    bool is_over(const Tiles& model) const override { return model.claimed() == model.cells.size(); }
+    Tiles new_game(std::uint32_t players, std::uint64_t seed) const override {
+        Tiles fresh;
+        fresh.players = players;
+        fresh.seed = seed;
+        return fresh;
+    }
+    Tiles restart(const Tiles& finished, std::uint32_t players, std::uint64_t seed) const override {
+        Tiles next = new_game(players, seed);
+        next.level = finished.level;
+        next.best = finished.best;
+        return next;
+    }
+    void reset_records(Tiles& model) const override { model.best = 0; }
+    LocalizedText description(const Tiles& model) const override {
+        return qel_localization_ui::localized(catalog(), "party_player")
+            .arg("n", static_cast<std::int64_t>(model.claimed()));
+    }
+    void draw(const Tiles& model, const BoardImages& images, double width, double height,
+              canvas::Painter& painter) const override {
+        drawn = model;
+        drawn_images = images.size();
+        for (std::size_t i = 0; i < model.cells.size(); ++i) {
+            if (model.cells[i] == 0) continue;
+            double x = static_cast<double>(i % 3) * width / 3;
+            double y = static_cast<double>(i / 3) * height / 3;
+            canvas::fill(painter, canvas::Shape::rect(x, y, width / 3, height / 3), PLAYER_COLORS[model.cells[i] - 1]);
+        }
+    }
+    BoardImages extra_images(double, double) override { return {std::nullopt}; }
+    std::vector<BoardCue> pointer(Tiles& model, std::uint8_t phase, double x, double y, double width,
+                                  double height) const override {
+        log.push_back("pointer " + std::to_string(phase) + " " + number(x) + " " + number(y) + " " + number(width) +
+                      " " + number(height));
+        if (phase != 0) return {};
+        auto column = static_cast<std::size_t>(std::clamp(std::floor(x * 3), 0.0, 2.0));
+        auto row = static_cast<std::size_t>(std::clamp(std::floor(y * 3), 0.0, 2.0));
+        std::uint32_t& cell = model.cells[row * 3 + column];
+        if (cell != 0) return {};
+        cell = model.turn + 1;
+        model.turn = (model.turn + 1) % std::max<std::uint32_t>(model.players, 1);
+        model.moving = 0.3;
+        model.best = std::max<std::uint32_t>(model.best, static_cast<std::uint32_t>(model.claimed()));
+        return {BoardCue{0, 0}};
+    }
+    std::vector<BoardCue> tick(Tiles& model, double dt) const override {
+        log.push_back("tick " + number(dt));
+        model.moving = std::max(0.0, model.moving - dt);
+        return {};
+    }
+    bool needs_frames(const Tiles& model) const override { return model.moving > 0; }
+    std::vector<ChoiceRow> settings_rows(const Tiles& model) const override {
+        return {ChoiceRow{label_gk_difficulty(), {label_gk_easy(), label_gk_medium(), label_gk_hard()}, model.level}};
+    }
+    void apply_setting(Tiles& model, std::size_t row, std::uint32_t option) const override {
+        log.push_back("setting " + std::to_string(row) + " " + std::to_string(option));
+        model.level = option;
+    }
+    std::vector<BoardCommand> commands(const Tiles& model) const override {
+        return {BoardCommand{label_sol_undo(), model.claimed() > 0}, BoardCommand{label_gk_reset_confirm(), false}};
+    }
+    std::vector<BoardCue> run_command(Tiles& model, std::size_t index) const override {
+        log.push_back("command " + std::to_string(index));
+        auto last = std::find_if(model.cells.rbegin(), model.cells.rend(), [](std::uint32_t c) { return c != 0; });
+        if (last != model.cells.rend()) *last = 0;
+        return {BoardCue{3, 0}};
+    }
+    LocalizedText outcome(const Tiles&) const override { return label_gk_game_over(); }
+    std::vector<std::uint32_t> scores(const Tiles& model) const override {
+        if (forced_scores) return *forced_scores;
+        std::vector<std::uint32_t> per_seat(model.players, 0);
+        for (std::uint32_t cell : model.cells) {
+            if (cell != 0 && cell <= per_seat.size()) ++per_seat[cell - 1];
+        }
+        return per_seat;
+    }
+    std::vector<BoxedPiece> result_pieces(const Tiles& model, std::span<const std::size_t> winners) const override {
+        last_winners.assign(winners.begin(), winners.end());
+        std::vector<BoxedPiece> pieces;
+        for (std::uint32_t seat = 0; seat < model.players; ++seat)
+            pieces.push_back(chrome::section_label(label_gk_score()));
+        return pieces;
+    }
+    std::uint8_t pause_alignment() const override { return alignment; }
+    bool multi_touch() const override { return touch_all; }
+    void release_press(Tiles&) const override { log.push_back("release"); }
+
+    static std::string number(double value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        return text;
+    }
+};
+
+// Keeps each frame request until the test delivers a displayed frame.
+struct FramedTree : qel_test::RecordingTree {
+    struct Request {
+        NodeId node;
+        qel_core::tree::FrameCallback callback;
+        std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+    };
+    std::vector<Request> requests;
+
+    qel_core::tree::Subscription add_frame_callback(NodeId element, qel_core::tree::FrameCallback callback) override {
+        Request& request = requests.emplace_back(Request{element, std::move(callback)});
+        auto cancelled = request.cancelled;
+        return std::shared_ptr<void>(nullptr, [cancelled](void*) { *cancelled = true; });
+    }
+
+    bool wants_frames() const {
+        return std::any_of(requests.begin(), requests.end(), [](const Request& r) { return !*r.cancelled; });
+    }
+
+    void frame(double seconds) {
+        std::vector<Request> due = std::move(requests);
+        requests.clear();
+        for (Request& request : due) {
+            if (!*request.cancelled) request.callback(seconds);
+        }
+        qel_reactive::flush_now();
+    }
+};
+
+// --- sound ---------------------------------------------------------------------------------------
+
+// Sound output that never reaches a server: every voice stays in the engine where a test sees it.
+inline qel_part_sound::imp::PaSimple* never_opens(const char*, const char*, int, const char*, const char*,
+                                                  const qel_part_sound::imp::PaSampleFormat*, const void*,
+                                                  const qel_part_sound::imp::PaBufferAttr*, int*) {
+    static auto* const parked = new std::pair<std::mutex, std::condition_variable>();
+    std::unique_lock lock(parked->first);
+    parked->second.wait(lock, [] { return false; });
+    return nullptr;
+}
+inline int no_write(qel_part_sound::imp::PaSimple*, const void*, std::size_t, int*) { return -1; }
+inline int no_flush(qel_part_sound::imp::PaSimple*, int*) { return -1; }
+inline void no_free(qel_part_sound::imp::PaSimple*) {}
+
+// A second of silence-ish mono audio, one frame longer per index, so a voice's length names its sound.
+inline std::vector<std::uint8_t> mono_wav(std::size_t frames) {
+    std::vector<std::uint8_t> out;
+    auto put = [&out](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    auto tag = [&out](const char* four) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(four[i]));
+    };
+    const auto data_bytes = static_cast<std::uint32_t>(2 * frames);
+    tag("RIFF");
+    put(36 + data_bytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(qel_part_sound::output_rate, 4);
+    put(2 * qel_part_sound::output_rate, 4);
+    put(2, 2);
+    put(16, 2);
+    tag("data");
+    put(data_bytes, 4);
+    for (std::size_t i = 0; i < frames; ++i) put(8000, 2);
+    return out;
+}
+
+struct Played {
+    std::string name;
+    qel_part_sound::imp::StereoGains gains;
+    friend bool operator==(const Played&, const Played&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Played& played) {
+        return out << played.name << " at " << played.gains.left << "/" << played.gains.right;
+    }
+};
+
+inline Played at(std::string_view name, float volume) {
+    return {std::string(name), qel_part_sound::imp::gains_for(volume, 0.0f)};
+}
+
+// What the calling thread's engine plays, oldest first, named by the shared sounds.
+inline std::vector<Played> playing() {
+    std::vector<Played> result;
+    for (const qel_part_sound::imp::Voice& voice : qel_part_sound::imp::engine_snapshot().voices) {
+        std::string name = "?";
+        for (std::size_t i = 0; i < SHARED_SOUNDS.size(); ++i) {
+            if (voice.clip->samples.size() == qel_part_sound::output_rate + i) name = std::string(SHARED_SOUNDS[i]);
+        }
+        result.push_back({name, voice.target});
+    }
+    return result;
+}
+
+// --- the screen ----------------------------------------------------------------------------------
+
+inline const std::vector<std::string_view> kFourSounds = {"sounds/shared/tap.wav", "sounds/shared/success.wav",
+                                                          "sounds/shared/pluck.wav", "sounds/shared/warning.wav"};
+
+inline BoardGameSpec tiles_spec() {
+    BoardGameSpec spec;
+    spec.board_id = qel_pieces::ElementId::from_static("tiles_board");
+    spec.pause_id = qel_pieces::ElementId::from_static("tiles_pause");
+    spec.help_done_id = qel_pieces::ElementId::from_static("tiles_help_done");
+    spec.save_key = "tiles.v1";
+    spec.settings_key = "tiles.settings";
+    spec.title = [] { return label_gk_instructions(); };
+    spec.help = [] { return label_party_controls(); };
+    spec.sounds = kFourSounds;
+    spec.accent = Rgba{32.0 / 255.0, 38.0 / 255.0, 55.0 / 255.0, 1};
+    return spec;
+}
+
+// A preference store, assets and a parked sound server of each test's own; the body runs on a UI
+// thread of its own.
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_.set("QEL_PREFS_DIR", dir_.path().string());
+        env_.set("QEL_APP_ID", "gamekit");
+        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
+            for (std::size_t i = 0; i < SHARED_SOUNDS.size(); ++i) {
+                if (SHARED_SOUNDS[i] == name) return mono_wav(qel_part_sound::output_rate + i);
+            }
+            return std::nullopt;
+        });
+        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
+            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
+        });
+        qel_part_sound::imp::set_pulse_loader([]() -> std::optional<qel_part_sound::imp::PulseApi> {
+            return qel_part_sound::imp::PulseApi{never_opens, no_write, no_flush, no_free};
+        });
+        qel_part_sound::reset();
+    }
+    void TearDown() override {
+        qel_part_sound::imp::set_pulse_loader(nullptr);
+        qel_part_sound::imp::set_guard_clock(nullptr);
+        qel_part_sound::imp::set_asset_source(nullptr);
+    }
+
+    qel::testing::ScopedEnv env_;
+    qel::testing::TempDir dir_;
+};
+
+// One open screen on a recording tree with a frame clock. Build it on the test's UI thread.
+struct OpenScreen {
+    FramedTree& tree = qel_test::RecordingTree::install_as<FramedTree>();
+    NodeId window = tree.make_root();
+    std::shared_ptr<TilesGame> game = std::make_shared<TilesGame>();
+    qel_reactive::OwnerKey page = qel_reactive::create_child_owner();
+    NodeId root;
+
+    OpenScreen() {
+        test::UiLoop::fresh();
+        qel_core::frame::set_frame_host(std::make_shared<qel_core::frame::TreeFrameHost>());
+    }
+
+    void open(std::uint32_t players = 1, BoardGameSpec spec = tiles_spec()) {
+        root = qel_reactive::with_owner(page, [&] {
+            BoxedPiece piece = screen(players, std::move(spec), game);
+            return qel_pieces::build(std::move(piece), window);
+        });
+        qel_reactive::flush_now();
+    }
+
+    void close() { qel_reactive::dispose_owner(page); }
+
+    const qel_test::RecordedElement& at(NodeId node) const { return tree.at(node); }
+
+    std::vector<NodeId> all_nodes(NodeId from) const {
+        std::vector<NodeId> found{from};
+        for (NodeId child : tree.children_of(from)) {
+            for (NodeId inner : all_nodes(child)) found.push_back(inner);
+        }
+        return found;
+    }
+
+    std::optional<NodeId> by_id(std::string_view id) const {
+        for (NodeId node : all_nodes(root)) {
+            if (tree.at(node).element_id == std::optional<std::string>(std::string(id))) return node;
+        }
+        return std::nullopt;
+    }
+
+    NodeId must(std::string_view id) const {
+        std::optional<NodeId> node = by_id(id);
+        EXPECT_TRUE(node) << "no element " << id;
+        return node.value_or(root);
+    }
+
+    // The children of the root: board area, animator, scrim anchor, card anchor.
+    std::vector<NodeId> layers() const { return tree.children_of(root); }
+    NodeId board_canvas() const {
+        for (NodeId node : all_nodes(must("tiles_board"))) {
+            if (tree.at(node).kind == "qel.canvas") return node;
+        }
+        ADD_FAILURE() << "no board canvas";
+        return root;
+    }
+
+    // Which card shows, told by the elements only that card has.
+    BoardOverlay card() const {
+        std::vector<NodeId> all = layers();
+        if (all.size() != 4) {
+            ADD_FAILURE() << "the root has " << all.size() << " children";
+            return BoardOverlay::None;
+        }
+        if (tree.children_of(all[3]).empty()) return BoardOverlay::None;
+        if (by_id("tiles_help_done")) return BoardOverlay::Help;
+        if (by_id("board_resume")) return BoardOverlay::Paused;
+        if (by_id("board_settings_done")) return BoardOverlay::Settings;
+        if (by_id("board_new_game")) return BoardOverlay::GameOver;
+        ADD_FAILURE() << "an unknown card";
+        return BoardOverlay::None;
+    }
+    bool scrim_shows() const { return !tree.children_of(layers()[2]).empty(); }
+
+    void press(std::string_view id) {
+        NodeId node = must(id);
+        for (NodeId inner : all_nodes(node)) {
+            if (tree.at(inner).kind == "qel.button") {
+                tree.dispatch(inner, qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed));
+                qel_reactive::flush_now();
+                return;
+            }
+        }
+        ADD_FAILURE() << id << " is no button";
+    }
+
+    void resize_board(double width, double height) {
+        NodeId canvas = board_canvas();
+        tree.set_frame(canvas, {0, 0, width, height});
+        tree.dispatch(canvas, {qel_core::EventKind::SizeChanged, qel_core::event::Pair{width, height}});
+        qel_reactive::flush_now();
+    }
+
+    void touch(std::vector<qel_core::event::TouchPoint> points) {
+        tree.dispatch(board_canvas(), {qel_core::EventKind::Touches, qel_core::event::Touches{std::move(points)}});
+        qel_reactive::flush_now();
+    }
+    // A touch-down and its release at (x, y) on the board.
+    void tap_board(double x, double y, std::uint64_t id = 1) {
+        touch({{id, x, y, 0}});
+        touch({{id, x, y, 3}});
+    }
+};
+
+}  // namespace gamekit::board_game::testing
