@@ -1,7 +1,9 @@
 #include "qel_toolkit_gtk/canvas.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "qel/panic.hpp"
 #include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
@@ -36,7 +38,17 @@ void draw_canvas(GtkWidget* canvas, cairo_t* cr) {
 }
 
 void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int /*width*/, int /*height*/, gpointer /*data*/) {
-    ffi_guard([&] { draw_canvas(GTK_WIDGET(area), cr); });
+    ffi_guard([&] {
+        // A canvas is drawn by one draw call at a time; a draw that comes back into the same canvas
+        // is a programming error, contained here like any other failure of the call.
+        thread_local std::unordered_set<const void*> drawing;
+        if (!drawing.insert(area).second) qel::panic("qel: canvas draw already borrowed");
+        struct Release {
+            const void* canvas;
+            ~Release() { drawing.erase(canvas); }
+        } release{area};
+        draw_canvas(GTK_WIDGET(area), cr);
+    });
 }
 
 }  // namespace qel_toolkit_gtk

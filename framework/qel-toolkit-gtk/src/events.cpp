@@ -67,6 +67,12 @@ NativeEvent close_request() { return NativeEvent::simple(EventKind::WindowCloseR
 NativeEvent window_active(bool active) { return {EventKind::WindowActive, active}; }
 NativeEvent window_state(std::uint8_t state) { return {EventKind::WindowState, state}; }
 NativeEvent dismissed() { return NativeEvent::simple(EventKind::CoverDismissed); }
+NativeEvent draw_list_rendered(std::uint64_t request_id, qel_core::image::DecodeAnswer answer) {
+    return {EventKind::DrawListRendered, event::Keyed{request_id, qel_core::AnyValue(std::move(answer))}};
+}
+NativeEvent pdf_exported(std::uint64_t request_id, qel_core::image::BytesAnswer answer) {
+    return {EventKind::PdfExported, event::Keyed{request_id, qel_core::AnyValue(std::move(answer))}};
+}
 
 }  // namespace native_event
 

@@ -116,6 +116,8 @@ std::vector<ColorStop> parse_stop_list(std::string_view text) {
         if (comma == std::string_view::npos) return;
         std::optional<double> offset = parse_number(token.substr(0, comma));
         std::string_view hex = token.substr(comma + 1);
+        // One leading plus sign is allowed, as hexadecimal readers commonly take it; no other sign.
+        if (hex.size() > 1 && hex.front() == '+') hex.remove_prefix(1);
         std::uint32_t color = 0;
         auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), color, 16);
         if (!offset || hex.empty() || error != std::errc() || end != hex.data() + hex.size()) return;

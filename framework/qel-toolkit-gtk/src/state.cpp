@@ -5,12 +5,16 @@
 #include <cmath>
 
 #include "qel/saturating.hpp"
+#include "qel_toolkit_gtk/image_table.hpp"
 
 namespace qel_toolkit_gtk {
 
 ToolkitState::ToolkitState()
     : surface_styles(qel_spec::WidgetMap<SurfaceStyle>::create(
-          std::make_shared<const std::function<void(SurfaceStyle)>>(&remove_surface_provider))) {}
+          std::make_shared<const std::function<void(SurfaceStyle)>>(&remove_surface_provider))) {
+    // Canvas image records draw from this thread's image table from now on.
+    install_image_table_lookup();
+}
 
 ToolkitState& toolkit_state() { return PerThread<ToolkitState>::get(); }
 
@@ -34,14 +38,13 @@ void cancel_timer(std::uint64_t presentation_id) {
     state.open_presentations.borrow_mut()->erase(presentation_id);
 }
 
-void store_image(std::uint64_t id, ImageEntry entry) {
-    ImageEntry replaced;
-    {
-        auto images = toolkit_state().images.borrow_mut();
-        auto [it, inserted] = images->try_emplace(id);
-        if (!inserted) replaced = std::move(it->second);
-        it->second = std::move(entry);
-    }
+std::optional<ImageEntry> store_image(std::uint64_t id, ImageEntry entry) {
+    std::optional<ImageEntry> replaced;
+    auto images = toolkit_state().images.borrow_mut();
+    auto [it, inserted] = images->try_emplace(id);
+    if (!inserted) replaced = std::move(it->second);
+    it->second = std::move(entry);
+    return replaced;
 }
 
 void cancel_pending_load(std::uint64_t id) {

@@ -127,6 +127,13 @@ TEST(StopList, ReadsOffsetAndHexColourAndSkipsWhatDoesNotParse) {
     EXPECT_TRUE(parse_stop_list("").empty());
 }
 
+TEST(StopList, TheColourTakesOneLeadingPlusAndNoOtherSign) {
+    EXPECT_EQ(parse_stop_list("0.5,+ff"), (std::vector<ColorStop>{{0.5, 0xFFu}}));
+    for (const char* bad : {"0.5,-ff", "0.5,+", "0.5,-", "0.5,++ff", "0.5,+-ff", "0.5,", "0.5", ",ff"}) {
+        EXPECT_TRUE(parse_stop_list(bad).empty()) << '"' << bad << '"';
+    }
+}
+
 TEST(DashList, ReadsNumbersAndSkipsTheRest) {
     EXPECT_EQ(parse_dash_list("4 2.5  x -1 3,"), (std::vector<double>{4, 2.5, -1}));
     EXPECT_TRUE(parse_dash_list("").empty());

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "qel_core/image.hpp"
 #include "qel_core/native_event.hpp"
 #include "qel_core/node_id.hpp"
 
@@ -79,6 +80,9 @@ qel_core::NativeEvent close_request();
 qel_core::NativeEvent window_active(bool active);
 qel_core::NativeEvent window_state(std::uint8_t state);
 qel_core::NativeEvent dismissed();
+// The answers of an off-screen render and of a PDF export, keyed by their request (app level).
+qel_core::NativeEvent draw_list_rendered(std::uint64_t request_id, qel_core::image::DecodeAnswer answer);
+qel_core::NativeEvent pdf_exported(std::uint64_t request_id, qel_core::image::BytesAnswer answer);
 
 }  // namespace native_event
 

@@ -198,8 +198,9 @@ void remove_surface_provider(SurfaceStyle entry);
 // takes the id out of the open presentation set.
 void cancel_timer(std::uint64_t presentation_id);
 
-// The image table as the core sees it.
-void store_image(std::uint64_t id, ImageEntry entry);
+// The image table as the core sees it. A store hands back the entry it replaced; dropping that
+// releases its objects.
+std::optional<ImageEntry> store_image(std::uint64_t id, ImageEntry entry);
 void cancel_pending_load(std::uint64_t id);
 std::optional<PendingLoadState> pending_load_state(std::uint64_t id);
 

@@ -20,6 +20,8 @@
 
 #include "qel_core/any_value.hpp"
 #include "qel_core/link_table.hpp"
+#include "qel_core/node_id.hpp"
+#include "qel_core/tree_records.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk {
@@ -76,6 +78,10 @@ struct GtkToolkit {
 
     // The entry registered for exactly this kind, or null.
     const qel_spec::RendererEntry* renderer_for(std::string_view kind) const;
+    // The tree's element creation on this backend: the element's widget from the view builder,
+    // held by the returned view (its one strong reference, released when the view goes).
+    qel_core::tree::NativeView create_view(std::string_view kind, const qel_core::AnyValue& props,
+                                           qel_core::NodeId node);
 };
 
 // Makes the app's assets readable from `QEL_GRESOURCE` when it names a bundle, then collects the

@@ -1,0 +1,51 @@
+#pragma once
+// Records a view keeps in the per-thread registries from its construction on, so later updates and
+// appearance changes can re-apply the whole look from one place.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qel_pieces/image.hpp"
+#include "qel_spec/color.hpp"
+#include "qel_spec/markup.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+
+namespace qel_toolkit_gtk {
+
+// A label's text with its styled runs.
+struct StyledText {
+    std::string text;
+    std::vector<qel_spec::TextRun> runs;
+};
+
+// One per label, in the label style table.
+struct LabelState {
+    qel_spec::TextStyle style;
+    std::optional<StyledText> runs;
+    // In multiples of the font size; 0 means none.
+    double letter_spacing = 0;
+    // In multiples of the font size; 0 or anything not positive and finite means none.
+    double line_height = 0;
+    // 0 means unlimited.
+    std::uint32_t line_limit = 0;
+    // Where the line limit cuts the text: 0 at the end, 1 at the start, 2 in the middle.
+    std::uint8_t truncation = 0;
+    std::optional<qel_spec::Color> colour;
+    WeakRef widget;
+    bool wraps = false;
+};
+
+// One per picture built for an image element, in the image tint table.
+struct ImageState {
+    qel_pieces::image::ImageSource source;
+    std::optional<qel_spec::Color> tint;
+    WeakRef picture;
+    // Load the source as a template image (recoloured by the tint).
+    std::uint8_t template_flag = 0;
+    // How an untinted image follows the appearance.
+    std::uint8_t adaptive = 0;
+};
+
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,135 @@
+// The builder's dispatch: the kind string picks the construction, the props are recognised by
+// their type before any field is read, and everything that is not built here goes through the
+// renderer registry or ends as the placeholder.
+
+#include "qel_toolkit_gtk/builder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "qel_spec/hooks.hpp"
+#include "qel_spec/kinds.hpp"
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "builder_private.hpp"
+
+namespace qel_toolkit_gtk {
+
+namespace {
+
+namespace leaves = qel_pieces::leaves;
+using qel_core::AnyValue;
+
+// Widgets come back floating from GTK's constructors and usually from renderers; one that is not
+// floating was handed over with its reference.
+ObjectRef own_widget(GtkWidget* widget) {
+    if (g_object_is_floating(widget)) return ObjectRef::retain(widget);
+    return ObjectRef::adopt(widget);
+}
+
+ObjectRef placeholder_after_warning(std::string_view kind) {
+    qel_spec::warn_missing_renderer(kind, kToolkitName);
+    return own_widget(placeholder_view(kind));
+}
+
+ObjectRef build_custom(GtkToolkit& toolkit, std::string_view kind, const AnyValue& props, qel_core::NodeId node) {
+    if (const qel_spec::RendererEntry* entry = toolkit.renderer_for(kind); entry != nullptr && entry->create) {
+        // The renderer's widget is the element's as it is: the builder adds nothing to it.
+        if (GtkWidget* widget = entry->create(toolkit, props, node.to_u64())) return own_widget(widget);
+    }
+    return placeholder_after_warning(kind);
+}
+
+template <class Props, class Build>
+ObjectRef build_recognised(std::string_view kind, const AnyValue& props, Build&& build) {
+    if (const Props* recognised = props.get_if<Props>()) return own_widget(build(*recognised));
+    return placeholder_after_warning(kind);
+}
+
+enum Kind : qel_spec::BuiltinKind {
+    kLabel = 1,
+    kButton = 2,
+    kToggle = 3,
+    kSlider = 4,
+    kTextField = 5,
+    kDivider = 8,
+    kImage = 10,
+    kProgress = 11,
+    kCanvas = 12,
+    kListItem = 24,
+};
+
+struct UpdateFlags {
+    UpdatingFlag slider;
+    UpdatingFlag entry;
+};
+
+}  // namespace
+
+ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue& props, qel_core::NodeId node) {
+    const std::uint64_t id = node.to_u64();
+    switch (qel_spec::kind_index(kind)) {
+        case kLabel:
+            return build_recognised<leaves::LabelProps>(
+                kind, props, [&](const leaves::LabelProps& p) { return detail::build_label(p, id); });
+        case kButton:
+            return build_recognised<leaves::ButtonProps>(
+                kind, props, [&](const leaves::ButtonProps& p) { return detail::build_button(p, id); });
+        case kToggle:
+            return build_recognised<leaves::ToggleProps>(
+                kind, props, [&](const leaves::ToggleProps& p) { return detail::build_toggle(p, id); });
+        case kSlider:
+            return build_recognised<leaves::SliderProps>(
+                kind, props, [&](const leaves::SliderProps& p) { return detail::build_slider(p, id); });
+        case kTextField:
+            return build_recognised<leaves::TextFieldProps>(
+                kind, props, [&](const leaves::TextFieldProps& p) { return detail::build_text_field(p, id); });
+        case kDivider: {
+            // A divider of unknown props still divides: horizontally, after the warning.
+            const auto* divider = props.get_if<leaves::DividerProps>();
+            if (divider == nullptr) qel_spec::warn_missing_renderer(kind, kToolkitName);
+            return own_widget(detail::build_divider(divider != nullptr && divider->vertical == 1));
+        }
+        case kImage:
+            return build_recognised<qel_pieces::image::ImageProps>(
+                kind, props, [](const qel_pieces::image::ImageProps& p) { return detail::build_image(p); });
+        case kProgress:
+            return build_recognised<leaves::ProgressProps>(
+                kind, props, [](const leaves::ProgressProps& p) { return detail::build_progress(p); });
+        case kCanvas:
+            return own_widget(detail::build_canvas(id));
+        case kListItem:
+            // The pieces define no props record for a list item's row, so no value is the one this
+            // kind expects: it shows the placeholder, without the missing-renderer warning.
+            return own_widget(placeholder_view(kind));
+        default:
+            // "qel.list_cell", every kind that is not built in, and the built-in kinds whose
+            // constructions live with their own modules go through the registry.
+            return build_custom(toolkit, kind, props, node);
+    }
+}
+
+qel_core::tree::NativeView GtkToolkit::create_view(std::string_view kind, const AnyValue& props,
+                                                   qel_core::NodeId node) {
+    ObjectRef widget = build_view(*this, kind, props, node);
+    return qel_core::tree::NativeView(widget.release(), [](void* object) { g_object_unref(object); });
+}
+
+std::string placeholder_text(std::string_view kind) {
+    std::string text = "\u27E8";
+    text.append(kind);
+    text.append("\u27E9");
+    return text;
+}
+
+GtkWidget* placeholder_view(std::string_view kind) { return gtk_label_new(placeholder_text(kind).c_str()); }
+
+double slider_step(double minimum, double maximum, std::optional<double> step) {
+    const double chosen = step ? *step : (maximum - minimum) / 1000.0;
+    return std::fmax(chosen, 1e-9);
+}
+
+const UpdatingFlag& slider_update_flag() { return PerThread<UpdateFlags>::get().slider; }
+const UpdatingFlag& entry_update_flag() { return PerThread<UpdateFlags>::get().entry; }
+
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,31 @@
+#include "qel_toolkit_gtk/image_table.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "qel/saturating.hpp"
+
+namespace qel_toolkit_gtk {
+
+PixbufRef image_pixbuf(double image_id) { return image_pixbuf(qel::saturating_cast<std::uint64_t>(image_id)); }
+
+PixbufRef image_pixbuf(std::uint64_t image_id) {
+    auto images = toolkit_state().images.borrow();
+    auto found = images->find(image_id);
+    if (found == images->end() || !found->second.pixbuf) return nullptr;
+    return PixbufRef(GDK_PIXBUF(g_object_ref(found->second.pixbuf.get())));
+}
+
+std::optional<ImageObjects> image_objects(std::uint64_t image_id) {
+    auto images = toolkit_state().images.borrow();
+    auto found = images->find(image_id);
+    if (found == images->end()) return std::nullopt;
+    const ImageEntry& entry = found->second;
+    return ImageObjects{entry.texture, entry.pixbuf,
+                        PendingLoadState{entry.width, entry.height, entry.scale, entry.format, entry.has_alpha}};
+}
+
+void install_image_table_lookup() {
+    (void)set_image_pixbuf_lookup([](std::uint64_t image_id) { return image_pixbuf(image_id); });
+}
+
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,140 @@
+// Canvases as GTK paints them, and the per-window capture slots.
+
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <variant>
+#include <vector>
+
+#include "../canvas_fixture.hpp"
+#include "qel_spec/hooks.hpp"
+#include "qel_toolkit_gtk/canvas.hpp"
+#include "qel_toolkit_gtk/capture.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+
+template <class Done>
+bool iterate_until(Done done) {
+    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
+class CanvasOutput : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
+};
+
+// Runs the main loop until the widget's window has painted a frame, so GTK has drawn what was queued.
+void wait_for_paint(GtkWidget* widget) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    ASSERT_NE(clock, nullptr);
+    int paints = 0;
+    gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &paints);
+    gtk_widget_queue_draw(widget);
+    EXPECT_TRUE(iterate_until([&] { return paints > 0; }));
+    g_signal_handler_disconnect(clock, handler);
+}
+
+// The widget as its window's renderer paints it, read back as pixels.
+std::vector<std::uint32_t> painted(GtkWidget* widget, int& width, int& height) {
+    wait_for_paint(widget);
+    width = gtk_widget_get_width(widget);
+    height = gtk_widget_get_height(widget);
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    if (node != nullptr) {
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+        width = gdk_texture_get_width(texture);
+        height = gdk_texture_get_height(texture);
+        pixels.resize(static_cast<std::size_t>(width) * height);
+        gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), static_cast<gsize>(width) * 4);
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return pixels;
+}
+
+TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* area = new_qel_canvas(0x0000000700000001);
+    gtk_widget_set_size_request(area, 80, 60);
+    gtk_window_set_child(GTK_WINDOW(window), area);
+    gtk_window_present(GTK_WINDOW(window));
+    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> before = painted(area, width, height);
+    EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](std::uint32_t p) { return (p >> 24) == 0; }));
+
+    set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 20, 20), canvas::Rgba{1, 0, 0, 1}}});
+    set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 20, 20), canvas::Rgba{0, 0, 1, 1}}});
+    std::vector<std::uint32_t> after = painted(area, width, height);
+    ASSERT_GT(width, 30);
+    // Sized in widget units: at any scale factor the square covers the first fifth of a row.
+    const int scale = gtk_widget_get_scale_factor(area);
+    EXPECT_EQ(after[static_cast<std::size_t>(5 * scale) * width + 5 * scale], 0xFF0000FFu);
+    EXPECT_EQ(after[static_cast<std::size_t>(5 * scale) * width + 30 * scale] >> 24, 0u);
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(area);
+}
+
+TEST_F(CanvasOutput, ADrawThatComesBackIntoTheSameCanvasIsRefusedAndTheOuterDrawGoesOn) {
+    ObjectRef area = ObjectRef::retain(new_qel_canvas(std::nullopt));
+    auto* widget = area.as<GtkWidget>();
+    // An image record calls back into the backend mid-replay: the nested draw of the same canvas
+    // must be stopped at the guard without unwinding into the replay.
+    set_canvas_commands(widget, {canvas::DrawImage{std::nullopt, 1, canvas::Rect{0, 0, 10, 10}, 1},
+                                 canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), canvas::Rgba{0, 1, 0, 1}}});
+    int nested = 0;
+    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t) -> PixbufRef {
+        ++nested;
+        testing::Canvas inner(10, 10);
+        canvas_draw_func(GTK_DRAWING_AREA(widget), inner.cr(), 10, 10, nullptr);
+        EXPECT_EQ(inner.inked(), 0);
+        return nullptr;
+    });
+    testing::Canvas outer(10, 10);
+    canvas_draw_func(GTK_DRAWING_AREA(widget), outer.cr(), 10, 10, nullptr);
+    set_image_pixbuf_lookup(std::move(previous));
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(outer.at(5, 5), testing::kOpaqueGreen);
+
+    // Once the draw is over the canvas draws again.
+    testing::Canvas again(10, 10);
+    canvas_draw_func(GTK_DRAWING_AREA(widget), again.cr(), 10, 10, nullptr);
+    EXPECT_EQ(again.at(5, 5), testing::kOpaqueGreen);
+    area.reset();
+    qel_spec::notify_thread_listeners(widget);
+}
+
+TEST_F(CanvasOutput, RequestsForOneWindowShareOneSlot) {
+    ObjectRef first = ObjectRef::retain(gtk_window_new());
+    ObjectRef second = ObjectRef::retain(gtk_window_new());
+    auto slot = capture_slot_for_window(first.as<GtkWidget>());
+    EXPECT_EQ(slot, capture_slot_for_window(first.as<GtkWidget>()));
+    EXPECT_NE(slot, capture_slot_for_window(second.as<GtkWidget>()));
+
+    EXPECT_TRUE(qel_spec::capture::begin(*slot, 4));
+    // The second requester sees the first one's request under way.
+    EXPECT_FALSE(qel_spec::capture::begin(*capture_slot_for_window(first.as<GtkWidget>()), 4));
+    EXPECT_TRUE(std::holds_alternative<qel_spec::capture::Pending>(qel_spec::capture::poll(*slot)));
+    gtk_window_destroy(first.as<GtkWindow>());
+    gtk_window_destroy(second.as<GtkWindow>());
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
