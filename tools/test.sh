@@ -10,7 +10,9 @@ jobs=$(nproc)
 # small machine, and failures are read from test output, not from a debugger.
 bash tools/build.sh build-test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQEL_WERROR=ON
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
-if ctest --test-dir build-test -L display -N | grep -q 'Test *#'; then
+# grep reads the whole listing: with -q it would stop at the first match, ctest would die of SIGPIPE
+# and, under pipefail, the display tests would be skipped without a word.
+if ctest --test-dir build-test -L display -N | grep 'Test *#' >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build-test -L display -j "$jobs" --output-on-failure
 fi
