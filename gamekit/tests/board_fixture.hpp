@@ -37,6 +37,7 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "sound_fixture.hpp"
 #include "ui_loop.hpp"
 
 // Declared by the game's own package in a real game.
@@ -220,71 +221,12 @@ struct FramedTree : qel_test::RecordingTree {
 
 // --- sound ---------------------------------------------------------------------------------------
 
-// Sound output that never reaches a server: every voice stays in the engine where a test sees it.
-inline qel_part_sound::imp::PaSimple* never_opens(const char*, const char*, int, const char*, const char*,
-                                                  const qel_part_sound::imp::PaSampleFormat*, const void*,
-                                                  const qel_part_sound::imp::PaBufferAttr*, int*) {
-    static auto* const parked = new std::pair<std::mutex, std::condition_variable>();
-    std::unique_lock lock(parked->first);
-    parked->second.wait(lock, [] { return false; });
-    return nullptr;
-}
-inline int no_write(qel_part_sound::imp::PaSimple*, const void*, std::size_t, int*) { return -1; }
-inline int no_flush(qel_part_sound::imp::PaSimple*, int*) { return -1; }
-inline void no_free(qel_part_sound::imp::PaSimple*) {}
-
-// A second of silence-ish mono audio, one frame longer per index, so a voice's length names its sound.
-inline std::vector<std::uint8_t> mono_wav(std::size_t frames) {
-    std::vector<std::uint8_t> out;
-    auto put = [&out](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    auto tag = [&out](const char* four) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(four[i]));
-    };
-    const auto data_bytes = static_cast<std::uint32_t>(2 * frames);
-    tag("RIFF");
-    put(36 + data_bytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(qel_part_sound::output_rate, 4);
-    put(2 * qel_part_sound::output_rate, 4);
-    put(2, 2);
-    put(16, 2);
-    tag("data");
-    put(data_bytes, 4);
-    for (std::size_t i = 0; i < frames; ++i) put(8000, 2);
-    return out;
-}
-
-struct Played {
-    std::string name;
-    qel_part_sound::imp::StereoGains gains;
-    friend bool operator==(const Played&, const Played&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Played& played) {
-        return out << played.name << " at " << played.gains.left << "/" << played.gains.right;
-    }
-};
-
-inline Played at(std::string_view name, float volume) {
-    return {std::string(name), qel_part_sound::imp::gains_for(volume, 0.0f)};
-}
+using test::at;
+using test::mono_wav;
+using test::Played;
 
 // What the calling thread's engine plays, oldest first, named by the shared sounds.
-inline std::vector<Played> playing() {
-    std::vector<Played> result;
-    for (const qel_part_sound::imp::Voice& voice : qel_part_sound::imp::engine_snapshot().voices) {
-        std::string name = "?";
-        for (std::size_t i = 0; i < SHARED_SOUNDS.size(); ++i) {
-            if (voice.clip->samples.size() == qel_part_sound::output_rate + i) name = std::string(SHARED_SOUNDS[i]);
-        }
-        result.push_back({name, voice.target});
-    }
-    return result;
-}
+inline std::vector<Played> playing() { return test::playing_of(SHARED_SOUNDS); }
 
 // --- the screen ----------------------------------------------------------------------------------
 
@@ -314,16 +256,14 @@ protected:
         env_.set("QEL_APP_ID", "gamekit");
         qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
             for (std::size_t i = 0; i < SHARED_SOUNDS.size(); ++i) {
-                if (SHARED_SOUNDS[i] == name) return mono_wav(qel_part_sound::output_rate + i);
+                if (SHARED_SOUNDS[i] == name) return mono_wav(test::frames_of(i));
             }
             return std::nullopt;
         });
         qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
             return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
         });
-        qel_part_sound::imp::set_pulse_loader([]() -> std::optional<qel_part_sound::imp::PulseApi> {
-            return qel_part_sound::imp::PulseApi{never_opens, no_write, no_flush, no_free};
-        });
+        qel_part_sound::imp::set_pulse_loader(test::parked_server);
         qel_part_sound::reset();
     }
     void TearDown() override {

@@ -25,31 +25,19 @@
 #include "qel_part_sound/sound.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "sound_fixture.hpp"
 #include "ui_loop.hpp"
 
 namespace gamekit {
 namespace {
 
 namespace sound = qel_part_sound;
-using sound::imp::PaBufferAttr;
-using sound::imp::PaSampleFormat;
-using sound::imp::PaSimple;
 
-// The stand-in sound server never finishes opening a stream: the mixer thread of every engine stays
-// parked in that call, so each voice a play starts stays in the engine where the test can see it.
-PaSimple* never_opens(const char*, const char*, int, const char*, const char*, const PaSampleFormat*, const void*,
-                      const PaBufferAttr*, int*) {
-    static auto* const parked = new std::pair<std::mutex, std::condition_variable>();
-    std::unique_lock lock(parked->first);
-    parked->second.wait(lock, [] { return false; });
-    return nullptr;
-}
-int no_write(PaSimple*, const void*, std::size_t, int*) { return -1; }
-int no_flush(PaSimple*, int*) { return -1; }
-void no_free(PaSimple*) {}
-std::optional<sound::imp::PulseApi> parked_server() {
-    return sound::imp::PulseApi{never_opens, no_write, no_flush, no_free};
-}
+using test::at;
+using test::frames_of;
+using test::mono_wav;
+using test::parked_server;
+using test::Played;
 
 const std::vector<std::string> kGameSounds = {"sounds/2048/undo.wav", "sounds/2048/merge_m.wav"};
 
@@ -61,60 +49,8 @@ std::vector<std::string> known_sounds() {
     return names;
 }
 
-std::vector<std::uint8_t> mono_wav(std::size_t frames) {
-    std::vector<std::uint8_t> out;
-    auto put = [&out](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    // One byte at a time: g++ 12 misreads a four-byte range insert as an overflow.
-    auto tag = [&out](const char* four) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(four[i]));
-    };
-    const auto data_bytes = static_cast<std::uint32_t>(2 * frames);
-    tag("RIFF");
-    put(36 + data_bytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);  // integer PCM
-    put(1, 2);  // mono
-    put(sound::output_rate, 4);
-    put(2 * sound::output_rate, 4);
-    put(2, 2);
-    put(16, 2);
-    tag("data");
-    put(data_bytes, 4);
-    for (std::size_t i = 0; i < frames; ++i) put(8000, 2);
-    return out;
-}
-
-std::size_t frames_of(std::size_t index) { return sound::output_rate + index; }
-
-struct Played {
-    std::string name;
-    sound::imp::StereoGains gains;
-
-    friend bool operator==(const Played&, const Played&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Played& played) {
-        return out << played.name << " at " << played.gains.left << "/" << played.gains.right;
-    }
-};
-
-Played at(std::string name, float volume) { return {std::move(name), sound::imp::gains_for(volume, 0.0f)}; }
-
 // What the calling thread's engine is playing, oldest first.
-std::vector<Played> playing() {
-    const std::vector<std::string> names = known_sounds();
-    std::vector<Played> result;
-    for (const sound::imp::Voice& voice : sound::imp::engine_snapshot().voices) {
-        std::string name = "?";
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (voice.clip->samples.size() == frames_of(i)) name = names[i];
-        }
-        result.push_back({name, voice.target});
-    }
-    return result;
-}
+std::vector<Played> playing() { return test::playing_of(known_sounds()); }
 
 class GameSound : public testing::Test {
 protected:

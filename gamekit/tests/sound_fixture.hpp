@@ -1,0 +1,101 @@
+#pragma once
+// Sound output for tests that never reaches a server, and clips that name themselves by length:
+// the sound with index i is mono 16-bit audio of (output rate + i) frames, so a voice's clip length
+// tells which sound it plays.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qel_part_sound/imp/engine.hpp"
+#include "qel_part_sound/imp/mixer.hpp"
+#include "qel_part_sound/imp/pulse.hpp"
+#include "qel_part_sound/sound.hpp"
+
+namespace gamekit::test {
+
+// The stand-in server never finishes opening a stream: the mixer thread of every engine stays parked
+// in that call, so each voice a play starts stays in the engine where the test can see it.
+inline qel_part_sound::imp::PaSimple* never_opens(const char*, const char*, int, const char*, const char*,
+                                                  const qel_part_sound::imp::PaSampleFormat*, const void*,
+                                                  const qel_part_sound::imp::PaBufferAttr*, int*) {
+    static auto* const parked = new std::pair<std::mutex, std::condition_variable>();
+    std::unique_lock lock(parked->first);
+    parked->second.wait(lock, [] { return false; });
+    return nullptr;
+}
+inline int no_write(qel_part_sound::imp::PaSimple*, const void*, std::size_t, int*) { return -1; }
+inline int no_flush(qel_part_sound::imp::PaSimple*, int*) { return -1; }
+inline void no_free(qel_part_sound::imp::PaSimple*) {}
+inline std::optional<qel_part_sound::imp::PulseApi> parked_server() {
+    return qel_part_sound::imp::PulseApi{never_opens, no_write, no_flush, no_free};
+}
+
+inline std::size_t frames_of(std::size_t index) { return qel_part_sound::output_rate + index; }
+
+inline std::vector<std::uint8_t> mono_wav(std::size_t frames) {
+    std::vector<std::uint8_t> out;
+    auto put = [&out](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    // One byte at a time: g++ 12 misreads a four-byte range insert as an overflow.
+    auto tag = [&out](const char* four) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(four[i]));
+    };
+    const auto data_bytes = static_cast<std::uint32_t>(2 * frames);
+    tag("RIFF");
+    put(36 + data_bytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);  // integer PCM
+    put(1, 2);  // mono
+    put(qel_part_sound::output_rate, 4);
+    put(2 * qel_part_sound::output_rate, 4);
+    put(2, 2);
+    put(16, 2);
+    tag("data");
+    put(data_bytes, 4);
+    for (std::size_t i = 0; i < frames; ++i) put(8000, 2);
+    return out;
+}
+
+struct Played {
+    std::string name;
+    qel_part_sound::imp::StereoGains gains;
+
+    friend bool operator==(const Played&, const Played&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Played& played) {
+        return out << played.name << " at " << played.gains.left << "/" << played.gains.right;
+    }
+};
+
+inline Played at(std::string_view name, float volume) {
+    return {std::string(name), qel_part_sound::imp::gains_for(volume, 0.0f)};
+}
+
+// What the calling thread's engine plays, oldest first, named from `names` by clip length.
+template <class Names>
+std::vector<Played> playing_of(const Names& names) {
+    std::vector<Played> result;
+    for (const qel_part_sound::imp::Voice& voice : qel_part_sound::imp::engine_snapshot().voices) {
+        std::string name = "?";
+        std::size_t i = 0;
+        for (const auto& candidate : names) {
+            if (voice.clip->samples.size() == frames_of(i)) name = std::string(candidate);
+            ++i;
+        }
+        result.push_back({name, voice.target});
+    }
+    return result;
+}
+
+}  // namespace gamekit::test
