@@ -6,6 +6,10 @@ dir=$1; shift
 # The compiler cache lives outside the clone, so a fresh clone on the same machine rebuilds fast.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quindle-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Cache keys hold no path of the clone: paths below its root are rewritten relative to it and the
+# working directory is left out, so a clone in another folder hits what an earlier clone compiled.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
 mkdir -p "$CCACHE_DIR"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
