@@ -5,10 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
+source tools/configs.sh
 
-# No debug information in the test builds beyond line tables: it is most of the compile time on a
-# small machine, and failures are read from test output, not from a debugger.
-bash tools/build.sh build-test -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQEL_WERROR=ON
+bash tools/build.sh build-test "${release_test_config[@]}"
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
 # grep reads the whole listing: with -q it would stop at the first match, ctest would die of SIGPIPE
 # and, under pipefail, the display tests would be skipped without a word.
@@ -17,6 +16,6 @@ if ctest --test-dir build-test -L display -N | grep 'Test *#' >/dev/null; then
     ctest --test-dir build-test -L display -j "$jobs" --output-on-failure
 fi
 
-bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=ON
+bash tools/build.sh build-asan "${sanitizer_test_config[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -LE 'display|bench' -j "$jobs" --output-on-failure --no-tests=error

@@ -2,15 +2,6 @@
 
 namespace qel_core::layout {
 
-namespace {
-
-std::optional<double> inset(std::optional<double> extent, double insets) {
-    if (!extent) return std::nullopt;
-    return clamp_zero(*extent - insets);
-}
-
-}  // namespace
-
 Size ScrollContentLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, SizeProposal proposal) {
     const double across = insets.horizontal();
     const double down = insets.vertical();

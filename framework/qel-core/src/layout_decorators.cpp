@@ -20,11 +20,6 @@ std::optional<double> baseline_of_first(LayoutHost& host, const std::vector<Node
 }
 
 // An extent reduced by insets, present exactly when the proposal's is.
-std::optional<double> inset(std::optional<double> extent, double insets) {
-    if (!extent) return std::nullopt;
-    return clamp_zero(*extent - insets);
-}
-
 }  // namespace
 
 std::optional<double> passthrough_baseline(LayoutHost& host, const std::vector<NodeId>& children, Size size) {

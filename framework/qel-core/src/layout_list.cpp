@@ -12,11 +12,6 @@ constexpr double kDividerWidth = 1;
 // How deep a flush hint is looked for through only children.
 constexpr int kFlushSearchDepth = 8;
 
-std::optional<double> inset(std::optional<double> extent, double insets) {
-    if (!extent) return std::nullopt;
-    return clamp_zero(*extent - insets);
-}
-
 }  // namespace
 
 Size CellCenterLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, SizeProposal proposal) {

@@ -16,8 +16,6 @@ namespace qel_core::list {
 
 namespace {
 
-std::uint64_t count_of(const ListSpec& spec) { return spec.count ? spec.count() : 0; }
-
 std::unexpected<std::string> refused(std::string message) { return std::unexpected(std::move(message)); }
 
 }  // namespace
@@ -46,7 +44,7 @@ std::int64_t row_reorder_target(const ListSpec& spec, ListModel* model, std::uin
         if (target < 0) return -1;
         // A guard may answer past the end; the native view must never be sent to a row that
         // does not exist.
-        const std::uint64_t count = count_of(spec);
+        const std::uint64_t count = spec.item_count();
         if (count == 0) return -1;
         return static_cast<std::int64_t>(std::min(static_cast<std::uint64_t>(target), count - 1));
     }
@@ -112,7 +110,7 @@ std::expected<std::string, std::string> swipe_row(NodeId list, std::uint64_t ite
     const std::optional<std::shared_ptr<const ListSpec>> spec = model_of(list);
     if (!spec) return refused("no list at this node");
     if (!has_swipe(**spec)) return refused("list has no swipe actions");
-    if (item >= count_of(**spec)) return refused("row index out of bounds");
+    if (item >= (*spec)->item_count()) return refused("row index out of bounds");
     const std::vector<SwipeAction> offer = (*spec)->swipe->swipe_offer(item, edge);
     if (action >= offer.size()) return refused("no such action in this row's offer");
     std::string label = offer[action].label;
@@ -127,7 +125,7 @@ std::expected<void, std::string> delete_row(NodeId list, std::uint64_t item) {
     const std::optional<std::shared_ptr<const ListSpec>> spec = model_of(list);
     if (!spec) return refused("no list at this node");
     if (!has_delete(**spec)) return refused("list is not deletable");
-    if (item >= count_of(**spec)) return refused("row index out of bounds");
+    if (item >= (*spec)->item_count()) return refused("row index out of bounds");
     if (!(*spec)->deletion->can_delete(item)) return refused("delete denied by the guard");
     (*spec)->deletion->delete_item(item);
     tree::list_refresh(list);
@@ -145,7 +143,7 @@ std::expected<std::uint64_t, std::string> reorder_row(NodeId list, std::uint64_t
     const std::optional<std::shared_ptr<const ListSpec>> spec = model_of(list);
     if (!spec) return refused("no list at this node");
     if (!has_reorder(**spec)) return refused("list is not reorderable");
-    const std::uint64_t count = count_of(**spec);
+    const std::uint64_t count = (*spec)->item_count();
     if (from >= count || to >= count) return refused("row index out of bounds");
 
     // The proposal never leaves the moved item's section.

@@ -31,7 +31,6 @@ ListCallback<Signature> callback(F&& function) {
     return std::make_shared<const std::function<Signature>>(std::forward<F>(function));
 }
 
-std::uint64_t count_of(const ListSpec& spec) { return spec.count ? spec.count() : 0; }
 std::uint64_t id_of(const ListSpec& spec, std::uint64_t item) { return spec.item_id ? spec.item_id(item) : item; }
 
 BuiltCell empty_cell() {
@@ -129,7 +128,7 @@ void report_viewport(const Bound& bound, ViewportState& viewport, ViewportState 
 }
 
 void visible_rows(const Bound& bound, ViewportState& viewport, VisibleRows rows) {
-    const std::uint64_t n = count_of(*bound.spec);
+    const std::uint64_t n = bound.spec->item_count();
     const double offset = rows.offset > 0 ? rows.offset : 0.0;  // also turns NaN into 0
     const std::uint64_t last = std::max(rows.last_row, rows.first_row);
     std::uint64_t first;
@@ -145,7 +144,7 @@ void visible_rows(const Bound& bound, ViewportState& viewport, VisibleRows rows)
 }
 
 void first_visible_row(const Bound& bound, ViewportState& viewport, std::uint64_t row) {
-    const std::uint64_t n = count_of(*bound.spec);
+    const std::uint64_t n = bound.spec->item_count();
     const std::uint64_t first = bound.model ? items_before(*bound.model, row) : std::min(row, n);
     const std::uint64_t end = first >= n ? n : first + 1;
     report_viewport(bound, viewport, ViewportState{0, 0.0, first, end, n});
@@ -180,7 +179,7 @@ ListBinding build_list(NodeId list, std::shared_ptr<const ListSpec> spec, ListMo
     ListBinding binding;
 
     binding.row_count = callback<std::uint64_t()>(
-        [bound] { return bound->model ? row_count(*bound->model) : count_of(*bound->spec); });
+        [bound] { return bound->model ? row_count(*bound->model) : bound->spec->item_count(); });
     binding.row_key = callback<std::uint64_t(std::uint64_t)>(
         [bound](std::uint64_t row) { return row_key(*bound->spec, bound->model.get(), row); });
     binding.mount_cell = callback<void(std::uint64_t, CellHandle)>(

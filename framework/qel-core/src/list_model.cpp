@@ -17,8 +17,6 @@ ListPart& list_part() { return tree::TreeState::get().part<ListPart>(); }
 
 namespace {
 
-std::uint64_t count_of(const ListSpec& spec) { return spec.count ? spec.count() : 0; }
-
 ListRow item_row(std::uint64_t item) { return {RowKind::Item, Decoration::TopInset, item}; }
 ListRow decoration(Decoration code) { return {RowKind::Decoration, code, 0}; }
 
@@ -83,7 +81,7 @@ RowTables layout_rows(std::uint64_t n, const SectionKeyFn& section_key, Decorati
 ListModel::ListModel(std::shared_ptr<const ListSpec> spec) : spec_(std::move(spec)) {}
 
 void ListModel::refresh_rows() {
-    const std::uint64_t n = count_of(*spec_);
+    const std::uint64_t n = spec_->item_count();
     if (!dirty_ && n == item_rows.borrow_mut()->size()) return;
     SectionKeyFn key;
     if (spec_->sections && spec_->sections->section_key) key = spec_->sections->section_key;

@@ -33,7 +33,7 @@ struct ShotTree : qel_test::RecordingTree {
     }
 };
 
-std::string describe(const NativeEvent& e) {
+std::string describe_event(const NativeEvent& e) {
     switch (e.kind) {
         case EventKind::Tap: return fmt::format("tap {},{}", e.as<event::Point>()->x, e.as<event::Point>()->y);
         case EventKind::Drag: {
@@ -58,7 +58,7 @@ protected:
             tree::set_element_id(element, id);
             recording.set_frame(element, {0, 0, 100, 40});
             tree::add_event_handler(element, tree::make_handler([&heard, id](const NativeEvent& e) {
-                heard.push_back(id + ": " + describe(e));
+                heard.push_back(id + ": " + describe_event(e));
             }));
         }
         qel_core::autodrive::run(script);

@@ -19,7 +19,7 @@ using qel_core::NodeId;
 namespace {
 
 // Keeps the requests; the test delivers frames or sees them cancelled.
-struct FakeHost : frame::FrameHost {
+struct FakeFrameHost : frame::FrameHost {
     struct Request {
         NodeId node;
         frame::FrameSink sink;
@@ -52,7 +52,7 @@ struct Calls {
 };
 
 struct FrameFixture {
-    std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
+    std::shared_ptr<FakeFrameHost> host = std::make_shared<FakeFrameHost>();
     std::shared_ptr<Calls> calls = std::make_shared<Calls>();
     NodeId node{1, 7};
 

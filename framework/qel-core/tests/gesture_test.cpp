@@ -25,7 +25,7 @@ namespace event = qel_core::event;
 const NodeId kNode{1, 7};
 
 // "tap 10,20", "double 10,20", "press down 1,2", "long 3,4", "drag 0 1,2 3,4", "timer 1#2", ...
-std::string describe(const Output& output) {
+std::string describe_output(const Output& output) {
     if (const TimerRequest* timer = output.timer()) {
         return "timer " + std::to_string(static_cast<int>(timer->kind)) + "#" + std::to_string(timer->serial);
     }
@@ -48,9 +48,9 @@ std::string describe(const Output& output) {
     }
 }
 
-std::vector<std::string> describe(const Outputs& outputs) {
+std::vector<std::string> describe_output(const Outputs& outputs) {
     std::vector<std::string> out;
-    for (const Output& output : outputs) out.push_back(describe(output));
+    for (const Output& output : outputs) out.push_back(describe_output(output));
     return out;
 }
 
@@ -67,43 +67,43 @@ GestureRecord tap_and_double_tap(bool single_tap_handler) {
 
 TEST(GestureRecogniser, TwoCloseTapsMakeOneDoubleTapAndTheHeldTapNeverFires) {
     GestureRecord record = tap_and_double_tap(true);
-    EXPECT_EQ(describe(on_tap(record, {10, 10}, 1.0)), Lines{"timer 1#1"});
-    EXPECT_EQ(describe(on_tap(record, {40, 10}, 1.25)), Lines{"double 40,10"});
-    EXPECT_EQ(describe(on_timer(record, TimerKind::DeferredTap, 1)), Lines{});
+    EXPECT_EQ(describe_output(on_tap(record, {10, 10}, 1.0)), Lines{"timer 1#1"});
+    EXPECT_EQ(describe_output(on_tap(record, {40, 10}, 1.25)), Lines{"double 40,10"});
+    EXPECT_EQ(describe_output(on_timer(record, TimerKind::DeferredTap, 1)), Lines{});
 }
 
 TEST(GestureRecogniser, TapsTooFarApartInTimeOrSpaceStayTaps) {
     // Real time order: each deferred-tap timer fires 0.3 s after its tap, before a tap 0.35 s later.
     GestureRecord record = tap_and_double_tap(true);
-    EXPECT_EQ(describe(on_tap(record, {10, 10}, 1.0)), Lines{"timer 1#1"});
-    EXPECT_EQ(describe(on_timer(record, TimerKind::DeferredTap, 1)), Lines{"tap 10,10"});
-    EXPECT_EQ(describe(on_tap(record, {10, 10}, 1.35)), Lines{"timer 1#2"});
-    EXPECT_EQ(describe(on_timer(record, TimerKind::DeferredTap, 2)), Lines{"tap 10,10"});
+    EXPECT_EQ(describe_output(on_tap(record, {10, 10}, 1.0)), Lines{"timer 1#1"});
+    EXPECT_EQ(describe_output(on_timer(record, TimerKind::DeferredTap, 1)), Lines{"tap 10,10"});
+    EXPECT_EQ(describe_output(on_tap(record, {10, 10}, 1.35)), Lines{"timer 1#2"});
+    EXPECT_EQ(describe_output(on_timer(record, TimerKind::DeferredTap, 2)), Lines{"tap 10,10"});
 
     // Close in time but 41 units away: the held tap is released at once and the new one is held.
-    EXPECT_EQ(describe(on_tap(record, {0, 0}, 5.0)), Lines{"timer 1#3"});
-    EXPECT_EQ(describe(on_tap(record, {41, 0}, 5.1)), (Lines{"tap 0,0", "timer 1#4"}));
+    EXPECT_EQ(describe_output(on_tap(record, {0, 0}, 5.0)), Lines{"timer 1#3"});
+    EXPECT_EQ(describe_output(on_tap(record, {41, 0}, 5.1)), (Lines{"tap 0,0", "timer 1#4"}));
 }
 
 TEST(GestureRecogniser, WithoutSingleTapHandlerTheSecondTapIsDoubleThenTap) {
     GestureRecord record = tap_and_double_tap(false);
-    EXPECT_EQ(describe(on_tap(record, {10, 10}, 1.0)), Lines{"tap 10,10"});
-    EXPECT_EQ(describe(on_tap(record, {20, 10}, 1.2)), (Lines{"double 20,10", "tap 20,10"}));
+    EXPECT_EQ(describe_output(on_tap(record, {10, 10}, 1.0)), Lines{"tap 10,10"});
+    EXPECT_EQ(describe_output(on_tap(record, {20, 10}, 1.2)), (Lines{"double 20,10", "tap 20,10"}));
     // The pair is used up: a third tap starts over.
-    EXPECT_EQ(describe(on_tap(record, {20, 10}, 1.3)), Lines{"tap 20,10"});
+    EXPECT_EQ(describe_output(on_tap(record, {20, 10}, 1.3)), Lines{"tap 20,10"});
 }
 
 TEST(GestureRecogniser, HeldPressFiresOneLongPressAndSwallowsTheReleaseTap) {
     GestureRecord record;
     record.node = kNode;
     record.recognize_long_press = true;
-    EXPECT_EQ(describe(on_press(record, true, {5, 6}, 1.0)), (Lines{"timer 0#1", "press down 5,6"}));
-    EXPECT_EQ(describe(on_timer(record, TimerKind::LongPress, 1)), Lines{"long 5,6"});
-    EXPECT_EQ(describe(on_timer(record, TimerKind::LongPress, 1)), Lines{});  // stale serial
-    EXPECT_EQ(describe(on_press(record, false, {5, 6}, 1.6)), Lines{"press up 5,6"});
-    EXPECT_EQ(describe(on_tap(record, {5, 6}, 1.7)), Lines{});
+    EXPECT_EQ(describe_output(on_press(record, true, {5, 6}, 1.0)), (Lines{"timer 0#1", "press down 5,6"}));
+    EXPECT_EQ(describe_output(on_timer(record, TimerKind::LongPress, 1)), Lines{"long 5,6"});
+    EXPECT_EQ(describe_output(on_timer(record, TimerKind::LongPress, 1)), Lines{});  // stale serial
+    EXPECT_EQ(describe_output(on_press(record, false, {5, 6}, 1.6)), Lines{"press up 5,6"});
+    EXPECT_EQ(describe_output(on_tap(record, {5, 6}, 1.7)), Lines{});
     EXPECT_EQ(record.suppress_taps_until, 0);
-    EXPECT_EQ(describe(on_tap(record, {5, 6}, 1.8)), Lines{"tap 5,6"});
+    EXPECT_EQ(describe_output(on_tap(record, {5, 6}, 1.8)), Lines{"tap 5,6"});
 }
 
 TEST(GestureRecogniser, MovingOrReleasingBeforeTheTimerCancelsTheLongPress) {
@@ -112,37 +112,37 @@ TEST(GestureRecogniser, MovingOrReleasingBeforeTheTimerCancelsTheLongPress) {
     record.recognize_long_press = true;
     (void)on_drag(record, 0, {10, 10}, {0, 0}, 1.0);
     (void)on_drag(record, 1, {21, 10}, {11, 0}, 1.1);
-    EXPECT_EQ(describe(on_timer(record, TimerKind::LongPress, 1)), Lines{});
+    EXPECT_EQ(describe_output(on_timer(record, TimerKind::LongPress, 1)), Lines{});
 
     (void)on_press(record, true, {0, 0}, 2.0);
     (void)on_press(record, false, {0, 0}, 2.2);
-    EXPECT_EQ(describe(on_timer(record, TimerKind::LongPress, 2)), Lines{});
+    EXPECT_EQ(describe_output(on_timer(record, TimerKind::LongPress, 2)), Lines{});
 }
 
 TEST(GestureRecogniser, HorizontalDragThatGoesVerticalIsRejectedToItsEnd) {
     GestureRecord record;
     record.node = kNode;
     record.drag_axis = DragAxis::Horizontal;
-    EXPECT_EQ(describe(on_drag(record, 0, {10, 10}, {0, 0}, 1.0)), Lines{});
-    EXPECT_EQ(describe(on_drag(record, 1, {11, 14}, {1, 4}, 1.1)), Lines{});
-    EXPECT_EQ(describe(on_drag(record, 1, {30, 14}, {20, 4}, 1.2)), Lines{});
-    EXPECT_EQ(describe(on_drag(record, 2, {30, 14}, {20, 4}, 1.3)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, 0, {10, 10}, {0, 0}, 1.0)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, 1, {11, 14}, {1, 4}, 1.1)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, 1, {30, 14}, {20, 4}, 1.2)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, 2, {30, 14}, {20, 4}, 1.3)), Lines{});
 }
 
 TEST(GestureRecogniser, LockedDragDecidesItsAxisAtThreeUnits) {
     GestureRecord record;
     record.node = kNode;
     record.drag_axis = DragAxis::Vertical;
-    EXPECT_EQ(describe(on_drag(record, 0, {10, 10}, {0, 1}, 1.0)), Lines{});
-    EXPECT_EQ(describe(on_drag(record, 1, {10, 11}, {0, 2}, 1.1)), Lines{});
-    EXPECT_EQ(describe(on_drag(record, 1, {11, 13}, {1, 3}, 1.2)), (Lines{"drag 0 10,10 0,1", "drag 1 11,13 1,3"}));
-    EXPECT_EQ(describe(on_drag(record, 2, {11, 20}, {1, 10}, 1.3)), Lines{"drag 2 11,20 1,10"});
+    EXPECT_EQ(describe_output(on_drag(record, 0, {10, 10}, {0, 1}, 1.0)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, 1, {10, 11}, {0, 2}, 1.1)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, 1, {11, 13}, {1, 3}, 1.2)), (Lines{"drag 0 10,10 0,1", "drag 1 11,13 1,3"}));
+    EXPECT_EQ(describe_output(on_drag(record, 2, {11, 20}, {1, 10}, 1.3)), Lines{"drag 2 11,20 1,10"});
 
     // Reaching three units only on the last event gives the began drag and the end together.
-    EXPECT_EQ(describe(on_drag(record, 0, {0, 0}, {0, 1}, 2.0)), Lines{});
-    EXPECT_EQ(describe(on_drag(record, 2, {0, 5}, {0, 5}, 2.1)), (Lines{"drag 0 0,0 0,1", "drag 2 0,5 0,5"}));
+    EXPECT_EQ(describe_output(on_drag(record, 0, {0, 0}, {0, 1}, 2.0)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, 2, {0, 5}, {0, 5}, 2.1)), (Lines{"drag 0 0,0 0,1", "drag 2 0,5 0,5"}));
     // A drag that starts at three units or more decides at once.
-    EXPECT_EQ(describe(on_drag(record, 0, {0, 5}, {0, 5}, 3.0)), Lines{"drag 0 0,5 0,5"});
+    EXPECT_EQ(describe_output(on_drag(record, 0, {0, 5}, {0, 5}, 3.0)), Lines{"drag 0 0,5 0,5"});
 }
 
 TEST(GestureRecogniser, PressRecognitionTurnsTapsAndDragsIntoPresses) {
@@ -151,10 +151,10 @@ TEST(GestureRecogniser, PressRecognitionTurnsTapsAndDragsIntoPresses) {
     record.recognize_press = true;
     record.recognize_touches = true;
     record.last_release = -1;
-    EXPECT_EQ(describe(on_tap(record, {1, 2}, 1.0)), (Lines{"press down 1,2", "press up 1,2", "tap 1,2"}));
-    EXPECT_EQ(describe(on_drag(record, 0, {8, 9}, {2, 2}, 2.0)), (Lines{"press down 6,7", "touch 0", "drag 0 8,9 2,2"}));
-    EXPECT_EQ(describe(on_cancel(record, 2.1)), Lines{"press up 6,7"});
-    EXPECT_EQ(describe(on_cancel(record, 2.2)), Lines{});
+    EXPECT_EQ(describe_output(on_tap(record, {1, 2}, 1.0)), (Lines{"press down 1,2", "press up 1,2", "tap 1,2"}));
+    EXPECT_EQ(describe_output(on_drag(record, 0, {8, 9}, {2, 2}, 2.0)), (Lines{"press down 6,7", "touch 0", "drag 0 8,9 2,2"}));
+    EXPECT_EQ(describe_output(on_cancel(record, 2.1)), Lines{"press up 6,7"});
+    EXPECT_EQ(describe_output(on_cancel(record, 2.2)), Lines{});
 }
 
 TEST(GestureVelocity, MeasuredOverTheLastTenthOfASecond) {

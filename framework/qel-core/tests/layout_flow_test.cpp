@@ -14,7 +14,7 @@ using namespace layout_testing;
 using qel_core::layout::CrossAlignment;
 using qel_core::layout::FlowLayout;
 
-struct PlaceCase {
+struct FlowPlaceCase {
     std::string name;
     FlowLayout flow;
     std::vector<Child> items;
@@ -27,7 +27,7 @@ TEST(FlowLayoutTest, PlacesItemsByTheTable) {
     const Child tile60 = {takes_width(60, 20)};
     const Child tile40 = {takes_width(40, 20)};
     const Child fill_tile = {takes_width(40, 20), {.fill_width = true}};
-    const std::vector<PlaceCase> cases = {
+    const std::vector<FlowPlaceCase> cases = {
         {"a line ending within half a unit of the width keeps the item", {10, 5, CrossAlignment::Start, false},
          {word45, word45, word45}, {100, 100}, {{0, 0, 45, 20}, {55, 0, 45, 20}, {0, 25, 45, 20}}},
         {"an item wider than the width gets a line of its own, unshrunk", {0, 0, CrossAlignment::Start, false},
@@ -54,7 +54,7 @@ TEST(FlowLayoutTest, PlacesItemsByTheTable) {
         {"a NaN-wide item never breaks its line", {0, 0, CrossAlignment::Start, false},
          {{fixed(10, 10)}, {fixed(NAN, 10)}}, {100, 100}, {{0, 0, 10, 10}, {10, 0, NAN, 10}}},
     };
-    for (const PlaceCase& c : cases) {
+    for (const FlowPlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost host;
         std::vector<NodeId> ids = build_all(host, c.items);

@@ -19,7 +19,7 @@ constexpr auto kCenter = CrossAlignment::Center;
 constexpr auto kEnd = CrossAlignment::End;
 constexpr auto kBaseline = CrossAlignment::Baseline;
 
-struct PlaceCase {
+struct StackPlaceCase {
     std::string name;
     StackLayout stack;
     std::vector<Child> children;
@@ -33,7 +33,7 @@ TEST(StackLayoutTest, PlacesChildrenByTheTable) {
     const Child text100 = {takes_width(100, 20)};
     const Child spacer2 = {fixed(99, 99), {.weight = 2, .spacer = true}};
     const Child spacer0 = {fixed(99, 99), {.weight = 0, .spacer = true}};
-    const std::vector<PlaceCase> cases = {
+    const std::vector<StackPlaceCase> cases = {
         {"fixed children shrink from the back", {10, kStart, true}, {text100, text100, text100}, {250, 50},
          {{0, 0, 100, 20}, {110, 0, 100, 20}, {220, 0, 30, 20}}},
         {"children that refuse to shrink report the overflow", {10, kStart, true},
@@ -75,7 +75,7 @@ TEST(StackLayoutTest, PlacesChildrenByTheTable) {
         {"a NaN width leaves no room: fixed children shrink to 0", {0, kStart, true}, {text100, text100},
          {NAN, 20}, {{0, 0, 0, 20}, {0, 0, 0, 20}}},
     };
-    for (const PlaceCase& c : cases) {
+    for (const StackPlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost host;
         std::vector<NodeId> ids = build_all(host, c.children);

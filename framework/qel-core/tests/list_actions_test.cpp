@@ -13,8 +13,6 @@ namespace {
 
 using namespace list_test;
 
-constexpr std::uint64_t A = 10;
-constexpr std::uint64_t B = 20;
 
 // The app's answers for the three pairs; each call is logged in the items' log.
 struct Pairs {

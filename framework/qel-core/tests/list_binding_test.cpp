@@ -19,8 +19,6 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 namespace tree = qel_core::tree;
 
-constexpr std::uint64_t A = 10;
-constexpr std::uint64_t B = 20;
 using Log = std::vector<std::string>;
 
 std::string present(const list::ListBinding& b) {

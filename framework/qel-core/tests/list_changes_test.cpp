@@ -17,12 +17,10 @@ using namespace list_test;
 using Keys = std::vector<std::uint64_t>;
 using Log = std::vector<std::string>;
 
-constexpr std::uint64_t A = 10;
-constexpr std::uint64_t B = 20;
 
 Keys keys_of(const std::string& letters) { return Keys(letters.begin(), letters.end()); }
 
-std::string describe(const std::vector<list::RowEdit>& edits) {
+std::string describe_edits(const std::vector<list::RowEdit>& edits) {
     std::string out;
     for (const list::RowEdit& edit : edits) {
         if (!out.empty()) out += " ";
@@ -91,7 +89,7 @@ TEST(ListDiff, ScriptsForTypicalChanges) {
         const Keys before = keys_of(c.before);
         const Keys after = keys_of(c.after);
         const list::RowDiff diff = list::diff_rows(before, after);
-        EXPECT_EQ(diff.reload ? std::string("reload") : describe(diff.edits), c.script);
+        EXPECT_EQ(diff.reload ? std::string("reload") : describe_edits(diff.edits), c.script);
     }
 }
 
@@ -115,7 +113,7 @@ TEST(ListDiff, AnyScriptTurnsTheOldRowsIntoTheNewOnes) {
             continue;
         }
         ASSERT_FALSE(diff.reload);
-        EXPECT_EQ(apply(before, diff.edits, after), after) << describe(diff.edits);
+        EXPECT_EQ(apply(before, diff.edits, after), after) << describe_edits(diff.edits);
         // Deletes first, in descending position.
         std::uint64_t last_delete = ~std::uint64_t{0};
         bool past_deletes = false;
@@ -152,7 +150,7 @@ TEST(ListDiff, LongScriptsBecomeAFullRefresh) {
     // One row moved in a long list is one step.
     Keys moved = forward;
     std::rotate(moved.begin(), moved.begin() + 1, moved.end());
-    EXPECT_EQ(describe(list::diff_rows(forward, moved).edits), "0>599");
+    EXPECT_EQ(describe_edits(list::diff_rows(forward, moved).edits), "0>599");
 }
 
 // The data of a list before and after a change, with the snapshots the list piece would hand over.
@@ -223,7 +221,7 @@ TEST(ListChanges, DecorationRowsNeverMove) {
         EXPECT_EQ(list::apply_changes(node, {before, std::nullopt}, {items->ids, std::nullopt}),
                   list::ChangeResult::Edited);
         // Rows: H 1 2 3 F; only the middle item row changes.
-        EXPECT_EQ(describe(recording.list_record(node)->updates.at(0)), "-2 +2");
+        EXPECT_EQ(describe_edits(recording.list_record(node)->updates.at(0)), "-2 +2");
     });
 }
 
@@ -267,7 +265,7 @@ TEST(ListChanges, SectionKeysShorterThanTheIdsCountAsZero) {
         const Keys more_ids = {1, 2, 3};
         items->ids = more_ids;
         EXPECT_EQ(list::apply_changes(node, {ids, short_keys}, {more_ids, short_keys}), list::ChangeResult::Edited);
-        EXPECT_EQ(describe(recording.list_record(node)->updates.at(0)), "+3");
+        EXPECT_EQ(describe_edits(recording.list_record(node)->updates.at(0)), "+3");
     });
 }
 

@@ -20,6 +20,10 @@ namespace list_test {
 namespace list = qel_core::list;
 using qel_core::NodeId;
 
+// Item ids the tests name.
+inline constexpr std::uint64_t A = 10;
+inline constexpr std::uint64_t B = 20;
+
 struct Items {
     std::vector<std::uint64_t> ids;
     // Section keys, one per item; used only by specs made with sections.

@@ -19,8 +19,6 @@ using qel_core::AnyValue;
 using qel_core::EventKind;
 using qel_core::NativeEvent;
 
-constexpr std::uint64_t A = 10;
-constexpr std::uint64_t B = 20;
 
 list::SectionKeyFn keys_fn(std::vector<std::uint64_t> keys) {
     return [keys = std::move(keys)](std::uint64_t item) { return keys.at(item); };

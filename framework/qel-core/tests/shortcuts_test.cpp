@@ -29,16 +29,16 @@ public:
 
 // An item as text: "shortcut:<url>" for shortcut items, the label of other actions, "---" for a
 // separator.
-std::string describe(const MenuItem& item) {
+std::string describe_menu(const MenuItem& item) {
     if (item.is_separator()) return "---";
     const menu::MenuAction* action = item.action();
     if (action == nullptr) return "<submenu>";
     return action->element_id.value_or(action->label);
 }
 
-Strings describe(const std::vector<MenuItem>& items) {
+Strings describe_menu(const std::vector<MenuItem>& items) {
     Strings out;
-    for (const MenuItem& item : items) out.push_back(describe(item));
+    for (const MenuItem& item : items) out.push_back(describe_menu(item));
     return out;
 }
 
@@ -84,7 +84,7 @@ TEST(LauncherMenu, ShortcutsComeFirstAndASeparatorOnlyWhenBothKindsAreThere) {
             for (const std::string& label : c.app_items) menu::menu_part().launcher_items.borrow_mut()->push_back(app_item(label));
             menu::rebuild_launcher_menu();
             ASSERT_EQ(tree.launcher_menus.size(), 1u);
-            EXPECT_EQ(describe(tree.launcher_menus[0]), c.expected);
+            EXPECT_EQ(describe_menu(tree.launcher_menus[0]), c.expected);
             EXPECT_TRUE(installed_flag());
         });
     }
@@ -156,7 +156,7 @@ TEST(LauncherShortcuts, TableEntriesFollowTheRunTimeOnesWithLocalisedTitles) {
             {{"app://view", "qel_view"}},
         };
         std::vector<MenuItem> items = shortcuts::shortcut_items({{"app://mine", "Mine"}}, table);
-        EXPECT_EQ(describe(items), (Strings{"shortcut:app://mine", "shortcut:app://help", "shortcut:app://edit",
+        EXPECT_EQ(describe_menu(items), (Strings{"shortcut:app://mine", "shortcut:app://help", "shortcut:app://edit",
                                             "shortcut:app://view"}));
         Strings labels;
         for (const MenuItem& item : items) labels.push_back(item.action()->label);

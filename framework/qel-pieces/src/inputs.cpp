@@ -9,6 +9,7 @@
 #include "qel_core/tree_ops.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_spec/text.hpp"
+#include "flag_byte.hpp"
 
 namespace qel_pieces {
 
@@ -22,12 +23,8 @@ namespace leaves {
 
 namespace {
 
-std::uint8_t byte(bool value) {
-    return value ? 1 : 0;
-}
-
 void bind_enabled(const Source<bool>& enabled, NodeId node) {
-    bind_source(enabled, node, false, [](bool on) { return EnabledUpdate{byte(on)}; });
+    bind_source(enabled, node, false, [](bool on) { return EnabledUpdate{flag_byte(on)}; });
 }
 
 // Mirrors `signal` into the control whenever it differs from the last value sent.
@@ -64,7 +61,7 @@ double slider_value(double minimum, double maximum, std::optional<double> step, 
 
 NodeId mount_toggle(Toggle piece, const NodeId& parent) {
     bool on = piece.value.get_untracked();
-    ToggleProps props{byte(on), byte(piece.enabled.get_untracked())};
+    ToggleProps props{flag_byte(on), flag_byte(piece.enabled.get_untracked())};
     NodeId node = qel_core::tree::mount_element(parent, "qel.toggle", qel_core::AnyValue(props), {});
     auto shown = mirror<bool>(piece.value, node, on);
     bind_enabled(piece.enabled, node);
@@ -82,7 +79,7 @@ NodeId mount_slider(Slider piece, const NodeId& parent) {
     // Bounds given the wrong way round are ordered, so clamping stays well-defined.
     if (piece.minimum > piece.maximum) std::swap(piece.minimum, piece.maximum);
     double value = piece.value.get_untracked();
-    SliderProps props{piece.minimum, piece.maximum, value, piece.step, byte(piece.enabled.get_untracked())};
+    SliderProps props{piece.minimum, piece.maximum, value, piece.step, flag_byte(piece.enabled.get_untracked())};
     NodeId node = qel_core::tree::mount_element(parent, "qel.slider", qel_core::AnyValue(props), {});
     bind_enabled(piece.enabled, node);
     auto shown = mirror<double>(piece.value, node, value);
@@ -101,7 +98,7 @@ NodeId mount_slider(Slider piece, const NodeId& parent) {
 NodeId mount_text_field(TextField piece, const NodeId& parent) {
     std::string text = piece.value.get_untracked();
     TextFieldProps props{text, piece.placeholder ? text_get_untracked(*piece.placeholder) : std::string(),
-                         byte(piece.enabled.get_untracked())};
+                         flag_byte(piece.enabled.get_untracked())};
     NodeId node = qel_core::tree::mount_element(parent, "qel.text_field", qel_core::AnyValue(std::move(props)), {});
     bind_enabled(piece.enabled, node);
 

@@ -125,6 +125,11 @@ public:
 // --- shared by the layouts -----------------------------------------------------------------------
 
 inline double clamp_zero(double value) { return std::fmax(value, 0.0); }
+// A proposed extent less the insets taken from it, never below zero; no extent stays none.
+inline std::optional<double> inset(std::optional<double> extent, double insets) {
+    if (!extent) return std::nullopt;
+    return clamp_zero(*extent - insets);
+}
 
 // The share of a flexible child: a weight that is not greater than 0 (or NaN) counts as 1.
 inline double effective_weight(double weight) { return weight > 0 ? weight : 1.0; }

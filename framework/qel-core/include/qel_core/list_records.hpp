@@ -88,6 +88,9 @@ struct ListSpec {
     std::optional<DecorationBuilder> build_empty;
     bool reports_viewport = false;
     bool refreshable = false;
+
+    // The number of items, 0 for a list without a count.
+    std::uint64_t item_count() const { return count ? count() : 0; }
 };
 
 // One step of an edit script. Each index refers to the row list after the preceding steps.
