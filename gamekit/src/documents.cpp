@@ -5,14 +5,23 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
+#include "qel/log.hpp"
 #include "qel_core/lifecycle.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "stamp.hpp"
 
 namespace gamekit {
 namespace {
 
-using Registry = qel::BorrowCell<std::map<std::string, Hook, std::less<>>>;
+// A hook with the stamp of its registration: the registration's cleanup removes the entry only
+// while it is still its own, never a hook that a newer screen of the same game put under the key.
+struct Entry {
+    Hook hook;
+    std::uint64_t stamp = 0;
+};
+
+using Registry = qel::BorrowCell<std::map<std::string, Entry, std::less<>>>;
 
 struct Hooks {
     Registry pause{"gamekit: the pause hook registry is already in use"};
@@ -35,23 +44,28 @@ void report(std::string_view what, std::string_view key, std::string_view descri
     std::fflush(stderr);
 }
 
-void enter(Registry& registry, std::string_view key, Hook hook) {
+// Enters the hook under the key and answers the stamp of the entry.
+std::uint64_t enter(Registry& registry, std::string_view key, Hook hook) {
+    std::uint64_t stamp = detail::next_stamp();
     Hook replaced;
     {
         auto entries = registry.borrow_mut();
-        Hook& slot = (*entries)[std::string(key)];
-        replaced = std::exchange(slot, std::move(hook));
+        Entry& slot = (*entries)[std::string(key)];
+        replaced = std::exchange(slot.hook, std::move(hook));
+        slot.stamp = stamp;
     }
     // `replaced` is released here, outside the borrow: its captures may run code of their own.
+    return stamp;
 }
 
-void erase(Registry& registry, const std::string& key) {
+// Removes the key's entry if it is still the one entered with `stamp`.
+void erase(Registry& registry, const std::string& key, std::uint64_t stamp) {
     Hook removed;
     {
         auto entries = registry.borrow_mut();
         auto found = entries->find(key);
-        if (found == entries->end()) return;
-        removed = std::move(found->second);
+        if (found == entries->end() || found->second.stamp != stamp) return;
+        removed = std::move(found->second.hook);
         entries->erase(found);
     }
 }
@@ -60,7 +74,7 @@ std::vector<Hook> copy_all(Registry& registry) {
     auto entries = registry.borrow_mut();
     std::vector<Hook> copies;
     copies.reserve(entries->size());
-    for (const auto& [key, hook] : *entries) copies.push_back(hook);
+    for (const auto& [key, entry] : *entries) copies.push_back(entry.hook);
     return copies;
 }
 
@@ -71,10 +85,19 @@ void run_each(std::vector<Hook> list) {
     }
 }
 
-// Removes the key from `registry` when the current owner scope ends.
-void remove_with_scope(Registry& registry, std::string_view key) {
+// Whether the current owner scope still lives, so that a registration made now ends with it. On a
+// disposed scope the cleanup would be dropped unrun and the hook would stay for good, free to write
+// an old game over a newer save: such a registration is refused with a warning.
+bool owner_scope_live(std::string_view kind, std::string_view key) {
+    if (qel_reactive::owner_alive(qel_reactive::current_owner())) return true;
+    QEL_LOG_WARN("gamekit", "{} hook for {} not registered: its owner scope is already disposed", kind, key);
+    return false;
+}
+
+// Removes the entry made with `stamp` from `registry` when the current owner scope ends.
+void remove_with_scope(Registry& registry, std::string_view key, std::uint64_t stamp) {
     qel_reactive::on_cleanup(qel_reactive::current_owner(),
-                             [&registry, key = std::string(key)] { erase(registry, key); });
+                             [&registry, key = std::string(key), stamp] { erase(registry, key, stamp); });
 }
 
 }  // namespace
@@ -98,38 +121,49 @@ std::optional<std::string> detail::stored_text(std::string_view key) {
     return qel_part_preferences::get(save_key(key));
 }
 
-void detail::discard_unreadable(std::string_view key, const qel_json::Error& error) {
-    report("discarding unreadable save ", key, error.message);
-    qel_part_preferences::remove(save_key(key));
+void detail::set_aside_unreadable(std::string_view key, std::string_view text, const qel_json::Error& error) {
+    std::string aside = save_key(key) + ".unreadable";
+    std::string subject(key);
+    subject.append(" as ").append(aside);
+    report("setting aside unreadable save ", subject, error.message);
+    // The text may come from a newer or a damaged build: kept under its own key, it can still be
+    // recovered, and the game starts fresh. The original goes only once the copy is stored, so a
+    // store that cannot write its file loses nothing.
+    if (qel_part_preferences::set(aside, text)) qel_part_preferences::remove(save_key(key));
 }
 
 void remove_save(std::string_view key) { qel_part_preferences::remove(save_key(key)); }
 
 void register_pause_hook(std::string_view key, Hook hook) {
-    enter(hooks().pause, key, std::move(hook));
+    if (!owner_scope_live("pause", key)) return;
+    std::uint64_t stamp = enter(hooks().pause, key, std::move(hook));
     watch_app_lifecycle();
-    remove_with_scope(hooks().pause, key);
+    remove_with_scope(hooks().pause, key, stamp);
 }
 
 void register_reset_hook(std::string_view key, Hook hook) {
-    enter(hooks().reset, key, std::move(hook));
-    remove_with_scope(hooks().reset, key);
+    if (!owner_scope_live("reset", key)) return;
+    std::uint64_t stamp = enter(hooks().reset, key, std::move(hook));
+    remove_with_scope(hooks().reset, key, stamp);
 }
 
 void detail::register_save(std::string_view key, Hook save) {
-    enter(hooks().save, key, save);
+    if (!owner_scope_live("save", key)) return;
+    std::uint64_t stamp = enter(hooks().save, key, save);
     watch_app_lifecycle();
-    // The screen is closing: write its game one last time, then forget the hook.
-    qel_reactive::on_cleanup(qel_reactive::current_owner(), [save = std::move(save), key = std::string(key)] {
-        if (save && *save) (*save)();
-        erase(hooks().save, key);
-    });
+    // The screen is closing: write its game one last time, then forget its hook (a newer screen's
+    // hook under the same key stays).
+    qel_reactive::on_cleanup(qel_reactive::current_owner(),
+                             [save = std::move(save), key = std::string(key), stamp] {
+                                 if (save && *save) (*save)();
+                                 erase(hooks().save, key, stamp);
+                             });
 }
 
 Hook find_reset_hook(std::string_view key) {
     auto entries = hooks().reset.borrow_mut();
     auto found = entries->find(key);
-    return found == entries->end() ? nullptr : found->second;
+    return found == entries->end() ? nullptr : found->second.hook;
 }
 
 bool notify_reset(std::string_view key) {

@@ -9,6 +9,7 @@
 #include "qel_core/element_id.hpp"
 #include "qel_core/text_measure.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "stamp.hpp"
 
 // The close buttons carry this id wherever they are built; the chrome declares it as well.
 QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "close_game", false);
@@ -16,9 +17,7 @@ QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "close_game", false);
 namespace gamekit {
 namespace {
 
-// Each setting is stamped, so that the end of a scope clears only what that scope set: when a new
-// page is built before the old page's scope is disposed, the old cleanup must not wipe the new page's
-// accent or hook.
+// Each setting is stamped (see stamp.hpp), so that the end of a scope clears only what that scope set.
 struct AccentSlot {
     std::optional<Rgba> colour;
     std::uint64_t stamp = 0;
@@ -64,16 +63,11 @@ HookSlot& CLOSE_GAME_HOOK() {
     return slot;
 }
 
-std::uint64_t next_stamp() {
-    thread_local std::uint64_t counter = 0;
-    return ++counter;
-}
-
 }  // namespace
 
 void set_accent(Rgba colour) {
     AccentSlot& accent = ACCENT();
-    std::uint64_t stamp = next_stamp();
+    std::uint64_t stamp = detail::next_stamp();
     accent.colour = colour;
     accent.stamp = stamp;
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [stamp] {
@@ -101,7 +95,7 @@ double fit_font_size(std::string_view text, const qel_core::TextStyle& font, dou
 std::string resolve_text(const qel_pieces::Text& text) { return qel_pieces::text_get(text); }
 
 void on_close_game(Hook hook) {
-    std::uint64_t stamp = next_stamp();
+    std::uint64_t stamp = detail::next_stamp();
     Hook previous = CLOSE_GAME_HOOK().replace(std::move(hook), stamp);
     previous.reset();
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [stamp] {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gamekit/settings.hpp"
+#include "qel/log.hpp"
+#include "qel/testing/capture_logger.hpp"
 #include "qel_core/lifecycle.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -77,7 +79,7 @@ TEST_F(Documents, LenientTextsLoad) {
     }
 }
 
-TEST_F(Documents, AnUnreadableDocumentIsReportedAndRemovedAndNothingElseIsLost) {
+TEST_F(Documents, AnUnreadableDocumentIsReportedAndSetAsideAndNothingElseIsLost) {
     struct Case {
         std::string text;
         std::string description;
@@ -92,20 +94,31 @@ TEST_F(Documents, AnUnreadableDocumentIsReportedAndRemovedAndNothingElseIsLost) 
         {"sounds=on", "unexpected character 's' at line 1, column 1"},
         {"", "unexpected end of text at line 1, column 1"},
     };
+    // An unreadable copy from an earlier load is replaced by the newer one.
+    prefs::set("save.mines.settings.unreadable", "older");
     for (const Case& c : cases) {
         prefs::set("save.mines.v1", R"({"board":[1,2,3]})");
         prefs::set("games.sounds", "false");
         prefs::set("save.mines.settings", c.text);
 
         std::string messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mines.settings"), std::nullopt); });
-        EXPECT_EQ(messages, "gamekit: discarding unreadable save mines.settings: " + c.description + "\n") << c.text;
+        EXPECT_EQ(messages,
+                  "gamekit: setting aside unreadable save mines.settings as save.mines.settings.unreadable: " +
+                      c.description + "\n")
+            << c.text;
         EXPECT_FALSE(prefs::contains("save.mines.settings")) << c.text;
+        EXPECT_EQ(prefs::get("save.mines.settings.unreadable"), c.text);
         EXPECT_EQ(prefs::get("save.mines.v1"), R"({"board":[1,2,3]})");
         EXPECT_EQ(prefs::get("games.sounds"), "false");
 
-        // The next load finds nothing and says nothing.
+        // The next load finds nothing and says nothing; the next store writes a fresh document
+        // beside the copy.
         messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mines.settings"), std::nullopt); });
         EXPECT_EQ(messages, "");
+        store("mines.settings", GameSettings{});
+        EXPECT_EQ(load<GameSettings>("mines.settings"), GameSettings{});
+        EXPECT_EQ(prefs::get("save.mines.settings.unreadable"), c.text);
+        prefs::remove("save.mines.settings");
     }
 }
 
@@ -167,6 +180,71 @@ TEST_F(Documents, RegisteringAKeyAgainReplacesItsHook) {
         log.clear();
         EXPECT_TRUE(notify_reset("mines.v1"));
         EXPECT_EQ(log, Strings{"reset 2"});
+    });
+}
+
+// The next screen of a game is built before the old one's scope is disposed: the old scope's end
+// saves the old game once but leaves the new screen's hooks in place.
+TEST_F(Documents, ClosingAnOlderScreenLeavesTheNewerScreensHooks) {
+    qel_test::on_fresh_thread([] {
+        Strings log;
+        OpenGame old_game(log);
+        OpenGame new_game(log);
+        *new_game.state = 9;
+        qel_reactive::OwnerKey old_screen = qel_reactive::create_child_owner();
+        qel_reactive::OwnerKey new_screen = qel_reactive::create_child_owner();
+        qel_reactive::with_owner(old_screen, [&] { old_game.register_all(1); });
+        qel_reactive::with_owner(new_screen, [&] { new_game.register_all(2); });
+
+        qel_reactive::dispose_owner(old_screen);
+        EXPECT_EQ(log, Strings{"save"});
+        log.clear();
+
+        lifecycle::emit(kWillResignActive);
+        EXPECT_EQ(log, (Strings{"pause 2", "save 2"}));
+        EXPECT_EQ(load<Vec2>("mines.v1"), (Vec2{9, 0}));
+        log.clear();
+        EXPECT_TRUE(notify_reset("mines.v1"));
+        EXPECT_EQ(log, Strings{"reset 2"});
+        log.clear();
+
+        qel_reactive::dispose_owner(new_screen);
+        EXPECT_EQ(log, Strings{"save 2"});
+        EXPECT_EQ(find_reset_hook("mines.v1"), nullptr);
+        log.clear();
+        lifecycle::emit(kWillResignActive);
+        EXPECT_TRUE(log.empty());
+    });
+}
+
+// A registration on a disposed scope would never be removed and could later write an old game over
+// a newer save: it is refused with a warning and leaves no entry.
+TEST_F(Documents, RegisteringOnADisposedScopeIsRefused) {
+    auto* logs = qel::testing::CaptureLogger::install();
+    ASSERT_NE(logs, nullptr);
+    qel_test::on_fresh_thread([logs] {
+        Strings log;
+        OpenGame game(log);
+        *game.state = 1;
+        qel_reactive::OwnerKey screen = qel_reactive::create_child_owner();
+        qel_reactive::dispose_owner(screen);
+        store("mines.v1", Vec2{8, 0});
+
+        logs->clear();
+        qel_reactive::with_owner(screen, [&] { game.register_all(); });
+        EXPECT_EQ(logs->count(qel::log::Level::Warn, "hook for mines.v1 not registered"), 3u);
+
+        EXPECT_FALSE(notify_reset("mines.v1"));
+        lifecycle::emit(kWillResignActive);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(load<Vec2>("mines.v1"), (Vec2{8, 0}));
+
+        // A live scope registers as before.
+        qel_reactive::OwnerKey next = qel_reactive::create_child_owner();
+        qel_reactive::with_owner(next, [&] { game.register_all(); });
+        EXPECT_TRUE(notify_reset("mines.v1"));
+        EXPECT_EQ(log, Strings{"reset"});
+        qel_reactive::dispose_owner(next);
     });
 }
 

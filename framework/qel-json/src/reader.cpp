@@ -17,13 +17,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr std::size_t kQuoteLimit = 40;
 
 std::string quoted(std::string_view text) {
+    std::string_view shown = detail::cut_on_character(text, kQuoteLimit);
     std::string out = "\"";
-    std::size_t shown = 0;
-    for (char c : text) {
-        if (shown == kQuoteLimit) {
-            out += "...";
-            break;
-        }
+    for (char c : shown) {
         auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
@@ -33,8 +29,8 @@ std::string quoted(std::string_view text) {
         } else {
             out += c;
         }
-        ++shown;
     }
+    if (shown.size() < text.size()) out += "...";
     out += '"';
     return out;
 }
@@ -90,6 +86,14 @@ std::size_t detail::utf8_sequence_length(std::string_view text, std::size_t at) 
         return continuation(at + 1, low, high) && continuation(at + 2) && continuation(at + 3) ? 4 : 0;
     }
     return 0;
+}
+
+std::string_view detail::cut_on_character(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    // Step back over the continuation bytes of a sequence that does not fit whole.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
 }
 
 std::string_view describe(Kind kind) {

@@ -11,13 +11,29 @@ namespace qel_json {
 namespace {
 
 // Shortest round-trip text of a floating value, with ".0" added where it would read as an integer.
+// `to_chars` weighs fixed against scientific notation before the ".0" is added, so a large whole
+// value may come out as fixed digits that the suffix makes longer than the scientific form
+// (123456789012345683968.0 against 1.2345678901234568e+20): the choice is made again with the
+// suffix counted. A tie keeps the fixed form (300.0, not 3e+02).
 template <class F>
 void append_floating(std::string& out, F value) {
     char buffer[64];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    if (text.find_first_of(".e") != std::string_view::npos) {
+        out += text;
+        return;
+    }
+    char scientific[64];
+    auto [scientific_end, scientific_error] =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    std::string_view shorter(scientific, static_cast<std::size_t>(scientific_end - scientific));
+    if (shorter.size() < text.size() + 2) {
+        out += shorter;
+        return;
+    }
     out += text;
-    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+    out += ".0";
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ TEST(Codec, UnreadableRecordsSayWhy) {
          "expected an integer, found a string at line 1, column 31"},
         {R"({"name":"n","score":1,"level":0,"trump":"clubs","path":[]})",
          "unknown name \"clubs\" at line 1, column 41"},
+        // A long name is cut before the character that would not fit in 40 bytes.
+        {R"({"name":"n","score":1,"level":0,"trump":")" + std::string(39, 'c') + "\xc3\xa9s\",\"path\":[]}",
+         "unknown name \"" + std::string(39, 'c') + "\" at line 1, column 41"},
         {R"({"name":"n","score":1,"level":0,"trump":1,"path":[]})",
          "expected a string, found an integer at line 1, column 41"},
         {R"({"name":"n","score":1,"level":0,"path":[],"over":"yes"})",

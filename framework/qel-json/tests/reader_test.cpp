@@ -110,6 +110,46 @@ TEST(Reader, RefusesMalformedDocumentsWithLineAndColumn) {
     }
 }
 
+// Long names are cut to 40 bytes in messages, never inside a character: the message stays UTF-8.
+TEST(Reader, LongNamesInMessagesAreCutBetweenCharacters) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const std::string a39(39, 'a');
+    const std::string a38(38, 'a');
+    const std::vector<Case> cases = {
+        {std::string(40, 'a'), std::string(40, 'a')},
+        {std::string(41, 'a'), std::string(40, 'a') + "..."},
+        // A two-byte letter across the limit is left out whole.
+        {a39 + "\xc3\xa9z", a39 + "..."},
+        // A two-byte letter that ends exactly at the limit stays.
+        {a38 + "\xc3\xa9z", a38 + "\xc3\xa9..."},
+        // A four-byte emoji across the limit is left out whole.
+        {a38 + "\xf0\x9f\x98\x80", a38 + "..."},
+        // Three-byte characters throughout: 13 fit (39 bytes).
+        {[] {
+             std::string s;
+             for (int i = 0; i < 20; ++i) s += "\xe2\x82\xac";
+             return s;
+         }(),
+         [] {
+             std::string s;
+             for (int i = 0; i < 13; ++i) s += "\xe2\x82\xac";
+             return s + "...";
+         }()},
+    };
+    for (const Case& c : cases) {
+        std::string text = "{\"" + c.name + "\":1,\"" + c.name + "\":2}";
+        auto value = read<Value>(text);
+        ASSERT_FALSE(value) << c.name;
+        std::string expected = "member \"" + c.shown + "\" appears twice";
+        EXPECT_EQ(value.error().message.substr(0, expected.size()), expected) << c.name;
+        // The writer refuses invalid UTF-8: the message must pass it.
+        EXPECT_TRUE(write(value.error().message)) << value.error().message;
+    }
+}
+
 TEST(Reader, ErrorsCarryTheirPositionApart) {
     auto value = read<Value>("[\n  1,\n  x]");
     ASSERT_FALSE(value);

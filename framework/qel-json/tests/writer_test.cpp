@@ -44,6 +44,62 @@ TEST(Writer, DoublesAreShortestAndStayDoubles) {
     EXPECT_EQ(write(16777216.0f), "16777216.0");
 }
 
+// Large whole values: fixed digits plus ".0" against the scientific form, whichever is shorter.
+TEST(Writer, LargeWholeNumbersTakeTheShorterOfFixedAndScientific) {
+    struct Case {
+        double value;
+        std::string text;
+    };
+    const std::vector<Case> doubles = {
+        {1e16, "1e+16"},
+        {1e22, "1e+22"},
+        {123456789012345683968.0, "1.2345678901234568e+20"},
+        {98765432109876543210.0, "9.876543210987654e+19"},
+        {1180591620717411303424.0, "1.1805916207174113e+21"},
+        {1.2345e20, "1.2345e+20"},
+        // Equal lengths keep the fixed form.
+        {9223372036854775808.0, "9223372036854775808.0"},
+        {300.0, "300.0"},
+        {100.0, "100.0"},
+        {1000.0, "1e+03"},
+        {12345678901234567.0, "12345678901234568.0"},
+        {-123456789012345683968.0, "-1.2345678901234568e+20"},
+        {0.1, "0.1"},
+        {-0.0, "-0.0"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+    };
+    for (const Case& c : doubles) {
+        auto text = write(c.value);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, c.text);
+        auto back = read<double>(*text);
+        ASSERT_TRUE(back) << *text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(c.value)) << *text;
+    }
+
+    struct FloatCase {
+        float value;
+        std::string text;
+    };
+    const std::vector<FloatCase> floats = {
+        {1e7f, "1e+07"},
+        {12300000.0f, "1.23e+07"},
+        {123456792.0f, "123456792.0"},
+        {16777216.0f, "16777216.0"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {0.1f, "0.1"},
+    };
+    for (const FloatCase& c : floats) {
+        auto text = write(c.value);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, c.text);
+        auto back = read<float>(*text);
+        ASSERT_TRUE(back) << *text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*back), std::bit_cast<std::uint32_t>(c.value)) << *text;
+    }
+}
+
 TEST(Writer, EveryFiniteDoubleReadsBackBitForBit) {
     // A spread of bit patterns over all exponents, both signs and subnormals.
     std::uint64_t state = 0x9e3779b97f4a7c15u;

@@ -108,10 +108,15 @@ Value call_function(const FunctionReference& reference, Scope& scope) {
         scope.errors.push_back("Unknown function: " + reference.id + "()");
         return Value(ErrorValue{});
     }
+    std::size_t errors_before = scope.errors.size();
     std::vector<Value> positional;
     positional.reserve(reference.arguments.positional.size());
     for (const Expression& argument : reference.arguments.positional) positional.push_back(resolve(argument, scope));
-    return (*function)(positional, resolve_named(reference.arguments));
+    Value result = (*function)(positional, resolve_named(reference.arguments));
+    // A failure already explained by one of its arguments (a missing variable) is not told twice.
+    if (result.is_error() && scope.errors.size() == errors_before)
+        scope.errors.push_back("Function failed: " + reference.id + "()");
+    return result;
 }
 
 const Value* find_variable(const VariableReference& reference, const Scope& scope) {
@@ -227,6 +232,9 @@ Value resolve(const Expression& expression, Scope& scope) {
         return Value(ErrorValue{});
     }
     if (const auto* function = std::get_if<FunctionReference>(&expression.node)) return call_function(*function, scope);
+    // "{ $n }" given as an argument or selector is the value of $n, not its formatted text.
+    if (const auto* placeable = std::get_if<PlaceableExpression>(&expression.node))
+        return resolve(*placeable->inner, scope);
     std::string text;
     write_expression(text, expression, scope);
     return Value(std::move(text));

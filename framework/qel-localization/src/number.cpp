@@ -1,14 +1,16 @@
 // NUMBER and the number formatter. Rounding and padding happen on exact decimal digits here; the
-// locale only contributes its digits, separators and grouping, through ICU.
+// locale only contributes its digits, separators, grouping and percent sign, through ICU.
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
 
 #include <fmt/format.h>
+#include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
 
 #include "decimal.hpp"
+#include "shown_number.hpp"
 #include "qel/saturating.hpp"
 #include "qel_localization/number.hpp"
 
@@ -73,28 +75,51 @@ std::optional<double> parse_number_text(std::string_view text) {
     return value;
 }
 
-bool has_arabic_indic_digit(std::string_view text) {
-    // U+0660..U+0669 are D9 A0..D9 A9 in UTF-8.
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        auto next = static_cast<unsigned char>(text[i + 1]);
-        if (lead == 0xD9 && next >= 0xA0 && next <= 0xA9) return true;
-    }
-    return false;
-}
-
-// The locale's decimal formatter for one grouping choice and digit layout, built once per bundle.
+// The locale's formatter for one grouping choice, digit layout and style, built once per bundle.
+// A percentage arrives already multiplied by 100; ICU only places the locale's percent sign.
 std::shared_ptr<icu::number::LocalizedNumberFormatter> decimal_formatter_for(
-    Memoizer& memoizer, bool grouping, int fraction_digits, int integer_digits) {
-    std::string key = fmt::format("decimal:{}:{}:{}", grouping ? 1 : 0, fraction_digits, integer_digits);
+    Memoizer& memoizer, bool grouping, int fraction_digits, int integer_digits, bool percent) {
+    std::string key =
+        fmt::format("decimal:{}:{}:{}:{}", grouping ? 1 : 0, fraction_digits, integer_digits, percent ? 1 : 0);
     return memoizer.get<icu::number::LocalizedNumberFormatter>(key, [&] {
         auto formatter = icu::number::NumberFormatter::withLocale(memoizer.locale())
                              .grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF)
                              .precision(icu::number::Precision::minMaxFraction(fraction_digits, fraction_digits))
                              .roundingMode(UNUM_ROUND_HALFEVEN);
         if (integer_digits > 0) formatter = formatter.integerWidth(icu::number::IntegerWidth::zeroFillTo(integer_digits));
+        if (percent) formatter = formatter.unit(icu::MeasureUnit::getPercent());
         return std::make_shared<icu::number::LocalizedNumberFormatter>(std::move(formatter));
     });
+}
+
+// The digits the options leave: rounded at the maximum, then padded to the minimum. A maximum below
+// the minimum lowers the minimum, so that no padding ever shows digits the rounding removed.
+std::optional<detail::Decimal> shown_digits(const Number& number) {
+    const NumberOptions& options = number.options;
+    std::optional<detail::Decimal> decimal = detail::Decimal::from_double(number.value);
+    if (!decimal) return std::nullopt;
+    if (options.style == NumberStyle::Percent) decimal->shift(2);
+
+    if (options.minimum_significant_digits || options.maximum_significant_digits) {
+        unsigned maximum = std::clamp(options.maximum_significant_digits.value_or(kMaxDigitCount), 1u, kMaxDigitCount);
+        unsigned minimum = std::clamp(options.minimum_significant_digits.value_or(1), 1u, maximum);
+        if (options.maximum_significant_digits) {
+            decimal->round_at(decimal->most_significant_position() - static_cast<int>(maximum) + 1);
+            decimal->trim_fraction_zeros();
+        }
+        if (options.minimum_significant_digits)
+            decimal->extend_to(decimal->most_significant_position() - static_cast<int>(minimum) + 1);
+    } else {
+        unsigned minimum = options.minimum_fraction_digits.value_or(0);
+        unsigned maximum = options.maximum_fraction_digits ? *options.maximum_fraction_digits
+                           : options.style == NumberStyle::Percent ? minimum
+                                                                   : std::max(minimum, 3u);
+        minimum = std::min(minimum, maximum);
+        decimal->round_at(-static_cast<int>(std::min(maximum, 20u)));
+        decimal->trim_fraction_zeros();
+        decimal->extend_to(-static_cast<int>(std::min(minimum, 20u)));
+    }
+    return decimal;
 }
 
 }  // namespace
@@ -119,66 +144,32 @@ Value number_function(std::span<const Value> positional, const NamedValues& name
 std::optional<std::string> format_number(const Value& value, Memoizer& memoizer) {
     const Number* number = value.number();
     if (number == nullptr) return std::nullopt;
-    const NumberOptions& options = number->options;
-    std::optional<detail::Decimal> decimal = detail::Decimal::from_double(number->value);
-    if (!decimal) return number->own_text();
-    bool percent = options.style == NumberStyle::Percent;
-    if (percent) decimal->shift(2);
+    std::optional<icu::number::FormattedNumber> formatted = detail::format_shown(*number, memoizer);
+    if (!formatted) return number->own_text();
+    UErrorCode status = U_ZERO_ERROR;
+    std::string text;
+    formatted->toString(status).toUTF8String(text);
+    if (U_FAILURE(status)) return number->own_text();
+    return text;
+}
 
-    if (options.minimum_significant_digits || options.maximum_significant_digits) {
-        if (options.maximum_significant_digits) {
-            int most = decimal->most_significant_position();
-            decimal->round_at(most - static_cast<int>(std::clamp(*options.maximum_significant_digits, 1u, kMaxDigitCount)) + 1);
-            decimal->trim_fraction_zeros();
-        }
-        if (options.minimum_significant_digits) {
-            int most = decimal->most_significant_position();
-            decimal->extend_to(most - static_cast<int>(std::clamp(*options.minimum_significant_digits, 1u, kMaxDigitCount)) + 1);
-        }
-    } else {
-        unsigned minimum = options.minimum_fraction_digits.value_or(0);
-        unsigned maximum = options.maximum_fraction_digits ? *options.maximum_fraction_digits
-                           : percent                        ? minimum
-                                                            : std::max(minimum, 3u);
-        decimal->round_at(-static_cast<int>(std::min(maximum, 20u)));
-        decimal->trim_fraction_zeros();
-        decimal->extend_to(-static_cast<int>(std::min(minimum, 20u)));
-    }
+namespace detail {
+
+std::optional<icu::number::FormattedNumber> format_shown(const Number& number, Memoizer& memoizer) {
+    std::optional<Decimal> decimal = shown_digits(number);
+    if (!decimal) return std::nullopt;
+    const NumberOptions& options = number.options;
     int integer_digits = static_cast<int>(std::min(options.minimum_integer_digits.value_or(0), 21u));
-
-    auto formatter = decimal_formatter_for(memoizer, options.use_grouping, decimal->fraction_digits(), integer_digits);
-    if (!formatter) return number->own_text();
+    auto formatter = decimal_formatter_for(memoizer, options.use_grouping, decimal->fraction_digits(), integer_digits,
+                                           options.style == NumberStyle::Percent);
+    if (!formatter) return std::nullopt;
     std::string plain = decimal->plain();
     UErrorCode status = U_ZERO_ERROR;
     icu::number::FormattedNumber formatted =
         formatter->formatDecimal(icu::StringPiece(plain.data(), static_cast<int32_t>(plain.size())), status);
-    std::string text;
-    formatted.toString(status).toUTF8String(text);
-    if (U_FAILURE(status)) return number->own_text();
-    if (!percent) return text;
-    auto [prefix, suffix] = percent_affixes(memoizer.tag(), text);
-    return prefix + text + suffix;
+    if (U_FAILURE(status)) return std::nullopt;
+    return formatted;
 }
 
-std::pair<std::string, std::string> percent_affixes(std::string_view tag, std::string_view formatted) {
-    if (has_arabic_indic_digit(formatted)) return {"", "\u066A"};
-    std::size_t cut = tag.find_first_of("-_");
-    std::string_view language = tag.substr(0, cut);
-    std::string_view region;
-    if (cut != std::string_view::npos) {
-        std::string_view rest = tag.substr(cut + 1);
-        region = rest.substr(0, rest.find_first_of("-_"));
-        if (region.size() != 2) region = {};
-    }
-    constexpr std::string_view kNoBreak = "\u00A0";
-    if (language == "fr") return {"", region == "CH" ? "%" : "\u202F%"};
-    if (language == "de") return {"", region == "CH" || region == "LI" ? "%" : std::string(kNoBreak) + "%"};
-    static constexpr std::string_view kSpaced[] = {"es", "ca", "sv", "nb", "nn", "no", "da", "fi", "ru", "cs", "sk"};
-    if (std::find(std::begin(kSpaced), std::end(kSpaced), language) != std::end(kSpaced))
-        return {"", std::string(kNoBreak) + "%"};
-    if (language == "tr") return {"%", ""};
-    if (language == "eu") return {std::string("%") + std::string(kNoBreak), ""};
-    return {"", "%"};
-}
-
+}  // namespace detail
 }  // namespace qel_localization

@@ -1,23 +1,18 @@
-// Plural categories from the locale's CLDR rules. The number is handed over with the fraction digits
-// it shows, so that "1.0" (one fraction digit) is not taken for the integer 1 in languages where
-// that matters (English: "1 item" but "1.0 items").
+// Plural categories from the locale's CLDR rules. The category is chosen from the number as it is
+// shown, after rounding and padding: "1.00" takes the words for a visible fraction in English, and
+// 1.5 shown as "2" in Russian takes the words for 2.
 
 #include <memory>
 
 #include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
 
-#include "decimal.hpp"
 #include "qel_localization/fluent_bundle.hpp"
+#include "shown_number.hpp"
 
 namespace qel_localization::fluent {
 
 std::optional<std::string> plural_category(const Number& number, Memoizer& memoizer) {
-    std::optional<detail::Decimal> decimal = detail::Decimal::from_double(number.value);
-    if (!decimal) return std::nullopt;
-    if (number.options.minimum_fraction_digits)
-        decimal->extend_to(-static_cast<int>(std::min(*number.options.minimum_fraction_digits, 20u)));
-
     bool ordinal = number.options.type == PluralType::Ordinal;
     auto rules = memoizer.get<icu::PluralRules>(ordinal ? "plural:ordinal" : "plural:cardinal", [&] {
         UErrorCode status = U_ZERO_ERROR;
@@ -27,15 +22,10 @@ std::optional<std::string> plural_category(const Number& number, Memoizer& memoi
     });
     if (!rules) return std::nullopt;
 
+    std::optional<icu::number::FormattedNumber> formatted = detail::format_shown(number, memoizer);
+    if (!formatted) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    int fraction = decimal->fraction_digits();
-    std::string text = decimal->plain();
-    icu::number::FormattedNumber formatted =
-        icu::number::NumberFormatter::withLocale(memoizer.locale())
-            .precision(icu::number::Precision::minMaxFraction(fraction, fraction))
-            .formatDecimal(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
-    if (U_FAILURE(status)) return std::nullopt;
-    icu::UnicodeString keyword = rules->select(formatted, status);
+    icu::UnicodeString keyword = rules->select(*formatted, status);
     if (U_FAILURE(status)) return std::nullopt;
     std::string category;
     keyword.toUTF8String(category);

@@ -77,6 +77,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ar_many", "ar", kItems, "items", args({{"n", 11.0}}), "many"},
         Case{"ar_hundred_other", "ar", kItems, "items", args({{"n", 100.0}}), "other"},
         Case{"ja_one_is_other", "ja", kItems, "items", args({{"n", 1.0}}), "other"},
+        Case{"en_default_rounding_is_shown_one", "en", "items = { $n } { $n ->\n [one] one\n *[other] other\n}\n", "items",
+             args({{"n", 1.0004}}), "1 one"},
+        Case{"en_significant_padding_is_other", "en",
+             "items = { NUMBER($n, minimumSignificantDigits: 3) } { NUMBER($n, minimumSignificantDigits: 3) ->\n"
+             " [one] one\n *[other] other\n}\n",
+             "items", args({{"n", 1.0}}), "1.00 other"},
+        Case{"ru_rounded_up_is_few", "ru",
+             "items = { NUMBER($n, maximumFractionDigits: 0) } { NUMBER($n, maximumFractionDigits: 0) ->\n"
+             " [one] one\n [few] few\n [many] many\n *[other] other\n}\n",
+             "items", args({{"n", 1.5}}), "2 few"},
+        Case{"ru_literal_rounded_is_one", "ru",
+             "items = { NUMBER(1.25, maximumFractionDigits: 0) ->\n [one] one\n [few] few\n *[other] other\n}\n", "items", {},
+             "one"},
+        Case{"ru_percent_selects_the_shown_number", "ru",
+             "items = { NUMBER($n, style: \"percent\") ->\n [one] one\n [few] few\n [many] many\n *[other] other\n}\n",
+             "items", args({{"n", 0.21}}), "one"},
+        Case{"fr_rounded_up_is_other", "fr",
+             "items = { NUMBER($n, maximumFractionDigits: 0) ->\n [one] one\n *[other] other\n}\n", "items",
+             args({{"n", 1.99}}), "other"},
+        Case{"ar_rounded_down_is_two", "ar",
+             "items = { NUMBER($n, maximumFractionDigits: 0) ->\n [zero] zero\n [two] two\n *[other] other\n}\n", "items",
+             args({{"n", 2.4}}), "two"},
         Case{"exact_number_beats_category", "en", "m = { $n ->\n [1] exactly one\n [one] one\n *[other] other\n}\n", "m",
              args({{"n", 1.0}}), "exactly one"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -107,6 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
              "\"q\" \u00e9 \U0001F600 \\"},
         Case{"number_literal_keeps_fraction", "en", "m = { 1.50 }\n", "m", {}, "1.50"},
         Case{"nested_placeable", "en", "m = { { \"in\" } }\n", "m", {}, "in"},
+        Case{"nested_placeable_argument_is_the_number", "en", "m = { NUMBER({ $n }, minimumFractionDigits: 2) }\n", "m",
+             args({{"n", 1234.5}}), "1,234.50"},
+        Case{"doubly_nested_placeable_argument", "ar", "m = { NUMBER({ { $n } }, minimumFractionDigits: 1) }\n", "m",
+             args({{"n", 2.0}}), "\u0662\u066B\u0660"},
+        Case{"nested_literal_keeps_its_digits", "en", "m = { NUMBER({ 2.50 }) }\n", "m", {}, "2.50"},
+        // German shows a thousand as "1.000": read back as text it would be the number one.
+        Case{"nested_placeable_selector_argument", "de", "m = { NUMBER({ $n }) ->\n [one] eins\n *[other] andere\n}\n", "m",
+             args({{"n", 1000.0}}), "andere"},
         Case{"multiline_dedent", "en", "m =\n    First line\n      indented\n\n    after blank\n", "m", {},
              "First line\n  indented\n\nafter blank"},
         Case{"trailing_spaces_trimmed", "en", "m = text   \n", "m", {}, "text"},
@@ -134,6 +164,28 @@ TEST(FluentErrors, FormattingErrorsAreReportedAndTextStillComesOut) {
     std::vector<std::string> errors;
     EXPECT_EQ(without_isolation_marks(format(*bundle, "m", {}, &errors)), "{$a} {missing} {-gone} {NOPE()}");
     EXPECT_EQ(errors.size(), 4u);
+}
+
+TEST(FluentErrors, FailingFunctionCallIsReportedOnce) {
+    struct Row {
+        const char* ftl;
+        NamedValues args;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"m = { NUMBER($x) }\n", args({{"x", "three"}}), "{NUMBER()}"},
+        {"m = { NUMBER() }\n", {}, "{NUMBER()}"},
+        {"m = { DATETIME() }\n", {}, "{DATETIME()}"},
+        {"m = { NUMBER($x) ->\n [one] one\n *[other] other\n}\n", args({{"x", "three"}}), "other"},
+        // The missing variable is the failure; the call that it breaks adds nothing to that.
+        {"m = { NUMBER($missing) }\n", {}, "{NUMBER()}"},
+    };
+    for (const Row& row : rows) {
+        auto bundle = bundle_for("en", row.ftl);
+        std::vector<std::string> errors;
+        EXPECT_EQ(format(*bundle, "m", row.args, &errors), row.expected) << row.ftl;
+        EXPECT_EQ(errors.size(), 1u) << row.ftl;
+    }
 }
 
 TEST(FluentErrors, RunawayExpansionIsCutOff) {

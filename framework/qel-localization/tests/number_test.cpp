@@ -72,33 +72,49 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"percent_english", "en", "{ NUMBER($x, style: \"percent\") }", 0.256, "26%"},
         NumberCase{"percent_rounds_half_even", "en", "{ NUMBER($x, style: \"percent\") }", 0.125, "12%"},
         NumberCase{"percent_with_fraction", "en", "{ NUMBER($x, style: \"percent\", maximumFractionDigits: 1) }", 0.1234, "12.3%"},
-        NumberCase{"percent_french", "fr", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u202F%"},
+        NumberCase{"percent_french", "fr", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u00A0%"},
+        NumberCase{"percent_french_grouped", "fr", "{ NUMBER($x, style: \"percent\", maximumFractionDigits: 1) }", 12.345,
+                   "1\u202F234,5\u00A0%"},
+        NumberCase{"percent_russian", "ru", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u00A0%"},
+        NumberCase{"percent_spanish", "es", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u00A0%"},
+        NumberCase{"percent_japanese", "ja", "{ NUMBER($x, style: \"percent\") }", 0.256, "26%"},
+        NumberCase{"percent_basque", "eu", "{ NUMBER($x, style: \"percent\") }", 0.256, "%\u00A026"},
         NumberCase{"percent_german", "de", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u00A0%"},
         NumberCase{"percent_swiss_german", "de-CH", "{ NUMBER($x, style: \"percent\") }", 0.256, "26%"},
         NumberCase{"percent_turkish", "tr", "{ NUMBER($x, style: \"percent\") }", 0.256, "%26"},
-        NumberCase{"percent_arabic_digits", "ar", "{ NUMBER($x, style: \"percent\") }", 0.256, "\u0662\u0666\u066A"}),
+        NumberCase{"percent_arabic_digits", "ar", "{ NUMBER($x, style: \"percent\") }", 0.256, "\u0662\u0666\u066A\u061C"},
+        NumberCase{"percent_moroccan_arabic_latin_digits", "ar-MA", "{ NUMBER($x, style: \"percent\") }", 0.256,
+                   "26\u200E%\u200E"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PercentAffixes, PerLanguage) {
-    struct Row {
-        const char* tag;
-        const char* formatted;
-        const char* prefix;
-        const char* suffix;
-    };
-    const Row rows[] = {
-        {"fr", "26", "", "\u202F%"},          {"fr-CH", "26", "", "%"},       {"fr-CA", "26", "", "\u202F%"},
-        {"de", "26", "", "\u00A0%"},          {"de-LI", "26", "", "%"},       {"de_CH", "26", "", "%"},
-        {"sv", "26", "", "\u00A0%"},          {"ru", "26", "", "\u00A0%"},    {"tr", "26", "%", ""},
-        {"eu", "26", "%\u00A0", ""},          {"en", "26", "", "%"},          {"fil", "26", "", "%"},
-        {"de-Latn-CH", "26", "", "\u00A0%"},  {"fr", "\u0662\u0666", "", "\u066A"},
-    };
-    for (const Row& row : rows) {
-        auto [prefix, suffix] = percent_affixes(row.tag, row.formatted);
-        EXPECT_EQ(prefix, row.prefix) << row.tag;
-        EXPECT_EQ(suffix, row.suffix) << row.tag;
-    }
-}
+// The fraction digit options alone and together, and the minimum a number literal brings with its
+// own digits ("2.50" shows two). A maximum below the minimum in force rounds, and no zeros are then
+// added back.
+INSTANTIATE_TEST_SUITE_P(
+    FractionDigits, NumberFormatting,
+    ::testing::Values(
+        NumberCase{"min_alone_pads", "en", "{ NUMBER($x, minimumFractionDigits: 4) }", 1234.567, "1,234.5670"},
+        NumberCase{"min_alone_keeps_default_maximum", "en", "{ NUMBER($x, minimumFractionDigits: 1) }", 1234.5678,
+                   "1,234.568"},
+        NumberCase{"max_alone_rounds", "en", "{ NUMBER($x, maximumFractionDigits: 1) }", 1234.567, "1,234.6"},
+        NumberCase{"min_below_max", "en", "{ NUMBER($x, minimumFractionDigits: 1, maximumFractionDigits: 2) }", 1234.567,
+                   "1,234.57"},
+        NumberCase{"min_above_max_rounding_wins", "en", "{ NUMBER($x, minimumFractionDigits: 3, maximumFractionDigits: 1) }",
+                   1234.567, "1,234.6"},
+        NumberCase{"min_above_max_zero", "en", "{ NUMBER($x, minimumFractionDigits: 2, maximumFractionDigits: 0) }", 7.25,
+                   "7"},
+        NumberCase{"literal_minimum_alone", "en", "{ NUMBER(2.50) }", 0.0, "2.50"},
+        NumberCase{"literal_minimum_under_max", "en", "{ NUMBER(2.50, maximumFractionDigits: 0) }", 0.0, "2"},
+        NumberCase{"literal_digits_under_max", "en", "{ NUMBER(3.14159, maximumFractionDigits: 2) }", 0.0, "3.14"},
+        NumberCase{"literal_digits_under_max_french", "fr", "{ NUMBER(3.14159, maximumFractionDigits: 2) }", 0.0, "3,14"},
+        NumberCase{"literal_digits_under_max_arabic", "ar", "{ NUMBER(3.14159, maximumFractionDigits: 2) }", 0.0,
+                   "\u0663\u066B\u0661\u0664"},
+        NumberCase{"named_minimum_replaces_literal", "en", "{ NUMBER(2.50, minimumFractionDigits: 1) }", 0.0, "2.5"},
+        NumberCase{"percent_min_above_max", "en",
+                   "{ NUMBER($x, style: \"percent\", minimumFractionDigits: 2, maximumFractionDigits: 0) }", 0.256, "26%"},
+        NumberCase{"significant_min_above_max", "en",
+                   "{ NUMBER($x, minimumSignificantDigits: 4, maximumSignificantDigits: 2) }", 1.2345, "1.2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DateCase {
     const char* name;

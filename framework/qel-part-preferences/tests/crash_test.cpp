@@ -61,6 +61,9 @@ TEST(StoreCrash, AKillAtEveryStepLeavesTheOldOrTheNewStore) {
         ASSERT_TRUE(set("after", "1"));
         EXPECT_EQ(get("other"), "kept");
         EXPECT_EQ(file::load().size(), 3u);
+        // The killed writer's temporary file is gone too.
+        EXPECT_EQ(test::file_names(dir.path()), (std::vector<std::string>{"crash.store", "crash.store.lock"}))
+            << "killed after step " << static_cast<int>(c.step);
     }
 }
 

@@ -1,8 +1,11 @@
 #include "qel_part_preferences/file.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -116,7 +119,8 @@ TEST_F(StoreFile, RemovingTheLastKeyLeavesAnEmptyFile) {
 TEST_F(StoreFile, NoTemporaryFileIsLeftAndMissingDirectoriesAreCreated) {
     env_.set("QEL_PREFS_DIR", (dir_.path() / "deep" / "er").string());
     ASSERT_TRUE(set("a", "1"));
-    EXPECT_EQ(test::file_names(dir_.path() / "deep" / "er"), std::vector<std::string>{"test.app.store"});
+    EXPECT_EQ(test::file_names(dir_.path() / "deep" / "er"),
+              (std::vector<std::string>{"test.app.store", "test.app.store.lock"}));
 }
 
 TEST_F(StoreFile, PathFollowsTheEnvironmentAtEveryCall) {
@@ -182,6 +186,159 @@ TEST_F(StoreFile, AStoreThatCannotBeReadIsNeverReplaced) {
     EXPECT_FALSE(set("k", "v"));
     EXPECT_TRUE(std::filesystem::is_directory(store()));
     EXPECT_EQ(read_bytes(inside), "x");
+}
+
+// A planted FIFO must not stall the app in open(), nor a device that never ends fill its memory.
+TEST_F(StoreFile, AStoreThatIsNotARegularFileIsNeitherReadNorReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+        std::filesystem::file_type type;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         std::filesystem::file_type::fifo},
+        {"link to an endless device",
+         [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); },
+         std::filesystem::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(store());
+        c.plant(store());
+        EXPECT_FALSE(get("k").has_value()) << c.name;
+        EXPECT_FALSE(contains("k")) << c.name;
+        EXPECT_FALSE(remove("k")) << c.name;
+        EXPECT_FALSE(set("k", "v")) << c.name;
+        EXPECT_TRUE(file::load().empty()) << c.name;
+        EXPECT_EQ(std::filesystem::symlink_status(store()).type(), c.type) << c.name;
+    }
+}
+
+// No store this program writes comes near the cap, so a larger file is someone else's: it is not
+// parsed, and not replaced by a store holding only the new entry.
+TEST_F(StoreFile, AStoreLargerThanTheCapIsNeitherReadNorReplaced) {
+    write_bytes(store(), "keep=1\n");
+    std::filesystem::resize_file(store(), file::kMaxStoreBytes + 1);  // sparse: no real disk use
+    EXPECT_FALSE(get("keep").has_value());
+    EXPECT_FALSE(contains("keep"));
+    EXPECT_FALSE(set("k", "v"));
+    EXPECT_FALSE(remove("keep"));
+    EXPECT_EQ(std::filesystem::file_size(store()), file::kMaxStoreBytes + 1);
+    std::string head(7, '\0');
+    std::ifstream(store(), std::ios::binary).read(head.data(), 7);
+    EXPECT_EQ(head, "keep=1\n");
+
+    // A change that would take a store just under the cap past it is refused.
+    write_bytes(store(), "big=" + std::string(file::kMaxStoreBytes - 6, 'x') + "\n");
+    EXPECT_FALSE(set("k", "v"));
+    EXPECT_EQ(std::filesystem::file_size(store()), file::kMaxStoreBytes - 1);
+}
+
+// A file holding such an entry could not be read back: every other key would read as none and the
+// next write would move the whole store aside.
+TEST_F(StoreFile, AnEntryTheFileCannotHoldIsRefusedAndTheStoreKept) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"key with a stray byte", "k\xff", "v"},
+        {"value with an overlong NUL", "k", "\xc0\x80"},
+        {"value with a surrogate", "k", "\xed\xa0\x80"},
+        {"value cut inside a character", "k", "\xe2\x82"},
+        {"value larger than the store may be", "k", std::string(file::kMaxStoreBytes, 'x')},
+    };
+    const std::string before = "a=1\n";
+    for (const Case& c : cases) {
+        write_bytes(store(), before);
+        EXPECT_FALSE(set(c.key, c.value)) << c.name;
+        EXPECT_EQ(read_bytes(store()), before) << c.name;
+        EXPECT_EQ(get("a"), "1") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(store()) += ".corrupt")) << c.name;
+    }
+    EXPECT_FALSE(file::save({{"a", "1"}, {"b", "\xff"}}));
+    EXPECT_EQ(read_bytes(store()), before);
+}
+
+TEST_F(StoreFile, AnEarlierDamagedStoreKeptAsideIsNeverReplaced) {
+    auto aside = [this](int n) {
+        std::filesystem::path name = store();
+        name += n == 0 ? ".corrupt" : ".corrupt." + std::to_string(n);
+        return name;
+    };
+    for (int n = 0; n < 1000; ++n) write_bytes(aside(n), "earlier " + std::to_string(n));
+    const std::string broken = "save.x=\xff\n";
+    write_bytes(store(), broken);
+
+    // Every name is taken: the damaged store stays where it is and nothing is written.
+    EXPECT_FALSE(set("k", "v"));
+    EXPECT_EQ(read_bytes(store()), broken);
+    for (int n : {0, 1, 998, 999}) EXPECT_EQ(read_bytes(aside(n)), "earlier " + std::to_string(n));
+
+    // A freed name is used, and only that one.
+    std::filesystem::remove(aside(500));
+    ASSERT_TRUE(set("k", "v"));
+    EXPECT_EQ(read_bytes(store()), "k=v\n");
+    EXPECT_EQ(read_bytes(aside(500)), broken);
+    EXPECT_EQ(read_bytes(aside(999)), "earlier 999");
+}
+
+TEST_F(StoreFile, LeftoverTemporariesOfThisStoreAreRemovedOnTheNextWrite) {
+    const std::vector<std::string> leftovers = {"test.app.store.tmp.0123456789ab", "test.app.store.tmp.ffffffffffff"};
+    const std::vector<std::string> others = {
+        "other.store.tmp.0123456789ab",     // another store's
+        "test.app.store.tmp.0123456789abc",  // longer suffix
+        "test.app.store.tmp.0123456789AB",  // not a suffix this store writes
+        "test.app.store.tmp.",
+        "test.app.store.tmp",
+        "xtest.app.store.tmp.0123456789ab",
+    };
+    for (const std::string& name : leftovers) write_bytes(dir_.path() / name, "a=old\n");
+    for (const std::string& name : others) write_bytes(dir_.path() / name, "a=other\n");
+    std::filesystem::create_directory(dir_.path() / "test.app.store.tmp.aaaaaaaaaaaa");  // not a file
+
+    // Reading does not clean up; writing does.
+    EXPECT_FALSE(get("a").has_value());
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / leftovers[0]));
+    ASSERT_TRUE(set("a", "1"));
+    for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir_.path() / name)) << name;
+    for (const std::string& name : others) EXPECT_EQ(read_bytes(dir_.path() / name), "a=other\n") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "test.app.store.tmp.aaaaaaaaaaaa"));
+}
+
+// Two instances of the app write the same store: each change is made on the other's latest file.
+TEST_F(StoreFile, WritersInTwoProcessesLoseNothing) {
+    constexpr int kPerProcess = 200;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (char prefix : {'a', 'b'}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            char go = 0;
+            if (::read(start[0], &go, 1) != 0) ::_exit(2);  // both begin when the pipe closes
+            for (int i = 0; i < kPerProcess; ++i) {
+                if (!set(std::string(1, prefix) + std::to_string(i), "v")) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    file::Store store = file::load();
+    EXPECT_EQ(store.size(), 2u * kPerProcess);
+    for (char prefix : {'a', 'b'}) {
+        for (int i = 0; i < kPerProcess; ++i) EXPECT_TRUE(store.contains(std::string(1, prefix) + std::to_string(i)));
+    }
 }
 
 TEST_F(StoreFile, ConcurrentWritersLoseNothing) {

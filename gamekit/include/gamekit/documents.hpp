@@ -3,13 +3,17 @@
 //
 // Every game keeps its documents (game in progress, settings, best score, records) as compact JSON
 // texts under "save." followed by the document key ("mines.v1" is stored as "save.mines.v1"). A
-// document that no longer reads is reported on standard error and removed, so the game starts from
-// its defaults and its next store writes a fresh one.
+// document that no longer reads (written by a newer build, or damaged) is reported on standard error
+// and moved aside to "save.<key>.unreadable", replacing an older unreadable copy; the game starts
+// from its defaults and its next store writes a fresh one.
 //
 // The open game screen registers three hooks under its document keys: pause and save hooks, run
 // (all pauses first) when the app resigns active or terminates, and a reset hook, run when the
 // game's records are cleared so that the open game forgets them instead of writing them back. The
 // registrations end with the screen's owner scope; the save hook then writes the game once more.
+// A scope's end removes only the entries it made: when the next screen of the same game registered
+// before the old one closed, the newer hooks stay. A registration while the current owner scope is
+// already disposed would never end: it is refused with a warning in the log.
 //
 // Everything here belongs to the UI thread: the registries are per thread, and hooks always run with
 // their registry released, so a hook may register or remove hooks itself.
@@ -35,7 +39,7 @@ std::string save_key(std::string_view key);
 namespace detail {
 void store_text(std::string_view key, std::expected<std::string, qel_json::Error> text);
 std::optional<std::string> stored_text(std::string_view key);
-void discard_unreadable(std::string_view key, const qel_json::Error& error);
+void set_aside_unreadable(std::string_view key, std::string_view text, const qel_json::Error& error);
 void register_save(std::string_view key, Hook save);
 }  // namespace detail
 
@@ -47,14 +51,14 @@ void store(std::string_view key, const T& document) {
 }
 
 // The document stored under the key, or none: none silently when nothing is stored, and none after
-// reporting and removing a stored text that does not read as T.
+// reporting a stored text that does not read as T and moving it to "save.<key>.unreadable".
 template <qel_json::Codable T>
 std::optional<T> load(std::string_view key) {
     std::optional<std::string> text = detail::stored_text(key);
     if (!text) return std::nullopt;
     auto document = qel_json::read<T>(*text);
     if (!document) {
-        detail::discard_unreadable(key, document.error());
+        detail::set_aside_unreadable(key, *text, document.error());
         return std::nullopt;
     }
     return std::move(*document);
@@ -64,13 +68,15 @@ std::optional<T> load(std::string_view key) {
 void remove_save(std::string_view key);
 
 // Enters `hook` under the key (replacing an earlier one), watches the app lifecycle, and removes
-// the key again when the current owner scope ends.
+// the entry again when the current owner scope ends, unless a later registration replaced it.
+// Nothing is registered (a warning is logged) when the current owner scope is already disposed.
 void register_pause_hook(std::string_view key, Hook hook);
 // The same for reset hooks, without watching the lifecycle.
 void register_reset_hook(std::string_view key, Hook hook);
 
 // Enters a save hook that stores `snapshot(state)` under the key, watches the app lifecycle, and,
-// when the current owner scope ends, saves once more and removes the key.
+// when the current owner scope ends, saves once more and removes its entry (not a later one).
+// Refused like the others when the current owner scope is already disposed.
 template <class State, class Snapshot>
 requires std::invocable<Snapshot&, const State&>
 void register_save_hook(std::string_view key, std::shared_ptr<State> state, Snapshot snapshot) {

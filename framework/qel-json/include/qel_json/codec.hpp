@@ -183,7 +183,7 @@ struct Codec<E> {
             for (const EnumValue<E>& entry : Enum<E>::values) {
                 if (entry.name == name) return entry.value;
             }
-            reader.fail_at(at, "unknown name \"" + name.substr(0, 40) + "\"");
+            reader.fail_at(at, "unknown name \"" + std::string(detail::cut_on_character(name, 40)) + "\"");
         } else {
             Underlying number = Codec<Underlying>::read(reader);
             for (const EnumValue<E>& entry : Enum<E>::values) {

@@ -55,6 +55,10 @@ namespace detail {
 struct ReadFailure {
     Error error;
 };
+
+// The longest start of `text` that is at most `limit` bytes and does not end inside a UTF-8
+// sequence: how names are cut short when a message quotes them.
+std::string_view cut_on_character(std::string_view text, std::size_t limit);
 }  // namespace detail
 
 class Reader {

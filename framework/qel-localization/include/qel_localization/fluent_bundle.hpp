@@ -205,8 +205,8 @@ private:
     bool use_isolating_ = true;
 };
 
-// The plural category ("zero", "one", "two", "few", "many", "other") of a number in the memoizer's
-// locale, or none when the locale has no plural rules.
+// The plural category ("zero", "one", "two", "few", "many", "other") of a number as it is shown (its
+// options applied) in the memoizer's locale, or none when the locale has no plural rules.
 std::optional<std::string> plural_category(const Number& number, Memoizer& memoizer);
 
 }  // namespace qel_localization::fluent

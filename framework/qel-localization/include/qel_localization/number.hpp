@@ -1,7 +1,7 @@
 #pragma once
 // The Fluent functions NUMBER and DATETIME and the number formatter that renders every number
 // written into a message: locale digits and grouping, half-to-even rounding, significant digits,
-// percent signs placed per language, and dates and times from ISO text or Unix seconds.
+// the locale's percent sign, and dates and times from ISO text or Unix seconds.
 
 #include <cstdint>
 #include <optional>
@@ -23,9 +23,6 @@ fluent::Value datetime_function(std::span<const fluent::Value> positional, const
 
 // Some text for every number value, none for every other kind.
 std::optional<std::string> format_number(const fluent::Value& value, fluent::Memoizer& memoizer);
-
-// The sign placed before and after a formatted percentage for a locale tag.
-std::pair<std::string, std::string> percent_affixes(std::string_view tag, std::string_view formatted);
 
 struct IsoDate {
     std::int32_t year = 1970;

@@ -2,8 +2,11 @@
 // The preference store: one UTF-8 file of escaped key=value lines in byte-wise key order, holding
 // every saved game, setting and record of the app. Nothing is kept in memory between calls: every
 // operation reads the whole file, every change rewrites it through a fresh temporary sibling that
-// reaches the disk before it is renamed over the store. One process-wide lock serialises all calls.
+// reaches the disk before it is renamed over the store. One process-wide lock serialises all calls,
+// and every change also holds an advisory lock on "<store>.lock", so that two processes writing the
+// same store never make a change on an outdated copy.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -31,6 +34,11 @@ std::optional<std::string> get(std::string_view key);
 bool set(std::string_view key, std::string_view value);
 bool remove(std::string_view key);
 bool contains(std::string_view key);
+
+// The largest store file that is read. Every store this program writes is far smaller, so a larger
+// file is treated as unreadable and never replaced; a change that would grow the store past it is
+// refused.
+inline constexpr std::size_t kMaxStoreBytes = std::size_t{64} << 20;
 
 // "<QEL_PREFS_DIR>/<app id>.store", else "<config dir>/preferences.store"; recomputed every call.
 std::optional<std::filesystem::path> store_path();
