@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <limits>
 #include <cmath>
 
 #include "utf8.hpp"
@@ -24,12 +25,14 @@ void append_floating(std::string& out, F value) {
         out += text;
         return;
     }
-    char scientific[64];
-    auto [scientific_end, scientific_error] =
-        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
-    std::string_view shorter(scientific, static_cast<std::size_t>(scientific_end - scientific));
-    if (shorter.size() < text.size() + 2) {
-        out += shorter;
+    // A whole number is written with ".0" while every digit of it is one the type holds exactly
+    // (300.0, 1000.0); past that its trailing digits are noise of the binary value
+    // (9223372036854775808.0), and the shortest scientific form says the same in fewer characters.
+    const std::size_t digits = text.size() - (text.front() == '-' ? 1 : 0);
+    if (digits > std::numeric_limits<F>::digits10 + 1) {
+        auto [scientific_end, scientific_error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        out.append(buffer, static_cast<std::size_t>(scientific_end - buffer));
         return;
     }
     out += text;

@@ -41,11 +41,11 @@ TEST(Writer, DoublesAreShortestAndStayDoubles) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(c.value)) << *text;
     }
     EXPECT_EQ(write(0.1f), "0.1");
-    EXPECT_EQ(write(16777216.0f), "16777216.0");
+    EXPECT_EQ(write(1048576.0f), "1048576.0");
 }
 
 // Large whole values: fixed digits plus ".0" against the scientific form, whichever is shorter.
-TEST(Writer, LargeWholeNumbersTakeTheShorterOfFixedAndScientific) {
+TEST(Writer, WholeNumbersPastTheExactDigitsTakeTheShortestScientificForm) {
     struct Case {
         double value;
         std::string text;
@@ -57,12 +57,15 @@ TEST(Writer, LargeWholeNumbersTakeTheShorterOfFixedAndScientific) {
         {98765432109876543210.0, "9.876543210987654e+19"},
         {1180591620717411303424.0, "1.1805916207174113e+21"},
         {1.2345e20, "1.2345e+20"},
-        // Equal lengths keep the fixed form.
-        {9223372036854775808.0, "9223372036854775808.0"},
+        {9223372036854775808.0, "9.223372036854776e+18"},
+        {12345678901234567.0, "1.2345678901234568e+16"},
+        // Up to sixteen digits every digit is exact: the fixed form stays.
         {300.0, "300.0"},
         {100.0, "100.0"},
-        {1000.0, "1e+03"},
-        {12345678901234567.0, "12345678901234568.0"},
+        {1000.0, "1000.0"},
+        {1234567890123456.0, "1234567890123456.0"},
+        {9007199254740992.0, "9007199254740992.0"},
+        {-9007199254740992.0, "-9007199254740992.0"},
         {-123456789012345683968.0, "-1.2345678901234568e+20"},
         {0.1, "0.1"},
         {-0.0, "-0.0"},
@@ -85,8 +88,9 @@ TEST(Writer, LargeWholeNumbersTakeTheShorterOfFixedAndScientific) {
     const std::vector<FloatCase> floats = {
         {1e7f, "1e+07"},
         {12300000.0f, "1.23e+07"},
-        {123456792.0f, "123456792.0"},
-        {16777216.0f, "16777216.0"},
+        {123456792.0f, "1.2345679e+08"},
+        {16777216.0f, "1.6777216e+07"},
+        {1234567.0f, "1234567.0"},
         {3.4028235e38f, "3.4028235e+38"},
         {0.1f, "0.1"},
     };
