@@ -185,7 +185,12 @@ void Lowerer::text(const canvas::DrawText& text) {
         std::replace(family.begin(), family.end(), '\x1f', ' ');
         list_.strings.push_back(std::move(family));
     }
-    double alignment = text.horizontal_alignment * 4.0 + text.vertical_alignment;
+    // Each alignment is kept to its own range before the two share one word, so a stray value of one
+    // cannot read as the other: a horizontal alignment past end is placed as start, a vertical one
+    // past bottom as bottom.
+    std::uint8_t horizontal = text.horizontal_alignment <= 2 ? text.horizontal_alignment : 0;
+    std::uint8_t vertical = std::min<std::uint8_t>(text.vertical_alignment, 3);
+    double alignment = horizontal * 4.0 + vertical;
     record(DrawOp::Text, {text.x, text.y, 0, 0, text.size, alignment, 0, static_cast<double>(pack_color(text.color))});
     list_.strings.push_back(text.text);
 }

@@ -178,6 +178,20 @@ TEST(Lowering, TextWritesAFontRecordOnlyWhenNeeded) {
     EXPECT_EQ(list.strings, (std::vector<std::string>{"Hi <b>", "", "Hi <b>", "Odd Family ", "Hi <b>"}));
 }
 
+TEST(Lowering, TextAlignmentsOutOfRangeStayInTheirOwnPartOfTheWord) {
+    struct Case {
+        std::uint8_t horizontal, vertical;
+        double word;
+    };
+    for (const Case& c : std::vector<Case>{
+             {2, 3, 11}, {1, 0, 4}, {3, 1, 1}, {5, 0, 0}, {255, 2, 2}, {0, 5, 3}, {2, 255, 11}, {7, 9, 3}}) {
+        canvas::DrawText text{"x", std::nullopt, false, canvas::kWeightUnset, 0, 0, 12, red(), c.horizontal, c.vertical};
+        qel_toolkit_gtk::DrawList list = lower_canvas({text});
+        ASSERT_EQ(list.record_count(), 1u);
+        EXPECT_EQ(list.ops[6], c.word) << int(c.horizontal) << "," << int(c.vertical);
+    }
+}
+
 TEST(Lowering, RepeatsWritePositionsFourAtATime) {
     canvas::Repeat empty{canvas::Shape::rect(0, 0, 1, 1), {}, std::nullopt,
                          canvas::LinearGradient{{{0, Color::literal(red())}}, 0, 0, 1, 1}};

@@ -50,14 +50,20 @@ bool try_scale(cairo_t* cr, double sx, double sy) {
 void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2) {
     if (!std::isfinite(angle1) || !std::isfinite(angle2)) return;
     constexpr double kTurn = 2 * std::numbers::pi;
-    if (angle2 - angle1 > kTurn) angle2 = angle1 + kTurn;
+    // cairo_arc would raise a decreasing end angle by whole turns and draw the other way round.
+    bool negative = angle2 < angle1;
+    if (std::fabs(angle2 - angle1) > kTurn) angle2 = negative ? angle1 - kTurn : angle1 + kTurn;
 
     double ux = 1, uy = 0, vx = 0, vy = 1;
     cairo_user_to_device_distance(cr, &ux, &uy);
     cairo_user_to_device_distance(cr, &vx, &vy);
     double stretch = std::fmax(std::hypot(ux, uy), std::hypot(vx, vy));
     if (stretch > 0 && radius > kMaxDeviceRadius / stretch) radius = kMaxDeviceRadius / stretch;
-    cairo_arc(cr, xc, yc, radius, angle1, angle2);
+    if (negative) {
+        cairo_arc_negative(cr, xc, yc, radius, angle1, angle2);
+    } else {
+        cairo_arc(cr, xc, yc, radius, angle1, angle2);
+    }
 }
 
 void add_rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius) {

@@ -32,8 +32,9 @@ bool try_transform(cairo_t* cr, const cairo_matrix_t& matrix);
 bool try_translate(cairo_t* cr, double tx, double ty);
 bool try_scale(cairo_t* cr, double sx, double sy);
 
-// cairo_arc (increasing angles, radians) with at most one full turn and a radius kept within
-// cairo's device coordinate range; adds nothing when an angle is not finite.
+// An arc from `angle1` to `angle2` (radians), clockwise on screen when `angle2` is the larger and
+// anticlockwise when it is the smaller, of at most one full turn, with a radius kept within cairo's
+// device coordinate range; adds nothing when an angle is not finite.
 void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2);
 // A rectangle with quarter-circle corners starting at the top right; the radius is limited to half
 // the width and half the height (a NaN limit is ignored) and to at least 0. Closed.

@@ -193,6 +193,8 @@ void Replay::draw(const DrawRecord& record, std::string_view string) {
     pending_.gradient.reset();
     if (is_stroke_record(record.code)) pending_.stroke_style.reset();
     if (record.code == kDrawImage) pending_.image_source.reset();
+    // A text without a style record of its own is in the default font, not in the last one set.
+    if (record.code == kDrawText) pending_.text_style.reset();
 }
 
 void Replay::record(const DrawRecord& record) {

@@ -138,6 +138,9 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
     std::vector<std::string_view> tokens = white_space_tokens(text);
     BoxBuilder box;
     double current_x = 0, current_y = 0;
+    // Where the open sub-path began: a close returns the current point there, as cairo does.
+    double start_x = 0, start_y = 0;
+    bool drawn = false;
     std::size_t i = 0;
     while (i < tokens.size()) {
         std::string_view token = tokens[i++];
@@ -145,6 +148,10 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
         char command = token[0];
         if (command == 'Z') {
             cairo_close_path(cr);
+            if (drawn) {
+                current_x = start_x;
+                current_y = start_y;
+            }
             continue;
         }
         // Reading stops at the first token that is not a number; that token is spent with the command.
@@ -159,6 +166,9 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
         if (got < wanted) continue;
 
         double end_x = v[wanted - 2], end_y = v[wanted - 1];
+        // A first command other than a move starts its sub-path where cairo puts it: a line at its
+        // end point, a curve at its first control point.
+        double first_x = end_x, first_y = end_y;
         switch (command) {
             case 'M':
                 cairo_move_to(cr, end_x, end_y);
@@ -169,14 +179,23 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
             case 'Q': {
                 // The quadratic as the cubic with the same curve.
                 double qx = v[0], qy = v[1];
-                cairo_curve_to(cr, current_x + 2.0 / 3.0 * (qx - current_x), current_y + 2.0 / 3.0 * (qy - current_y),
-                               end_x + 2.0 / 3.0 * (qx - end_x), end_y + 2.0 / 3.0 * (qy - end_y), end_x, end_y);
+                first_x = current_x + 2.0 / 3.0 * (qx - current_x);
+                first_y = current_y + 2.0 / 3.0 * (qy - current_y);
+                cairo_curve_to(cr, first_x, first_y, end_x + 2.0 / 3.0 * (qx - end_x),
+                               end_y + 2.0 / 3.0 * (qy - end_y), end_x, end_y);
                 break;
             }
             default:
+                first_x = v[0];
+                first_y = v[1];
                 cairo_curve_to(cr, v[0], v[1], v[2], v[3], end_x, end_y);
                 break;
         }
+        if (command == 'M' || !drawn) {
+            start_x = first_x;
+            start_y = first_y;
+        }
+        drawn = true;
         current_x = end_x;
         current_y = end_y;
         box.add(end_x, end_y);

@@ -107,7 +107,10 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
     if (!(ink_width > 0 && ink_height > 0)) return;
 
     double determinant = base.xx * base.yy - base.yx * base.xy;
-    double sigma = shadow.blur / 2 * std::sqrt(std::fabs(determinant)) * scale;
+    double radius = shadow.blur * std::sqrt(std::fabs(determinant)) * scale;
+    // The mask grows with the blur, and its cost with it; past the cap a shadow looks no different.
+    if (radius > kMaxShadowBlurRadius) radius = kMaxShadowBlurRadius;
+    double sigma = radius / 2;
     double padding = blur_spread(sigma) + 1;
     double offset_x = shadow.offset_x, offset_y = shadow.offset_y;
     cairo_matrix_transform_distance(&base, &offset_x, &offset_y);

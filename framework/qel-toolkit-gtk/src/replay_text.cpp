@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -54,6 +55,54 @@ struct LayoutUnref {
 };
 
 thread_local ImagePixbufLookup t_image_lookup;
+
+// Images smaller than this on the device, in either direction, are not drawn.
+constexpr double kMinImageDevicePixels = 0.01;
+
+bool at_least_visible(cairo_t* cr, double width, double height) {
+    double wx = width, wy = 0, hx = 0, hy = height;
+    cairo_user_to_device_distance(cr, &wx, &wy);
+    cairo_user_to_device_distance(cr, &hx, &hy);
+    return std::hypot(wx, wy) >= kMinImageDevicePixels && std::hypot(hx, hy) >= kMinImageDevicePixels;
+}
+
+// The pixels [first, last) of an image line that a source span samples: those whose centres lie in
+// it, or the one pixel under its middle when the span is narrower than that.
+struct SampleRange {
+    int first = 0, last = 0;
+};
+
+SampleRange sampled_pixels(double from, double to, int size) {
+    double first = std::clamp(std::floor(from + 0.5), 0.0, static_cast<double>(size));
+    double last = std::clamp(std::ceil(to - 0.5), 0.0, static_cast<double>(size));
+    if (last <= first) {
+        first = std::clamp(std::floor((from + to) / 2), 0.0, static_cast<double>(size - 1));
+        last = first + 1;
+    }
+    return {static_cast<int>(first), static_cast<int>(last)};
+}
+
+// Makes the sampled pixels of `pixbuf` the source, with the image point (origin_x, origin_y) at the
+// user-space origin, padded beyond them with their own edge pixels: an enlarged image keeps its
+// colour up to its border, and a sprite-sheet tile takes nothing from its neighbours in the sheet.
+// False when cairo could not make the pattern.
+bool set_sampled_source(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, SampleRange rows, double origin_x,
+                        double origin_y) {
+    gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+    cairo_surface_t* image = nullptr;
+    if (cairo_pattern_get_surface(cairo_get_source(cr), &image) != CAIRO_STATUS_SUCCESS) return false;
+    detail::SurfaceRef whole(cairo_surface_reference(image));
+    detail::SurfaceRef part(cairo_surface_create_for_rectangle(whole.get(), columns.first, rows.first,
+                                                               columns.last - columns.first, rows.last - rows.first));
+    detail::PatternRef pattern(cairo_pattern_create_for_surface(part.get()));
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_translate(&matrix, origin_x - columns.first, origin_y - rows.first);
+    cairo_pattern_set_matrix(pattern.get(), &matrix);
+    if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_set_source(cr, pattern.get());
+    return true;
+}
 
 }  // namespace
 
@@ -122,24 +171,30 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     if (!pixbuf) return;
     double image_width = gdk_pixbuf_get_width(pixbuf.get());
     double image_height = gdk_pixbuf_get_height(pixbuf.get());
+    ImageSourceRect source = pending.image_source.value_or(ImageSourceRect{0, 0, image_width, image_height});
+    if (!(source.width > 0 && source.height > 0)) return;
+    // The part of the source that lies on the image; the rest of the source has nothing to show.
+    double left = std::fmax(source.x, 0.0), top = std::fmax(source.y, 0.0);
+    double right = std::fmin(source.x + source.width, image_width);
+    double bottom = std::fmin(source.y + source.height, image_height);
+    if (!(left < right && top < bottom)) return;
 
-    ImageSourceRect source{0, 0, image_width, image_height};
-    if (pending.image_source) {
-        source = *pending.image_source;
-        bool overlaps = std::fmax(source.x, 0.0) < std::fmin(source.x + source.width, image_width) &&
-                        std::fmax(source.y, 0.0) < std::fmin(source.y + source.height, image_height);
-        if (!(source.width > 0 && source.height > 0 && overlaps)) return;
-    }
     double x = r.a1, y = r.a2, width = r.a3, height = r.a4;
-    if (!(width > 0 && height > 0 && image_width > 0 && image_height > 0)) return;
+    if (!(width > 0 && height > 0)) return;
+    // Shrinking an image that far makes cairo build a filter too large to allocate, which leaves the
+    // context in its out-of-memory state for the rest of the frame; such an image shows nothing anyway.
+    if (!at_least_visible(cr, width, height)) return;
+
+    double scale_x = width / source.width, scale_y = height / source.height;
+    SampleRange columns = sampled_pixels(left, right, gdk_pixbuf_get_width(pixbuf.get()));
+    SampleRange rows = sampled_pixels(top, bottom, gdk_pixbuf_get_height(pixbuf.get()));
 
     cairo_save(cr);
-    if (pending.image_source) {
-        cairo_rectangle(cr, x, y, width, height);
-        cairo_clip(cr);
-    }
-    if (try_translate(cr, x, y) && try_scale(cr, width / source.width, height / source.height)) {
-        gdk_cairo_set_source_pixbuf(cr, pixbuf.get(), -source.x, -source.y);
+    cairo_rectangle(cr, x + (left - source.x) * scale_x, y + (top - source.y) * scale_y, (right - left) * scale_x,
+                    (bottom - top) * scale_y);
+    cairo_clip(cr);
+    if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
+        set_sampled_source(cr, pixbuf.get(), columns, rows, source.x, source.y)) {
         cairo_paint_with_alpha(cr, std::fmax(0.0, std::fmin(r.a6, 1.0)));
     }
     cairo_restore(cr);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,69 @@ TEST_F(CanvasImages, SourceRectanglesBoxesAndOpacity) {
                 << c.name << " at " << p.x << "," << p.y << ": " << got;
         }
     }
+}
+
+TEST_F(CanvasImages, EnlargedImagesKeepTheirColourToTheBorderAndStayInTheirBox) {
+    Canvas canvas(160, 100);
+    canvas.replay(ListBuilder()
+                      .op(22, {10, 10, 128, 32, kSheetId, 1})
+                      .op(23, {16, 0, 16, 16})
+                      .op(22, {10, 50, 48, 48, kSheetId, 1}));
+    struct Probe {
+        int x, y;
+        Pixel pixel;
+    };
+    for (const Probe& p : std::vector<Probe>{
+             {10, 10, kOpaqueRed},  {10, 41, kOpaqueRed},   {137, 10, kOpaqueWhite}, {137, 41, kOpaqueWhite},
+             {9, 25, kClear},       {138, 25, kClear},      {70, 9, kClear},         {70, 42, kClear},
+             {10, 50, kOpaqueGreen}, {57, 97, kOpaqueGreen}, {58, 70, kClear},        {9, 70, kClear},
+         }) {
+        EXPECT_EQ(canvas.at(p.x, p.y), p.pixel) << p.x << "," << p.y;
+    }
+}
+
+// Tiles of a sheet drawn side by side at any scale meet without a seam: each keeps its own colour up
+// to the shared edge, with nothing of the neighbouring cell and nothing of the background.
+TEST_F(CanvasImages, SpriteSheetTilesLaidEdgeToEdgeShowNoSeam) {
+    for (int side : {40, 24, 12, 7}) {
+        Canvas canvas(4 * side + 8, side + 8);
+        ListBuilder list;
+        for (int cell = 0; cell < 4; ++cell) {
+            double x = 4.0 + side * cell;
+            list.op(23, {16.0 * cell, 0, 16, 16}).op(22, {x, 4, double(side), double(side), kSheetId, 1});
+        }
+        canvas.replay(list);
+        const Pixel colours[4] = {kOpaqueRed, kOpaqueGreen, kOpaqueBlue, kOpaqueWhite};
+        for (int y : {4, 4 + side / 2, 3 + side}) {
+            for (int x = 4; x < 4 + 4 * side; ++x) {
+                ASSERT_EQ(canvas.at(x, y), colours[(x - 4) / side]) << "side " << side << " at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(canvas.at(3, 10), kClear) << side;
+        EXPECT_EQ(canvas.at(4 + 4 * side, 10), kClear) << side;
+    }
+}
+
+TEST_F(CanvasImages, AnImageTooSmallToSeeDrawsNothingAndSpoilsNothing) {
+    std::vector<std::pair<const char*, ListBuilder>> cases = {
+        {"tiny box", ListBuilder().op(22, {10, 10, 0.001, 0.001, kSheetId, 1})},
+        {"thin box", ListBuilder().op(22, {10, 10, 60, 0.001, kSheetId, 1})},
+        {"scaled far down",
+         ListBuilder().op(8).op(10, {1e-5, 0, 0, 1e-5, 10, 10}).op(22, {0, 0, 40, 30, kSheetId, 1}).op(9)},
+    };
+    for (const auto& [name, list] : cases) {
+        Canvas canvas;
+        ListBuilder drawn = list;
+        canvas.replay(drawn.op(0, {50, 50, 10, 10, 0, 0, 0, testing::kGreen}).op(22, {70, 70, 20, 5, kSheetId, 1}));
+        EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS) << name;
+        EXPECT_EQ(canvas.at(55, 55), kOpaqueGreen) << name;
+        EXPECT_EQ(canvas.at(72, 72), kOpaqueRed) << name;
+        EXPECT_EQ(canvas.inked(0, 0, 40, 40), 0) << name;
+    }
+    // Small but not that small: still drawn.
+    Canvas canvas;
+    canvas.replay(ListBuilder().op(22, {10, 10, 4, 0.5, kSheetId, 1}));
+    EXPECT_GT(canvas.inked(), 0);
 }
 
 TEST_F(CanvasImages, IdsConvertLikeUnsignedIntegers) {

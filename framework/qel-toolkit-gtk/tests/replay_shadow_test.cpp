@@ -1,6 +1,8 @@
 // Shadows and the alpha blur behind them.
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -134,6 +136,35 @@ TEST(Shadows, BlurFollowsTheScaleOfTheContext) {
     EXPECT_LE(scaled, 2 * unscaled + 2);
     // The replay scale raises the mask's resolution, not the blur's size in user units.
     EXPECT_NEAR(spread(1, 2), unscaled, 1);
+}
+
+// Past the cap a blur spreads no further, so it costs no more. The shape lies off the canvas and only
+// the blurred edge of its shadow, moved onto the canvas, shows.
+TEST(Shadows, ABlurBeyondTheCapIsDrawnAsTheCap) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    auto draw = [](double blur, double replay_scale) {
+        auto canvas = std::make_unique<Canvas>(100, 20);
+        canvas->replay(ListBuilder()
+                           .op(24, {1050, 0, blur, 0, 0, 0, 0, kBlack})
+                           .op(0, {-3000, -3000, 2000, 6000, 0, 0, 0, kRed}),
+                       replay_scale);
+        return canvas;
+    };
+    for (double replay_scale : {1.0, 2.0}) {
+        double cap = kMaxShadowBlurRadius / replay_scale;
+        auto capped = draw(cap, replay_scale);
+        // The edge is soft: half-way on the edge, darker inside it, lighter outside.
+        EXPECT_NEAR(capped->alpha(50, 10), 128, 12) << replay_scale;
+        EXPECT_GT(capped->alpha(0, 10), capped->alpha(50, 10) + 30) << replay_scale;
+        EXPECT_LT(capped->alpha(99, 10), capped->alpha(50, 10) - 30) << replay_scale;
+        EXPECT_LT(draw(cap / 2, replay_scale)->alpha(99, 10), capped->alpha(99, 10) - 20) << replay_scale;
+        for (double blur : {cap * 4, 1e6, kInf}) {
+            auto beyond = draw(blur, replay_scale);
+            for (int x = 0; x < 100; ++x) {
+                ASSERT_EQ(beyond->at(x, 10), capped->at(x, 10)) << "blur " << blur << " at " << x;
+            }
+        }
+    }
 }
 
 TEST(Shadows, OnlyTheVisiblePartOfAHugeShapeIsBlurred) {

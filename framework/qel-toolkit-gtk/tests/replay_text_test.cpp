@@ -161,6 +161,24 @@ TEST(CanvasText, TextStyleAppliesOnlyToTextThatFollowsIt) {
     }
 }
 
+TEST(CanvasText, AStyleLastsForOneTextAndTheNextUnstyledTextIsPlain) {
+    // A heavy italic heading, then a line with no style of its own, as a list of labels draws them.
+    Canvas styled_first(200, 80);
+    styled_first.replay(ListBuilder()
+                            .op(19, {900, 1})
+                            .text("")
+                            .op(7, {5, 5, 0, 0, 24, 0, 0, kRed})
+                            .text("Weigh")
+                            .op(7, {5, 45, 0, 0, 24, 0, 0, kRed})
+                            .text("Weigh"));
+    Canvas plain(200, 80);
+    plain.replay(ListBuilder().op(7, {5, 45, 0, 0, 24, 0, 0, kRed}).text("Weigh"));
+    EXPECT_GT(styled_first.inked(0, 0, 200, 40), plain.inked(0, 40, 200, 80) + 50);
+    for (int y = 40; y < 80; ++y) {
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(styled_first.at(x, y), plain.at(x, y)) << x << "," << y;
+    }
+}
+
 TEST(CanvasText, CastsAShadowLikeAnyDrawingRecord) {
     Canvas canvas(200, 100);
     canvas.replay(ListBuilder()

@@ -171,6 +171,9 @@ bool mesh_rendering_works();
 
 // Shadows ----------------------------------------------------------------------------------------
 
+// The largest shadow blur radius drawn, in device pixels; a larger blur is drawn as this one.
+inline constexpr double kMaxShadowBlurRadius = 256;
+
 // Blurs an 8-bit alpha image in place: an exact Gaussian below sigma 2, three box passes above.
 // Nothing happens when a size or sigma is not above 0 or `pixels` is shorter than the image.
 void blur_alpha(std::span<std::uint8_t> pixels, int width, int height, int stride, double sigma);
