@@ -334,6 +334,9 @@ const std::string& menu_interface_xml() {
                "</signal>\n";
         xml += "  <signal name=\"ItemActivationRequested\">" + signal_arg("i", "id") + signal_arg("u", "timestamp") +
                "</signal>\n";
+        // The menu's properties never change and no PropertiesChanged is sent for them; hosts
+        // follow LayoutUpdated instead.
+        xml += "  <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"false\"/>\n";
         xml += " </interface>\n";
         return xml + properties_interface_xml();
     }();
