@@ -285,6 +285,65 @@ TEST_F(DbusConnectionTest, DroppingTheLastHandleEndsTheReaderThread) {
     EXPECT_EQ(reader_threads(), before);
 }
 
+// `count` containers made by `wrap` around a byte.
+DbusValue nested(std::size_t count, DbusValue (*wrap)(DbusValue)) {
+    DbusValue value = DbusValue::Byte{1};
+    for (std::size_t i = 0; i < count; ++i) value = wrap(std::move(value));
+    return value;
+}
+DbusValue array_of(DbusValue item) {
+    std::string element = item.signature();
+    return DbusValue::Array{std::move(element), {std::move(item)}};
+}
+DbusValue struct_of(DbusValue field) { return DbusValue::Struct{{std::move(field)}}; }
+DbusValue variant_of(DbusValue inner) { return DbusValue::variant(std::move(inner)); }
+DbusValue variant_of_array(DbusValue item) { return variant_of(array_of(std::move(item))); }
+
+// The bus drops the whole connection of a peer that sends it a corrupt message. What passes the
+// encoder must pass the bus; what would not pass the bus is refused before it is sent, and the
+// connection lives on.
+TEST_F(DbusConnectionTest, OnlyValuesTheBusAcceptsAreSent) {
+    Connection connection = open();
+    const auto bus_answers = [&] { return connection.call(BUS, BUS_PATH, BUS, "GetId", {}).has_value(); };
+    struct Case {
+        const char* what;
+        DbusValue value;
+        bool sent;
+    };
+    const DbusValue entry =
+        DbusValue::DictEntry{DbusValue(DbusValue::String{"k"}), DbusValue::variant(DbusValue::Byte{1})};
+    const std::vector<Case> cases = {
+        {"32 nested arrays", nested(32, array_of), true},
+        {"32 nested structs", nested(32, struct_of), true},
+        {"64 nested variants", nested(64, variant_of), true},
+        {"32 arrays each in a variant", nested(32, variant_of_array), true},
+        {"a dict entry in an array", DbusValue::Array{"{sv}", {entry}}, true},
+        {"33 nested arrays", nested(33, array_of), false},
+        {"33 nested structs", nested(33, struct_of), false},
+        {"65 nested variants", nested(65, variant_of), false},
+        {"33 arrays each in a variant", nested(33, variant_of_array), false},
+        {"a dict entry alone", entry, false},
+        {"a dict entry in a struct", DbusValue::Struct{{entry}}, false},
+        {"a dict entry in a variant", DbusValue::variant(entry), false},
+        {"a signature of a dict entry", DbusValue::Signature{"{sv}"}, false},
+    };
+    for (const auto& c : cases) {
+        auto sent = connection.emit_signal("/a", "com.example.Limits", "Probe", {c.value});
+        EXPECT_EQ(sent.has_value(), c.sent) << c.what;
+        if (!sent) {
+            EXPECT_TRUE(sent.error().is<DbusError::Protocol>()) << c.what << ": " << sent.error();
+        }
+        ASSERT_TRUE(bus_answers()) << "the bus dropped the connection after " << c.what;
+    }
+
+    DbusMessage reply;
+    reply.kind = MessageKind::MethodReturn;
+    reply.destination = connection.unique_name();
+    reply.reply_serial = 0;
+    EXPECT_TRUE(connection.send(reply).error().is<DbusError::Protocol>());
+    EXPECT_TRUE(bus_answers());
+}
+
 // ---- against a scripted bus ----
 
 // A one-connection bus played by the test: it accepts, authenticates the client, and then reads and
@@ -422,6 +481,46 @@ TEST(DbusConnectionScripted, SkipsSignalsBeforeHelloAndClosesOnAnOversizedFrame)
     while (!connection->is_closed() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(connection->is_closed());
     EXPECT_EQ(connection->emit_signal("/a", "com.example.I", "S", {}).error(), DbusError(DbusError::Closed{}));
+}
+
+// A reply whose header reads but whose body does not still names the call it answers: that call
+// ends at once with the reason instead of waiting out its time-out.
+TEST(DbusConnectionScripted, AReplyThatCannotBeDecodedEndsItsCallAtOnce) {
+    TempDir dir;
+    ScriptedBus bus(dir.path());
+    std::thread server([&] {
+        bus.accept_and_authenticate();
+        auto hello = bus.receive();
+        ASSERT_TRUE(hello.has_value());
+        bus.reply(return_to(1, {DbusValue::String{":1.7"}}, 2));
+
+        // A boolean holding 2: written as a "u" whose type code is then changed to "b".
+        auto call = bus.receive();
+        ASSERT_TRUE(call.has_value());
+        auto bytes = encode_message(return_to(call->serial, {DbusValue::UInt32{2}}, 3));
+        ASSERT_TRUE(bytes.has_value());
+        const std::string signature_field = {8, 1, 'g', 0, 1, 'u', 0};
+        std::string text(bytes->begin(), bytes->end());
+        const auto at = text.find(signature_field);
+        ASSERT_NE(at, std::string::npos);
+        text[at + 5] = 'b';
+        bus.put(text);
+
+        auto next = bus.receive();
+        ASSERT_TRUE(next.has_value());
+        bus.reply(return_to(next->serial, {DbusValue::String{"fine"}}, 4));
+    });
+
+    auto connection = Connection::open(bus.address());
+    ASSERT_TRUE(connection.has_value()) << connection.error();
+    // Were the reply dropped, this would end as timed out after the default time-out.
+    auto broken = connection->call("com.example.X", "/", "com.example.X", "Broken", {});
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_EQ(broken.error(), DbusError::protocol("reply could not be decoded: boolean holds 2"));
+    auto fine = connection->call("com.example.X", "/", "com.example.X", "Fine", {});
+    ASSERT_TRUE(fine.has_value()) << fine.error();
+    EXPECT_EQ(*fine, std::vector<DbusValue>{DbusValue::String{"fine"}});
+    server.join();
 }
 
 TEST(DbusConnectionSession, WithoutAnyBusVariableSessionFails) {

@@ -202,6 +202,12 @@ TEST(DbusMessageTest, RefusesMissingAndMalformedFields) {
         {with(MessageKind::MethodReturn, [](DbusMessage& m) { m.reply_serial.reset(); }), "MethodReturn without a reply serial"},
         {with(MessageKind::Error, [](DbusMessage& m) { m.reply_serial.reset(); }), "Error without an error name and reply serial"},
         {with(MessageKind::Error, [](DbusMessage& m) { m.error_name.reset(); }), "Error without an error name and reply serial"},
+        // The bus takes a reply to serial 0 as corrupt and drops the connection.
+        {with(MessageKind::MethodReturn, [](DbusMessage& m) { m.reply_serial = 0; }),
+         "MethodReturn with reply serial 0"},
+        {with(MessageKind::Error, [](DbusMessage& m) { m.reply_serial = 0; }), "Error with reply serial 0"},
+        {with(MessageKind::Signal, [](DbusMessage& m) { m.body = {V::DictEntry{V(V::String{"k"}), V(V::Byte{1})}}; }),
+         "dict entry outside an array"},
         {with(MessageKind::Signal, [](DbusMessage& m) { m.interface.reset(); }), "Signal without a path, interface and member"},
         {with(MessageKind::Signal, [](DbusMessage& m) { m.path = "/p/"; }), "invalid object path \"/p/\""},
         {with(MessageKind::Signal, [](DbusMessage& m) { m.interface = "ab"; }), "invalid interface name \"ab\""},

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -315,6 +317,44 @@ TEST_F(DbusObjectsBus, HandlersAnswerCallsAndTheConnectionAnswersPeerAndIntrospe
     std::lock_guard lock(mutex);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), "/MenuBar com.example.Menu Echo from " + client.unique_name() + " args 2");
+}
+
+// Any peer on the bus can send what makes memory run out in the reader thread; that must cost the
+// one message, never the program or the connection.
+TEST_F(DbusObjectsBus, RunningOutOfMemoryCostsOneMessageNotTheProcess) {
+    const std::string me = server_->unique_name();
+    std::atomic<std::size_t> largest{0};
+    const auto item = [&](const MethodCall& call) -> MethodResult {
+        if (call.member == "Exhaust") throw std::bad_alloc();
+        if (!call.body.empty()) {
+            if (auto bytes = call.body[0].fixed_items<std::uint8_t>()) largest = bytes->size();
+        }
+        return call.body;
+    };
+    ASSERT_TRUE(server_->export_object("/Item", item).has_value());
+    ASSERT_TRUE(server_->add_match("type='signal',interface='com.example.Flood'").has_value());
+    std::atomic<int> signals{0};
+    server_->add_signal_handler(MatchRule{}.with_interface("com.example.Flood"),
+                                [&](const Connection&, const DbusMessage&) {
+                                    ++signals;
+                                    throw std::bad_alloc();
+                                });
+
+    RawClient& client = *client_;
+    EXPECT_EQ(error_of(client.call(me, "/Item", "com.example.Item", "Exhaust")),
+              "org.freedesktop.DBus.Error.Failed | out of memory");
+    client.send(DbusMessage::signal("/flood", "com.example.Flood", "Wave"));
+
+    // The server still answers, a large byte array included, which reaches the handler whole.
+    const std::vector<std::uint8_t> payload(4u << 20, 0x5a);
+    auto echo = client.call(me, "/Item", "com.example.Item", "Echo", {DbusValue::bytes(payload)});
+    ASSERT_TRUE(echo.has_value());
+    EXPECT_EQ(echo->kind, MessageKind::MethodReturn);
+    ASSERT_EQ(echo->body.size(), 1u);
+    EXPECT_EQ(echo->body[0], DbusValue::bytes(payload));
+    EXPECT_EQ(largest.load(), payload.size());
+    EXPECT_EQ(signals.load(), 1);
+    EXPECT_FALSE(server_->is_closed());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -72,6 +73,13 @@ std::vector<V> sample_values() {
                  {dict_entry(V::UInt32{1}, V::Array{"(ys)", {V::Struct{{V::Byte{1}, V::String{"one"}}}}}),
                   dict_entry(V::UInt32{2}, V::Array{"(ys)", {}})}},
         V::Array{"a{sv}", {V::string_variant_dict({}), V::string_variant_dict({{"a", V::Byte{1}}})}},
+        V::bytes(Bytes{0, 1, 0xff}),
+        V::FixedArray{std::vector<V::Bool>{{true}, {false}}},
+        V::FixedArray{std::vector<std::int16_t>{-2, 3}},
+        V::FixedArray{std::vector<std::uint32_t>{}},
+        V::FixedArray{std::vector<double>{0.5, -1e300}},
+        V::Struct{{V::Byte{1}, V::FixedArray{std::vector<std::int64_t>{-7}}}},
+        V::Array{"ay", {V::bytes(Bytes{1}), V::bytes(Bytes{})}},
     };
     return values;
 }
@@ -177,19 +185,26 @@ TEST(DbusValueTest, ParsesCompleteTypes) {
         {"ai", "", 2},
         {"a{sv}s", "", 5},
         {"(i(yy)a(s))u", "", 11},
-        {"{yv}", "", 4},
+        {"a{yv}", "", 5},
+        {"aa{yv}", "", 6},
+        {"a{ya{yv}}", "", 9},
+        // A dict entry is only ever an array's element type.
+        {"{yv}", "dict entry outside an array"},
+        {"({yv})", "dict entry outside an array"},
+        {"a({yv})", "dict entry outside an array"},
+        {"a{y{yv}}", "dict entry outside an array"},
         {"", "empty signature"},
         {"a", "empty signature"},
         {"(", "unterminated struct in signature"},
         {"(ii", "unterminated struct in signature"},
         {"()", "empty struct in signature"},
-        {"{vs}", "dict entry key must be a basic type"},
-        {"{as}", "dict entry key must be a basic type"},
-        {"{", "dict entry key must be a basic type"},
-        {"{sii}", "dict entry must hold exactly two types"},
-        {"{s", "dict entry must hold exactly two types"},
-        {"{s}", "dict entry must hold exactly two types"},
-        {"{si", "dict entry must hold exactly two types"},
+        {"a{vs}", "dict entry key must be a basic type"},
+        {"a{as}", "dict entry key must be a basic type"},
+        {"a{", "dict entry key must be a basic type"},
+        {"a{sii}", "dict entry must hold exactly two types"},
+        {"a{s", "dict entry must hold exactly two types"},
+        {"a{s}", "dict entry must hold exactly two types"},
+        {"a{si", "dict entry must hold exactly two types"},
         {"ah", "unsupported type code 'h' in signature"},
         {")", "unsupported type code ')' in signature"},
         {"'", "unsupported type code '\\'' in signature"},
@@ -211,12 +226,34 @@ TEST(DbusValueTest, ParsesCompleteTypes) {
     EXPECT_EQ(split->second, "(ii)");
 }
 
+std::string arrays(std::size_t n, std::string_view element) { return std::string(n, 'a') + std::string(element); }
+std::string structs(std::size_t n, std::string_view inside) {
+    return std::string(n, '(') + std::string(inside) + std::string(n, ')');
+}
+
 TEST(DbusValueTest, SignatureLimits) {
-    EXPECT_TRUE(validate_signature(""));
-    EXPECT_TRUE(validate_signature(std::string(64, 'a') + "y"));
-    EXPECT_EQ(protocol_text(validate_signature(std::string(65, 'a') + "y")), "signature nests too deeply");
-    EXPECT_EQ(protocol_text(validate_signature(std::string(65, '(') + "y" + std::string(65, ')'))),
-              "signature nests too deeply");
+    struct Case {
+        const char* what;
+        std::string signature;
+        std::string error;  // empty: valid
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", ""},
+        {"32 arrays", arrays(32, "y"), ""},
+        {"33 arrays", arrays(33, "y"), "signature nests more than 32 arrays"},
+        {"32 structs", structs(32, "y"), ""},
+        {"33 structs", structs(33, "y"), "signature nests more than 32 structs"},
+        {"32 arrays of 32 structs", arrays(32, structs(32, "y")), ""},
+        {"33 structs inside 32 arrays", arrays(32, structs(33, "y")), "signature nests more than 32 structs"},
+        {"limits count per argument", arrays(32, "y") + arrays(32, "y"), ""},
+        // Dict entries count towards neither limit, only towards the total of 64.
+        {"32 structs in a dict entry", "a{y" + structs(32, "y") + "}", ""},
+        {"65 containers", arrays(32, "{y" + structs(32, "y") + "}"), "signature nests too deeply"},
+        {"dict entry at the top", "s{sv}", "dict entry outside an array"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(protocol_text(validate_signature(c.signature)), c.error.empty() ? "<success>" : c.error) << c.what;
+    }
     EXPECT_TRUE(validate_signature(std::string(255, 'y')));
     EXPECT_EQ(protocol_text(validate_signature(std::string(256, 'y'))), "signature longer than 255 bytes");
     EXPECT_EQ(protocol_text(validate_signature("ii(")), "unterminated struct in signature");
@@ -242,19 +279,50 @@ Bytes nested_variant_bytes(std::size_t containers) {
     return bytes;
 }
 
-TEST(DbusValueTest, ValueNestingLimit) {
-    WireWriter w;
-    EXPECT_TRUE(encode_value(w, nested_variants(64), 0));
-    EXPECT_EQ(protocol_text(encode_value(w, nested_variants(65), 0)), "value nests too deeply");
+// `count` containers made by `wrap` around `value`.
+template <class Wrap>
+V nested(std::size_t count, Wrap wrap, V value = V::Byte{1}) {
+    for (std::size_t i = 0; i < count; ++i) value = wrap(std::move(value));
+    return value;
+}
 
-    V arrays = V::Byte{1};
-    std::string element = "y";
-    for (int i = 0; i < 64; ++i) {
-        arrays = V::Array{element, {std::move(arrays)}};
-        element = "a" + element;
+V array_of(V item) {
+    std::string element = item.signature();
+    return V::Array{std::move(element), {std::move(item)}};
+}
+V struct_of(V field) { return V::Struct{{std::move(field)}}; }
+V variant_of_array(V item) { return V::variant(array_of(std::move(item))); }
+V variant_of_struct(V field) { return V::variant(struct_of(std::move(field))); }
+
+// The limits are those of the bus, which drops the whole connection of a peer that passes them.
+TEST(DbusValueTest, ValueNestingLimit) {
+    struct Case {
+        const char* what;
+        V value;
+        std::string error;  // empty: encodes
+    };
+    const std::vector<Case> cases = {
+        {"64 variants", nested_variants(64), ""},
+        {"65 variants", nested_variants(65), "value nests too deeply"},
+        {"32 arrays", nested(32, array_of), ""},
+        {"33 arrays", nested(33, array_of), "signature nests more than 32 arrays"},
+        {"compact bytes inside 31 arrays", nested(31, array_of, V::bytes(Bytes{1})), ""},
+        {"compact bytes inside 32 arrays", nested(32, array_of, V::bytes(Bytes{1})),
+         "signature nests more than 32 arrays"},
+        {"32 structs", nested(32, struct_of), ""},
+        {"33 structs", nested(33, struct_of), "signature nests more than 32 structs"},
+        {"33 structs inside an array", array_of(nested(33, struct_of)), "signature nests more than 32 structs"},
+        {"an empty array nesting 33", V::Array{arrays(32, "y"), {}}, "signature nests more than 32 arrays"},
+        // A variant starts a signature of its own, but not a count of its own.
+        {"32 arrays each in a variant", nested(32, variant_of_array), ""},
+        {"33 arrays each in a variant", nested(33, variant_of_array), "value nests too deeply"},
+        {"32 structs each in a variant", nested(32, variant_of_struct), ""},
+        {"33 structs each in a variant", nested(33, variant_of_struct), "value nests too deeply"},
+    };
+    for (const auto& c : cases) {
+        WireWriter w;
+        EXPECT_EQ(protocol_text(encode_value(w, c.value, 0)), c.error.empty() ? "<success>" : c.error) << c.what;
     }
-    EXPECT_TRUE(encode_value(w, arrays, 0));
-    EXPECT_EQ(protocol_text(encode_value(w, V::Struct{{arrays}}, 0)), "value nests too deeply");
 
     EXPECT_TRUE(decode(nested_variant_bytes(63), "v"));  // the outer variant is read as the type itself
     EXPECT_EQ(protocol_text(decode(nested_variant_bytes(64), "v")), "value nests too deeply");
@@ -272,8 +340,17 @@ TEST(DbusValueTest, RefusesBadValuesWhenEncoding) {
         {"no element type", V::Array{"", {}}, "empty signature"},
         {"bad element type", V::Array{"h", {}}, "unsupported type code 'h' in signature"},
         {"empty struct", V::Struct{}, "a struct needs at least one field"},
-        {"variant key", dict_entry(V::variant(V::Byte{}), V::Byte{}), "dict entry key must be a basic type"},
-        {"array key", dict_entry(V::Array{"y", {}}, V::Byte{}), "dict entry key must be a basic type"},
+        {"variant key", V::Array{"{vy}", {}}, "dict entry key must be a basic type"},
+        {"array key", V::Array{"{ayy}", {}}, "dict entry key must be a basic type"},
+        // The bus drops the connection of a peer that sends a dict entry outside an array.
+        {"dict entry at the top", dict_entry(V::String{"k"}, V::Byte{}), "dict entry outside an array"},
+        {"dict entry in a struct", V::Struct{{dict_entry(V::String{"k"}, V::Byte{})}}, "dict entry outside an array"},
+        {"dict entry in a variant", V::variant(dict_entry(V::String{"k"}, V::variant(V::Byte{}))),
+         "dict entry outside an array"},
+        {"dict entry as a dict value", V::Array{"{s{sv}}", {}}, "dict entry outside an array"},
+        {"dict entry as a struct field in an array", V::Array{"({sv})", {}}, "dict entry outside an array"},
+        {"signature value of a dict entry", V::Signature{"{sv}"}, "dict entry outside an array"},
+        {"signature value of 33 arrays", V::Signature{arrays(33, "y")}, "signature nests more than 32 arrays"},
         {"NUL in string", V::String{std::string("a\0b", 3)}, "string contains a NUL byte"},
         {"bad UTF-8", V::String{"\xff"}, "string is not UTF-8"},
         {"bad path", V::ObjectPath{"/a/\"b\""}, "invalid object path \"/a/\\\"b\\\"\""},
@@ -314,6 +391,9 @@ TEST(DbusValueTest, RefusesMalformedData) {
         {"array past the message", "ay", {5, 0, 0, 0, 1, 2}, "array runs past the message"},
         {"array over 64 MiB", "ay", {1, 0, 0, 4, 0}, "array longer than 64 MiB"},
         {"items overrun the array", "ai", {2, 0, 0, 0, 1, 0, 0, 0}, "array items overrun the array length"},
+        {"bool of 2 in an array", "ab", {8, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, "boolean holds 2"},
+        {"half an int16 in an array", "an", {3, 0, 0, 0, 1, 0, 2}, "array items overrun the array length"},
+        {"array of x past the message", "ax", {8, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3}, "array runs past the message"},
         {"padding past the end", "ax", {0, 0, 0, 0}, "message truncated in padding"},
         {"struct with no data", "(y)", {}, "message truncated"},
         {"unknown type", "h", {0, 0, 0, 0}, "cannot read type \"h\""},
@@ -331,6 +411,67 @@ TEST(DbusValueTest, RefusesMalformedData) {
     EXPECT_EQ(protocol_text(decode_value(r, "(y)", 0)), "message truncated in padding");
 }
 
+// Arrays of fixed-size types are read into the compact form, which equals, and encodes exactly as,
+// the same items built one value at a time.
+TEST(DbusValueTest, FixedSizeArraysDecodeCompactAndEqualTheirPlainForm) {
+    const std::vector<V> plain = {
+        V::Array{"y", {V::Byte{0}, V::Byte{0xff}}},
+        V::Array{"b", {V::Bool{true}, V::Bool{false}}},
+        V::Array{"n", {V::Int16{-1}, V::Int16{2}}},
+        V::Array{"q", {V::UInt16{0xfffe}}},
+        V::Array{"i", {V::Int32{-5}, V::Int32{1 << 30}}},
+        V::Array{"u", {}},
+        V::Array{"x", {V::Int64{-0x123456789LL}}},
+        V::Array{"t", {V::UInt64{0xfedcba9876543210ULL}, V::UInt64{0}}},
+        V::Array{"d", {V::Double{-0.25}, V::Double{1e300}}},
+    };
+    for (const V& value : plain) {
+        for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+            const Bytes bytes = encode(value, order, 3);
+            auto decoded = decode(bytes, value.signature(), order, 3);
+            ASSERT_TRUE(decoded) << value << ": " << protocol_text(decoded);
+            EXPECT_TRUE(decoded->is<V::FixedArray>()) << value;
+            EXPECT_EQ(*decoded, value);
+            EXPECT_EQ(value, *decoded);
+            EXPECT_EQ(decoded->signature(), value.signature());
+            EXPECT_TRUE(matches_signature(*decoded, value.signature()));
+            EXPECT_EQ(encode(*decoded, order, 3), bytes) << value;
+        }
+    }
+
+    struct Unequal {
+        const char* what;
+        V plain;
+        V compact;
+    };
+    const std::vector<Unequal> unequal = {
+        {"another item", V::Array{"i", {V::Int32{1}}}, V::FixedArray{std::vector<std::int32_t>{2}}},
+        {"another length", V::Array{"i", {V::Int32{1}}}, V::FixedArray{std::vector<std::int32_t>{1, 1}}},
+        {"another element type", V::Array{"u", {V::UInt32{1}}}, V::FixedArray{std::vector<std::int32_t>{1}}},
+        {"empty of another type", V::Array{"y", {}}, V::FixedArray{std::vector<std::int32_t>{}}},
+        {"not an array", V::Int32{1}, V::FixedArray{std::vector<std::int32_t>{1}}},
+    };
+    for (const auto& c : unequal) {
+        EXPECT_NE(c.plain, c.compact) << c.what;
+        EXPECT_NE(c.compact, c.plain) << c.what;
+    }
+    // The two forms compare equal wherever they sit.
+    EXPECT_EQ(V::variant(V::Struct{{V::bytes(Bytes{7})}}), V::variant(V::Struct{{V::Array{"y", {V::Byte{7}}}}}));
+}
+
+TEST(DbusValueTest, ALargeByteArrayDecodesIntoOneBuffer) {
+    constexpr std::uint32_t SIZE = 16u << 20;
+    Bytes bytes = {0, 0, 0, 1};  // 16 MiB, little-endian
+    bytes.resize(4 + SIZE);
+    for (std::size_t i = 4; i < bytes.size(); i += 4099) bytes[i] = static_cast<std::uint8_t>(i);
+    auto decoded = decode(bytes, "ay");
+    ASSERT_TRUE(decoded) << protocol_text(decoded);
+    const auto items = decoded->fixed_items<std::uint8_t>();
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), SIZE);
+    EXPECT_TRUE(std::equal(items->begin(), items->end(), bytes.begin() + 4));
+}
+
 TEST(DbusValueTest, ArrayLengthLimitInBothDirections) {
     // One string item whose 4-byte length, text and NUL fill the array exactly.
     auto array_of = [](std::size_t data_length) {
@@ -344,6 +485,8 @@ TEST(DbusValueTest, ArrayLengthLimitInBothDirections) {
 
     WireWriter w;
     EXPECT_EQ(protocol_text(encode_value(w, array_of(MAX_ARRAY_LENGTH + 1), 0)), "array longer than 64 MiB");
+    const V compact = V::FixedArray{std::vector<std::uint64_t>(MAX_ARRAY_LENGTH / 8 + 1)};
+    EXPECT_EQ(protocol_text(encode_value(w, compact, 0)), "array longer than 64 MiB");
     Bytes header = {0x01, 0x00, 0x00, 0x04};  // 64 MiB + 1, nothing behind it
     WireReader r(header, ByteOrder::Little);
     EXPECT_EQ(protocol_text(decode_value(r, "as", 0)), "array longer than 64 MiB");
@@ -360,7 +503,10 @@ TEST(DbusValueTest, Helpers) {
     EXPECT_EQ(V(V::ObjectPath{"/p"}).as_str(), "/p");
     EXPECT_EQ(V(V::Signature{"s"}).as_str(), "s");
     EXPECT_FALSE(V(V::Int32{1}).as_str());
-    EXPECT_EQ(V::variant(bytes).array_items()->size(), 2u);
+    ASSERT_TRUE(V::variant(bytes).fixed_items<std::uint8_t>());
+    EXPECT_EQ(V::variant(bytes).fixed_items<std::uint8_t>()->size(), 2u);
+    EXPECT_FALSE(bytes.array_items());
+    EXPECT_FALSE(bytes.fixed_items<std::int32_t>());
     EXPECT_FALSE(V(V::Int32{1}).array_items());
     EXPECT_EQ(V::variant(V::Struct{{V::Int32{1}}}).struct_fields()->size(), 1u);
     EXPECT_FALSE(bytes.struct_fields());

@@ -122,6 +122,24 @@ std::vector<std::string> lines_starting(const std::string& text, std::string_vie
     return found;
 }
 
+// No PropertiesChanged is ever sent for the item or its menu, so both interfaces say so: a host
+// that assumed it would come would never read a new title, icon or tool tip.
+TEST(TrayIntrospection, BothInterfacesDeclareThatPropertiesChangedIsNotSent) {
+    const std::string annotation =
+        "  <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"false\"/>";
+    struct Case {
+        const char* interface;
+        const std::string& text;
+    };
+    for (const Case& c : {Case{"org.kde.StatusNotifierItem", item_interface_xml()},
+                          Case{"com.canonical.dbusmenu", menu_interface_xml()}}) {
+        const std::string open = " <interface name=\"" + std::string(c.interface) + "\">\n";
+        ASSERT_TRUE(c.text.starts_with(open)) << c.text;
+        const std::string own = c.text.substr(0, c.text.find(" </interface>\n"));
+        EXPECT_EQ(lines_starting(own, "  <annotation "), std::vector<std::string>{annotation}) << c.interface;
+    }
+}
+
 TEST(TrayIntrospection, ItemTextHasOneElementPerLine) {
     const std::string& text = item_interface_xml();
     ASSERT_TRUE(text.ends_with(" </interface>\n"));

@@ -3,7 +3,10 @@
 // incoming message: replies go to the caller waiting for them, signals to the
 // signal handlers registered here, and method calls to the exported objects (or
 // to the standard Peer and Introspectable interfaces the connection answers
-// itself). Every failure is a `DbusError` value; nothing here logs.
+// itself). Every failure is a `DbusError` value. The reader thread has no caller
+// to report to: when memory runs out for one message it logs that, skips the
+// message (a method call is answered with a Failed error) and goes on; a reply
+// that does not decode ends its caller's wait at once with a protocol error.
 //
 // `Connection` is a shared handle: copies share one connection, which is
 // destroyed (its socket shut down, its reader thread ending on its own) when

@@ -61,11 +61,14 @@ struct DbusMessage {
 
 std::ostream& operator<<(std::ostream& out, const DbusMessage& message);
 
-// The bytes of the whole message (little-endian), after checking the fields the kind requires and
-// the syntax of the names present.
+// The bytes of the whole message (little-endian), after checking the fields the kind requires, the
+// syntax of the names present and that a reply serial, when present, is not 0.
 std::expected<std::vector<std::uint8_t>, DbusError> encode_message(const DbusMessage& message);
 // Exactly one whole message, in either byte order. Required fields are not checked here.
 std::expected<DbusMessage, DbusError> decode_message(std::span<const std::uint8_t> bytes);
+// The same message without its body (which is not read): enough to tell which call a reply whose
+// body is malformed was meant to answer.
+std::expected<DbusMessage, DbusError> decode_message_header(std::span<const std::uint8_t> bytes);
 
 // Interface names, and error names, which follow the same rules.
 bool is_valid_interface_name(std::string_view name);

@@ -6,8 +6,10 @@
 // process: every length, offset and nesting level is checked before it is used, and malformed data
 // gives a protocol error, never a crash.
 //
-// Limits beyond the wire format's own: at most 64 containers around any value or type, arrays of at
-// most 64 MiB of element data, signatures of at most 255 bytes.
+// The encoder refuses everything the bus would call corrupt, since the bus answers a corrupt message
+// by dropping the whole connection: a dict entry anywhere but as an array's element type, more than
+// 32 arrays or 32 structs nested in one signature, more than 64 containers (variants included)
+// around any value, arrays of more than 64 MiB of element data, signatures of more than 255 bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +29,11 @@
 
 namespace qel_platform_linux::dbus {
 
-// The deepest nesting of containers around a value or a type.
+// The deepest nesting of containers around a value or a type, variants included.
 inline constexpr unsigned MAX_DEPTH = 64;
+// The most arrays, and the most structs, nested within one signature (a variant starts a new one).
+inline constexpr unsigned MAX_ARRAY_NESTING = 32;
+inline constexpr unsigned MAX_STRUCT_NESTING = 32;
 // The most bytes of element data one array may hold.
 inline constexpr std::size_t MAX_ARRAY_LENGTH = 67'108'864;
 // The longest signature.
@@ -133,9 +138,28 @@ public:
         Box<DbusValue> inner;
         bool operator==(const Variant&) const = default;
     };
+    // An array of a fixed-size basic type ("y", "b", "n", "q", "i", "u", "x", "t" or "d") held as
+    // plain numbers, one vector element per item, rather than as one value per item: a large byte
+    // array read from a peer then costs about its own size. The decoder gives this form for every
+    // such array; an `Array` of the same element type and items encodes to the same bytes and
+    // compares equal to it.
+    struct FixedArray {
+        using Items = std::variant<std::vector<std::uint8_t>, std::vector<Bool>, std::vector<std::int16_t>,
+                                   std::vector<std::uint16_t>, std::vector<std::int32_t>,
+                                   std::vector<std::uint32_t>, std::vector<std::int64_t>,
+                                   std::vector<std::uint64_t>, std::vector<double>>;
+        Items items;
+
+        // The element type code, "ybnqiuxtd"[items.index()].
+        char element_code() const;
+        std::size_t size() const;
+        // Item `i` (below `size()`) as a value, e.g. `Int32{items[i]}`.
+        DbusValue item(std::size_t i) const;
+        bool operator==(const FixedArray&) const = default;
+    };
 
     using Repr = std::variant<Byte, Bool, Int16, UInt16, Int32, UInt32, Int64, UInt64, Double, String,
-                              ObjectPath, Signature, Array, Struct, DictEntry, Variant>;
+                              ObjectPath, Signature, Array, Struct, DictEntry, Variant, FixedArray>;
 
     // Implicit from any alternative, e.g. `DbusValue v = DbusValue::Int32{5};`.
     DbusValue(Byte v) : repr_(std::move(v)) {}
@@ -154,6 +178,7 @@ public:
     DbusValue(Struct v) : repr_(std::move(v)) {}
     DbusValue(DictEntry v) : repr_(std::move(v)) {}
     DbusValue(Variant v) : repr_(std::move(v)) {}
+    DbusValue(FixedArray v) : repr_(std::move(v)) {}
 
     DbusValue(const DbusValue&) = default;
     DbusValue(DbusValue&&) noexcept = default;
@@ -161,7 +186,7 @@ public:
     DbusValue& operator=(DbusValue&&) noexcept = default;
     ~DbusValue() = default;
 
-    // `Array` with element signature "y", one `Byte` per byte.
+    // An array of bytes ("ay"), in the compact `FixedArray` form.
     static DbusValue bytes(std::span<const std::uint8_t> data);
     // `Array` with element signature "{sv}": each pair becomes DictEntry(String name,
     // Variant(value)), in the given order.
@@ -173,14 +198,26 @@ public:
 
     // The text of a `String`, `ObjectPath` or `Signature`, looking through enclosing variants.
     std::optional<std::string_view> as_str() const;
-    // The items of an `Array`, looking through enclosing variants.
+    // The items of an `Array`, looking through enclosing variants. A `FixedArray` has none: read it
+    // with `fixed_items`.
     std::optional<std::span<const DbusValue>> array_items() const;
+    // The items of a `FixedArray` whose items are `T` (std::uint8_t for "ay", Bool for "ab",
+    // std::int32_t for "ai", ...), looking through enclosing variants.
+    template <class T>
+    std::optional<std::span<const T>> fixed_items() const {
+        const DbusValue* v = this;
+        while (const auto* inner = v->get_if<Variant>()) v = &*inner->inner;
+        if (const auto* a = v->get_if<FixedArray>()) {
+            if (const auto* items = std::get_if<std::vector<T>>(&a->items)) return std::span<const T>(*items);
+        }
+        return std::nullopt;
+    }
     // The fields of a `Struct`, looking through enclosing variants.
     std::optional<std::span<const DbusValue>> struct_fields() const;
 
     const Repr& repr() const { return repr_; }
     Repr& repr() { return repr_; }
-    // The alternative's position, 0 (`Byte`) to 15 (`Variant`).
+    // The alternative's position, 0 (`Byte`) to 16 (`FixedArray`).
     std::size_t index() const { return repr_.index(); }
     template <class T>
     bool is() const {
@@ -191,7 +228,9 @@ public:
         return std::get_if<T>(&repr_);
     }
 
-    bool operator==(const DbusValue&) const = default;
+    // Equal values of the same D-Bus type; an `Array` and a `FixedArray` with the same element type
+    // and items are equal.
+    bool operator==(const DbusValue& other) const;
 
 private:
     Repr repr_;
@@ -257,7 +296,7 @@ private:
 // Whether `value` has exactly the type `signature` (one complete type).
 bool matches_signature(const DbusValue& value, std::string_view signature);
 // Length in bytes of the first complete type of `signature`, parsed as if `depth` containers
-// enclosed it.
+// enclosed it. A dict entry is refused here: it may only be an array's element type.
 std::expected<std::size_t, DbusError> parse_complete_type(std::string_view signature, unsigned depth);
 // The first complete type of `signature` and the rest.
 std::expected<std::pair<std::string_view, std::string_view>, DbusError> split_first_type(

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -18,6 +19,7 @@ namespace qel_platform_linux::dbus {
 
 namespace {
 
+constexpr std::string_view LOG_TARGET = "qel_platform_linux::dbus";
 constexpr std::string_view BUS_NAME = "org.freedesktop.DBus";
 constexpr std::string_view BUS_PATH = "/org/freedesktop/DBus";
 constexpr std::string_view BUS_INTERFACE = "org.freedesktop.DBus";
@@ -43,6 +45,8 @@ struct ReplySlot {
     std::mutex mutex;
     std::condition_variable ready;
     std::optional<DbusMessage> reply;
+    // Set instead of `reply` when the reply came but could not be read.
+    std::optional<DbusError> failure;
     bool dropped = false;
 };
 
@@ -66,6 +70,16 @@ public:
         {
             std::lock_guard lock(slot_->mutex);
             slot_->reply = std::move(message);
+        }
+        slot_->ready.notify_all();
+        slot_.reset();
+    }
+
+    void fail(DbusError error) {
+        if (!slot_) return;
+        {
+            std::lock_guard lock(slot_->mutex);
+            slot_->failure = std::move(error);
         }
         slot_->ready.notify_all();
         slot_.reset();
@@ -231,15 +245,15 @@ public:
         }
 
         std::unique_lock wait(slot->mutex);
-        const bool answered =
-            slot->ready.wait_for(wait, timeout, [&] { return slot->reply.has_value() || slot->dropped; });
-        if (!answered) {
+        const auto settled = [&] { return slot->reply.has_value() || slot->failure.has_value() || slot->dropped; };
+        if (!slot->ready.wait_for(wait, timeout, settled)) {
             wait.unlock();
             forget(message.serial);
             // The reply may have come between the time-out and taking the entry out.
             wait.lock();
-            if (!slot->reply) return std::unexpected(DbusError(DbusError::TimedOut{}));
+            if (!slot->reply && !slot->failure) return std::unexpected(DbusError(DbusError::TimedOut{}));
         }
+        if (slot->failure) return std::unexpected(std::move(*slot->failure));
         if (!slot->reply) return std::unexpected(DbusError(DbusError::Closed{}));
         DbusMessage reply = std::move(*slot->reply);
         if (reply.kind == MessageKind::Error) return std::unexpected(remote_error(reply, true));
@@ -291,17 +305,34 @@ private:
         // `pending` goes here, waking every waiting caller as closed.
     }
 
+    // The waiting caller's entry for `reply_serial`, taken out of the table.
+    std::optional<ReplySender> take_pending(std::uint32_t reply_serial) {
+        std::optional<ReplySender> entry;
+        std::lock_guard lock(state_);
+        if (auto found = pending_.find(reply_serial); found != pending_.end()) {
+            entry.emplace(std::move(found->second));
+            pending_.erase(found);
+        }
+        return entry;
+    }
+
     void deliver_reply(DbusMessage message) {
         if (!message.reply_serial) return;
-        std::optional<ReplySender> entry;
-        {
-            std::lock_guard lock(state_);
-            if (auto found = pending_.find(*message.reply_serial); found != pending_.end()) {
-                entry.emplace(std::move(found->second));
-                pending_.erase(found);
-            }
+        if (auto entry = take_pending(*message.reply_serial)) entry->send(std::move(message));
+    }
+
+    // A message that did not decode: when its header still names the call it
+    // answers, that caller is told at once rather than left to wait out its
+    // time-out. Anything else is dropped.
+    void refuse_undecodable(std::span<const std::uint8_t> raw, const DbusError &error) {
+        auto header = decode_message_header(raw);
+        if (!header || !header->reply_serial) return;
+        if (header->kind != MessageKind::MethodReturn && header->kind != MessageKind::Error) return;
+        const auto *protocol = error.get_if<DbusError::Protocol>();
+        const std::string reason = protocol ? protocol->text : error.to_string();
+        if (auto entry = take_pending(*header->reply_serial)) {
+            entry->fail(DbusError::protocol("reply could not be decoded: " + reason));
         }
-        if (entry) entry->send(std::move(message));
     }
 
     void deliver_signal(const Connection &handle, const DbusMessage &message) {
@@ -356,7 +387,8 @@ private:
         return children;
     }
 
-    MethodResult answer_method_call(const Connection &handle, const DbusMessage &call) {
+    // Takes the call's body: the handler gets it without a copy.
+    MethodResult answer_method_call(const Connection &handle, DbusMessage &call) {
         const std::string path = call.path.value_or(std::string());
         const std::string member = call.member.value_or(std::string());
         if (call.interface == PEER_INTERFACE) return answer_peer(member);
@@ -369,7 +401,8 @@ private:
             if (auto found = objects_.find(path); found != objects_.end()) handler = found->second;
         }
         if (handler) {
-            MethodResult answer = (*handler)(MethodCall{path, member, call.body, call.interface, call.sender, handle});
+            MethodResult answer =
+                (*handler)(MethodCall{path, member, std::move(call.body), call.interface, call.sender, handle});
             if (introspection && !answer && answer.error().name == ERROR_UNKNOWN_METHOD) {
                 return std::vector<DbusValue>{DbusValue::String{introspection_xml("", child_nodes(path))}};
             }
@@ -383,16 +416,56 @@ private:
         return std::unexpected(MethodError{std::string(ERROR_UNKNOWN_OBJECT), "no object at " + path});
     }
 
-    void deliver_method_call(const Connection &handle, const DbusMessage &call) {
-        MethodResult answer = answer_method_call(handle, call);
+    void deliver_method_call(const Connection &handle, DbusMessage call) {
+        MethodResult answer;
+        try {
+            answer = answer_method_call(handle, call);
+        } catch (const std::bad_alloc &) {
+            QEL_LOG_ERROR(LOG_TARGET, "out of memory answering {} on {}", call.member.value_or(""),
+                          call.path.value_or(""));
+            answer = std::unexpected(MethodError{std::string(ERROR_FAILED), "out of memory"});
+        }
         if ((call.flags & FLAG_NO_REPLY_EXPECTED) != 0) return;
         (void)handle.send(reply_message(call, answer));
+    }
+
+    // Decodes one whole message and hands it to whoever it is for. The raw
+    // bytes are released once decoded, so that a large message is held once
+    // while its handler runs.
+    void dispatch(const Connection &handle, std::vector<std::uint8_t> raw) {
+        auto message = decode_message(raw);
+        if (!message) {
+            refuse_undecodable(raw, message.error());
+            return;
+        }
+        std::vector<std::uint8_t>().swap(raw);
+        switch (message->kind) {
+            case MessageKind::MethodReturn:
+            case MessageKind::Error:
+                deliver_reply(std::move(*message));
+                break;
+            case MessageKind::Signal:
+                deliver_signal(handle, *message);
+                break;
+            case MessageKind::MethodCall:
+                deliver_method_call(handle, std::move(*message));
+                break;
+        }
     }
 
     static void run_reader(std::weak_ptr<DbusConnection> weak, Socket handle) {
         name_this_thread();
         for (;;) {
-            auto raw = read_message(handle);
+            // Any peer on the bus can send a message as large as the bus allows;
+            // memory running out for one must not end the program.
+            std::expected<std::vector<std::uint8_t>, DbusError> raw = std::unexpected(DbusError(DbusError::Closed{}));
+            try {
+                raw = read_message(handle);
+            } catch (const std::bad_alloc &) {
+                // Part of the message may have been read: the stream cannot be
+                // followed any further.
+                QEL_LOG_ERROR(LOG_TARGET, "out of memory receiving a message; the connection is closed");
+            }
             auto strong = weak.lock();
             if (!strong) return;
             // Recorded here as well, so that a handler running before `open` has
@@ -403,20 +476,11 @@ private:
                 strong->mark_closed();
                 return;
             }
-            auto message = decode_message(*raw);
-            if (!message) continue;
             const Connection connection(strong);
-            switch (message->kind) {
-                case MessageKind::MethodReturn:
-                case MessageKind::Error:
-                    strong->deliver_reply(std::move(*message));
-                    break;
-                case MessageKind::Signal:
-                    strong->deliver_signal(connection, *message);
-                    break;
-                case MessageKind::MethodCall:
-                    strong->deliver_method_call(connection, *message);
-                    break;
+            try {
+                strong->dispatch(connection, std::move(*raw));
+            } catch (const std::bad_alloc &) {
+                QEL_LOG_ERROR(LOG_TARGET, "out of memory handling a message; the message is skipped");
             }
         }
     }

@@ -150,6 +150,8 @@ std::expected<std::vector<std::uint8_t>, DbusError> encode_message(const DbusMes
             if (!m.path || !m.interface || !m.member) return missing("a path, interface and member");
             break;
     }
+    // Serial 0 is never a message's own, so the bus takes a reply to it as corrupt.
+    if (m.reply_serial == 0u) return fail(fmt::format("{} with reply serial 0", kind_name));
     if (static_cast<std::uint8_t>(m.kind) > static_cast<std::uint8_t>(MessageKind::Signal)) {
         return fail(fmt::format("unknown message type {}", static_cast<unsigned>(m.kind) + 1));
     }
@@ -201,10 +203,13 @@ std::expected<std::vector<std::uint8_t>, DbusError> encode_message(const DbusMes
     return std::move(out).take();
 }
 
-std::expected<DbusMessage, DbusError> decode_message(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The fixed header and the header fields of `bytes`; the reader is left at the start of the body.
+std::expected<DbusMessage, DbusError> read_header(WireReader& r, std::span<const std::uint8_t> bytes,
+                                                  std::string& body_signature) {
     if (bytes.empty() || (bytes[0] != 'l' && bytes[0] != 'B')) return fail("unknown byte order mark");
     if (bytes.size() < 4) return fail("message truncated");
-    WireReader r(bytes, bytes[0] == 'l' ? ByteOrder::Little : ByteOrder::Big);
 
     std::uint8_t code = bytes[1];
     if (code < 1 || code > 4) return fail(fmt::format("unknown message type {}", code));
@@ -223,7 +228,6 @@ std::expected<DbusMessage, DbusError> decode_message(std::span<const std::uint8_
     auto header = decode_value(r, "a(yv)", 0);
     if (!header) return std::unexpected(header.error());
 
-    std::string body_signature;
     for (const auto& item : header->get_if<DbusValue::Array>()->items) {
         const auto* field = item.get_if<DbusValue::Struct>();
         if (!field || field->fields.size() != 2) continue;
@@ -257,6 +261,16 @@ std::expected<DbusMessage, DbusError> decode_message(std::span<const std::uint8_
 
     if (auto ok = r.align(8); !ok) return std::unexpected(ok.error());
     if (r.remaining() != *body_length) return fail("body length does not match the header");
+    return m;
+}
+
+}  // namespace
+
+std::expected<DbusMessage, DbusError> decode_message(std::span<const std::uint8_t> bytes) {
+    WireReader r(bytes, !bytes.empty() && bytes[0] == 'B' ? ByteOrder::Big : ByteOrder::Little);
+    std::string body_signature;
+    auto m = read_header(r, bytes, body_signature);
+    if (!m) return m;
 
     std::string_view rest = body_signature;
     while (!rest.empty()) {
@@ -264,11 +278,17 @@ std::expected<DbusMessage, DbusError> decode_message(std::span<const std::uint8_
         if (!split) return std::unexpected(split.error());
         auto value = decode_value(r, split->first, 0);
         if (!value) return std::unexpected(value.error());
-        m.body.push_back(std::move(*value));
+        m->body.push_back(std::move(*value));
         rest = split->second;
     }
     if (r.remaining() != 0) return fail("body shorter than its length");
     return m;
+}
+
+std::expected<DbusMessage, DbusError> decode_message_header(std::span<const std::uint8_t> bytes) {
+    WireReader r(bytes, !bytes.empty() && bytes[0] == 'B' ? ByteOrder::Big : ByteOrder::Little);
+    std::string body_signature;
+    return read_header(r, bytes, body_signature);
 }
 
 }  // namespace qel_platform_linux::dbus

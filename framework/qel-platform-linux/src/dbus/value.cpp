@@ -14,6 +14,8 @@ namespace {
 
 // Type codes of alternatives 0 to 11, by alternative number.
 constexpr std::string_view BASIC_CODES = "ybnqiuxtdsog";
+// Element type codes of a `FixedArray`, by the alternative number of its items.
+constexpr std::string_view FIXED_CODES = "ybnqiuxtd";
 
 DbusError protocol(std::string text) { return DbusError::protocol(std::move(text)); }
 
@@ -87,6 +89,11 @@ std::string char_literal(std::string_view text) {
     return out;
 }
 
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
 template <class T>
 T swap_if(T v, ByteOrder order) {
     if constexpr (sizeof(T) == 1) {
@@ -126,11 +133,29 @@ bool is_valid_utf8(std::string_view text) {
 
 // ---- DbusValue ----
 
+char DbusValue::FixedArray::element_code() const { return FIXED_CODES[items.index()]; }
+
+std::size_t DbusValue::FixedArray::size() const {
+    return std::visit([](const auto& v) { return v.size(); }, items);
+}
+
+DbusValue DbusValue::FixedArray::item(std::size_t i) const {
+    return std::visit(Overloaded{
+                          [&](const std::vector<std::uint8_t>& v) { return DbusValue(Byte{v[i]}); },
+                          [&](const std::vector<Bool>& v) { return DbusValue(v[i]); },
+                          [&](const std::vector<std::int16_t>& v) { return DbusValue(Int16{v[i]}); },
+                          [&](const std::vector<std::uint16_t>& v) { return DbusValue(UInt16{v[i]}); },
+                          [&](const std::vector<std::int32_t>& v) { return DbusValue(Int32{v[i]}); },
+                          [&](const std::vector<std::uint32_t>& v) { return DbusValue(UInt32{v[i]}); },
+                          [&](const std::vector<std::int64_t>& v) { return DbusValue(Int64{v[i]}); },
+                          [&](const std::vector<std::uint64_t>& v) { return DbusValue(UInt64{v[i]}); },
+                          [&](const std::vector<double>& v) { return DbusValue(Double{v[i]}); },
+                      },
+                      items);
+}
+
 DbusValue DbusValue::bytes(std::span<const std::uint8_t> data) {
-    Array array{"y", {}};
-    array.items.reserve(data.size());
-    for (std::uint8_t b : data) array.items.emplace_back(Byte{b});
-    return array;
+    return FixedArray{std::vector<std::uint8_t>(data.begin(), data.end())};
 }
 
 DbusValue DbusValue::string_variant_dict(std::vector<std::pair<std::string, DbusValue>> entries) {
@@ -148,6 +173,7 @@ std::string DbusValue::signature() const {
     std::size_t i = repr_.index();
     if (i < BASIC_CODES.size()) return std::string(1, BASIC_CODES[i]);
     if (const auto* a = get_if<Array>()) return "a" + a->element_signature;
+    if (const auto* f = get_if<FixedArray>()) return std::string{'a', f->element_code()};
     if (const auto* s = get_if<Struct>()) {
         std::string out = "(";
         for (const auto& f : s->fields) out += f.signature();
@@ -180,12 +206,24 @@ std::optional<std::span<const DbusValue>> DbusValue::struct_fields() const {
     return std::nullopt;
 }
 
-namespace {
+bool DbusValue::operator==(const DbusValue& other) const {
+    const auto* fixed = get_if<FixedArray>();
+    const auto* other_fixed = other.get_if<FixedArray>();
+    if ((fixed == nullptr) == (other_fixed == nullptr)) return repr_ == other.repr_;
+    // One array in each form: equal when the plain one holds the same items one by one.
+    const FixedArray& compact = fixed ? *fixed : *other_fixed;
+    const Array* plain = fixed ? other.get_if<Array>() : get_if<Array>();
+    if (!plain || plain->element_signature.size() != 1 || plain->element_signature[0] != compact.element_code() ||
+        plain->items.size() != compact.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < plain->items.size(); ++i) {
+        if (!(plain->items[i] == compact.item(i))) return false;
+    }
+    return true;
+}
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+namespace {
 
 void print_list(std::ostream& out, const std::vector<DbusValue>& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -222,6 +260,12 @@ std::ostream& operator<<(std::ostream& out, const DbusValue& value) {
                    },
                    [&](const DbusValue::DictEntry& v) { out << "DictEntry(" << *v.key << ", " << *v.value << ")"; },
                    [&](const DbusValue::Variant& v) { out << "Variant(" << *v.inner << ")"; },
+                   // Printed as the equal `Array` would be, so that the two forms read alike.
+                   [&](const DbusValue::FixedArray& v) {
+                       out << "Array(" << quoted(std::string(1, v.element_code())) << ", [";
+                       for (std::size_t i = 0; i < v.size(); ++i) out << (i ? ", " : "") << v.item(i);
+                       out << "])";
+                   },
                },
                value.repr());
     return out;
@@ -304,38 +348,64 @@ std::expected<std::span<const std::uint8_t>, DbusError> WireReader::read_bytes(s
 
 // ---- Signatures ----
 
-std::expected<std::size_t, DbusError> parse_complete_type(std::string_view sig, unsigned depth) {
-    if (depth > MAX_DEPTH) return fail("signature nests too deeply");
+namespace {
+
+// Where a type or value sits: the arrays and structs around it within its own signature, and every
+// container around it (variants included, which start a new signature).
+struct Nesting {
+    unsigned arrays = 0;
+    unsigned structs = 0;
+    unsigned total = 0;
+    // Only an array's element may be a dict entry.
+    bool array_element = false;
+
+    Nesting in_array() const { return {arrays + 1, structs, total + 1, true}; }
+    Nesting in_struct() const { return {arrays, structs + 1, total + 1, false}; }
+    Nesting in_dict_entry() const { return {arrays, structs, total + 1, false}; }
+    Nesting in_variant() const { return {0, 0, total + 1, false}; }
+};
+
+std::expected<std::size_t, DbusError> parse_type(std::string_view sig, Nesting nesting) {
+    if (nesting.total > MAX_DEPTH) return fail("signature nests too deeply");
     if (sig.empty()) return fail("empty signature");
     char c = sig[0];
     if (is_basic_code(c) || c == 'v') return 1;
     if (c == 'a') {
-        auto inner = parse_complete_type(sig.substr(1), depth + 1);
+        if (nesting.arrays >= MAX_ARRAY_NESTING) return fail("signature nests more than 32 arrays");
+        auto inner = parse_type(sig.substr(1), nesting.in_array());
         if (!inner) return inner;
         return 1 + *inner;
     }
     if (c == '(') {
+        if (nesting.structs >= MAX_STRUCT_NESTING) return fail("signature nests more than 32 structs");
         std::size_t pos = 1;
         if (pos >= sig.size()) return fail("unterminated struct in signature");
         if (sig[pos] == ')') return fail("empty struct in signature");
         while (true) {
             if (pos >= sig.size()) return fail("unterminated struct in signature");
             if (sig[pos] == ')') return pos + 1;
-            auto field = parse_complete_type(sig.substr(pos), depth + 1);
+            auto field = parse_type(sig.substr(pos), nesting.in_struct());
             if (!field) return field;
             pos += *field;
         }
     }
     if (c == '{') {
+        if (!nesting.array_element) return fail("dict entry outside an array");
         if (sig.size() < 2 || !is_basic_code(sig[1])) return fail("dict entry key must be a basic type");
         if (sig.size() == 2 || sig[2] == '}') return fail("dict entry must hold exactly two types");
-        auto value = parse_complete_type(sig.substr(2), depth + 1);
+        auto value = parse_type(sig.substr(2), nesting.in_dict_entry());
         if (!value) return value;
         std::size_t end = 2 + *value;
         if (end >= sig.size() || sig[end] != '}') return fail("dict entry must hold exactly two types");
         return end + 1;
     }
     return fail(fmt::format("unsupported type code {} in signature", char_literal(sig)));
+}
+
+}  // namespace
+
+std::expected<std::size_t, DbusError> parse_complete_type(std::string_view sig, unsigned depth) {
+    return parse_type(sig, Nesting{0, 0, depth, false});
 }
 
 std::expected<std::pair<std::string_view, std::string_view>, DbusError> split_first_type(std::string_view sig) {
@@ -396,6 +466,9 @@ bool matches_signature(const DbusValue& value, std::string_view sig) {
     if (const auto* a = value.get_if<DbusValue::Array>()) {
         return sig.size() >= 1 && sig[0] == 'a' && sig.substr(1) == a->element_signature;
     }
+    if (const auto* f = value.get_if<DbusValue::FixedArray>()) {
+        return sig.size() == 2 && sig[0] == 'a' && sig[1] == f->element_code();
+    }
     if (const auto* s = value.get_if<DbusValue::Struct>()) {
         if (sig.size() < 2 || sig.front() != '(' || sig.back() != ')' || s->fields.empty()) return false;
         std::string_view inside = sig.substr(1, sig.size() - 2);
@@ -445,8 +518,86 @@ std::expected<void, DbusError> encode_signature(WireWriter& w, std::string_view 
 
 }  // namespace
 
-std::expected<void, DbusError> encode_value(WireWriter& w, const DbusValue& value, unsigned depth) {
-    if (depth > MAX_DEPTH) return fail("value nests too deeply");
+namespace {
+
+std::expected<void, DbusError> encode_nested(WireWriter& w, const DbusValue& value, Nesting nesting);
+
+// Bytes of one item of a fixed-size basic type on the wire, which is also its alignment.
+std::size_t fixed_wire_size(char code) {
+    switch (code) {
+        case 'y': return 1;
+        case 'n':
+        case 'q': return 2;
+        case 'b':
+        case 'i':
+        case 'u': return 4;
+        default: return 8;
+    }
+}
+
+// Items of a fixed-size type in the writer's byte order, each at its own alignment (which, the
+// array data being aligned for it, needs no padding between items).
+template <class T>
+void put_fixed_items(WireWriter& w, const std::vector<T>& items) {
+    if constexpr (std::is_same_v<T, DbusValue::Bool>) {
+        for (const auto& item : items) w.put_u32(item.value ? 1 : 0);
+    } else if constexpr (sizeof(T) == 1) {
+        w.put_bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(items.data()), items.size()));
+    } else {
+        using Unsigned = std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                            std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
+        for (const T item : items) {
+            const auto bits = std::bit_cast<Unsigned>(item);
+            if constexpr (sizeof(T) == 2) w.put_u16(bits);
+            if constexpr (sizeof(T) == 4) w.put_u32(bits);
+            if constexpr (sizeof(T) == 8) w.put_u64(bits);
+        }
+    }
+}
+
+std::expected<void, DbusError> encode_array(WireWriter& w, const DbusValue::Array& v, Nesting nesting) {
+    const std::string& element = v.element_signature;
+    // The element type is read where it sits, so that the array's own nesting counts against the limits.
+    auto len = parse_type(element, nesting.in_array());
+    if (!len) return std::unexpected(len.error());
+    if (*len != element.size()) {
+        return fail(fmt::format("array element signature {} is not a single complete type", quoted(element)));
+    }
+    w.pad_to(4);
+    std::size_t length_at = w.size();
+    w.put_u32(0);
+    w.pad_to(type_alignment(element));
+    std::size_t start = w.size();
+    for (const auto& item : v.items) {
+        if (!matches_signature(item, element)) {
+            return fail(fmt::format("array item {} does not match element signature {}", item.signature(), element));
+        }
+        if (auto ok = encode_nested(w, item, nesting.in_array()); !ok) return ok;
+        // Stop early rather than building far past the limit.
+        if (w.size() - start > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
+    }
+    std::size_t length = w.size() - start;
+    if (length > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
+    w.patch_u32(length_at, static_cast<std::uint32_t>(length));
+    return {};
+}
+
+std::expected<void, DbusError> encode_fixed_array(WireWriter& w, const DbusValue::FixedArray& v, Nesting nesting) {
+    const char code = v.element_code();
+    if (auto len = parse_type(std::string_view(&code, 1), nesting.in_array()); !len) {
+        return std::unexpected(len.error());
+    }
+    const std::size_t item_size = fixed_wire_size(code);
+    if (v.size() > MAX_ARRAY_LENGTH / item_size) return fail("array longer than 64 MiB");
+    w.pad_to(4);
+    w.put_u32(static_cast<std::uint32_t>(v.size() * item_size));
+    w.pad_to(item_size);
+    std::visit([&](const auto& items) { put_fixed_items(w, items); }, v.items);
+    return {};
+}
+
+std::expected<void, DbusError> encode_nested(WireWriter& w, const DbusValue& value, Nesting nesting) {
+    if (nesting.total > MAX_DEPTH) return fail("value nests too deeply");
     using V = DbusValue;
     return std::visit(
         Overloaded{
@@ -500,54 +651,39 @@ std::expected<void, DbusError> encode_value(WireWriter& w, const DbusValue& valu
                 return encode_string(w, v.text);
             },
             [&](const V::Signature& v) { return encode_signature(w, v.text); },
-            [&](const V::Array& v) -> std::expected<void, DbusError> {
-                const std::string& element = v.element_signature;
-                auto len = parse_complete_type(element, 0);
-                if (!len) return std::unexpected(len.error());
-                if (*len != element.size()) {
-                    return fail(fmt::format("array element signature {} is not a single complete type",
-                                            quoted(element)));
-                }
-                w.pad_to(4);
-                std::size_t length_at = w.size();
-                w.put_u32(0);
-                w.pad_to(type_alignment(element));
-                std::size_t start = w.size();
-                for (const auto& item : v.items) {
-                    if (!matches_signature(item, element)) {
-                        return fail(fmt::format("array item {} does not match element signature {}",
-                                                item.signature(), element));
-                    }
-                    if (auto ok = encode_value(w, item, depth + 1); !ok) return ok;
-                    // Stop early rather than building far past the limit.
-                    if (w.size() - start > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
-                }
-                std::size_t length = w.size() - start;
-                if (length > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
-                w.patch_u32(length_at, static_cast<std::uint32_t>(length));
-                return {};
-            },
+            [&](const V::Array& v) { return encode_array(w, v, nesting); },
+            [&](const V::FixedArray& v) { return encode_fixed_array(w, v, nesting); },
             [&](const V::Struct& v) -> std::expected<void, DbusError> {
                 if (v.fields.empty()) return fail("a struct needs at least one field");
+                if (nesting.structs >= MAX_STRUCT_NESTING) return fail("signature nests more than 32 structs");
                 w.pad_to(8);
                 for (const auto& field : v.fields) {
-                    if (auto ok = encode_value(w, field, depth + 1); !ok) return ok;
+                    if (auto ok = encode_nested(w, field, nesting.in_struct()); !ok) return ok;
                 }
                 return {};
             },
             [&](const V::DictEntry& v) -> std::expected<void, DbusError> {
+                if (!nesting.array_element) return fail("dict entry outside an array");
                 if (v.key->index() >= BASIC_CODES.size()) return fail("dict entry key must be a basic type");
                 w.pad_to(8);
-                if (auto ok = encode_value(w, *v.key, depth + 1); !ok) return ok;
-                return encode_value(w, *v.value, depth + 1);
+                if (auto ok = encode_nested(w, *v.key, nesting.in_dict_entry()); !ok) return ok;
+                return encode_nested(w, *v.value, nesting.in_dict_entry());
             },
             [&](const V::Variant& v) -> std::expected<void, DbusError> {
+                // The inner signature is checked as a signature of its own, which is how the
+                // peer reads it: a dict entry or too many arrays in it are refused here.
                 std::string sig = v.inner->signature();
                 if (auto ok = encode_signature(w, sig); !ok) return ok;
-                return encode_value(w, *v.inner, depth + 1);
+                return encode_nested(w, *v.inner, nesting.in_variant());
             },
         },
         value.repr());
+}
+
+}  // namespace
+
+std::expected<void, DbusError> encode_value(WireWriter& w, const DbusValue& value, unsigned depth) {
+    return encode_nested(w, value, Nesting{0, 0, depth, false});
 }
 
 // ---- Decoding ----
@@ -588,9 +724,54 @@ std::expected<std::string, DbusError> read_signature(WireReader& r) {
 // one well-formed container of that kind.
 std::optional<std::string_view> container_inside(std::string_view type, char close) {
     if (type.size() < 2 || type.back() != close) return std::nullopt;
-    auto len = parse_complete_type(type, 0);
+    auto len = parse_type(type, Nesting{0, 0, 0, close == '}'});
     if (!len || *len != type.size()) return std::nullopt;
     return type.substr(1, type.size() - 2);
+}
+
+// The `length` bytes of an array of a fixed-size type at the reader's position, copied in one go:
+// a large array from a peer costs its own size and one pass, not one value per item.
+template <class T>
+std::expected<DbusValue, DbusError> read_fixed_items(WireReader& r, std::size_t length) {
+    constexpr bool is_bool = std::is_same_v<T, DbusValue::Bool>;
+    constexpr std::size_t wire_size = is_bool ? 4 : sizeof(T);
+    if (length % wire_size != 0) return fail("array items overrun the array length");
+    auto raw = r.read_bytes(length);
+    if (!raw) return std::unexpected(raw.error());
+    std::vector<T> items(length / wire_size);
+    if constexpr (is_bool) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, raw->data() + 4 * i, 4);
+            v = swap_if(v, r.order());
+            if (v > 1) return fail(fmt::format("boolean holds {}", v));
+            items[i].value = v == 1;
+        }
+    } else {
+        if (length != 0) std::memcpy(items.data(), raw->data(), length);
+        if constexpr (sizeof(T) > 1) {
+            using Unsigned = std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                                std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
+            if (swap_if(Unsigned{1}, r.order()) != 1) {
+                for (T& item : items) item = std::bit_cast<T>(std::byteswap(std::bit_cast<Unsigned>(item)));
+            }
+        }
+    }
+    return DbusValue::FixedArray{std::move(items)};
+}
+
+std::expected<DbusValue, DbusError> read_fixed_array(WireReader& r, char code, std::size_t length) {
+    switch (code) {
+        case 'y': return read_fixed_items<std::uint8_t>(r, length);
+        case 'b': return read_fixed_items<DbusValue::Bool>(r, length);
+        case 'n': return read_fixed_items<std::int16_t>(r, length);
+        case 'q': return read_fixed_items<std::uint16_t>(r, length);
+        case 'i': return read_fixed_items<std::int32_t>(r, length);
+        case 'u': return read_fixed_items<std::uint32_t>(r, length);
+        case 'x': return read_fixed_items<std::int64_t>(r, length);
+        case 't': return read_fixed_items<std::uint64_t>(r, length);
+        default: return read_fixed_items<double>(r, length);
+    }
 }
 
 }  // namespace
@@ -659,6 +840,10 @@ std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view
             if (auto ok = r.align(type_alignment(element)); !ok) return std::unexpected(ok.error());
             // The length is at most 64 MiB, so this cannot overflow.
             if (*length > r.remaining()) return fail("array runs past the message");
+            if (element.size() == 1 && FIXED_CODES.find(element[0]) != std::string_view::npos) {
+                if (*length > 0 && depth + 1 > MAX_DEPTH) return fail("value nests too deeply");
+                return read_fixed_array(r, element[0], *length);
+            }
             std::size_t end = r.position() + *length;
             V::Array array{std::string(element), {}};
             while (r.position() < end) {

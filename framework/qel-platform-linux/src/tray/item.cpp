@@ -304,6 +304,9 @@ const std::string& item_interface_xml() {
             xml += fmt::format("  <signal name=\"{}\"/>\n", signal);
         }
         xml += "  <signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>\n";
+        // No PropertiesChanged is ever sent: a host that waited for one would keep showing stale
+        // properties, where this tells it to follow the New* signals and read them again.
+        xml += "  <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"false\"/>\n";
         xml += " </interface>\n";
         return xml + properties_interface_xml();
     }();

@@ -237,6 +237,8 @@ std::vector<std::string> property_names(std::span<const DbusValue> body, std::si
 std::vector<std::int32_t> menu_ids(std::span<const DbusValue> body, std::size_t index) {
     std::vector<std::int32_t> ids;
     if (index >= body.size()) return ids;
+    // Decoded from the bus, the ids come in the compact form.
+    if (const auto compact = body[index].fixed_items<std::int32_t>()) return {compact->begin(), compact->end()};
     if (const auto* array = body[index].get_if<DbusValue::Array>()) {
         for (const DbusValue& item : array->items) {
             if (const auto* id = item.get_if<DbusValue::Int32>()) ids.push_back(id->value);
@@ -332,6 +334,9 @@ const std::string& menu_interface_xml() {
                "</signal>\n";
         xml += "  <signal name=\"ItemActivationRequested\">" + signal_arg("i", "id") + signal_arg("u", "timestamp") +
                "</signal>\n";
+        // The menu's properties never change and no PropertiesChanged is sent for them; hosts
+        // follow LayoutUpdated instead.
+        xml += "  <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"false\"/>\n";
         xml += " </interface>\n";
         return xml + properties_interface_xml();
     }();
