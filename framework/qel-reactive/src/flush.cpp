@@ -20,15 +20,36 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
         auto [link, at] = stack.back();
         stack.pop_back();
         Node* node = runtime.nodes.get(link.node);
-        if (node == nullptr || at <= node->level) continue;
+        if (node == nullptr || (at <= node->level && !node->pass_marks_on)) continue;
         if (node->tracking && link.back >= node->cursor) continue;  // not read by the current run
         const NodeKey key = link.node;
-        node->level = at;
+        if (at > node->level) node->level = at;
+        node->pass_marks_on = false;
         if (node->kind == NodeKind::Memo) {
             for (const Link& next : node->subscribers) stack.push_back({next, DirtyLevel::Check});
         } else if (node->kind == NodeKind::Effect && node->queued == 0) {
             node->queued = 1;
             runtime.pending.push_back(key);
+        }
+    }
+}
+
+// Marking stops at a memo already marked, so the marked memos between a dropped effect (dropped
+// at the end of a failed turn or refused by the re-run cap) and the nodes that change next would
+// keep those changes from reaching it. Their marks stay (they may be out of date) but each lets the
+// next mark through once.
+void reopen_marked_memos(Runtime& runtime, NodeKey dropped) {
+    std::vector<NodeKey> walk{dropped};
+    while (!walk.empty()) {
+        const Node* reader = runtime.nodes.get(walk.back());
+        walk.pop_back();
+        if (reader == nullptr) continue;
+        for (const Link& link : reader->sources) {
+            Node* read = runtime.nodes.get(link.node);
+            if (read == nullptr || read->kind != NodeKind::Memo) continue;
+            if (read->level == DirtyLevel::Clean || read->pass_marks_on) continue;
+            read->pass_marks_on = true;
+            walk.push_back(link.node);
         }
     }
 }
@@ -235,6 +256,7 @@ void drain(std::uint64_t pass) {
                     const bool first_refusal = node->runs == kRerunCap + 1;
                     const SourceLocation created_at = node->created_at;
                     node->level = DirtyLevel::Clean;
+                    reopen_marked_memos(*held, key);
                     held.release();
                     if (first_refusal) {
                         QEL_LOG_WARN("qel_reactive",
@@ -463,6 +485,7 @@ void end_turn() {
                 node->level = DirtyLevel::Clean;
             }
         }
+        for (NodeKey key : runtime.pending) reopen_marked_memos(runtime, key);
         runtime.pending.clear();
         runtime.observers.clear();
         runtime.current_owner = runtime.root_owner;

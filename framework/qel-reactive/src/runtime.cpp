@@ -21,7 +21,7 @@ constexpr const char* kWriteDuringReadMessage =
     "write would be lost. Finish the read closure first (copy the value out with get()) and write "
     "after it returns.";
 
-[[gnu::tls_model("initial-exec")]] thread_local bool t_torn_down = false;
+thread_local bool t_torn_down QEL_REACTIVE_TLS_MODEL = false;
 
 // Destroys the thread's runtime when the thread ends. Anything that reaches the runtime from then
 // on (a value's destructor, say) finds it gone and fails loudly instead of touching freed memory.
@@ -38,9 +38,7 @@ thread_local ThreadRuntime t_thread_runtime;
 
 }  // namespace
 
-// Initial-exec: every reactive step looks the runtime up, and the general TLS model would make each
-// lookup a call. Our libraries are linked into the program, never loaded later with dlopen.
-thread_local Runtime* t_runtime [[gnu::tls_model("initial-exec")]] = nullptr;
+thread_local Runtime* t_runtime QEL_REACTIVE_TLS_MODEL = nullptr;
 
 Runtime& create_thread_runtime() {
     if (t_torn_down) qel::panic(kTornDownMessage);
@@ -135,14 +133,15 @@ void Runtime::unlink_subscriber_at(NodeKey source, std::uint32_t position) {
 void Runtime::unlink_source_at(NodeKey observer, std::uint32_t position) {
     Node* reader = nodes.get(observer);
     if (reader == nullptr || position >= reader->sources.size()) return;
-    if (reader->tracking && position < reader->cursor) {
-        // Move the edge out of the confirmed front first, so that front stays contiguous.
-        --reader->cursor;
-        swap_sources(*reader, position, reader->cursor);
-        position = reader->cursor;
+    // The later entries move up one place rather than the last one into the hole: the check before
+    // a re-run walks the sources in read order and stops at the first that changed. A running
+    // observer's confirmed front shrinks by the entry and stays contiguous.
+    if (reader->tracking && position < reader->cursor) --reader->cursor;
+    auto& list = reader->sources;
+    list.erase(list.begin() + position);
+    for (std::uint32_t i = position; i < list.size(); ++i) {
+        if (Node* read = nodes.get(list[i].node)) read->subscribers[list[i].back].back = i;
     }
-    swap_sources(*reader, position, static_cast<std::uint32_t>(reader->sources.size() - 1));
-    reader->sources.pop_back();
 }
 
 // --- nodes ---------------------------------------------------------------------------------------

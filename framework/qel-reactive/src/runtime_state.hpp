@@ -44,6 +44,10 @@ struct Node {
     DirtyLevel level = DirtyLevel::Clean;
     EffectPhase phase = EffectPhase::User;
     bool computing = false;  // a memo inside its own computation (a cycle)
+    // A marked memo whose readers lost their marks (effects dropped at the end of a failed turn):
+    // the memo keeps its mark, since its value may be out of date, but the next mark that reaches
+    // it passes on to its readers once more although the memo is already at that level.
+    bool pass_marks_on = false;
     // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
     // entries of `sources`; the rest are last run's, kept linked in case they are read again and
     // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
@@ -106,8 +110,8 @@ struct Runtime {
     // Records that `observer` read `source` (once per run).
     void record_read(NodeKey observer, Node& reader, NodeKey source, Node& read);
     void unlink_subscriber_at(NodeKey source, std::uint32_t position);
-    // Removes the edge at `position` of the observer's sources, keeping a running observer's
-    // confirmed entries in front.
+    // Removes the edge at `position` of the observer's sources, keeping the others in read order
+    // (and a running observer's confirmed entries in front).
     void unlink_source_at(NodeKey observer, std::uint32_t position);
     void swap_sources(Node& reader, std::uint32_t a, std::uint32_t b);
     // Starts a run's tracking of reads.
@@ -122,7 +126,18 @@ struct Runtime {
 // it is held; a second acquisition on the same thread is a re-entrant use and fatal.
 [[noreturn]] void reentrant_use();
 Runtime& create_thread_runtime();
-extern thread_local Runtime* t_runtime [[gnu::tls_model("initial-exec")]];
+
+// Initial-exec: every reactive step looks the runtime up, and the general TLS model would make each
+// lookup a call. Our libraries are linked into the program, never loaded later with dlopen. Not in
+// the sanitizer build: there the compiler tests the null check of the variable's address on the
+// flags of the TLS add, which the linker rewrites into an instruction that sets none, and the
+// sanitizer reports a null load that never happened.
+#if defined(QEL_REACTIVE_GENERAL_TLS)
+#define QEL_REACTIVE_TLS_MODEL
+#else
+#define QEL_REACTIVE_TLS_MODEL [[gnu::tls_model("initial-exec")]]
+#endif
+extern thread_local Runtime* t_runtime QEL_REACTIVE_TLS_MODEL;
 
 class Held {
 public:
