@@ -11,59 +11,76 @@ namespace qel_reactive {
 
 namespace {
 
-void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
-    Node& origin = runtime.node(start);
-    auto& stack = runtime.mark_stack;
-    stack.clear();
-    for (const Link& link : origin.subscribers) stack.push_back({link, level});
-    while (!stack.empty()) {
-        auto [link, at] = stack.back();
-        stack.pop_back();
-        Node* node = runtime.nodes.get(link.node);
-        if (node == nullptr || at <= node->level) continue;
-        if (node->tracking && link.back >= node->cursor) continue;  // not read by the current run
-        const NodeKey key = link.node;
-        node->level = at;
-        if (node->kind == NodeKind::Memo) {
-            for (const Link& next : node->subscribers) stack.push_back({next, DirtyLevel::Check});
-        } else if (node->kind == NodeKind::Effect && node->queued == 0) {
-            node->queued = 1;
-            runtime.pending.push_back(key);
+QueuedEffect queue_entry(NodeKey key, const Node& effect) {
+    return {(std::uint64_t{static_cast<std::uint8_t>(effect.phase)} << 32) | effect.depth, effect.serial,
+            key};
+}
+
+// Marks the readers of `node` at `level`: effects are queued, and memos whose mark rose go on
+// `memos`, to have their own readers marked in turn. Marking changes no table, so the entries stay
+// where they are until it ends.
+inline void mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
+    for (const Link& link : node.subscribers) {
+        Node* reader = runtime.nodes.get(link.node);
+        if (reader == nullptr || (level <= reader->level && !reader->pass_marks_on)) continue;
+        if (reader->tracking && link.back >= reader->cursor) continue;  // not read by this run
+        if (level > reader->level) reader->level = level;
+        reader->pass_marks_on = false;
+        if (reader->kind == NodeKind::Memo) {
+            memos.push_back(reader);
+        } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
+            reader->queued = 1;
+            runtime.pending.push_back(queue_entry(link.node, *reader));
         }
     }
 }
 
-// Orders a taken queue by (phase, depth, serial); keys no longer live sort last. Marking walks a
-// stack, so a queue often arrives in exactly reversed order: that case and the sorted one cost one
-// pass instead of a sort.
-void sort_queue(Runtime& runtime, std::vector<NodeKey>& queue) {
-    if (queue.size() < 2) return;
-    auto& entries = runtime.sort_scratch;
-    entries.resize(queue.size());
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const NodeKey key = queue[i];
-        if (const Node* node = runtime.nodes.get(key)) {
-            entries[i] = {(std::uint64_t{static_cast<std::uint8_t>(node->phase)} << 32) | node->depth,
-                          node->serial, key};
-        } else {
-            entries[i] = {~std::uint64_t{0}, ~std::uint64_t{0}, key};
+void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
+    auto& memos = runtime.mark_stack;
+    memos.clear();
+    const Node* node = &runtime.node(start);
+    for (;;) {
+        mark_readers(runtime, *node, level, memos);
+        if (memos.empty()) return;
+        node = memos.back();
+        memos.pop_back();
+        level = DirtyLevel::Check;
+    }
+}
+
+// Marking stops at a memo already marked, so the marked memos between a dropped effect (dropped
+// at the end of a failed turn or refused by the re-run cap) and the nodes that change next would
+// keep those changes from reaching it. Their marks stay (they may be out of date) but each lets the
+// next mark through once.
+void reopen_marked_memos(Runtime& runtime, NodeKey dropped) {
+    std::vector<NodeKey> walk{dropped};
+    while (!walk.empty()) {
+        const Node* reader = runtime.nodes.get(walk.back());
+        walk.pop_back();
+        if (reader == nullptr) continue;
+        for (const Link& link : reader->sources) {
+            Node* read = runtime.nodes.get(link.node);
+            if (read == nullptr || read->kind != NodeKind::Memo) continue;
+            if (read->level == DirtyLevel::Clean || read->pass_marks_on) continue;
+            read->pass_marks_on = true;
+            walk.push_back(link.node);
         }
     }
-    auto before = [](const Runtime::SortEntry& a, const Runtime::SortEntry& b) {
+}
+
+// Orders a taken queue by (phase, depth, serial). A queue usually arrives in order (or, after
+// writes to several nodes, in order but for a few), so the common case costs one pass. Keys no longer
+// live keep their place: the drain skips them wherever they stand.
+void sort_queue(std::vector<QueuedEffect>& queue) {
+    auto before = [](const QueuedEffect& a, const QueuedEffect& b) {
         return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
     };
-    if (std::is_sorted(entries.begin(), entries.end(), before)) return;
-    if (std::is_sorted(entries.rbegin(), entries.rend(), before)) {
-        std::reverse(queue.begin(), queue.end());
-        return;
-    }
-    // Live keys have distinct serials; stale ones tie, and a stable sort keeps their order.
-    std::stable_sort(entries.begin(), entries.end(), before);
-    for (std::size_t i = 0; i < entries.size(); ++i) queue[i] = entries[i].key;
+    if (std::is_sorted(queue.begin(), queue.end(), before)) return;
+    std::stable_sort(queue.begin(), queue.end(), before);
 }
 
-std::vector<NodeKey> take_queue(Runtime& runtime) {
-    std::vector<NodeKey> queue;
+std::vector<QueuedEffect> take_queue(Runtime& runtime) {
+    std::vector<QueuedEffect> queue;
     if (!runtime.queue_pool.empty()) {
         queue = std::move(runtime.queue_pool.back());
         runtime.queue_pool.pop_back();
@@ -72,82 +89,78 @@ std::vector<NodeKey> take_queue(Runtime& runtime) {
     return queue;
 }
 
-void give_back_queue(std::vector<NodeKey>&& queue) {
+void give_back_queue(Held& held, std::vector<QueuedEffect>&& queue) {
     queue.clear();
-    Held held;
     held->queue_pool.push_back(std::move(queue));
 }
 
-// Starts a run of `key` under the held runtime: unlinks its sources, takes its cleanups and, when
-// there are none to run first and the node and its owner live, enters the run at once (observer
-// pushed, owner current) so the common case needs no second acquisition.
-struct RunStart {
-    bool live = false;
-    bool entered = false;
-    OwnerKey owner;
-    OwnerKey saved_owner;
-    std::vector<OnceCallback> cleanups;
-};
+// Starts a run of `key` under the held runtime and lets go of the runtime. When the node has no
+// cleanups to run first and lives under a live owner (the common case), the run is entered at once
+// (observer pushed, owner current, reads tracked) with no second acquisition. Returns whether the
+// run was entered; `saved_owner` is then the owner to restore when it ends.
+bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner);
 
-RunStart begin_run(Runtime& runtime, NodeKey key, Node& node) {
-    RunStart start;
-    start.owner = node.owner;
-    if (!node.cleanups.empty()) {
-        // Until the cleanups have run, last run's edges stay linked but unconfirmed, so that
-        // writes made by the cleanups do not reach this node.
-        runtime.begin_tracking(node);
-        start.cleanups = std::move(node.cleanups);
-        node.cleanups.clear();
-        start.live = true;
-        return start;
-    }
-    start.live = runtime.owner_alive(start.owner);
-    if (start.live) {
-        start.entered = true;
-        start.saved_owner = std::exchange(runtime.current_owner, start.owner);
+inline bool start_run(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) {
+    if (node.cleanups.empty() && node.owned) [[likely]] {
+        Runtime& runtime = *held;
+        saved_owner = std::exchange(runtime.current_owner, node.owner);
         runtime.observers.push_back(key);
         runtime.begin_tracking(node);
-    } else {
-        runtime.begin_tracking(node);
-        runtime.end_tracking(key);
+        held.release();
+        return true;
     }
-    return start;
+    return start_run_slow(held, key, node, saved_owner);
 }
 
-// Runs the cleanups a run start took, then enters the run if the node and its owner still live.
-// Returns whether the run was entered.
-bool finish_slow_run_start(NodeKey key, RunStart& start) {
-    {
-        // A failing cleanup ends the run: nothing more of last run's edges counts.
-        struct DropUnconfirmed {
-            NodeKey key;
-            bool armed = true;
-            ~DropUnconfirmed() {
-                if (!armed) return;
-                Held held;
-                held->end_tracking(key);
-            }
-        } drop{key};
-        for (OnceCallback& cleanup : start.cleanups) cleanup();
-        Held held;
-        if (!held->nodes.contains(key) || !held->owner_alive(start.owner)) return false;
-        drop.armed = false;
-        start.saved_owner = std::exchange(held->current_owner, start.owner);
-        held->observers.push_back(key);
+bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) {
+    const OwnerKey owner = node.owner;
+    held->begin_tracking(node);
+    if (node.cleanups.empty()) {
+        // Made under a dead owner: it never runs, and last run's edges no longer count.
+        held->end_tracking(node);
+        held.release();
+        return false;
     }
-    start.entered = true;
+    // Until the cleanups have run, last run's edges stay linked but unconfirmed, so that writes
+    // made by the cleanups do not reach this node.
+    std::vector<OnceCallback> cleanups = std::move(node.cleanups);
+    node.cleanups.clear();
+    held.release();
+    // A failing cleanup ends the run: nothing more of last run's edges counts.
+    struct DropUnconfirmed {
+        NodeKey key;
+        bool armed = true;
+        ~DropUnconfirmed() {
+            if (!armed) return;
+            Held held;
+            held->end_tracking(key);
+        }
+    } drop{key};
+    for (OnceCallback& cleanup : cleanups) cleanup();
+    Held again;
+    if (!again->nodes.contains(key) || !again->owner_alive(owner)) return false;
+    drop.armed = false;
+    saved_owner = std::exchange(again->current_owner, owner);
+    again->observers.push_back(key);
     return true;
 }
 
-inline bool finish_run_start(NodeKey key, RunStart& start) {
-    return start.entered || finish_slow_run_start(key, start);
+// Ends a run entered by `start_run` under the held runtime: the observer is popped, the owner
+// restored and the sources the run did not read are unlinked. Returns the node if it still lives.
+inline Node* end_run_locked(Runtime& runtime, NodeKey key, OwnerKey saved_owner) {
+    if (!runtime.observers.empty()) runtime.observers.pop_back();
+    runtime.current_owner = saved_owner;
+    Node* node = runtime.nodes.get(key);
+    if (node != nullptr) runtime.end_tracking(*node);
+    return node;
 }
 
-// Leaves a run entered by a run start, also when the body failed.
-struct RunExit {
-    const RunStart& start;
-    ~RunExit() {
-        if (start.entered) restore_after_run(start.saved_owner);
+// Leaves a run when its body fails.
+struct RestoreOnFailure {
+    OwnerKey saved;
+    bool done = false;
+    ~RestoreOnFailure() {
+        if (!done) restore_after_run(saved);
     }
 };
 
@@ -157,26 +170,13 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
     if (!node.body) return;
     detail::Rc<detail::BodyBox> body = node.body;
     node.level = DirtyLevel::Clean;
-    RunStart start = begin_run(*held, key, node);
-    held.release();
-    if (finish_run_start(key, start)) {
-        struct Exit {
-            OwnerKey saved;
-            bool done = false;
-            ~Exit() {
-                if (!done) restore_after_run(saved);
-            }
-        } exit{start.saved_owner};
+    OwnerKey saved_owner;
+    if (start_run(held, key, node, saved_owner)) {
+        RestoreOnFailure restore{saved_owner};
         body->function();
-        exit.done = true;
+        restore.done = true;
         held.acquire();
-        Runtime& runtime = *held;
-        if (!runtime.observers.empty()) runtime.observers.pop_back();
-        runtime.current_owner = start.saved_owner;
-        if (Node* ran = runtime.nodes.get(key)) {
-            runtime.end_tracking(*ran);
-            ran->ran_at = runtime.tick;
-        }
+        if (Node* ran = end_run_locked(*held, key, saved_owner)) ran->ran_at = held->tick;
     } else {
         held.acquire();
         if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
@@ -185,45 +185,34 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
 }
 
 // Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
-// the way, up to the first that changed.
-bool sources_changed(NodeKey key, std::uint64_t ran_at) {
-    bool changed = false;
-    Held held;
-    for (std::size_t i = 0;; ++i) {
-        Node* node = held->nodes.get(key);
-        if (node == nullptr || i >= node->sources.size()) break;
-        NodeKey source = node->sources[i].node;
+// the way, up to the first that changed. Starts and ends under the caller's hold.
+bool sources_changed_locked(Held& held, NodeKey key, std::uint64_t ran_at) {
+    Node* node = held->nodes.get(key);
+    for (std::uint32_t i = 0; node != nullptr && i < node->sources.size(); ++i) {
+        const NodeKey source = node->sources[i].node;
         const Node* read = held->nodes.get(source);
         if (read != nullptr && read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean) {
-            held.release();
-            update_node(source);
-            held.acquire();
-            read = held->nodes.get(source);
+            const std::uint64_t stamp = held->nodes.stamp();
+            read = update_memo_locked(held, source);
+            if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
         }
-        if (read != nullptr && read->changed_at > ran_at) {
-            changed = true;
-            break;
-        }
+        if (read != nullptr && read->changed_at > ran_at) return true;
     }
-    return changed;
+    return false;
 }
 
 // One drain pass: runs queued effects until none is left. Effects queued meanwhile belong to the
 // same pass and keep their re-run counts.
 void drain(std::uint64_t pass) {
+    Held held;
     for (;;) {
-        std::vector<NodeKey> queue;
-        {
-            Held held;
-            if (held->pending.empty()) return;
-            queue = take_queue(*held);
-            sort_queue(*held, queue);
-        }
+        if (held->pending.empty()) return;
+        std::vector<QueuedEffect> queue = take_queue(*held);
+        sort_queue(queue);
         std::size_t next = 0;
         try {
             for (; next < queue.size(); ++next) {
-                const NodeKey key = queue[next];
-                Held held;
+                const NodeKey key = queue[next].key;
                 Node* node = held->nodes.get(key);
                 if (node == nullptr) continue;
                 if (node->pass != pass) {
@@ -235,22 +224,21 @@ void drain(std::uint64_t pass) {
                     const bool first_refusal = node->runs == kRerunCap + 1;
                     const SourceLocation created_at = node->created_at;
                     node->level = DirtyLevel::Clean;
-                    held.release();
+                    reopen_marked_memos(*held, key);
                     if (first_refusal) {
+                        held.release();
                         QEL_LOG_WARN("qel_reactive",
                                      "qel-reactive: effect created at {} exceeded the re-run cap; "
                                      "skipping it for the rest of this drain (the next source write "
                                      "re-arms it)",
                                      created_at.to_string());
+                        held.acquire();
                     }
                     continue;
                 }
                 if (node->level == DirtyLevel::Clean) continue;
                 if (node->level == DirtyLevel::Check) {
-                    const std::uint64_t ran_at = node->ran_at;
-                    held.release();
-                    const bool changed = sources_changed(key, ran_at);
-                    held.acquire();
+                    const bool changed = sources_changed_locked(held, key, node->ran_at);
                     node = held->nodes.get(key);
                     if (node == nullptr) continue;
                     if (!changed) {
@@ -263,12 +251,11 @@ void drain(std::uint64_t pass) {
         } catch (...) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
             // `end_turn` finds them and re-arms them instead of leaving them marked forever.
-            Held held;
+            if (!held.holding()) held.acquire();
             for (std::size_t i = next + 1; i < queue.size(); ++i) held->pending.push_back(queue[i]);
-            held.release();
             throw;
         }
-        give_back_queue(std::move(queue));
+        give_back_queue(held, std::move(queue));
     }
 }
 
@@ -286,17 +273,16 @@ void take_turn_end() {
     for (const Callback& hook : hooks) (*hook)();
 }
 
-// Recomputes a memo. Starts under the caller's hold on the runtime and returns with it released;
-// the cells it lets go of are dropped only after that.
+// Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
+// cleanups and the computation.
 void recompute_locked(Held& held, NodeKey key, Node& node) {
     if (!node.compute) return;
     detail::Rc<detail::ComputeBase> compute = node.compute;
     node.computing = true;
-    RunStart start = begin_run(*held, key, node);
-    held.release();
-
-    detail::Rc<detail::ValueCell> fresh;
+    OwnerKey saved_owner;
+    bool ran = false;
     {
+        // A failed or refused run leaves the memo's value and mark as they were.
         struct Abandon {
             NodeKey key;
             bool armed = true;
@@ -306,43 +292,35 @@ void recompute_locked(Held& held, NodeKey key, Node& node) {
                 if (Node* node = held->nodes.get(key)) node->computing = false;
             }
         } abandon{key};
-        if (!finish_run_start(key, start)) return;
-        struct Exit {
-            OwnerKey saved;
-            bool done = false;
-            ~Exit() {
-                if (!done) restore_after_run(saved);
-            }
-        } exit{start.saved_owner};
-        fresh = compute->run();
-        exit.done = true;
-        abandon.armed = false;
+        if (start_run(held, key, node, saved_owner)) {
+            RestoreOnFailure restore{saved_owner};
+            compute->run();
+            restore.done = true;
+            abandon.armed = false;
+            ran = true;
+        }
     }
 
-    detail::Rc<detail::ValueCell> old;
-    bool equal = false;
     held.acquire();
-    {
+    if (ran) {
         Runtime& runtime = *held;
-        if (!runtime.observers.empty()) runtime.observers.pop_back();
-        runtime.end_tracking(key);
-        runtime.current_owner = start.saved_owner;
-        Node* memo = runtime.nodes.get(key);
-        if (memo != nullptr) memo->computing = false;
-        if (memo != nullptr && fresh) {
-            old = memo->value;
-            equal = old && compute->equal(*old, *fresh);
+        if (Node* memo = end_run_locked(runtime, key, saved_owner)) {
+            memo->computing = false;
             memo->ran_at = runtime.tick;
             memo->level = DirtyLevel::Clean;
-            if (!equal) {
-                memo->value = fresh;
+            if (compute->publish(memo->value)) {
                 memo->changed_at = runtime.tick;
                 ++runtime.tick;
             }
         }
     }
-    held.release();
-    if (fresh) compute->recycle(equal ? std::move(fresh) : std::move(old));
+    if (compute.get()->ref_count() == 1) {
+        // The memo was disposed while it computed: its computation and the values it keeps are
+        // destroyed with the runtime released, as their destructors may reach it.
+        held.release();
+        compute.reset();
+        held.acquire();
+    }
 }
 
 }  // namespace
@@ -379,6 +357,7 @@ NodeKey create_effect(Callback body, EffectPhase phase, SourceLocation created_a
         effect.serial = held->next_serial++;
         effect.depth = live != nullptr ? live->depth : 0;
         effect.phase = phase;
+        effect.owned = live != nullptr;
         if (body) effect.body = detail::make_rc<detail::BodyBox>(std::move(body));
         key = held->nodes.insert(std::move(effect));
         if (Owner* again = held->owners.get(scope)) again->nodes.push_back(key);
@@ -457,12 +436,13 @@ void end_turn() {
         dropped.swap(runtime.turn_end_once);
         // Dropped effects lose their marks too: a mark without a queue entry would make marking pass
         // them by, and they would never run again.
-        for (NodeKey key : runtime.pending) {
-            if (Node* node = runtime.nodes.get(key)) {
+        for (const QueuedEffect& entry : runtime.pending) {
+            if (Node* node = runtime.nodes.get(entry.key)) {
                 node->queued = 0;
                 node->level = DirtyLevel::Clean;
             }
         }
+        for (const QueuedEffect& entry : runtime.pending) reopen_marked_memos(runtime, entry.key);
         runtime.pending.clear();
         runtime.observers.clear();
         runtime.current_owner = runtime.root_owner;
@@ -470,39 +450,42 @@ void end_turn() {
     // The dropped callbacks are destroyed here, unrun, outside the runtime.
 }
 
-void update_node(NodeKey key) {
-    Held held;
+Node* update_memo_locked(Held& held, NodeKey key) {
     Node* node = held->nodes.get(key);
     if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean ||
         node->computing) {
-        return;
+        return node;
     }
     if (node->level == DirtyLevel::Check) {
         // Every source is brought up to date (no early stop), since the memo may read them all.
         const std::uint64_t ran_at = node->ran_at;
         bool changed = false;
-        for (std::size_t i = 0;; ++i) {
-            node = held->nodes.get(key);
-            if (node == nullptr || i >= node->sources.size()) break;
+        for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
             const NodeKey source = node->sources[i].node;
             const Node* read = held->nodes.get(source);
             if (read != nullptr && read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean &&
                 !read->computing) {
-                held.release();
-                update_node(source);
-                held.acquire();
-                read = held->nodes.get(source);
+                const std::uint64_t stamp = held->nodes.stamp();
+                read = update_memo_locked(held, source);
+                if (held->nodes.stamp() != stamp) {
+                    node = held->nodes.get(key);
+                    if (node == nullptr) return nullptr;
+                }
             }
             if (read != nullptr && read->changed_at > ran_at) changed = true;
         }
-        node = held->nodes.get(key);
-        if (node == nullptr) return;
         if (!changed) {
             node->level = DirtyLevel::Clean;
-            return;
+            return node;
         }
     }
     recompute_locked(held, key, *node);
+    return held->nodes.get(key);
+}
+
+void update_node(NodeKey key) {
+    Held held;
+    update_memo_locked(held, key);
 }
 
 void set_scheduler_hook(Callback hook) {

@@ -21,7 +21,7 @@ constexpr const char* kWriteDuringReadMessage =
     "write would be lost. Finish the read closure first (copy the value out with get()) and write "
     "after it returns.";
 
-[[gnu::tls_model("initial-exec")]] thread_local bool t_torn_down = false;
+thread_local bool t_torn_down QEL_REACTIVE_TLS_MODEL = false;
 
 // Destroys the thread's runtime when the thread ends. Anything that reaches the runtime from then
 // on (a value's destructor, say) finds it gone and fails loudly instead of touching freed memory.
@@ -38,9 +38,7 @@ thread_local ThreadRuntime t_thread_runtime;
 
 }  // namespace
 
-// Initial-exec: every reactive step looks the runtime up, and the general TLS model would make each
-// lookup a call. Our libraries are linked into the program, never loaded later with dlopen.
-thread_local Runtime* t_runtime [[gnu::tls_model("initial-exec")]] = nullptr;
+thread_local Runtime* t_runtime QEL_REACTIVE_TLS_MODEL = nullptr;
 
 Runtime& create_thread_runtime() {
     if (t_torn_down) qel::panic(kTornDownMessage);
@@ -101,19 +99,12 @@ void Runtime::swap_sources(Node& reader, std::uint32_t a, std::uint32_t b) {
     node(list[b].node).subscribers[list[b].back].back = b;
 }
 
-void Runtime::begin_tracking(Node& reader) {
-    reader.tracking = true;
-    reader.cursor = 0;
-}
-
 void Runtime::end_tracking(NodeKey observer) {
     if (Node* reader = nodes.get(observer)) end_tracking(*reader);
 }
 
-void Runtime::end_tracking(Node& node) {
+void Runtime::unlink_unconfirmed(Node& node) {
     Node* reader = &node;
-    if (!reader->tracking) return;
-    reader->tracking = false;
     while (reader->sources.size() > reader->cursor) {
         const Link link = reader->sources.back();
         reader->sources.pop_back();
@@ -135,14 +126,15 @@ void Runtime::unlink_subscriber_at(NodeKey source, std::uint32_t position) {
 void Runtime::unlink_source_at(NodeKey observer, std::uint32_t position) {
     Node* reader = nodes.get(observer);
     if (reader == nullptr || position >= reader->sources.size()) return;
-    if (reader->tracking && position < reader->cursor) {
-        // Move the edge out of the confirmed front first, so that front stays contiguous.
-        --reader->cursor;
-        swap_sources(*reader, position, reader->cursor);
-        position = reader->cursor;
+    // The later entries move up one place rather than the last one into the hole: the check before
+    // a re-run walks the sources in read order and stops at the first that changed. A running
+    // observer's confirmed front shrinks by the entry and stays contiguous.
+    if (reader->tracking && position < reader->cursor) --reader->cursor;
+    auto& list = reader->sources;
+    list.erase(list.begin() + position);
+    for (std::uint32_t i = position; i < list.size(); ++i) {
+        if (Node* read = nodes.get(list[i].node)) read->subscribers[list[i].back].back = i;
     }
-    swap_sources(*reader, position, static_cast<std::uint32_t>(reader->sources.size() - 1));
-    reader->sources.pop_back();
 }
 
 // --- nodes ---------------------------------------------------------------------------------------
@@ -157,20 +149,21 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
     node.serial = runtime.next_serial++;
     Owner* scope = runtime.owners.get(owner);
     node.depth = scope != nullptr ? scope->depth : 0;
+    node.owned = scope != nullptr;
     NodeKey key = runtime.nodes.insert(std::move(node));
     if (scope != nullptr) scope->nodes.push_back(key);
     return key;
 }
 
-// `read` is the node's entry when the caller already looked it up.
-void add_dependency_locked(Runtime& runtime, NodeKey node, Node* read = nullptr) {
+void add_dependency_locked(Runtime& runtime, NodeKey node) {
     if (runtime.observers.empty()) return;
-    NodeKey observer = runtime.observers.back();
-    if (observer.version == 0 || observer == node) return;
-    Node* reader = runtime.nodes.get(observer);
-    if (read == nullptr) read = runtime.nodes.get(node);
-    if (reader == nullptr || read == nullptr) invalid_key();
-    runtime.record_read(observer, *reader, node, *read);
+    Node* read = runtime.nodes.get(node);
+    if (read == nullptr) {
+        const NodeKey observer = runtime.observers.back();
+        if (observer.version == 0 || observer == node) return;
+        invalid_key();
+    }
+    runtime.track_read(node, *read);
 }
 
 }  // namespace
@@ -345,24 +338,45 @@ Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
     Held held;
     Node* node = held->nodes.get(key);
     if (node == nullptr || !node->value) return {};
-    Rc<ValueCell> cell = node->value;
-    if (tracked) add_dependency_locked(*held, key, node);
-    return cell;
+    if (tracked) held->track_read(key, *node);
+    return node->value;
 }
+
+const ValueCell* peek_cell(NodeKey key) {
+    Held held;
+    Node* node = held->nodes.get(key);
+    if (node == nullptr || !node->value) return nullptr;
+    held->track_read(key, *node);
+    return node->value.get();
+}
+
+namespace {
+
+// The memo's entry, brought up to date and its read recorded; null when it is gone or has no value.
+inline Node* read_memo_locked(Held& held, NodeKey key) {
+    Node* node = held->nodes.get(key);
+    if (node == nullptr) return nullptr;
+    if (node->level != DirtyLevel::Clean && !node->computing) {
+        node = update_memo_locked(held, key);
+        if (node == nullptr) return nullptr;
+    }
+    if (!node->value) return nullptr;
+    held->track_read(key, *node);
+    return node;
+}
+
+}  // namespace
 
 Rc<ValueCell> read_memo_cell(NodeKey key) {
     Held held;
-    Node* node = held->nodes.get(key);
-    if (node != nullptr && node->level != DirtyLevel::Clean && !node->computing) {
-        held.release();
-        update_node(key);
-        held.acquire();
-        node = held->nodes.get(key);
-    }
-    if (node == nullptr || !node->value) return {};
-    Rc<ValueCell> cell = node->value;
-    add_dependency_locked(*held, key, node);
-    return cell;
+    Node* node = read_memo_locked(held, key);
+    return node != nullptr ? node->value : Rc<ValueCell>{};
+}
+
+const ValueCell* peek_memo_cell(NodeKey key) {
+    Held held;
+    Node* node = read_memo_locked(held, key);
+    return node != nullptr ? node->value.get() : nullptr;
 }
 
 void read_of_disposed(SourceLocation created_at) {

@@ -23,33 +23,50 @@ struct Link {
     std::uint32_t back;
 };
 
+// Fields that marking, checks, reads and runs touch come first; the rest are read only on
+// creation, disposal, queueing and the rare re-run accounting.
 struct Node {
     std::vector<Link> sources;
-    std::vector<OnceCallback> cleanups;
     std::vector<Link> subscribers;
-    OwnerKey owner;
-    SourceLocation created_at;
+    std::uint64_t changed_at = 0;
+    std::uint64_t ran_at = 0;
     detail::Rc<detail::ValueCell> value;
     detail::Rc<detail::ComputeBase> compute;
     detail::Rc<detail::BodyBox> body;
-    std::uint64_t serial = 0;
-    std::uint64_t changed_at = 0;
-    std::uint64_t ran_at = 0;
-    // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current.
-    std::uint64_t pass = 0;
-    std::uint32_t runs = 0;
-    std::uint32_t depth = 0;
-    std::uint8_t queued = 0;
-    NodeKind kind = NodeKind::Signal;
-    DirtyLevel level = DirtyLevel::Clean;
-    EffectPhase phase = EffectPhase::User;
-    bool computing = false;  // a memo inside its own computation (a cycle)
     // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
     // entries of `sources`; the rest are last run's, kept linked in case they are read again and
     // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
     // during a run are exactly the ones the run has made.
-    bool tracking = false;
     std::uint32_t cursor = 0;
+    bool tracking = false;
+    NodeKind kind = NodeKind::Signal;
+    DirtyLevel level = DirtyLevel::Clean;
+    std::uint8_t queued = 0;
+    bool computing = false;  // a memo inside its own computation (a cycle)
+    // A marked memo whose readers lost their marks (effects dropped at the end of a failed turn):
+    // the memo keeps its mark, since its value may be out of date, but the next mark that reaches
+    // it passes on to its readers once more although the memo is already at that level.
+    bool pass_marks_on = false;
+    // Created under a live owner. Disposing an owner removes its nodes, so while this node lives
+    // its owner does too; a node made under a dead owner never runs.
+    bool owned = false;
+    EffectPhase phase = EffectPhase::User;
+    std::vector<OnceCallback> cleanups;
+    // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current.
+    std::uint64_t pass = 0;
+    std::uint32_t runs = 0;
+    std::uint32_t depth = 0;
+    std::uint64_t serial = 0;
+    OwnerKey owner;
+    SourceLocation created_at;
+};
+
+// An effect waiting in the queue, with the order it runs in: effects cannot change their phase,
+// depth or serial, so the flush sorts on these copies without looking the effects up.
+struct QueuedEffect {
+    std::uint64_t rank;  // phase in the high word, owner depth in the low word
+    std::uint64_t serial;
+    NodeKey key;
 };
 
 struct Owner {
@@ -69,7 +86,7 @@ struct Runtime {
     SlotMap<NodeKey, Node> nodes;
     SlotMap<OwnerKey, Owner> owners;
     std::vector<NodeKey> observers;
-    std::vector<NodeKey> pending;
+    std::vector<QueuedEffect> pending;
     std::vector<Callback> turn_end_hooks;
     std::vector<OnceCallback> turn_end_once;
     OwnerKey root_owner;
@@ -83,38 +100,54 @@ struct Runtime {
 
     bool borrowed = false;
     std::uint64_t pass_serial = 0;
-    // Scratch space reused by marking and sorting (neither calls user code, so neither re-enters).
-    struct MarkEntry {
-        Link link;  // the reader and the position of the edge in its sources
-        DirtyLevel level;
-    };
-    std::vector<MarkEntry> mark_stack;
-    struct SortEntry {
-        std::uint64_t rank;  // phase in the high word, owner depth in the low word
-        std::uint64_t serial;
-        NodeKey key;
-    };
-    std::vector<SortEntry> sort_scratch;
+    // Scratch space reused by marking (which calls no user code, so it does not re-enter): the
+    // memos whose readers are still to be marked.
+    std::vector<Node*> mark_stack;
     // Spare effect queues: a flush can nest (from a turn-end callback), so each drain takes its own.
-    std::vector<std::vector<NodeKey>> queue_pool;
+    std::vector<std::vector<QueuedEffect>> queue_pool;
 
     Node& node(NodeKey key) {
         Node* found = nodes.get(key);
         if (found == nullptr) [[unlikely]] invalid_key();
         return *found;
     }
+    // Records that the running observer, if any, read `source`.
+    void track_read(NodeKey source, Node& read) {
+        if (observers.empty()) return;
+        const NodeKey observer = observers.back();
+        if (observer.version == 0 || observer == source) return;
+        Node* reader = nodes.get(observer);
+        if (reader == nullptr) [[unlikely]] invalid_key();
+        // A run usually reads what the last one read, in the same order.
+        if (reader->tracking) {
+            const Link* next = reader->sources.data() + reader->cursor;
+            if (next != std::to_address(reader->sources.end()) && next->node == source) {
+                ++reader->cursor;
+                return;
+            }
+        }
+        record_read(observer, *reader, source, read);
+    }
     // Records that `observer` read `source` (once per run).
     void record_read(NodeKey observer, Node& reader, NodeKey source, Node& read);
     void unlink_subscriber_at(NodeKey source, std::uint32_t position);
-    // Removes the edge at `position` of the observer's sources, keeping a running observer's
-    // confirmed entries in front.
+    // Removes the edge at `position` of the observer's sources, keeping the others in read order
+    // (and a running observer's confirmed entries in front).
     void unlink_source_at(NodeKey observer, std::uint32_t position);
     void swap_sources(Node& reader, std::uint32_t a, std::uint32_t b);
     // Starts a run's tracking of reads.
-    void begin_tracking(Node& reader);
+    void begin_tracking(Node& reader) {
+        reader.tracking = true;
+        reader.cursor = 0;
+    }
     // Ends it: unlinks the sources this run did not read.
     void end_tracking(NodeKey observer);
-    void end_tracking(Node& reader);
+    void end_tracking(Node& reader) {
+        if (!reader.tracking) return;
+        reader.tracking = false;
+        if (reader.sources.size() > reader.cursor) unlink_unconfirmed(reader);
+    }
+    void unlink_unconfirmed(Node& reader);
     bool owner_alive(OwnerKey key) { return owners.contains(key); }
 };
 
@@ -122,7 +155,18 @@ struct Runtime {
 // it is held; a second acquisition on the same thread is a re-entrant use and fatal.
 [[noreturn]] void reentrant_use();
 Runtime& create_thread_runtime();
-extern thread_local Runtime* t_runtime [[gnu::tls_model("initial-exec")]];
+
+// Initial-exec: every reactive step looks the runtime up, and the general TLS model would make each
+// lookup a call. Our libraries are linked into the program, never loaded later with dlopen. Not in
+// the sanitizer build: there the compiler tests the null check of the variable's address on the
+// flags of the TLS add, which the linker rewrites into an instruction that sets none, and the
+// sanitizer reports a null load that never happened.
+#if defined(QEL_REACTIVE_GENERAL_TLS)
+#define QEL_REACTIVE_TLS_MODEL
+#else
+#define QEL_REACTIVE_TLS_MODEL [[gnu::tls_model("initial-exec")]]
+#endif
+extern thread_local Runtime* t_runtime QEL_REACTIVE_TLS_MODEL;
 
 class Held {
 public:
@@ -147,6 +191,7 @@ public:
         runtime_->borrowed = true;
         held_ = true;
     }
+    bool holding() const { return held_; }
     Runtime* operator->() const { return runtime_; }
     Runtime& operator*() const { return *runtime_; }
 
@@ -154,6 +199,11 @@ private:
     Runtime* runtime_;
     bool held_ = true;
 };
+
+// Brings memo `key` up to date. Starts and ends under the caller's hold, which it lets go of around
+// the memo's computation and cleanups. Returns the node's entry as it is then (null when it is gone);
+// also for a node that is not a memo.
+Node* update_memo_locked(Held& held, NodeKey key);
 
 // Runs `body` with `observer` on the observer stack and `owner` current; both are restored also when
 // the body fails. Called with the runtime released.

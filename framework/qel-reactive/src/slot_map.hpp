@@ -30,6 +30,7 @@ public:
             return Key{index, slot.version};
         }
         if (slots_.size() >= 0xFFFF'FFFFull) qel::panic("qel-reactive: reactive table is full");
+        if (slots_.size() == slots_.capacity()) ++stamp_;
         slots_.push_back(Slot{1, 0, std::move(value)});
         size_ = static_cast<std::uint32_t>(slots_.size());
         ++live_;
@@ -55,6 +56,7 @@ public:
         std::optional<T> value = std::move(slot.value);
         slot.value.reset();
         slot.version += 1;
+        ++stamp_;
         slot.next_free = free_head_;
         free_head_ = key.index;
         --live_;
@@ -62,6 +64,10 @@ public:
     }
 
     std::uint32_t live() const { return live_; }
+
+    // Changes whenever a pointer from `get` may have gone bad (the table moved or an entry was
+    // removed): while it stays the same, such pointers are still good.
+    std::uint64_t stamp() const { return stamp_; }
 
 private:
     struct Slot {
@@ -73,6 +79,7 @@ private:
     std::uint32_t size_ = 0;
     std::uint32_t free_head_ = 0;
     std::uint32_t live_ = 0;
+    std::uint64_t stamp_ = 0;
 };
 
 }  // namespace qel_reactive

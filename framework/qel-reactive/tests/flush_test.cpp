@@ -329,3 +329,106 @@ TEST(Effect, ASourceDisposedWhileTheEffectRunsLeavesTheOtherEdgesIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+// A render effect that fails while `source` is 1: it ends the flush before the user effects run, so
+// `end_turn` drops those with the memos between them and `source` still marked.
+void fail_while_one(qr::Signal<int> source) {
+    qr::create_render_effect([source] {
+        if (source.get() == 1) qel::panic("render failed");
+    });
+}
+
+void fail_a_turn(qr::Signal<int> source) {
+    source.set(1);
+    EXPECT_THROW(qr::flush(), qel::Panic);
+    qr::end_turn();
+}
+
+TEST(EndTurn, EffectsItDropsBehindMemosRunOnTheNextChange) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        fail_while_one(source);
+        qr::Memo<int> twice([&] { return source.get() * 2; });
+        qr::Memo<int> plus_one([&] { return twice.get() + 1; });
+        std::vector<int> seen;
+        qr::Effect direct([&] { seen.push_back(twice.get()); });
+        qr::Effect chained([&] { seen.push_back(plus_one.get()); });
+        seen.clear();
+
+        fail_a_turn(source);
+        EXPECT_TRUE(seen.empty());
+        source.set(2);
+        qr::flush();
+        EXPECT_EQ(seen, (std::vector<int>{4, 5}));
+
+        // The marks left on the memos still mean "not up to date": a read between the failed turn
+        // and the next change sees the value of the sources as they are.
+        seen.clear();
+        fail_a_turn(source);
+        EXPECT_EQ(plus_one.get_untracked(), 3);
+        EXPECT_EQ(twice.get_untracked(), 2);
+        source.set(3);
+        qr::flush();
+        EXPECT_EQ(seen, (std::vector<int>{6, 7}));
+    });
+}
+
+TEST(Flush, AnEffectRefusedByTheRerunCapBehindAMemoIsRearmedByTheNextWrite) {
+    in_fresh_runtime([] {
+        auto& logs = capture_logs();
+        logs.clear();
+        qr::Signal counter{0};
+        qr::Memo<int> seen_count([&] { return counter.get(); });
+        int runs = 0;
+        qr::Effect effect([&] {
+            ++runs;
+            counter.set(seen_count.get() + 1);
+        });
+        for (int round = 0; round < 2; ++round) {
+            runs = 0;
+            counter.set(-1000);
+            qr::flush();
+            EXPECT_EQ(runs, 100) << "round " << round;
+        }
+        EXPECT_EQ(logs.count(Level::Warn, "exceeded the re-run cap"), 2u);
+    });
+}
+
+// The check before an effect re-runs walks its sources in the order the last run read them and
+// stops at the first that changed, so a memo the last run read only behind a guard is not computed
+// when the guard itself changed. Disposing an earlier source must not reorder the rest.
+TEST(Effect, ASourceDisposedBeforeTheCheckKeepsTheOtherSourcesInReadOrder) {
+    in_fresh_runtime([] {
+        qr::OwnerKey doomed_scope = qr::create_child_owner();
+        qr::Signal<int> doomed = qr::with_owner(doomed_scope, [] { return qr::Signal<int>(1); });
+        qr::Signal divisor{4};
+        qr::Memo<bool> can_divide([&] { return divisor.get() != 0; });
+        int divisions = 0;
+        qr::Memo<int> quotient([&] {
+            ++divisions;
+            const int by = divisor.get();
+            if (by == 0) qel::panic("divided by zero");
+            return 100 / by;
+        });
+        std::vector<int> seen;
+        qr::Effect effect([&] {
+            (void)doomed.try_with([](int value) { return value; });
+            seen.push_back(can_divide.get() ? quotient.get() : -1);
+        });
+        qr::dispose_owner(doomed_scope);
+        EXPECT_EQ(qr::inspect_node(effect)->source_count, 2u);
+
+        divisor.set(0);
+        qr::flush();
+        EXPECT_EQ(seen, (std::vector<int>{25, -1}));
+        EXPECT_EQ(divisions, 1);
+
+        divisor.set(5);
+        qr::flush();
+        EXPECT_EQ(seen, (std::vector<int>{25, -1, 20}));
+    });
+}
+
+}  // namespace

@@ -37,6 +37,13 @@ public:
     Rc(Rc<U> other) : object_(other.release()) {}
     ~Rc() { reset(); }
 
+    // Takes over a reference the caller already counted (one given up by `release`).
+    static Rc adopt(T* object) {
+        Rc rc;
+        rc.object_ = object;
+        return rc;
+    }
+
     Rc& operator=(Rc other) noexcept {
         std::swap(object_, other.object_);
         return *this;
@@ -94,14 +101,14 @@ private:
     ValueCell& cell_;
 };
 
-// A memo's computation, comparison and the cell it recycles.
+// A memo's computation, comparison and the spare cell it computes into.
 struct ComputeBase : RcBase {
-    // Runs the computation with the runtime released; returns a cell with the new value.
-    virtual Rc<ValueCell> run() = 0;
-    // Whether the memo's comparison holds the two values equal (false when it has none).
-    virtual bool equal(const ValueCell& old_value, const ValueCell& new_value) const = 0;
-    // Offers a cell the node no longer uses for reuse by the next run.
-    virtual void recycle(Rc<ValueCell> cell) = 0;
+    // Runs the computation with the runtime released; keeps the new value for `publish`.
+    virtual void run() = 0;
+    // Called under the runtime after a run: stores the new value in `slot` unless the memo's
+    // comparison holds it equal to the value there, and answers whether it stored it. Destroys no
+    // value: the cell it replaces becomes the spare, or stays with the readers still holding it.
+    virtual bool publish(Rc<ValueCell>& slot) = 0;
 };
 
 // An effect's body, counted without atomics: the flush holds it while it runs, so an effect that
@@ -120,6 +127,10 @@ NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at);
 Rc<ValueCell> read_cell(NodeKey node, bool tracked);
 // The same for a memo, brought up to date first.
 Rc<ValueCell> read_memo_cell(NodeKey node);
+// As `read_cell` (tracked) and `read_memo_cell`, without taking a share of the cell: the pointer is
+// good only until the caller next runs code that may reach the runtime or free values.
+const ValueCell* peek_cell(NodeKey node);
+const ValueCell* peek_memo_cell(NodeKey node);
 
 // Replaces the node's value through `swap_in`, which exchanges the cell's value with the one at
 // `incoming`: the caller's variable then holds the old value and destroys it after the runtime was

@@ -50,7 +50,15 @@ public:
 
     // The value, copied; subscribes the running observer.
     T get() const {
-        return with([](const T& value) { return value; });
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // Copying such a value runs no code, so nothing can write or free it between the
+            // look-up and the copy: the read needs neither a borrow nor a share of the cell.
+            const detail::ValueCell* cell = detail::peek_cell(key_);
+            if (cell == nullptr || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
+            return static_cast<const detail::TypedCell<T>*>(cell)->value;
+        } else {
+            return with([](const T& value) { return value; });
+        }
     }
 
     // Calls `read` on the value while it is borrowed for reading; subscribes the running observer.
@@ -225,7 +233,14 @@ public:
     }
 
     T get() const {
-        return with([](const T& value) { return value; });
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // As for Signal::get: a copy that runs no code needs no borrow or share of the cell.
+            const detail::ValueCell* cell = detail::peek_memo_cell(key_);
+            if (cell == nullptr || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
+            return static_cast<const detail::TypedCell<T>*>(cell)->value;
+        } else {
+            return with([](const T& value) { return value; });
+        }
     }
 
     template <class F>
@@ -258,27 +273,30 @@ private:
     struct Computation final : detail::ComputeBase {
         Computation(F compute, Eq equals) : compute(std::move(compute)), equals(std::move(equals)) {}
 
-        detail::Rc<detail::ValueCell> run() override {
-            detail::Rc<Cell> cell = std::move(spare);
-            if (cell && cell->ref_count() == 1) {
-                cell->value = compute();
-                return cell;
-            }
-            return detail::make_rc<Cell>(compute());
-        }
-        bool equal(const detail::ValueCell& a, const detail::ValueCell& b) const override {
-            if constexpr (std::is_same_v<Eq, std::nullptr_t>) {
-                return false;
+        void run() override {
+            // The spare is reused when no reader still holds it (a with() of an older value).
+            if (spare && spare->ref_count() == 1) {
+                spare->value = compute();
             } else {
-                return equals(static_cast<const Cell&>(a).value, static_cast<const Cell&>(b).value);
+                spare = detail::make_rc<Cell>(compute());
             }
         }
-        void recycle(detail::Rc<detail::ValueCell> cell) override {
-            if (cell && cell->type == qel::type_id<T>() && cell->ref_count() == 1) {
-                // Nobody else holds the cell: keep it (and, until the next run overwrites it, its
-                // value) instead of allocating a new one next time.
-                spare = detail::Rc<Cell>(static_cast<Cell*>(cell.get()));
+        bool publish(detail::Rc<detail::ValueCell>& slot) override {
+            if (!spare) return false;
+            if constexpr (!std::is_same_v<Eq, std::nullptr_t>) {
+                if (slot && equals(static_cast<const Cell&>(*slot).value, spare->value)) return false;
             }
+            detail::ValueCell* old = slot.release();
+            slot = detail::Rc<detail::ValueCell>::adopt(spare.release());
+            if (old != nullptr && old->ref_count() == 1) {
+                // Nobody else holds the old cell: keep it (and, until the next run overwrites it,
+                // its value) instead of allocating a new one next time.
+                spare = detail::Rc<Cell>::adopt(static_cast<Cell*>(old));
+            } else {
+                // Readers still hold it: they let go of it last.
+                detail::Rc<detail::ValueCell>::adopt(old).reset();
+            }
+            return true;
         }
 
         F compute;
