@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dbus_daemon.hpp"
+#include "dbus_test_support.hpp"
 #include "qel/testing/temp_dir.hpp"
 #include "qel_platform_linux/dbus_error.hpp"
 #include "qel_platform_linux/dbus_message.hpp"
@@ -34,6 +35,11 @@ using namespace std::chrono_literals;
 using qel::testing::TempDir;
 using test::dbus_daemon_installed;
 using test::PrivateBus;
+using test::array_of;
+using test::nested;
+using test::struct_of;
+using test::variant_of;
+using test::variant_of_array;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* BUS = "org.freedesktop.DBus";
@@ -285,19 +291,6 @@ TEST_F(DbusConnectionTest, DroppingTheLastHandleEndsTheReaderThread) {
     EXPECT_EQ(reader_threads(), before);
 }
 
-// `count` containers made by `wrap` around a byte.
-DbusValue nested(std::size_t count, DbusValue (*wrap)(DbusValue)) {
-    DbusValue value = DbusValue::Byte{1};
-    for (std::size_t i = 0; i < count; ++i) value = wrap(std::move(value));
-    return value;
-}
-DbusValue array_of(DbusValue item) {
-    std::string element = item.signature();
-    return DbusValue::Array{std::move(element), {std::move(item)}};
-}
-DbusValue struct_of(DbusValue field) { return DbusValue::Struct{{std::move(field)}}; }
-DbusValue variant_of(DbusValue inner) { return DbusValue::variant(std::move(inner)); }
-DbusValue variant_of_array(DbusValue item) { return variant_of(array_of(std::move(item))); }
 
 // The bus drops the whole connection of a peer that sends it a corrupt message. What passes the
 // encoder must pass the bus; what would not pass the bus is refused before it is sent, and the

@@ -16,6 +16,11 @@ namespace {
 using test::Bytes;
 using test::protocol_text;
 using test::V;
+using test::array_of;
+using test::nested;
+using test::struct_of;
+using test::variant_of_array;
+using test::variant_of_struct;
 
 Bytes encode(const V& value, ByteOrder order = ByteOrder::Little, std::size_t lead = 0) {
     WireWriter w(order);
@@ -279,20 +284,6 @@ Bytes nested_variant_bytes(std::size_t containers) {
     return bytes;
 }
 
-// `count` containers made by `wrap` around `value`.
-template <class Wrap>
-V nested(std::size_t count, Wrap wrap, V value = V::Byte{1}) {
-    for (std::size_t i = 0; i < count; ++i) value = wrap(std::move(value));
-    return value;
-}
-
-V array_of(V item) {
-    std::string element = item.signature();
-    return V::Array{std::move(element), {std::move(item)}};
-}
-V struct_of(V field) { return V::Struct{{std::move(field)}}; }
-V variant_of_array(V item) { return V::variant(array_of(std::move(item))); }
-V variant_of_struct(V field) { return V::variant(struct_of(std::move(field))); }
 
 // The limits are those of the bus, which drops the whole connection of a peer that passes them.
 TEST(DbusValueTest, ValueNestingLimit) {

@@ -29,6 +29,10 @@
 
 namespace qel_platform_linux::tray::test {
 
+inline constexpr const char* PROPERTIES = "org.freedesktop.DBus.Properties";
+// How a refused call's error reads in the tests' replies.
+inline const std::string INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs | ";
+
 using namespace std::chrono_literals;
 using dbus::MessageKind;
 

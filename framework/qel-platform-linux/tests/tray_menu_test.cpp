@@ -15,8 +15,6 @@ namespace {
 using namespace test;
 
 constexpr const char* MENU = "com.canonical.dbusmenu";
-constexpr const char* PROPERTIES = "org.freedesktop.DBus.Properties";
-const std::string INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs | ";
 
 MenuItem entry(std::int32_t id, std::string label) {
     MenuItem item(id);

@@ -20,9 +20,7 @@ using namespace test;
 using qel::testing::ScopedEnv;
 using qel::testing::TempDir;
 
-constexpr const char* PROPERTIES = "org.freedesktop.DBus.Properties";
 constexpr const char* SNI = "org.kde.StatusNotifierItem";
-const std::string INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs | ";
 const std::string UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod | ";
 const std::string UNKNOWN_PROPERTY = "org.freedesktop.DBus.Error.UnknownProperty | ";
 const std::string UNKNOWN_OBJECT = "org.freedesktop.DBus.Error.UnknownObject | ";

@@ -17,7 +17,9 @@
 
 namespace qel_platform_linux::dbus {
 
-namespace {
+// Named rather than anonymous: the connection class below holds these types, and a class with
+// members of anonymous types may only live in the file the compiler was given.
+namespace connection_internals {
 
 constexpr std::string_view LOG_TARGET = "qel_platform_linux::dbus";
 constexpr std::string_view BUS_NAME = "org.freedesktop.DBus";
@@ -143,7 +145,9 @@ std::expected<std::string, DbusError> say_hello(const Socket &writer, const Sock
     }
 }
 
-}  // namespace
+}  // namespace connection_internals
+
+using namespace connection_internals;
 
 // ---- the shared connection ----
 

@@ -2,16 +2,11 @@
 
 #include <ostream>
 
+#include "qel/overloaded.hpp"
+
 namespace qel_platform_linux::dbus {
 
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
-}  // namespace
+using qel::Overloaded;
 
 std::string DbusError::to_string() const {
     return std::visit(

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "protocol_failure.hpp"
+
 namespace qel_platform_linux::dbus {
 
 namespace {
-
-std::unexpected<DbusError> fail(std::string text) { return std::unexpected(DbusError::protocol(std::move(text))); }
 
 bool is_name_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -68,7 +68,7 @@ DbusMessage DbusMessage::signal(std::string path, std::string interface, std::st
 
 std::ostream& operator<<(std::ostream& out, const DbusMessage& m) {
     auto opt = [&](const char* name, const std::optional<std::string>& v) {
-        if (v) out << ", " << name << "=" << quoted(*v);
+        if (v) out << ", " << name << "=" << dbus::quoted(*v);
     };
     out << message_kind_name(m.kind) << "{serial=" << m.serial << ", flags=" << unsigned(m.flags);
     opt("path", m.path);
@@ -156,16 +156,16 @@ std::expected<std::vector<std::uint8_t>, DbusError> encode_message(const DbusMes
         return fail(fmt::format("unknown message type {}", static_cast<unsigned>(m.kind) + 1));
     }
 
-    if (m.path && !is_valid_object_path(*m.path)) return fail("invalid object path " + quoted(*m.path));
+    if (m.path && !is_valid_object_path(*m.path)) return fail("invalid object path " + dbus::quoted(*m.path));
     if (m.interface && !is_valid_interface_name(*m.interface)) {
-        return fail("invalid interface name " + quoted(*m.interface));
+        return fail("invalid interface name " + dbus::quoted(*m.interface));
     }
     if (m.error_name && !is_valid_interface_name(*m.error_name)) {
-        return fail("invalid error name " + quoted(*m.error_name));
+        return fail("invalid error name " + dbus::quoted(*m.error_name));
     }
-    if (m.member && !is_valid_member_name(*m.member)) return fail("invalid member name " + quoted(*m.member));
+    if (m.member && !is_valid_member_name(*m.member)) return fail("invalid member name " + dbus::quoted(*m.member));
     if (m.destination && !is_valid_bus_name(*m.destination)) {
-        return fail("invalid bus name " + quoted(*m.destination));
+        return fail("invalid bus name " + dbus::quoted(*m.destination));
     }
 
     WireWriter body(ByteOrder::Little);

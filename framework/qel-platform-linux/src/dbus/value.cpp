@@ -8,6 +8,10 @@
 
 #include <fmt/format.h>
 
+#include "qel/overloaded.hpp"
+
+#include "protocol_failure.hpp"
+
 namespace qel_platform_linux::dbus {
 
 namespace {
@@ -16,10 +20,6 @@ namespace {
 constexpr std::string_view BASIC_CODES = "ybnqiuxtdsog";
 // Element type codes of a `FixedArray`, by the alternative number of its items.
 constexpr std::string_view FIXED_CODES = "ybnqiuxtd";
-
-DbusError protocol(std::string text) { return DbusError::protocol(std::move(text)); }
-
-std::unexpected<DbusError> fail(std::string text) { return std::unexpected(protocol(std::move(text))); }
 
 bool is_basic_code(char c) { return std::string_view("bdginoqstuxy").find(c) != std::string_view::npos; }
 
@@ -89,10 +89,7 @@ std::string char_literal(std::string_view text) {
     return out;
 }
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using qel::Overloaded;
 
 template <class T>
 T swap_if(T v, ByteOrder order) {
@@ -245,11 +242,11 @@ std::ostream& operator<<(std::ostream& out, const DbusValue& value) {
                    [&](const DbusValue::Int64& v) { out << "Int64(" << v.value << ")"; },
                    [&](const DbusValue::UInt64& v) { out << "UInt64(" << v.value << ")"; },
                    [&](const DbusValue::Double& v) { out << "Double(" << fmt::format("{}", v.value) << ")"; },
-                   [&](const DbusValue::String& v) { out << "String(" << quoted(v.text) << ")"; },
-                   [&](const DbusValue::ObjectPath& v) { out << "ObjectPath(" << quoted(v.text) << ")"; },
-                   [&](const DbusValue::Signature& v) { out << "Signature(" << quoted(v.text) << ")"; },
+                   [&](const DbusValue::String& v) { out << "String(" << dbus::quoted(v.text) << ")"; },
+                   [&](const DbusValue::ObjectPath& v) { out << "ObjectPath(" << dbus::quoted(v.text) << ")"; },
+                   [&](const DbusValue::Signature& v) { out << "Signature(" << dbus::quoted(v.text) << ")"; },
                    [&](const DbusValue::Array& v) {
-                       out << "Array(" << quoted(v.element_signature) << ", [";
+                       out << "Array(" << dbus::quoted(v.element_signature) << ", [";
                        print_list(out, v.items);
                        out << "])";
                    },
@@ -262,7 +259,7 @@ std::ostream& operator<<(std::ostream& out, const DbusValue& value) {
                    [&](const DbusValue::Variant& v) { out << "Variant(" << *v.inner << ")"; },
                    // Printed as the equal `Array` would be, so that the two forms read alike.
                    [&](const DbusValue::FixedArray& v) {
-                       out << "Array(" << quoted(std::string(1, v.element_code())) << ", [";
+                       out << "Array(" << dbus::quoted(std::string(1, v.element_code())) << ", [";
                        for (std::size_t i = 0; i < v.size(); ++i) out << (i ? ", " : "") << v.item(i);
                        out << "])";
                    },
@@ -561,7 +558,7 @@ std::expected<void, DbusError> encode_array(WireWriter& w, const DbusValue::Arra
     auto len = parse_type(element, nesting.in_array());
     if (!len) return std::unexpected(len.error());
     if (*len != element.size()) {
-        return fail(fmt::format("array element signature {} is not a single complete type", quoted(element)));
+        return fail(fmt::format("array element signature {} is not a single complete type", dbus::quoted(element)));
     }
     w.pad_to(4);
     std::size_t length_at = w.size();
@@ -647,7 +644,7 @@ std::expected<void, DbusError> encode_nested(WireWriter& w, const DbusValue& val
             },
             [&](const V::String& v) { return encode_string(w, v.text); },
             [&](const V::ObjectPath& v) -> std::expected<void, DbusError> {
-                if (!is_valid_object_path(v.text)) return fail("invalid object path " + quoted(v.text));
+                if (!is_valid_object_path(v.text)) return fail("invalid object path " + dbus::quoted(v.text));
                 return encode_string(w, v.text);
             },
             [&](const V::Signature& v) { return encode_signature(w, v.text); },
@@ -779,7 +776,7 @@ std::expected<DbusValue, DbusError> read_fixed_array(WireReader& r, char code, s
 std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view type, unsigned depth) {
     if (depth > MAX_DEPTH) return fail("value nests too deeply");
     using V = DbusValue;
-    auto cannot_read = [&] { return fail("cannot read type " + quoted(type)); };
+    auto cannot_read = [&] { return fail("cannot read type " + dbus::quoted(type)); };
     if (type.empty()) return cannot_read();
     switch (type[0]) {
         case 'y': {
@@ -824,7 +821,7 @@ std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view
         case 'o': {
             auto text = read_string(r);
             if (!text) return std::unexpected(text.error());
-            if (!is_valid_object_path(*text)) return fail("invalid object path " + quoted(*text));
+            if (!is_valid_object_path(*text)) return fail("invalid object path " + dbus::quoted(*text));
             return V::ObjectPath{std::move(*text)};
         }
         case 'g': {
