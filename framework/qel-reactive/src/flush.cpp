@@ -19,20 +19,25 @@ QueuedEffect queue_entry(NodeKey key, const Node& effect) {
 // Marks the readers of `node` at `level`: effects are queued, and memos whose mark rose go on
 // `memos`, to have their own readers marked in turn. Marking changes no table, so the entries stay
 // where they are until it ends.
-inline void mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
+// The memo found last is returned rather than pushed, as it would be the next popped: a chain of
+// memos then never touches the stack.
+inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
+    Node* last_memo = nullptr;
     for (const Link& link : node.subscribers) {
-        Node* reader = runtime.nodes.get(link.node);
-        if (reader == nullptr || (level <= reader->level && !reader->pass_marks_on)) continue;
+        Node* reader = &runtime.nodes.live(link.node);
+        if (level <= reader->level && !reader->pass_marks_on) continue;
         if (reader->tracking && link.back >= reader->cursor) continue;  // not read by this run
         if (level > reader->level) reader->level = level;
         reader->pass_marks_on = false;
         if (reader->kind == NodeKind::Memo) {
-            memos.push_back(reader);
+            if (last_memo != nullptr) memos.push_back(last_memo);
+            last_memo = reader;
         } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
             reader->queued = 1;
             runtime.pending.push_back(queue_entry(link.node, *reader));
         }
     }
+    return last_memo;
 }
 
 void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
@@ -40,10 +45,12 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
     memos.clear();
     const Node* node = &runtime.node(start);
     for (;;) {
-        mark_readers(runtime, *node, level, memos);
-        if (memos.empty()) return;
-        node = memos.back();
-        memos.pop_back();
+        node = mark_readers(runtime, *node, level, memos);
+        if (node == nullptr) {
+            if (memos.empty()) return;
+            node = memos.back();
+            memos.pop_back();
+        }
         level = DirtyLevel::Check;
     }
 }
@@ -105,6 +112,7 @@ inline bool start_run(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner
         Runtime& runtime = *held;
         saved_owner = std::exchange(runtime.current_owner, node.owner);
         runtime.observers.push_back(key);
+        runtime.remember_observer(key, &node);
         runtime.begin_tracking(node);
         held.release();
         return true;
@@ -147,10 +155,12 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
 
 // Ends a run entered by `start_run` under the held runtime: the observer is popped, the owner
 // restored and the sources the run did not read are unlinked. Returns the node if it still lives.
-inline Node* end_run_locked(Runtime& runtime, NodeKey key, OwnerKey saved_owner) {
+// `entry` is the node's entry when the table's stamp was `stamp`, good still if the stamp is.
+inline Node* end_run_locked(Runtime& runtime, NodeKey key, OwnerKey saved_owner, Node* entry,
+                            std::uint64_t stamp) {
     if (!runtime.observers.empty()) runtime.observers.pop_back();
     runtime.current_owner = saved_owner;
-    Node* node = runtime.nodes.get(key);
+    Node* node = runtime.nodes.stamp() == stamp ? entry : runtime.nodes.get(key);
     if (node != nullptr) runtime.end_tracking(*node);
     return node;
 }
@@ -171,12 +181,13 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
     detail::Rc<detail::BodyBox> body = node.body;
     node.level = DirtyLevel::Clean;
     OwnerKey saved_owner;
+    const std::uint64_t stamp = held->nodes.stamp();
     if (start_run(held, key, node, saved_owner)) {
         RestoreOnFailure restore{saved_owner};
         body->function();
         restore.done = true;
         held.acquire();
-        if (Node* ran = end_run_locked(*held, key, saved_owner)) ran->ran_at = held->tick;
+        if (Node* ran = end_run_locked(*held, key, saved_owner, &node, stamp)) ran->ran_at = held->tick;
     } else {
         held.acquire();
         if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
@@ -186,14 +197,13 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
 
 // Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
 // the way, up to the first that changed. Starts and ends under the caller's hold.
-bool sources_changed_locked(Held& held, NodeKey key, std::uint64_t ran_at) {
-    Node* node = held->nodes.get(key);
+bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at) {
     for (std::uint32_t i = 0; node != nullptr && i < node->sources.size(); ++i) {
         const NodeKey source = node->sources[i].node;
-        const Node* read = held->nodes.get(source);
-        if (read != nullptr && read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean) {
+        Node* read = &held->nodes.live(source);
+        if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
             const std::uint64_t stamp = held->nodes.stamp();
-            read = update_memo_locked(held, source);
+            read = update_marked_memo_locked(held, source, read);
             if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
         }
         if (read != nullptr && read->changed_at > ran_at) return true;
@@ -238,8 +248,9 @@ void drain(std::uint64_t pass) {
                 }
                 if (node->level == DirtyLevel::Clean) continue;
                 if (node->level == DirtyLevel::Check) {
-                    const bool changed = sources_changed_locked(held, key, node->ran_at);
-                    node = held->nodes.get(key);
+                    const std::uint64_t stamp = held->nodes.stamp();
+                    const bool changed = sources_changed_locked(held, key, node, node->ran_at);
+                    if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
                     if (node == nullptr) continue;
                     if (!changed) {
                         node->level = DirtyLevel::Clean;
@@ -274,13 +285,14 @@ void take_turn_end() {
 }
 
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
-// cleanups and the computation.
-void recompute_locked(Held& held, NodeKey key, Node& node) {
-    if (!node.compute) return;
+// cleanups and the computation. Returns the node's entry as it is then (null when it is gone).
+Node* recompute_locked(Held& held, NodeKey key, Node& node) {
+    if (!node.compute) return &node;
     detail::Rc<detail::ComputeBase> compute = node.compute;
     node.computing = true;
     OwnerKey saved_owner;
     bool ran = false;
+    const std::uint64_t stamp = held->nodes.stamp();
     {
         // A failed or refused run leaves the memo's value and mark as they were.
         struct Abandon {
@@ -302,9 +314,11 @@ void recompute_locked(Held& held, NodeKey key, Node& node) {
     }
 
     held.acquire();
+    Node* memo;
     if (ran) {
         Runtime& runtime = *held;
-        if (Node* memo = end_run_locked(runtime, key, saved_owner)) {
+        memo = end_run_locked(runtime, key, saved_owner, &node, stamp);
+        if (memo != nullptr) {
             memo->computing = false;
             memo->ran_at = runtime.tick;
             memo->level = DirtyLevel::Clean;
@@ -313,14 +327,18 @@ void recompute_locked(Held& held, NodeKey key, Node& node) {
                 ++runtime.tick;
             }
         }
+    } else {
+        memo = held->nodes.stamp() == stamp ? &node : held->nodes.get(key);
     }
-    if (compute.get()->ref_count() == 1) {
+    if (compute.get()->ref_count() == 1) [[unlikely]] {
         // The memo was disposed while it computed: its computation and the values it keeps are
         // destroyed with the runtime released, as their destructors may reach it.
         held.release();
         compute.reset();
         held.acquire();
+        return held->nodes.get(key);
     }
+    return memo;
 }
 
 }  // namespace
@@ -450,23 +468,17 @@ void end_turn() {
     // The dropped callbacks are destroyed here, unrun, outside the runtime.
 }
 
-Node* update_memo_locked(Held& held, NodeKey key) {
-    Node* node = held->nodes.get(key);
-    if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean ||
-        node->computing) {
-        return node;
-    }
+Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
     if (node->level == DirtyLevel::Check) {
         // Every source is brought up to date (no early stop), since the memo may read them all.
         const std::uint64_t ran_at = node->ran_at;
         bool changed = false;
         for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
             const NodeKey source = node->sources[i].node;
-            const Node* read = held->nodes.get(source);
-            if (read != nullptr && read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean &&
-                !read->computing) {
+            Node* read = &held->nodes.live(source);
+            if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
                 const std::uint64_t stamp = held->nodes.stamp();
-                read = update_memo_locked(held, source);
+                read = update_marked_memo_locked(held, source, read);
                 if (held->nodes.stamp() != stamp) {
                     node = held->nodes.get(key);
                     if (node == nullptr) return nullptr;
@@ -479,8 +491,16 @@ Node* update_memo_locked(Held& held, NodeKey key) {
             return node;
         }
     }
-    recompute_locked(held, key, *node);
-    return held->nodes.get(key);
+    return recompute_locked(held, key, *node);
+}
+
+Node* update_memo_locked(Held& held, NodeKey key) {
+    Node* node = held->nodes.get(key);
+    if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean ||
+        node->computing) {
+        return node;
+    }
+    return update_marked_memo_locked(held, key, node);
 }
 
 void update_node(NodeKey key) {

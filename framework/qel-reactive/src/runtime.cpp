@@ -356,8 +356,8 @@ namespace {
 inline Node* read_memo_locked(Held& held, NodeKey key) {
     Node* node = held->nodes.get(key);
     if (node == nullptr) return nullptr;
-    if (node->level != DirtyLevel::Clean && !node->computing) {
-        node = update_memo_locked(held, key);
+    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
+        node = update_marked_memo_locked(held, key, node);
         if (node == nullptr) return nullptr;
     }
     if (!node->value) return nullptr;

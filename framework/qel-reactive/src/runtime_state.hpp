@@ -105,19 +105,37 @@ struct Runtime {
     std::vector<Node*> mark_stack;
     // Spare effect queues: a flush can nest (from a turn-end callback), so each drain takes its own.
     std::vector<std::vector<QueuedEffect>> queue_pool;
+    // The last observer looked up, with its entry and the table stamp at that time: while the stamp
+    // stays the same no entry was removed or moved, so the entry is still that observer's.
+    NodeKey cached_observer{};
+    Node* cached_entry = nullptr;
+    std::uint64_t cached_stamp = ~std::uint64_t{0};
 
     Node& node(NodeKey key) {
         Node* found = nodes.get(key);
         if (found == nullptr) [[unlikely]] invalid_key();
         return *found;
     }
+    // The entry of `observer`, from the one-entry cache when it still holds it: a run reads
+    // several nodes, and each read needs its observer's entry.
+    Node* observer_entry(NodeKey observer) {
+        if (observer == cached_observer && nodes.stamp() == cached_stamp) return cached_entry;
+        Node* reader = nodes.get(observer);
+        if (reader == nullptr) [[unlikely]] invalid_key();
+        remember_observer(observer, reader);
+        return reader;
+    }
+    void remember_observer(NodeKey observer, Node* entry) {
+        cached_observer = observer;
+        cached_entry = entry;
+        cached_stamp = nodes.stamp();
+    }
     // Records that the running observer, if any, read `source`.
     void track_read(NodeKey source, Node& read) {
         if (observers.empty()) return;
         const NodeKey observer = observers.back();
         if (observer.version == 0 || observer == source) return;
-        Node* reader = nodes.get(observer);
-        if (reader == nullptr) [[unlikely]] invalid_key();
+        Node* reader = observer_entry(observer);
         // A run usually reads what the last one read, in the same order.
         if (reader->tracking) {
             const Link* next = reader->sources.data() + reader->cursor;
@@ -204,6 +222,8 @@ private:
 // the memo's computation and cleanups. Returns the node's entry as it is then (null when it is gone);
 // also for a node that is not a memo.
 Node* update_memo_locked(Held& held, NodeKey key);
+// The same for `node`, the entry of memo `key`, known to be marked and not computing.
+Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node);
 
 // Runs `body` with `observer` on the observer stack and `owner` current; both are restored also when
 // the body fails. Called with the runtime released.

@@ -46,6 +46,15 @@ public:
         return &*slot.value;
     }
 
+    // The entry of a key known to be live, without the checks of `get`: for keys held by structures
+    // that are unlinked before their entry is removed (dependency edges). Checked in debug builds.
+    T& live(Key key) {
+#ifndef NDEBUG
+        if (get(key) == nullptr) qel::panic("qel-reactive: a dependency edge outlived its node");
+#endif
+        return *slots_.data()[key.index].value;
+    }
+
     bool contains(Key key) const {
         return key.index < size_ && slots_[key.index].version == key.version && (key.version & 1u) != 0;
     }
