@@ -83,34 +83,78 @@ bool defines(const Parsed& parsed, const std::string& reference, bool term) {
     return attribute.empty() ? it->second->value.has_value() : it->second->attribute(attribute) != nullptr;
 }
 
+// Parses one entry and indexes its definitions, reporting a bad tag, parse errors, definitions
+// made twice and a locale already read among `earlier`.
+Parsed parse_catalog_entry(const CatalogEntry& entry, const std::vector<Parsed>& earlier,
+                           std::vector<std::string>& problems) {
+    Parsed parsed{entry.locale, parse(entry.source), {}, {}};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::forLanguageTag(icu::StringPiece(entry.locale.data(), static_cast<std::int32_t>(entry.locale.size())), status);
+    if (U_FAILURE(status) || entry.locale.empty()) problems.push_back(fmt::format("{}: not a valid locale tag", entry.locale));
+    for (const ParseError& error : parsed.result.errors)
+        problems.push_back(fmt::format("{}: line {}: {}", entry.locale, error.line, error.message));
+    for (const Message& message : parsed.result.resource->messages) {
+        if (!parsed.messages.emplace(message.id, &message).second)
+            problems.push_back(fmt::format("{}: message {} is defined twice", entry.locale, message.id));
+    }
+    for (const Term& term : parsed.result.resource->terms) {
+        if (!parsed.terms.emplace(term.id, &term).second)
+            problems.push_back(fmt::format("{}: term -{} is defined twice", entry.locale, term.id));
+    }
+    if (std::any_of(earlier.begin(), earlier.end(), [&](const Parsed& p) { return p.locale == entry.locale; }))
+        problems.push_back(fmt::format("{}: locale listed twice", entry.locale));
+    return parsed;
+}
+
+void check_locale_coverage(const std::vector<Parsed>& locales, std::span<const std::string_view> expected_locales,
+                           std::vector<std::string>& problems) {
+    for (std::string_view expected : expected_locales) {
+        if (std::none_of(locales.begin(), locales.end(), [&](const Parsed& p) { return p.locale == expected; }))
+            problems.push_back(fmt::format("{}: no entry for this locale", expected));
+    }
+}
+
+// Every message and term a message refers to must be defined in its own locale.
+void check_message_references(const Parsed& parsed, const std::string& id, const Usage& usage,
+                              std::vector<std::string>& problems) {
+    for (const std::string& m : usage.messages)
+        if (!defines(parsed, m, false)) problems.push_back(fmt::format("{}: {} refers to missing message {}", parsed.locale, id, m));
+    for (const std::string& t : usage.terms)
+        if (!defines(parsed, t, true)) problems.push_back(fmt::format("{}: {} refers to missing term -{}", parsed.locale, id, t));
+}
+
+// A translation must exist in the default locale, with the same attributes, and use no variable
+// the default's message is not given.
+void check_message_against_default(const Parsed& parsed, const std::string& id, const Message& message,
+                                   const Usage& usage, const Parsed& reference, std::string_view default_locale,
+                                   std::vector<std::string>& problems) {
+    auto english = reference.messages.find(id);
+    if (english == reference.messages.end()) {
+        problems.push_back(fmt::format("{}: message {} is not in {}", parsed.locale, id, default_locale));
+        return;
+    }
+    if (shape_of(message) != shape_of(*english->second))
+        problems.push_back(fmt::format("{}: {} has other attributes than in {}", parsed.locale, id, default_locale));
+    Usage given = usage_of(*english->second);
+    for (const std::string& variable : usage.variables) {
+        if (!given.variables.contains(variable))
+            problems.push_back(fmt::format("{}: {} uses ${}, which {} does not", parsed.locale, id, variable, default_locale));
+    }
+}
+
+void check_missing_translations(const Parsed& parsed, const Parsed& reference, std::vector<std::string>& problems) {
+    for (const auto& [id, message] : reference.messages) {
+        if (!parsed.messages.contains(id)) problems.push_back(fmt::format("{}: missing message {}", parsed.locale, id));
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> check_catalog(const Catalog& catalog, std::span<const std::string_view> expected_locales) {
     std::vector<std::string> problems;
     std::vector<Parsed> locales;
-    for (const CatalogEntry& entry : catalog.entries) {
-        Parsed parsed{entry.locale, parse(entry.source), {}, {}};
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::forLanguageTag(icu::StringPiece(entry.locale.data(), static_cast<std::int32_t>(entry.locale.size())), status);
-        if (U_FAILURE(status) || entry.locale.empty()) problems.push_back(fmt::format("{}: not a valid locale tag", entry.locale));
-        for (const ParseError& error : parsed.result.errors)
-            problems.push_back(fmt::format("{}: line {}: {}", entry.locale, error.line, error.message));
-        for (const Message& message : parsed.result.resource->messages) {
-            if (!parsed.messages.emplace(message.id, &message).second)
-                problems.push_back(fmt::format("{}: message {} is defined twice", entry.locale, message.id));
-        }
-        for (const Term& term : parsed.result.resource->terms) {
-            if (!parsed.terms.emplace(term.id, &term).second)
-                problems.push_back(fmt::format("{}: term -{} is defined twice", entry.locale, term.id));
-        }
-        if (std::any_of(locales.begin(), locales.end(), [&](const Parsed& p) { return p.locale == entry.locale; }))
-            problems.push_back(fmt::format("{}: locale listed twice", entry.locale));
-        locales.push_back(std::move(parsed));
-    }
-    for (std::string_view expected : expected_locales) {
-        if (std::none_of(locales.begin(), locales.end(), [&](const Parsed& p) { return p.locale == expected; }))
-            problems.push_back(fmt::format("{}: no entry for this locale", expected));
-    }
+    for (const CatalogEntry& entry : catalog.entries) locales.push_back(parse_catalog_entry(entry, locales, problems));
+    check_locale_coverage(locales, expected_locales, problems);
 
     auto reference = std::find_if(locales.begin(), locales.end(),
                                   [&](const Parsed& p) { return p.locale == catalog.default_locale; });
@@ -120,30 +164,16 @@ std::vector<std::string> check_catalog(const Catalog& catalog, std::span<const s
     }
 
     for (const Parsed& parsed : locales) {
+        const bool is_reference = &parsed == &*reference;
         for (const auto& [id, message] : parsed.messages) {
             Usage usage = usage_of(*message);
-            for (const std::string& m : usage.messages)
-                if (!defines(parsed, m, false)) problems.push_back(fmt::format("{}: {} refers to missing message {}", parsed.locale, id, m));
-            for (const std::string& t : usage.terms)
-                if (!defines(parsed, t, true)) problems.push_back(fmt::format("{}: {} refers to missing term -{}", parsed.locale, id, t));
-            if (&parsed == &*reference) continue;
-            auto english = reference->messages.find(id);
-            if (english == reference->messages.end()) {
-                problems.push_back(fmt::format("{}: message {} is not in {}", parsed.locale, id, catalog.default_locale));
-                continue;
-            }
-            if (shape_of(*message) != shape_of(*english->second))
-                problems.push_back(fmt::format("{}: {} has other attributes than in {}", parsed.locale, id, catalog.default_locale));
-            Usage given = usage_of(*english->second);
-            for (const std::string& variable : usage.variables) {
-                if (!given.variables.contains(variable))
-                    problems.push_back(fmt::format("{}: {} uses ${}, which {} does not", parsed.locale, id, variable, catalog.default_locale));
+            check_message_references(parsed, id, usage, problems);
+            if (!is_reference) {
+                check_message_against_default(parsed, id, *message, usage, *reference, catalog.default_locale,
+                                              problems);
             }
         }
-        if (&parsed == &*reference) continue;
-        for (const auto& [id, message] : reference->messages) {
-            if (!parsed.messages.contains(id)) problems.push_back(fmt::format("{}: missing message {}", parsed.locale, id));
-        }
+        if (!is_reference) check_missing_translations(parsed, *reference, problems);
     }
     return problems;
 }

@@ -67,6 +67,119 @@ TitleList evaluate_titles(const TitleSources& sources, bool tracked) {
     return titles;
 }
 
+// What converting an item's kind needs besides the kind: where updates go, which item they
+// address and what the item runs when used.
+struct ToolbarItemWiring {
+    const ToolbarOwner& target;
+    const std::string& id;
+    const Action& action;
+};
+
+void convert_toolbar_kind(ToolbarItemKind::Button& /*kind*/, const ToolbarItemWiring& wiring,
+                          ToolbarItemSpec& record) {
+    record.kind.value = tbr::ButtonKind{};
+    if (wiring.action) record.action = qel_core::menu::register_command(wiring.action);
+}
+
+void convert_toolbar_kind(ToolbarItemKind::Segmented& kind, const ToolbarItemWiring& wiring, ToolbarItemSpec& record) {
+    tbr::SegmentedKind segmented;
+    segmented.segments.reserve(kind.segments.size());
+    for (Segment& segment : kind.segments) {
+        segmented.segments.push_back(tbr::ToolbarSegment{text_get_untracked(segment.label), std::move(segment.icon)});
+    }
+    Binding<std::uint64_t> selection = std::move(kind.selection);
+    std::uint64_t value = selection.get ? qel_reactive::untrack([&] { return selection.get(); }) : 0;
+    std::uint64_t count = segmented.segments.size();
+    segmented.selected = count == 0 ? 0 : std::min<std::uint64_t>(value, count - 1);
+    std::uint64_t initial = segmented.selected;
+    record.kind.value = std::move(segmented);
+    record.action = core::register_item(make_handler([selection, action = wiring.action](const ToolbarEvent& event) {
+        const auto* selected = std::get_if<ToolbarEvent::Selected>(&event.value);
+        if (selected == nullptr) return;
+        if (selection.set) selection.set(selected->index);
+        run_action(action);
+    }));
+    if (selection.get) {
+        // The unclamped value goes out: the service ignores an index beyond the segments.
+        keep_in_step<std::uint64_t>(
+            wiring.target, initial, [selection] { return selection.get(); },
+            [id = wiring.id](std::uint64_t index) {
+                return ToolbarItemUpdate{id, ToolbarItemUpdate::SetSelected{index}};
+            });
+    }
+}
+
+void convert_toolbar_kind(ToolbarItemKind::BoundToggle& kind, const ToolbarItemWiring& wiring,
+                          ToolbarItemSpec& record) {
+    Binding<bool> on = std::move(kind.on);
+    bool initial = on.get ? qel_reactive::untrack([&] { return on.get(); }) : false;
+    record.kind.value = tbr::ToggleKind{initial};
+    record.action = core::register_item(make_handler([on, action = wiring.action](const ToolbarEvent& event) {
+        const auto* toggled = std::get_if<ToolbarEvent::Toggled>(&event.value);
+        if (toggled == nullptr) return;
+        if (on.set) on.set(toggled->on);
+        run_action(action);
+    }));
+    if (on.get) {
+        keep_in_step<bool>(
+            wiring.target, initial, [on] { return on.get(); },
+            [id = wiring.id](bool value) {
+                return ToolbarItemUpdate{id, ToolbarItemUpdate::SetOn{value}};
+            });
+    }
+}
+
+void convert_toolbar_kind(ToolbarItemKind::Toggle& kind, const ToolbarItemWiring& wiring, ToolbarItemSpec& record) {
+    auto is_on = kind.is_on;
+    auto read = [is_on] { return is_on ? (*is_on)() : false; };
+    bool initial = qel_reactive::untrack(read);
+    record.kind.value = tbr::ToggleKind{initial};
+    record.action = core::register_item(
+        make_handler([read, action = wiring.action, id = wiring.id, target = wiring.target](const ToolbarEvent& event) {
+            const auto* toggled = std::get_if<ToolbarEvent::Toggled>(&event.value);
+            if (toggled == nullptr) return;
+            if (toggled->on != qel_reactive::untrack(read)) run_action(action);
+            // The control shows the app's state whatever the action did.
+            send(target, ToolbarItemUpdate{id, ToolbarItemUpdate::SetOn{qel_reactive::untrack(read)}});
+        }));
+    keep_in_step<bool>(wiring.target, initial, read, [id = wiring.id](bool value) {
+        return ToolbarItemUpdate{id, ToolbarItemUpdate::SetOn{value}};
+    });
+}
+
+void convert_toolbar_kind(ToolbarItemKind::Menu& kind, const ToolbarItemWiring& wiring, ToolbarItemSpec& record) {
+    // The service releases only the item's own command when the item leaves; the entries'
+    // commands go with the owner of this conversion, so a list rebuilt many times does not pile
+    // up commands nobody can reach any more.
+    record.kind.value = tbr::MenuKind{menus::convert_entries(std::move(kind.entries), menus::RegistrationMode::Owned)};
+    if (wiring.action) record.action = qel_core::menu::register_command(wiring.action);
+}
+
+void convert_toolbar_kind(ToolbarItemKind::Label& /*kind*/, const ToolbarItemWiring& /*wiring*/,
+                          ToolbarItemSpec& record) {
+    record.kind.value = tbr::TextKind{};
+}
+
+void convert_toolbar_kind(ToolbarItemKind::Separator& /*kind*/, const ToolbarItemWiring& /*wiring*/,
+                          ToolbarItemSpec& record) {
+    record.kind.value = tbr::SeparatorKind{};
+}
+
+// The enabled state as it is now, and, when it is computed, an effect that sends every change.
+void convert_toolbar_enabled(const Source<bool>& enabled, const ToolbarItemWiring& wiring, ToolbarItemSpec& record) {
+    if (const Source<bool>::Function* function = enabled.function()) {
+        record.enabled = enabled.get_untracked();
+        // No last value: the first run sends the value.
+        keep_in_step<bool>(
+            wiring.target, std::nullopt, [function = *function] { return (*function)(); },
+            [id = wiring.id](bool value) {
+                return ToolbarItemUpdate{id, ToolbarItemUpdate::SetEnabled{value}};
+            });
+    } else {
+        record.enabled = enabled.get_untracked();
+    }
+}
+
 core::ScopeId mount_fixed(std::vector<ToolbarItem> items, const ToolbarOwner& target, std::uint8_t scope_placement,
                           core::Predicate visibility) {
     TitleSources sources;
@@ -137,97 +250,9 @@ ToolbarItemSpec convert_item(ToolbarItem item, const ToolbarOwner& target, std::
     const std::string id = item.id;
     Action action = item.action;
 
-    std::visit(
-        [&](auto& kind) {
-            using K = std::decay_t<decltype(kind)>;
-            if constexpr (std::is_same_v<K, ToolbarItemKind::Button>) {
-                record.kind.value = tbr::ButtonKind{};
-                if (action) record.action = qel_core::menu::register_command(action);
-            } else if constexpr (std::is_same_v<K, ToolbarItemKind::Segmented>) {
-                tbr::SegmentedKind segmented;
-                segmented.segments.reserve(kind.segments.size());
-                for (Segment& segment : kind.segments) {
-                    segmented.segments.push_back(
-                        tbr::ToolbarSegment{text_get_untracked(segment.label), std::move(segment.icon)});
-                }
-                Binding<std::uint64_t> selection = std::move(kind.selection);
-                std::uint64_t value = selection.get ? qel_reactive::untrack([&] { return selection.get(); }) : 0;
-                std::uint64_t count = segmented.segments.size();
-                segmented.selected = count == 0 ? 0 : std::min<std::uint64_t>(value, count - 1);
-                std::uint64_t initial = segmented.selected;
-                record.kind.value = std::move(segmented);
-                record.action = core::register_item(make_handler([selection, action](const ToolbarEvent& event) {
-                    const auto* selected = std::get_if<ToolbarEvent::Selected>(&event.value);
-                    if (selected == nullptr) return;
-                    if (selection.set) selection.set(selected->index);
-                    run_action(action);
-                }));
-                if (selection.get) {
-                    // The unclamped value goes out: the service ignores an index beyond the segments.
-                    keep_in_step<std::uint64_t>(
-                        target, initial, [selection] { return selection.get(); },
-                        [id](std::uint64_t index) {
-                            return ToolbarItemUpdate{id, ToolbarItemUpdate::SetSelected{index}};
-                        });
-                }
-            } else if constexpr (std::is_same_v<K, ToolbarItemKind::BoundToggle>) {
-                Binding<bool> on = std::move(kind.on);
-                bool initial = on.get ? qel_reactive::untrack([&] { return on.get(); }) : false;
-                record.kind.value = tbr::ToggleKind{initial};
-                record.action = core::register_item(make_handler([on, action](const ToolbarEvent& event) {
-                    const auto* toggled = std::get_if<ToolbarEvent::Toggled>(&event.value);
-                    if (toggled == nullptr) return;
-                    if (on.set) on.set(toggled->on);
-                    run_action(action);
-                }));
-                if (on.get) {
-                    keep_in_step<bool>(
-                        target, initial, [on] { return on.get(); },
-                        [id](bool value) {
-                            return ToolbarItemUpdate{id, ToolbarItemUpdate::SetOn{value}};
-                        });
-                }
-            } else if constexpr (std::is_same_v<K, ToolbarItemKind::Toggle>) {
-                auto is_on = kind.is_on;
-                auto read = [is_on] { return is_on ? (*is_on)() : false; };
-                bool initial = qel_reactive::untrack(read);
-                record.kind.value = tbr::ToggleKind{initial};
-                record.action = core::register_item(make_handler([read, action, id, target](const ToolbarEvent& event) {
-                    const auto* toggled = std::get_if<ToolbarEvent::Toggled>(&event.value);
-                    if (toggled == nullptr) return;
-                    if (toggled->on != qel_reactive::untrack(read)) run_action(action);
-                    // The control shows the app's state whatever the action did.
-                    send(target, ToolbarItemUpdate{id, ToolbarItemUpdate::SetOn{qel_reactive::untrack(read)}});
-                }));
-                keep_in_step<bool>(target, initial, read, [id](bool value) {
-                    return ToolbarItemUpdate{id, ToolbarItemUpdate::SetOn{value}};
-                });
-            } else if constexpr (std::is_same_v<K, ToolbarItemKind::Menu>) {
-                // The service releases only the item's own command when the item leaves; the
-                // entries' commands go with the owner of this conversion, so a list rebuilt many
-                // times does not pile up commands nobody can reach any more.
-                record.kind.value =
-                    tbr::MenuKind{menus::convert_entries(std::move(kind.entries), menus::RegistrationMode::Owned)};
-                if (action) record.action = qel_core::menu::register_command(action);
-            } else if constexpr (std::is_same_v<K, ToolbarItemKind::Label>) {
-                record.kind.value = tbr::TextKind{};
-            } else {
-                record.kind.value = tbr::SeparatorKind{};
-            }
-        },
-        item.kind.value);
-
-    if (const Source<bool>::Function* enabled = item.enabled.function()) {
-        record.enabled = item.enabled.get_untracked();
-        // No last value: the first run sends the value.
-        keep_in_step<bool>(
-            target, std::nullopt, [enabled = *enabled] { return (*enabled)(); },
-            [id](bool value) {
-                return ToolbarItemUpdate{id, ToolbarItemUpdate::SetEnabled{value}};
-            });
-    } else {
-        record.enabled = item.enabled.get_untracked();
-    }
+    const ToolbarItemWiring wiring{target, id, action};
+    std::visit([&](auto& kind) { convert_toolbar_kind(kind, wiring, record); }, item.kind.value);
+    convert_toolbar_enabled(item.enabled, wiring, record);
     record.id = std::move(item.id);
     return record;
 }

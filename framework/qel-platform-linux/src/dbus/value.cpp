@@ -771,14 +771,14 @@ std::expected<DbusValue, DbusError> read_fixed_array(WireReader& r, char code, s
     }
 }
 
-}  // namespace
+std::expected<DbusValue, DbusError> cannot_read_type(std::string_view type) {
+    return fail("cannot read type " + dbus::quoted(type));
+}
 
-std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view type, unsigned depth) {
-    if (depth > MAX_DEPTH) return fail("value nests too deeply");
+// A value of one of the fixed-size basic types, named by its type code.
+std::expected<DbusValue, DbusError> decode_fixed_value(WireReader& r, char code) {
     using V = DbusValue;
-    auto cannot_read = [&] { return fail("cannot read type " + dbus::quoted(type)); };
-    if (type.empty()) return cannot_read();
-    switch (type[0]) {
+    switch (code) {
         case 'y': {
             auto v = r.read_u8();
             if (!v) return std::unexpected(v.error());
@@ -794,102 +794,128 @@ std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view
         case 'q': {
             auto v = r.read_u16();
             if (!v) return std::unexpected(v.error());
-            if (type[0] == 'n') return V::Int16{static_cast<std::int16_t>(*v)};
+            if (code == 'n') return V::Int16{static_cast<std::int16_t>(*v)};
             return V::UInt16{*v};
         }
         case 'i':
         case 'u': {
             auto v = r.read_u32();
             if (!v) return std::unexpected(v.error());
-            if (type[0] == 'i') return V::Int32{static_cast<std::int32_t>(*v)};
+            if (code == 'i') return V::Int32{static_cast<std::int32_t>(*v)};
             return V::UInt32{*v};
         }
-        case 'x':
-        case 't':
-        case 'd': {
+        default: {
             auto v = r.read_u64();
             if (!v) return std::unexpected(v.error());
-            if (type[0] == 'x') return V::Int64{static_cast<std::int64_t>(*v)};
-            if (type[0] == 't') return V::UInt64{*v};
+            if (code == 'x') return V::Int64{static_cast<std::int64_t>(*v)};
+            if (code == 't') return V::UInt64{*v};
             return V::Double{std::bit_cast<double>(*v)};
         }
-        case 's': {
-            auto text = read_string(r);
-            if (!text) return std::unexpected(text.error());
-            return V::String{std::move(*text)};
-        }
-        case 'o': {
-            auto text = read_string(r);
-            if (!text) return std::unexpected(text.error());
-            if (!is_valid_object_path(*text)) return fail("invalid object path " + dbus::quoted(*text));
-            return V::ObjectPath{std::move(*text)};
-        }
-        case 'g': {
-            auto text = read_signature(r);
-            if (!text) return std::unexpected(text.error());
-            return V::Signature{std::move(*text)};
-        }
-        case 'a': {
-            auto length = r.read_u32();
-            if (!length) return std::unexpected(length.error());
-            if (*length > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
-            std::string_view element = type.substr(1);
-            if (auto ok = r.align(type_alignment(element)); !ok) return std::unexpected(ok.error());
-            // The length is at most 64 MiB, so this cannot overflow.
-            if (*length > r.remaining()) return fail("array runs past the message");
-            if (element.size() == 1 && FIXED_CODES.find(element[0]) != std::string_view::npos) {
-                if (*length > 0 && depth + 1 > MAX_DEPTH) return fail("value nests too deeply");
-                return read_fixed_array(r, element[0], *length);
-            }
-            std::size_t end = r.position() + *length;
-            V::Array array{std::string(element), {}};
-            while (r.position() < end) {
-                auto item = decode_value(r, element, depth + 1);
-                if (!item) return item;
-                array.items.push_back(std::move(*item));
-            }
-            if (r.position() > end) return fail("array items overrun the array length");
-            return array;
-        }
-        case '(': {
-            auto inside = container_inside(type, ')');
-            if (!inside) return cannot_read();
-            if (auto ok = r.align(8); !ok) return std::unexpected(ok.error());
-            V::Struct result;
-            std::string_view rest = *inside;
-            while (!rest.empty()) {
-                auto split = split_first_type(rest);
-                if (!split) return std::unexpected(split.error());
-                auto field = decode_value(r, split->first, depth + 1);
-                if (!field) return field;
-                result.fields.push_back(std::move(*field));
-                rest = split->second;
-            }
-            return result;
-        }
-        case '{': {
-            auto inside = container_inside(type, '}');
-            if (!inside) return cannot_read();
-            if (auto ok = r.align(8); !ok) return std::unexpected(ok.error());
-            auto split = split_first_type(*inside);
-            if (!split) return std::unexpected(split.error());
-            auto key = decode_value(r, split->first, depth + 1);
-            if (!key) return key;
-            auto value = decode_value(r, split->second, depth + 1);
-            if (!value) return value;
-            return V::DictEntry{std::move(*key), std::move(*value)};
-        }
-        case 'v': {
-            auto sig = read_signature(r);
-            if (!sig) return std::unexpected(sig.error());
-            auto split = split_first_type(*sig);
-            if (!split) return std::unexpected(split.error());
-            if (!split->second.empty()) return fail("variant signature is not a single complete type");
-            auto inner = decode_value(r, split->first, depth + 1);
-            if (!inner) return inner;
-            return V::Variant{std::move(*inner)};
-        }
-        default: return cannot_read();
+    }
+}
+
+// A string, object path or signature, named by its type code.
+std::expected<DbusValue, DbusError> decode_text_value(WireReader& r, char code) {
+    using V = DbusValue;
+    if (code == 'g') {
+        auto text = read_signature(r);
+        if (!text) return std::unexpected(text.error());
+        return V::Signature{std::move(*text)};
+    }
+    auto text = read_string(r);
+    if (!text) return std::unexpected(text.error());
+    if (code == 's') return V::String{std::move(*text)};
+    if (!is_valid_object_path(*text)) return fail("invalid object path " + dbus::quoted(*text));
+    return V::ObjectPath{std::move(*text)};
+}
+
+std::expected<DbusValue, DbusError> decode_array_value(WireReader& r, std::string_view type, unsigned depth) {
+    auto length = r.read_u32();
+    if (!length) return std::unexpected(length.error());
+    if (*length > MAX_ARRAY_LENGTH) return fail("array longer than 64 MiB");
+    std::string_view element = type.substr(1);
+    if (auto ok = r.align(type_alignment(element)); !ok) return std::unexpected(ok.error());
+    // The length is at most 64 MiB, so this cannot overflow.
+    if (*length > r.remaining()) return fail("array runs past the message");
+    if (element.size() == 1 && FIXED_CODES.find(element[0]) != std::string_view::npos) {
+        if (*length > 0 && depth + 1 > MAX_DEPTH) return fail("value nests too deeply");
+        return read_fixed_array(r, element[0], *length);
+    }
+    std::size_t end = r.position() + *length;
+    DbusValue::Array array{std::string(element), {}};
+    while (r.position() < end) {
+        auto item = decode_value(r, element, depth + 1);
+        if (!item) return item;
+        array.items.push_back(std::move(*item));
+    }
+    if (r.position() > end) return fail("array items overrun the array length");
+    return array;
+}
+
+std::expected<DbusValue, DbusError> decode_struct_value(WireReader& r, std::string_view type, unsigned depth) {
+    auto inside = container_inside(type, ')');
+    if (!inside) return cannot_read_type(type);
+    if (auto ok = r.align(8); !ok) return std::unexpected(ok.error());
+    DbusValue::Struct result;
+    std::string_view rest = *inside;
+    while (!rest.empty()) {
+        auto split = split_first_type(rest);
+        if (!split) return std::unexpected(split.error());
+        auto field = decode_value(r, split->first, depth + 1);
+        if (!field) return field;
+        result.fields.push_back(std::move(*field));
+        rest = split->second;
+    }
+    return result;
+}
+
+std::expected<DbusValue, DbusError> decode_dict_entry_value(WireReader& r, std::string_view type, unsigned depth) {
+    auto inside = container_inside(type, '}');
+    if (!inside) return cannot_read_type(type);
+    if (auto ok = r.align(8); !ok) return std::unexpected(ok.error());
+    auto split = split_first_type(*inside);
+    if (!split) return std::unexpected(split.error());
+    auto key = decode_value(r, split->first, depth + 1);
+    if (!key) return key;
+    auto value = decode_value(r, split->second, depth + 1);
+    if (!value) return value;
+    return DbusValue::DictEntry{std::move(*key), std::move(*value)};
+}
+
+std::expected<DbusValue, DbusError> decode_variant_value(WireReader& r, unsigned depth) {
+    auto sig = read_signature(r);
+    if (!sig) return std::unexpected(sig.error());
+    auto split = split_first_type(*sig);
+    if (!split) return std::unexpected(split.error());
+    if (!split->second.empty()) return fail("variant signature is not a single complete type");
+    auto inner = decode_value(r, split->first, depth + 1);
+    if (!inner) return inner;
+    return DbusValue::Variant{std::move(*inner)};
+}
+
+}  // namespace
+
+std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view type, unsigned depth) {
+    if (depth > MAX_DEPTH) return fail("value nests too deeply");
+    if (type.empty()) return cannot_read_type(type);
+    switch (type[0]) {
+        case 'y':
+        case 'b':
+        case 'n':
+        case 'q':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 't':
+        case 'd': return decode_fixed_value(r, type[0]);
+        case 's':
+        case 'o':
+        case 'g': return decode_text_value(r, type[0]);
+        case 'a': return decode_array_value(r, type, depth);
+        case '(': return decode_struct_value(r, type, depth);
+        case '{': return decode_dict_entry_value(r, type, depth);
+        case 'v': return decode_variant_value(r, depth);
+        default: return cannot_read_type(type);
     }
 }
 
