@@ -33,7 +33,7 @@ double panel_extent(double room, double minimum, double maximum, double margin) 
     return extent;
 }
 
-NodeId create_container(qel_pieces::decorators::ContainerProps props, layout::LayoutHandle layout, bool native, NodeId parent) {
+NodeId create_container(qel_draw::decorators::ContainerProps props, layout::LayoutHandle layout, bool native, NodeId parent) {
     NodeId node = tree::create_element("qel.container", AnyValue(std::move(props)), std::move(layout),
                                        Accessibility{}, native, false, qel_reactive::current_owner(),
                                        layout::LayoutHints{});
@@ -70,10 +70,10 @@ void CenteredPanelLayout::place(layout::LayoutHost& host, const std::vector<Node
 }
 
 NodeId mount_centered_panel(ChildBuilder content, bool wide, NodeId parent) {
-    using qel_pieces::decorators::ContainerProps;
+    using qel_draw::decorators::ContainerProps;
     NodeId outer = create_container(ContainerProps{}, std::make_shared<CenteredPanelLayout>(wide), true, parent);
     ContainerProps dimming;
-    dimming.background = qel_pieces::canvas::Paint(Rgba{0, 0, 0, 0.32});
+    dimming.background = qel_draw::canvas::Paint(Rgba{0, 0, 0, 0.32});
     dimming.reserved = kDimmingStyle;
     create_container(std::move(dimming), std::make_shared<StretchLayout>(), false, outer);
     ContainerProps rounded;

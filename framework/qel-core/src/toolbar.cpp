@@ -15,8 +15,6 @@
 
 namespace qel_core::toolbar {
 
-using qel_spec::toolbar::ToolbarItemKind;
-
 ToolbarPart& toolbar_part() { return tree::TreeState::get().part<ToolbarPart>(); }
 
 namespace {
@@ -139,7 +137,7 @@ void update_owned_item(const ToolbarOwner& owner, const ToolbarItemUpdate& updat
         auto scopes = part.scopes.borrow_mut();
         for (auto& [id, scope] : *scopes) {
             if (!(scope.owner == owner)) continue;
-            qel_spec::toolbar::apply_item_update(scope.items, update);
+            qel_core::toolbar::apply_item_update(scope.items, update);
             target = scope.window;
         }
     }
@@ -147,7 +145,7 @@ void update_owned_item(const ToolbarOwner& owner, const ToolbarItemUpdate& updat
     {
         auto bars = part.window_bars.borrow_mut();
         auto entry = std::find_if(bars->begin(), bars->end(), [&](const auto& bar) { return bar.first == *target; });
-        if (entry != bars->end()) qel_spec::toolbar::apply_item_update(entry->second, update);
+        if (entry != bars->end()) qel_core::toolbar::apply_item_update(entry->second, update);
     }
     if (tree::update_toolbar(*target, update)) apply_to_sent(*target, update);
 }

@@ -44,7 +44,7 @@ void handle_event(std::uint64_t handle, const ToolbarEvent& event) {
                 auto bars = toolbar_part().window_bars.borrow_mut();
                 auto entry =
                     std::find_if(bars->begin(), bars->end(), [&](const auto& bar) { return bar.first == window; });
-                if (entry != bars->end()) qel_spec::toolbar::apply_item_update(entry->second, *update);
+                if (entry != bars->end()) qel_core::toolbar::apply_item_update(entry->second, *update);
             }
             apply_to_sent(window, *update);
         }
@@ -103,14 +103,14 @@ std::optional<std::pair<NodeId, std::string>> find_item_by_handle(std::uint64_t 
 void apply_to_window_scopes(NodeId window, const ToolbarItemUpdate& update) {
     auto scopes = toolbar_part().scopes.borrow_mut();
     for (auto& [id, scope] : *scopes) {
-        if (scope.window == window) qel_spec::toolbar::apply_item_update(scope.items, update);
+        if (scope.window == window) qel_core::toolbar::apply_item_update(scope.items, update);
     }
 }
 
 void apply_to_sent(NodeId window, const ToolbarItemUpdate& update) {
     auto sent = toolbar_part().sent_bars.borrow_mut();
     auto found = sent->find(window);
-    if (found != sent->end()) qel_spec::toolbar::apply_item_update(found->second, update);
+    if (found != sent->end()) qel_core::toolbar::apply_item_update(found->second, update);
 }
 
 }  // namespace qel_core::toolbar

@@ -5,7 +5,7 @@
 
 #include "qel_core/toolbar_items.hpp"
 
-namespace qel_spec::toolbar {
+namespace qel_core::toolbar {
 
 std::uint8_t placement_rank(std::uint8_t placement) {
     // Leading group (1, 2) first, then the default place, then the trailing codes. A code outside
@@ -86,12 +86,6 @@ std::optional<ToolbarItem> remove_item(std::vector<ToolbarItem>& items, const st
     items.erase(found);
     return removed;
 }
-
-}  // namespace qel_spec::toolbar
-
-namespace qel_core::toolbar {
-
-using namespace qel_spec::toolbar;
 
 ToolbarItem item_structure(const ToolbarItem& item) {
     ToolbarItem structure = item;

@@ -18,12 +18,6 @@ namespace qel_core::toolbar {
 
 namespace {
 
-using qel_spec::toolbar::placement_rank;
-using qel_spec::toolbar::SearchKind;
-using qel_spec::toolbar::SegmentedKind;
-using qel_spec::toolbar::ToggleKind;
-using qel_spec::toolbar::ToolbarOp;
-
 // Hands out the stable handles of one window during a pass and records what they route to.
 class HandleStabiliser {
 public:
@@ -183,7 +177,7 @@ std::optional<std::vector<ToolbarItem>> merge_window(ToolbarPart& part, NodeId w
     HandleStabiliser stabiliser(part, window);
     for (ToolbarItem& item : unique) {
         if (item.action != 0) item.action = stabiliser.stabilise(item.id, item.action);
-        if (auto* menu_kind = item.kind.as<qel_spec::toolbar::MenuKind>()) {
+        if (auto* menu_kind = item.kind.as<qel_core::toolbar::MenuKind>()) {
             stabiliser.stabilise_menu(menu_kind->items, item.id);
         }
     }

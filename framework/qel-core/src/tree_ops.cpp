@@ -138,10 +138,10 @@ void set_menu_bar(std::vector<menu::MenuItem> menus) {
 void set_context_menu(NodeId element, std::vector<menu::MenuItem> menu) {
     call([&](NativeTree& installed) { installed.set_context_menu(element, std::move(menu)); });
 }
-bool set_header_items(NodeId window, std::vector<qel_spec::toolbar::ToolbarOp> ops) {
+bool set_header_items(NodeId window, std::vector<qel_core::toolbar::ToolbarOp> ops) {
     return call([&](NativeTree& installed) { return installed.set_header_items(window, std::move(ops)); });
 }
-bool update_toolbar(NodeId window, qel_spec::toolbar::ToolbarItemUpdate update) {
+bool update_toolbar(NodeId window, qel_core::toolbar::ToolbarItemUpdate update) {
     return call([&](NativeTree& installed) { return installed.update_toolbar(window, std::move(update)); });
 }
 void scroll_to(NodeId element, ScrollTarget target) {

@@ -17,7 +17,7 @@ namespace {
 
 using namespace layout_testing;
 namespace panel = qel_core::panel;
-using qel_pieces::decorators::ContainerProps;
+using qel_draw::decorators::ContainerProps;
 
 constexpr Rect kNotPlaced = {NAN, NAN, NAN, NAN};
 
@@ -151,7 +151,7 @@ TEST(MountCenteredPanel, BuildsOuterDimmingAndPanelThenTheContentInThePanel) {
             ContainerProps props;
         };
         ContainerProps dimming_props;
-        dimming_props.background = qel_pieces::canvas::Paint(qel_core::Rgba{0, 0, 0, 0.32});
+        dimming_props.background = qel_draw::canvas::Paint(qel_core::Rgba{0, 0, 0, 0.32});
         dimming_props.reserved = 2;
         ContainerProps panel_props;
         panel_props.corner_radius = 12;

@@ -66,7 +66,7 @@ TEST(ToolbarEvents, AStableHandleReachesTheHandlerOfTheRebuiltPiece) {
         toolbar::handle_event(stable, Event{Event::Toggled{true}});
         EXPECT_EQ(log, (std::vector<std::string>{"second:on"}));
         // Every copy on this side now says on; the widget already did, so nothing is sent.
-        EXPECT_TRUE(bar_item("t").kind.as<qel_spec::toolbar::ToggleKind>()->on);
+        EXPECT_TRUE(bar_item("t").kind.as<qel_core::toolbar::ToggleKind>()->on);
         toolbar::mark_dirty();
         EXPECT_EQ(recording.header_item_calls.size() + recording.toolbar_item_updates.size(), calls);
 
@@ -74,7 +74,7 @@ TEST(ToolbarEvents, AStableHandleReachesTheHandlerOfTheRebuiltPiece) {
         recording.dispatch_to_app(qel_core::NativeEvent{
             qel_core::EventKind::ToolbarItem, qel_core::event::Keyed{stable, qel_core::AnyValue(Event{Event::Toggled{false}})}});
         EXPECT_EQ(log, (std::vector<std::string>{"second:on", "second:off"}));
-        EXPECT_FALSE(bar_item("t").kind.as<qel_spec::toolbar::ToggleKind>()->on);
+        EXPECT_FALSE(bar_item("t").kind.as<qel_core::toolbar::ToggleKind>()->on);
     });
 }
 
@@ -101,7 +101,7 @@ TEST(ToolbarEvents, SubmissionsAndMisfittingEventsChangeNoCopyButReachTheHandler
         // A typed change does reach the scope, so the piece's own list carries it into later passes.
         toolbar::handle_event(bar_item("s").action, Event{Event::TextChanged{"cow"}});
         toolbar::relabel_items(scope, {{"Search", std::nullopt}});
-        EXPECT_EQ(bar_item("s").kind.as<qel_spec::toolbar::SearchKind>()->text, "cow");
+        EXPECT_EQ(bar_item("s").kind.as<qel_core::toolbar::SearchKind>()->text, "cow");
         ASSERT_EQ(recording.toolbar_item_updates.size(), updates + 1);  // only the relabel
         EXPECT_EQ(recording.toolbar_item_updates.back().second,
                   (ToolbarItemUpdate{"s", ToolbarItemUpdate::SetLabel{"Search", std::nullopt}}));
@@ -150,7 +150,7 @@ TEST(ToolbarEvents, AnEventForARemovedItemIsDroppedSilently) {
         ASSERT_TRUE(toolbar::lookup_handler(handler).has_value());
         toolbar::handle_event(stable, Event{Event::Toggled{true}});
         EXPECT_TRUE(log.empty());
-        EXPECT_FALSE(bar_item("new").kind.as<qel_spec::toolbar::ToggleKind>()->on);
+        EXPECT_FALSE(bar_item("new").kind.as<qel_core::toolbar::ToggleKind>()->on);
         EXPECT_EQ(logs->count(qel::log::Level::Warn, "") + logs->count(qel::log::Level::Error, ""), 0u);
 
         // A handle in no bar still reaches a handler registered under it.
@@ -159,7 +159,7 @@ TEST(ToolbarEvents, AnEventForARemovedItemIsDroppedSilently) {
         // Handle 0 names no item, even though items without an action carry 0.
         toolbar::install_scope({}, {toggle("inert", false)});
         toolbar::handle_event(0, Event{Event::Toggled{true}});
-        EXPECT_FALSE(bar_item("inert").kind.as<qel_spec::toolbar::ToggleKind>()->on);
+        EXPECT_FALSE(bar_item("inert").kind.as<qel_core::toolbar::ToggleKind>()->on);
     });
 }
 

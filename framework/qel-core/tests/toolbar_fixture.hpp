@@ -10,10 +10,10 @@
 
 namespace toolbar_test {
 
-using qel_spec::toolbar::ToolbarItem;
-using qel_spec::toolbar::ToolbarItemKind;
-using qel_spec::toolbar::ToolbarItemUpdate;
-using qel_spec::toolbar::ToolbarOp;
+using qel_core::toolbar::ToolbarItem;
+using qel_core::toolbar::ToolbarItemKind;
+using qel_core::toolbar::ToolbarItemUpdate;
+using qel_core::toolbar::ToolbarOp;
 
 inline ToolbarItem item_of(std::string id, ToolbarItemKind kind, std::uint64_t action = 0, std::uint8_t placement = 0) {
     ToolbarItem item;
@@ -26,28 +26,28 @@ inline ToolbarItem item_of(std::string id, ToolbarItemKind kind, std::uint64_t a
 }
 
 inline ToolbarItem button(std::string id, std::uint64_t action = 0, std::uint8_t placement = 0) {
-    return item_of(std::move(id), {qel_spec::toolbar::ButtonKind{}}, action, placement);
+    return item_of(std::move(id), {qel_core::toolbar::ButtonKind{}}, action, placement);
 }
 
 inline ToolbarItem toggle(std::string id, bool on, std::uint64_t action = 0) {
-    return item_of(std::move(id), {qel_spec::toolbar::ToggleKind{on}}, action);
+    return item_of(std::move(id), {qel_core::toolbar::ToggleKind{on}}, action);
 }
 
 inline ToolbarItem search(std::string id, std::string text = {}, std::uint64_t action = 0) {
-    return item_of(std::move(id), {qel_spec::toolbar::SearchKind{std::move(text), "Find", {}}}, action);
+    return item_of(std::move(id), {qel_core::toolbar::SearchKind{std::move(text), "Find", {}}}, action);
 }
 
 inline ToolbarItem segmented(std::string id, std::vector<std::string> labels, std::uint64_t selected,
                              std::uint64_t action = 0) {
-    qel_spec::toolbar::SegmentedKind kind;
+    qel_core::toolbar::SegmentedKind kind;
     for (std::string& label : labels) kind.segments.push_back({std::move(label), {}});
     kind.selected = selected;
     return item_of(std::move(id), {std::move(kind)}, action);
 }
 
-inline ToolbarItem text_item(std::string id) { return item_of(std::move(id), {qel_spec::toolbar::TextKind{}}); }
+inline ToolbarItem text_item(std::string id) { return item_of(std::move(id), {qel_core::toolbar::TextKind{}}); }
 
-inline ToolbarItem separator(std::string id) { return item_of(std::move(id), {qel_spec::toolbar::SeparatorKind{}}); }
+inline ToolbarItem separator(std::string id) { return item_of(std::move(id), {qel_core::toolbar::SeparatorKind{}}); }
 
 inline std::vector<std::string> ids(const std::vector<ToolbarItem>& items) {
     std::vector<std::string> out;

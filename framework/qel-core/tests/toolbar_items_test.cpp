@@ -45,10 +45,10 @@ TEST(ToolbarItemUpdates, EachVariantAppliesOnlyToTheKindsItFits) {
         {"disable a text item", text_item("x"), U{"x", U::SetEnabled{false}}, true,
          with(text_item("x"), [](ToolbarItem& i) { i.enabled = false; })},
         {"suggestions to a search field", search("s"), U{"s", U::SetSuggestions{{"one", "two"}}}, true,
-         with(search("s"), [](ToolbarItem& i) { i.kind.as<qel_spec::toolbar::SearchKind>()->suggestions = {"one", "two"}; })},
+         with(search("s"), [](ToolbarItem& i) { i.kind.as<qel_core::toolbar::SearchKind>()->suggestions = {"one", "two"}; })},
         {"suggestions to a button", button("s"), U{"s", U::SetSuggestions{{"one"}}}, false, button("s")},
         {"placeholder to a search field", search("s"), U{"s", U::SetPlaceholder{"Look"}}, true,
-         with(search("s"), [](ToolbarItem& i) { i.kind.as<qel_spec::toolbar::SearchKind>()->placeholder = "Look"; })},
+         with(search("s"), [](ToolbarItem& i) { i.kind.as<qel_core::toolbar::SearchKind>()->placeholder = "Look"; })},
         {"placeholder to a segmented item", segmented("s", {"a"}, 0), U{"s", U::SetPlaceholder{"Look"}}, false,
          segmented("s", {"a"}, 0)},
         {"label without tooltip clears the tooltip", tooltipped, U{"b", U::SetLabel{"New", std::nullopt}}, true,
@@ -63,43 +63,43 @@ TEST(ToolbarItemUpdates, EachVariantAppliesOnlyToTheKindsItFits) {
     };
     for (const UpdateCase& c : cases) {
         std::vector<ToolbarItem> items{c.item};
-        EXPECT_EQ(qel_spec::toolbar::apply_item_update(items, c.update), c.applies) << c.name;
+        EXPECT_EQ(qel_core::toolbar::apply_item_update(items, c.update), c.applies) << c.name;
         EXPECT_EQ(items[0], c.expected) << c.name;
         std::vector<ToolbarItem> again{c.item};
-        EXPECT_EQ(qel_spec::toolbar::apply_update_to_items(again, c.update), c.applies) << c.name;
+        EXPECT_EQ(qel_core::toolbar::apply_update_to_items(again, c.update), c.applies) << c.name;
         EXPECT_EQ(again, items) << c.name;
     }
 }
 
 TEST(ToolbarItemUpdates, OnlyTheFirstItemWithTheIdIsConsidered) {
     std::vector<ToolbarItem> items{button("other"), toggle("t", false), toggle("t", false)};
-    EXPECT_TRUE(qel_spec::toolbar::apply_item_update(items, U{"t", U::SetOn{true}}));
+    EXPECT_TRUE(qel_core::toolbar::apply_item_update(items, U{"t", U::SetOn{true}}));
     EXPECT_EQ(items[1], toggle("t", true));
     EXPECT_EQ(items[2], toggle("t", false));
 
     // A first item of the wrong kind hides a later one that would fit.
     std::vector<ToolbarItem> mixed{button("t"), toggle("t", false)};
-    EXPECT_FALSE(qel_spec::toolbar::apply_item_update(mixed, U{"t", U::SetOn{true}}));
+    EXPECT_FALSE(qel_core::toolbar::apply_item_update(mixed, U{"t", U::SetOn{true}}));
     EXPECT_EQ(mixed[1], toggle("t", false));
 
     std::vector<ToolbarItem> none;
-    EXPECT_FALSE(qel_spec::toolbar::apply_item_update(none, U{"t", U::SetEnabled{true}}));
+    EXPECT_FALSE(qel_core::toolbar::apply_item_update(none, U{"t", U::SetEnabled{true}}));
 }
 
 TEST(ToolbarItemLists, InsertClampsAndRemoveTakesTheFirstMatch) {
     std::vector<ToolbarItem> items{button("a"), button("b"), button("c")};
-    qel_spec::toolbar::insert_item(items, 100, button("d"));
-    qel_spec::toolbar::insert_item(items, 0, button("z"));
-    qel_spec::toolbar::insert_item(items, 2, button("m"));
+    qel_core::toolbar::insert_item(items, 100, button("d"));
+    qel_core::toolbar::insert_item(items, 0, button("z"));
+    qel_core::toolbar::insert_item(items, 2, button("m"));
     EXPECT_EQ(ids(items), (std::vector<std::string>{"z", "a", "m", "b", "c", "d"}));
 
     std::vector<ToolbarItem> before = items;
-    EXPECT_FALSE(qel_spec::toolbar::remove_item(items, "q").has_value());
-    EXPECT_FALSE(qel_spec::toolbar::remove_item(items, "").has_value());
+    EXPECT_FALSE(qel_core::toolbar::remove_item(items, "q").has_value());
+    EXPECT_FALSE(qel_core::toolbar::remove_item(items, "").has_value());
     EXPECT_EQ(items, before);
 
     items.push_back(toggle("m", true));
-    std::optional<ToolbarItem> removed = qel_spec::toolbar::remove_item(items, "m");
+    std::optional<ToolbarItem> removed = qel_core::toolbar::remove_item(items, "m");
     ASSERT_TRUE(removed.has_value());
     EXPECT_EQ(*removed, button("m"));
     EXPECT_EQ(ids(items), (std::vector<std::string>{"z", "a", "b", "c", "d", "m"}));
@@ -111,11 +111,11 @@ TEST(ToolbarItemLists, PlacementsSortByRankStably) {
         items.push_back(button(std::to_string(placement), 0, placement));
     }
     std::stable_sort(items.begin(), items.end(), [](const ToolbarItem& a, const ToolbarItem& b) {
-        return qel_spec::toolbar::placement_rank(a.placement) < qel_spec::toolbar::placement_rank(b.placement);
+        return qel_core::toolbar::placement_rank(a.placement) < qel_core::toolbar::placement_rank(b.placement);
     });
     EXPECT_EQ(ids(items), (std::vector<std::string>{"1", "2", "0", "3", "5", "4"}));
     // An out-of-range code goes with the trailing placements rather than anywhere surprising.
-    EXPECT_EQ(qel_spec::toolbar::placement_rank(200), qel_spec::toolbar::placement_rank(4));
+    EXPECT_EQ(qel_core::toolbar::placement_rank(200), qel_core::toolbar::placement_rank(4));
 }
 
 struct StructureCase {
@@ -135,11 +135,11 @@ TEST(ToolbarItemStructure, StateFieldsAreIgnoredAndEverythingElseCounts) {
         return item;
     };
     auto menu_with = [](qel_core::menu::CommandId command) {
-        return item_of("m", {qel_spec::toolbar::MenuKind{{MenuAction{"Open", {}, {}, {}, command}}}}, 5);
+        return item_of("m", {qel_core::toolbar::MenuKind{{MenuAction{"Open", {}, {}, {}, command}}}}, 5);
     };
     ToolbarItem full_search = search("s", "typed");
-    full_search.kind.as<qel_spec::toolbar::SearchKind>()->suggestions = {"x"};
-    full_search.kind.as<qel_spec::toolbar::SearchKind>()->placeholder = "other";
+    full_search.kind.as<qel_core::toolbar::SearchKind>()->suggestions = {"x"};
+    full_search.kind.as<qel_core::toolbar::SearchKind>()->placeholder = "other";
     const std::vector<StructureCase> cases = {
         {"label, tooltip and enabled", button("b", 3), state_changed(button("b", 3)), true},
         {"toggle state", toggle("t", false, 4), state_changed(toggle("t", true, 4)), true},
@@ -175,8 +175,8 @@ TEST(ToolbarItemStructure, TheStructureCopyHasTheStateReset) {
     EXPECT_EQ(structure.label, "");
     EXPECT_FALSE(structure.tooltip.has_value());
     EXPECT_TRUE(structure.enabled);
-    EXPECT_EQ(structure.kind.as<qel_spec::toolbar::SegmentedKind>()->selected, 0u);
-    EXPECT_EQ(structure.kind.as<qel_spec::toolbar::SegmentedKind>()->segments.size(), 2u);
+    EXPECT_EQ(structure.kind.as<qel_core::toolbar::SegmentedKind>()->selected, 0u);
+    EXPECT_EQ(structure.kind.as<qel_core::toolbar::SegmentedKind>()->segments.size(), 2u);
     EXPECT_EQ(structure.action, 9u);
     EXPECT_EQ(structure.placement, 3);
 }

@@ -86,13 +86,13 @@ TEST(ToolbarRebuild, StateChangesGoOutAsUpdatesInAFixedOrder) {
         ASSERT_EQ(recording.header_item_calls.size(), 1u);
 
         std::vector<ToolbarItem> after = before;
-        after[0].kind.as<qel_spec::toolbar::ToggleKind>()->on = true;
-        auto* field = after[1].kind.as<qel_spec::toolbar::SearchKind>();
+        after[0].kind.as<qel_core::toolbar::ToggleKind>()->on = true;
+        auto* field = after[1].kind.as<qel_core::toolbar::SearchKind>();
         field->text = "new";
         field->suggestions = {"newer"};
         field->placeholder = "Search";
         after[1].label = "Find";
-        after[2].kind.as<qel_spec::toolbar::SegmentedKind>()->selected = 1;
+        after[2].kind.as<qel_core::toolbar::SegmentedKind>()->selected = 1;
         after[3].label = "Go";
         after[3].tooltip = "Go now";
         after[3].enabled = false;
@@ -253,10 +253,10 @@ TEST(ToolbarRebuild, MenuEntriesGetStableHandlesKeyedByTheirPosition) {
                 menu::MenuSubmenu{"More", {menu::MenuAction{"One", {}, {}, {}, entries[1]},
                                            menu::MenuAction{"Two", {}, {}, {}, entries[2]}}, menu::kNotStandardMenu},
             };
-            return item_of("m", {qel_spec::toolbar::MenuKind{std::move(items)}}, own);
+            return item_of("m", {qel_core::toolbar::MenuKind{std::move(items)}}, own);
         };
         auto handles_of = [](const ToolbarItem& item) {
-            const auto& entries = item.kind.as<qel_spec::toolbar::MenuKind>()->items;
+            const auto& entries = item.kind.as<qel_core::toolbar::MenuKind>()->items;
             const auto& submenu = std::get<menu::MenuSubmenu>(entries[2].value).items;
             return std::vector<menu::CommandId>{item.action, std::get<menu::MenuAction>(entries[0].value).command,
                                                 std::get<menu::MenuAction>(submenu[0].value).command,

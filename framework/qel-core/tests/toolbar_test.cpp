@@ -223,18 +223,18 @@ TEST(ToolbarScopes, OwnedItemUpdatesReachEveryCopyTheNativeSideAccepted) {
         });
         ASSERT_EQ(recording.toolbar_item_updates.size(), 1u);
         ASSERT_EQ(recording.header_item_calls.size(), 1u);  // refused: nothing stored as sent
-        EXPECT_TRUE(toolbar::snapshot()[0].kind.as<qel_spec::toolbar::ToggleKind>()->on);
+        EXPECT_TRUE(toolbar::snapshot()[0].kind.as<qel_core::toolbar::ToggleKind>()->on);
 
         // Once the bar exists, the whole bar goes over as inserts, with the updated state.
         recording.windows_without_bar.clear();
         toolbar::mark_dirty();
         ASSERT_EQ(recording.header_item_calls.size(), 2u);
         EXPECT_EQ(describe(recording.header_item_calls[1].second), (std::vector<std::string>{"+t@0"}));
-        EXPECT_TRUE(recording.header_bars[main][0].kind.as<qel_spec::toolbar::ToggleKind>()->on);
+        EXPECT_TRUE(recording.header_bars[main][0].kind.as<qel_core::toolbar::ToggleKind>()->on);
 
         // Accepted: the sent bar follows, so the next pass has nothing to send.
         toolbar::update_owned_item(owner, U{"t", U::SetOn{false}});
-        EXPECT_FALSE(toolbar::snapshot()[0].kind.as<qel_spec::toolbar::ToggleKind>()->on);
+        EXPECT_FALSE(toolbar::snapshot()[0].kind.as<qel_core::toolbar::ToggleKind>()->on);
         toolbar::mark_dirty();
         EXPECT_EQ(recording.header_item_calls.size(), 2u);
         EXPECT_EQ(recording.toolbar_item_updates.size(), 2u);

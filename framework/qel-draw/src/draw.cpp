@@ -1,9 +1,9 @@
-#include "qel_pieces/draw.hpp"
+#include "qel_draw/draw.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace qel_pieces::canvas {
+namespace qel_draw::canvas {
 
 bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
@@ -269,4 +269,4 @@ bool operator==(const Transform& x, const Transform& y) {
     return same_numbers({{x.a, y.a}, {x.b, y.b}, {x.c, y.c}, {x.d, y.d}, {x.e, y.e}, {x.f, y.f}});
 }
 
-}  // namespace qel_pieces::canvas
+}  // namespace qel_draw::canvas

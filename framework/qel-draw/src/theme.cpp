@@ -1,4 +1,4 @@
-#include "qel_pieces/theme.hpp"
+#include "qel_draw/theme.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <system_error>
 
-namespace qel_pieces::canvas {
+namespace qel_draw::canvas {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::string Rgba::fmt() const {
     return out;
 }
 
-}  // namespace qel_pieces::canvas
+}  // namespace qel_draw::canvas

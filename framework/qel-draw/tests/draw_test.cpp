@@ -1,11 +1,11 @@
-#include "qel_pieces/draw.hpp"
+#include "qel_draw/draw.hpp"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-namespace qel_pieces::canvas {
+namespace qel_draw::canvas {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -117,4 +117,4 @@ TEST(StrokeStyle, NeutralOnlyWithTheReplayDefaults) {
 }
 
 }  // namespace
-}  // namespace qel_pieces::canvas
+}  // namespace qel_draw::canvas

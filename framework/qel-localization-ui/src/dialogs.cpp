@@ -1,13 +1,16 @@
-#include "qel_pieces/dialogs.hpp"
+#include "qel_localization_ui/dialogs.hpp"
 
 #include <utility>
 
 #include "qel_localization/localizer.hpp"
 #include "qel_reactive/reactive.hpp"
 
-namespace qel_pieces::dialogs {
+namespace qel_localization_ui::dialogs {
 
 namespace present = qel_core::present;
+
+using qel_pieces::Text;
+using qel_pieces::text_get_untracked;
 
 Confirm::Confirm(const Text& title)
     : title_(text_get_untracked(title)),
@@ -52,4 +55,4 @@ present::Future<bool> Confirm::into_task() && {
     return await_confirmation(spec());
 }
 
-}  // namespace qel_pieces::dialogs
+}  // namespace qel_localization_ui::dialogs

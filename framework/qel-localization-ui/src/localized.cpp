@@ -62,13 +62,9 @@ LocalizedText about_acknowledgements_text() {
     return core_text("qel_about_acknowledgements");
 }
 
-}  // namespace qel_localization_ui
-
-namespace qel_pieces {
-
-Text text_from_localized(qel_localization_ui::LocalizedText text) {
-    auto shared = std::make_shared<const qel_localization_ui::LocalizedText>(std::move(text));
-    return Text::dynamic([shared] { return qel_localization_ui::resolve(*shared); });
+qel_pieces::Text text_from_localized(LocalizedText text) {
+    auto shared = std::make_shared<const LocalizedText>(std::move(text));
+    return qel_pieces::Text::dynamic([shared] { return resolve(*shared); });
 }
 
-}  // namespace qel_pieces
+}  // namespace qel_localization_ui

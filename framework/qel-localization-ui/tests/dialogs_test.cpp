@@ -1,4 +1,4 @@
-#include "qel_pieces/dialogs.hpp"
+#include "qel_localization_ui/dialogs.hpp"
 
 #include <gtest/gtest.h>
 

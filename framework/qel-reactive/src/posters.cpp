@@ -7,6 +7,7 @@
 
 #include "qel/panic.hpp"
 #include "qel_reactive/poster.hpp"
+#include "qel_reactive/timer_queue.hpp"
 
 namespace qel_reactive {
 

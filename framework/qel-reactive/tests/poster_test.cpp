@@ -10,6 +10,7 @@
 
 #include "qel/panic.hpp"
 #include "qel_reactive/poster.hpp"
+#include "qel_reactive/timer_queue.hpp"
 
 namespace qr = qel_reactive;
 

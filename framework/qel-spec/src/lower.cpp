@@ -11,17 +11,17 @@ namespace qel_spec {
 
 namespace {
 
-namespace canvas = qel_pieces::canvas;
+namespace canvas = qel_draw::canvas;
 using Words = std::array<double, 8>;
 
 constexpr double kOpaqueWhite = 4294967295.0;
 
 class Lowerer {
 public:
-    explicit Lowerer(std::size_t command_count) { list_.ops.reserve(command_count * qel_toolkit_gtk::DrawList::kRecordWords); }
+    explicit Lowerer(std::size_t command_count) { list_.ops.reserve(command_count * qel_spec::DrawList::kRecordWords); }
 
     void command(const canvas::DrawCommand& command);
-    qel_toolkit_gtk::DrawList finish() { return std::move(list_); }
+    qel_spec::DrawList finish() { return std::move(list_); }
 
 private:
     const Theme& theme() {
@@ -45,7 +45,7 @@ private:
     std::string points_text(const std::vector<canvas::Point>& points);
     std::string path_text(const canvas::Path& path);
 
-    qel_toolkit_gtk::DrawList list_;
+    qel_spec::DrawList list_;
     std::optional<Theme> theme_;
 };
 
@@ -327,13 +327,13 @@ void Lowerer::command(const canvas::DrawCommand& command) {
 
 }  // namespace
 
-qel_toolkit_gtk::DrawList lower_draw_commands(const qel_pieces::canvas::DrawCommands& commands) {
+qel_spec::DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands) {
     Lowerer lowerer(commands.size());
     for (const auto& command : commands) lowerer.command(command);
     return lowerer.finish();
 }
 
-qel_toolkit_gtk::DrawList lower_canvas(const qel_pieces::canvas::DrawCommands& commands) {
+qel_spec::DrawList lower_canvas(const qel_draw::canvas::DrawCommands& commands) {
     return lower_draw_commands(commands);
 }
 

@@ -95,7 +95,7 @@ std::vector<std::string> number_texts(const std::vector<double>& values) {
     return texts;
 }
 
-double polygon_geometry_id(const std::vector<qel_pieces::canvas::Point>& points) {
+double polygon_geometry_id(const std::vector<qel_draw::canvas::Point>& points) {
     std::uint64_t hash = kFnvOffset;
     mix(hash, std::uint64_t{points.size()});
     for (const auto& point : points) {
@@ -105,7 +105,7 @@ double polygon_geometry_id(const std::vector<qel_pieces::canvas::Point>& points)
     return finish_id(hash);
 }
 
-double path_geometry_id(const qel_pieces::canvas::Path& path) {
+double path_geometry_id(const qel_draw::canvas::Path& path) {
     std::uint64_t hash = kFnvOffset;
     for (const auto& el : path.elements) {
         mix(hash, static_cast<std::uint64_t>(el.kind));

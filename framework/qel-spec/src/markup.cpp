@@ -95,7 +95,7 @@ std::vector<std::string> feature_texts(const TextStyle& style) {
 }
 
 std::optional<std::uint16_t> TextStyle::css_weight(std::uint8_t weight) {
-    if (weight == qel_pieces::canvas::kWeightUnset) return std::nullopt;
+    if (weight == qel_draw::canvas::kWeightUnset) return std::nullopt;
     return static_cast<std::uint16_t>(100 * (weight + 1));
 }
 
@@ -156,7 +156,7 @@ std::string pango_markup(std::string_view text, const std::vector<TextRun>& runs
 
         bool link = run.link.has_value();
         bool span = needs_span(run);
-        bool bold = run.style.weight >= 5 && run.style.weight != qel_pieces::canvas::kWeightUnset;
+        bool bold = run.style.weight >= 5 && run.style.weight != qel_draw::canvas::kWeightUnset;
         bool italic = run.style.italic;
         bool underline = run.underline && !run.underline->color && run.underline->style == 0;
         bool strike = run.strikethrough && !run.strikethrough->color && run.strikethrough->style == 0;

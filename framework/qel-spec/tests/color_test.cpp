@@ -10,7 +10,7 @@
 namespace qel_spec {
 namespace {
 
-namespace canvas = qel_pieces::canvas;
+namespace canvas = qel_draw::canvas;
 
 class EnvGuard {
 public:

@@ -9,7 +9,7 @@
 namespace qel_spec {
 namespace {
 
-namespace canvas = qel_pieces::canvas;
+namespace canvas = qel_draw::canvas;
 using canvas::DrawCommands;
 using Record = std::vector<double>;
 
@@ -19,14 +19,14 @@ constexpr double kRedPacked = 4294901760.0;  // 0xFFFF0000
 
 Rgba red() { return {1, 0, 0, 1}; }
 
-std::vector<Record> records(const qel_toolkit_gtk::DrawList& list) {
+std::vector<Record> records(const qel_spec::DrawList& list) {
     std::vector<Record> out;
     EXPECT_EQ(list.ops.size() % 9, 0u);
     for (std::size_t i = 0; i + 9 <= list.ops.size(); i += 9) out.emplace_back(list.ops.begin() + i, list.ops.begin() + i + 9);
     return out;
 }
 
-std::vector<double> ops_of(const qel_toolkit_gtk::DrawList& list) {
+std::vector<double> ops_of(const qel_spec::DrawList& list) {
     std::vector<double> ops;
     for (const Record& r : records(list)) ops.push_back(r[0]);
     return ops;
@@ -63,7 +63,7 @@ TEST(PackColor, ChannelsAreTruncatedAndClamped) {
 }
 
 TEST(Lowering, EmptyListGivesNothing) {
-    qel_toolkit_gtk::DrawList list = lower_canvas({});
+    qel_spec::DrawList list = lower_canvas({});
     EXPECT_TRUE(list.ops.empty());
     EXPECT_TRUE(list.strings.empty());
 }
@@ -87,7 +87,7 @@ TEST(Lowering, FilledAndStrokedShapesPickTheirOps) {
         {3, 1, 2, 3, 4, 0, 0, 0, kRedPacked},  {4, 1, 2, 3, 4, 0, 0, 3, kRedPacked},
         {5, 1, 2, 3, 4, 90, 180, 3, kRedPacked}, {6, 1, 2, 3, 4, 0, 0, 0, kRedPacked},
     };
-    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    qel_spec::DrawList list = lower_canvas(commands);
     EXPECT_EQ(records(list), expected);
     EXPECT_TRUE(list.strings.empty());
 }
@@ -99,7 +99,7 @@ TEST(Lowering, PolygonsAndPathsCarryTheirGeometryAsText) {
         canvas::Fill{canvas::Shape::polygon({{0, 0}, {10, 0}, {5, 8.5}}), red()},
         canvas::Stroke{canvas::Shape::path(path), canvas::StrokeStyle{}, red()},
     };
-    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    qel_spec::DrawList list = lower_canvas(commands);
     std::vector<Record> got = records(list);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0][0], 11);
@@ -131,7 +131,7 @@ TEST(Lowering, OnlyAStyleThatDiffersFromTheDefaultWritesOp18) {
         canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), miter, red()},
         canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), dashed, red()},
     };
-    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    qel_spec::DrawList list = lower_canvas(commands);
     EXPECT_EQ(ops_of(list), (std::vector<double>{1, 18, 1, 18, 1}));
     EXPECT_EQ(records(list)[1], (Record{18, 0, 0, 4, 0, 0, 0, 0, 0}));
     EXPECT_EQ(records(list)[3], (Record{18, 1, 2, 10, 1, 2, 0, 0, 0}));
@@ -149,7 +149,7 @@ TEST(Lowering, GradientsPrecedeTheirShapeWhichTurnsWhite) {
         canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), dashed, radial},
         canvas::Fill{canvas::Shape::rect(0, 0, 1, 1), conic},
     };
-    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    qel_spec::DrawList list = lower_canvas(commands);
     std::vector<Record> expected = {
         {14, 1, 2, 3, 4, 2, 0, 0, 0},  {0, 0, 0, 1, 1, 0, 0, 0, 4294967295.0},
         {18, 0, 0, 10, 0, 1, 0, 0, 0}, {14, 5, 6, 7, 0, 1, 1, 0, 0},
@@ -169,7 +169,7 @@ TEST(Lowering, TextWritesAFontRecordOnlyWhenNeeded) {
                                 "Family\x1f");
     styled.weight = 6;
     DrawCommands commands = {plain, italic, styled};
-    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    qel_spec::DrawList list = lower_canvas(commands);
     std::vector<Record> expected = {
         {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked}, {19, 0, 1, 0, 0, 0, 0, 0, 0}, {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked},
         {19, 700, 0, 0, 0, 0, 0, 0, 0},       {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked},
@@ -186,7 +186,7 @@ TEST(Lowering, TextAlignmentsOutOfRangeStayInTheirOwnPartOfTheWord) {
     for (const Case& c : std::vector<Case>{
              {2, 3, 11}, {1, 0, 4}, {3, 1, 1}, {5, 0, 0}, {255, 2, 2}, {0, 5, 3}, {2, 255, 11}, {7, 9, 3}}) {
         canvas::DrawText text{"x", std::nullopt, false, canvas::kWeightUnset, 0, 0, 12, red(), c.horizontal, c.vertical};
-        qel_toolkit_gtk::DrawList list = lower_canvas({text});
+        qel_spec::DrawList list = lower_canvas({text});
         ASSERT_EQ(list.record_count(), 1u);
         EXPECT_EQ(list.ops[6], c.word) << int(c.horizontal) << "," << int(c.vertical);
     }
@@ -200,7 +200,7 @@ TEST(Lowering, RepeatsWritePositionsFourAtATime) {
     round.width = 2;
     canvas::Repeat five{canvas::Shape::ellipse(0, 0, 2, 2), {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, round, red()};
     canvas::Repeat filled{canvas::Shape::rect(0, 0, 1, 1), {{1, 1}}, std::nullopt, red()};
-    qel_toolkit_gtk::DrawList list = lower_canvas({empty, five, filled});
+    qel_spec::DrawList list = lower_canvas({empty, five, filled});
     std::vector<Record> expected = {
         {20, 5, 0, 0, 0, 0, 0, 0, 0},  {21, 1, 2, 3, 4, 5, 6, 7, 8}, {21, 9, 10, 0, 0, 0, 0, 0, 0},
         {18, 1, 0, 10, 0, 0, 0, 0, 0}, {4, 0, 0, 2, 2, 0, 0, 2, kRedPacked},
@@ -228,7 +228,7 @@ TEST(Lowering, ClipsImagesAndStateCommands) {
         canvas::Restore{},
         canvas::Transform{1, 2, 3, 4, 5, 6},
     };
-    qel_toolkit_gtk::DrawList list = lower_canvas(commands);
+    qel_spec::DrawList list = lower_canvas(commands);
     std::vector<Record> got = records(list);
     ASSERT_EQ(got.size(), 15u);
     EXPECT_EQ(got[0], (Record{17, 1, 2, 3, 4, 0, 0, 0, 0}));

@@ -102,7 +102,7 @@ TEST(Markdown, RunsCarryTheLabelFontAndOnlyTheirMarkersAttributes) {
     EXPECT_FALSE(link.underline->color);
     EXPECT_EQ(link.underline->style, 0);
     EXPECT_EQ(link.foreground, Color::role(ThemeRole::AccentText));
-    EXPECT_EQ(link.style.weight, qel_pieces::canvas::kWeightUnset);
+    EXPECT_EQ(link.style.weight, qel_draw::canvas::kWeightUnset);
     const TextRun& strike = parsed->runs[2];
     ASSERT_TRUE(strike.strikethrough);
     EXPECT_FALSE(strike.strikethrough->color);

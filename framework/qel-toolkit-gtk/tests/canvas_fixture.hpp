@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/draw_list.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
 namespace qel_toolkit_gtk::testing {

@@ -65,8 +65,8 @@ public:
     /* 40 */ virtual void set_items_and_value(NodeId /*element*/, std::vector<std::string> /*items*/, double /*value*/) {}
     /* 41 */ virtual void set_menu_bar(std::vector<menu::MenuItem> /*menus*/) {}
     /* 42 */ virtual void set_context_menu(NodeId /*element*/, std::vector<menu::MenuItem> /*menu*/) {}
-    /* 43 */ virtual bool set_header_items(NodeId /*window*/, std::vector<qel_spec::toolbar::ToolbarOp> /*ops*/) { return false; }
-    /* 44 */ virtual bool update_toolbar(NodeId /*window*/, qel_spec::toolbar::ToolbarItemUpdate /*update*/) { return false; }
+    /* 43 */ virtual bool set_header_items(NodeId /*window*/, std::vector<qel_core::toolbar::ToolbarOp> /*ops*/) { return false; }
+    /* 44 */ virtual bool update_toolbar(NodeId /*window*/, qel_core::toolbar::ToolbarItemUpdate /*update*/) { return false; }
     /* 45 */ virtual void scroll_to(NodeId /*element*/, ScrollTarget /*target*/) {}
     /* 46 */ virtual bool scroll_to_reveal(NodeId /*element*/, std::uint64_t /*row*/) { return false; }
     /* 47 */ virtual void update_props(NodeId /*element*/, AnyValue /*update*/, bool /*needs_layout*/) {}

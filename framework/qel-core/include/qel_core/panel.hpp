@@ -11,7 +11,7 @@
 #include "qel_core/layout.hpp"
 #include "qel_core/node_id.hpp"
 #include "qel_core/values.hpp"
-#include "qel_pieces/container_props.hpp"
+#include "qel_draw/container_props.hpp"
 
 namespace qel_core::panel {
 

@@ -18,9 +18,6 @@
 
 namespace qel_core::toolbar {
 
-using qel_spec::toolbar::ToolbarItem;
-using qel_spec::toolbar::ToolbarItemUpdate;
-
 // What a user did to a bar item: typed into or submitted a search field, switched a toggle, chose
 // a segment (tags 0 to 3). The backend queues it as the app-level event 45 with an `event::Keyed`
 // payload: the item's handle and the event.

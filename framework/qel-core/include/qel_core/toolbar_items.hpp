@@ -11,7 +11,7 @@
 
 #include "qel_core/menu_item.hpp"
 
-namespace qel_spec::toolbar {
+namespace qel_core::toolbar {
 
 struct ToolbarSegment {
     std::string label;  // also the segment's tooltip
@@ -166,13 +166,33 @@ void insert_item(std::vector<ToolbarItem>& items, std::uint64_t index, ToolbarIt
 // Removes and answers the first item with the id; none (list unchanged) when there is none.
 std::optional<ToolbarItem> remove_item(std::vector<ToolbarItem>& items, const std::string& id);
 
-}  // namespace qel_spec::toolbar
-
-namespace qel_core::toolbar {
-
 // A copy with the state (label, tooltip, enabled and the kind's state fields) reset, so that two
 // items compare equal exactly when updates alone can bring one to the other.
-qel_spec::toolbar::ToolbarItem item_structure(const qel_spec::toolbar::ToolbarItem& item);
-bool same_structure(const qel_spec::toolbar::ToolbarItem& a, const qel_spec::toolbar::ToolbarItem& b);
+ToolbarItem item_structure(const ToolbarItem& item);
+bool same_structure(const ToolbarItem& a, const ToolbarItem& b);
 
 }  // namespace qel_core::toolbar
+
+// The shared names of the toolbar vocabulary, as the backend and the pieces know them.
+namespace qel_spec::toolbar {
+
+using qel_core::toolbar::ButtonKind;
+using qel_core::toolbar::MenuKind;
+using qel_core::toolbar::SearchKind;
+using qel_core::toolbar::SegmentedKind;
+using qel_core::toolbar::SeparatorKind;
+using qel_core::toolbar::TextKind;
+using qel_core::toolbar::ToggleKind;
+using qel_core::toolbar::ToolbarItem;
+using qel_core::toolbar::ToolbarItemKind;
+using qel_core::toolbar::ToolbarItemUpdate;
+using qel_core::toolbar::ToolbarOp;
+using qel_core::toolbar::ToolbarSegment;
+
+using qel_core::toolbar::apply_item_update;
+using qel_core::toolbar::apply_update_to_items;
+using qel_core::toolbar::insert_item;
+using qel_core::toolbar::placement_rank;
+using qel_core::toolbar::remove_item;
+
+}  // namespace qel_spec::toolbar

@@ -3,6 +3,7 @@
 // uses: colours and the theme built from the tree's role colours, text styles and metrics, and the
 // accessibility record of an element.
 
+#include "qel_draw/color.hpp"
 #include "qel_spec/app.hpp"
 #include "qel_spec/color.hpp"
 #include "qel_spec/markup.hpp"
@@ -14,6 +15,6 @@ using qel_spec::Rgba;
 using qel_spec::TextMetrics;
 using qel_spec::TextStyle;
 using qel_spec::Theme;
-using qel_pieces::canvas::kThemeRoleCount;
+using qel_draw::canvas::kThemeRoleCount;
 
 }  // namespace qel_core

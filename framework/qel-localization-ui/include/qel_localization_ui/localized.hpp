@@ -48,11 +48,14 @@ LocalizedText about_licenses_text();
 LocalizedText settings_language_text();
 LocalizedText about_acknowledgements_text();
 
+// A dynamic text that resolves afresh on every read.
+qel_pieces::Text text_from_localized(LocalizedText text);
+
 }  // namespace qel_localization_ui
 
+// The pieces' name for the localised text.
 namespace qel_pieces {
 
-// A dynamic text that resolves afresh on every read.
-Text text_from_localized(qel_localization_ui::LocalizedText text);
+using qel_localization_ui::text_from_localized;
 
 }  // namespace qel_pieces

@@ -4,7 +4,7 @@
 // delayed task is also recorded in one locked queue with its deadline; whenever any delayed timer
 // fires, all of the firing thread's due tasks run, earliest first.
 
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,21 +28,6 @@ void post_main(Task task);
 // Runs `task` on the UI thread after at least `delay_ms`. Fatal before the backend installed the
 // poster.
 void post_delayed(std::uint32_t delay_ms, Task task);
-
-using Instant = std::chrono::steady_clock::time_point;
-
-// What the delayed poster is handed: running it runs `fire_due` for its entry.
-struct TimerHandle {
-    std::uint64_t id;
-    Instant deadline;
-    void operator()() const;
-};
-
-// Records `task` with deadline now + `delay_ms` for the calling thread.
-TimerHandle register_timer(std::uint32_t delay_ms, Task task);
-// Runs the entry `id` and every task of the calling thread due by the later of now and `deadline`,
-// earliest deadline first (ties by id). Tasks run outside the queue's lock.
-void fire_due(std::uint64_t id, Instant deadline);
 
 // The number of delayed tasks not yet run (diagnostics and tests).
 std::size_t delayed_task_count();

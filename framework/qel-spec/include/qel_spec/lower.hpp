@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "qel_pieces/draw.hpp"
+#include "qel_draw/draw.hpp"
 #include "qel_spec/color.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_spec {
 
+// The lowered list the backend's painter replays.
 struct DrawList {
     static constexpr std::size_t kRecordWords = 9;
     std::vector<double> ops;
@@ -23,10 +24,6 @@ struct DrawList {
     std::size_t record_count() const { return ops.size() / kRecordWords; }
     friend bool operator==(const DrawList&, const DrawList&) = default;
 };
-
-}  // namespace qel_toolkit_gtk
-
-namespace qel_spec {
 
 // Op codes of the records.
 enum class DrawOp : std::uint8_t {
@@ -58,8 +55,8 @@ enum class DrawOp : std::uint8_t {
     Blend = 25,
 };
 
-qel_toolkit_gtk::DrawList lower_canvas(const qel_pieces::canvas::DrawCommands& commands);
-qel_toolkit_gtk::DrawList lower_draw_commands(const qel_pieces::canvas::DrawCommands& commands);
+DrawList lower_canvas(const qel_draw::canvas::DrawCommands& commands);
+DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands);
 
 // The (horizontal, vertical) alignment of a text record's word 6.
 std::pair<std::uint8_t, std::uint8_t> decode_text_alignment(double word);
@@ -79,7 +76,7 @@ std::vector<std::string> gradient_stop_texts(const std::vector<GradientStop>& st
 std::vector<std::string> number_texts(const std::vector<double>& values);
 
 // A 53-bit identity of a polygon's or path's geometry, never 0, equal for equal geometry.
-double polygon_geometry_id(const std::vector<qel_pieces::canvas::Point>& points);
-double path_geometry_id(const qel_pieces::canvas::Path& path);
+double polygon_geometry_id(const std::vector<qel_draw::canvas::Point>& points);
+double path_geometry_id(const qel_draw::canvas::Path& path);
 
 }  // namespace qel_spec

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_draw/font_weight.hpp"
 #include "qel_spec/color.hpp"
 
 namespace qel_spec {
@@ -29,7 +30,7 @@ struct TextStyle {
     bool monospace = false;
     bool small_caps = false;
     bool old_style_numbers = false;
-    std::uint8_t weight = qel_pieces::canvas::kWeightUnset;  // 0..8 for CSS weights 100..900
+    std::uint8_t weight = qel_draw::canvas::kWeightUnset;  // 0..8 for CSS weights 100..900
 
     bool has_named_size() const { return font < kCustomSize; }
     // "tnum", "smcp", "onum", in that order, for the flags that are set.

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "qel_pieces/draw.hpp"
-#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/draw_list.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -24,7 +24,7 @@
 
 #include "qel_core/menu_item.hpp"
 #include "qel_spec/color.hpp"
-#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/draw_list.hpp"
 #include "qel_spec/symbols.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"

@@ -3,9 +3,9 @@
 // system appearance; until then, and on every other thread, a built-in palette chosen by QEL_THEME
 // stands in. It lives beside the colour types so that `Color::resolve` needs no other layer.
 
-#include "qel_pieces/draw.hpp"
+#include "qel_draw/color.hpp"
 
-namespace qel_pieces::canvas {
+namespace qel_draw::canvas {
 
 // The built-in dark (true) or light (false) palette, with the dark flag equal to the argument.
 Theme builtin_theme(bool dark);
@@ -15,4 +15,4 @@ Theme current_theme();
 // Installs the calling thread's palette, replacing any earlier one; nothing removes it again.
 void set_theme_palette(const Theme& theme);
 
-}  // namespace qel_pieces::canvas
+}  // namespace qel_draw::canvas

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "qel_pieces/draw.hpp"
+#include "qel_draw/draw.hpp"
 
-namespace qel_pieces::decorators {
+namespace qel_draw::decorators {
 
 using canvas::Color;
 using canvas::Paint;
@@ -43,4 +43,4 @@ struct ContainerProps {
     friend bool operator==(const ContainerProps&, const ContainerProps&) = default;
 };
 
-}  // namespace qel_pieces::decorators
+}  // namespace qel_draw::decorators

@@ -10,16 +10,16 @@
 #include "qel_core/present.hpp"
 #include "qel_pieces/text.hpp"
 
-namespace qel_pieces::dialogs {
+namespace qel_localization_ui::dialogs {
 
 class Confirm {
 public:
     // The title is read now, untracked; the button labels are formatted in the active locale now,
     // so a later change of language leaves this confirmation's buttons as they are.
-    explicit Confirm(const Text& title);
+    explicit Confirm(const qel_pieces::Text& title);
 
-    Confirm message(const Text& text) &&;
-    Confirm confirm_label(const Text& text) &&;
+    Confirm message(const qel_pieces::Text& text) &&;
+    Confirm confirm_label(const qel_pieces::Text& text) &&;
     Confirm destructive() &&;
 
     // The alert this confirmation presents.
@@ -34,5 +34,12 @@ private:
     std::optional<std::string> message_;
     bool destructive_ = false;
 };
+
+}  // namespace qel_localization_ui::dialogs
+
+// The pieces' name for the confirmation.
+namespace qel_pieces::dialogs {
+
+using qel_localization_ui::dialogs::Confirm;
 
 }  // namespace qel_pieces::dialogs
