@@ -239,8 +239,14 @@ TEST_F(DbusConnectionTest, ACallWithNoAnswerTimesOutAndLeavesTheConnectionOpen) 
 TEST_F(DbusConnectionTest, TheBusGoingAwayWakesAWaitingCallAsClosed) {
     Socket peer = silent_peer("com.example.Silent");
     Connection connection = open();
+    // The bus goes once the call has reached the peer, so the caller is surely waiting for it.
     std::thread killer([&] {
-        std::this_thread::sleep_for(200ms);
+        for (;;) {
+            auto raw = read_message(peer);
+            if (!raw) break;
+            auto message = decode_message(*raw);
+            if (message && message->member == "Wait") break;
+        }
         bus_->kill();
     });
     // A time-out far beyond the kill: only the closing can end this wait as closed.
