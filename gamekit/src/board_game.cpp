@@ -42,9 +42,6 @@ using qel_core::NodeId;
 
 namespace {
 
-constexpr std::uint8_t kGestureTouches = 4;
-constexpr std::uint8_t kPhaseBegan = 0;
-constexpr std::uint8_t kPhaseEnded = 3;
 constexpr double kMaxFrameStep = 0.1;
 constexpr double kGameOverDelay = 1.5;
 constexpr double kCueInterval = 0.065;
@@ -134,7 +131,7 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
         draw_board(*context, painter, width, height);
     };
     piece.on_mount.emplace_back([context](NodeId node) {
-        qel_core::tree::enable_gesture(node, kGestureTouches, false);
+        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
         qel_pieces::attach_handler(node, [context](const qel_core::NativeEvent& event) {
             if (event.kind != qel_core::EventKind::Touches) return;
             const auto* touches = event.as<qel_core::event::Touches>();
@@ -202,7 +199,7 @@ BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
         props.background = qel_pieces::decorators::Paint(context->spec.accent);
         NodeId root = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(props),
-            std::make_shared<qel_core::layout::OverlayLayout>(false, 4), {}, false);
+            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
         qel_pieces::build(board_area(context), root);
         qel_pieces::build(animation::animator([context] { return needs_frames(*context); },
                                               [context](const qel_core::frame::FrameTick& frame) {
@@ -284,7 +281,7 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         double height = 0;
         {
             auto writing = context.state.write();
-            if (point.phase == kPhaseBegan && !writing->tracked_pointer) writing->tracked_pointer = point.id;
+            if (point.phase == qel_core::event::TouchPhase::Began && !writing->tracked_pointer) writing->tracked_pointer = point.id;
             if (!every_point && writing->tracked_pointer != std::optional<std::uint64_t>(point.id)) continue;
             width = writing->width;
             height = writing->height;
@@ -300,7 +297,7 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         }
         // Also for a point skipped while the board had no size: a lifted finger that stayed tracked
         // would leave a one-finger game deaf to every later touch.
-        if (point.phase >= kPhaseEnded) context.state.write()->tracked_pointer.reset();
+        if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.write()->tracked_pointer.reset();
     }
     context.redraw.notify();
     context.animate.notify();

@@ -245,7 +245,7 @@ BoxedPiece game_screen(BoxedPiece top_bar, BoxedPiece status_area, BoxedPiece ma
     BoxedPiece board = qel_pieces::make_piece([main = std::move(main)](const NodeId& parent) mutable {
         NodeId container = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-            std::make_shared<qel_core::layout::OverlayLayout>(false, 4), {}, false);
+            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
         if (main) qel_pieces::build(std::move(main), container);
         return container;
     });

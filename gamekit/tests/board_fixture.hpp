@@ -81,7 +81,7 @@ struct Tiles {
 class TilesGame final : public BoardGame<Tiles, Tiles> {
 public:
     bool touch_all = false;
-    std::uint8_t alignment = 5;
+    qel_core::layout::Alignment alignment = qel_core::layout::Alignment::Trailing;
     // Replaces the scores from the board when set.
     std::optional<std::vector<std::uint32_t>> forced_scores;
 
@@ -125,11 +125,11 @@ public:
         }
     }
     BoardImages extra_images(double, double) override { return {std::nullopt}; }
-    std::vector<BoardCue> pointer(Tiles& model, std::uint8_t phase, double x, double y, double width,
+    std::vector<BoardCue> pointer(Tiles& model, qel_core::event::TouchPhase phase, double x, double y, double width,
                                   double height) const override {
-        log.push_back("pointer " + std::to_string(phase) + " " + number(x) + " " + number(y) + " " + number(width) +
-                      " " + number(height));
-        if (phase != 0) return {};
+        log.push_back("pointer " + std::to_string(static_cast<int>(phase)) + " " + number(x) + " " + number(y) + " " +
+                      number(width) + " " + number(height));
+        if (phase != qel_core::event::TouchPhase::Began) return {};
         auto column = static_cast<std::size_t>(std::clamp(std::floor(x * 3), 0.0, 2.0));
         auto row = static_cast<std::size_t>(std::clamp(std::floor(y * 3), 0.0, 2.0));
         std::uint32_t& cell = model.cells[row * 3 + column];
@@ -178,7 +178,7 @@ public:
             pieces.push_back(chrome::section_label(label_gk_score()));
         return pieces;
     }
-    std::uint8_t pause_alignment() const override { return alignment; }
+    qel_core::layout::Alignment pause_alignment() const override { return alignment; }
     bool multi_touch() const override { return touch_all; }
     void release_press(Tiles&) const override { log.push_back("release"); }
 
@@ -374,8 +374,8 @@ struct OpenScreen {
     }
     // A touch-down and its release at (x, y) on the board.
     void tap_board(double x, double y, std::uint64_t id = 1) {
-        touch({{id, x, y, 0}});
-        touch({{id, x, y, 3}});
+        touch({{id, x, y, qel_core::event::TouchPhase::Began}});
+        touch({{id, x, y, qel_core::event::TouchPhase::Ended}});
     }
 };
 

@@ -23,6 +23,7 @@ namespace {
 using namespace testing;  // NOLINT(google-build-using-namespace)
 namespace prefs = qel_part_preferences;
 namespace layout = qel_core::layout;
+using qel_core::event::TouchPhase;
 using qel_test::on_fresh_thread;
 using Strings = std::vector<std::string>;
 
@@ -129,7 +130,7 @@ TEST_F(BoardTest, TheBoardFillsTheScreenUnderItsPauseButtonOnTheAccent) {
     store("tiles.settings", kSeen);
     on_fresh_thread([] {
         OpenScreen screen;
-        screen.game->alignment = 7;
+        screen.game->alignment = layout::Alignment::Bottom;
         screen.open();
 
         const auto* root_props = screen.tree.props_as<qel_pieces::decorators::ContainerProps>(screen.root);
@@ -139,7 +140,7 @@ TEST_F(BoardTest, TheBoardFillsTheScreenUnderItsPauseButtonOnTheAccent) {
         auto root_layout = std::dynamic_pointer_cast<layout::OverlayLayout>(screen.at(screen.root).layout);
         ASSERT_TRUE(root_layout);
         EXPECT_FALSE(root_layout->first_sizes);
-        EXPECT_EQ(root_layout->alignment, 4);
+        EXPECT_EQ(root_layout->alignment, layout::Alignment::Center);
 
         std::vector<NodeId> layers = screen.layers();
         ASSERT_EQ(layers.size(), 4u);
@@ -147,12 +148,12 @@ TEST_F(BoardTest, TheBoardFillsTheScreenUnderItsPauseButtonOnTheAccent) {
         auto area = std::dynamic_pointer_cast<layout::OverlayLayout>(screen.at(layers[0]).layout);
         ASSERT_TRUE(area);
         EXPECT_TRUE(area->first_sizes);
-        EXPECT_EQ(area->alignment, 7);
+        EXPECT_EQ(area->alignment, layout::Alignment::Bottom);
         std::vector<NodeId> parts = screen.tree.children_of(layers[0]);
         ASSERT_EQ(parts.size(), 2u);
         EXPECT_TRUE(screen.at(parts[0]).hints.fill_width);
         EXPECT_TRUE(screen.at(parts[0]).hints.fill_height);
-        EXPECT_TRUE(screen.at(screen.board_canvas()).gestures.contains(4));
+        EXPECT_TRUE(screen.at(screen.board_canvas()).gestures.contains(qel_core::gesture::GestureKind::Touches));
 
         // The pause button: 44 × 44 inside padding 6.
         auto padding = std::dynamic_pointer_cast<layout::PaddingLayout>(screen.at(parts[1]).layout);
@@ -246,21 +247,21 @@ TEST_F(BoardTest, TouchesReachTheGameAsFractionsOfTheBoardOnlyWhileNoCardShows) 
         EXPECT_TRUE(screen.game->log.empty());
 
         screen.resize_board(300, 150);
-        screen.touch({{7, 150, 75, 0}, {7, 160, 80, 1}});
-        screen.touch({{7, 160, 80, 3}});
+        screen.touch({{7, 150, 75, TouchPhase::Began}, {7, 160, 80, TouchPhase::Moved}});
+        screen.touch({{7, 160, 80, TouchPhase::Ended}});
         EXPECT_EQ(screen.game->log, (Strings{"pointer 0 0.5 0.5 300 150", "pointer 1 0.533333 0.533333 300 150",
                                              "pointer 3 0.533333 0.533333 300 150"}));
         EXPECT_EQ(screen.game->drawn->cells[4], 1u);
 
         // A finger held down while a card opens no longer reaches the game, even after the card.
-        screen.touch({{8, 10, 10, 0}});
+        screen.touch({{8, 10, 10, TouchPhase::Began}});
         screen.tree.dispatch(screen.must("tiles_pause"), qel_core::NativeEvent::tap(22, 22));
         qel_reactive::flush_now();
         screen.game->log.clear();
-        screen.touch({{8, 20, 20, 1}});
+        screen.touch({{8, 20, 20, TouchPhase::Moved}});
         EXPECT_TRUE(screen.game->log.empty()) << "a card is up";
         screen.press("board_resume");
-        screen.touch({{8, 20, 20, 1}, {8, 20, 20, 3}});
+        screen.touch({{8, 20, 20, TouchPhase::Moved}, {8, 20, 20, TouchPhase::Ended}});
         EXPECT_EQ(screen.game->log, Strings{"release"}) << "the held finger is no longer tracked";
     });
 }
@@ -287,10 +288,10 @@ TEST_F(BoardTest, ASecondFingerReachesOnlyAMultiTouchGame) {
             screen.game->touch_all = c.multi_touch;
             screen.open(2);
             screen.resize_board(300, 300);
-            screen.touch({{1, 30, 30, 0}});
-            screen.touch({{2, 150, 150, 0}});  // while the first is held
-            screen.touch({{1, 30, 30, 3}});
-            screen.touch({{3, 270, 270, 0}});  // the next touch-down after the release
+            screen.touch({{1, 30, 30, TouchPhase::Began}});
+            screen.touch({{2, 150, 150, TouchPhase::Began}});  // while the first is held
+            screen.touch({{1, 30, 30, TouchPhase::Ended}});
+            screen.touch({{3, 270, 270, TouchPhase::Began}});  // the next touch-down after the release
             EXPECT_EQ(screen.game->log, c.expected) << c.name;
         });
     }

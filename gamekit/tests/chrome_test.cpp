@@ -556,7 +556,7 @@ TEST(GameScreen, AlwaysFourChildrenWithTheBoardCentredInTheRest) {
         NodeId board = screen.only_child(parts[2]);
         auto overlay = screen.layout_as<layout::OverlayLayout>(board);
         ASSERT_TRUE(overlay);
-        EXPECT_EQ(overlay->alignment, 4);
+        EXPECT_EQ(overlay->alignment, layout::Alignment::Center);
         EXPECT_FALSE(overlay->first_sizes);
         EXPECT_TRUE(screen.find_kind(board, "qel.canvas"));
 
@@ -580,7 +580,7 @@ TEST(Placeholder, DarkensEverythingAndSwallowsTaps) {
         EXPECT_TRUE(screen.at(outer).hints.fill_height);
         NodeId scrim = screen.only_child(outer);
         EXPECT_EQ(screen.at(scrim).kind, "qel.canvas");
-        EXPECT_TRUE(screen.at(scrim).gestures.contains(0));
+        EXPECT_TRUE(screen.at(scrim).gestures.contains(qel_core::gesture::GestureKind::Tap));
         EXPECT_FALSE(screen.at(scrim).handlers.empty());
         screen.tap(scrim);  // swallowed without effect
 

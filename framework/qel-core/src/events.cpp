@@ -68,7 +68,7 @@ void apply_focus_flag(const QueuedEvent& entry) {
 // The element that registered the gesture for a hit on `target`, else the target itself.
 std::uint64_t gesture_element(std::uint64_t target, gesture::GestureKind kind) {
     if (target == kAppTarget) return target;
-    std::optional<NodeId> found = gesture_target(NodeId::from_u64(target), static_cast<std::uint8_t>(kind));
+    std::optional<NodeId> found = gesture_target(NodeId::from_u64(target), kind);
     return found ? found->to_u64() : target;
 }
 
@@ -118,7 +118,7 @@ void deliver_event(std::uint64_t target, const NativeEvent& event) {
         element = NodeId::from_u64(target);
     }
     if (std::optional<gesture::GestureKind> kind = gesture::kind_for_event(event.kind)) {
-        if (std::optional<NodeId> handler = gesture_target(element, static_cast<std::uint8_t>(*kind))) {
+        if (std::optional<NodeId> handler = gesture_target(element, *kind)) {
             element = *handler;
         }
     }

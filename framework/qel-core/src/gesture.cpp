@@ -27,7 +27,7 @@ NativeEvent point_event(EventKind kind, event::Point point) { return NativeEvent
 NativeEvent drag_event(event::Point location, event::Point translation, std::uint8_t phase) {
     return NativeEvent{EventKind::Drag, event::Drag{location.x, location.y, translation.x, translation.y, phase}};
 }
-NativeEvent touch_event(event::Point location, std::uint8_t phase) {
+NativeEvent touch_event(event::Point location, event::TouchPhase phase) {
     return NativeEvent{EventKind::Touches, event::Touches{{event::TouchPoint{0, location.x, location.y, phase}}}};
 }
 
@@ -124,7 +124,7 @@ Outputs on_drag(GestureRecord& record, std::uint8_t phase, event::Point location
                 emit_timer(out, record, TimerKind::LongPress, record.long_press_serial);
             }
         }
-        if (record.recognize_touches) emit(out, record, touch_event(location, 0));
+        if (record.recognize_touches) emit(out, record, touch_event(location, event::TouchPhase::Began));
         if (free) {
             emit(out, record, drag_event(location, translation, phase));
         } else if (length < kAxisDecision) {
@@ -143,7 +143,7 @@ Outputs on_drag(GestureRecord& record, std::uint8_t phase, event::Point location
             record.moved = true;
             record.long_press_serial = 0;
         }
-        if (record.recognize_touches) emit(out, record, touch_event(location, 1));
+        if (record.recognize_touches) emit(out, record, touch_event(location, event::TouchPhase::Moved));
         if (free || std::holds_alternative<DragActive>(record.drag_state)) {
             emit(out, record, drag_event(location, translation, phase));
         } else if (const auto* undecided = std::get_if<DragUndecided>(&record.drag_state);
@@ -164,7 +164,7 @@ Outputs on_drag(GestureRecord& record, std::uint8_t phase, event::Point location
         release_press(record, time);
         if (record.recognize_press) emit(out, record, NativeEvent::press(location.x, location.y, false));
     }
-    if (record.recognize_touches) emit(out, record, touch_event(location, 3));
+    if (record.recognize_touches) emit(out, record, touch_event(location, event::TouchPhase::Ended));
     if (free) {
         emit(out, record, drag_event(location, translation, phase));
         return out;
@@ -256,8 +256,8 @@ void track_pan(GestureRecord& record, std::uint8_t phase, Vec delta, double time
     record.pan_velocity = velocity_from(record.pan_samples, record.pan_velocity_hint, phase, time, record.pan_position);
 }
 
-bool keeps_class(const GestureRecord& record, std::uint8_t gesture_class) {
-    if (gesture_class == 0) {
+bool keeps_class(const GestureRecord& record, GestureKind gesture_class) {
+    if (gesture_class == GestureKind::Tap) {
         if (record.recognize_press || record.recognize_long_press) return record.has_tap || record.has_double_tap;
         return true;
     }

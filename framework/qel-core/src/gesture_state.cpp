@@ -48,9 +48,9 @@ R read(NodeId node, F&& query, R fallback) {
 
 }  // namespace
 
-void enable_kind(NodeId node, std::uint8_t kind, bool flag) {
+void enable_kind(NodeId node, GestureKind kind, bool flag) {
     edit(node, [&](GestureRecord& record) {
-        switch (static_cast<GestureKind>(kind)) {
+        switch (kind) {
             case GestureKind::Tap: record.has_tap = true; break;
             case GestureKind::LongPress: record.recognize_long_press = flag; break;
             case GestureKind::DoubleTap:
@@ -72,11 +72,11 @@ void set_drag_axis(NodeId node, std::uint8_t axis) {
 
 void forget(NodeId node) { record_map().borrow_mut()->erase(node.to_u64()); }
 
-Vec velocity(NodeId node, std::uint8_t kind) {
+Vec velocity(NodeId node, GestureKind kind) {
     return read(
         node,
         [&](const GestureRecord& record) {
-            return kind == static_cast<std::uint8_t>(GestureKind::Pan) ? record.pan_velocity : record.drag_velocity;
+            return kind == GestureKind::Pan ? record.pan_velocity : record.drag_velocity;
         },
         Vec{});
 }
@@ -91,13 +91,13 @@ std::vector<NodeId> nodes() {
     return keys;
 }
 
-bool keeps_class(NodeId node, std::uint8_t gesture_class) {
+bool keeps_class(NodeId node, GestureKind gesture_class) {
     return read(node, [&](const GestureRecord& record) { return keeps_class(record, gesture_class); }, true);
 }
 
-void set_velocity_hint(NodeId node, std::uint8_t kind, Vec hint) {
+void set_velocity_hint(NodeId node, GestureKind kind, Vec hint) {
     edit(node, [&](GestureRecord& record) {
-        if (kind == static_cast<std::uint8_t>(GestureKind::Pan)) {
+        if (kind == GestureKind::Pan) {
             record.pan_velocity_hint = hint;
         } else {
             record.drag_velocity_hint = hint;
@@ -117,7 +117,7 @@ Outputs with_record(NodeId node, const std::function<Outputs(GestureRecord&)>& s
     return edit(node, [&](GestureRecord& record) { return step(record); });
 }
 
-Outputs bubble(NodeId node, std::uint8_t gesture_class, Outputs events, double time) {
+Outputs bubble(NodeId node, GestureKind gesture_class, Outputs events, double time) {
     if (keeps_class(node, gesture_class)) return events;
     std::optional<std::optional<NodeId>> asked =
         tree::try_call([&](tree::NativeTree& installed) { return installed.handler_ancestor(node, gesture_class); });
@@ -130,19 +130,19 @@ Outputs bubble(NodeId node, std::uint8_t gesture_class, Outputs events, double t
     Outputs result;
     for (Output& output : events) {
         const NativeEvent* event = output.event();
-        if (event != nullptr && gesture_class != 0 && event->kind == EventKind::Drag) {
+        if (event != nullptr && gesture_class != GestureKind::Tap && event->kind == EventKind::Drag) {
             event::Drag drag = *event->as<event::Drag>();
             drag.x += offset.x;
             drag.y += offset.y;
             std::optional<Vec> hint;
-            if (drag.phase == 2) hint = velocity(node, static_cast<std::uint8_t>(GestureKind::Drag));
+            if (drag.phase == 2) hint = velocity(node, GestureKind::Drag);
             track_drag(ancestor, drag.phase, hint, time, Vec{drag.dx, drag.dy});
             Outputs handed = with_record(ancestor, [&](GestureRecord& record) {
                 return on_drag(record, drag.phase, {drag.x, drag.y}, {drag.dx, drag.dy}, time);
             });
             handed = bubble(ancestor, gesture_class, std::move(handed), time);
             std::move(handed.begin(), handed.end(), std::back_inserter(result));
-        } else if (event != nullptr && gesture_class == 0 && event->kind == EventKind::Tap) {
+        } else if (event != nullptr && gesture_class == GestureKind::Tap && event->kind == EventKind::Tap) {
             event::Point point = *event->as<event::Point>();
             point.x += offset.x;
             point.y += offset.y;
@@ -186,7 +186,7 @@ bool recognise(NodeId element, const NativeEvent& event) {
             const auto* point = event.as<event::Point>();
             if (point == nullptr || !has_record(element)) return false;
             outputs = with_record(element, [&](GestureRecord& record) { return on_tap(record, *point, now); });
-            outputs = bubble(element, 0, std::move(outputs), now);
+            outputs = bubble(element, GestureKind::Tap, std::move(outputs), now);
             break;
         }
         case EventKind::Press: {
@@ -204,7 +204,7 @@ bool recognise(NodeId element, const NativeEvent& event) {
             outputs = with_record(element, [&](GestureRecord& record) {
                 return on_drag(record, drag->phase, {drag->x, drag->y}, {drag->dx, drag->dy}, now);
             });
-            outputs = bubble(element, static_cast<std::uint8_t>(GestureKind::Drag), std::move(outputs), now);
+            outputs = bubble(element, GestureKind::Drag, std::move(outputs), now);
             break;
         }
         case EventKind::Pan: {
@@ -247,7 +247,7 @@ void connect() {
     tree::GestureHooks& hooks = tree::gesture_hooks();
     hooks.recognise = recognise;
     hooks.velocity_hint = [](NodeId element, const event::Velocity& hint) {
-        set_velocity_hint(element, hint.gesture_kind, Vec{hint.vx, hint.vy});
+        set_velocity_hint(element, static_cast<GestureKind>(hint.gesture_kind), Vec{hint.vx, hint.vy});
     };
     hooks.cancel_disabled = cancel_disabled;
 }

@@ -324,7 +324,7 @@ void GridLayout::place(LayoutHost& host, const std::vector<NodeId>& children, Re
             const double height = cell.hints.fill_height ? area_height : std::fmin(measured.height, area_height);
             AlignmentFactors factors = grid_factors;
             if (cell.hints.cell_alignment <= 8) {
-                factors = alignment_factors(cell.hints.cell_alignment);
+                factors = alignment_factors(static_cast<Alignment>(cell.hints.cell_alignment));
             } else {
                 factors.vertical = vertical_factor_of_row(row.alignment, grid_factors.vertical);
             }

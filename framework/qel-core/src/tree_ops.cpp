@@ -67,7 +67,7 @@ std::optional<NodeId> native_host(NodeId element) {
 std::vector<NodeId> wrapper_ancestors(NodeId element) {
     return call([&](NativeTree& installed) { return installed.wrapper_ancestors(element); });
 }
-std::optional<NodeId> gesture_target(NodeId element, std::uint8_t kind) {
+std::optional<NodeId> gesture_target(NodeId element, gesture::GestureKind kind) {
     return call([&](NativeTree& installed) { return installed.gesture_target(element, kind); });
 }
 void forward_gestures(NodeId from, NodeId to) {
@@ -114,7 +114,7 @@ void announce(std::string text, std::uint8_t priority) {
     conformance::capture_announcement(text);
     call([&](NativeTree& installed) { installed.announce(std::move(text), priority); });
 }
-void enable_gesture(NodeId element, std::uint8_t kind, bool flag) {
+void enable_gesture(NodeId element, gesture::GestureKind kind, bool flag) {
     call([&](NativeTree& installed) { installed.enable_gesture(element, kind, flag); });
 }
 void focus_element(NodeId element, std::uint8_t flag) {
@@ -483,7 +483,7 @@ bool is_disabled(NodeId element) {
 std::optional<NativeSnapshot> control_snapshot(NodeId element) {
     return call([&](NativeTree& installed) { return installed.control_snapshot(element); });
 }
-std::optional<NodeId> handler_ancestor(NodeId element, std::uint8_t kind) {
+std::optional<NodeId> handler_ancestor(NodeId element, gesture::GestureKind kind) {
     return call([&](NativeTree& installed) { return installed.handler_ancestor(element, kind); });
 }
 Point offset_in_ancestor(NodeId element, NodeId ancestor) {

@@ -119,7 +119,7 @@ TEST(Dispatch, GesturesReachTheElementThatRegisteredThem) {
         record(label, "label", heard);
 
         tree::dispatch_event(label, NativeEvent::tap(1, 1));  // nobody registered taps yet
-        tree::enable_gesture(tile, 0, false);
+        tree::enable_gesture(tile, qel_core::gesture::GestureKind::Tap, false);
         tree::dispatch_event(label, NativeEvent::tap(1, 1));
         tree::dispatch_event(label, NativeEvent::simple(EventKind::LinkActivated));
         EXPECT_EQ(heard, (std::vector<std::string>{"label 12", "tile 12", "label 13"}));
@@ -217,7 +217,7 @@ TEST(Dispatch, DisablingCancelsGesturesThroughTheGestureState) {
             recognised.push_back(std::to_string(element == button) + " " + std::to_string(qel_core::wire_number(event.kind)));
             return true;
         };
-        tree::enable_gesture(button, 3, false);
+        tree::enable_gesture(button, qel_core::gesture::GestureKind::Press, false);
         tree::dispatch_event(button, NativeEvent::press(0, 0, true));
         tree::set_node_enabled(button, true);  // enabling never cancels
         tree::set_node_enabled(button, false);

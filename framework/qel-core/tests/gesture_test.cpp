@@ -43,7 +43,7 @@ std::string describe_output(const Output& output) {
             const auto* d = e.as<event::Drag>();
             return "drag " + std::to_string(d->phase) + " " + xy(d->x, d->y) + " " + xy(d->dx, d->dy);
         }
-        case EventKind::Touches: return "touch " + std::to_string(e.as<event::Touches>()->points.at(0).phase);
+        case EventKind::Touches: return "touch " + std::to_string(static_cast<int>(e.as<event::Touches>()->points.at(0).phase));
         default: return "event " + std::to_string(qel_core::wire_number(e.kind));
     }
 }
@@ -186,13 +186,13 @@ TEST(GestureVelocity, MeasuredOverTheLastTenthOfASecond) {
 TEST(GestureState, QueriesWithoutRecordAnswerDefaults) {
     qel_test::on_fresh_thread([] {
         EXPECT_FALSE(has_record(kNode));
-        EXPECT_EQ(velocity(kNode, 5), (Vec{0, 0}));
-        EXPECT_TRUE(keeps_class(kNode, 0));
-        enable_kind(kNode, 3, true);
+        EXPECT_EQ(velocity(kNode, GestureKind::Drag), (Vec{0, 0}));
+        EXPECT_TRUE(keeps_class(kNode, GestureKind::Tap));
+        enable_kind(kNode, GestureKind::Press, true);
         EXPECT_TRUE(has_record(kNode));
-        EXPECT_FALSE(keeps_class(kNode, 0));  // presses recognised but no tap handler: taps go up
-        enable_kind(kNode, 0, false);
-        EXPECT_TRUE(keeps_class(kNode, 0));
+        EXPECT_FALSE(keeps_class(kNode, GestureKind::Tap));  // presses recognised but no tap handler: taps go up
+        enable_kind(kNode, GestureKind::Tap, false);
+        EXPECT_TRUE(keeps_class(kNode, GestureKind::Tap));
         forget(kNode);
         EXPECT_FALSE(has_record(kNode));
     });
@@ -205,7 +205,7 @@ TEST(GestureState, DoubleTapThroughTheSettlePassWithItsTimer) {
         connect();
         NodeId root = recording.make_root();
         NodeId tile = tree::mount_element(root, "qel.container", {}, {});
-        for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{2}}) {
+        for (GestureKind kind : {GestureKind::Tap, GestureKind::DoubleTap}) {
             tree::enable_gesture(tile, kind, false);
             enable_kind(tile, kind, true);
         }
@@ -234,8 +234,8 @@ TEST(GestureState, DisablingCancelsAHeldPress) {
         connect();
         NodeId root = recording.make_root();
         NodeId button = tree::mount_element(root, "qel.container", {}, {});
-        tree::enable_gesture(button, 3, true);
-        enable_kind(button, 3, true);
+        tree::enable_gesture(button, GestureKind::Press, true);
+        enable_kind(button, GestureKind::Press, true);
         std::vector<std::string> heard;
         tree::add_event_handler(button, tree::make_handler([&](const NativeEvent& e) {
             if (const auto* press = e.as<event::Press>()) heard.push_back(press->down ? "down" : "up");

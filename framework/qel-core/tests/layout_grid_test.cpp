@@ -11,6 +11,7 @@
 namespace {
 
 using namespace layout_testing;
+using qel_core::layout::Alignment;
 using qel_core::layout::GridLayout;
 
 Child row(std::vector<Child> cells, std::uint8_t row_alignment = 255) {
@@ -48,51 +49,51 @@ struct GridCase {
 TEST(GridLayoutTest, SolvesByTheTable) {
     const auto box = [](double w, double h) { return cell(fixed(w, h)); };
     const std::vector<GridCase> cases = {
-        {"no children", {5, 5, 0}, {}, {100, 100}, {0, 0}, {}},
-        {"plain children are full-width rows of one column", {5, 0, 0}, {box(50, 10), box(80, 20)}, {100, 35},
+        {"no children", {5, 5, Alignment::TopLeading}, {}, {100, 100}, {0, 0}, {}},
+        {"plain children are full-width rows of one column", {5, 0, Alignment::TopLeading}, {box(50, 10), box(80, 20)}, {100, 35},
          {80, 35}, {{0, 0, 50, 10}, {0, 15, 80, 20}}},
-        {"a full-width child that fills takes the proposed width", {0, 0, 0},
+        {"a full-width child that fills takes the proposed width", {0, 0, Alignment::TopLeading},
          {box(50, 10), cell(takes_width(30, 20), {.fill_width = true})}, {100, 30}, {100, 30},
          {{0, 0, 50, 10}, {0, 10, 100, 20}}},
-        {"the shorter row leaves the last column empty", {0, 0, 0},
+        {"the shorter row leaves the last column empty", {0, 0, Alignment::TopLeading},
          {row({box(10, 10), box(20, 10), box(30, 10)}), row({box(15, 10), box(15, 10)})}, {std::nullopt, 20}, {65, 20},
          {{0, 0, 10, 10}, {15, 0, 20, 10}, {35, 0, 30, 10}, {0, 10, 15, 10}, {15, 10, 15, 10}}},
-        {"a wide spanning cell widens both its columns equally", {0, 10, 0},
+        {"a wide spanning cell widens both its columns equally", {0, 10, Alignment::TopLeading},
          {row({box(20, 10), box(20, 10)}), row({spanning(2, fixed(60, 10))})}, {std::nullopt, std::nullopt},
          {60, 20}, {{0, 0, 20, 10}, {35, 0, 20, 10}, {0, 10, 60, 10}}},
-        {"a wide spanning cell widens only the fill column", {0, 10, 0},
+        {"a wide spanning cell widens only the fill column", {0, 10, Alignment::TopLeading},
          {row({box(20, 10), cell(takes_width(20, 10), {.fill_width = true})}), row({spanning(2, fixed(60, 10))})},
          {std::nullopt, std::nullopt}, {60, 20}, {{0, 0, 20, 10}, {30, 0, 30, 10}, {0, 10, 60, 10}}},
-        {"fill columns share what the other columns and gaps leave", {0, 10, 0},
+        {"fill columns share what the other columns and gaps leave", {0, 10, Alignment::TopLeading},
          {row({box(20, 10), cell(takes_width(5, 10), {.fill_width = true})})}, {100, 10}, {100, 10},
          {{0, 0, 20, 10}, {30, 0, 70, 10}}},
-        {"without a proposed width a fill column takes its natural width", {0, 10, 0},
+        {"without a proposed width a fill column takes its natural width", {0, 10, Alignment::TopLeading},
          {row({box(20, 10), cell(takes_width(5, 10), {.fill_width = true})})}, {}, {35, 10},
          {{0, 0, 20, 10}, {30, 0, 5, 10}}},
-        {"a spanning fill cell makes every column it covers a fill column", {0, 0, 0},
+        {"a spanning fill cell makes every column it covers a fill column", {0, 0, Alignment::TopLeading},
          {row({box(20, 10), box(20, 10)}), row({spanning(2, takes_width(10, 10), true)})}, {100, 20}, {100, 20},
          {{0, 0, 20, 10}, {50, 0, 20, 10}, {0, 10, 100, 10}}},
-        {"a fill row gets the left-over height on top of its content", {0, 0, 0},
+        {"a fill row gets the left-over height on top of its content", {0, 0, Alignment::TopLeading},
          {row({cell(fixed(10, 10), {.fill_height = true})}), row({box(10, 20)})}, {10, 100}, {10, 100},
          {{0, 0, 10, 80}, {0, 80, 10, 20}}},
-        {"without a proposed height a fill row keeps its content height", {0, 0, 0},
+        {"without a proposed height a fill row keeps its content height", {0, 0, Alignment::TopLeading},
          {row({cell(fixed(10, 10), {.fill_height = true})}), row({box(10, 20)})}, {10, std::nullopt}, {10, 30},
          {{0, 0, 10, 10}, {0, 10, 10, 20}}},
-        {"the row alignment places a cell at the bottom, the grid's horizontally", {0, 0, 1},
+        {"the row alignment places a cell at the bottom, the grid's horizontally", {0, 0, Alignment::Top},
          {row({box(20, 5), box(30, 5)}), row({box(10, 10), box(30, 40)}, 2)}, {50, 45}, {50, 45},
          {{0, 0, 20, 5}, {20, 0, 30, 5}, {5, 35, 10, 10}, {20, 5, 30, 40}}},
-        {"a cell's own alignment wins over the row's and the grid's", {0, 0, 0},
+        {"a cell's own alignment wins over the row's and the grid's", {0, 0, Alignment::TopLeading},
          {row({box(20, 40), cell(fixed(10, 10), {.cell_alignment = 8})}, 0), row({box(20, 5), box(30, 5)})},
          {50, 45}, {50, 45}, {{0, 0, 20, 40}, {40, 30, 10, 10}, {0, 40, 20, 5}, {20, 40, 30, 5}}},
-        {"contents larger than their area are cut to it unless they fill", {0, 0, 4},
+        {"contents larger than their area are cut to it unless they fill", {0, 0, Alignment::Center},
          {row({box(20, 10)}), row({cell(takes_width(20, 30), {.fill_height = true})})}, {20, 20}, {20, 40},
          {{0, 0, 20, 10}, {0, 10, 20, 30}}},
-        {"a spacer cell takes its column but is neither measured nor placed", {0, 0, 0},
+        {"a spacer cell takes its column but is neither measured nor placed", {0, 0, Alignment::TopLeading},
          {row({cell(fixed(99, 99), {.spacer = true}), box(10, 10)})}, {}, {10, 10},
          {{NAN, NAN, NAN, NAN}, {0, 0, 10, 10}}},
-        {"a NaN natural width never replaces a column's width", {0, 0, 0},
+        {"a NaN natural width never replaces a column's width", {0, 0, Alignment::TopLeading},
          {row({box(20, 10)}), row({cell(takes_width(NAN, 10))})}, {}, {20, 20}, {{0, 0, 20, 10}, {0, 10, 20, 10}}},
-        {"zero proposal: fill columns get nothing", {0, 10, 0},
+        {"zero proposal: fill columns get nothing", {0, 10, Alignment::TopLeading},
          {row({cell(takes_width(10, 0), {.fill_width = true}), cell(takes_width(10, 0), {.fill_width = true})})},
          {0, 0}, {0, 0}, {{0, 0, 0, 0}, {10, 0, 0, 0}}},
     };
@@ -126,7 +127,7 @@ TEST(GridLayoutTest, RowCellsFlattenTransparentChildrenAndKeepMarkedEmptyOnes) {
     NodeId grid_row = host.add(FakeNode{{.grid_row = true}, {kept, dropped, a, region}});
     EXPECT_EQ(qel_core::layout::flatten_row_cells(host, host.children(grid_row)), (std::vector<NodeId>{kept, a, b}));
 
-    GridLayout grid{0, 5, 0};
+    GridLayout grid{0, 5, Alignment::TopLeading};
     grid.place(host, {grid_row}, {0, 0, 100, 10});
     // The kept cell is empty but holds column 0 (width 0), so the gaps follow it.
     EXPECT_EQ(host.placed.at(kept), (Rect{0, 0, 0, 0}));

@@ -56,7 +56,7 @@ void attach_handler(NodeId node, std::function<void(const qel_core::NativeEvent&
     }));
 }
 
-void enable_tap(NodeId node) { qel_core::tree::enable_gesture(node, 0, false); }
+void enable_tap(NodeId node) { qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false); }
 
 void set_selectable(NodeId node) { qel_core::tree::set_selectable(node, true); }
 

@@ -62,7 +62,7 @@ TEST(ContainerPieces, MountTheirLayoutAndChildrenInOrder) {
         EXPECT_TRUE(stack->horizontal);
         EXPECT_EQ(stack->spacing, 8);
 
-        NodeId layered = containers::overlay({0}, Leaf{"qel.back"}, Leaf{"qel.front"}).build(root);
+        NodeId layered = containers::overlay({layout::Alignment::TopLeading}, Leaf{"qel.back"}, Leaf{"qel.front"}).build(root);
         auto* overlay = dynamic_cast<layout::OverlayLayout*>(recording.at(layered).layout.get());
         ASSERT_NE(overlay, nullptr);
         EXPECT_FALSE(overlay->first_sizes);

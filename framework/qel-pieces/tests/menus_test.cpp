@@ -605,7 +605,7 @@ TEST(ContextMenu, RowsShowChecksIndentsIdsAndActivity) {
             EXPECT_EQ(dim, dims[i]);
             bool active = i == 0 || i == 4 || i == 6;
             EXPECT_EQ(f.recording.at(rows[i]).handlers.empty(), !active);
-            EXPECT_EQ(f.recording.at(rows[i]).gestures.count(0), active ? 1u : 0u);
+            EXPECT_EQ(f.recording.at(rows[i]).gestures.count(qel_core::gesture::GestureKind::Tap), active ? 1u : 0u);
         }
         EXPECT_EQ(f.recording.first_of_kind("qel.divider").has_value(), true);
 

@@ -22,7 +22,7 @@ AppDescription AppDescription::new_description() {
     description.window_size = {480, 640};
     description.decorated = true;
     description.resizable = true;
-    description.background = 3;
+    description.background = WindowBackground::Ordinary;
     return description;
 }
 

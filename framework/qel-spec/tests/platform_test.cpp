@@ -198,7 +198,7 @@ TEST(AppDescription, FrameworkDefaults) {
     EXPECT_FALSE(d.min_window_size);
     EXPECT_TRUE(d.decorated);
     EXPECT_TRUE(d.resizable);
-    EXPECT_EQ(d.background, 3);
+    EXPECT_EQ(d.background, qel_spec::WindowBackground::Ordinary);
     EXPECT_FALSE(d.version || d.default_locale || d.frame_key || d.window_id || d.display_name || d.title);
     EXPECT_TRUE(d.catalogs.empty());
     EXPECT_EQ(d.set_version("3.0.3").version, "3.0.3");

@@ -51,12 +51,12 @@ std::vector<NodeId> RecordingTree::wrapper_ancestors(NodeId element) {
     return wrappers;
 }
 
-bool RecordingTree::registered(NodeId id, std::uint8_t kind) const {
+bool RecordingTree::registered(NodeId id, qel_core::gesture::GestureKind kind) const {
     const RecordedElement* recorded = live(id);
     return recorded != nullptr && recorded->gestures.contains(kind);
 }
 
-std::optional<NodeId> RecordingTree::descendant_with(NodeId id, std::uint8_t kind) const {
+std::optional<NodeId> RecordingTree::descendant_with(NodeId id, qel_core::gesture::GestureKind kind) const {
     const RecordedElement* recorded = live(id);
     if (recorded == nullptr) return std::nullopt;
     for (NodeId child : recorded->children) {
@@ -66,7 +66,7 @@ std::optional<NodeId> RecordingTree::descendant_with(NodeId id, std::uint8_t kin
     return std::nullopt;
 }
 
-std::optional<NodeId> RecordingTree::gesture_target(NodeId element, std::uint8_t kind) {
+std::optional<NodeId> RecordingTree::gesture_target(NodeId element, qel_core::gesture::GestureKind kind) {
     if (live(element) == nullptr) return std::nullopt;
     for (std::optional<NodeId> at = element; at;) {
         if (registered(*at, kind)) return at;
@@ -83,7 +83,7 @@ std::optional<NodeId> RecordingTree::gesture_target(NodeId element, std::uint8_t
     return descendant_with(element, kind);
 }
 
-std::optional<NodeId> RecordingTree::handler_ancestor(NodeId element, std::uint8_t kind) {
+std::optional<NodeId> RecordingTree::handler_ancestor(NodeId element, qel_core::gesture::GestureKind kind) {
     const RecordedElement* recorded = live(element);
     for (std::optional<NodeId> at = recorded ? recorded->parent : std::nullopt; at;) {
         if (registered(*at, kind)) return at;
@@ -111,7 +111,7 @@ NodeId RecordingTree::paired_element(NodeId element) {
     return element;
 }
 
-void RecordingTree::enable_gesture(NodeId element, std::uint8_t kind, bool) {
+void RecordingTree::enable_gesture(NodeId element, qel_core::gesture::GestureKind kind, bool) {
     RecordedElement* recorded = live(element);
     if (recorded == nullptr) return;
     recorded->gestures.insert(kind);
@@ -119,7 +119,7 @@ void RecordingTree::enable_gesture(NodeId element, std::uint8_t kind, bool) {
         QEL_LOG_WARN("qel_core::tree",
                      "enable_gesture({}) found no native view under the target node — the gesture will not fire "
                      "natively (attach it to a piece with a native handle)",
-                     kind);
+                     static_cast<int>(kind));
     }
 }
 

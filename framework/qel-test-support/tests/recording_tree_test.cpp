@@ -162,8 +162,8 @@ TEST(RecordingTree, GestureTargetPrefersSelfThenForwardingThenAncestorsThenDesce
         NodeId button_like = tree::mount_element(root, "qel.container", {}, {});
         NodeId label = tree::mount_element(button_like, "qel.label", {}, {});
         NodeId outer = tree::mount_element(root, "qel.container", {}, {});
-        constexpr std::uint8_t kTap = 0;
-        constexpr std::uint8_t kDrag = 5;
+        constexpr auto kTap = qel_core::gesture::GestureKind::Tap;
+        constexpr auto kDrag = qel_core::gesture::GestureKind::Drag;
 
         EXPECT_EQ(tree::gesture_target(label, kTap), std::nullopt);
         tree::enable_gesture(button_like, kTap, false);

@@ -51,13 +51,13 @@ GtkWidget* build_window_chrome(GtkWindow* window, GtkWidget* header, GtkWidget* 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* top = column;
     int header_allowance = 0;
-    if (description.title_bar_style == 0) {
+    if (description.title_bar_style == qel_spec::TitleBarStyle::HeaderBar) {
         gtk_box_append(GTK_BOX(column), header);
         window_toolbars().insert(window, ObjectRef::retain(header));
         int natural = 0;
         gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
         header_allowance = natural;
-    } else if (description.title_bar_style == 1) {
+    } else if (description.title_bar_style == qel_spec::TitleBarStyle::OverlayTitleBar) {
         int natural = 0;
         gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
         if (natural <= 0) natural = kDefaultHeaderHeight;
@@ -84,7 +84,7 @@ GtkWidget* build_window_chrome(GtkWindow* window, GtkWidget* header, GtkWidget* 
     gtk_box_append(GTK_BOX(column), content);
     gtk_window_set_resizable(window, description.resizable);
     if (!description.decorated) gtk_window_set_decorated(window, FALSE);
-    if (description.background == 4) gtk_widget_add_css_class(GTK_WIDGET(window), "qel-transparent");
+    if (description.background == qel_spec::WindowBackground::Transparent) gtk_widget_add_css_class(GTK_WIDGET(window), "qel-transparent");
     if (description.min_window_size) {
         gtk_widget_set_size_request(GTK_WIDGET(window), clamp_i32(description.min_window_size->width),
                                     clamp_i32(description.min_window_size->height + header_allowance));
@@ -136,7 +136,7 @@ AppWindow new_app_window(GtkApplication* application, const qel_spec::AppDescrip
     adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(toasts), cell);
     gtk_widget_set_vexpand(toasts, TRUE);
     GtkWidget* header = adw_header_bar_new();
-    const bool has_header = description.title_bar_style == 0;
+    const bool has_header = description.title_bar_style == qel_spec::TitleBarStyle::HeaderBar;
     AppWindow built{ObjectRef::retain(widget), ObjectRef::retain(root),
                     has_header ? ObjectRef::retain(header) : ObjectRef()};
     adw_application_window_set_content(ADW_APPLICATION_WINDOW(widget),

@@ -30,6 +30,7 @@
 #include "gamekit/sprites.hpp"
 #include "qel_core/frame.hpp"
 #include "qel_core/image.hpp"
+#include "qel_core/layout.hpp"
 #include "qel_core/native_event.hpp"
 #include "qel_json/codec.hpp"
 #include "qel_localization_ui/localized.hpp"
@@ -138,8 +139,8 @@ public:
         return {};
     }
     // One touch point: x and y as fractions of the board's width and height.
-    virtual std::vector<BoardCue> pointer(Model& model, std::uint8_t phase, double x, double y, double width,
-                                          double height) const = 0;
+    virtual std::vector<BoardCue> pointer(Model& model, qel_core::event::TouchPhase phase, double x, double y,
+                                          double width, double height) const = 0;
     virtual std::vector<BoardCue> tick(Model& model, double dt) const = 0;
     // True while something moves or a timer runs.
     virtual bool needs_frames(const Model& model) const = 0;
@@ -167,8 +168,8 @@ public:
     virtual std::vector<std::uint32_t> scores(const Model& model) const = 0;
     // What the game-over card shows under the outcome (player cards).
     virtual std::vector<BoxedPiece> result_pieces(const Model& model, std::span<const std::size_t> winners) const = 0;
-    // Where the pause button sits over the board: an alignment index 0 to 8.
-    virtual std::uint8_t pause_alignment() const = 0;
+    // Where the pause button sits over the board.
+    virtual qel_core::layout::Alignment pause_alignment() const = 0;
     // True: every touch point reaches `pointer`; false: only those of the finger that touched first.
     virtual bool multi_touch() const = 0;
     // Runs just before every change of card: a press or drag under way ends here.
@@ -213,8 +214,8 @@ public:
     virtual void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
                       qel_pieces::canvas::Painter& painter) = 0;
     virtual BoardImages extra_images(double width, double height) = 0;
-    virtual std::vector<BoardCue> pointer(ModelSlot& model, std::uint8_t phase, double x, double y, double width,
-                                          double height) = 0;
+    virtual std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
+                                          double width, double height) = 0;
     virtual std::vector<BoardCue> tick(ModelSlot& model, double dt) = 0;
     virtual bool needs_frames(const ModelSlot& model) = 0;
     virtual std::vector<ChoiceRow> settings_rows(const ModelSlot& model) = 0;
@@ -224,7 +225,7 @@ public:
     virtual LocalizedText outcome(const ModelSlot& model) = 0;
     virtual std::vector<std::uint32_t> scores(const ModelSlot& model) = 0;
     virtual std::vector<BoxedPiece> result_pieces(const ModelSlot& model, std::span<const std::size_t> winners) = 0;
-    virtual std::uint8_t pause_alignment() = 0;
+    virtual qel_core::layout::Alignment pause_alignment() = 0;
     virtual bool multi_touch() = 0;
     virtual void release_press(ModelSlot& model) = 0;
 };
@@ -258,8 +259,8 @@ public:
         game_->draw(of(model), images, width, height, painter);
     }
     BoardImages extra_images(double width, double height) override { return game_->extra_images(width, height); }
-    std::vector<BoardCue> pointer(ModelSlot& model, std::uint8_t phase, double x, double y, double width,
-                                  double height) override {
+    std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
+                                  double width, double height) override {
         return game_->pointer(of(model), phase, x, y, width, height);
     }
     std::vector<BoardCue> tick(ModelSlot& model, double dt) override { return game_->tick(of(model), dt); }
@@ -277,7 +278,7 @@ public:
     std::vector<BoxedPiece> result_pieces(const ModelSlot& model, std::span<const std::size_t> winners) override {
         return game_->result_pieces(of(model), winners);
     }
-    std::uint8_t pause_alignment() override { return game_->pause_alignment(); }
+    qel_core::layout::Alignment pause_alignment() override { return game_->pause_alignment(); }
     bool multi_touch() override { return game_->multi_touch(); }
     void release_press(ModelSlot& model) override { game_->release_press(of(model)); }
 

@@ -116,19 +116,19 @@ Outputs on_timer(GestureRecord& record, TimerKind kind, std::uint64_t serial);
 void track_drag(GestureRecord& record, std::uint8_t phase, std::optional<Vec> hint, double time, Vec translation);
 void track_pan(GestureRecord& record, std::uint8_t phase, Vec delta, double time);
 
-// Whether gesture events of a class (0 taps, any other value drags) stay with a record's node.
-bool keeps_class(const GestureRecord& record, std::uint8_t gesture_class);
+// Whether gesture events of a class (taps, or any other kind for drags) stay with a record's node.
+bool keeps_class(const GestureRecord& record, GestureKind gesture_class);
 
 // --- the per-thread records ---------------------------------------------------------------------
 
-void enable_kind(NodeId node, std::uint8_t kind, bool flag);
+void enable_kind(NodeId node, GestureKind kind, bool flag);
 void set_drag_axis(NodeId node, std::uint8_t axis);
 void forget(NodeId node);
-Vec velocity(NodeId node, std::uint8_t kind);
+Vec velocity(NodeId node, GestureKind kind);
 bool has_record(NodeId node);
 std::vector<NodeId> nodes();
-bool keeps_class(NodeId node, std::uint8_t gesture_class);
-void set_velocity_hint(NodeId node, std::uint8_t kind, Vec hint);
+bool keeps_class(NodeId node, GestureKind gesture_class);
+void set_velocity_hint(NodeId node, GestureKind kind, Vec hint);
 void track_drag(NodeId node, std::uint8_t phase, std::optional<Vec> hint, double time, Vec translation);
 void track_pan(NodeId node, std::uint8_t phase, Vec delta, double time);
 // Runs one step on the node's record, creating it if needed.

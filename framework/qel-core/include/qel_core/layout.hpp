@@ -59,7 +59,17 @@ enum class CrossAlignment : std::uint8_t { Start = 0, Center = 1, End = 2, Basel
 
 // Nine-way position: row * 3 + column (rows top, center, bottom; columns leading, center,
 // trailing).
-using Alignment = std::uint8_t;
+enum class Alignment : std::uint8_t {
+    TopLeading = 0,
+    Top = 1,
+    TopTrailing = 2,
+    Leading = 3,
+    Center = 4,
+    Trailing = 5,
+    BottomLeading = 6,
+    Bottom = 7,
+    BottomTrailing = 8,
+};
 
 struct AlignmentFactors {
     double horizontal = 0;
@@ -68,9 +78,10 @@ struct AlignmentFactors {
 
 // The factors of an alignment 0 to 8; any other value aligns to the top leading corner.
 constexpr AlignmentFactors alignment_factors(Alignment alignment) {
-    if (alignment > 8) return {};
+    const auto index = static_cast<std::uint8_t>(alignment);
+    if (index > 8) return {};
     constexpr double kFactor[] = {0.0, 0.5, 1.0};
-    return {kFactor[alignment % 3], kFactor[alignment / 3]};
+    return {kFactor[index % 3], kFactor[index / 3]};
 }
 
 struct EdgeInsets {

@@ -50,7 +50,7 @@ public:
 
     double row_spacing = 0;
     double column_spacing = 0;
-    Alignment alignment = 0;
+    Alignment alignment = Alignment::TopLeading;
 };
 
 // The cells of a row node: transparent children are replaced by their own children, except that an

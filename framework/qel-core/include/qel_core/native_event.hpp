@@ -87,11 +87,14 @@ struct Press {
     std::uint8_t down = 0;
     friend bool operator==(const Press&, const Press&) = default;
 };
+// Where a contact is in its life; the numbers are those of the backend's touch records.
+enum class TouchPhase : std::uint8_t { Began = 0, Moved = 1, Unchanged = 2, Ended = 3, Cancelled = 4 };
+
 struct TouchPoint {
     std::uint64_t id = 0;
     double x = 0;
     double y = 0;
-    std::uint8_t phase = 0;
+    TouchPhase phase = TouchPhase::Began;
     friend bool operator==(const TouchPoint&, const TouchPoint&) = default;
 };
 struct Touches {

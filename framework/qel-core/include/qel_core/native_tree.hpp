@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/gesture_kind.hpp"
 #include "qel_core/list_records.hpp"
 #include "qel_core/toolbar_items.hpp"
 #include "qel_core/tree_records.hpp"
@@ -42,7 +43,9 @@ public:
     /* 17 */ virtual std::vector<EventHandler> event_handlers(NodeId /*element*/) { return {}; }
     /* 18 */ virtual std::optional<NodeId> native_host(NodeId /*element*/) { return std::nullopt; }
     /* 19 */ virtual std::vector<NodeId> wrapper_ancestors(NodeId /*element*/) { return {}; }
-    /* 20 */ virtual std::optional<NodeId> gesture_target(NodeId /*element*/, std::uint8_t /*kind*/) { return std::nullopt; }
+    /* 20 */ virtual std::optional<NodeId> gesture_target(NodeId /*element*/, gesture::GestureKind /*kind*/) {
+        return std::nullopt;
+    }
     /* 21 */ virtual void forward_gestures(NodeId /*from*/, NodeId /*to*/) {}
     /* 22 */ virtual void pair_elements(NodeId /*element*/, NodeId /*partner*/) {}
     /* 23 */ virtual NodeId paired_element(NodeId element) { return element; }
@@ -57,7 +60,7 @@ public:
     /* 32 */ virtual void show_toast(NodeId /*element*/, std::string /*text*/) {}
     /* 33 */ virtual void set_accessibility(NodeId /*element*/, Accessibility /*record*/) {}
     /* 34 */ virtual void announce(std::string /*text*/, std::uint8_t /*priority*/) {}
-    /* 35 */ virtual void enable_gesture(NodeId /*element*/, std::uint8_t /*kind*/, bool /*flag*/) {}
+    /* 35 */ virtual void enable_gesture(NodeId /*element*/, gesture::GestureKind /*kind*/, bool /*flag*/) {}
     /* 36 */ virtual void focus_element(NodeId /*element*/, std::uint8_t /*flag*/) {}
     /* 37 */ virtual void set_focusable(NodeId /*element*/, bool /*focusable*/) {}
     /* 38 */ virtual void set_focused(NodeId /*element*/, bool /*focused*/) {}
@@ -188,7 +191,9 @@ public:
     /* 156 */ virtual void set_enabled(NodeId /*element*/, bool /*enabled*/) {}
     /* 157 */ virtual bool is_disabled(NodeId /*element*/) { return false; }
     /* 158 */ virtual std::optional<NativeSnapshot> control_snapshot(NodeId /*element*/) { return std::nullopt; }
-    /* 159 */ virtual std::optional<NodeId> handler_ancestor(NodeId /*element*/, std::uint8_t /*kind*/) { return std::nullopt; }
+    /* 159 */ virtual std::optional<NodeId> handler_ancestor(NodeId /*element*/, gesture::GestureKind /*kind*/) {
+        return std::nullopt;
+    }
     /* 160 */ virtual Point offset_in_ancestor(NodeId /*element*/, NodeId /*ancestor*/) { return {}; }
     // Scrolls the list to the row of an item, or to the start.
     /* 161 */ virtual void list_invoke(NodeId /*list*/, list::ListScroll /*request*/) {}

@@ -74,7 +74,7 @@ struct WrapOptions {
 };
 
 struct OverlayOptions {
-    Alignment alignment = 4;  // centre
+    Alignment alignment = Alignment::Center;
 };
 
 inline qel_core::layout::LayoutHandle stack_layout(const StackOptions& options) {

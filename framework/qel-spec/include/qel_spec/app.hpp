@@ -36,6 +36,12 @@ struct WindowSize {
     friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
 
+// What sits above a window's content. Any value other than the first two means no title bar.
+enum class TitleBarStyle : std::uint8_t { HeaderBar = 0, OverlayTitleBar = 1, None = 2 };
+
+// How a window's background is drawn.
+enum class WindowBackground : std::uint8_t { Ordinary = 3, Transparent = 4 };
+
 struct AppDescription {
     std::string name;
     std::optional<std::string> display_name;
@@ -53,8 +59,8 @@ struct AppDescription {
     bool resizable = false;
     bool fit_content_height = false;
     bool start_hidden = false;
-    std::uint8_t title_bar_style = 0;  // 0 header bar, 1 overlay title bar, others none
-    std::uint8_t background = 0;       // 3 the ordinary background, 4 transparent
+    TitleBarStyle title_bar_style = TitleBarStyle::HeaderBar;
+    WindowBackground background{};
 
     // The framework's defaults: "Qel", 480 by 640, decorated, resizable, ordinary background.
     static AppDescription new_description();

@@ -43,7 +43,7 @@ struct RecordedElement {
     std::optional<NodeId> parent;
     std::vector<NodeId> children;
     std::vector<tree::EventHandler> handlers;
-    std::set<std::uint8_t> gestures;
+    std::set<qel_core::gesture::GestureKind> gestures;
     std::optional<NodeId> gesture_forward;
     std::optional<NodeId> partner;
     std::optional<std::string> element_id;
@@ -147,7 +147,7 @@ public:
     std::vector<tree::EventHandler> event_handlers(NodeId element) override;
     std::optional<NodeId> native_host(NodeId element) override;
     std::vector<NodeId> wrapper_ancestors(NodeId element) override;
-    std::optional<NodeId> gesture_target(NodeId element, std::uint8_t kind) override;
+    std::optional<NodeId> gesture_target(NodeId element, qel_core::gesture::GestureKind kind) override;
     void forward_gestures(NodeId from, NodeId to) override;
     void pair_elements(NodeId element, NodeId partner) override;
     NodeId paired_element(NodeId element) override;
@@ -158,7 +158,7 @@ public:
     void set_tooltip(NodeId element, std::string text) override;
     void set_accessibility(NodeId element, qel_core::Accessibility record) override;
     void announce(std::string text, std::uint8_t priority) override;
-    void enable_gesture(NodeId element, std::uint8_t kind, bool flag) override;
+    void enable_gesture(NodeId element, qel_core::gesture::GestureKind kind, bool flag) override;
     void set_focusable(NodeId element, bool focusable) override;
     void set_focused(NodeId element, bool focused) override;
     void set_selected_index(NodeId element, bool present, std::int64_t index) override;
@@ -203,7 +203,7 @@ public:
     void set_visible(NodeId element, bool visible) override;
     void set_enabled(NodeId element, bool enabled) override;
     bool is_disabled(NodeId element) override;
-    std::optional<NodeId> handler_ancestor(NodeId element, std::uint8_t kind) override;
+    std::optional<NodeId> handler_ancestor(NodeId element, qel_core::gesture::GestureKind kind) override;
     void set_context_menu_handler(NodeId element, tree::ContextMenuProvider handler) override;
     std::optional<tree::ContextMenuProvider> context_menu_handler_of(NodeId element) override;
 
@@ -214,8 +214,8 @@ private:
     void detach(NodeId id);
     void free_subtree(NodeId id);
     bool in_subtree(NodeId root, NodeId candidate) const;
-    bool registered(NodeId id, std::uint8_t kind) const;
-    std::optional<NodeId> descendant_with(NodeId id, std::uint8_t kind) const;
+    bool registered(NodeId id, qel_core::gesture::GestureKind kind) const;
+    std::optional<NodeId> descendant_with(NodeId id, qel_core::gesture::GestureKind kind) const;
     void add_mounted_id(std::string_view id);
 
     std::vector<RecordedElement> slots_;
