@@ -17,6 +17,7 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "hook_of.hpp"
 
 QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_resume", false);
 QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_new_game", false);
@@ -86,7 +87,6 @@ constexpr Rgba kInstructionsColour{0.4, 0.4, 0.7, 1};
 constexpr Rgba kCloseColour{0.85, 0.3, 0.3, 1};
 constexpr double kButtonWidth = 180;
 
-Hook hook_of(std::function<void()> action) { return std::make_shared<const std::function<void()>>(std::move(action)); }
 
 BoxedPiece card_button(LocalizedText title, Rgba fill, ElementId id, Hook action, bool enabled = true) {
     leaves::Button button(qel_pieces::text_from_localized(std::move(title)));

@@ -20,6 +20,7 @@
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/structure.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "hook_of.hpp"
 
 namespace gamekit::chrome {
 
@@ -52,7 +53,6 @@ double cue_now() { return cue_clock ? cue_clock() : qel_core::clock_seconds(); }
 
 constexpr std::string_view kBorrowConflict = "gamekit: the board game's state is already borrowed";
 
-Hook hook_of(std::function<void()> action) { return std::make_shared<const std::function<void()>>(std::move(action)); }
 
 // Limits with fmin/fmax, so a strength that is not a number plays at the low end instead of
 // handing NaN to the mixer.

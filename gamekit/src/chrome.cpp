@@ -15,6 +15,7 @@
 #include "qel_core/mount.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "hook_of.hpp"
 
 // Declared here as well as with the close-game hook: both are where the id is used.
 QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "close_game", false);
@@ -48,7 +49,6 @@ BoxedPiece filled_button(LocalizedText title, std::optional<Rgba> fill, Hook act
     });
 }
 
-Hook hook_of(std::function<void()> action) { return std::make_shared<const std::function<void()>>(std::move(action)); }
 
 Hook close_action() {
     return hook_of([] { close_game(); });

@@ -31,7 +31,6 @@ using qel_pieces::decorators::ContainerProps;
 using qel_test::on_fresh_thread;
 using Strings = std::vector<std::string>;
 
-const GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
 
 struct ButtonSeen {
     std::string id;

@@ -50,6 +50,9 @@ namespace gamekit::board_game::testing {
 using qel_core::NodeId;
 namespace canvas = qel_pieces::canvas;
 
+// Settings of a player who has seen the instructions.
+inline const GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
+
 struct Tiles {
     // 0 empty, else the claiming seat plus 1.
     std::vector<std::uint32_t> cells = std::vector<std::uint32_t>(9, 0);

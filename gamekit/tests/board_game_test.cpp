@@ -44,7 +44,6 @@ Tiles finished_game() {
     return saved;
 }
 
-const GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
 
 // Opening ------------------------------------------------------------------------------------------
 

@@ -34,7 +34,7 @@ namespace canvas = qel_pieces::canvas;
 namespace layout = qel_core::layout;
 namespace leaves = qel_pieces::leaves;
 
-constexpr Rgba kWhite{1, 1, 1, 1};
+constexpr Rgba kChromeWhite{1, 1, 1, 1};
 
 std::string german(std::string_view key) { return plain(qel_localization::format_catalog(catalog(), "de", key, {})); }
 
@@ -74,9 +74,9 @@ TEST(Accent, LivesAsLongAsTheScopeThatSetItAndOnlyOnItsThread) {
         qel_reactive::OwnerKey page = qel_reactive::create_child_owner();
         qel_reactive::with_owner(page, [] { set_accent({1, 1, 1, 1}); });
         EXPECT_EQ(contrast_color(1), (Rgba{0, 0, 0, 1}));
-        on_fresh_thread([] { EXPECT_EQ(contrast_color(1), kWhite); });
+        on_fresh_thread([] { EXPECT_EQ(contrast_color(1), kChromeWhite); });
         qel_reactive::dispose_owner(page);
-        EXPECT_EQ(contrast_color(1), kWhite);
+        EXPECT_EQ(contrast_color(1), kChromeWhite);
     });
 }
 
@@ -89,7 +89,7 @@ TEST(Accent, EndOfAnOlderPageLeavesTheNewerAccent) {
         qel_reactive::dispose_owner(old_page);
         EXPECT_EQ(contrast_color(1), (Rgba{0, 0, 0, 1}));
         qel_reactive::dispose_owner(new_page);
-        EXPECT_EQ(contrast_color(1), kWhite);
+        EXPECT_EQ(contrast_color(1), kChromeWhite);
     });
 }
 
@@ -300,7 +300,7 @@ TEST(FittedText, ShrinksToTheWidthCapsAtTheHeightAndDropsBelowTen) {
         on_fresh_thread([&] {
             Screen screen;
             canvas::Painter painter;
-            chrome::fitted_text(painter, c.width, c.height, label_gk_close(), 22, kWhite, 7);
+            chrome::fitted_text(painter, c.width, c.height, label_gk_close(), 22, kChromeWhite, 7);
             auto texts = texts_of(painter.commands);
             if (!c.size) {
                 EXPECT_TRUE(texts.empty()) << c.name;
@@ -321,7 +321,7 @@ TEST(FittedText, ShrinksToTheWidthCapsAtTheHeightAndDropsBelowTen) {
 TEST(StyledText, FramedOneAndAHalfSizesHighAndFollowsTheLanguage) {
     on_fresh_thread([] {
         Screen screen;
-        NodeId outer = screen.mount(chrome::styled_text(label_gk_done(), 7, kWhite, 22));
+        NodeId outer = screen.mount(chrome::styled_text(label_gk_done(), 7, kChromeWhite, 22));
         auto frame = screen.layout_as<layout::FrameLayout>(outer);
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->height, std::optional(33.0));
@@ -648,7 +648,7 @@ TEST(InstructionsCard, DarkCardOfTitleScrollingParagraphsAndDone) {
         const auto* heading = screen.recording.props_as<leaves::LabelProps>(labels[0]);
         const auto* body = screen.recording.props_as<leaves::LabelProps>(labels[1]);
         EXPECT_EQ(heading->style.font, 4);
-        EXPECT_EQ(heading->colour, std::optional(canvas::Color::literal(kWhite)));
+        EXPECT_EQ(heading->colour, std::optional(canvas::Color::literal(kChromeWhite)));
         EXPECT_EQ(heading->wrap, 0);
         EXPECT_EQ(body->style.font, 6);
         EXPECT_EQ(body->colour, std::optional(canvas::Color::literal({1, 1, 1, 0.85})));

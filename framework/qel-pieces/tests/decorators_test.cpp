@@ -38,7 +38,7 @@ struct ElementCallTree : RecordingTree {
     void focus_element(NodeId element, std::uint8_t flag) override { focus_requests.emplace_back(element, flag); }
 };
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 ChildBuilder label_child(NodeId* built = nullptr) {
     return [built](const NodeId& parent) {
@@ -66,10 +66,10 @@ TEST(ContainerPropsFromSurface, ResolvesRadiusAndClip) {
         {200, 100, relative(0.5), false, 25, true},
         {200, 100, relative(3), false, 50, true},
         {200, 100, relative(-1), false, 0, true},  // a relative radius clips even at 0
-        {200, kNaN, relative(1), false, 100, true},
-        {200, 100, relative(kNaN), false, 0, true},
+        {200, kNotANumber, relative(1), false, 100, true},
+        {200, 100, relative(kNotANumber), false, 0, true},
         {200, 100, absolute(-4), false, 0, false},
-        {200, 100, absolute(kNaN), false, 0, false},
+        {200, 100, absolute(kNotANumber), false, 0, false},
         {200, 100, absolute(8), false, 8, true},
         {200, 100, shadowed, false, 8, false},
         {200, 100, shadowed, true, 8, true},

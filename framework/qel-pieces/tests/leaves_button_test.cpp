@@ -19,7 +19,7 @@ using qel_test::on_fresh_thread;
 using qel_test::RecordingTree;
 namespace leaves = qel_pieces::leaves;
 
-qel_core::NativeEvent press() {
+qel_core::NativeEvent button_press() {
     return qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed);
 }
 
@@ -36,11 +36,11 @@ TEST(LeavesButton, DisabledButtonIgnoresPressEvenBeforeTheViewKnows) {
             root);
         EXPECT_EQ(recording.at(button).kind, "qel.button");
         EXPECT_EQ(recording.props_as<leaves::ButtonProps>(button)->enabled, 1);
-        recording.dispatch(button, press());
+        recording.dispatch(button, button_press());
         EXPECT_EQ(presses, 1);
 
         allowed.set(false);  // no flush: the native view still shows the button enabled
-        recording.dispatch(button, press());
+        recording.dispatch(button, button_press());
         EXPECT_EQ(presses, 1);
         qel_reactive::flush_now();
         ASSERT_EQ(recording.at(button).updates.size(), 1u);
@@ -52,8 +52,8 @@ TEST(LeavesButton, DisabledButtonIgnoresPressEvenBeforeTheViewKnows) {
         leaves::Button off(qel_pieces::text_from_str("Off"));
         off.enabled = false;
         NodeId disabled = leaves::mount_button(std::move(off).on_press([&] { ++presses; }), root);
-        recording.dispatch(fixed, press());
-        recording.dispatch(disabled, press());
+        recording.dispatch(fixed, button_press());
+        recording.dispatch(disabled, button_press());
         EXPECT_EQ(presses, 2);
     });
 }

@@ -375,7 +375,7 @@ TEST(MenuConversion, ReadsAreTrackedByTheCallersEffect) {
 
 // --- context menus -------------------------------------------------------------------------------
 
-struct OpacityTree : RecordingTree {
+struct LastOpacityTree : RecordingTree {
     std::map<NodeId, double> opacities;
     void animate_opacity(NodeId element, double opacity) override { opacities[element] = opacity; }
 };
@@ -425,7 +425,7 @@ Overlay overlay_of(const RecordingTree& recording, NodeId overlay) {
 
 // A piece with a context menu under a fresh root; the region anchor follows the child.
 struct ContextFixture {
-    OpacityTree& recording = RecordingTree::install_as<OpacityTree>();
+    LastOpacityTree& recording = RecordingTree::install_as<LastOpacityTree>();
     NodeId root = recording.make_root();
     qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
     NodeId child;
