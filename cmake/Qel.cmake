@@ -31,8 +31,9 @@ function(qel_package name)
 endfunction()
 
 # qel_test_executable(<target> <label or ""> <sources>... LIBS <targets>...)
-# A test executable whose cases CTest lists when it runs them. A package that brings its own main
-# (tests/main.cpp) links GTest::gtest, otherwise GTest::gtest_main.
+# A test executable whose cases CTest lists when it runs them, with the shared test helpers
+# (qel/testing/*). A package that brings its own main (tests/main.cpp) links GTest::gtest,
+# otherwise GTest::gtest_main.
 function(qel_test_executable target label)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   set(main_lib GTest::gtest_main)
@@ -41,7 +42,7 @@ function(qel_test_executable target label)
     set(main_lib GTest::gtest)
   endif()
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel-support-testing ${main_lib} GTest::gmock)
   set(properties "")
   if(label)
     set(properties LABELS ${label})

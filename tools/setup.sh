@@ -13,6 +13,8 @@ packages=(
   libfontconfig-dev libgraphene-1.0-dev
   # text, data and network helpers
   libicu-dev libpsl-dev libidn2-dev nlohmann-json3-dev libyaml-cpp-dev libfmt-dev
+  # declarations only: the sound server library is still loaded at run time
+  libpulse-dev
   # loaded at run time with dlopen
   libcurl4 libpulse0
   # test services: virtual display, session bus, sound server

@@ -117,12 +117,12 @@ std::vector<std::size_t> winners_of(const std::vector<std::uint32_t>& scores) {
 void run_command(const std::shared_ptr<BoardContext>& context, std::size_t index) {
     std::vector<BoardCue> cues;
     {
-        auto writing = context->state.write();
+        auto writing = context->state.borrow_mut();
         cues = context->game->run_command(*writing->model, index);
     }
     play_cues(*context, cues);
     {
-        auto writing = context->state.write();
+        auto writing = context->state.borrow_mut();
         writing->tracked_pointer.reset();
         writing->game_over_delay = 0;
     }
@@ -133,7 +133,7 @@ void run_command(const std::shared_ptr<BoardContext>& context, std::size_t index
 void append_common_buttons(const std::shared_ptr<BoardContext>& context, BoardOverlay card_value,
                            std::vector<BoxedPiece>& rows) {
     std::vector<BoardCommand> commands = [&] {
-        auto reading = context->state.read();
+        auto reading = context->state.borrow();
         return context->game->commands(*reading->model);
     }();
     for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -169,7 +169,7 @@ BoxedPiece game_over_card(const std::shared_ptr<BoardContext>& context) {
     std::vector<std::size_t> winners;
     std::vector<BoxedPiece> results;
     {
-        auto reading = context->state.read();
+        auto reading = context->state.borrow();
         const detail::ModelSlot& model = *reading->model;
         outcome = context->game->outcome(model);
         scores = context->game->scores(model);
@@ -202,7 +202,7 @@ BoxedPiece choice_row(const std::shared_ptr<BoardContext>& context, std::size_t 
         applied = *value;
         qel_reactive::untrack([&] {
             {
-                auto writing = context->state.write();
+                auto writing = context->state.borrow_mut();
                 context->game->apply_setting(*writing->model, index, static_cast<std::uint32_t>(applied));
             }
             context->redraw.notify();
@@ -230,7 +230,7 @@ BoxedPiece settings_card(const std::shared_ptr<BoardContext>& context) {
     rows.push_back(chrome::setting_row(label_gk_sounds(), toggle_of(context->sounds)));
     rows.push_back(chrome::setting_row(label_gk_vibrations(), toggle_of(context->vibrations)));
     std::vector<ChoiceRow> choices = [&] {
-        auto reading = context->state.read();
+        auto reading = context->state.borrow();
         return context->game->settings_rows(*reading->model);
     }();
     for (std::size_t i = 0; i < choices.size(); ++i) rows.push_back(choice_row(context, i, std::move(choices[i])));
@@ -267,11 +267,11 @@ BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardOverlay overl
 void new_game(BoardContext& context) {
     std::uint64_t fresh_seed = seed();
     std::unique_ptr<detail::ModelSlot> restarted = [&] {
-        auto reading = context.state.read();
+        auto reading = context.state.borrow();
         return context.game->restart(*reading->model, context.players, fresh_seed);
     }();
     {
-        auto writing = context.state.write();
+        auto writing = context.state.borrow_mut();
         writing->model = std::move(restarted);
         writing->tracked_pointer.reset();
         writing->game_over_delay = 0;

@@ -51,8 +51,6 @@ thread_local std::function<double()> cue_clock;
 
 double cue_now() { return cue_clock ? cue_clock() : qel_core::clock_seconds(); }
 
-constexpr std::string_view kBorrowConflict = "gamekit: the board game's state is already borrowed";
-
 
 // Limits with fmin/fmax, so a strength that is not a number plays at the low end instead of
 // handing NaN to the mixer.
@@ -93,7 +91,7 @@ std::optional<CueSound> sound_of(const BoardCue& cue) {
 
 // The frame condition without a tracked read of the overlay.
 bool game_wants_frames(BoardContext& context) {
-    auto reading = context.state.read();
+    auto reading = context.state.borrow();
     const detail::ModelSlot& model = *reading->model;
     return context.game->is_over(model) || context.game->needs_frames(model);
 }
@@ -101,7 +99,7 @@ bool game_wants_frames(BoardContext& context) {
 void draw_board(BoardContext& context, canvas::Painter& painter, double width, double height) {
     context.redraw.track();
     {
-        auto writing = context.state.write();
+        auto writing = context.state.borrow_mut();
         writing->width = width;
         writing->height = height;
     }
@@ -109,7 +107,7 @@ void draw_board(BoardContext& context, canvas::Painter& painter, double width, d
     images.reserve(context.images.size());
     for (const sprites::ImageSignal& image : context.images) images.push_back(image.get());
     for (auto& extra : context.game->extra_images(width, height)) images.push_back(std::move(extra));
-    auto reading = context.state.read();
+    auto reading = context.state.borrow();
     context.game->draw(*reading->model, images, width, height, painter);
 }
 
@@ -118,7 +116,7 @@ qel_pieces::Text board_description(const std::shared_ptr<BoardContext>& context)
     return qel_pieces::Text::dynamic([context] {
         context->redraw.track();
         LocalizedText text = [&] {
-            auto reading = context->state.read();
+            auto reading = context->state.borrow();
             return context->game->description(*reading->model);
         }();
         return qel_localization_ui::resolve(text);
@@ -214,12 +212,12 @@ BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
 void register_hooks(const std::shared_ptr<BoardContext>& context) {
     const std::string& key = context->spec.save_key;
     gamekit::detail::register_save(key, hook_of([context] {
-                                       auto reading = context->state.read();
+                                       auto reading = context->state.borrow();
                                        context->game->store(context->spec.save_key, *reading->model);
                                    }));
     register_reset_hook(key, hook_of([context] {
                             {
-                                auto writing = context->state.write();
+                                auto writing = context->state.borrow_mut();
                                 context->game->reset_records(*writing->model);
                             }
                             context->redraw.notify();
@@ -234,19 +232,9 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
 
 }  // namespace
 
-GameStateCell::Reading GameStateCell::read() const {
-    if (writing_) qel::panic(std::string(kBorrowConflict));
-    return Reading(this);
-}
-
-GameStateCell::Writing GameStateCell::write() {
-    if (writing_ || readers_ > 0) qel::panic(std::string(kBorrowConflict));
-    return Writing(this);
-}
-
 void set_overlay(BoardContext& context, BoardOverlay overlay) {
     {
-        auto writing = context.state.write();
+        auto writing = context.state.borrow_mut();
         writing->tracked_pointer.reset();
         context.game->release_press(*writing->model);
     }
@@ -262,7 +250,7 @@ void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
         if (!sound) continue;
         if (sound->rate_limited) {
             double now = cue_now();
-            auto writing = context.state.write();
+            auto writing = context.state.borrow_mut();
             if (now < writing->cue_limiter) continue;
             writing->cue_limiter = now + kCueInterval;
         }
@@ -280,7 +268,7 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         double width = 0;
         double height = 0;
         {
-            auto writing = context.state.write();
+            auto writing = context.state.borrow_mut();
             if (point.phase == qel_core::event::TouchPhase::Began && !writing->tracked_pointer) writing->tracked_pointer = point.id;
             if (!every_point && writing->tracked_pointer != std::optional<std::uint64_t>(point.id)) continue;
             width = writing->width;
@@ -289,7 +277,7 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         if (width > 0 && height > 0) {
             std::vector<BoardCue> cues;
             {
-                auto writing = context.state.write();
+                auto writing = context.state.borrow_mut();
                 cues = context.game->pointer(*writing->model, point.phase, point.x / width, point.y / height, width,
                                              height);
             }
@@ -297,7 +285,7 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         }
         // Also for a point skipped while the board had no size: a lifted finger that stayed tracked
         // would leave a one-finger game deaf to every later touch.
-        if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.write()->tracked_pointer.reset();
+        if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.borrow_mut()->tracked_pointer.reset();
     }
     context.redraw.notify();
     context.animate.notify();
@@ -314,17 +302,17 @@ bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) 
     double dt = std::fmin(frame.delta.as_seconds(), kMaxFrameStep);
     std::vector<BoardCue> cues;
     {
-        auto writing = context.state.write();
+        auto writing = context.state.borrow_mut();
         cues = context.game->tick(*writing->model, dt);
     }
     play_cues(context, cues);
     bool over = [&] {
-        auto reading = context.state.read();
+        auto reading = context.state.borrow();
         return context.game->is_over(*reading->model);
     }();
     if (over) {
         bool show_card = [&] {
-            auto writing = context.state.write();
+            auto writing = context.state.borrow_mut();
             writing->game_over_delay += dt;
             return writing->game_over_delay > kGameOverDelay;
         }();
@@ -364,7 +352,7 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     context->spec = std::move(spec);
     context->images = std::move(images);
     context->game = std::move(game);
-    context->state.write()->model = std::move(model);
+    context->state.borrow_mut()->model = std::move(model);
     context->players = players;
 
     register_hooks(context);

@@ -13,6 +13,7 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/texts.hpp"
 #include "qel/panic.hpp"
+#include "qel/utf8.hpp"
 #include "qel_core/text_measure.hpp"
 #include "qel_spec/text.hpp"
 
@@ -130,7 +131,7 @@ void score_value(canvas::Painter& painter, double width, double height, const Lo
     std::string shown = qel_localization_ui::resolve(value);
     std::string widest = qel_localization_ui::resolve(sample);
 
-    bool valid = qel_spec::is_valid_utf8(shown) && qel_spec::is_valid_utf8(widest);
+    bool valid = qel::is_valid_utf8(shown) && qel::is_valid_utf8(widest);
     std::vector<Character> shown_characters = valid ? characters_of(shown) : std::vector<Character>{};
     bool lettered = !valid;
     for (const Character& character : shown_characters) lettered = lettered || is_letter(character.code);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "qel/panic.hpp"
+#include "qel/borrow_cell.hpp"
 #include "qel_core/element_id.hpp"
 #include "qel_core/text_measure.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -23,44 +23,29 @@ struct AccentSlot {
     std::uint64_t stamp = 0;
 };
 
-// Readers take a shared borrow and writers an exclusive one; a conflict is a programming error.
-class HookSlot {
-public:
-    Hook read() {
-        if (writing_) qel::panic("gamekit: the close-game hook was read while it is being replaced");
-        ++readers_;
-        Hook copy = hook_;
-        --readers_;
-        return copy;
-    }
-
-    // Answers the hook held before, for the caller to release outside the borrow.
-    Hook replace(Hook next, std::uint64_t stamp) {
-        if (writing_ || readers_ > 0) qel::panic("gamekit: the close-game hook was replaced while it is borrowed");
-        writing_ = true;
-        Hook previous = std::exchange(hook_, std::move(next));
-        stamp_ = stamp;
-        writing_ = false;
-        return previous;
-    }
-
-    std::uint64_t stamp() const { return stamp_; }
-
-private:
-    Hook hook_;
-    std::uint64_t stamp_ = 0;
-    unsigned readers_ = 0;
-    bool writing_ = false;
+struct HookSlot {
+    Hook hook;
+    std::uint64_t stamp = 0;
 };
+
+using HookCell = qel::BorrowCell<HookSlot>;
 
 AccentSlot& ACCENT() {
     thread_local AccentSlot slot;
     return slot;
 }
 
-HookSlot& CLOSE_GAME_HOOK() {
-    thread_local HookSlot slot;
-    return slot;
+// Readers take a shared borrow and writers an exclusive one; a conflict is a programming error.
+HookCell& CLOSE_GAME_HOOK() {
+    thread_local HookCell cell("gamekit: the close-game hook is already borrowed");
+    return cell;
+}
+
+// Answers the hook held before, for the caller to release outside the borrow.
+Hook replace_close_game_hook(Hook next, std::uint64_t stamp) {
+    auto slot = CLOSE_GAME_HOOK().borrow_mut();
+    slot->stamp = stamp;
+    return std::exchange(slot->hook, std::move(next));
 }
 
 }  // namespace
@@ -96,18 +81,17 @@ std::string resolve_text(const qel_pieces::Text& text) { return qel_pieces::text
 
 void on_close_game(Hook hook) {
     std::uint64_t stamp = detail::next_stamp();
-    Hook previous = CLOSE_GAME_HOOK().replace(std::move(hook), stamp);
+    Hook previous = replace_close_game_hook(std::move(hook), stamp);
     previous.reset();
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [stamp] {
-        HookSlot& slot = CLOSE_GAME_HOOK();
-        if (slot.stamp() != stamp) return;
-        Hook removed = slot.replace(nullptr, 0);
+        if (CLOSE_GAME_HOOK().borrow()->stamp != stamp) return;
+        Hook removed = replace_close_game_hook(nullptr, 0);
         // `removed` is released after the borrow: its captures may run code of their own.
     });
 }
 
 void close_game() {
-    Hook hook = CLOSE_GAME_HOOK().read();
+    Hook hook = CLOSE_GAME_HOOK().borrow()->hook;
     if (hook && *hook) (*hook)();
 }
 

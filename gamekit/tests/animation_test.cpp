@@ -12,6 +12,7 @@
 #include "qel_core/toolbar.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "qel_test/framed_tree.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 
@@ -21,41 +22,8 @@ using qel_core::NodeId;
 using qel_core::frame::Duration;
 using qel_core::frame::FrameTick;
 using qel_test::on_fresh_thread;
+using qel_test::FramedTree;
 using qel_test::RecordingTree;
-
-// The recording tree plus the native frame clock: it keeps each frame request until the test
-// delivers a displayed frame, and forgets it when the request's handle is dropped.
-struct FramedTree : RecordingTree {
-    struct Request {
-        NodeId node;
-        qel_core::tree::FrameCallback callback;
-        std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
-    };
-    std::vector<Request> requests;
-
-    qel_core::tree::Subscription add_frame_callback(NodeId element, qel_core::tree::FrameCallback callback) override {
-        Request& request = requests.emplace_back(Request{element, std::move(callback)});
-        auto cancelled = request.cancelled;
-        return std::shared_ptr<void>(nullptr, [cancelled](void*) { *cancelled = true; });
-    }
-
-    std::vector<NodeId> open_requests() const {
-        std::vector<NodeId> open;
-        for (const Request& request : requests) {
-            if (!*request.cancelled) open.push_back(request.node);
-        }
-        return open;
-    }
-
-    // One displayed frame at `seconds`, to every request still open.
-    void frame(double seconds) {
-        std::vector<Request> due = std::move(requests);
-        requests.clear();
-        for (Request& request : due) {
-            if (!*request.cancelled) request.callback(seconds);
-        }
-    }
-};
 
 // A screen with an animator whose condition reads `running` and `wake`, and whose tick records
 // every frame and answers stop while `stop` is set.

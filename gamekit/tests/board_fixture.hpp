@@ -36,6 +36,7 @@
 #include "qel_part_sound/sound.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "qel_test/framed_tree.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "sound_fixture.hpp"
 #include "ui_loop.hpp"
@@ -193,31 +194,10 @@ public:
     }
 };
 
-// Keeps each frame request until the test delivers a displayed frame.
-struct FramedTree : qel_test::RecordingTree {
-    struct Request {
-        NodeId node;
-        qel_core::tree::FrameCallback callback;
-        std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
-    };
-    std::vector<Request> requests;
-
-    qel_core::tree::Subscription add_frame_callback(NodeId element, qel_core::tree::FrameCallback callback) override {
-        Request& request = requests.emplace_back(Request{element, std::move(callback)});
-        auto cancelled = request.cancelled;
-        return std::shared_ptr<void>(nullptr, [cancelled](void*) { *cancelled = true; });
-    }
-
-    bool wants_frames() const {
-        return std::any_of(requests.begin(), requests.end(), [](const Request& r) { return !*r.cancelled; });
-    }
-
+// Each displayed frame is followed by the reactive flush the main loop would run.
+struct FramedTree : qel_test::FramedTree {
     void frame(double seconds) {
-        std::vector<Request> due = std::move(requests);
-        requests.clear();
-        for (Request& request : due) {
-            if (!*request.cancelled) request.callback(seconds);
-        }
+        qel_test::FramedTree::frame(seconds);
         qel_reactive::flush_now();
     }
 };

@@ -527,21 +527,5 @@ TEST_F(BoardTest, ClearingRecordsReachesTheOpenGameSoItDoesNotWriteThemBack) {
     });
 }
 
-TEST(GameStateCell, ReadersShareWritersAreAlone) {
-    GameStateCell cell;
-    {
-        auto first = cell.read();
-        auto second = cell.read();
-        EXPECT_THROW(static_cast<void>(cell.write()), qel::Panic);
-    }
-    {
-        auto writing = cell.write();
-        EXPECT_THROW(static_cast<void>(cell.read()), qel::Panic);
-        EXPECT_THROW(static_cast<void>(cell.write()), qel::Panic);
-    }
-    auto again = cell.write();
-    again->width = 3;
-}
-
 }  // namespace
 }  // namespace gamekit::board_game

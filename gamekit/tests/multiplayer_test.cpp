@@ -383,21 +383,39 @@ TEST(StatusPill, WithoutAColourIsAPlainWhiteHeading) {
     });
 }
 
-TEST(Crown, FillsItsOutlineAndBase) {
+// The crown is drawn into a 30 × 30 frame: an outline with points and a base bar under it.
+TEST(Crown, FillsAClosedOutlineAndABaseInsideItsBoxInTheGivenColour) {
+    const Rgba colour = PLAYER_COLORS[2];
     canvas::Painter painter;
-    multiplayer::crown(painter, kWhite);
+    multiplayer::crown(painter, colour);
     ASSERT_EQ(painter.commands.size(), 2u);
-    canvas::Path outline = canvas::Path{}
-                               .move_to(1, 8)
-                               .line_to(9, 13)
-                               .line_to(15, 3)
-                               .line_to(21, 13)
-                               .line_to(29, 8)
-                               .line_to(25, 22)
-                               .line_to(5, 22)
-                               .close();
-    EXPECT_EQ(painter.commands[0].get_if<canvas::Fill>()->shape, canvas::Shape::path(outline));
-    EXPECT_EQ(painter.commands[1].get_if<canvas::Fill>()->shape, canvas::Shape::rounded_rect(1.5, 5, 24, 20, 3));
+    const auto* outline_fill = painter.commands[0].get_if<canvas::Fill>();
+    const auto* base_fill = painter.commands[1].get_if<canvas::Fill>();
+    ASSERT_TRUE(outline_fill && base_fill);
+    EXPECT_EQ(outline_fill->paint, canvas::Paint(colour));
+    EXPECT_EQ(base_fill->paint, canvas::Paint(colour));
+    auto inside_box = [](double x, double y) { return x >= 0 && x <= 30 && y >= 0 && y <= 30; };
+
+    const auto* outline = std::get_if<canvas::Path>(&outline_fill->shape.payload);
+    ASSERT_TRUE(outline);
+    ASSERT_GE(outline->elements.size(), 4u);
+    EXPECT_EQ(outline->elements.front().kind, canvas::PathEl::Kind::MoveTo);
+    EXPECT_EQ(outline->elements.back().kind, canvas::PathEl::Kind::Close);
+    double outline_bottom = 0;
+    for (const canvas::PathEl& element : outline->elements) {
+        for (std::size_t k = 0; k + 1 < element.value_count(); k += 2) {
+            EXPECT_TRUE(inside_box(element.values[k], element.values[k + 1]));
+            outline_bottom = std::max(outline_bottom, element.values[k + 1]);
+        }
+    }
+
+    const auto* base = std::get_if<canvas::Shape::RoundedRect>(&base_fill->shape.payload);
+    ASSERT_TRUE(base);
+    const canvas::Rect& bar = base->rect;
+    EXPECT_TRUE(inside_box(bar.x, bar.y));
+    EXPECT_TRUE(inside_box(bar.x + bar.width, bar.y + bar.height));
+    EXPECT_GT(bar.width, bar.height);
+    EXPECT_GE(bar.y, outline_bottom);  // the base sits under the outline
 }
 
 TEST(PlayerHeading, TitleInThePlayersColourOrWhite) {

@@ -24,17 +24,16 @@ namespace gamekit::test {
 
 // The stand-in server never finishes opening a stream: the mixer thread of every engine stays parked
 // in that call, so each voice a play starts stays in the engine where the test can see it.
-inline qel_part_sound::imp::PaSimple* never_opens(const char*, const char*, int, const char*, const char*,
-                                                  const qel_part_sound::imp::PaSampleFormat*, const void*,
-                                                  const qel_part_sound::imp::PaBufferAttr*, int*) {
+inline pa_simple* never_opens(const char*, const char*, pa_stream_direction_t, const char*, const char*,
+                              const pa_sample_spec*, const pa_channel_map*, const pa_buffer_attr*, int*) {
     static auto* const parked = new std::pair<std::mutex, std::condition_variable>();
     std::unique_lock lock(parked->first);
     parked->second.wait(lock, [] { return false; });
     return nullptr;
 }
-inline int no_write(qel_part_sound::imp::PaSimple*, const void*, std::size_t, int*) { return -1; }
-inline int no_flush(qel_part_sound::imp::PaSimple*, int*) { return -1; }
-inline void no_free(qel_part_sound::imp::PaSimple*) {}
+inline int no_write(pa_simple*, const void*, std::size_t, int*) { return -1; }
+inline int no_flush(pa_simple*, int*) { return -1; }
+inline void no_free(pa_simple*) {}
 inline std::optional<qel_part_sound::imp::PulseApi> parked_server() {
     return qel_part_sound::imp::PulseApi{never_opens, no_write, no_flush, no_free};
 }

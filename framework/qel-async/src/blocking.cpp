@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -42,6 +43,8 @@ struct PoolState {
     unsigned idle = 0;
     const unsigned max_workers = choose_max_workers();
     std::condition_variable wake;
+    // Set for good by tests that move the idle clock themselves; the time they have moved it to.
+    std::optional<std::chrono::nanoseconds> manual_now;
 };
 
 // Never destroyed: detached workers may outlive static destruction.
@@ -57,9 +60,16 @@ void blocking_worker() {
     for (;;) {
         while (state.queue.empty()) {
             ++state.idle;
-            const auto waited = state.wake.wait_for(lock, idle_exit_after);
+            bool timed_out;
+            if (state.manual_now) {
+                const auto deadline = *state.manual_now + idle_exit_after;
+                state.wake.wait(lock, [&] { return !state.queue.empty() || *state.manual_now >= deadline; });
+                timed_out = *state.manual_now >= deadline;
+            } else {
+                timed_out = state.wake.wait_for(lock, idle_exit_after) == std::cv_status::timeout;
+            }
             --state.idle;
-            if (state.queue.empty() && waited == std::cv_status::timeout) {
+            if (state.queue.empty() && timed_out) {
                 --state.workers;
                 return;
             }
@@ -109,6 +119,20 @@ PoolStats pool_stats() {
     PoolState& state = pool();
     std::lock_guard lock(state.mutex);
     return PoolStats{state.workers, state.idle, state.queue.size(), state.max_workers};
+}
+
+void use_manual_idle_clock() {
+    PoolState& state = pool();
+    std::lock_guard lock(state.mutex);
+    if (!state.manual_now) state.manual_now = std::chrono::nanoseconds{0};
+}
+
+void advance_idle_clock(std::chrono::nanoseconds step) {
+    PoolState& state = pool();
+    std::lock_guard lock(state.mutex);
+    if (!state.manual_now) return;
+    *state.manual_now += step;
+    state.wake.notify_all();
 }
 
 }  // namespace detail

@@ -18,6 +18,12 @@ namespace {
 using namespace std::chrono_literals;
 using qel_async::detail::pool_stats;
 
+// Every worker of this test program measures its idle time on the clock the tests move.
+[[maybe_unused]] const bool g_blocking_manual_clock = [] {
+    qel_async::detail::use_manual_idle_clock();
+    return true;
+}();
+
 template <class Predicate>
 bool eventually(Predicate predicate, std::chrono::milliseconds limit = 5s) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -97,9 +103,15 @@ TEST(BlockingPool, IdleWorkersEndAfterTwoSecondsAndNewWorkStartsOneAgain) {
     qel_async::spawn_blocking([&] { ran.fetch_add(1); });
     ASSERT_TRUE(eventually([&] { return ran.load() == 1; }));
     EXPECT_GE(pool_stats().workers, 1u);
-    // Still alive shortly after its job: new work within the 2 seconds reuses it.
-    std::this_thread::sleep_for(200ms);
+    // Every worker waits for work, so each has started its idle time.
+    ASSERT_TRUE(eventually([] {
+        const auto stats = pool_stats();
+        return stats.idle == stats.workers;
+    }));
+    // Still alive shortly before the 2 seconds are up: new work within them reuses it.
+    qel_async::detail::advance_idle_clock(1999ms);
     EXPECT_GE(pool_stats().workers, 1u);
+    qel_async::detail::advance_idle_clock(1ms);
     EXPECT_TRUE(eventually([] { return pool_stats().workers == 0; }, 4s));
     qel_async::spawn_blocking([&] { ran.fetch_add(1); });
     EXPECT_TRUE(eventually([&] { return ran.load() == 2; }));

@@ -131,25 +131,6 @@ PendingResult run_case_body(const TestCase& test, TestDriver driver) {
     return succeed_at_once();
 }
 
-std::string panic_message(std::exception_ptr failure) {
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const char* text) {
-            if (text != nullptr) return text;
-        } catch (const std::string& text) {
-            return text;
-        } catch (std::string_view text) {
-            return std::string(text);
-        } catch (const std::exception& error) {
-            // `qel::panic` and library failures carry their text here.
-            return error.what();
-        } catch (...) {
-        }
-    }
-    return "a panic with no message";
-}
-
 PendingResult call_test_named(const TestDriver& driver, std::string_view name) {
     if (!driver || !*driver) qel::panic("qel: conformance test driver is empty");
     return (*driver)(AnyValue(Shot{std::string(name)}));

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "nav_state.hpp"
+#include "qel/utf8.hpp"
 
 namespace qel_core::nav {
 
@@ -27,63 +28,6 @@ int hex_value(char c) {
     return -1;
 }
 
-void append_replacement(std::string& out) { out += "\xEF\xBF\xBD"; }
-
-// Each maximal invalid subsequence becomes one U+FFFD, as lossy UTF-8 readers do.
-std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        if (length == 0) {
-            append_replacement(out);
-            ++i;
-            continue;
-        }
-        std::size_t taken = 1;
-        bool valid = true;
-        for (; taken < length; ++taken) {
-            if (i + taken >= bytes.size()) {
-                valid = false;
-                break;
-            }
-            unsigned char next = static_cast<unsigned char>(bytes[i + taken]);
-            unsigned char min = taken == 1 ? low : 0x80;
-            unsigned char max = taken == 1 ? high : 0xBF;
-            if (next < min || next > max) {
-                valid = false;
-                break;
-            }
-        }
-        if (valid) {
-            out.append(bytes.substr(i, length));
-        } else {
-            append_replacement(out);
-        }
-        i += taken;
-    }
-    return out;
-}
-
 std::string decode(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
@@ -99,7 +43,7 @@ std::string decode(std::string_view text) {
         }
         bytes.push_back(text[i]);
     }
-    return utf8_lossy(bytes);
+    return qel::utf8_lossy(bytes);
 }
 
 template <class F>

@@ -98,6 +98,15 @@ Rgba Rgba::hsla(double hue, double saturation, double lightness, double alpha) {
     return Rgba{hsl_channel(p, q, h + 1.0 / 3), hsl_channel(p, q, h), hsl_channel(p, q, h - 1.0 / 3), alpha};
 }
 
+std::uint32_t Rgba::to_argb32() const {
+    auto channel = [](double component) -> std::uint32_t {
+        if (!(component > 0)) return 0;  // negative and NaN
+        if (component > 1) return 255;
+        return static_cast<std::uint32_t>(component * 255.0);
+    };
+    return (channel(alpha) << 24) | (channel(red) << 16) | (channel(green) << 8) | channel(blue);
+}
+
 std::string Rgba::fmt() const {
     std::string out;
     for (double component : {red, green, blue, alpha}) {

@@ -1,11 +1,11 @@
 #include "qel_json/reader.hpp"
 
-#include "utf8.hpp"
-
 #include <fmt/format.h>
 
 #include <charconv>
 #include <system_error>
+
+#include "qel/utf8.hpp"
 
 namespace qel_json {
 namespace {
@@ -44,49 +44,7 @@ int hex_value(char c) {
     return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
 }  // namespace
-
-std::size_t detail::utf8_sequence_length(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t i) -> unsigned { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    auto continuation = [&](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-        unsigned b = byte(i);
-        return b >= low && b <= high;
-    };
-    unsigned lead = byte(at);
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return continuation(at + 1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        // No overlong forms (E0) and no encoded surrogates (ED).
-        unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-        unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return continuation(at + 1, low, high) && continuation(at + 2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        // Nothing overlong (F0) and nothing beyond U+10FFFF (F4).
-        unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-        unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return continuation(at + 1, low, high) && continuation(at + 2) && continuation(at + 3) ? 4 : 0;
-    }
-    return 0;
-}
 
 std::string_view detail::cut_on_character(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) return text;
@@ -317,7 +275,7 @@ std::string Reader::read_string() {
         }
         if (byte < 0x20) fail_here(fmt::format("control character U+{:04X} in a string", byte));
         if (byte >= 0x80) {
-            std::size_t length = detail::utf8_sequence_length(text_, at_);
+            std::size_t length = qel::utf8_sequence_length(text_, at_);
             if (length == 0) fail_here("invalid UTF-8 in a string");
             out.append(text_.substr(at_, length));
             at_ += length;
@@ -375,7 +333,7 @@ std::string Reader::read_string() {
             at_ += 6;
             code_point = 0x10000 + ((code_point - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
         }
-        append_utf8(out, code_point);
+        qel::append_utf8(out, code_point);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <cmath>
 
-#include "utf8.hpp"
+#include "qel/utf8.hpp"
 
 namespace qel_json {
 namespace {
@@ -95,7 +95,7 @@ void Writer::quote(std::string_view value) {
     while (at < value.size()) {
         auto byte = static_cast<unsigned char>(value[at]);
         if (byte >= 0x80) {
-            std::size_t length = detail::utf8_sequence_length(value, at);
+            std::size_t length = qel::utf8_sequence_length(value, at);
             if (length == 0) {
                 fail(fmt::format("a string holds invalid UTF-8 (byte 0x{:02x} at offset {})", byte, at));
                 return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "qel/utf8.hpp"
 #include "qel_localization/fluent_ast.hpp"
 
 namespace qel_localization::fluent {
@@ -24,25 +25,6 @@ struct Failure {
 bool is_id_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_id_char(char c) { return is_id_start(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // A text piece of a pattern before dedentation: the indentation of a continuation line (with the
 // blank lines before it) is kept apart so that the common indentation can be cut afterwards.
@@ -421,7 +403,7 @@ private:
                     cp = cp * 16 + static_cast<std::uint32_t>(v);
                     ++pos_;
                 }
-                append_utf8(value, cp);
+                qel::append_utf8(value, cp);
             } else {
                 fail("Unknown escape sequence");
             }

@@ -8,9 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include <unicode/utf8.h>
-
 #include "qel/log.hpp"
+#include "qel/utf8.hpp"
 #include "qel_localization/fluent_bundle.hpp"
 #include "qel_localization/key.hpp"
 #include "qel_localization/number.hpp"
@@ -39,17 +38,6 @@ struct Localizer {
 thread_local std::unique_ptr<Localizer> t_localizer;
 thread_local std::vector<std::string> t_preferred_locales;
 
-bool valid_utf8(std::string_view text) {
-    std::int32_t i = 0;
-    auto length = static_cast<std::int32_t>(text.size());
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(text.data(), i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 std::string underscores_to_hyphens(std::string_view tag) {
     std::string out(tag);
     std::replace(out.begin(), out.end(), '_', '-');
@@ -59,7 +47,7 @@ std::string underscores_to_hyphens(std::string_view tag) {
 // QEL_LOCALE when it is set and valid text.
 std::optional<std::string> locale_from_environment() {
     const char* value = std::getenv("QEL_LOCALE");
-    if (value == nullptr || !valid_utf8(value)) return std::nullopt;
+    if (value == nullptr || !qel::is_valid_utf8(value)) return std::nullopt;
     return std::string(value);
 }
 

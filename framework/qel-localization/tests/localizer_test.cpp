@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdlib>
-#include <mutex>
 
 #include "qel/log.hpp"
+#include "qel/testing/capture_logger.hpp"
 #include "qel_localization/key.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -231,23 +231,9 @@ TEST(PseudoLocale, TransformsAndIsolationMarkRemoval) {
     EXPECT_EQ(without_isolation_marks("a\u2068b\u2069c\u2067"), "abc\u2067");
 }
 
-// A log sink for checking warnings.
-class CapturingLogger : public qel::log::Logger {
-public:
-    bool enabled(qel::log::Level, std::string_view) const override { return true; }
-    void log(const qel::log::Record& record) override {
-        std::lock_guard lock(mutex);
-        lines.push_back(std::string(record.target) + " " + std::string(record.message));
-    }
-    void flush() override {}
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
 TEST(BrokenCatalog, WarnsAndKeepsTheEntriesThatParsed) {
-    static CapturingLogger logger;
-    ASSERT_TRUE(qel::log::set_logger(&logger));
-    qel::log::set_max_level(qel::log::Level::Warn);
+    auto* logger = qel::testing::CaptureLogger::install();
+    ASSERT_NE(logger, nullptr);
     static const std::array<CatalogEntry, 3> entries = {{
         {"en", "good = Good\nbroken = { $x\nalso_good = Also good\nbad = }\n"},
         {"not a tag", "good = From a bad tag\n"},
@@ -261,8 +247,11 @@ TEST(BrokenCatalog, WarnsAndKeepsTheEntriesThatParsed) {
         EXPECT_EQ(format_catalog(broken, "fr", "good"), "Good");  // empty French: the default locale
         EXPECT_EQ(format_catalog(broken, "not a tag", "good"), "From a bad tag");
     });
-    std::lock_guard lock(logger.mutex);
-    EXPECT_EQ(logger.lines, std::vector<std::string>{"qel_localization qel-localization: en: 2 syntax error(s)"});
+    std::vector<std::string> warnings;
+    for (const auto& record : logger->take()) {
+        if (record.level <= qel::log::Level::Warn) warnings.push_back(record.target + " " + record.message);
+    }
+    EXPECT_EQ(warnings, std::vector<std::string>{"qel_localization qel-localization: en: 2 syntax error(s)"});
 }
 
 }  // namespace

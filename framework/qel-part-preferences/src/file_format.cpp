@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "qel_part_preferences/file.hpp"
+#include "qel/utf8.hpp"
 #include "qel_spec/dirs.hpp"
 #include "qel_spec/text.hpp"
 
@@ -94,7 +95,7 @@ std::optional<std::filesystem::path> store_path() {
     const char* dir = std::getenv("QEL_PREFS_DIR");
     if (dir != nullptr && dir[0] != '\0') {
         const char* id = std::getenv("QEL_APP_ID");
-        std::string app_id = id != nullptr && id[0] != '\0' && qel_spec::is_valid_utf8(id)
+        std::string app_id = id != nullptr && id[0] != '\0' && qel::is_valid_utf8(id)
                                  ? std::string(id)
                                  : std::string(qel_spec::builtin_app_id());
         return std::filesystem::path(dir) / (app_id + ".store");

@@ -19,7 +19,7 @@
 #include "qel/posix_io.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_part_preferences/save_steps.hpp"
-#include "qel_spec/text.hpp"
+#include "qel/utf8.hpp"
 
 namespace qel_part_preferences::file {
 
@@ -96,7 +96,7 @@ Loaded read_store(std::optional<std::filesystem::path> path) {
             return loaded;
         }
     }
-    if (!qel_spec::is_valid_utf8(bytes)) {
+    if (!qel::is_valid_utf8(bytes)) {
         loaded.condition = Condition::Malformed;
         return loaded;
     }
@@ -242,7 +242,7 @@ bool storable(std::string_view key, std::string_view value) {
                      key.size() + value.size(), kMaxStoreBytes);
         return false;
     }
-    if (!qel_spec::is_valid_utf8(key) || !qel_spec::is_valid_utf8(value)) {
+    if (!qel::is_valid_utf8(key) || !qel::is_valid_utf8(value)) {
         QEL_LOG_WARN(kLogTarget, "qel-part-preferences: a key or value that is not valid UTF-8 cannot be stored; "
                                  "the store is left as it was");
         return false;

@@ -1,11 +1,11 @@
 #include "qel_part_preferences/typed.hpp"
 
-#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "qel/log.hpp"
+#include "qel/testing/capture_logger.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "test_support.hpp"
 
@@ -47,33 +47,14 @@ constexpr TypedPreference<bool> kVibrations{"games.vibrations", default_true, st
 constexpr TypedPreference<Appearance> kAppearance{"qel.appearance", default_system, "QEL_THEME"};
 constexpr TypedPreference<std::string> kLocale{"qel.locale", default_empty, "QEL_LOCALE"};
 
-// Records warnings, so a test can count the failed-write messages.
-class CaptureLogger : public qel::log::Logger {
-public:
-    bool enabled(qel::log::Level, std::string_view) const override { return true; }
-    void log(const qel::log::Record& record) override {
-        std::lock_guard guard(lock_);
-        lines_.emplace_back(record.message);
+// The warnings logged since the last call, so a test can count the failed-write messages.
+std::vector<std::string> take_warnings() {
+    static qel::testing::CaptureLogger* const logger = qel::testing::CaptureLogger::install();
+    std::vector<std::string> lines;
+    for (const auto& record : logger->take()) {
+        if (record.level <= qel::log::Level::Warn) lines.push_back(record.message);
     }
-    void flush() override {}
-    std::vector<std::string> take() {
-        std::lock_guard guard(lock_);
-        return std::exchange(lines_, {});
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
-
-CaptureLogger& capture() {
-    static CaptureLogger* logger = [] {
-        auto* created = new CaptureLogger;
-        qel::log::set_logger(created);
-        qel::log::set_max_level(qel::log::Level::Warn);
-        return created;
-    }();
-    return *logger;
+    return lines;
 }
 
 // Per-thread state (registry, runtime) starts fresh on a new thread.
@@ -196,7 +177,7 @@ public:
 };
 
 TEST_F(Typed, FailedWritesAreLoggedEveryTimeAndListedOnce) {
-    capture().take();
+    take_warnings();
     on_fresh_thread([&] {
         auto backend = std::make_shared<RefusingBackend>();
         typed::set_backend(backend);
@@ -216,7 +197,7 @@ TEST_F(Typed, FailedWritesAreLoggedEveryTimeAndListedOnce) {
         EXPECT_EQ(typed::unsaved_keys().get(), (std::vector<std::string>{"games.sounds", "games.vibrations"}));
         EXPECT_TRUE(kSounds.signal().get() == false);  // the app goes on with the new value
 
-        std::vector<std::string> lines = capture().take();
+        std::vector<std::string> lines = take_warnings();
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0],
                   "qel-part-preferences: the store refused to write `games.sounds`; the value will not survive a "
@@ -234,14 +215,14 @@ TEST_F(Typed, FailedWritesAreLoggedEveryTimeAndListedOnce) {
 
 TEST_F(Typed, AnUnwritableStoreFileKeepsTheValueForTheRun) {
     std::filesystem::create_directory(dir_.path() / "typed.store");  // the store cannot be read or replaced
-    capture().take();
+    take_warnings();
     on_fresh_thread([&] {
         kSounds.set(false);
         reactive::flush();
         EXPECT_FALSE(kSounds.signal().get());
         EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"games.sounds"});
     });
-    EXPECT_EQ(capture().take().size(), 1u);
+    EXPECT_EQ(take_warnings().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "typed.store"));
 }
 

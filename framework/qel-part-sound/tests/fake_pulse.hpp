@@ -30,8 +30,8 @@ struct Record {
     std::string client_name;
     std::string stream_name;
     int direction = 0;
-    PaSampleFormat format{};
-    PaBufferAttr attributes{};
+    pa_sample_spec format{};
+    pa_buffer_attr attributes{};
     std::vector<std::vector<std::int16_t>> blocks;
 };
 
@@ -59,15 +59,16 @@ inline Fake& fake() {
     return *instance;
 }
 
-inline PaSimple* simple_new(const char*, const char* name, int direction, const char*, const char* stream_name,
-                            const PaSampleFormat* format, const void*, const PaBufferAttr* attributes, int* error) {
+inline pa_simple* simple_new(const char*, const char* name, pa_stream_direction_t direction, const char*,
+                             const char* stream_name, const pa_sample_spec* format, const pa_channel_map*,
+                             const pa_buffer_attr* attributes, int* error) {
     Fake& f = fake();
     std::unique_lock lock(f.mutex);
     f.last_call = std::chrono::steady_clock::now();
     ++f.record.opens;
     f.record.client_name = name;
     f.record.stream_name = stream_name;
-    f.record.direction = direction;
+    f.record.direction = static_cast<int>(direction);
     f.record.format = *format;
     f.record.attributes = *attributes;
     ++f.record.opening;
@@ -80,10 +81,10 @@ inline PaSimple* simple_new(const char*, const char* name, int direction, const 
         return nullptr;
     }
     ++f.record.open_streams;
-    return reinterpret_cast<PaSimple*>(&f.handle);
+    return reinterpret_cast<pa_simple*>(&f.handle);
 }
 
-inline int simple_write(PaSimple*, const void* data, std::size_t bytes, int*) {
+inline int simple_write(pa_simple*, const void* data, std::size_t bytes, int*) {
     Fake& f = fake();
     std::unique_lock lock(f.mutex);
     if (f.behaviour.write_delay.count() > 0) {
@@ -101,7 +102,7 @@ inline int simple_write(PaSimple*, const void* data, std::size_t bytes, int*) {
     return f.behaviour.fail_writes ? -1 : 0;
 }
 
-inline int simple_flush(PaSimple*, int*) {
+inline int simple_flush(pa_simple*, int*) {
     Fake& f = fake();
     std::lock_guard lock(f.mutex);
     f.last_call = std::chrono::steady_clock::now();
@@ -110,7 +111,7 @@ inline int simple_flush(PaSimple*, int*) {
     return 0;
 }
 
-inline void simple_free(PaSimple*) {
+inline void simple_free(pa_simple*) {
     Fake& f = fake();
     std::lock_guard lock(f.mutex);
     f.last_call = std::chrono::steady_clock::now();

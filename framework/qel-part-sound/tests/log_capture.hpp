@@ -4,15 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "qel/log.hpp"
+#include "qel/testing/capture_logger.hpp"
 
 namespace sound_test {
 
-struct LoggedLine {
-    qel::log::Level level;
-    std::string target;
-    std::string message;
-};
+using LoggedLine = qel::testing::CapturedRecord;
 
 std::vector<LoggedLine> logged();
 void clear_log();

@@ -1,41 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "log_capture.hpp"
 
 namespace sound_test {
 namespace {
 
-class CapturingLogger final : public qel::log::Logger {
-public:
-    bool enabled(qel::log::Level, std::string_view) const override { return true; }
-    void log(const qel::log::Record& record) override {
-        std::lock_guard lock(mutex);
-        lines.push_back({record.level, std::string(record.target), std::string(record.message)});
-    }
-    void flush() override {}
-
-    std::mutex mutex;
-    std::vector<LoggedLine> lines;
-};
-
-CapturingLogger& capture() {
-    static CapturingLogger* const logger = new CapturingLogger();
+qel::testing::CaptureLogger& capture() {
+    static qel::testing::CaptureLogger* const logger = qel::testing::CaptureLogger::install();
     return *logger;
 }
 
 }  // namespace
 
-std::vector<LoggedLine> logged() {
-    std::lock_guard lock(capture().mutex);
-    return capture().lines;
-}
+std::vector<LoggedLine> logged() { return capture().records(); }
 
-void clear_log() {
-    std::lock_guard lock(capture().mutex);
-    capture().lines.clear();
-}
+void clear_log() { capture().clear(); }
 
 int count_logged(const std::string& message) {
     int count = 0;
@@ -46,8 +25,7 @@ int count_logged(const std::string& message) {
 }  // namespace sound_test
 
 int main(int argc, char** argv) {
-    qel::log::set_logger(&sound_test::capture());
-    qel::log::set_max_level(qel::log::Level::Trace);
+    sound_test::capture();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -26,8 +26,7 @@ using namespace std::chrono_literals;
 using namespace sound_test;
 using namespace qel_part_sound::imp;
 
-constexpr int pa_stream_record = 2;
-using PaSimpleRead = int (*)(PaSimple* stream, void* data, std::size_t bytes, int* error);
+using PaSimpleRead = decltype(&pa_simple_read);
 
 // Records the null sink's monitor.
 class MonitorRecorder {
@@ -39,10 +38,10 @@ public:
         read_ = reinterpret_cast<PaSimpleRead>(dlsym(library_, "pa_simple_read"));
         free_ = reinterpret_cast<PaSimpleFree>(dlsym(library_, "pa_simple_free"));
         if (!simple_new || !read_ || !free_) return;
-        const PaSampleFormat format{pa_sample_s16le, 44100, 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, 44100, 2};
         // Small fragments, so that reads return every 10 ms of audio.
-        const PaBufferAttr attributes{pa_default_attr, pa_default_attr, pa_default_attr, pa_default_attr, 1764};
-        stream_ = simple_new(nullptr, "qel-sound-test", pa_stream_record, "qel_test.monitor", "monitor", &format, nullptr,
+        const pa_buffer_attr attributes{pa_default_attr, pa_default_attr, pa_default_attr, pa_default_attr, 1764};
+        stream_ = simple_new(nullptr, "qel-sound-test", PA_STREAM_RECORD, "qel_test.monitor", "monitor", &format, nullptr,
                              &attributes, &error_);
     }
     ~MonitorRecorder() {
@@ -62,7 +61,7 @@ private:
     void* library_ = nullptr;
     PaSimpleRead read_ = nullptr;
     PaSimpleFree free_ = nullptr;
-    PaSimple* stream_ = nullptr;
+    pa_simple* stream_ = nullptr;
     int error_ = 0;
 };
 

@@ -12,7 +12,8 @@
 
 #include "file_lookup.hpp"
 #include "private_dir.hpp"
-#include "set_once.hpp"
+#include "qel/posix_io.hpp"
+#include "qel/set_once.hpp"
 
 namespace qel_spec {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-detail::SetOnce<AssetProvider> g_provider;
+qel::SetOnce<AssetProvider> g_provider;
 
 void add_env_root(std::vector<fs::path>& roots, const char* name) {
     if (auto root = detail::unicode_env_path(name)) roots.push_back(std::move(*root));
@@ -113,7 +114,7 @@ std::optional<AssetBytes> load_asset(std::string_view name) {
     if (!path) return std::nullopt;
     // Non-blocking, so that a FIFO found under an asset name cannot hang the caller; map_file
     // refuses everything but regular files.
-    detail::UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    qel::Fd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return std::nullopt;
     return AssetBytes::map_file(fd.get());
 }

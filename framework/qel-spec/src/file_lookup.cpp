@@ -45,8 +45,4 @@ bool is_directory(const std::filesystem::path& path) {
     return info && S_ISDIR(info->st_mode);
 }
 
-UniqueFd::~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 }  // namespace qel_spec::detail

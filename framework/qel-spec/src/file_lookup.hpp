@@ -21,17 +21,4 @@ bool exists(const std::filesystem::path& path);
 bool is_file(const std::filesystem::path& path);
 bool is_directory(const std::filesystem::path& path);
 
-// Closes the descriptor it holds (a negative one is none).
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd();
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace qel_spec::detail

@@ -9,7 +9,7 @@
 #include "private_dir.hpp"
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
-#include "set_once.hpp"
+#include "qel/set_once.hpp"
 
 namespace qel_spec {
 
@@ -40,8 +40,8 @@ struct ProcessState {
     std::vector<ReadinessHook> readiness_hooks;
     std::mutex url_mutex;
     std::optional<std::string> open_url;
-    detail::SetOnce<Hook> open_url_hook;
-    detail::SetOnce<Hook> callback_hook;
+    qel::SetOnce<Hook> open_url_hook;
+    qel::SetOnce<Hook> callback_hook;
 };
 
 // Never destroyed: hooks may run from other threads while the process exits.

@@ -51,7 +51,7 @@ private:
 
 double Lowerer::paint(const canvas::Paint& paint) {
     const std::vector<GradientStop>* stops = paint.stops();
-    if (stops == nullptr) return pack_color(std::get<Color>(paint.payload).resolve_in(theme()));
+    if (stops == nullptr) return std::get<Color>(paint.payload).resolve_in(theme()).to_argb32();
 
     Words words{};
     switch (paint.tag) {
@@ -80,7 +80,7 @@ double Lowerer::paint(const canvas::Paint& paint) {
     for (const GradientStop& stop : *stops) {
         if (!text.empty()) text.push_back(' ');
         char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", pack_color(stop.color.resolve_in(theme())));
+        std::snprintf(hex, sizeof hex, "%08x", stop.color.resolve_in(theme()).to_argb32());
         text += shortest_decimal(stop.offset);
         text.push_back(',');
         text += hex;
@@ -191,7 +191,7 @@ void Lowerer::text(const canvas::DrawText& text) {
     std::uint8_t horizontal = text.horizontal_alignment <= 2 ? text.horizontal_alignment : 0;
     std::uint8_t vertical = std::min<std::uint8_t>(text.vertical_alignment, 3);
     double alignment = horizontal * 4.0 + vertical;
-    record(DrawOp::Text, {text.x, text.y, 0, 0, text.size, alignment, 0, static_cast<double>(pack_color(text.color))});
+    record(DrawOp::Text, {text.x, text.y, 0, 0, text.size, alignment, 0, static_cast<double>(text.color.to_argb32())});
     list_.strings.push_back(text.text);
 }
 
@@ -304,7 +304,7 @@ void Lowerer::command(const canvas::DrawCommand& command) {
                 break;
             }
             double blur = shadow.blur > 0 ? shadow.blur : 0;  // NaN gives 0
-            double color = pack_color(shadow.color->resolve_in(theme()));
+            double color = shadow.color->resolve_in(theme()).to_argb32();
             record(DrawOp::Shadow, {shadow.dx, shadow.dy, blur, 0, 0, 0, 0, color});
             break;
         }

@@ -12,12 +12,6 @@ namespace qel_spec {
 
 namespace {
 
-std::uint32_t channel(double component) {
-    if (!(component > 0)) return 0;  // negative and NaN
-    if (component > 1) return 255;
-    return static_cast<std::uint32_t>(component * 255.0);
-}
-
 constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 
@@ -40,10 +34,6 @@ double finish_id(std::uint64_t hash) {
 }
 
 }  // namespace
-
-std::uint32_t pack_color(const Rgba& rgba) {
-    return (channel(rgba.alpha) << 24) | (channel(rgba.red) << 16) | (channel(rgba.green) << 8) | channel(rgba.blue);
-}
 
 void write_decimal(std::string& out, double value) {
     double scaled = std::round(value * 1'000'000.0);
@@ -82,7 +72,7 @@ std::vector<std::string> gradient_stop_texts(const std::vector<GradientStop>& st
     Theme theme = current_theme();
     for (const GradientStop& stop : stops) {
         char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", pack_color(stop.color.resolve_in(theme)));
+        std::snprintf(hex, sizeof hex, "%08x", stop.color.resolve_in(theme).to_argb32());
         texts.push_back(shortest_decimal(stop.offset) + "," + hex);
     }
     return texts;

@@ -19,13 +19,9 @@ bool valid_range(std::string_view text, const TextRun& run) {
 }
 
 std::string markup_color(const Color& color, const Theme& theme) {
-    Rgba rgba = color.resolve_in(theme);
-    auto channel = [](double c) {
-        if (!(c > 0)) return 0u;  // negative and NaN
-        return static_cast<unsigned>(std::min(c, 1.0) * 255.0);
-    };
+    std::uint32_t argb = color.resolve_in(theme).to_argb32();
     char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", channel(rgba.red), channel(rgba.green), channel(rgba.blue));
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(argb & 0xFFFFFF));
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file_lookup.hpp"
+#include "qel/posix_io.hpp"
 #include "qel_spec/dirs.hpp"
 
 namespace qel_spec::detail {
@@ -55,7 +56,7 @@ std::optional<std::filesystem::path> private_dir(std::string_view leaf) {
     if (!base) return std::nullopt;
     std::filesystem::path dir = *base / leaf;
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    qel::Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;  // also a symbolic link or something not a directory
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return std::nullopt;
@@ -75,15 +76,8 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
     if (raw < 0) return false;
     bool ok;
     {
-        UniqueFd fd(raw);
-        std::size_t written = 0;
-        while (written < contents.size()) {
-            ssize_t n = ::write(fd.get(), contents.data() + written, contents.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            written += static_cast<std::size_t>(n);
-        }
-        ok = written == contents.size();
+        qel::Fd fd(raw);
+        ok = qel::write_all(fd.get(), contents);
     }
     if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());

@@ -10,42 +10,11 @@ namespace {
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// The length of the valid sequence starting at `i`, or 0.
-std::size_t sequence_length(std::string_view t, std::size_t i) {
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(t[k]); };
-    unsigned char c = at(i);
-    std::size_t left = t.size() - i;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && continuation(at(i + 1)) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (left < 3 || !continuation(at(i + 1)) || !continuation(at(i + 2))) return 0;
-        if (c == 0xE0 && at(i + 1) < 0xA0) return 0;   // overlong
-        if (c == 0xED && at(i + 1) >= 0xA0) return 0;  // surrogates
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (left < 4 || !continuation(at(i + 1)) || !continuation(at(i + 2)) || !continuation(at(i + 3))) return 0;
-        if (c == 0xF0 && at(i + 1) < 0x90) return 0;   // overlong
-        if (c == 0xF4 && at(i + 1) >= 0x90) return 0;  // above U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
 }  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t n = sequence_length(bytes, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
 
 Scalar decode_scalar(std::string_view text, std::size_t offset) {
     auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[offset + k]); };
-    std::size_t n = sequence_length(text, offset);
+    std::size_t n = qel::utf8_sequence_length(text, offset);
     switch (n) {
         case 1:
             return {at(0), 1};
@@ -102,24 +71,6 @@ std::string_view trim_unicode_space(std::string_view text) {
         end = start;
     }
     return text.substr(begin, end - begin);
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 std::string shortest_decimal(double value) {

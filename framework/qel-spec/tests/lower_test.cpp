@@ -57,9 +57,9 @@ TEST(WriteDecimal, SixDigitsAtMostNoExponent) {
 }
 
 TEST(PackColor, ChannelsAreTruncatedAndClamped) {
-    EXPECT_EQ(pack_color(red()), 0xFFFF0000u);
-    EXPECT_EQ(pack_color({1.5, -0.2, 0.5, 1}), 0xFFFF007Fu);
-    EXPECT_EQ(pack_color({kNaN, kInf, 0, 0}), 0x0000FF00u);
+    EXPECT_EQ(red().to_argb32(), 0xFFFF0000u);
+    EXPECT_EQ((Rgba{1.5, -0.2, 0.5, 1}.to_argb32()), 0xFFFF007Fu);
+    EXPECT_EQ((Rgba{kNaN, kInf, 0, 0}.to_argb32()), 0x0000FF00u);
 }
 
 TEST(Lowering, EmptyListGivesNothing) {

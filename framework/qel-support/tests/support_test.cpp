@@ -49,6 +49,25 @@ TEST(BorrowCell, ReentrantBorrowPanicsWithTheOwnersMessage) {
     EXPECT_EQ(*cell.borrow_mut(), 2);
 }
 
+TEST(BorrowCell, ReadersShareWritersAreAlone) {
+    struct Sizes {
+        double width = 0;
+    };
+    qel::BorrowCell<Sizes> cell("demo: already borrowed");
+    {
+        auto first = cell.borrow();
+        auto second = cell.borrow();
+        EXPECT_THROW(static_cast<void>(cell.borrow_mut()), qel::Panic);
+    }
+    {
+        auto writing = cell.borrow_mut();
+        EXPECT_THROW(static_cast<void>(cell.borrow()), qel::Panic);
+        EXPECT_THROW(static_cast<void>(cell.borrow_mut()), qel::Panic);
+    }
+    auto again = cell.borrow_mut();
+    again->width = 3;
+}
+
 TEST(CatchAll, DescribesEveryKindOfFailure) {
     EXPECT_EQ(qel::catch_all([] {}), std::nullopt);
     EXPECT_EQ(qel::catch_all([] { qel::panic("boom"); }), "boom");

@@ -28,6 +28,7 @@
 #include "gamekit/canvas.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/sprites.hpp"
+#include "qel/borrow_cell.hpp"
 #include "qel_core/frame.hpp"
 #include "qel_core/image.hpp"
 #include "qel_core/layout.hpp"
@@ -308,51 +309,6 @@ struct GameState {
     double cue_limiter = 0;
 };
 
-// Lends the game state for reading (any number of readers) or for writing (one writer, no readers).
-// A conflicting borrow means a hook called back into the screen: fatal.
-class GameStateCell {
-public:
-    class Reading {
-    public:
-        Reading(const Reading&) = delete;
-        Reading& operator=(const Reading&) = delete;
-        ~Reading() { --cell_->readers_; }
-        const GameState& operator*() const { return cell_->state_; }
-        const GameState* operator->() const { return &cell_->state_; }
-
-    private:
-        friend class GameStateCell;
-        explicit Reading(const GameStateCell* cell) : cell_(cell) { ++cell_->readers_; }
-        const GameStateCell* cell_;
-    };
-
-    class Writing {
-    public:
-        Writing(const Writing&) = delete;
-        Writing& operator=(const Writing&) = delete;
-        ~Writing() { cell_->writing_ = false; }
-        GameState& operator*() const { return cell_->state_; }
-        GameState* operator->() const { return &cell_->state_; }
-
-    private:
-        friend class GameStateCell;
-        explicit Writing(GameStateCell* cell) : cell_(cell) { cell_->writing_ = true; }
-        GameStateCell* cell_;
-    };
-
-    GameStateCell() = default;
-    GameStateCell(const GameStateCell&) = delete;
-    GameStateCell& operator=(const GameStateCell&) = delete;
-
-    [[nodiscard]] Reading read() const;
-    [[nodiscard]] Writing write();
-
-private:
-    GameState state_;
-    mutable std::size_t readers_ = 0;
-    bool writing_ = false;
-};
-
 // The state of one open screen, shared by its pieces, callbacks and hooks.
 struct BoardContext {
     BoardGameSpec spec;
@@ -366,7 +322,9 @@ struct BoardContext {
     qel_reactive::Signal<bool> sounds;
     qel_reactive::Signal<bool> vibrations;
     std::shared_ptr<detail::ErasedGame> game;
-    GameStateCell state;
+    // Lent for reading (any number of readers) or for writing (one writer, no readers). A conflicting
+    // borrow means a hook called back into the screen: fatal.
+    qel::BorrowCell<GameState> state{"gamekit: the board game's state is already borrowed"};
     // The player count the screen opened with.
     std::uint32_t players = 0;
     // Where the instructions card's Done goes.

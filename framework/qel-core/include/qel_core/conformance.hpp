@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel/panic.hpp"
 #include "qel_core/any_value.hpp"
 #include "qel_core/future.hpp"
 #include "qel_core/link_table.hpp"
@@ -124,7 +125,9 @@ std::optional<std::string> take_outcome();
 PendingResult run_case_body(const TestCase& test, TestDriver driver);
 // The text carried by a failure that stopped a case: a thrown string or exception message, else
 // "a panic with no message".
-std::string panic_message(std::exception_ptr failure);
+inline std::string panic_message(std::exception_ptr failure) {
+    return qel::describe_exception(failure, "a panic with no message");
+}
 // Asks the driver for a screenshot under `name`.
 PendingResult call_test_named(const TestDriver& driver, std::string_view name);
 // Asks the driver to wait until the app is idle.

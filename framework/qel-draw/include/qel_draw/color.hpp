@@ -33,6 +33,10 @@ struct Rgba {
     // double: "1 0.5 0 1".
     std::string fmt() const;
 
+    // 0xAARRGGBB; each channel is 255 above 1, else the component × 255 truncated, 0 for negative
+    // and NaN components (0.5 gives 127).
+    std::uint32_t to_argb32() const;
+
     friend bool operator==(const Rgba& a, const Rgba& b);
 };
 

@@ -11,16 +11,16 @@ namespace {
 // More than 2 seconds of silent blocks close the stream.
 constexpr unsigned idle_blocks_before_close = 200;
 
-constexpr PaSampleFormat stream_format{pa_sample_s16le, output_rate, 2};
+constexpr pa_sample_spec stream_format{PA_SAMPLE_S16LE, output_rate, 2};
 // A 50 ms target keeps latency low; the rest is left to the server.
-constexpr PaBufferAttr buffer_attributes{pa_default_attr, 8820, pa_default_attr, pa_default_attr, pa_default_attr};
+constexpr pa_buffer_attr buffer_attributes{pa_default_attr, 8820, pa_default_attr, pa_default_attr, pa_default_attr};
 
 }  // namespace
 
 void mixer_thread(std::shared_ptr<MixerState> mixer) {
     pthread_setname_np(pthread_self(), "qel-part-sound");
     const PulseApi& api = mixer->api;
-    PaSimple* stream = nullptr;
+    pa_simple* stream = nullptr;
     unsigned idle = 0;
     FloatBlock mixed;
     for (;;) {
@@ -44,7 +44,7 @@ void mixer_thread(std::shared_ptr<MixerState> mixer) {
         }
         if (!stream) {
             int error = 0;
-            stream = api.simple_new(nullptr, mixer->client_name.c_str(), pa_stream_playback, nullptr, "sound effects",
+            stream = api.simple_new(nullptr, mixer->client_name.c_str(), PA_STREAM_PLAYBACK, nullptr, "sound effects",
                                     &stream_format, nullptr, &buffer_attributes, &error);
             if (!stream) {
                 QEL_LOG_DEBUG("qel_part_sound", "no sound server answered (libpulse error {})", error);

@@ -61,9 +61,8 @@ DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands);
 // The (horizontal, vertical) alignment of a text record's word 6.
 std::pair<std::uint8_t, std::uint8_t> decode_text_alignment(double word);
 
-// 0xAARRGGBB; each channel is 255 above 1, else the component × 255 truncated, 0 for negative
-// and NaN components (0.5 gives 127).
-std::uint32_t pack_color(const Rgba& rgba);
+// Kept for callers not yet moved to `Rgba::to_argb32`.
+inline std::uint32_t pack_color(const Rgba& rgba) { return rgba.to_argb32(); }
 
 // A number of path data and point lists: at most six fraction digits, trailing zeros dropped, no
 // exponent; values too large for that are written in the shortest round-trip form.

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "qel/utf8.hpp"
+
 namespace qel_spec {
 
-// Whether `bytes` are well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
+using qel::append_utf8;
+using qel::is_valid_utf8;
 
 // Decodes the scalar value at `offset` of valid UTF-8 and its length in bytes.
 struct Scalar {
@@ -33,7 +35,6 @@ std::size_t count_scalars(std::string_view text);
 bool is_char_boundary(std::string_view text, std::size_t offset);
 bool is_unicode_space(char32_t c);
 std::string_view trim_unicode_space(std::string_view text);
-void append_utf8(std::string& out, char32_t c);
 
 // The shortest decimal text that reads back as the same double, without exponent: 1 for 1.0, 0.25,
 // 1e21 written out in full; "inf", "-inf" and "NaN" for the special values.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace qel_spec::detail {
+namespace qel {
 
 template <class T>
 class SetOnce {
@@ -31,4 +31,4 @@ private:
     std::atomic<T*> cell_{nullptr};
 };
 
-}  // namespace qel_spec::detail
+}  // namespace qel

@@ -38,6 +38,11 @@ public:
     }
     void flush() override {}
 
+    // A copy of the kept records; they stay kept.
+    std::vector<CapturedRecord> records() {
+        std::lock_guard lock(mutex_);
+        return records_;
+    }
     std::vector<CapturedRecord> take() {
         std::lock_guard lock(mutex_);
         return std::exchange(records_, {});
