@@ -140,10 +140,9 @@ TEST_F(BuilderOnDisplay, LabelsAlignWrapAndKeepTheirStyleRecord) {
     ObjectRef view = build("qel.label", props);
     EXPECT_EQ(label_text(view), "Best: 2048");
     EXPECT_TRUE(gtk_widget_has_css_class(view.as<GtkWidget>(), "dim-label"));
-    auto styles = toolkit_state().label_styles.borrow();
-    auto found = styles->find(widget_key(view.get()));
-    ASSERT_NE(found, styles->end());
-    const LabelState& state = *found->second;
+    std::optional<std::shared_ptr<LabelState>> found = toolkit_state().label_styles.get(view.get());
+    ASSERT_TRUE(found && *found);
+    const LabelState& state = **found;
     EXPECT_TRUE(state.wraps);
     EXPECT_EQ(state.line_limit, 2u);
     EXPECT_EQ(state.truncation, 2);
