@@ -58,13 +58,11 @@ struct Reported {
 template <class T>
 std::vector<T*> controllers_of(GtkWidget* widget, GType type) {
     std::vector<T*> found;
-    GListModel* list = gtk_widget_observe_controllers(widget);
-    for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-        auto* controller = static_cast<GObject*>(g_list_model_get_item(list, i));
-        if (G_TYPE_CHECK_INSTANCE_TYPE(controller, type)) found.push_back(reinterpret_cast<T*>(controller));
-        g_object_unref(controller);
+    ObjectRef list = ObjectRef::adopt(gtk_widget_observe_controllers(widget));
+    for (guint i = 0; i < g_list_model_get_n_items(list.as<GListModel>()); ++i) {
+        ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(list.as<GListModel>(), i));
+        if (G_TYPE_CHECK_INSTANCE_TYPE(controller.get(), type)) found.push_back(controller.as<T>());
     }
-    g_object_unref(list);
     return found;
 }
 
