@@ -1,7 +1,7 @@
 #pragma once
 // Owning handles for the cairo objects the program makes. Header-only: the includer links cairo.
 
-#include <cairo.h>
+#include <cairo/cairo.h>
 
 #include "qel/c_handle.hpp"
 
