@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+#include "qel/cairo_handles.hpp"
+#include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
 #include "qel_async/blocking.hpp"
 #include "qel_core/blocking_wait.hpp"
@@ -78,38 +80,24 @@ present::Future<> load_task(std::string path, ImageSignal signal) {
 
 // --- rasterising ----------------------------------------------------------------------------------
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct SurfaceDestroy {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDestroy {
-    void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
-using HandlePtr = std::unique_ptr<RsvgHandle, GObjectUnref>;
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
-using ContextPtr = std::unique_ptr<cairo_t, ContextDestroy>;
+// The error a call reported is not needed: released, and the slot made ready for the next call.
+void clear_error(GError*& error) { qel::GErrorHandle released(std::exchange(error, nullptr)); }
 
-void clear_error(GError*& error) {
-    if (error != nullptr) g_error_free(std::exchange(error, nullptr));
-}
-
-HandlePtr parse(std::span<const std::uint8_t> svg, SpriteStyle style, std::uint32_t tint) {
+qel::ObjectRef parse(std::span<const std::uint8_t> svg, SpriteStyle style, std::uint32_t tint) {
     GError* error = nullptr;
-    HandlePtr handle(rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
+    qel::ObjectRef handle = qel::ObjectRef::adopt(rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
     clear_error(error);
-    if (!handle) return nullptr;
+    if (!handle) return {};
     if (style == SpriteStyle::Tinted) {
         // A user style sheet sets the root's colour, which `currentColor` paints inherit. The
         // handle must be loaded first: the sheet re-cascades the parsed document.
         char css[64];
         int length = std::snprintf(css, sizeof css, "svg { color: #%06x; }", static_cast<unsigned>(tint));
-        if (length < 0 || static_cast<std::size_t>(length) >= sizeof css) return nullptr;
-        bool applied = rsvg_handle_set_stylesheet(handle.get(), reinterpret_cast<const guint8*>(css),
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof css) return {};
+        bool applied = rsvg_handle_set_stylesheet(handle.as<RsvgHandle>(), reinterpret_cast<const guint8*>(css),
                                                   static_cast<gsize>(length), &error);
         clear_error(error);
-        if (!applied) return nullptr;
+        if (!applied) return {};
     }
     return handle;
 }
@@ -217,9 +205,9 @@ ImageSignal load_image(std::string path) {
 
 std::optional<std::vector<std::uint8_t>> render_svg(std::span<const std::uint8_t> svg, SpriteStyle style,
                                                     std::uint32_t tint, std::uint32_t width) {
-    HandlePtr handle = parse(svg, style, tint);
+    qel::ObjectRef handle = parse(svg, style, tint);
     if (!handle) return std::nullopt;
-    std::optional<std::pair<double, double>> size = document_size(handle.get());
+    std::optional<std::pair<double, double>> size = document_size(handle.as<RsvgHandle>());
     if (!size) return std::nullopt;
     auto [document_width, document_height] = *size;
 
@@ -232,14 +220,14 @@ std::optional<std::vector<std::uint8_t>> render_svg(std::span<const std::uint8_t
     int pixels_wide = static_cast<int>(width);
     int pixels_high = static_cast<int>(height);
 
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_wide, pixels_high));
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_wide, pixels_high));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     {
-        ContextPtr context(cairo_create(surface.get()));
+        qel::CairoContext context(cairo_create(surface.get()));
         cairo_scale(context.get(), scale, scale);
         RsvgRectangle viewport{0, 0, document_width, document_height};
         GError* error = nullptr;
-        bool drawn = rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error);
+        bool drawn = rsvg_handle_render_document(handle.as<RsvgHandle>(), context.get(), &viewport, &error);
         clear_error(error);
         if (!drawn || cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     }

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qel/cairo_handles.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
 #include "qel_async/blocking.hpp"
@@ -92,24 +93,23 @@ std::optional<Pixels> decode_png(std::span<const std::uint8_t> png) {
         at = at.subspan(length);
         return CAIRO_STATUS_SUCCESS;
     };
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(read, &cursor);
+    qel::CairoSurface surface(cairo_image_surface_create_from_png_stream(read, &cursor));
     std::optional<Pixels> pixels;
-    cairo_format_t format = cairo_image_surface_get_format(surface);
+    cairo_format_t format = cairo_image_surface_get_format(surface.get());
     // An image without any transparency is written without an alpha channel.
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+    if (cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS &&
         (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24)) {
         std::uint32_t opaque = format == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0u;
         pixels.emplace();
-        pixels->width = cairo_image_surface_get_width(surface);
-        pixels->height = cairo_image_surface_get_height(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
+        pixels->width = cairo_image_surface_get_width(surface.get());
+        pixels->height = cairo_image_surface_get_height(surface.get());
+        int stride = cairo_image_surface_get_stride(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
         for (int y = 0; y < pixels->height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
             for (int x = 0; x < pixels->width; ++x) pixels->argb.push_back(row[x] | opaque);
         }
     }
-    cairo_surface_destroy(surface);
     return pixels;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qel/cairo_handles.hpp"
+#include "qel/gobject_ref.hpp"
+
 namespace qel_spec {
 namespace {
 
@@ -31,15 +34,17 @@ TEST(Symbols, EveryOutlineRendersAtSixteenPixels) {
         std::string name(*symbol_name(i));
         std::string svg = *symbol_svg(i);
         GError* error = nullptr;
-        RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
-        ASSERT_NE(handle, nullptr) << name << ": " << (error ? error->message : "");
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 16, 16);
-        cairo_t* cr = cairo_create(surface);
+        qel::ObjectRef handle = qel::ObjectRef::adopt(
+            rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
+        qel::GErrorHandle failure(error);
+        ASSERT_TRUE(handle) << name << ": " << (failure ? failure->message : "");
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 16, 16));
+        qel::CairoContext cr(cairo_create(surface.get()));
         RsvgRectangle viewport{0, 0, 16, 16};
-        EXPECT_TRUE(rsvg_handle_render_document(handle, cr, &viewport, nullptr)) << name;
-        cairo_surface_flush(surface);
-        const unsigned char* pixels = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
+        EXPECT_TRUE(rsvg_handle_render_document(handle.as<RsvgHandle>(), cr.get(), &viewport, nullptr)) << name;
+        cairo_surface_flush(surface.get());
+        const unsigned char* pixels = cairo_image_surface_get_data(surface.get());
+        int stride = cairo_image_surface_get_stride(surface.get());
         long ink = 0;
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 16; ++x) ink += pixels[y * stride + x];
@@ -50,9 +55,6 @@ TEST(Symbols, EveryOutlineRendersAtSixteenPixels) {
             EXPECT_GT(ink, 255 * 8) << name;      // at least a few pixels' worth
             EXPECT_LT(ink, 255 * 16 * 16) << name;  // and not a solid square
         }
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        g_object_unref(handle);
         longest = std::max(longest, symbol_path_data(i)->size());
     }
     EXPECT_EQ(symbol_path_data(Symbol::Settings)->size(), longest);

@@ -68,6 +68,33 @@ TEST(BorrowCell, ReadersShareWritersAreAlone) {
     again->width = 3;
 }
 
+TEST(BorrowCell, ReadsShareTheValueAndEachConflictHasItsOwnMessage) {
+    static constexpr qel::BorrowMessages kMessages{"demo: written twice", "demo: read while written"};
+    qel::BorrowCell<int> cell(kMessages, 7);
+    {
+        auto first = cell.borrow();
+        auto second = cell.borrow();
+        EXPECT_EQ(*first + *second, 14);
+        EXPECT_TRUE(cell.is_borrowed());
+        try {
+            auto writer = cell.borrow_mut();
+            FAIL() << "a write during reads succeeded";
+        } catch (const qel::Panic& failure) {
+            EXPECT_STREQ(failure.what(), "demo: written twice");
+        }
+    }
+    {
+        auto writer = cell.borrow_mut();
+        try {
+            auto reader = cell.borrow();
+            FAIL() << "a read during a write succeeded";
+        } catch (const qel::Panic& failure) {
+            EXPECT_STREQ(failure.what(), "demo: read while written");
+        }
+    }
+    EXPECT_FALSE(cell.is_borrowed());
+}
+
 TEST(CatchAll, DescribesEveryKindOfFailure) {
     EXPECT_EQ(qel::catch_all([] {}), std::nullopt);
     EXPECT_EQ(qel::catch_all([] { qel::panic("boom"); }), "boom");

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 
+#include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
 #include "qel/saturating.hpp"
 #include "qel_core/ambient.hpp"
@@ -141,8 +142,8 @@ void verify_font_families(GtkWidget* window) {
     PangoFontFamily** listed = nullptr;
     int count = 0;
     pango_context_list_families(gtk_widget_get_pango_context(window), &listed, &count);
+    qel::GMemory<PangoFontFamily*> owned_list(listed);
     for (int i = 0; i < count; ++i) families.emplace_back(pango_font_family_get_name(listed[i]));
-    g_free(listed);
     for (const std::filesystem::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         if (!in) continue;
@@ -258,9 +259,8 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
 void open_files(GApplication* application, GFile** files, int count) {
     std::vector<std::string> uris;
     for (int i = 0; i < count; ++i) {
-        char* uri = g_file_get_uri(files[i]);
-        uris.emplace_back(uri != nullptr ? uri : "");
-        g_free(uri);
+        qel::GMemory<char> uri(g_file_get_uri(files[i]));
+        uris.emplace_back(uri ? uri.get() : "");
     }
     if (qel::log::would_log(qel::log::Level::Debug)) {
         std::string listed = "[";

@@ -52,13 +52,8 @@ std::shared_ptr<LabelState> label_state_from(const leaves::LabelProps& props, Gt
 }
 
 void store_label_state(GtkWidget* label, std::shared_ptr<LabelState> state) {
-    std::shared_ptr<LabelState> replaced;
-    {
-        auto styles = toolkit_state().label_styles.borrow_mut();
-        auto [it, inserted] = styles->try_emplace(widget_key(label));
-        if (!inserted) replaced = std::move(it->second);
-        it->second = std::move(state);
-    }
+    // The replaced record is released here, after the table's borrow has ended.
+    (void)toolkit_state().label_styles.insert(label, std::move(state));
 }
 
 // The UTF-8 byte offset of character `position` in `text`; a position past the end gives the

@@ -112,7 +112,8 @@ ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue&
 qel_core::tree::NativeView GtkToolkit::create_view(std::string_view kind, const AnyValue& props,
                                                    qel_core::NodeId node) {
     ObjectRef widget = build_view(*this, kind, props, node);
-    return qel_core::tree::NativeView(widget.release(), [](void* object) { g_object_unref(object); });
+    // The core hands the reference back when it drops the view.
+    return qel_core::tree::NativeView(widget.release(), [](void* object) { (void)ObjectRef::adopt(object); });
 }
 
 std::string placeholder_text(std::string_view kind) {

@@ -1,27 +1,14 @@
 #pragma once
-// Owning handles for cairo objects, and the few cairo calls the painter makes with numbers taken
-// from a draw list, guarded. cairo puts a context into an error state for good when a transform
-// is not invertible (after which everything drawn on it is silently dropped), aborts on an arc
+// The few cairo calls the painter makes with numbers taken from a draw list, guarded. cairo puts a
+// context into an error state for good when a transform is not invertible (after which everything drawn on it is silently dropped), aborts on an arc
 // with a NaN angle and all but hangs on an arc of many turns or of a radius far beyond its
 // coordinate range; these helpers check first and report, so one bad record costs only itself.
 
 #include <cairo.h>
 
 #include <cstdint>
-#include <memory>
 
 namespace qel_toolkit_gtk::detail {
-
-struct CairoDestroy {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
-    void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
-};
-using ContextRef = std::unique_ptr<cairo_t, CairoDestroy>;
-using SurfaceRef = std::unique_ptr<cairo_surface_t, CairoDestroy>;
-using PatternRef = std::unique_ptr<cairo_pattern_t, CairoDestroy>;
-using PathRef = std::unique_ptr<cairo_path_t, CairoDestroy>;
 
 // Finite entries and a finite, non-zero determinant: what cairo needs of every matrix it keeps.
 bool matrix_is_usable(const cairo_matrix_t& matrix);

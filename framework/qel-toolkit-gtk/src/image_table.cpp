@@ -11,8 +11,8 @@ PixbufRef image_pixbuf(double image_id) { return image_pixbuf(qel::saturating_ca
 PixbufRef image_pixbuf(std::uint64_t image_id) {
     auto images = toolkit_state().images.borrow();
     auto found = images->find(image_id);
-    if (found == images->end() || !found->second.pixbuf) return nullptr;
-    return PixbufRef(GDK_PIXBUF(g_object_ref(found->second.pixbuf.get())));
+    if (found == images->end() || !found->second.pixbuf) return PixbufRef();
+    return found->second.pixbuf;
 }
 
 std::optional<ImageObjects> image_objects(std::uint64_t image_id) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cairo_safe.hpp"
+#include "qel/cairo_handles.hpp"
 #include "qel/log.hpp"
 #include "qel_core/image.hpp"
 #include "qel_core/node_id.hpp"
@@ -42,12 +43,12 @@ std::expected<Pixels, std::string> rasterise(const qel_pieces::canvas::DrawComma
 
     const int width = static_cast<int>(pixel_width);
     const int height = static_cast<int>(pixel_height);
-    detail::SurfaceRef surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
         return std::unexpected(cairo_text(status));
     }
     {
-        detail::ContextRef cr(cairo_create(surface.get()));
+        qel::CairoContext cr(cairo_create(surface.get()));
         if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS) {
             return std::unexpected(cairo_text(status));
         }
@@ -69,10 +70,9 @@ std::expected<Pixels, std::string> rasterise(const qel_pieces::canvas::DrawComma
     // The texture keeps a copy, so the surface goes with this call. GDK's default memory format is
     // cairo's premultiplied ARGB32 in native byte order.
     const gsize length = static_cast<gsize>(stride) * static_cast<gsize>(height);
-    GBytes* bytes = g_bytes_new(data, length);
-    ObjectRef texture =
-        ObjectRef::adopt(gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, static_cast<gsize>(stride)));
-    g_bytes_unref(bytes);
+    qel::GBytesHandle bytes(g_bytes_new(data, length));
+    ObjectRef texture = ObjectRef::adopt(
+        gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes.get(), static_cast<gsize>(stride)));
     if (!texture) return std::unexpected(cairo_text(CAIRO_STATUS_NO_MEMORY));
     ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_texture(texture.as<GdkTexture>()));
     return Pixels{std::move(texture), std::move(pixbuf)};

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "cairo_safe.hpp"
+#include "qel/cairo_handles.hpp"
+#include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
 #include "qel_core/image.hpp"
 #include "qel_core/node_id.hpp"
@@ -56,15 +58,15 @@ bool usable_page_size(double width, double height) {
 // A PDF text string: UTF-16BE behind a byte-order mark, written in hex so no byte needs escaping.
 std::optional<std::string> pdf_text_string(const std::string& text) {
     glong units = 0;
-    gunichar2* utf16 = g_utf8_to_utf16(text.data(), static_cast<glong>(text.size()), nullptr, &units, nullptr);
-    if (utf16 == nullptr) return std::nullopt;
+    qel::GMemory<gunichar2> utf16(
+        g_utf8_to_utf16(text.data(), static_cast<glong>(text.size()), nullptr, &units, nullptr));
+    if (!utf16) return std::nullopt;
     std::string out = "<FEFF";
     char hex[5];
     for (glong i = 0; i < units; ++i) {
-        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(utf16[i]));
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(utf16.get()[i]));
         out += hex;
     }
-    g_free(utf16);
     out += '>';
     return out;
 }
@@ -113,7 +115,7 @@ PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metad
 
     // The stream outlives the surface: destroying an unfinished surface still writes into it.
     PdfStream stream;
-    detail::SurfaceRef surface(
+    qel::CairoSurface surface(
         cairo_pdf_surface_create_for_stream(&PdfStream::write, &stream, pages.front().width, pages.front().height));
     auto failed = [&]() -> std::optional<std::string> {
         cairo_status_t status = cairo_surface_status(surface.get());
@@ -131,7 +133,7 @@ PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metad
 
     for (const PdfPage& page : pages) {
         cairo_pdf_surface_set_size(surface.get(), page.width, page.height);
-        detail::ContextRef cr(cairo_create(surface.get()));
+        qel::CairoContext cr(cairo_create(surface.get()));
         DrawList list = qel_spec::lower_canvas(page.commands);
         replay_draw_list(cr.get(), list.ops, list.strings, kPdfShadowScale);
         cairo_show_page(cr.get());

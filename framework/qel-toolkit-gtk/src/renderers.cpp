@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
 #include "qel_spec/assets.hpp"
 #include "qel_toolkit_gtk/env.hpp"
@@ -18,31 +19,27 @@ const qel_spec::RendererEntry* GtkToolkit::renderer_for(std::string_view kind) c
 std::optional<std::vector<std::uint8_t>> gresource_asset(std::string_view path) {
     std::string resource_path = "/qel/assets/" + std::string(path);
     GError* error = nullptr;
-    GBytes* bytes = g_resources_lookup_data(resource_path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
-    if (bytes == nullptr) {
-        g_clear_error(&error);
-        return std::nullopt;
-    }
+    qel::GBytesHandle bytes(g_resources_lookup_data(resource_path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error));
+    qel::GErrorHandle failure(error);
+    if (!bytes) return std::nullopt;
     gsize size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
-    std::vector<std::uint8_t> copy(data, data + size);
-    g_bytes_unref(bytes);
-    return copy;
+    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
+    return std::vector<std::uint8_t>(data, data + size);
 }
 
 namespace {
+
+using ResourceHandle = qel::CHandle<GResource, &g_resource_unref>;
 
 void register_gresource_bundle() {
     std::optional<std::string> file = env_var("QEL_GRESOURCE");
     if (!file) return;
     GError* error = nullptr;
-    GResource* resource = g_resource_load(file->c_str(), &error);
-    if (resource == nullptr) {
-        g_clear_error(&error);
-        return;
-    }
-    g_resources_register(resource);
-    g_resource_unref(resource);
+    ResourceHandle resource(g_resource_load(file->c_str(), &error));
+    qel::GErrorHandle failure(error);
+    if (!resource) return;
+    // Registering keeps a reference of its own.
+    g_resources_register(resource.get());
     (void)qel_spec::set_asset_provider([](std::string_view name) -> std::optional<qel_spec::AssetBytes> {
         std::optional<std::vector<std::uint8_t>> bytes = gresource_asset(name);
         if (!bytes) return std::nullopt;

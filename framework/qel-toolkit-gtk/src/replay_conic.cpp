@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "cairo_safe.hpp"
+#include "qel/cairo_handles.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
@@ -87,7 +88,7 @@ std::vector<ConicPiece> conic_pieces(std::span<const ColorStop> stops, double st
 
 void set_conic_source_mesh(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
                            double start_angle) {
-    detail::PatternRef mesh(cairo_pattern_create_mesh());
+    qel::CairoPattern mesh(cairo_pattern_create_mesh());
     for (const ConicPiece& piece : conic_pieces(stops, start_angle)) {
         double a0 = piece.start_angle * kRadians;
         double a1 = piece.end_angle * kRadians;
@@ -113,7 +114,7 @@ void set_conic_source_mesh(cairo_t* cr, std::span<const ColorStop> stops, double
 
 void set_conic_source_wedges(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
                              double start_angle) {
-    detail::PathRef path(cairo_copy_path(cr));
+    qel::CairoPath path(cairo_copy_path(cr));
     cairo_new_path(cr);
     cairo_save(cr);
     cairo_rectangle(cr, cx - radius, cy - radius, 2 * radius, 2 * radius);
@@ -137,13 +138,13 @@ void set_conic_source_wedges(cairo_t* cr, std::span<const ColorStop> stops, doub
             cairo_fill(cr);
             continue;
         }
-        detail::PatternRef blend(cairo_pattern_create_linear(p0.x, p0.y, p1.x, p1.y));
+        qel::CairoPattern blend(cairo_pattern_create_linear(p0.x, p0.y, p1.x, p1.y));
         detail::add_stop_packed(blend.get(), 0, piece.start_color);
         detail::add_stop_packed(blend.get(), 1, piece.end_color);
         cairo_set_source(cr, blend.get());
         cairo_fill(cr);
     }
-    detail::PatternRef group(cairo_pop_group(cr));
+    qel::CairoPattern group(cairo_pop_group(cr));
     cairo_restore(cr);
     if (cairo_pattern_status(group.get()) == CAIRO_STATUS_SUCCESS) cairo_set_source(cr, group.get());
     if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path.get());
@@ -176,11 +177,11 @@ void paint_conic_background(cairo_t* cr, const qel_pieces::canvas::ConicGradient
 
 bool mesh_rendering_works() {
     static const bool works = [] {
-        detail::SurfaceRef surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16));
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return true;
-        detail::ContextRef cr(cairo_create(surface.get()));
+        qel::CairoContext cr(cairo_create(surface.get()));
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return true;
-        detail::PatternRef mesh(cairo_pattern_create_mesh());
+        qel::CairoPattern mesh(cairo_pattern_create_mesh());
         cairo_mesh_pattern_begin_patch(mesh.get());
         cairo_mesh_pattern_move_to(mesh.get(), 0, 0);
         cairo_mesh_pattern_line_to(mesh.get(), 16, 0);

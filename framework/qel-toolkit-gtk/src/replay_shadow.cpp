@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "cairo_safe.hpp"
+#include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
 namespace qel_toolkit_gtk {
@@ -94,10 +95,10 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
     cairo_matrix_multiply(&device, &current, &scaling);
     if (!detail::matrix_is_usable(device)) return;
 
-    detail::SurfaceRef recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    qel::CairoSurface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     if (cairo_surface_status(recording.get()) != CAIRO_STATUS_SUCCESS) return;
     {
-        detail::ContextRef recorder(cairo_create(recording.get()));
+        qel::CairoContext recorder(cairo_create(recording.get()));
         if (cairo_status(recorder.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_set_matrix(recorder.get(), &device);
         draw_record_plain(recorder.get(), record, string, pending);
@@ -145,11 +146,11 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
     double width = right - left, height = bottom - top;
     if (!(width >= 1 && height >= 1) || width * height > kMaxShadowPixels) return;
 
-    detail::SurfaceRef mask(
+    qel::CairoSurface mask(
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width), static_cast<int>(height)));
     if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
     {
-        detail::ContextRef painter(cairo_create(mask.get()));
+        qel::CairoContext painter(cairo_create(mask.get()));
         if (cairo_status(painter.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_set_source_surface(painter.get(), recording.get(), -left, -top);
         cairo_paint(painter.get());

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "cairo_safe.hpp"
+#include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
 
@@ -69,7 +70,7 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
     double x = box.x, y = box.y, w = box.width, h = box.height;
     switch (gradient.kind) {
         case 1: {
-            detail::PatternRef pattern(
+            qel::CairoPattern pattern(
                 cairo_pattern_create_radial(gradient.g1, gradient.g2, 0, gradient.g1, gradient.g2, gradient.g3));
             add_stops(pattern.get(), gradient.stops);
             // The gradient lives in the unit square of the box and stretches with it.
@@ -89,7 +90,7 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
             return true;
         }
         default: {
-            detail::PatternRef pattern(cairo_pattern_create_linear(x + gradient.g1 * w, y + gradient.g2 * h,
+            qel::CairoPattern pattern(cairo_pattern_create_linear(x + gradient.g1 * w, y + gradient.g2 * h,
                                                                    x + gradient.g3 * w, y + gradient.g4 * h));
             add_stops(pattern.get(), gradient.stops);
             if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;

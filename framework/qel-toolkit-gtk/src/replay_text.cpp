@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "cairo_safe.hpp"
+#include "qel/cairo_handles.hpp"
+#include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_spec/markup.hpp"
@@ -40,19 +42,14 @@ std::optional<std::string> interface_font_family() {
     if (settings == nullptr) return std::nullopt;
     gchar* name = nullptr;
     g_object_get(settings, "gtk-font-name", &name, nullptr);
-    if (name == nullptr) return std::nullopt;
-    PangoFontDescription* parsed = pango_font_description_from_string(name);
-    g_free(name);
+    qel::GMemory<gchar> owned_name(name);
+    if (!owned_name) return std::nullopt;
+    FontDescription parsed(pango_font_description_from_string(name));
     std::optional<std::string> family;
-    const char* parsed_family = pango_font_description_get_family(parsed);
+    const char* parsed_family = pango_font_description_get_family(parsed.get());
     if (parsed_family != nullptr && *parsed_family != '\0') family = parsed_family;
-    pango_font_description_free(parsed);
     return family;
 }
-
-struct LayoutUnref {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
 
 thread_local ImagePixbufLookup t_image_lookup;
 
@@ -91,10 +88,10 @@ bool set_sampled_source(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Sam
     gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
     cairo_surface_t* image = nullptr;
     if (cairo_pattern_get_surface(cairo_get_source(cr), &image) != CAIRO_STATUS_SUCCESS) return false;
-    detail::SurfaceRef whole(cairo_surface_reference(image));
-    detail::SurfaceRef part(cairo_surface_create_for_rectangle(whole.get(), columns.first, rows.first,
+    qel::CairoSurface whole(cairo_surface_reference(image));
+    qel::CairoSurface part(cairo_surface_create_for_rectangle(whole.get(), columns.first, rows.first,
                                                                columns.last - columns.first, rows.last - rows.first));
-    detail::PatternRef pattern(cairo_pattern_create_for_surface(part.get()));
+    qel::CairoPattern pattern(cairo_pattern_create_for_surface(part.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     cairo_matrix_t matrix;
     cairo_matrix_init_translate(&matrix, origin_x - columns.first, origin_y - rows.first);
@@ -130,7 +127,7 @@ ImagePixbufLookup set_image_pixbuf_lookup(ImagePixbufLookup lookup) {
 }
 
 PixbufRef lookup_image_pixbuf(std::uint64_t image_id) {
-    if (!t_image_lookup) return nullptr;
+    if (!t_image_lookup) return PixbufRef();
     // A lookup that installs another must not destroy itself while it runs.
     ImagePixbufLookup lookup = t_image_lookup;
     return lookup(image_id);
@@ -140,21 +137,21 @@ namespace detail {
 
 void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const PendingModifiers& pending) {
     set_source_packed(cr, decode_color(r.a8));
-    std::unique_ptr<PangoLayout, LayoutUnref> layout(pango_cairo_create_layout(cr));
+    ObjectRef layout = ObjectRef::adopt(pango_cairo_create_layout(cr));
     FontDescription font = font_description(pending.text_style.value_or(CanvasTextStyle{}), r.a5);
-    pango_layout_set_font_description(layout.get(), font.get());
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    pango_layout_set_font_description(layout.as<PangoLayout>(), font.get());
+    pango_layout_set_single_paragraph_mode(layout.as<PangoLayout>(), TRUE);
     int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
-    pango_layout_set_text(layout.get(), text.empty() ? "" : text.data(), length);
+    pango_layout_set_text(layout.as<PangoLayout>(), text.empty() ? "" : text.data(), length);
 
     double x = r.a1, y = r.a2;
     auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.a6);
     if (horizontal != 0 || vertical != 0) {
         PangoRectangle logical;
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        pango_layout_get_extents(layout.as<PangoLayout>(), nullptr, &logical);
         double width = logical.width / static_cast<double>(PANGO_SCALE);
         double height = logical.height / static_cast<double>(PANGO_SCALE);
-        double baseline = pango_layout_get_baseline(layout.get()) / static_cast<double>(PANGO_SCALE);
+        double baseline = pango_layout_get_baseline(layout.as<PangoLayout>()) / static_cast<double>(PANGO_SCALE);
         if (horizontal == 1) x -= width / 2;
         if (horizontal == 2) x -= width;
         if (vertical == 1) y -= height / 2;
@@ -162,15 +159,15 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
         if (vertical == 3) y -= height;
     }
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout.get());
+    pango_cairo_show_layout(cr, layout.as<PangoLayout>());
     cairo_new_path(cr);
 }
 
 void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pending) {
     PixbufRef pixbuf = lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(r.a5));
     if (!pixbuf) return;
-    double image_width = gdk_pixbuf_get_width(pixbuf.get());
-    double image_height = gdk_pixbuf_get_height(pixbuf.get());
+    double image_width = gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>());
+    double image_height = gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>());
     ImageSourceRect source = pending.image_source.value_or(ImageSourceRect{0, 0, image_width, image_height});
     if (!(source.width > 0 && source.height > 0)) return;
     // The part of the source that lies on the image; the rest of the source has nothing to show.
@@ -186,15 +183,15 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     if (!at_least_visible(cr, width, height)) return;
 
     double scale_x = width / source.width, scale_y = height / source.height;
-    SampleRange columns = sampled_pixels(left, right, gdk_pixbuf_get_width(pixbuf.get()));
-    SampleRange rows = sampled_pixels(top, bottom, gdk_pixbuf_get_height(pixbuf.get()));
+    SampleRange columns = sampled_pixels(left, right, gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>()));
+    SampleRange rows = sampled_pixels(top, bottom, gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>()));
 
     cairo_save(cr);
     cairo_rectangle(cr, x + (left - source.x) * scale_x, y + (top - source.y) * scale_y, (right - left) * scale_x,
                     (bottom - top) * scale_y);
     cairo_clip(cr);
     if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
-        set_sampled_source(cr, pixbuf.get(), columns, rows, source.x, source.y)) {
+        set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
         cairo_paint_with_alpha(cr, std::fmax(0.0, std::fmin(r.a6, 1.0)));
     }
     cairo_restore(cr);

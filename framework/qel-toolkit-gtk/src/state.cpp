@@ -63,10 +63,7 @@ std::optional<PendingLoadState> pending_load_state(std::uint64_t id) {
 }
 
 std::optional<ChildPosition> child_position(const void* view) {
-    auto positions = toolkit_state().child_positions.borrow();
-    auto found = positions->find(widget_key(view));
-    if (found == positions->end()) return std::nullopt;
-    return found->second;
+    return toolkit_state().child_positions.get(view);
 }
 
 void layout_covers(double width, double height) {

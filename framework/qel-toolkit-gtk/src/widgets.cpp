@@ -11,12 +11,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "qel/cairo_handles.hpp"
 #include "qel/panic.hpp"
 #include "qel/saturating.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "widgets_private.hpp"
 
@@ -67,6 +69,19 @@ GskRoundedRect rounded_bounds(double width, double height, const CornerRadii& ra
     return rect;
 }
 
+// Pops a snapshot push when the scope ends, however it ends: a paint that fails must not leave the
+// push open under everything appended after it.
+class SnapshotPop {
+public:
+    explicit SnapshotPop(GtkSnapshot* snapshot) : snapshot_(snapshot) {}
+    SnapshotPop(const SnapshotPop&) = delete;
+    SnapshotPop& operator=(const SnapshotPop&) = delete;
+    ~SnapshotPop() { gtk_snapshot_pop(snapshot_); }
+
+private:
+    GtkSnapshot* snapshot_;
+};
+
 void fixed_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     ffi_guard([&] {
         detail::FixedPrivate* priv = detail::fixed_private(widget);
@@ -76,11 +91,10 @@ void fixed_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
         if (background && width >= 1 && height >= 1) {
             GskRoundedRect clip = rounded_bounds(width, height, background->radii);
             gtk_snapshot_push_rounded_clip(snapshot, &clip);
+            SnapshotPop pop_clip(snapshot);
             graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-            cairo_t* cr = gtk_snapshot_append_cairo(snapshot, &bounds);
-            paint_conic_background(cr, background->gradient, width, height);
-            cairo_destroy(cr);
-            gtk_snapshot_pop(snapshot);
+            qel::CairoContext cr(gtk_snapshot_append_cairo(snapshot, &bounds));
+            paint_conic_background(cr.get(), background->gradient, width, height);
         }
         GTK_WIDGET_CLASS(g_fixed_parent_class)->snapshot(widget, snapshot);
         std::optional<FixedBorder> border = priv->border;
@@ -221,9 +235,9 @@ void cell_dispose(GObject* object) {
     ffi_guard([&] {
         GtkWidget* widget = GTK_WIDGET(object);
         while (GtkWidget* child = gtk_widget_get_first_child(widget)) {
-            g_object_ref(child);
+            // Held across the unparent, which drops the cell's own reference.
+            ObjectRef held = ObjectRef::retain(child);
             gtk_widget_unparent(child);
-            g_object_unref(child);
         }
     });
     G_OBJECT_CLASS(g_cell_parent_class)->dispose(object);

@@ -115,8 +115,8 @@ int size_request_length(double length) {
 }
 
 void store_position(GtkWidget* view, Frame frame) {
-    toolkit_state().child_positions.borrow_mut()->insert_or_assign(
-        widget_key(view), ChildPosition{static_cast<float>(frame.x), static_cast<float>(frame.y)});
+    (void)toolkit_state().child_positions.insert(view,
+                                                 ChildPosition{static_cast<float>(frame.x), static_cast<float>(frame.y)});
 }
 
 }  // namespace

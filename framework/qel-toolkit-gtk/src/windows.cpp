@@ -61,8 +61,8 @@ GtkWidget* build_window_chrome(GtkWindow* window, GtkWidget* header, GtkWidget* 
         int natural = 0;
         gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
         if (natural <= 0) natural = kDefaultHeaderHeight;
-        g_object_ref_sink(header);
-        g_object_unref(header);
+        // The header goes unused: sunk and released.
+        (void)ObjectRef::retain(header);
         top = gtk_overlay_new();
         gtk_overlay_set_child(GTK_OVERLAY(top), column);
         for (GtkPackType side : {GTK_PACK_START, GTK_PACK_END}) {
@@ -78,8 +78,8 @@ GtkWidget* build_window_chrome(GtkWindow* window, GtkWidget* header, GtkWidget* 
         }
         registry().overlay_insets.insert(window, natural);
     } else {
-        g_object_ref_sink(header);
-        g_object_unref(header);
+        // The header goes unused: sunk and released.
+        (void)ObjectRef::retain(header);
     }
     gtk_box_append(GTK_BOX(column), content);
     gtk_window_set_resizable(window, description.resizable);

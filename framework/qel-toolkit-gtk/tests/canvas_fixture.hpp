@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
@@ -41,13 +42,12 @@ inline constexpr Pixel kOpaqueWhite{255, 255, 255, 255};
 class Canvas {
 public:
     explicit Canvas(int width = 100, int height = 100)
-        : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), cr_(cairo_create(surface_)) {}
+        : surface_owner_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          cr_owner_(cairo_create(surface_owner_.get())),
+          surface_(surface_owner_.get()),
+          cr_(cr_owner_.get()) {}
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
-    ~Canvas() {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-    }
 
     cairo_t* cr() const { return cr_; }
     cairo_surface_t* surface() const { return surface_; }
@@ -100,6 +100,8 @@ public:
     }
 
 private:
+    qel::CairoSurface surface_owner_;
+    qel::CairoContext cr_owner_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
 };

@@ -2,6 +2,7 @@
 // main context, and are dropped with their source whether they ran or not.
 
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ TEST(FfiGuard, AFailingSignalHandlerEmitsNothingAndTheNextSignalIsHandled) {
     auto* logger = qel::testing::CaptureLogger::install();
     ASSERT_NE(logger, nullptr);
     logger->clear();
-    GSimpleAction* action = g_simple_action_new("probe", nullptr);
+    ObjectRef owned_action = ObjectRef::adopt(g_simple_action_new("probe", nullptr));
+    auto* action = owned_action.as<GSimpleAction>();
     int handled = 0;
     bool fail = true;
     connect_guarded<void(GSimpleAction*, GVariant*)>(action, "activate", [&](GSimpleAction*, GVariant*) {
@@ -71,7 +73,6 @@ TEST(FfiGuard, AFailingSignalHandlerEmitsNothingAndTheNextSignalIsHandled) {
     g_action_activate(G_ACTION(action), nullptr);
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(logger->count(Level::Error, "panic contained at an FFI boundary: handler failed"), 1u);
-    g_object_unref(action);
 }
 
 TEST(Posters, APostedClosureRunsOnceOnTheMainContextFromAnyThread) {

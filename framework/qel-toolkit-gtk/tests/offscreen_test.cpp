@@ -1,5 +1,6 @@
 // Rendering draw lists into the image table, off screen, and reading images back out of it.
 
+#include "qel/gobject_ref.hpp"
 #include "qel_toolkit_gtk/offscreen.hpp"
 
 #include <gtk/gtk.h>
@@ -193,10 +194,8 @@ TEST(ImageTable, LookupsHandOutTheirOwnReferencesAndSaturateDrawListIds) {
         // Textures of their own, so the pixbufs' reference counts are the table's doing alone.
         auto texture = [](const ObjectRef&) {
             static const guchar pixel[4] = {0, 0, 0, 255};
-            GBytes* bytes = g_bytes_new_static(pixel, sizeof pixel);
-            ObjectRef made = ObjectRef::adopt(gdk_memory_texture_new(1, 1, GDK_MEMORY_DEFAULT, bytes, 4));
-            g_bytes_unref(bytes);
-            return made;
+            qel::GBytesHandle bytes(g_bytes_new_static(pixel, sizeof pixel));
+            return ObjectRef::adopt(gdk_memory_texture_new(1, 1, GDK_MEMORY_DEFAULT, bytes.get(), 4));
         };
         ObjectRef zero = pixbuf(1), largest = pixbuf(2);
         EXPECT_FALSE(store_image(0, ImageEntry{zero, texture(zero), 1, 1, 1, 255, true}).has_value());
@@ -206,8 +205,8 @@ TEST(ImageTable, LookupsHandOutTheirOwnReferencesAndSaturateDrawListIds) {
         EXPECT_EQ(image_pixbuf(-1.0).get(), zero.get());
         EXPECT_EQ(image_pixbuf(std::numeric_limits<double>::quiet_NaN()).get(), zero.get());
         EXPECT_EQ(image_pixbuf(1e30).get(), largest.get());
-        EXPECT_EQ(image_pixbuf(6.0), nullptr);  // an entry without a pixbuf
-        EXPECT_EQ(image_pixbuf(7.0), nullptr);  // no entry
+        EXPECT_EQ(image_pixbuf(6.0).get(), nullptr);  // an entry without a pixbuf
+        EXPECT_EQ(image_pixbuf(7.0).get(), nullptr);  // no entry
         EXPECT_FALSE(image_objects(7).has_value());
         {
             PixbufRef handed = image_pixbuf(0.0);

@@ -27,9 +27,9 @@ constexpr double kSheetId = 7;
 
 // A 64 by 16 sprite sheet of four opaque 16-pixel cells: red, green, blue, white.
 PixbufRef make_sheet() {
-    PixbufRef sheet(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 16));
-    guchar* pixels = gdk_pixbuf_get_pixels(sheet.get());
-    int stride = gdk_pixbuf_get_rowstride(sheet.get());
+    PixbufRef sheet = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 16));
+    guchar* pixels = gdk_pixbuf_get_pixels(sheet.as<GdkPixbuf>());
+    int stride = gdk_pixbuf_get_rowstride(sheet.as<GdkPixbuf>());
     const guchar cells[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 64; ++x) {
@@ -50,8 +50,8 @@ protected:
         sheet_ = make_sheet();
         previous_ = set_image_pixbuf_lookup([this](std::uint64_t id) -> PixbufRef {
             asked_.push_back(id);
-            if (id != static_cast<std::uint64_t>(kSheetId)) return nullptr;
-            return PixbufRef(GDK_PIXBUF(g_object_ref(sheet_.get())));
+            if (id != static_cast<std::uint64_t>(kSheetId)) return PixbufRef();
+            return sheet_;
         });
     }
     void TearDown() override { set_image_pixbuf_lookup(std::move(previous_)); }
@@ -213,7 +213,7 @@ TEST_F(CanvasImages, ALookupMayReplaceItselfWhileItRuns) {
     PixbufRef sheet = make_sheet();
     set_image_pixbuf_lookup([&sheet](std::uint64_t) -> PixbufRef {
         set_image_pixbuf_lookup(nullptr);
-        return PixbufRef(GDK_PIXBUF(g_object_ref(sheet.get())));
+        return sheet;
     });
     Canvas canvas;
     canvas.replay(ListBuilder().op(22, {0, 0, 64, 16, 3, 1}).op(22, {0, 20, 64, 16, 3, 1}));
@@ -223,7 +223,7 @@ TEST_F(CanvasImages, ALookupMayReplaceItselfWhileItRuns) {
 
 TEST(ImageLookup, NoneInstalledMeansNoImage) {
     ImagePixbufLookup previous = set_image_pixbuf_lookup(nullptr);
-    EXPECT_EQ(lookup_image_pixbuf(7), nullptr);
+    EXPECT_EQ(lookup_image_pixbuf(7).get(), nullptr);
     set_image_pixbuf_lookup(std::move(previous));
 }
 

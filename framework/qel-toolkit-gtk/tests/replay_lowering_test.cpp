@@ -138,9 +138,9 @@ TEST(LoweredLists, TextWithAFontStyleAndAlignment) {
 
 TEST(LoweredLists, ImagesWithASourceRectangle) {
     // Two 16-pixel cells: red, blue.
-    PixbufRef sheet(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 16));
+    PixbufRef sheet = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 16));
     for (int y = 0; y < 16; ++y) {
-        guchar* row = gdk_pixbuf_get_pixels(sheet.get()) + y * gdk_pixbuf_get_rowstride(sheet.get());
+        guchar* row = gdk_pixbuf_get_pixels(sheet.as<GdkPixbuf>()) + y * gdk_pixbuf_get_rowstride(sheet.as<GdkPixbuf>());
         for (int x = 0; x < 32; ++x) {
             row[x * 3] = x < 16 ? 255 : 0;
             row[x * 3 + 1] = 0;
@@ -148,7 +148,7 @@ TEST(LoweredLists, ImagesWithASourceRectangle) {
         }
     }
     ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
-        return id == 42 ? PixbufRef(GDK_PIXBUF(g_object_ref(sheet.get()))) : nullptr;
+        return id == 42 ? sheet : PixbufRef();
     });
     Canvas target;
     draw(target, {

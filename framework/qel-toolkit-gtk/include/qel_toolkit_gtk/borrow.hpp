@@ -1,68 +1,28 @@
 #pragma once
 // Per-thread values and the borrow discipline of the backend's registries.
 //
-// `RefCell` allows many shared borrows or one exclusive borrow at a time; anything else is a
-// re-entrant use (a GTK call ran a handler that reached the same registry) and stops the program.
+// `RefCell` is a `qel::BorrowCell` with the backend's messages: many shared borrows or one exclusive
+// borrow at a time; anything else is a re-entrant use (a GTK call ran a handler that reached the
+// same registry) and stops the program.
 // `PerThread` is a value built on a thread's first access and torn down when the thread ends;
 // reaching it after its teardown began is a programming error too, and nothing is built anew.
 
 #include <memory>
 #include <utility>
 
+#include "qel/borrow_cell.hpp"
 #include "qel/panic.hpp"
 
 namespace qel_toolkit_gtk {
 
+inline constexpr qel::BorrowMessages kRegistryBorrowMessages{"qel-toolkit-gtk: already borrowed",
+                                                             "qel-toolkit-gtk: already mutably borrowed"};
+
 template <class T>
-class RefCell {
+class RefCell : public qel::BorrowCell<T> {
 public:
-    class Ref {
-    public:
-        Ref(const Ref&) = delete;
-        Ref& operator=(const Ref&) = delete;
-        ~Ref() { --cell_->readers_; }
-        const T& operator*() const { return cell_->value_; }
-        const T* operator->() const { return &cell_->value_; }
-
-    private:
-        friend class RefCell;
-        explicit Ref(const RefCell* cell) : cell_(cell) { ++cell_->readers_; }
-        const RefCell* cell_;
-    };
-
-    class RefMut {
-    public:
-        RefMut(const RefMut&) = delete;
-        RefMut& operator=(const RefMut&) = delete;
-        ~RefMut() { cell_->writer_ = false; }
-        T& operator*() const { return cell_->value_; }
-        T* operator->() const { return &cell_->value_; }
-
-    private:
-        friend class RefCell;
-        explicit RefMut(RefCell* cell) : cell_(cell) { cell_->writer_ = true; }
-        RefCell* cell_;
-    };
-
     template <class... Args>
-    explicit RefCell(Args&&... args) : value_(std::forward<Args>(args)...) {}
-    RefCell(const RefCell&) = delete;
-    RefCell& operator=(const RefCell&) = delete;
-
-    [[nodiscard]] Ref borrow() const {
-        if (writer_) qel::panic("qel-toolkit-gtk: already mutably borrowed");
-        return Ref(this);
-    }
-    [[nodiscard]] RefMut borrow_mut() {
-        if (writer_ || readers_ > 0) qel::panic("qel-toolkit-gtk: already borrowed");
-        return RefMut(this);
-    }
-    bool is_borrowed() const { return writer_ || readers_ > 0; }
-
-private:
-    T value_;
-    mutable int readers_ = 0;
-    bool writer_ = false;
+    explicit RefCell(Args&&... args) : qel::BorrowCell<T>(kRegistryBorrowMessages, std::forward<Args>(args)...) {}
 };
 
 // One value of T per thread. `Tag` tells apart two registries that share a value type.

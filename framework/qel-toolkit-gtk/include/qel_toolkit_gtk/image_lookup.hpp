@@ -7,15 +7,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
+
+#include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk {
 
-struct PixbufUnref {
-    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
-};
 // An owned reference to a pixbuf.
-using PixbufRef = std::unique_ptr<GdkPixbuf, PixbufUnref>;
+using PixbufRef = ObjectRef;
 
 // A new reference to the pixbuf of an image id, or null when no image has that id.
 using ImagePixbufLookup = std::function<PixbufRef(std::uint64_t image_id)>;

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel/c_handle.hpp"
 #include "qel_pieces/draw.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
 
@@ -180,10 +181,7 @@ void blur_alpha(std::span<std::uint8_t> pixels, int width, int height, int strid
 
 // Text -------------------------------------------------------------------------------------------
 
-struct FontDescriptionFree {
-    void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
-};
-using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionFree>;
+using FontDescription = qel::CHandle<PangoFontDescription, &pango_font_description_free>;
 
 // The Pango font of `style` at `size` user-space units.
 FontDescription font_description(const CanvasTextStyle& style, double size);

@@ -3,14 +3,13 @@
 // the widget's address (never data attached to the GObject).
 //
 // `ToolkitState` groups the central registries; it is built on a thread's first access
-// (`toolkit_state`) and torn down when the thread ends, field by field in declaration order. Half of
-// its per-widget tables are `qel_spec::WidgetMap`s, which forget a widget on the forget broadcast;
-// the others are plain maps from which `destroy_view` removes a view's entries explicitly. Each
-// registry has its own borrow flag: take the borrow, do the map operation, release it before any
-// call that could reach GTK or the core.
+// (`toolkit_state`) and torn down when the thread ends, field by field in declaration order. Every
+// per-widget table is a `qel_spec::WidgetMap`, which forgets a widget on the forget broadcast and,
+// at the latest, when the widget is finalised. Each registry has its own borrow flag: take the
+// borrow, do the map operation, release it before any call that could reach GTK or the core.
 //
-// Records that belong to the views built elsewhere in the backend (navigation containers, lists,
-// labels, images, inspectors, splits) are held through shared references to their own types.
+// Records that belong to the views built elsewhere in the backend (labels, images) are held through
+// shared references to their own types.
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +24,6 @@
 #include "qel_core/menu_item.hpp"
 #include "qel_spec/color.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
-#include "qel_spec/symbols.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
@@ -34,14 +32,7 @@
 namespace qel_toolkit_gtk {
 
 // Records owned by the views that make them.
-struct ButtonStyle;
-struct NavContainer;
-struct NavMenuState;
 struct ImageState;
-struct InspectorRecord;
-struct SplitRecord;
-struct ListViewState;
-struct TreeViewState;
 struct LabelState;
 struct ViewDecoration;
 
@@ -49,20 +40,7 @@ template <class K, class V>
 using Map = RefCell<std::unordered_map<K, V>>;
 template <class K>
 using Set = RefCell<std::unordered_set<K>>;
-using WidgetKey = std::uint64_t;
 using NoValue = std::monostate;
-
-// A button's content: its label, its icon (none, a built-in symbol or an image name), icon-only.
-struct ButtonContent {
-    std::string label;
-    std::variant<std::monostate, qel_spec::Symbol, std::string> icon;
-    std::uint8_t icon_only = 0;
-};
-
-struct ButtonStyleEntry {
-    WeakRef button;
-    std::shared_ptr<const ButtonStyle> style;
-};
 
 // The position x, y a view was last placed at inside its container.
 struct ChildPosition {
@@ -104,14 +82,6 @@ struct SurfaceStyle {
     std::shared_ptr<const ViewDecoration> decoration;
 };
 
-// The item ids and the labels of a navigation menu, as its attach and update steps read them.
-using NavMenuKeys = std::vector<std::string>;
-struct NavMenuLabels {
-    std::uint64_t node = 0;
-    std::vector<std::string> texts;
-    std::vector<std::optional<std::string>> icons;
-};
-
 struct TrackedLabel {
     std::uint64_t node = 0;
     // The last reported selection as byte offsets; none when none was reported.
@@ -123,11 +93,6 @@ struct CoverEntry {
     std::uint64_t node = 0;
 };
 
-struct ListDragSource {
-    WidgetKey list = 0;
-    std::uint64_t row = 0;
-};
-
 using MenuBuilder = std::shared_ptr<const std::function<std::vector<qel_core::menu::MenuItem>()>>;
 // Called with the response code of a presentation (3: cancelled).
 using PresentationCallback = std::shared_ptr<const std::function<void(std::uint8_t response)>>;
@@ -137,52 +102,22 @@ struct ToolkitState {
     ToolkitState(const ToolkitState&) = delete;
     ToolkitState& operator=(const ToolkitState&) = delete;
 
-    /*  1 */ qel_spec::WidgetMap<ButtonContent> button_contents;
-    /*  2 */ qel_spec::WidgetMap<qel_spec::Rgba> button_text_colors;
-    /*  3 */ qel_spec::WidgetMap<ButtonStyleEntry> button_styles;
-    /*  4 */ RefCell<SharedEventSink> event_sink;
-    /*  5 */ qel_spec::WidgetMap<bool> focusable_views;
-    /*  6 */ qel_spec::WidgetMap<std::shared_ptr<const DrawList>> canvases;
-    /*  7 */ Set<std::string> tint_classes;
-    /*  8 */ Map<WidgetKey, ObjectRef> context_menus;
-    /*  9 */ Map<WidgetKey, std::shared_ptr<NavContainer>> nav_containers;
-    /* 10 */ Map<WidgetKey, std::uint64_t> nav_page_nodes;
-    /* 11 */ Map<WidgetKey, std::string> nav_page_titles;
-    /* 12 */ RefCell<WeakRef> last_active_window;
-    /* 13 */ Map<WidgetKey, std::uint8_t> panes;
-    /* 14 */ Map<WidgetKey, ObjectRef> nav_page_wrappers;
-    /* 15 */ Map<WidgetKey, std::shared_ptr<NavMenuState>> nav_menus;
-    /* 16 */ Map<WidgetKey, ChildPosition> child_positions;
-    /* 17 */ qel_spec::WidgetMap<std::shared_ptr<ImageState>> image_tints;
-    /* 18 */ Map<std::uint64_t, ImageEntry> images;
-    /* 19 */ Map<WidgetKey, std::vector<ObjectRef>> nav_menu_rows;
-    /* 20 */ Map<WidgetKey, std::vector<std::optional<std::string>>> nav_menu_headings;
-    /* 21 */ qel_spec::WidgetMap<bool> container_surfaces;
-    /* 22 */ qel_spec::WidgetMap<SurfaceStyle> surface_styles;
-    /* 23 */ qel_spec::WidgetMap<std::shared_ptr<InspectorRecord>> inspectors;
-    /* 24 */ qel_spec::WidgetMap<std::uint8_t> inspector_panes;
-    /* 25 */ qel_spec::WidgetMap<std::shared_ptr<SplitRecord>> splits;
-    /* 26 */ qel_spec::WidgetMap<std::uint8_t> split_panes;
-    /* 27 */ Map<WidgetKey, std::shared_ptr<ListViewState>> list_views;
-    /* 28 */ Map<WidgetKey, std::shared_ptr<TreeViewState>> tree_views;
-    /* 29 */ Map<WidgetKey, MenuBuilder> context_menu_builders;
-    /* 30 */ qel_spec::WidgetMap<MenuBuilder> button_menus;
-    /* 31 */ Set<WidgetKey> context_menu_gestures;
-    /* 32 */ Map<WidgetKey, std::uint64_t> list_row_positions;
-    /* 33 */ qel_spec::WidgetMap<std::uint64_t> list_cells;
-    /* 34 */ Map<WidgetKey, NavMenuKeys> nav_menu_item_ids;
-    /* 35 */ Map<WidgetKey, NavMenuLabels> nav_menu_items;
-    /* 36 */ Map<WidgetKey, std::shared_ptr<LabelState>> label_styles;
-    /* 37 */ Map<std::uint64_t, PresentationCallback> presentation_callbacks;
-    /* 38 */ Set<std::uint64_t> open_presentations;
-    /* 39 */ RefCell<std::vector<CoverEntry>> cover_stack;
-    /* 40 */ qel_spec::WidgetMap<std::uint64_t> cover_nodes;
-    /* 41 */ qel_spec::WidgetMap<NoValue> half_height_covers;
-    /* 42 */ qel_spec::WidgetMap<NoValue> escape_covers;
-    /* 43 */ qel_spec::WidgetMap<TrackedLabel> tracked_labels;
-    /* 44 */ RefCell<std::optional<ListDragSource>> list_drag_source;
-    /* 45 */ bool scroll_style_installed = false;
-    /* 46 */ bool app_active = false;
+    RefCell<SharedEventSink> event_sink;
+    qel_spec::WidgetMap<std::shared_ptr<const DrawList>> canvases;
+    RefCell<WeakRef> last_active_window;
+    qel_spec::WidgetMap<ChildPosition> child_positions;
+    qel_spec::WidgetMap<std::shared_ptr<ImageState>> image_tints;
+    Map<std::uint64_t, ImageEntry> images;
+    qel_spec::WidgetMap<SurfaceStyle> surface_styles;
+    qel_spec::WidgetMap<MenuBuilder> button_menus;
+    qel_spec::WidgetMap<std::shared_ptr<LabelState>> label_styles;
+    Map<std::uint64_t, PresentationCallback> presentation_callbacks;
+    Set<std::uint64_t> open_presentations;
+    RefCell<std::vector<CoverEntry>> cover_stack;
+    qel_spec::WidgetMap<NoValue> half_height_covers;
+    qel_spec::WidgetMap<NoValue> escape_covers;
+    qel_spec::WidgetMap<TrackedLabel> tracked_labels;
+    bool app_active = false;
 };
 
 // The calling thread's block, built on first access (`toolkit_state_init`); fatal once the

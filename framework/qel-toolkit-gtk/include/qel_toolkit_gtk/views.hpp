@@ -6,8 +6,7 @@
 
 namespace qel_toolkit_gtk {
 
-// Releases the view's registry state (explicit removals from the plain maps, and one forget
-// broadcast that every widget map answers), destroys the windows it roots, detaches it from its
+// Releases the view's registry state (one forget broadcast that every widget map answers), destroys the windows it roots, detaches it from its
 // parent and drops the backend's reference. Destroying a view twice changes nothing the second time.
 void destroy_view(GtkToolkit& toolkit, ObjectRef view);
 

@@ -1,11 +1,14 @@
 #pragma once
 // A per-thread map from a native widget (by address) to one value, which forgets the widget's entry
-// by itself when the backend announces that the widget is gone.
+// by itself when the backend announces that the widget is gone, and at the latest when the widget is
+// finalised, so that a new widget that happens to get the same address starts with no entry.
 //
 // Creating a map registers a forget listener on the thread's widget listener list; the broadcast
-// (`qel_spec::notify_thread_listeners`) calls every listener with the widget. The map never holds a
-// reference to the key widget; values may hold references of their own. The listener and the
-// registry share the map, which goes when the later of the two goes (at thread exit).
+// (`qel_spec::notify_thread_listeners`) calls every listener with the widget. A key's first entry in
+// a map also puts the map on the widget's finalisation watch (`watch_finalisation`). Keys are
+// therefore GObjects. The map never holds a reference to the key widget; values may hold references
+// of their own. The listener, the watches and the registry share the map, which goes when the
+// listener and the registry have both gone (at thread exit).
 //
 // Every operation borrows the map; a lookup hands out a copy and ends its borrow before it returns,
 // and an on-remove callback or a removed value runs after the borrow has ended, so either may use
@@ -22,6 +25,23 @@
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+
+namespace qel_toolkit_gtk {
+
+// What a widget's finalisation tells: the widget's key is gone.
+class FinalisationListener {
+public:
+    virtual void widget_finalised(std::uint64_t key) = 0;
+
+protected:
+    ~FinalisationListener() = default;
+};
+
+// Tells `listener` when `widget` (a GObject) is finalised, unless the listener has gone by then.
+// Watching the same widget twice with one listener tells it once.
+void watch_finalisation(const void* widget, const std::shared_ptr<FinalisationListener>& listener);
+
+}  // namespace qel_toolkit_gtk
 
 namespace qel_spec {
 
@@ -44,11 +64,17 @@ public:
 
     // Inserts or replaces; the replaced value goes back to the caller.
     std::optional<V> insert(const void* widget, V value) {
-        auto map = shared_->map.borrow_mut();
-        auto [it, inserted] = map->try_emplace(key(widget), std::move(value));
-        if (inserted) return std::nullopt;
-        std::optional<V> old(std::move(it->second));
-        it->second = std::move(value);
+        std::optional<V> old;
+        {
+            auto map = shared_->map.borrow_mut();
+            auto [it, inserted] = map->try_emplace(key(widget), std::move(value));
+            if (!inserted) {
+                old.emplace(std::move(it->second));
+                it->second = std::move(value);
+                return old;
+            }
+        }
+        qel_toolkit_gtk::watch_finalisation(widget, shared_);
         return old;
     }
 
@@ -91,7 +117,10 @@ public:
             Key key;
             V& value;
             ~PutBack() { shared.map.borrow_mut()->insert_or_assign(key, std::move(value)); }
-        } put_back{*shared_, key(widget), value};
+        };
+        // Watched before `f` runs, so a value put back for a new key is forgotten like any other.
+        qel_toolkit_gtk::watch_finalisation(widget, shared_);
+        PutBack put_back{*shared_, key(widget), value};
         return std::forward<F>(f)(value);
     }
 
@@ -111,9 +140,10 @@ public:
     std::size_t size() const { return shared_->map.borrow()->size(); }
 
 private:
-    struct Shared {
+    struct Shared final : qel_toolkit_gtk::FinalisationListener {
         qel_toolkit_gtk::RefCell<std::unordered_map<Key, V>> map;
         OnRemove on_remove;
+        void widget_finalised(Key widget) override { forget_in(*this, widget); }
     };
 
     explicit WidgetMap(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}

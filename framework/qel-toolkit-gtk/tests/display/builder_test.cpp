@@ -58,13 +58,11 @@ struct Reported {
 template <class T>
 std::vector<T*> controllers_of(GtkWidget* widget, GType type) {
     std::vector<T*> found;
-    GListModel* list = gtk_widget_observe_controllers(widget);
-    for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-        auto* controller = static_cast<GObject*>(g_list_model_get_item(list, i));
-        if (G_TYPE_CHECK_INSTANCE_TYPE(controller, type)) found.push_back(reinterpret_cast<T*>(controller));
-        g_object_unref(controller);
+    ObjectRef list = ObjectRef::adopt(gtk_widget_observe_controllers(widget));
+    for (guint i = 0; i < g_list_model_get_n_items(list.as<GListModel>()); ++i) {
+        ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(list.as<GListModel>(), i));
+        if (G_TYPE_CHECK_INSTANCE_TYPE(controller.get(), type)) found.push_back(controller.as<T>());
     }
-    g_object_unref(list);
     return found;
 }
 
@@ -140,10 +138,9 @@ TEST_F(BuilderOnDisplay, LabelsAlignWrapAndKeepTheirStyleRecord) {
     ObjectRef view = build("qel.label", props);
     EXPECT_EQ(label_text(view), "Best: 2048");
     EXPECT_TRUE(gtk_widget_has_css_class(view.as<GtkWidget>(), "dim-label"));
-    auto styles = toolkit_state().label_styles.borrow();
-    auto found = styles->find(widget_key(view.get()));
-    ASSERT_NE(found, styles->end());
-    const LabelState& state = *found->second;
+    std::optional<std::shared_ptr<LabelState>> found = toolkit_state().label_styles.get(view.get());
+    ASSERT_TRUE(found && *found);
+    const LabelState& state = **found;
     EXPECT_TRUE(state.wraps);
     EXPECT_EQ(state.line_limit, 2u);
     EXPECT_EQ(state.truncation, 2);

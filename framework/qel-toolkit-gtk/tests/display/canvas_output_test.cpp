@@ -49,22 +49,20 @@ std::vector<std::uint32_t> painted(GtkWidget* widget, int& width, int& height) {
     wait_for_paint(widget);
     width = gtk_widget_get_width(widget);
     height = gtk_widget_get_height(widget);
-    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    ObjectRef paintable = ObjectRef::adopt(gtk_widget_paintable_new(widget));
     GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, snapshot, width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    gdk_paintable_snapshot(paintable.as<GdkPaintable>(), snapshot, width, height);
+    qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    if (node != nullptr) {
+    if (node) {
         GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
-        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
-        width = gdk_texture_get_width(texture);
-        height = gdk_texture_get_height(texture);
+        ObjectRef texture = ObjectRef::adopt(gsk_renderer_render_texture(renderer, node.get(), nullptr));
+        width = gdk_texture_get_width(texture.as<GdkTexture>());
+        height = gdk_texture_get_height(texture.as<GdkTexture>());
         pixels.resize(static_cast<std::size_t>(width) * height);
-        gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), static_cast<gsize>(width) * 4);
-        g_object_unref(texture);
-        gsk_render_node_unref(node);
+        gdk_texture_download(texture.as<GdkTexture>(), reinterpret_cast<guchar*>(pixels.data()),
+                             static_cast<gsize>(width) * 4);
     }
-    g_object_unref(paintable);
     return pixels;
 }
 
@@ -105,7 +103,7 @@ TEST_F(CanvasOutput, ADrawThatComesBackIntoTheSameCanvasIsRefusedAndTheOuterDraw
         testing::Canvas inner(10, 10);
         canvas_draw_func(GTK_DRAWING_AREA(widget), inner.cr(), 10, 10, nullptr);
         EXPECT_EQ(inner.inked(), 0);
-        return nullptr;
+        return PixbufRef();
     });
     testing::Canvas outer(10, 10);
     canvas_draw_func(GTK_DRAWING_AREA(widget), outer.cr(), 10, 10, nullptr);
