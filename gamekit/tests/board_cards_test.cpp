@@ -24,7 +24,7 @@
 namespace gamekit::board_game {
 namespace {
 
-using namespace testing;  // NOLINT(google-build-using-namespace)
+using namespace gamekit::board_game::testing;  // NOLINT(google-build-using-namespace)
 namespace layout = qel_core::layout;
 namespace leaves = qel_pieces::leaves;
 using qel_pieces::decorators::ContainerProps;

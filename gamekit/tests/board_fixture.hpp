@@ -24,6 +24,7 @@
 #include "gamekit/board_cards.hpp"
 #include "gamekit/board_game.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
 #include "qel/testing/scoped_env.hpp"

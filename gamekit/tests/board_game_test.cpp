@@ -20,7 +20,7 @@
 namespace gamekit::board_game {
 namespace {
 
-using namespace testing;  // NOLINT(google-build-using-namespace)
+using namespace gamekit::board_game::testing;  // NOLINT(google-build-using-namespace)
 namespace prefs = qel_part_preferences;
 namespace layout = qel_core::layout;
 using qel_core::event::TouchPhase;

@@ -22,14 +22,14 @@ namespace qel_toolkit_gtk {
 
 namespace {
 
-constexpr const char* kLogTarget = "qel_toolkit_gtk::offscreen";
+constexpr const char* kOffscreenLogTarget = "qel_toolkit_gtk::offscreen";
 
 struct Pixels {
     ObjectRef texture;
     ObjectRef pixbuf;
 };
 
-std::string cairo_text(cairo_status_t status) { return cairo_status_to_string(status); }
+std::string offscreen_cairo_text(cairo_status_t status) { return cairo_status_to_string(status); }
 
 std::expected<Pixels, std::string> rasterise(const qel_pieces::canvas::DrawCommands& commands, double scale,
                                              std::uint32_t pixel_width, std::uint32_t pixel_height) {
@@ -38,19 +38,19 @@ std::expected<Pixels, std::string> rasterise(const qel_pieces::canvas::DrawComma
     }
     // An image without pixels has no texture (GDK refuses empty ones), and a scale that is not a
     // positive number has no matrix to draw with; both are refused before cairo is asked.
-    if (pixel_width == 0 || pixel_height == 0) return std::unexpected(cairo_text(CAIRO_STATUS_INVALID_SIZE));
-    if (!(scale > 0) || !std::isfinite(scale)) return std::unexpected(cairo_text(CAIRO_STATUS_INVALID_MATRIX));
+    if (pixel_width == 0 || pixel_height == 0) return std::unexpected(offscreen_cairo_text(CAIRO_STATUS_INVALID_SIZE));
+    if (!(scale > 0) || !std::isfinite(scale)) return std::unexpected(offscreen_cairo_text(CAIRO_STATUS_INVALID_MATRIX));
 
     const int width = static_cast<int>(pixel_width);
     const int height = static_cast<int>(pixel_height);
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
-        return std::unexpected(cairo_text(status));
+        return std::unexpected(offscreen_cairo_text(status));
     }
     {
         qel::CairoContext cr(cairo_create(surface.get()));
         if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS) {
-            return std::unexpected(cairo_text(status));
+            return std::unexpected(offscreen_cairo_text(status));
         }
         // The scale lives in the matrix, so the replay's own scale stays 1 and shadows are blurred in
         // user units that the matrix then enlarges with everything else.
@@ -58,14 +58,14 @@ std::expected<Pixels, std::string> rasterise(const qel_pieces::canvas::DrawComma
         DrawList list = qel_spec::lower_canvas(commands);
         replay_draw_list(cr.get(), list.ops, list.strings, 1);
         if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS) {
-            return std::unexpected(cairo_text(status));
+            return std::unexpected(offscreen_cairo_text(status));
         }
     }
     cairo_surface_flush(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     if (stride < 0) return std::unexpected(std::string("number too small to fit in target type"));
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    if (data == nullptr) return std::unexpected(cairo_text(CAIRO_STATUS_NULL_POINTER));
+    if (data == nullptr) return std::unexpected(offscreen_cairo_text(CAIRO_STATUS_NULL_POINTER));
 
     // The texture keeps a copy, so the surface goes with this call. GDK's default memory format is
     // cairo's premultiplied ARGB32 in native byte order.
@@ -73,7 +73,7 @@ std::expected<Pixels, std::string> rasterise(const qel_pieces::canvas::DrawComma
     qel::GBytesHandle bytes(g_bytes_new(data, length));
     ObjectRef texture = ObjectRef::adopt(
         gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes.get(), static_cast<gsize>(stride)));
-    if (!texture) return std::unexpected(cairo_text(CAIRO_STATUS_NO_MEMORY));
+    if (!texture) return std::unexpected(offscreen_cairo_text(CAIRO_STATUS_NO_MEMORY));
     ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_texture(texture.as<GdkTexture>()));
     return Pixels{std::move(texture), std::move(pixbuf)};
 }
@@ -103,7 +103,7 @@ RenderOutcome render_draw_list(std::uint64_t request_id, std::uint64_t image_id,
                                             static_cast<std::uint8_t>(qel_spec::ImageFormat::Unknown), true};
     } else {
         // The core's answer carries only a code; the text is kept where a developer looks.
-        QEL_LOG_WARN(kLogTarget, "draw list {} not rendered: {}", request_id, outcome.error());
+        QEL_LOG_WARN(kOffscreenLogTarget, "draw list {} not rendered: {}", request_id, outcome.error());
     }
     emit_event(qel_core::kAppTarget, native_event::draw_list_rendered(request_id, std::move(answer)));
     return outcome;
@@ -115,7 +115,7 @@ void render_boxed_draw_list(const qel_core::AnyValue& draw_list, qel_core::layou
         (void)render_draw_list(key, key, *commands, size.width, size.height, scale);
         return;
     }
-    QEL_LOG_WARN(kLogTarget, "draw list {} not rendered: the request holds no draw commands", key);
+    QEL_LOG_WARN(kOffscreenLogTarget, "draw list {} not rendered: the request holds no draw commands", key);
     emit_event(qel_core::kAppTarget,
                native_event::draw_list_rendered(key, qel_core::image::DecodeAnswer(std::unexpected(kRenderFailed))));
 }

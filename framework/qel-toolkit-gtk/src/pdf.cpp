@@ -22,11 +22,11 @@ namespace qel_toolkit_gtk {
 
 namespace {
 
-constexpr const char* kLogTarget = "qel_toolkit_gtk::pdf";
+constexpr const char* kPdfLogTarget = "qel_toolkit_gtk::pdf";
 // Shadows are blurred on an image; at four device pixels per point they stay smooth when printed.
 constexpr double kPdfShadowScale = 4;
 
-std::string cairo_text(cairo_status_t status) { return cairo_status_to_string(status); }
+std::string pdf_cairo_text(cairo_status_t status) { return cairo_status_to_string(status); }
 
 // The growing buffer cairo writes the document into. Once the bytes are taken, or while a write is
 // under way, further writes are refused with cairo's write error.
@@ -78,7 +78,7 @@ PdfOutcome write_empty_document(const PdfMetadata& metadata) {
     for (const auto& [key, value] : {std::pair{"/Title ", &metadata.title}, std::pair{"/Author ", &metadata.author}}) {
         if (!*value) continue;
         std::optional<std::string> text = pdf_text_string(**value);
-        if (!text) return std::unexpected(cairo_text(CAIRO_STATUS_INVALID_STRING));
+        if (!text) return std::unexpected(pdf_cairo_text(CAIRO_STATUS_INVALID_STRING));
         info += std::string(info.empty() ? "" : "\n   ") + key + *text;
     }
 
@@ -109,7 +109,7 @@ PdfOutcome write_empty_document(const PdfMetadata& metadata) {
 
 PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metadata) {
     for (const PdfPage& page : pages) {
-        if (!usable_page_size(page.width, page.height)) return std::unexpected(cairo_text(CAIRO_STATUS_INVALID_SIZE));
+        if (!usable_page_size(page.width, page.height)) return std::unexpected(pdf_cairo_text(CAIRO_STATUS_INVALID_SIZE));
     }
     if (pages.empty()) return write_empty_document(metadata);
 
@@ -120,7 +120,7 @@ PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metad
     auto failed = [&]() -> std::optional<std::string> {
         cairo_status_t status = cairo_surface_status(surface.get());
         if (status == CAIRO_STATUS_SUCCESS) return std::nullopt;
-        return cairo_text(status);
+        return pdf_cairo_text(status);
     };
     if (auto error = failed()) return std::unexpected(std::move(*error));
 
@@ -138,7 +138,7 @@ PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metad
         replay_draw_list(cr.get(), list.ops, list.strings, kPdfShadowScale);
         cairo_show_page(cr.get());
         if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS) {
-            return std::unexpected(cairo_text(status));
+            return std::unexpected(pdf_cairo_text(status));
         }
         if (auto error = failed()) return std::unexpected(std::move(*error));
     }
@@ -157,7 +157,7 @@ PdfOutcome export_pdf(std::uint64_t request_id, const std::vector<PdfPage>& page
         answer = *outcome;
     } else {
         // The core's answer carries only a code; the text is kept where a developer looks.
-        QEL_LOG_WARN(kLogTarget, "PDF {} not exported: {}", request_id, outcome.error());
+        QEL_LOG_WARN(kPdfLogTarget, "PDF {} not exported: {}", request_id, outcome.error());
     }
     emit_event(qel_core::kAppTarget, native_event::pdf_exported(request_id, std::move(answer)));
     return outcome;
@@ -168,7 +168,7 @@ void export_boxed_pdf(const qel_core::AnyValue& pages, std::uint64_t key) {
         (void)export_pdf(key, document->pages, document->metadata);
         return;
     }
-    QEL_LOG_WARN(kLogTarget, "PDF {} not exported: the request holds no pages", key);
+    QEL_LOG_WARN(kPdfLogTarget, "PDF {} not exported: the request holds no pages", key);
     emit_event(qel_core::kAppTarget,
                native_event::pdf_exported(key, qel_core::image::BytesAnswer(std::unexpected(kExportFailed))));
 }

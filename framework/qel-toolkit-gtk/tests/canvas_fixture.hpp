@@ -9,12 +9,20 @@
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
+
+namespace qel_toolkit_gtk {
+
+// Not-a-number in the replay tests' records.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace qel_toolkit_gtk
 
 namespace qel_toolkit_gtk::testing {
 

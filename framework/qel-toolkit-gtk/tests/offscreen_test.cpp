@@ -34,15 +34,15 @@ using testing::Pixel;
 const canvas::Rgba kRed{1, 0, 0, 1};
 const canvas::Rgba kBlue{0, 0, 1, 1};
 
-struct Answer {
+struct RenderAnswer {
     std::uint64_t target = 0;
     std::uint64_t key = 0;
     DecodeAnswer answer;
 };
 
 // Records every draw-list answer the backend emits on this thread.
-std::vector<Answer>& record_answers() {
-    thread_local std::vector<Answer> answers;
+std::vector<RenderAnswer>& record_render_answers() {
+    thread_local std::vector<RenderAnswer> answers;
     set_event_sink([](std::uint64_t target, NativeEvent event) {
         ASSERT_EQ(event.kind, EventKind::DrawListRendered);
         const auto* keyed = event.as<qel_core::event::Keyed>();
@@ -67,7 +67,7 @@ Pixel texture_pixel(GdkTexture* texture, int x, int y) {
 
 TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
     qel_test::on_fresh_thread([] {
-        std::vector<Answer>& answers = record_answers();
+        std::vector<RenderAnswer>& answers = record_render_answers();
         canvas::DrawCommands commands{canvas::Fill{canvas::Shape::rect(10, 10, 20, 20), kRed}};
 
         RenderOutcome outcome = render_draw_list(3, 9, commands, 100, 50, 2);
@@ -105,7 +105,7 @@ TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
 
 TEST(OffscreenRender, AnotherRenderUnderTheSameIdReplacesTheImage) {
     qel_test::on_fresh_thread([] {
-        (void)record_answers();
+        (void)record_render_answers();
         ASSERT_TRUE(render_draw_list(1, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kRed}}, 10, 10, 1));
         ObjectRef first = image_objects(4)->texture;
         ASSERT_TRUE(render_draw_list(2, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kBlue}}, 10, 10, 1));
@@ -119,7 +119,7 @@ TEST(OffscreenRender, AnotherRenderUnderTheSameIdReplacesTheImage) {
 
 TEST(OffscreenRender, AnEmptyListGivesATransparentImage) {
     qel_test::on_fresh_thread([] {
-        (void)record_answers();
+        (void)record_render_answers();
         RenderOutcome outcome = render_draw_list(1, 2, {}, 3, 4, 1);
         ASSERT_TRUE(outcome.has_value()) << outcome.error();
         EXPECT_EQ(*outcome, (RenderedImage{3, 4, 1}));
@@ -151,7 +151,7 @@ TEST(OffscreenRender, SizesAndScalesWithoutAnImageFailWithATextAndKeepTheStoredI
         {"beyond cairo's image size", 40000, 10, 1, invalid_size},
     };
     qel_test::on_fresh_thread([&] {
-        std::vector<Answer>& answers = record_answers();
+        std::vector<RenderAnswer>& answers = record_render_answers();
         ASSERT_TRUE(render_draw_list(0, 5, {}, 2, 2, 1));
         answers.clear();
         canvas::DrawCommands commands{canvas::Fill{canvas::Shape::rect(0, 0, 5, 5), kRed}};
@@ -171,7 +171,7 @@ TEST(OffscreenRender, SizesAndScalesWithoutAnImageFailWithATextAndKeepTheStoredI
 
 TEST(OffscreenRender, TheTreeFormAnswersUnderItsKeyAndRefusesOtherBoxes) {
     qel_test::on_fresh_thread([] {
-        std::vector<Answer>& answers = record_answers();
+        std::vector<RenderAnswer>& answers = record_render_answers();
         render_boxed_draw_list(canvas::DrawCommands{}, qel_core::layout::Size{8, 6}, 0.5, 21);
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].key, 21u);

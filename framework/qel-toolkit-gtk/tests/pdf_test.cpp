@@ -26,14 +26,14 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::image::BytesAnswer;
 
-struct Answer {
+struct PdfAnswer {
     std::uint64_t target = 0;
     std::uint64_t key = 0;
     BytesAnswer answer;
 };
 
-std::vector<Answer>& record_answers() {
-    thread_local std::vector<Answer> answers;
+std::vector<PdfAnswer>& record_pdf_answers() {
+    thread_local std::vector<PdfAnswer> answers;
     set_event_sink([](std::uint64_t target, NativeEvent event) {
         ASSERT_EQ(event.kind, EventKind::PdfExported);
         const auto* keyed = event.as<qel_core::event::Keyed>();
@@ -74,7 +74,7 @@ canvas::DrawCommands square(canvas::Rgba colour) {
 
 TEST(PdfExport, EachPageKeepsItsOwnSizeAndTheAnswerCarriesTheDocument) {
     qel_test::on_fresh_thread([] {
-        std::vector<Answer>& answers = record_answers();
+        std::vector<PdfAnswer>& answers = record_pdf_answers();
         std::vector<PdfPage> pages = {
             {square({1, 0, 0, 1}), 200, 100}, {square({0, 1, 0, 1}), 612, 792}, {{}, 300.5, 150}};
         PdfOutcome outcome = export_pdf(8, pages, PdfMetadata{"Scores", "Player One"});
@@ -156,7 +156,7 @@ TEST(PdfExport, BadPagesAndMetadataFailWithATextAndAnAnswer) {
         {"author not UTF-8, one page", {{{}, 100, 100}}, {std::nullopt, "\xC3("}, invalid_string},
     };
     qel_test::on_fresh_thread([&] {
-        std::vector<Answer>& answers = record_answers();
+        std::vector<PdfAnswer>& answers = record_pdf_answers();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             PdfOutcome outcome = export_pdf(5, c.pages, c.metadata);
@@ -172,7 +172,7 @@ TEST(PdfExport, BadPagesAndMetadataFailWithATextAndAnAnswer) {
 
 TEST(PdfExport, TheTreeFormTakesADocumentAndRefusesOtherBoxes) {
     qel_test::on_fresh_thread([] {
-        std::vector<Answer>& answers = record_answers();
+        std::vector<PdfAnswer>& answers = record_pdf_answers();
         export_boxed_pdf(PdfDocument{{{square({0, 0, 1, 1}), 50, 60}}, {}}, 31);
         export_boxed_pdf(std::vector<int>{1, 2}, 32);
         ASSERT_EQ(answers.size(), 2u);

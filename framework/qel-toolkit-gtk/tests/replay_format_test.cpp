@@ -13,7 +13,6 @@
 namespace qel_toolkit_gtk {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The current path of `cr` as "M x y L x y C ... Z" with %g numbers.

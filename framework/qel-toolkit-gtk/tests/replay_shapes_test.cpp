@@ -19,7 +19,6 @@ using testing::kWhite;
 using testing::ListBuilder;
 using testing::Pixel;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Probe {
     int x, y;

@@ -21,7 +21,6 @@ using testing::kWhite;
 using testing::ListBuilder;
 using testing::Pixel;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool near(const Pixel& a, const Pixel& b, int tolerance = 2) {

@@ -26,6 +26,7 @@
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/view_records.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
+#include "main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -39,11 +40,7 @@ using qel_core::NodeId;
 constexpr NodeId kNode{3, 7};
 constexpr std::uint64_t kTarget = (std::uint64_t{3} << 32) | 7;
 
-template <class Done>
-bool iterate_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using testing::iterate_until;
 
 void drain_main_loop() {
     while (g_main_context_iteration(nullptr, FALSE)) {

@@ -16,17 +16,14 @@
 #include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
+#include "main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
 namespace canvas = qel_pieces::canvas;
 
-template <class Done>
-bool iterate_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using testing::iterate_until;
 
 class CanvasOutput : public ::testing::Test {
 protected:

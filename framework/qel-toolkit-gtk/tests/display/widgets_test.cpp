@@ -13,15 +13,12 @@
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
+#include "main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-template <class Done>
-bool iterate_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using testing::iterate_until;
 
 // A window showing `content`, destroyed with the fixture.
 class ShownWindow {
