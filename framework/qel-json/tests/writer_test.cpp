@@ -7,12 +7,25 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "qel_json/value.hpp"
 
 namespace qel_json {
 namespace {
+
+// The value is written as `expected` and reads back bit for bit.
+template <class F>
+void expect_written_and_read_back(F value, const std::string& expected) {
+    using Bits = std::conditional_t<sizeof(F) == 8, std::uint64_t, std::uint32_t>;
+    auto text = write(value);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, expected);
+    auto back = read<F>(*text);
+    ASSERT_TRUE(back) << *text;
+    EXPECT_EQ(std::bit_cast<Bits>(*back), std::bit_cast<Bits>(value)) << *text;
+}
 
 TEST(Writer, DoublesAreShortestAndStayDoubles) {
     struct Case {
@@ -32,14 +45,7 @@ TEST(Writer, DoublesAreShortestAndStayDoubles) {
         {1.0 / 3.0, "0.3333333333333333"},
         {1.7976931348623157e308, "1.7976931348623157e+308"},
     };
-    for (const Case& c : cases) {
-        auto text = write(c.value);
-        ASSERT_TRUE(text);
-        EXPECT_EQ(*text, c.text);
-        auto back = read<double>(*text);
-        ASSERT_TRUE(back) << *text;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(c.value)) << *text;
-    }
+    for (const Case& c : cases) expect_written_and_read_back(c.value, c.text);
     EXPECT_EQ(write(0.1f), "0.1");
     EXPECT_EQ(write(1048576.0f), "1048576.0");
 }
@@ -72,14 +78,7 @@ TEST(Writer, WholeNumbersPastTheExactDigitsTakeTheShortestScientificForm) {
         {1e300, "1e+300"},
         {5e-324, "5e-324"},
     };
-    for (const Case& c : doubles) {
-        auto text = write(c.value);
-        ASSERT_TRUE(text);
-        EXPECT_EQ(*text, c.text);
-        auto back = read<double>(*text);
-        ASSERT_TRUE(back) << *text;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(c.value)) << *text;
-    }
+    for (const Case& c : doubles) expect_written_and_read_back(c.value, c.text);
 
     struct FloatCase {
         float value;
@@ -94,14 +93,7 @@ TEST(Writer, WholeNumbersPastTheExactDigitsTakeTheShortestScientificForm) {
         {3.4028235e38f, "3.4028235e+38"},
         {0.1f, "0.1"},
     };
-    for (const FloatCase& c : floats) {
-        auto text = write(c.value);
-        ASSERT_TRUE(text);
-        EXPECT_EQ(*text, c.text);
-        auto back = read<float>(*text);
-        ASSERT_TRUE(back) << *text;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(*back), std::bit_cast<std::uint32_t>(c.value)) << *text;
-    }
+    for (const FloatCase& c : floats) expect_written_and_read_back(c.value, c.text);
 }
 
 TEST(Writer, EveryFiniteDoubleReadsBackBitForBit) {

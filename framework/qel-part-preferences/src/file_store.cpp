@@ -303,6 +303,25 @@ std::optional<Loaded> load_for_change(const std::filesystem::path& path) {
     }
 }
 
+// The store's path with the writer lock held and its directory created; none, with a warning in
+// the log, when there is no path or the lock cannot be had.
+struct WriteLock {
+    std::filesystem::path path;
+    qel::Fd fd;
+};
+
+std::optional<WriteLock> lock_store() {
+    std::optional<std::filesystem::path> path = store_path();
+    if (!path) return std::nullopt;
+    create_parent(*path);
+    std::expected<qel::Fd, int> lock = lock_for_writing(*path);
+    if (!lock) {
+        warn_not_locked(*path, lock.error());
+        return std::nullopt;
+    }
+    return WriteLock{std::move(*path), std::move(*lock)};
+}
+
 }  // namespace
 
 void set_save_step_hook(std::function<void(SaveStep)> hook) {
@@ -317,15 +336,9 @@ bool save(const Store& store) {
         if (!storable(key, value)) return false;
     }
     std::lock_guard guard(store_lock());
-    std::optional<std::filesystem::path> path = store_path();
-    if (!path) return false;
-    create_parent(*path);
-    std::expected<qel::Fd, int> lock = lock_for_writing(*path);
-    if (!lock) {
-        warn_not_locked(*path, lock.error());
-        return false;
-    }
-    return save_locked(*path, store);
+    std::optional<WriteLock> lock = lock_store();
+    if (!lock) return false;
+    return save_locked(lock->path, store);
 }
 
 std::optional<std::string> get(std::string_view key) {
@@ -339,18 +352,13 @@ std::optional<std::string> get(std::string_view key) {
 bool set(std::string_view key, std::string_view value) {
     if (!storable(key, value)) return false;
     std::lock_guard guard(store_lock());
-    std::optional<std::filesystem::path> path = store_path();
-    if (!path) return false;
-    create_parent(*path);
-    std::expected<qel::Fd, int> lock = lock_for_writing(*path);
-    if (!lock) {
-        warn_not_locked(*path, lock.error());
-        return false;
-    }
-    std::optional<Loaded> loaded = load_for_change(*path);
+    std::optional<WriteLock> lock = lock_store();
+    if (!lock) return false;
+    const std::filesystem::path& path = lock->path;
+    std::optional<Loaded> loaded = load_for_change(path);
     if (!loaded) return false;
     loaded->store.insert_or_assign(std::string(key), std::string(value));
-    return save_locked(*path, loaded->store);
+    return save_locked(path, loaded->store);
 }
 
 bool remove(std::string_view key) {
