@@ -110,9 +110,11 @@ TEST(DelayedTasks, AnEarlyTimerRunsOnlyWhatIsDue) {
 
 TEST(DelayedTasks, ALateTimerRunsEveryDueTaskOfItsThreadInDeadlineOrder) {
     std::vector<std::string> ran;
-    qr::TimerHandle second = qr::register_timer(6, [&] { ran.push_back("6"); });
-    qr::TimerHandle first = qr::register_timer(5, [&] { ran.push_back("5"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The gap between the two deadlines is wide so that a slow registration
+    // (a loaded machine, a sanitizer build) cannot swap them.
+    qr::TimerHandle second = qr::register_timer(40, [&] { ran.push_back("6"); });
+    qr::TimerHandle first = qr::register_timer(0, [&] { ran.push_back("5"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     first();
     EXPECT_EQ(ran, (std::vector<std::string>{"5", "6"}));
     second();
