@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "qel/env.hpp"
 #include "qel/log.hpp"
 #include "qel/utf8.hpp"
 #include "qel_localization/fluent_bundle.hpp"
@@ -46,9 +47,9 @@ std::string underscores_to_hyphens(std::string_view tag) {
 
 // QEL_LOCALE when it is set and valid text.
 std::optional<std::string> locale_from_environment() {
-    const char* value = std::getenv("QEL_LOCALE");
-    if (value == nullptr || !qel::is_valid_utf8(value)) return std::nullopt;
-    return std::string(value);
+    const std::optional<std::string_view> value = qel::text_env("QEL_LOCALE");
+    if (!value) return std::nullopt;
+    return std::string(*value);
 }
 
 std::string_view language_subtag(std::string_view tag) { return tag.substr(0, tag.find('-')); }

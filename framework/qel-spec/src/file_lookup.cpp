@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "qel/env.hpp"
 #include "qel_spec/text.hpp"
 
 namespace qel_spec::detail {
@@ -18,9 +19,9 @@ std::optional<std::filesystem::path> executable_dir() {
 }
 
 std::optional<std::filesystem::path> unicode_env_path(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
-    return std::filesystem::path(value);
+    const std::optional<std::string_view> value = qel::text_env(name);
+    if (!value) return std::nullopt;
+    return std::filesystem::path(*value);
 }
 
 namespace {

@@ -7,17 +7,12 @@
 #include <cstring>
 #include <limits>
 
+#include "qel/env.hpp"
 #include "qel_spec/text.hpp"
 
 namespace qel_spec {
 
 namespace {
-
-std::optional<std::string_view> unicode_env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
-    return std::string_view(value);
-}
 
 void add_locale(std::vector<std::string>& tags, std::string_view piece) {
     piece = piece.substr(0, piece.find('.'));
@@ -43,7 +38,7 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t offset, std::s
 
 std::vector<std::string> os_locales() {
     std::vector<std::string> tags;
-    if (auto language = unicode_env("LANGUAGE")) {
+    if (auto language = qel::text_env("LANGUAGE")) {
         std::string_view rest = *language;
         for (;;) {
             std::size_t colon = rest.find(':');
@@ -53,13 +48,13 @@ std::vector<std::string> os_locales() {
         }
     }
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (auto value = unicode_env(name)) add_locale(tags, *value);
+        if (auto value = qel::text_env(name)) add_locale(tags, *value);
     }
     return tags;
 }
 
 std::optional<double> capture_scale_from_env() {
-    auto value = unicode_env("QEL_CAPTURE_SCALE");
+    auto value = qel::text_env("QEL_CAPTURE_SCALE");
     if (!value) return std::nullopt;
     std::string text(trim_unicode_space(*value));
     if (text.empty()) return std::nullopt;

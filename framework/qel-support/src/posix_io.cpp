@@ -1,5 +1,6 @@
 #include "qel/posix_io.hpp"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,14 +25,20 @@ bool Fd::close() {
     return fd < 0 || ::close(fd) == 0;
 }
 
-bool write_all(int fd, std::string_view bytes) {
+int write_all_reporting(int fd, std::string_view bytes, Descriptor kind) {
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        const ssize_t n = kind == Descriptor::Socket ? ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                                     : ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return -1;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
+
+bool write_all(int fd, std::string_view bytes) { return write_all_reporting(fd, bytes) == 0; }
 
 }  // namespace qel

@@ -1,17 +1,13 @@
 #include "qel_toolkit_gtk/env.hpp"
 
-#include <glib.h>
-
-#include <cstdlib>
+#include "qel/env.hpp"
 
 namespace qel_toolkit_gtk {
 
 std::optional<std::string> env_var(std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    std::string text(value);
-    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
-    return text;
+    const std::optional<std::string_view> value = qel::text_env(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(*value);
 }
 
 }  // namespace qel_toolkit_gtk

@@ -15,6 +15,7 @@
 
 #include <sys/types.h>
 
+#include "qel/posix_io.hpp"
 #include "qel_platform_linux/dbus_error.hpp"
 
 namespace qel_platform_linux::dbus {
@@ -30,14 +31,9 @@ class Socket {
 public:
     Socket() noexcept = default;
     explicit Socket(int fd) noexcept : fd_(fd) {}
-    ~Socket();
-    Socket(Socket&& other) noexcept;
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
 
-    int fd() const noexcept { return fd_; }
-    bool is_open() const noexcept { return fd_ >= 0; }
+    int fd() const noexcept { return fd_.get(); }
+    bool is_open() const noexcept { return static_cast<bool>(fd_); }
     // Gives up ownership without closing.
     int release() noexcept;
     void close() noexcept;
@@ -51,7 +47,7 @@ public:
     void shutdown() const noexcept;
 
 private:
-    int fd_ = -1;
+    qel::Fd fd_;
 };
 
 // D-Bus address escaping: A-Z a-z 0-9 - . / \ _ * are kept, every other byte becomes %xx.

@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "qel/utf8.hpp"
 #include "qel_platform_linux/dbus_error.hpp"
 
 namespace qel_platform_linux::dbus {
@@ -316,6 +317,6 @@ std::expected<DbusValue, DbusError> decode_value(WireReader& reader, std::string
 // used in error texts that name an offending input.
 std::string quoted(std::string_view text);
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-bool is_valid_utf8(std::string_view text);
+using qel::is_valid_utf8;
 
 }  // namespace qel_platform_linux::dbus

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "qel/posix_io.hpp"
 #include "qel_platform_linux/dbus_connection.hpp"
 
 namespace qel_platform_linux::dbus {
@@ -77,15 +78,14 @@ namespace {
 // from inside a stream). Machine ids are 33 bytes; a file beyond 64 KiB is not one.
 std::optional<std::string> read_small_file(const std::filesystem::path& file) {
     constexpr std::size_t LIMIT = 64 * 1024;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    const qel::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) return std::nullopt;
     std::string text;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || text.size() + static_cast<std::size_t>(n) > LIMIT) {
-            ::close(fd);
             if (n == 0) return text;
             return std::nullopt;
         }

@@ -87,17 +87,12 @@ std::expected<Socket, DbusError> connect_abstract(std::string_view name) {
 
 // Sends every byte, retrying interrupted sends; never raises SIGPIPE.
 std::expected<void, DbusError> send_all(const Socket& socket, std::span<const std::uint8_t> bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket.fd(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(socket_error(errno));
-        }
-        if (n == 0) return std::unexpected(socket_error_text("send accepted no bytes"));
-        sent += static_cast<std::size_t>(n);
-    }
-    return {};
+    const int failure = qel::write_all_reporting(
+        socket.fd(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        qel::Descriptor::Socket);
+    if (failure == 0) return {};
+    if (failure < 0) return std::unexpected(socket_error_text("send accepted no bytes"));
+    return std::unexpected(socket_error(failure));
 }
 
 std::expected<void, DbusError> send_text(const Socket& socket, std::string_view text) {
@@ -128,35 +123,14 @@ bool is_word_line(std::string_view line, std::string_view word) {
 
 // ---- Socket ----
 
-Socket::~Socket() {
-    close();
-}
+int Socket::release() noexcept { return fd_.release(); }
 
-Socket::Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-int Socket::release() noexcept {
-    return std::exchange(fd_, -1);
-}
-
-void Socket::close() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
+void Socket::close() noexcept { (void)fd_.close(); }
 
 std::expected<Socket, DbusError> Socket::duplicate() const {
-    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected(socket_error(errno));
-    return Socket(fd);
+    const int copy = ::fcntl(fd(), F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return std::unexpected(socket_error(errno));
+    return Socket(copy);
 }
 
 std::expected<void, DbusError> Socket::set_receive_timeout(std::chrono::milliseconds timeout) const {
@@ -165,14 +139,14 @@ std::expected<void, DbusError> Socket::set_receive_timeout(std::chrono::millisec
         tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
         tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
     }
-    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) < 0) {
+    if (::setsockopt(fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) < 0) {
         return std::unexpected(socket_error(errno));
     }
     return {};
 }
 
 void Socket::shutdown() const noexcept {
-    (void)::shutdown(fd_, SHUT_RDWR);
+    (void)::shutdown(fd(), SHUT_RDWR);
 }
 
 // ---- addresses ----

@@ -42,38 +42,9 @@ void append_escaped(std::string& out, unsigned char c, char quote) {
     }
 }
 
-// Length of the UTF-8 sequence starting at text[0], or 0 when it is not well-formed.
-std::size_t utf8_sequence_length(std::string_view text) {
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char c = at(0);
-    if (c < 0x80) return 1;
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (c >= 0xc2 && c <= 0xdf) {
-        n = 2;
-        cp = c & 0x1f;
-    } else if (c >= 0xe0 && c <= 0xef) {
-        n = 3;
-        cp = c & 0x0f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((at(i) & 0xc0) != 0x80) return 0;
-        cp = (cp << 6) | (at(i) & 0x3f);
-    }
-    if (n == 3 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) return 0;
-    if (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) return 0;
-    return n;
-}
-
 // The first character of `text` as a character literal, for the unsupported-type-code error.
 std::string char_literal(std::string_view text) {
-    std::size_t n = utf8_sequence_length(text);
+    std::size_t n = qel::utf8_sequence_length(text);
     std::string out = "'";
     if (n <= 1) {
         unsigned char c = static_cast<unsigned char>(text[0]);
@@ -109,23 +80,6 @@ std::string quoted(std::string_view text) {
     for (char c : text) append_escaped(out, static_cast<unsigned char>(c), '"');
     out += '"';
     return out;
-}
-
-bool is_valid_utf8(std::string_view text) {
-    const char* data = text.data();
-    std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        // Plain ASCII is by far the common case.
-        if (static_cast<unsigned char>(data[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n = utf8_sequence_length(std::string_view(data + i, size - i));
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
 }
 
 // ---- DbusValue ----

@@ -29,4 +29,10 @@ private:
 // Writes all of `bytes`, retrying after signals and short writes. False on any error.
 bool write_all(int fd, std::string_view bytes);
 
+// The same loop for callers that report why it failed: 0 when every byte went, the errno of the
+// failing call, or -1 when the descriptor accepted no bytes. A socket is written with
+// send(MSG_NOSIGNAL), so a peer that went away is EPIPE rather than a SIGPIPE that ends the program.
+enum class Descriptor : bool { File, Socket };
+int write_all_reporting(int fd, std::string_view bytes, Descriptor kind = Descriptor::File);
+
 }  // namespace qel
