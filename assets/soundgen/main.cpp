@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "qel_part_sound/wav.hpp"
 #include "recipes.hpp"
 #include "synth.hpp"
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "soundgen: no recipe for %s\n", argv[i]);
             return 1;
         }
-        if (!write_file(root / path, soundgen::encode_wav(recipe->make()))) return 1;
+        if (!write_file(root / path, qel_part_sound::encode_mono16_wav(recipe->make(), soundgen::kSampleRate))) return 1;
     }
     return 0;
 }

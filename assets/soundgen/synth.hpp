@@ -89,7 +89,4 @@ private:
     std::vector<double> samples_;
 };
 
-// A canonical RIFF/WAVE file: integer PCM, mono, 16-bit, at `kSampleRate`.
-std::vector<std::uint8_t> encode_wav(std::span<const std::int16_t> samples);
-
 }  // namespace soundgen

@@ -19,6 +19,7 @@
 #include "qel_part_sound/imp/mixer.hpp"
 #include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
+#include "qel_part_sound/wav.hpp"
 
 namespace gamekit::test {
 
@@ -41,30 +42,7 @@ inline std::optional<qel_part_sound::imp::PulseApi> parked_server() {
 inline std::size_t frames_of(std::size_t index) { return qel_part_sound::output_rate + index; }
 
 inline std::vector<std::uint8_t> mono_wav(std::size_t frames) {
-    std::vector<std::uint8_t> out;
-    auto put = [&out](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    // One byte at a time: g++ 12 misreads a four-byte range insert as an overflow.
-    auto tag = [&out](const char* four) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(four[i]));
-    };
-    const auto data_bytes = static_cast<std::uint32_t>(2 * frames);
-    tag("RIFF");
-    put(36 + data_bytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);  // integer PCM
-    put(1, 2);  // mono
-    put(qel_part_sound::output_rate, 4);
-    put(2 * qel_part_sound::output_rate, 4);
-    put(2, 2);
-    put(16, 2);
-    tag("data");
-    put(data_bytes, 4);
-    for (std::size_t i = 0; i < frames; ++i) put(8000, 2);
-    return out;
+    return qel_part_sound::encode_mono16_wav(std::vector<std::int16_t>(frames, 8000), qel_part_sound::output_rate);
 }
 
 struct Played {

@@ -151,6 +151,16 @@ TEST(DecodeWav, EachEncodingDecodesToMonoFloats) {
     }
 }
 
+TEST(EncodeWav, WritesTheCanonicalMono16FileThatDecodesBack) {
+    const std::vector<std::int16_t> samples{0, 16384, -32768, 32767};
+    EXPECT_EQ(qel_part_sound::encode_mono16_wav(samples, 22050), mono16(22050, samples));
+    auto decoded = decode_wav(qel_part_sound::encode_mono16_wav(samples, 44100));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->sample_rate, 44100u);
+    EXPECT_EQ(decoded->samples, (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f}));
+    EXPECT_EQ(qel_part_sound::encode_mono16_wav({}, 8000).size(), 44u);
+}
+
 TEST(Resample, DoublingTheRateInterpolatesAndHoldsTheLastSample) {
     DecodedSound sound{{}, 22050};
     for (int j = 0; j < 100; ++j) sound.samples.push_back(static_cast<float>(j * j) / 10000.0f);

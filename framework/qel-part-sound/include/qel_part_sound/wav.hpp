@@ -21,6 +21,10 @@ struct DecodedSound {
 // format. Every malformed or unsupported file gives one of a fixed set of English messages.
 std::expected<DecodedSound, std::string_view> decode_wav(std::span<const std::uint8_t> bytes);
 
+// A canonical RIFF/WAVE file: integer PCM, one channel, 16 bits, at `sample_rate`. The program's own
+// sounds are written in this form, which `decode_wav` reads without conversion of bit depth.
+std::vector<std::uint8_t> encode_mono16_wav(std::span<const std::int16_t> samples, std::uint32_t sample_rate);
+
 // Linear interpolation from the sound's rate to `target_rate`; the input is consumed. A sound
 // already at the target rate, or without samples, is given back unchanged.
 std::vector<float> resample(DecodedSound sound, std::uint32_t target_rate);

@@ -167,4 +167,32 @@ std::vector<float> resample(DecodedSound sound, std::uint32_t target_rate) {
     return output;
 }
 
+std::vector<std::uint8_t> encode_mono16_wav(std::span<const std::int16_t> samples, std::uint32_t sample_rate) {
+    std::vector<std::uint8_t> out;
+    out.reserve(44 + 2 * samples.size());
+    auto put = [&out](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    // One byte at a time: g++ 12 misreads a four-byte range insert as an overflow.
+    auto tag = [&out](const char* four) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(four[i]));
+    };
+    const auto data_bytes = static_cast<std::uint32_t>(2 * samples.size());
+    tag("RIFF");
+    put(36 + data_bytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);  // integer PCM
+    put(1, 2);  // mono
+    put(sample_rate, 4);
+    put(2 * sample_rate, 4);  // bytes per second
+    put(2, 2);                // bytes per frame
+    put(16, 2);
+    tag("data");
+    put(data_bytes, 4);
+    for (std::int16_t sample : samples) put(static_cast<std::uint16_t>(sample), 2);
+    return out;
+}
+
 }  // namespace qel_part_sound
