@@ -400,17 +400,17 @@ TEST(FittedLayout, IsAsTallAsItsContentUpToTheOfferedHeight) {
         {"a height that is not a number", {300, nan}, {280, 900}, {280, 900}},
     };
     for (const Case& c : cases) {
-        qel_test::RecordingLayoutHost host;
+        qel_test::FakeLayoutHost host;
         NodeId child{1, 0};
         host.sizes[child] = c.child;
         chrome::FittedLayout fitted;
         EXPECT_EQ(fitted.measure(host, {child}, c.offered), c.expected) << c.name;
-        ASSERT_EQ(host.proposals.size(), 1u);
-        EXPECT_EQ(host.proposals[0], (SizeProposal{c.offered.width, std::nullopt})) << c.name;
+        ASSERT_EQ(host.proposal_log.size(), 1u);
+        EXPECT_EQ(host.proposal_log[0], (SizeProposal{c.offered.width, std::nullopt})) << c.name;
         fitted.place(host, {child}, {5, 7, 280, 600});
         EXPECT_EQ(host.placed[child], (layout::Rect{0, 0, 280, 600})) << c.name;
     }
-    qel_test::RecordingLayoutHost empty;
+    qel_test::FakeLayoutHost empty;
     chrome::FittedLayout fitted;
     EXPECT_EQ(fitted.measure(empty, {}, {300, 600}), (Size{0, 0}));
     fitted.place(empty, {}, {0, 0, 300, 600});

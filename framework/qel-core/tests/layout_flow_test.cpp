@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "layout_fake_host.hpp"
+#include "qel_test/layout_host.hpp"
 
 namespace {
 
-using namespace layout_testing;
+using namespace qel_test::fake_layout;
 using qel_core::layout::CrossAlignment;
 using qel_core::layout::FlowLayout;
 
@@ -56,7 +56,7 @@ TEST(FlowLayoutTest, PlacesItemsByTheTable) {
     };
     for (const FlowPlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         std::vector<NodeId> ids = build_all(host, c.items);
         FlowLayout flow = c.flow;
         flow.place(host, ids, {0, 0, c.bounds.width, c.bounds.height});
@@ -95,7 +95,7 @@ TEST(FlowLayoutTest, MeasuresByTheTable) {
     };
     for (const MeasureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         std::vector<NodeId> ids = build_all(host, c.items);
         FlowLayout flow = c.flow;
         EXPECT_EQ(flow.measure(host, ids, c.proposal), c.expected);
@@ -103,7 +103,7 @@ TEST(FlowLayoutTest, MeasuresByTheTable) {
 }
 
 TEST(FlowLayoutTest, BreaksLinesAndWorksOnTheFlattenedItems) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId a = host.add(fixed(45, 20));
     NodeId b = host.add(fixed(45, 20));
     NodeId c = host.add(fixed(45, 20));
@@ -118,7 +118,7 @@ TEST(FlowLayoutTest, BreaksLinesAndWorksOnTheFlattenedItems) {
 }
 
 TEST(FlowLayoutTest, FillWeightsSkipSpacersAndCountNonPositiveWeightsAsOne) {
-    FakeHost host;
+    FakeLayoutHost host;
     std::vector<NodeId> items = {host.add(fixed(1, 1), {.weight = 2, .fill_width = true}),
                                  host.add(fixed(1, 1), {.weight = -1, .fill_width = true}),
                                  host.add(fixed(1, 1), {.fill_width = true, .spacer = true}), host.add(fixed(1, 1))};

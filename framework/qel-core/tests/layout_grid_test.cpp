@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "layout_fake_host.hpp"
+#include "qel_test/layout_host.hpp"
 
 namespace {
 
-using namespace layout_testing;
+using namespace qel_test::fake_layout;
 using qel_core::layout::Alignment;
 using qel_core::layout::GridLayout;
 
@@ -24,7 +24,7 @@ Child spanning(std::uint16_t span, MeasureRule measure, bool fill_width = false)
 }
 
 // The frames of every cell in row and cell order (full-width rows are their own cell).
-std::vector<Rect> cell_frames(FakeHost& host, const std::vector<NodeId>& rows) {
+std::vector<Rect> cell_frames(FakeLayoutHost& host, const std::vector<NodeId>& rows) {
     std::vector<NodeId> cells;
     for (NodeId each : rows) {
         if (host.hints(each).grid_row) {
@@ -99,7 +99,7 @@ TEST(GridLayoutTest, SolvesByTheTable) {
     };
     for (const GridCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         std::vector<NodeId> ids = build_all(host, c.rows);
         GridLayout grid = c.grid;
         EXPECT_EQ(grid.measure(host, ids, c.proposal), c.measured);
@@ -118,7 +118,7 @@ TEST(GridLayoutTest, SolvesByTheTable) {
 }
 
 TEST(GridLayoutTest, RowCellsFlattenTransparentChildrenAndKeepMarkedEmptyOnes) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId a = host.add(fixed(10, 10));
     NodeId b = host.add(fixed(10, 10));
     NodeId kept = host.add(FakeNode{{.keep_cell_when_empty = true, .transparent = true}, {}});
@@ -136,7 +136,7 @@ TEST(GridLayoutTest, RowCellsFlattenTransparentChildrenAndKeepMarkedEmptyOnes) {
 }
 
 TEST(GridLayoutTest, SolutionHoldsTheTracks) {
-    FakeHost host;
+    FakeLayoutHost host;
     std::vector<NodeId> ids = build_all(host, {row({cell(fixed(20, 10)), cell(fixed(30, 15))}), cell(fixed(70, 5))});
     auto solution = GridLayout::solve(host, ids, {}, 4, 6);
     EXPECT_EQ(solution.column_widths, (std::vector<double>{20, 30}));

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "layout_fake_host.hpp"
+#include "qel_test/layout_host.hpp"
 #include "qel_core/layout_content.hpp"
 #include "qel_core/layout_decorators.hpp"
 #include "qel_core/layout_list.hpp"
 
 namespace {
 
-using namespace layout_testing;
+using namespace qel_test::fake_layout;
 namespace layout = qel_core::layout;
 using layout::EdgeInsets;
 using layout::LayoutHandle;
@@ -103,7 +103,7 @@ TEST(SingleChildLayoutTest, MeasuresPlacesAndFindsBaselinesByTheTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         host.self_measure = fixed(64, 32);
         std::vector<NodeId> ids = build_all(host, c.children);
         EXPECT_EQ(c.layout->measure(host, ids, c.proposal), c.measured);
@@ -132,14 +132,14 @@ TEST(SingleChildLayoutTest, AspectFitsTheRatioIntoTheProposal) {
     };
     layout::AspectLayout aspect(2.0);
     for (const Row& row : rows) {
-        FakeHost host;
+        FakeLayoutHost host;
         host.self_measure = fixed(64, 32);
         EXPECT_EQ(aspect.measure(host, {}, row.proposal), row.expected);
     }
 }
 
 TEST(SingleChildLayoutTest, PaddingNeverOffersANegativeExtent) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId child = host.add(takes_width(99, 10));
     layout::PaddingLayout padding({10, 20, 10, 20});
     EXPECT_EQ(padding.measure(host, {child}, {30, std::nullopt}), (Size{40, 30}));
@@ -147,7 +147,7 @@ TEST(SingleChildLayoutTest, PaddingNeverOffersANegativeExtent) {
 }
 
 TEST(SingleChildLayoutTest, FrameOffersTheProposalWhereItSetsNothing) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId child = host.add(fixed(25, 99));
     layout::FrameLayout frame(std::nullopt, 30.0);
     frame.measure(host, {child}, {70, 100});
@@ -184,7 +184,7 @@ TEST(ScrollContentLayoutTest, PlacesByTheTable) {
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         host.reserve = c.reserve;
         NodeId child = build(host, c.content);
         layout::ScrollContentLayout scroll = c.scroll;
@@ -196,7 +196,7 @@ TEST(ScrollContentLayoutTest, PlacesByTheTable) {
 }
 
 TEST(ScrollContentLayoutTest, MeasuresTheViewportItIsOffered) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId child = host.add(fixed(50, 40));
     layout::ScrollContentLayout scroll({5, 10, 5, 10}, false);
     EXPECT_EQ(scroll.measure(host, {child}, {200, 300}), (Size{200, 300}));
@@ -225,7 +225,7 @@ TEST(RowInsetLayoutTest, InsetsMinimumHeightAndCentring) {
     layout::RowInsetLayout row_layout(insets, 44);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        FakeHost host;
+        FakeLayoutHost host;
         NodeId child = host.add(row.content);
         EXPECT_EQ(row_layout.measure(host, {child}, {}), row.measured);
         row_layout.place(host, {child}, {0, 0, 200, 60});
@@ -234,7 +234,7 @@ TEST(RowInsetLayoutTest, InsetsMinimumHeightAndCentring) {
 }
 
 TEST(RowInsetLayoutTest, FlushContentThroughOnlyChildrenDropsVerticalInsets) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId flush = host.add(fixed(50, 10), {.flush = true});
     NodeId middle = host.add(FakeNode{{}, {flush}, fixed(50, 10)});
     NodeId content = host.add(FakeNode{{}, {middle}, fixed(50, 10)});
@@ -251,7 +251,7 @@ TEST(RowInsetLayoutTest, FlushContentThroughOnlyChildrenDropsVerticalInsets) {
 }
 
 TEST(RowInsetLayoutTest, FlushIsLookedForEightNodesDeep) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId node = host.add(fixed(1, 1), {.flush = true});
     for (int i = 0; i < 8; ++i) node = host.add(FakeNode{{}, {node}, fixed(1, 1)});
     layout::RowInsetLayout row_layout({8, 0, 8, 0}, 44);
@@ -261,7 +261,7 @@ TEST(RowInsetLayoutTest, FlushIsLookedForEightNodesDeep) {
 }
 
 TEST(SplitPlacementTest, SizesThePanesByMode) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId sidebar = host.add(fixed(1, 1));
     NodeId content = host.add(fixed(1, 1));
     NodeId inspector = host.add(fixed(1, 1));
@@ -303,7 +303,7 @@ TEST(SplitPlacementTest, SizesThePanesByMode) {
 }
 
 TEST(SplitPlacementTest, NoInspectorSetTakesNoRoom) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId content = host.add(fixed(1, 1));
     layout::SplitLayoutState state(std::make_shared<std::unordered_map<NodeId, Size>>());
     *state.mode = 0;

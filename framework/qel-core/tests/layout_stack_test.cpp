@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "layout_fake_host.hpp"
+#include "qel_test/layout_host.hpp"
 
 namespace {
 
-using namespace layout_testing;
+using namespace qel_test::fake_layout;
 using qel_core::layout::CrossAlignment;
 using qel_core::layout::StackLayout;
 
@@ -77,7 +77,7 @@ TEST(StackLayoutTest, PlacesChildrenByTheTable) {
     };
     for (const StackPlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         std::vector<NodeId> ids = build_all(host, c.children);
         StackLayout stack = c.stack;
         stack.place(host, ids, {0, 0, c.bounds.width, c.bounds.height});
@@ -95,7 +95,7 @@ TEST(StackLayoutTest, PlacesChildrenByTheTable) {
 }
 
 TEST(StackLayoutTest, TransparentGrandchildrenArePlacedInLine) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId a = host.add(fixed(10, 10));
     NodeId b = host.add(fixed(10, 10));
     NodeId c = host.add(fixed(10, 10));
@@ -107,7 +107,7 @@ TEST(StackLayoutTest, TransparentGrandchildrenArePlacedInLine) {
 }
 
 TEST(StackLayoutTest, RightToLeftPutsTheFirstChildAtTheRightEdge) {
-    FakeHost host;
+    FakeLayoutHost host;
     host.rtl = true;
     host.node_width = 100;
     std::vector<NodeId> ids = {host.add(fixed(30, 10)), host.add(fixed(20, 10))};
@@ -148,7 +148,7 @@ TEST(StackLayoutTest, MeasuresByTheTable) {
     };
     for (const MeasureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         std::vector<NodeId> ids = build_all(host, c.children);
         StackLayout stack = c.stack;
         EXPECT_EQ(stack.measure(host, ids, c.proposal), c.expected);
@@ -156,7 +156,7 @@ TEST(StackLayoutTest, MeasuresByTheTable) {
 }
 
 TEST(StackLayoutTest, VerticalWithoutHeightMeasuresRestChildrenUnconstrained) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId fixed_child = host.add(fixed(40, 20));
     NodeId spacer = host.add(fixed(9, 9), {.spacer = true});
     NodeId rest = host.add(takes_offer(10, 33), {.takes_rest = true});
@@ -168,7 +168,7 @@ TEST(StackLayoutTest, VerticalWithoutHeightMeasuresRestChildrenUnconstrained) {
 }
 
 TEST(StackLayoutTest, ShrinkingRemeasuresOnlyTheChildrenThatDoNotFit) {
-    FakeHost host;
+    FakeLayoutHost host;
     std::vector<NodeId> ids = {host.add(takes_width(100, 20)), host.add(takes_width(100, 20)),
                                host.add(takes_width(100, 20))};
     StackLayout{10, kStart, true}.place(host, ids, {0, 0, 250, 50});
@@ -202,7 +202,7 @@ TEST(StackLayoutTest, BaselineByTheTable) {
     };
     for (const BaselineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         std::vector<NodeId> ids = build_all(host, c.children);
         StackLayout stack = c.stack;
         EXPECT_EQ(stack.baseline(host, ids, c.size), c.expected);

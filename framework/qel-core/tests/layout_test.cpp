@@ -5,18 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "layout_fake_host.hpp"
+#include "qel_test/layout_host.hpp"
 #include "qel/panic.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace {
 
-using namespace layout_testing;
+using namespace qel_test::fake_layout;
 namespace layout = qel_core::layout;
 using qel_test::on_fresh_thread;
 
 TEST(LayoutTest, FlatteningReplacesTransparentChildrenByTheirChildrenInOrder) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId a = host.add(fixed(1, 1));
     NodeId b = host.add(fixed(1, 1));
     NodeId c = host.add(fixed(1, 1));
@@ -28,7 +28,7 @@ TEST(LayoutTest, FlatteningReplacesTransparentChildrenByTheirChildrenInOrder) {
 }
 
 TEST(LayoutTest, ChildBaselinesStopAtTheShorterList) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId a = host.add(FakeNode{{}, {}, fixed(1, 1), [](Size s) { return std::optional<double>(s.height); }});
     NodeId b = host.add(fixed(1, 1));
     auto baselines = layout::child_baselines(host, {a, b}, {Size{5, 7}});
@@ -38,7 +38,7 @@ TEST(LayoutTest, ChildBaselinesStopAtTheShorterList) {
 }
 
 TEST(LayoutTest, DistributionGivesFlexibleChildrenTheirWeightedShareOfTheFreeExtent) {
-    FakeHost host;
+    FakeLayoutHost host;
     NodeId fixed_child = host.add(fixed(10, 10));
     NodeId heavy = host.add(takes_offer(1, 1), {.weight = 2, .fill_width = true});
     NodeId light = host.add(takes_offer(1, 1), {.weight = 0, .fill_width = true});

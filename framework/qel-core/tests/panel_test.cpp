@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "layout_fake_host.hpp"
+#include "qel_test/layout_host.hpp"
 #include "qel_core/tree_ops.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace layout_testing;
+using namespace qel_test::fake_layout;
 namespace panel = qel_core::panel;
 using qel_draw::decorators::ContainerProps;
 
@@ -51,7 +51,7 @@ TEST(CenteredPanelLayout, ThePanelIsClampedAndCentredOverTheDimmingLayer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeHost host;
+        FakeLayoutHost host;
         std::vector<NodeId> children = build_all(host, {{}, {}});
         panel::CenteredPanelLayout layout(c.wide);
         layout.place(host, children, Rect{0, 0, c.bounds.width, c.bounds.height});
@@ -60,7 +60,7 @@ TEST(CenteredPanelLayout, ThePanelIsClampedAndCentredOverTheDimmingLayer) {
 }
 
 TEST(CenteredPanelLayout, PlacesOnlyTheFirstTwoChildren) {
-    FakeHost host;
+    FakeLayoutHost host;
     panel::CenteredPanelLayout layout(false);
 
     std::vector<NodeId> alone = build_all(host, {{}});
@@ -75,7 +75,7 @@ TEST(CenteredPanelLayout, PlacesOnlyTheFirstTwoChildren) {
     layout.place(host, {}, Rect{0, 0, 800, 700});  // nothing to place, nothing breaks
 
     // Bounds that are not a number impose no limit: the clamped size stays.
-    FakeHost unsized;
+    FakeLayoutHost unsized;
     std::vector<NodeId> pair = build_all(unsized, {{}, {}});
     layout.place(unsized, pair, Rect{0, 0, NAN, 500});
     EXPECT_EQ(unsized.placed[pair[1]].width, 320);
@@ -83,7 +83,7 @@ TEST(CenteredPanelLayout, PlacesOnlyTheFirstTwoChildren) {
 }
 
 TEST(StretchLayout, EveryChildFillsTheNodeAndTheProposalIsTheSize) {
-    FakeHost host;
+    FakeLayoutHost host;
     std::vector<NodeId> children = build_all(host, {{fixed(10, 10)}, {fixed(20, 20)}});
     panel::StretchLayout stretch;
     stretch.place(host, children, Rect{5, 7, 300, 200});

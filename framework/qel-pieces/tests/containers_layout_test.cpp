@@ -24,14 +24,14 @@ TEST(FullWidthLayout, TakesTheWiderOfProposalAndChild) {
     };
     const Case cases[] = {{320, 200, {320, 40}}, {320, 400, {400, 40}}, {std::nullopt, 200, {200, 40}}};
     for (const Case& c : cases) {
-        qel_test::RecordingLayoutHost host;
+        qel_test::FakeLayoutHost host;
         host.baseline = 12.0;
         host.size_of = [&](NodeId, SizeProposal) { return Size{c.child_width, 40}; };
         qel_pieces::FullWidthLayout layout;
         EXPECT_EQ(layout.measure(host, {node(1)}, {c.proposed, 500}), c.expected);
-        EXPECT_EQ(host.proposals.at(0), (SizeProposal{c.proposed, std::nullopt}));
+        EXPECT_EQ(host.proposal_log.at(0), (SizeProposal{c.proposed, std::nullopt}));
     }
-    qel_test::RecordingLayoutHost host;
+    qel_test::FakeLayoutHost host;
     host.baseline = 12.0;
     qel_pieces::FullWidthLayout layout;
     EXPECT_EQ(layout.measure(host, {}, {-5, 10}), (Size{0, 0}));
@@ -42,7 +42,7 @@ TEST(FullWidthLayout, TakesTheWiderOfProposalAndChild) {
 }
 
 TEST(FirstChildLayout, OnlyTheFirstChildGetsSpace) {
-    qel_test::RecordingLayoutHost host;
+    qel_test::FakeLayoutHost host;
     host.baseline = 12.0;
     host.size_of = [](NodeId, SizeProposal) { return Size{70, 20}; };
     qel_pieces::FirstChildLayout layout;
@@ -57,7 +57,7 @@ TEST(FirstChildLayout, OnlyTheFirstChildGetsSpace) {
 }
 
 TEST(FrameLayoutEntryPoints, FixedWidthOverTheChild) {
-    qel_test::RecordingLayoutHost host;
+    qel_test::FakeLayoutHost host;
     host.baseline = 12.0;
     host.size_of = [](NodeId, SizeProposal proposal) { return Size{proposal.width == 100.0 ? 50.0 : 0.0, 30}; };
     qel_core::layout::FrameLayout frame(100, std::nullopt);

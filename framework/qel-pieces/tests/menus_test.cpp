@@ -740,7 +740,7 @@ TEST(MenuOverlay, PanelStaysInsideTheOverlayUnlessItHasNoRealSize) {
             Overlay built = overlay_of(recording, menus::menu_overlay(state, presented)(root));
             auto overlay_layout = recording.at(built.node).layout;
             ASSERT_NE(overlay_layout, nullptr);
-            qel_test::RecordingLayoutHost host;
+            qel_test::FakeLayoutHost host;
             host.sizes[built.panel] = {220, 100};
             overlay_layout->place(host, {built.backdrop, built.panel}, c.bounds);
             EXPECT_EQ(host.placed.at(built.backdrop), (layout::Rect{0, 0, c.bounds.width, c.bounds.height}));
@@ -750,7 +750,7 @@ TEST(MenuOverlay, PanelStaysInsideTheOverlayUnlessItHasNoRealSize) {
         }
 
         auto overlay_layout = recording.at(overlay_of(recording, menus::menu_overlay(menus::make_menu_state(), presented)(root)).node).layout;
-        qel_test::RecordingLayoutHost host;
+        qel_test::FakeLayoutHost host;
         EXPECT_EQ(overlay_layout->measure(host, {}, {300.0, std::nullopt}), (layout::Size{300, 0}));
         EXPECT_EQ(overlay_layout->measure(host, {}, {}), (layout::Size{0, 0}));
         // Missing children are no fault.

@@ -141,15 +141,15 @@ TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
         EXPECT_EQ(recording.children_of(container), std::vector<NodeId>{child});
 
         nav::LeadingOffsetLayout offset(width, 0.5);
-        qel_test::RecordingLayoutHost host;
+        qel_test::FakeLayoutHost host;
         host.size_of = [](NodeId, layout::SizeProposal proposal) { return layout::Size{proposal.width.value_or(30), 20}; };
         EXPECT_EQ(offset.measure(host, {}, {400.0, 300.0}).width, 50);
         layout::Size size = offset.measure(host, {child}, {400.0, std::nullopt});
         EXPECT_EQ(size.width, 400);
-        EXPECT_EQ(host.proposals.back().width, 350);
-        EXPECT_FALSE(host.proposals.back().height.has_value());
+        EXPECT_EQ(host.proposal_log.back().width, 350);
+        EXPECT_FALSE(host.proposal_log.back().height.has_value());
         offset.measure(host, {child}, {20.0, 10.0});
-        EXPECT_EQ(host.proposals.back().width, 0);
+        EXPECT_EQ(host.proposal_log.back().width, 0);
 
         *width = 60;
         offset.place(host, {child}, {0, 0, 200, 80});
