@@ -19,6 +19,7 @@
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/with_tree.hpp"
 #include "qel_test/layout_host.hpp"
 
 namespace gamekit::board_game {
@@ -29,6 +30,7 @@ namespace layout = qel_core::layout;
 namespace leaves = qel_pieces::leaves;
 using qel_pieces::decorators::ContainerProps;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using Strings = std::vector<std::string>;
 
 
@@ -418,9 +420,7 @@ TEST(FittedLayout, IsAsTallAsItsContentUpToTheOfferedHeight) {
 }
 
 TEST(ModalCard, FramesScrollingContentInTheDarkRoundedCard) {
-    on_fresh_thread([] {
-        auto& tree = qel_test::RecordingTree::install();
-        NodeId window = tree.make_root();
+    with_tree([](qel_test::RecordingTree& tree, NodeId window) {
         NodeId outer = qel_pieces::build(chrome::modal_card(chrome::heading(label_gk_paused(), {1, 1, 1, 1})), window);
 
         auto padding = std::dynamic_pointer_cast<layout::PaddingLayout>(tree.at(outer).layout);

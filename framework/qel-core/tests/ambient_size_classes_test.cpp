@@ -12,12 +12,14 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using namespace qel_core::ambient;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 
 constexpr SizeClasses kCompact{HeightClass::Compact, WidthClass::Compact};
@@ -48,9 +50,7 @@ TEST(SizeClassesTest, ClassifiesByInclusiveLowerBounds) {
 }
 
 TEST(SizeClassesTest, SettingTheSameClassesTwiceChangesNothing) {
-    on_fresh_thread([] {
-        RecordingTree& tree = RecordingTree::install();
-        NodeId root = tree.make_root();
+    with_tree([](RecordingTree& tree, NodeId root) {
         EXPECT_FALSE(size_classes_untracked(root).known());
         std::vector<SizeClasses> seen;
         qel_reactive::Effect effect([&] { seen.push_back(size_classes(root)); });
@@ -66,9 +66,7 @@ TEST(SizeClassesTest, SettingTheSameClassesTwiceChangesNothing) {
 }
 
 TEST(SizeClassesTest, TheOverrideHoldsUntilClearedThenTheLatestSizeApplies) {
-    on_fresh_thread([] {
-        RecordingTree& tree = RecordingTree::install();
-        NodeId root = tree.make_root();
+    with_tree([](RecordingTree& tree, NodeId root) {
         set_size_classes(root, kMedium);
 
         force_size_classes(kCompact);
@@ -88,9 +86,7 @@ TEST(SizeClassesTest, TheOverrideHoldsUntilClearedThenTheLatestSizeApplies) {
 }
 
 TEST(SizeClassesTest, ClearingBeforeAnySizeLeavesTheClassesAsTheyWere) {
-    on_fresh_thread([] {
-        RecordingTree& tree = RecordingTree::install();
-        NodeId root = tree.make_root();
+    with_tree([](RecordingTree& tree, NodeId root) {
         std::size_t runs = tree.layout_runs;
         clear_size_class_override();
         EXPECT_FALSE(size_classes_untracked(root).known());
@@ -105,9 +101,7 @@ TEST(SizeClassesTest, ClearingBeforeAnySizeLeavesTheClassesAsTheyWere) {
 
 TEST(SizeClassesTest, CurrentClassesFollowTheWindowBeingBuilt) {
     on_fresh_thread([] { EXPECT_FALSE(current_size_classes().known()); });
-    on_fresh_thread([] {
-        RecordingTree& tree = RecordingTree::install();
-        NodeId main = tree.make_root();
+    with_tree([](RecordingTree& tree, NodeId main) {
         NodeId second = tree.make_root(300, 300);
         set_size_classes(main, kWide);
         set_size_classes(second, kCompact);
@@ -118,9 +112,7 @@ TEST(SizeClassesTest, CurrentClassesFollowTheWindowBeingBuilt) {
 }
 
 TEST(SizeClassesTest, SizeReportedDuringATreeCallLaysOutAfterIt) {
-    on_fresh_thread([] {
-        RecordingTree& tree = RecordingTree::install();
-        NodeId root = tree.make_root();
+    with_tree([](RecordingTree& tree, NodeId root) {
         std::size_t runs = tree.layout_runs;
         bool answered = false;
         qel_core::tree::call([&](qel_core::tree::NativeTree&) { answered = set_size_classes(root, kMedium); });

@@ -11,6 +11,7 @@
 #include "qel_core/tree_ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -18,6 +19,7 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace tree = qel_core::tree;
 
@@ -31,9 +33,7 @@ void record(NodeId element, const std::string& name, std::vector<std::string>& l
 }
 
 TEST(Dispatch, FocusGainIsHandledBeforeTheMatchingLoss) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId a = tree::mount_element(root, "qel.text_field", {}, {});
         NodeId b = tree::mount_element(root, "qel.text_field", {}, {});
         tree::set_focused(a, true);
@@ -69,9 +69,7 @@ TEST(Dispatch, FocusGainIsHandledBeforeTheMatchingLoss) {
 }
 
 TEST(Dispatch, DisabledSubtreeReceivesNothingButEndsItsGestures) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId panel = tree::mount_element(root, "qel.container", {}, {});
         NodeId button = tree::mount_element(panel, "qel.button", {}, {});
         std::vector<std::string> heard;
@@ -109,9 +107,7 @@ TEST(Dispatch, DisabledSubtreeReceivesNothingButEndsItsGestures) {
 }
 
 TEST(Dispatch, GesturesReachTheElementThatRegisteredThem) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         NodeId tile = tree::mount_element_with_layout(root, "qel.container", {}, wrapper_layout(), {}, false);
         NodeId label = tree::mount_element(tile, "qel.label", {}, {});
         std::vector<std::string> heard;
@@ -127,9 +123,7 @@ TEST(Dispatch, GesturesReachTheElementThatRegisteredThem) {
 }
 
 TEST(Dispatch, FocusAndKeysBubbleToWrappersInOrder) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId outer = tree::mount_layout_node(root, wrapper_layout(), {}, false);
         NodeId inner = tree::mount_layout_node(outer, wrapper_layout(), {}, false);
         NodeId field = tree::mount_element(inner, "qel.text_field", {}, {});
@@ -151,9 +145,7 @@ TEST(Dispatch, FocusAndKeysBubbleToWrappersInOrder) {
 }
 
 TEST(Dispatch, ObserverSeesEventsAndStaleTargetsHearNothing) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         NodeId gone = tree::mount_element(root, "qel.button", {}, {});
         std::vector<std::string> heard;
         record(gone, "gone", heard);
@@ -206,9 +198,7 @@ TEST(Dispatch, EnablingUpdateInsideDisabledSubtreeStaysDisabled) {
 }
 
 TEST(Dispatch, DisablingCancelsGesturesThroughTheGestureState) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         NodeId button = tree::mount_element(root, "qel.button", {}, {});
         int cancels = 0;
         std::vector<std::string> recognised;

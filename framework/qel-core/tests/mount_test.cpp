@@ -12,11 +12,13 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace tree = qel_core::tree;
 
@@ -25,9 +27,7 @@ struct LabelProps {
 };
 
 TEST(Mount, ElementsGetTheirKindLayoutOwnerAndOrder) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
         auto stack = std::make_shared<qel_core::layout::LeafLayout>();
         qel_core::layout::LayoutHints hints;
@@ -76,9 +76,7 @@ public:
 };
 
 TEST(Mount, ASettleOwedByCreationRunsBeforeTheElementIsAttached) {
-    on_fresh_thread([] {
-        ReportingTree& reporting = RecordingTree::install_as<ReportingTree>();
-        NodeId root = reporting.make_root();
+    with_tree<ReportingTree>([](ReportingTree& reporting, NodeId root) {
         std::vector<std::size_t> children_seen;
         tree::add_event_handler(root, tree::make_handler([&](const qel_core::NativeEvent&) {
             children_seen.push_back(tree::child_count(root));
@@ -99,9 +97,7 @@ public:
 };
 
 TEST(Mount, NoElementCreatedIsFatal) {
-    on_fresh_thread([] {
-        RefusingTree& refusing = RecordingTree::install_as<RefusingTree>();
-        NodeId root = refusing.make_root();
+    with_tree<RefusingTree>([](RefusingTree&, NodeId root) {
         EXPECT_THROW(tree::mount_element(root, "qel.label", {}, {}), qel::Panic);
     });
 }

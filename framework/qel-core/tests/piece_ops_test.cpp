@@ -5,6 +5,7 @@
 #include "qel_core/tree_ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -33,9 +34,7 @@ piece_ops::PieceOpHandler handler(std::function<void(NodeId, std::uint64_t, std:
 }
 
 TEST(PieceOps, UnansweredInvocationsDropThePayloadOnce) {
-    qel_test::on_fresh_thread([] {
-        auto& tree = qel_test::RecordingTree::install();
-        NodeId root = tree.make_root();
+    qel_test::with_tree([](auto&, NodeId root) {
         NodeId label = qel_core::tree::create_element("qel.label", {}, nullptr, {}, true, false,
                                                       qel_reactive::root_owner(), {});
         qel_core::tree::append_child(root, label);
@@ -57,9 +56,7 @@ TEST(PieceOps, UnansweredInvocationsDropThePayloadOnce) {
 }
 
 TEST(PieceOps, HandlersGetTheirArgumentsAndMayInvokeFurtherOperations) {
-    qel_test::on_fresh_thread([] {
-        auto& tree = qel_test::RecordingTree::install();
-        NodeId root = tree.make_root();
+    qel_test::with_tree([](auto&, NodeId root) {
         NodeId view = qel_core::tree::create_element("qel.webview", {}, nullptr, {}, true, false,
                                                      qel_reactive::root_owner(), {});
         qel_core::tree::append_child(root, view);

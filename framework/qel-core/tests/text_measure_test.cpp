@@ -10,12 +10,14 @@
 #include "qel_core/tree_ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::TextMetrics;
 using qel_core::TextStyle;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 
 std::string key_of(std::string_view text, const TextStyle& style, double size) {
@@ -97,9 +99,7 @@ TEST(TextMeasure, GenerationsRotateAndReusedEntriesSurvive) {
 }
 
 TEST(TextMeasure, MeasuringFromAHandlerOfTheEpilogueIsNotReentrant) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        qel_core::NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         recording.text_measurer = [root](const std::string&, const TextStyle&, double size) {
             // The backend reports something while it lays text out.
             qel_core::tree::dispatch_event(root, qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed));

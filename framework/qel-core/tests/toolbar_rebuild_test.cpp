@@ -15,6 +15,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 #include "toolbar_fixture.hpp"
 
 namespace {
@@ -221,9 +222,7 @@ public:
 };
 
 TEST(ToolbarRebuild, ARebuildAskedForFromAnEpilogueIsOneMorePassNotANestedOne) {
-    qel_test::on_fresh_thread([] {
-        ReentrantTree& recording = qel_test::RecordingTree::install_as<ReentrantTree>();
-        NodeId main = recording.make_root();
+    qel_test::with_tree<ReentrantTree>([](ReentrantTree& recording, NodeId main) {
         std::size_t calls_when_changed = 0;
         toolbar::ScopeId scope = 1;
         recording.during_call = [&] {

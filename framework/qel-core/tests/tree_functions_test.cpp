@@ -12,19 +12,19 @@
 #include "qel_core/tree_ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace tree = qel_core::tree;
 
 TEST(TreeFunctions, SetElementTextUpdatesFieldsAndSynthesizesInputElsewhere) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId field = tree::mount_element(root, "qel.text_field", {}, {});
         NodeId area = tree::mount_element(root, "qel.text_area", {}, {});
         NodeId label = tree::mount_element(root, "qel.label", {}, {});

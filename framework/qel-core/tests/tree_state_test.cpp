@@ -15,6 +15,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -22,6 +23,7 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace tree = qel_core::tree;
 
@@ -44,9 +46,7 @@ TEST(TreeCall, WithoutTreeIsFatal) {
 }
 
 TEST(TreeCall, ReentrantCallIsFatalAndReleasesTheTree) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         bool had_tree_inside = false;
         std::string message = panic_message([&] {
             tree::with_native_context([&](void*) {
@@ -61,9 +61,7 @@ TEST(TreeCall, ReentrantCallIsFatalAndReleasesTheTree) {
 }
 
 TEST(TreeCall, DeferInsideAnOperationRunsOnceTheTreeIsFree) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         std::vector<std::string> order;
         tree::defer([&] { order.push_back("outside"); });
         EXPECT_EQ(order, std::vector<std::string>{"outside"});
@@ -82,9 +80,7 @@ TEST(TreeCall, DeferInsideAnOperationRunsOnceTheTreeIsFree) {
 }
 
 TEST(TreeCall, DispatchInsideAnOperationIsHandledByItsEpilogue) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<std::string> order;
         tree::add_event_handler(root, tree::make_handler([&](const NativeEvent&) {
             order.push_back("handler");
@@ -126,9 +122,7 @@ TEST(TreeCall, DeferredTasksChainAndFailuresAreContained) {
 }
 
 TEST(Settle, EventsPostedDuringTheFlushAreHandledInAnotherCycle) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         int publications = 0;
         tree::settle_hooks().publish_route = [&] { ++publications; };
         qel_reactive::Signal<int> phase{0};
@@ -156,9 +150,7 @@ TEST(Settle, EventsPostedDuringTheFlushAreHandledInAnotherCycle) {
 }
 
 TEST(Settle, DrainsEventsPostedByHandlersWithoutNesting) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId other = tree::mount_element(root, "qel.button", {}, {});
         std::vector<std::string> heard;
         tree::add_event_handler(root, tree::make_handler([&](const NativeEvent&) {

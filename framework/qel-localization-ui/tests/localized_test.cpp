@@ -12,11 +12,13 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace ui = qel_localization_ui;
 
@@ -48,9 +50,7 @@ TEST(LocalizedText, AppFrameworkAndPackageKeysResolveWithArguments) {
 }
 
 TEST(LocalizedText, BoundTextFollowsTheLocaleAndSendsOnlyChanges) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         ui::install_app(kApp, "en");
         qel_localization::set_locale("en");
         qel_pieces::Text live = qel_pieces::text_from_localized(ui::localized(kPackage, "pk_play"));

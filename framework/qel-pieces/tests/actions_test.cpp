@@ -11,6 +11,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -20,6 +21,7 @@ using qel_pieces::ElementId;
 using qel_pieces::Source;
 using qel_pieces::Text;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace leaves = qel_pieces::leaves;
 
@@ -62,9 +64,7 @@ TEST(Action, RunsOnlyWhileItsOwnerLivesAndItIsEnabled) {
 }
 
 TEST(ActionButton, CarriesIdIconAndGoesQuietOnceTheOwnerIsGone) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
         qel_reactive::Signal<std::string> title{"Hint"};
         qel_reactive::Signal<bool> enabled{true};

@@ -12,11 +12,13 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace canvas = qel_pieces::canvas;
 
@@ -124,9 +126,7 @@ TEST(CanvasPainter, ThemedColoursAreResolvedLiteralsKept) {
 // Canvas piece ------------------------------------------------------------------------------------
 
 TEST(CanvasPiece, UnchangedListIsSentOnceHoweverOftenItsSignalsChange) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<int> tick{0};
         qel_reactive::Signal<double> width{1.0};
         int runs = 0;
@@ -156,9 +156,7 @@ TEST(CanvasPiece, UnchangedListIsSentOnceHoweverOftenItsSignalsChange) {
 }
 
 TEST(CanvasPiece, EmptyListIsSentOnMountAndSizeIsZeroWithoutFrame) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<std::pair<double, double>> sizes;
         NodeId node = canvas::mount(
             canvas_of([&](canvas::Painter&, double width, double height) { sizes.emplace_back(width, height); }),
@@ -170,9 +168,7 @@ TEST(CanvasPiece, EmptyListIsSentOnMountAndSizeIsZeroWithoutFrame) {
 }
 
 TEST(CanvasPiece, RedrawsOncePerSizeChangeAndSendsOnlyWhatChanged) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<double> widths;
         NodeId sized = canvas::mount(canvas_of([&](canvas::Painter& painter, double width, double height) {
                                          widths.push_back(width);
@@ -207,9 +203,7 @@ TEST(CanvasPiece, RedrawsOncePerSizeChangeAndSendsOnlyWhatChanged) {
 }
 
 TEST(CanvasPiece, DisposedOwnerIgnoresSizeEvents) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         int runs = 0;
         qel_reactive::OwnerKey screen = qel_reactive::create_child_owner();
         NodeId node = qel_reactive::with_owner(screen, [&] {
@@ -223,9 +217,7 @@ TEST(CanvasPiece, DisposedOwnerIgnoresSizeEvents) {
 }
 
 TEST(CanvasPiece, ThemeChangeRedrawsThemedPaints) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId node = canvas::mount(canvas_of([](canvas::Painter& painter, double, double) {
                                         canvas::fill(painter, canvas::Shape::rect(0, 0, 1, 1),
                                                      canvas::Color::light_dark({1, 1, 1, 1}, {0, 0, 0, 1}));
@@ -241,9 +233,7 @@ TEST(CanvasPiece, ThemeChangeRedrawsThemedPaints) {
 }
 
 TEST(CanvasPiece, PieceRunsMountCallbacksWithTheNode) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         std::optional<NodeId> seen;
         canvas::Canvas piece = canvas_of([](canvas::Painter&, double, double) {});
         piece.on_mount.emplace_back([&](NodeId node) { seen = node; });

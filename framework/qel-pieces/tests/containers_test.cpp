@@ -15,12 +15,14 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_pieces::ChildBuilder;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace containers = qel_pieces::containers;
 namespace layout = qel_core::layout;
@@ -39,9 +41,7 @@ std::vector<std::string> kinds_of(RecordingTree& recording, NodeId node) {
 }
 
 TEST(ContainerPieces, MountTheirLayoutAndChildrenInOrder) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
 
         NodeId empty = containers::stack({}).build(root);
         EXPECT_EQ(recording.at(empty).kind, "qel.container");
@@ -88,9 +88,7 @@ TEST(ContainerPieces, MountTheirLayoutAndChildrenInOrder) {
 }
 
 TEST(ScrollPiece, UserScrollingReachesTheBindingWithoutEcho) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<double> offset{0.0};
         qel_reactive::Signal<std::pair<double, double>> position{std::pair<double, double>{0, 0}};
         std::vector<double> set_calls;

@@ -16,6 +16,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -23,6 +24,7 @@ using qel_core::NodeId;
 using qel_pieces::ChildBuilder;
 using qel_pieces::Source;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace deco = qel_pieces::decorators;
 namespace layout = qel_core::layout;
@@ -84,9 +86,7 @@ TEST(ContainerPropsFromSurface, ResolvesRadiusAndClip) {
 }
 
 TEST(SurfaceDecorator, RelativeRadiusFollowsTheSizeBeyondAQuarterPixel) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
         NodeId label;
         NodeId container = qel_reactive::with_owner(owner, [&] {
@@ -109,9 +109,7 @@ TEST(SurfaceDecorator, RelativeRadiusFollowsTheSizeBeyondAQuarterPixel) {
 }
 
 TEST(SurfaceDecorator, FunctionSurfaceSendsOnlyChangesAtTheLastSize) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<double> radius{8.0};
         auto source = Source<Surface>::from_fn([radius] { return absolute(radius.get()); });
         NodeId container = deco::surface({source, false, label_child()}, root);
@@ -132,9 +130,7 @@ TEST(SurfaceDecorator, FunctionSurfaceSendsOnlyChangesAtTheLastSize) {
 }
 
 TEST(BackgroundDecorator, EqualGradientSendsNothing) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<double> end{1.0};
         auto gradient = [](double end_offset) {
             qel_pieces::canvas::LinearGradient linear;
@@ -155,9 +151,7 @@ TEST(BackgroundDecorator, EqualGradientSendsNothing) {
 }
 
 TEST(LayoutDecorators, FollowFunctionValuesAndNest) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<double> inset{4.0};
         NodeId label;
         auto insets = Source<layout::EdgeInsets>::from_fn([inset] {
@@ -196,9 +190,7 @@ TEST(LayoutDecorators, FollowFunctionValuesAndNest) {
 }
 
 TEST(ElementDecorators, EnabledCursorAndAccessibilityChangeTheChild) {
-    on_fresh_thread([] {
-        auto& recording = RecordingTree::install_as<ElementCallTree>();
-        NodeId root = recording.make_root();
+    with_tree<ElementCallTree>([](auto& recording, NodeId root) {
         qel_reactive::Signal<bool> on{false};
         NodeId button = deco::enabled({Source<bool>::from_fn([on] { return on.get(); }), label_child()}, root);
         EXPECT_EQ(recording.at(button).kind, "qel.label");
@@ -238,9 +230,7 @@ TEST(FocusDecorator, ReportedFocusReachesTheBindingWithoutEcho) {
         std::lock_guard lock(g_posted_mutex);
         g_posted.push_back(std::move(task));
     });
-    on_fresh_thread([] {
-        auto& recording = RecordingTree::install_as<ElementCallTree>();
-        NodeId root = recording.make_root();
+    with_tree<ElementCallTree>([](auto& recording, NodeId root) {
         qel_reactive::Signal<bool> focused{false};
         NodeId field = deco::focus({{[focused] { return focused.get(); }, [focused](bool v) { focused.set(v); }},
                                     label_child()},

@@ -8,6 +8,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -17,6 +18,7 @@ using qel_pieces::image::ImageProps;
 using qel_pieces::image::ImageSource;
 using qel_pieces::image::ImageSourceUpdate;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 
 TEST(ImageSource, EqualOnlyInTheSameForm) {
@@ -43,9 +45,7 @@ TEST(ImageSource, EqualOnlyInTheSameForm) {
 }
 
 TEST(ImagePiece, FixedSourceMountsPropsWithoutLaterUpdates) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         static const char kName[] = "board";
         ImagePiece piece;
         piece.source = ImageSource::from_static(kName);
@@ -64,9 +64,7 @@ TEST(ImagePiece, FixedSourceMountsPropsWithoutLaterUpdates) {
 }
 
 TEST(ImagePiece, AspectRatioSizesTheElement) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         ImagePiece piece;
         piece.aspect_ratio = 2.0;
         piece.source = std::string("tile");
@@ -79,9 +77,7 @@ TEST(ImagePiece, AspectRatioSizesTheElement) {
 }
 
 TEST(ImagePiece, FunctionSourceSendsOnlyChangedNames) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<int> level{1};
         ImageSource source = ImageSource::dynamic([level] { return std::string(level.get() < 3 ? "low" : "high"); });
         int outer_runs = 0;

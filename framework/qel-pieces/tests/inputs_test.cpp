@@ -10,6 +10,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -17,13 +18,12 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace leaves = qel_pieces::leaves;
 
 TEST(InputsToggle, TwoWayBindingDoesNotEcho) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> on{false};
         int writes = 0;
         qel_reactive::Effect count([&] {
@@ -65,9 +65,7 @@ TEST(InputsSlider, StepSnappingAndReversedBounds) {
                           {0.125, 0.25, 0.25}, {-3, 0.25, 0.0},  {0.6, 0.0, 0.6}};
     for (const Case& c : cases) EXPECT_EQ(leaves::slider_value(0, 1, c.step, c.v), c.written) << c.v;
 
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<double> value{0.5};
         // Minimum above maximum: ordered at build, never undefined clamping.
         NodeId node = leaves::mount_slider({1.0, 0.0, value, 0.25, true}, root);
@@ -85,9 +83,7 @@ TEST(InputsSlider, StepSnappingAndReversedBounds) {
 }
 
 TEST(InputsTextField, TypingUpdatesTheValueWithoutEchoAndRespectsTheLimit) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<std::string> value{std::string()};
         leaves::TextField field{.value = value};
         field.max_length = 4;
@@ -119,9 +115,7 @@ TEST(InputsTextField, TypingUpdatesTheValueWithoutEchoAndRespectsTheLimit) {
 }
 
 TEST(InputsPicker, SelectionOptionsAndIndices) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         using qel_pieces::inputs::PickerOptions;
         using qel_pieces::inputs::PickerUpdate;
         qel_reactive::Signal<PickerOptions> options{PickerOptions{}};

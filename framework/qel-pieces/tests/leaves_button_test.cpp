@@ -9,6 +9,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -16,6 +17,7 @@ using qel_core::NodeId;
 using qel_pieces::Source;
 using qel_pieces::Text;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace leaves = qel_pieces::leaves;
 
@@ -24,9 +26,7 @@ qel_core::NativeEvent button_press() {
 }
 
 TEST(LeavesButton, DisabledButtonIgnoresPressEvenBeforeTheViewKnows) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> allowed{true};
         int presses = 0;
         NodeId button = leaves::mount_button(
@@ -59,9 +59,7 @@ TEST(LeavesButton, DisabledButtonIgnoresPressEvenBeforeTheViewKnows) {
 }
 
 TEST(LeavesButton, TitleUpdatesAndTheIconForm) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<std::string> word{std::string("Play")};
         NodeId plain = leaves::mount_button(leaves::Button(Text::dynamic([word] { return word.get(); })), root);
         NodeId with_icon =
@@ -87,9 +85,7 @@ TEST(LeavesButton, TitleUpdatesAndTheIconForm) {
 }
 
 TEST(LeavesProgress, ValueIsClampedAndSpinningIgnoredBesideAValue) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<double> value{1.7};
         qel_reactive::Signal<bool> spin{false};
         leaves::Progress bar;

@@ -9,12 +9,14 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_pieces::Text;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace leaves = qel_pieces::leaves;
 
@@ -68,9 +70,7 @@ TEST(LeavesLabel, LinksOpenOnlyWebAndMailAddresses) {
 }
 
 TEST(LeavesLabel, WholeLabelLinkIsTappedThroughAWrapperWithoutNativeSupport) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         leaves::Label label(qel_pieces::text_from_str("Site"));
         label.link = "https://example.org";
         NodeId outer = leaves::mount_label(std::move(label), root);
@@ -115,9 +115,7 @@ TEST(LeavesLabel, RunResolution) {
 }
 
 TEST(LeavesLabel, SelectionScaleCapAndDivider) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<std::string> selections;
         leaves::Label label(qel_pieces::text_from_str("h\xC3\xA9llo"));
         label.on_select = std::make_shared<const std::function<void(std::string)>>(

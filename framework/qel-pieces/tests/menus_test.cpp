@@ -28,6 +28,7 @@
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/layout_host.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -41,6 +42,7 @@ using qel_pieces::menus::MenuEntry;
 using qel_pieces::menus::RegistrationMode;
 using qel_pieces::menus::Shortcut;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace menus = qel_pieces::menus;
 namespace menu = qel_core::menu;
@@ -660,9 +662,7 @@ TEST(ContextMenu, SecondRequestWhileShownReplacesTheRowsAndDisposesTheFirstMenus
 }
 
 TEST(MenuOverlay, TappingARowClearsThePresentationBeforeTheCommandRuns) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<std::optional<std::string>> presented{std::string("menu")};
         std::vector<std::optional<std::string>> seen;
         MenuAction item;
@@ -686,9 +686,7 @@ TEST(MenuOverlay, TappingARowClearsThePresentationBeforeTheCommandRuns) {
 }
 
 TEST(MenuOverlay, PanelFollowsTheAppearance) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<std::optional<std::string>> presented{std::nullopt};
         Overlay built = overlay_of(recording, menus::menu_overlay(menus::make_menu_state(), presented)(root));
         EXPECT_TRUE(built.rows.empty());
@@ -714,9 +712,7 @@ TEST(MenuOverlay, PanelFollowsTheAppearance) {
 
 // Children whose sizes are fixed per node; records proposals and frames.
 TEST(MenuOverlay, PanelStaysInsideTheOverlayUnlessItHasNoRealSize) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<std::optional<std::string>> presented{std::nullopt};
 
         struct Case {

@@ -12,6 +12,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
@@ -20,6 +21,7 @@ using qel_pieces::ElementId;
 using qel_pieces::Source;
 using qel_pieces::WrappedPiece;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace tree = qel_core::tree;
 
@@ -38,9 +40,7 @@ WrappedPiece label_piece(NodeId* built) {
 }
 
 TEST(ElementIdModifier, ReachesTheElementOrItsLivePartnerAndIsFoundByLookup) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId plain;
         NodeId built = qel_pieces::build_with_modifiers(
             qel_pieces::with_element_id(label_piece(&plain), ElementId::from_static("home.play")), root);
@@ -69,9 +69,7 @@ TEST(ElementIdModifier, ReachesTheElementOrItsLivePartnerAndIsFoundByLookup) {
 }
 
 TEST(OpacityModifier, FixedValueIsAppliedOnceUnclampedAndNestsInOrder) {
-    on_fresh_thread([] {
-        OpacityTree& recording = RecordingTree::install_as<OpacityTree>();
-        NodeId root = recording.make_root();
+    with_tree<OpacityTree>([](OpacityTree& recording, NodeId root) {
         for (double value : {0.45, 1.5, -1.0}) {
             recording.opacities.clear();
             qel_reactive::Signal<int> unrelated{0};
@@ -98,9 +96,7 @@ TEST(OpacityModifier, FixedValueIsAppliedOnceUnclampedAndNestsInOrder) {
 }
 
 TEST(OpacityModifier, FunctionSendsChangesAndEveryNaN) {
-    on_fresh_thread([] {
-        OpacityTree& recording = RecordingTree::install_as<OpacityTree>();
-        NodeId root = recording.make_root();
+    with_tree<OpacityTree>([](OpacityTree& recording, NodeId root) {
         qel_reactive::Signal<double> value{0.5};
         qel_reactive::Signal<int> tick{0};
         NodeId label;

@@ -15,12 +15,14 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace nav = qel_pieces::nav;
 namespace tree = qel_core::tree;
@@ -61,9 +63,7 @@ void end_dismissal(RecordingTree& recording, NodeId node) {
 }
 
 TEST(Cover, PresentsDismissesAndTearsDownOnlyAfterTheDismissalEnds) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         Pages pages;
         auto cover = text_cover(pages);
         cover.background = std::make_shared<const std::function<void(nav::BackgroundFill&, const std::string&)>>(
@@ -110,9 +110,7 @@ TEST(Cover, PresentsDismissesAndTearsDownOnlyAfterTheDismissalEnds) {
 }
 
 TEST(Cover, ToolbarsDeclaredByThePageBelongToTheCover) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         std::vector<NodeId> scopes;
         nav::Cover<std::string> cover;
         cover.content = std::make_shared<const std::function<qel_pieces::ChildBuilder(const std::string&)>>(
@@ -131,9 +129,7 @@ TEST(Cover, ToolbarsDeclaredByThePageBelongToTheCover) {
 }
 
 TEST(Cover, SwitchingItemsRebuildsWithoutDismissAndReSettingWhileClosingPresentsAnew) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         Pages pages;
         auto cover = text_cover(pages);
         auto item = cover.item;
@@ -172,9 +168,7 @@ TEST(Cover, SwitchingItemsRebuildsWithoutDismissAndReSettingWhileClosingPresents
 }
 
 TEST(Cover, ShieldIsReportedOnlyWhilePresentingAndBlocksBackRequests) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         Pages pages;
         auto cover = text_cover(pages);
         auto item = cover.item;
@@ -233,9 +227,7 @@ TEST(Cover, CardModeSendsATransparentBackgroundAndCentresTheCard) {
 }
 
 TEST(Cover, RegisteredCoverFollowsTheRouteAndGoesBackByRank) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         Pages pages;
         EXPECT_FALSE(nav::go_back());
         auto cover = text_cover(pages);
@@ -262,9 +254,7 @@ TEST(Cover, RegisteredCoverFollowsTheRouteAndGoesBackByRank) {
 }
 
 TEST(Cover, BackDismissesTheMostRecentlyPresentedCoverFirst) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         Pages first_pages;
         Pages second_pages;
         auto first = text_cover(first_pages);
@@ -312,9 +302,7 @@ TEST(Cover, CardFrameIsClampedAndCentred) {
 }
 
 TEST(NavPage, ReportsChangedSizesOnly) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         nav::PageSizes sizes = nav::make_page_sizes();
         NodeId page = nav::mount_nav_page(root, nav::NavPageProps{"Settings", 0, 2}, sizes);
         EXPECT_EQ(recording.at(page).kind, "qel.nav_page");

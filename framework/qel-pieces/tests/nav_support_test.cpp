@@ -14,11 +14,13 @@
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/layout_host.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace nav = qel_pieces::nav;
 namespace layout = qel_core::layout;
@@ -26,9 +28,7 @@ namespace layout = qel_core::layout;
 nav::Predicate always(bool answer) { return std::make_shared<const std::function<bool()>>([answer] { return answer; }); }
 
 TEST(ToolbarScopeCapture, ReadsTheInnermostFrameAndGatesByItsVisibility) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
 
         // No frame: the root is the scope and a condition passes through untouched.
         nav::ToolbarScopeCapture outside = nav::capture_toolbar_scope();
@@ -109,9 +109,7 @@ TEST(NavCondition, EnabledModeAndVetoCombine) {
 }
 
 TEST(NavBusy, OnlyTransitionsReachTheTree) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         nav::BusyNode busy{qel_core::tree::mount_element(root, "qel.nav", {}, {})};
         nav::busy_change(busy, false);
         EXPECT_EQ(*busy.count, 0u);
@@ -128,9 +126,7 @@ TEST(NavBusy, OnlyTransitionsReachTheTree) {
 }
 
 TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         auto width = std::make_shared<double>(100);
         NodeId child;
         NodeId container = nav::offset_container(width, 0.5, [&](const NodeId& parent) {
@@ -164,9 +160,7 @@ TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
 }
 
 TEST(ScopedBuilder, BuildsEachRowInItsOwnScope) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         int cleanups = 0;
         nav::ScopedBuilder builder = nav::scoped_builder(std::make_shared<const std::function<qel_pieces::ChildBuilder()>>(
             [&]() -> qel_pieces::ChildBuilder {

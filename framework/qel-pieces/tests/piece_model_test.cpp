@@ -13,12 +13,14 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_pieces::Text;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace tree = qel_core::tree;
 
@@ -68,9 +70,7 @@ TEST(PieceText, UntrackedReadsSubscribeNothing) {
 }
 
 TEST(PieceSources, DynamicTextSendsOnlyChanges) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId button = tree::mount_element(root, "qel.button", TitleUpdate{"Play"}, {});
         qel_reactive::Signal<int> count{0};
         Text title = Text::dynamic([count] { return count.get() < 2 ? std::string("Play") : std::string("Again"); });
@@ -94,9 +94,7 @@ TEST(PieceSources, DynamicTextSendsOnlyChanges) {
 }
 
 TEST(PieceSources, NaNIsSentAgainOnEveryRun) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId progress = tree::mount_element(root, "qel.progress", {}, {});
         qel_reactive::Signal<double> value{0.5};
         auto source = qel_pieces::Source<double>::from_fn([value] { return value.get(); });
@@ -113,9 +111,7 @@ TEST(PieceSources, NaNIsSentAgainOnEveryRun) {
 }
 
 TEST(PieceHandlers, RunUnderTheirOwnerAndStopWhenItIsDisposed) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
         NodeId button;
         std::vector<bool> ran_under_owner;
@@ -135,9 +131,7 @@ TEST(PieceHandlers, RunUnderTheirOwnerAndStopWhenItIsDisposed) {
 }
 
 TEST(PieceModifiers, WrappersForwardGesturesAndHooksSeeTheirNodes) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         auto label_piece = [] {
             return qel_pieces::make_piece(
                 [](const NodeId& parent) { return tree::mount_element(parent, "qel.label", {}, {}); });
@@ -179,9 +173,7 @@ TEST(PieceModifiers, WrappersForwardGesturesAndHooksSeeTheirNodes) {
 }
 
 TEST(PieceChildren, ChildBuilderRunsOnce) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         qel_pieces::ChildBuilder child(qel_pieces::make_piece(
             [](const NodeId& parent) { return tree::mount_element(parent, "qel.divider", {}, {}); }));
         NodeId built = child(root);

@@ -15,11 +15,13 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace core = qel_core::toolbar;
 namespace tbr = qel_spec::toolbar;
@@ -129,9 +131,7 @@ TEST(SearchPiece, PropsSnapshotReadsEverySourceWithoutTracking) {
 }
 
 TEST(SearchPiece, ToolbarFieldKeepsTextInStepWithoutEcho) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         recording.support_table[57] = 0;
         recording.support_table[58] = 0;
         qel_reactive::Signal<std::string> query{"ca"};
@@ -206,9 +206,7 @@ TEST(SearchPiece, ToolbarFieldKeepsTextInStepWithoutEcho) {
 }
 
 TEST(SearchPiece, ReactivePlaceholderKeepsWhatTheFieldShows) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         recording.support_table[57] = 0;
         recording.support_table[58] = 0;
         qel_reactive::Signal<std::string> query{""};
@@ -236,9 +234,7 @@ TEST(SearchPiece, ReactivePlaceholderKeepsWhatTheFieldShows) {
 }
 
 TEST(SearchPiece, InTreeFieldIsRegisteredAndUpdatedThroughItsNode) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         recording.support_table[57] = 2;
         qel_reactive::Signal<std::string> query{""};
         qel_reactive::Signal<std::uint64_t> scope{0};

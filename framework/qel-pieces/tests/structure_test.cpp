@@ -10,12 +10,14 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_pieces::ChildBuilder;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace structure = qel_pieces::structure;
 namespace tree = qel_core::tree;
@@ -42,9 +44,7 @@ ChildBuilder probe_branch(Probe& probe, std::string kind, qel_reactive::Signal<i
 }
 
 TEST(ConditionalRegion, RebuildsOnlyOnChangeWithFreshOwners) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<int> count{1};
         qel_reactive::Signal<int> tick{0};
         Probe probe;
@@ -84,9 +84,7 @@ TEST(ConditionalRegion, RebuildsOnlyOnChangeWithFreshOwners) {
 }
 
 TEST(ConditionalRegion, ThousandRebuildsKeepLiveElementsFlat) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> shown{true};
         qel_reactive::Signal<int> tick{0};
         Probe then_probe;
@@ -112,9 +110,7 @@ TEST(ConditionalRegion, ThousandRebuildsKeepLiveElementsFlat) {
 }
 
 TEST(KeyedRegion, FollowsTheKeyAfterTheConditionalAnchor) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<std::uint8_t> key{std::uint8_t{3}};
         qel_reactive::Signal<int> tick{0};
         Probe cond;
@@ -161,9 +157,7 @@ TEST(KeyedRegion, FollowsTheKeyAfterTheConditionalAnchor) {
 }
 
 TEST(ConditionalRegion, StopsWithItsOwner) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> shown{true};
         qel_reactive::Signal<int> tick{0};
         Probe probe;

@@ -15,11 +15,13 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace core = qel_core::toolbar;
 namespace tbr = qel_spec::toolbar;
@@ -66,9 +68,7 @@ std::vector<std::pair<NodeId, U>> updates_since(const RecordingTree& recording, 
 }
 
 TEST(ToolbarPiece, ItemsBecomeRecordsInTheWindowBar) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<std::string> log;
         qel_reactive::Signal<std::uint64_t> far{7};
         qel_reactive::Signal<std::uint64_t> none{3};
@@ -153,9 +153,7 @@ TEST(ToolbarPiece, ItemsBecomeRecordsInTheWindowBar) {
 }
 
 TEST(ToolbarPiece, BoundToggleFollowsItsBindingBothWays) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> on{false};
         std::vector<std::string> log;
         tb::ToolbarItem item("bold", tb::ToolbarItemKind::BoundToggle{bind(on)});
@@ -194,9 +192,7 @@ TEST(ToolbarPiece, BoundToggleFollowsItsBindingBothWays) {
 }
 
 TEST(ToolbarPiece, ToggleAlwaysShowsTheAppStateAfterTheUserFlipsIt) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> state{false};
         bool obey = false;  // whether the action changes the app's state
         int runs = 0;
@@ -244,9 +240,7 @@ TEST(ToolbarPiece, ToggleAlwaysShowsTheAppStateAfterTheUserFlipsIt) {
 }
 
 TEST(ToolbarPiece, SegmentedSelectionBothWays) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<std::uint64_t> selection{0};
         std::vector<std::string> log;
         tb::ToolbarItem item("mode", tb::ToolbarItemKind::Segmented{{{qel_pieces::text_from_str("List"), {}},
@@ -273,9 +267,7 @@ TEST(ToolbarPiece, SegmentedSelectionBothWays) {
 }
 
 TEST(ToolbarPiece, ButtonsAndMenusRunTheirActionsThroughCommands) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<std::string> log;
         qel_reactive::OwnerKey screen = qel_reactive::create_child_owner();
         std::vector<tb::ToolbarItem> items;
@@ -322,9 +314,7 @@ TEST(ToolbarPiece, ButtonsAndMenusRunTheirActionsThroughCommands) {
 }
 
 TEST(ToolbarPiece, EnabledFollowsOnlyAFunction) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> ready{false};
         qel_reactive::Signal<int> unrelated{0};
         std::vector<tb::ToolbarItem> items;
@@ -353,9 +343,7 @@ TEST(ToolbarPiece, EnabledFollowsOnlyAFunction) {
 }
 
 TEST(ToolbarPiece, TitlesFollowTheirTextsByRelabelling) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_localization::set_locale("en");
         qel_reactive::Signal<int> unread{2};
         std::vector<tb::ToolbarItem> items;
@@ -393,9 +381,7 @@ TEST(ToolbarPiece, TitlesFollowTheirTextsByRelabelling) {
 }
 
 TEST(ToolbarPiece, DynamicListRebuildsOnItsSourcesAndTheLocale) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_localization::set_locale("en");
         qel_reactive::Signal<bool> editing{false};
         std::vector<qel_reactive::OwnerKey> run_owners;
@@ -436,9 +422,7 @@ TEST(ToolbarPiece, DynamicListRebuildsOnItsSourcesAndTheLocale) {
 }
 
 TEST(ToolbarPiece, SidebarToggleIsTranslatedOnceAndTogglesTheSidebar) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_localization::set_locale("en");
         tb::mount_toolbar(std::nullopt, qel_pieces::one_item_vec(qel_pieces::sidebar_toggle_button(root)));
         const tbr::ToolbarItem& item = native_item(recording, root, "qel::sidebar_toggle");
@@ -455,9 +439,7 @@ TEST(ToolbarPiece, SidebarToggleIsTranslatedOnceAndTogglesTheSidebar) {
 }
 
 TEST(ToolbarPiece, ScopeVisibilityHidesAndRestoresTheItems) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> shown{true};
         auto visible = std::make_shared<const std::function<bool()>>([shown] { return shown.get(); });
         core::with_frame(core::ScopeFrame{root, root, visible, 0}, [&] {
@@ -475,9 +457,7 @@ TEST(ToolbarPiece, ScopeVisibilityHidesAndRestoresTheItems) {
 }
 
 TEST(ToolbarPiece, UntargetedToolbarsInTwoWindowsKeepTheirStateApart) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId first = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId first) {
         NodeId second = recording.make_root();
         qel_reactive::Signal<bool> first_on{false};
         qel_reactive::Signal<bool> second_on{false};

@@ -1,4 +1,5 @@
 #include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
+using qel_test::with_tree;
 using qel_test::RecordingTree;
 namespace tree = qel_core::tree;
 
@@ -20,9 +22,7 @@ struct LabelProps {
 };
 
 TEST(RecordingTree, RemovedSubtreeLeavesStaleIdsEvenAfterSlotReuse) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId box = tree::mount_element(root, "qel.container", {}, {});
         NodeId label = tree::mount_element(box, "qel.label", LabelProps{"old"}, {});
 
@@ -47,9 +47,7 @@ TEST(RecordingTree, RemovedSubtreeLeavesStaleIdsEvenAfterSlotReuse) {
 }
 
 TEST(RecordingTree, NodeIdRoundTripsThroughItsWideForm) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         NodeId child = tree::mount_element(root, "qel.label", {}, {});
         EXPECT_EQ(NodeId::from_u64(child.to_u64()), child);
         EXPECT_EQ(child.to_u64() >> 32, child.version);
@@ -59,9 +57,7 @@ TEST(RecordingTree, NodeIdRoundTripsThroughItsWideForm) {
 }
 
 TEST(RecordingTree, AttachingToOrAttachingAStaleElementIsFatal) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         NodeId gone = tree::mount_element(root, "qel.label", {}, {});
         tree::remove_from_parent(gone);
         NodeId live = tree::mount_element(root, "qel.label", {}, {});
@@ -83,9 +79,7 @@ TEST(RecordingTree, AttachingToOrAttachingAStaleElementIsFatal) {
 }
 
 TEST(RecordingTree, MoveElementRefusesRootsAndOwnDescendants) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         NodeId outer = tree::mount_element(root, "qel.container", {}, {});
         NodeId inner = tree::mount_element(outer, "qel.container", {}, {});
         NodeId sibling = tree::mount_element(root, "qel.container", {}, {});
@@ -101,9 +95,7 @@ TEST(RecordingTree, MoveElementRefusesRootsAndOwnDescendants) {
 }
 
 TEST(RecordingTree, FocusFieldFollowsTheLastFocusedElement) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         NodeId a = tree::mount_element(root, "qel.text_field", {}, {});
         NodeId b = tree::mount_element(root, "qel.text_field", {}, {});
         tree::set_focused(a, true);
@@ -117,9 +109,7 @@ TEST(RecordingTree, FocusFieldFollowsTheLastFocusedElement) {
 }
 
 TEST(RecordingTree, MountedIdsKeepDeclaredPartsOnce) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId a = tree::mount_element(root, "qel.button", {}, {});
         NodeId b = tree::mount_element(root, "qel.button", {}, {});
         tree::set_element_id(a, "stepper_increment:3");
@@ -137,9 +127,7 @@ TEST(RecordingTree, MountedIdsKeepDeclaredPartsOnce) {
 }
 
 TEST(RecordingTree, LayoutMarksStopAtTheLayoutBoundary) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree& recording, NodeId root) {
         NodeId outer = tree::mount_layout_node(root, std::make_shared<qel_core::layout::LeafLayout>(), {}, false);
         NodeId boundary = tree::mount_layout_node(outer, std::make_shared<qel_core::layout::LeafLayout>(), {}, true);
         NodeId middle = tree::mount_layout_node(boundary, std::make_shared<qel_core::layout::LeafLayout>(), {}, false);
@@ -156,9 +144,7 @@ TEST(RecordingTree, LayoutMarksStopAtTheLayoutBoundary) {
 }
 
 TEST(RecordingTree, GestureTargetPrefersSelfThenForwardingThenAncestorsThenDescendants) {
-    on_fresh_thread([] {
-        RecordingTree& recording = RecordingTree::install();
-        NodeId root = recording.make_root();
+    with_tree([](RecordingTree&, NodeId root) {
         NodeId button_like = tree::mount_element(root, "qel.container", {}, {});
         NodeId label = tree::mount_element(button_like, "qel.label", {}, {});
         NodeId outer = tree::mount_element(root, "qel.container", {}, {});

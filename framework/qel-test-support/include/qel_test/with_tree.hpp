@@ -1,0 +1,22 @@
+#pragma once
+// The opening most tree tests share: a thread of their own with a recording tree installed and a
+// root element made, both handed to the body. `Tree` picks a recording tree with extra behaviour
+// (a frame clock, say).
+
+#include <utility>
+
+#include "qel_test/fresh_thread.hpp"
+#include "qel_test/recording_tree.hpp"
+
+namespace qel_test {
+
+template <class Tree = RecordingTree, class Body>
+void with_tree(Body&& body) {
+    on_fresh_thread([&] {
+        Tree& tree = RecordingTree::install_as<Tree>();
+        const qel_core::NodeId root = tree.make_root();
+        std::forward<Body>(body)(tree, root);
+    });
+}
+
+}  // namespace qel_test
