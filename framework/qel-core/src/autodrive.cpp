@@ -131,15 +131,6 @@ std::optional<std::int64_t> parse_index(std::string_view text) {
     return value;
 }
 
-std::optional<double> parse_decimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 void run(std::string_view script) {
     (void)tree::TreeState::get();
     std::size_t start = 0;

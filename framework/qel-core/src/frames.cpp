@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "qel/log.hpp"
+#include "qel/numbers.hpp"
 #include "qel/posix_io.hpp"
 #include "qel_spec/dirs.hpp"
 
@@ -33,15 +34,6 @@ std::vector<std::string_view> split_tabs(std::string_view line) {
         fields.push_back(line.substr(start, tab - start));
         start = tab + 1;
     }
-}
-
-std::optional<double> parse_number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 std::string random_suffix() {
@@ -120,10 +112,10 @@ std::vector<std::string> read_window_frames() {
 std::optional<std::pair<std::string, WindowFrame>> parse_frame_line(std::string_view line) {
     std::vector<std::string_view> fields = split_tabs(line);
     if (fields.size() < 6) return std::nullopt;
-    std::optional<double> x = parse_number(fields[1]);
-    std::optional<double> y = parse_number(fields[2]);
-    std::optional<double> width = parse_number(fields[3]);
-    std::optional<double> height = parse_number(fields[4]);
+    std::optional<double> x = qel::parse_decimal(fields[1]);
+    std::optional<double> y = qel::parse_decimal(fields[2]);
+    std::optional<double> width = qel::parse_decimal(fields[3]);
+    std::optional<double> height = qel::parse_decimal(fields[4]);
     if (!x || !y || !width || !height) return std::nullopt;
     if (!(*width > 0) || !(*height > 0)) return std::nullopt;
     return std::pair{std::string(fields[0]), WindowFrame{*x, *y, *width, *height, fields[5] == "1"}};

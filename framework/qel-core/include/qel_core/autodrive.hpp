@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "qel/numbers.hpp"
+
 namespace qel_core::autodrive {
 
 // Runs every command in order on the UI thread; each tree call settles before the next command.
@@ -15,6 +17,6 @@ void run(std::string_view script);
 // A signed 64-bit decimal (optional sign, digits only); none otherwise.
 std::optional<std::int64_t> parse_index(std::string_view text);
 // A decimal floating-point number; none otherwise.
-std::optional<double> parse_decimal(std::string_view text);
+using qel::parse_decimal;
 
 }  // namespace qel_core::autodrive
