@@ -6,6 +6,7 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/input.hpp"
+#include "qel_toolkit_gtk/menus.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -167,12 +168,13 @@ void install_click(GtkWidget* view, const SharedInput& shared) {
 
 void install_long_press(GtkWidget* view, const SharedInput& shared) {
     GtkGesture* long_press = gtk_gesture_long_press_new();
-    connect_guarded<void(GtkGestureLongPress*, double, double)>(long_press, "pressed",
-                                                                [shared](GtkGestureLongPress*, double x, double y) {
-                                                                    shared->long_pressed = true;
-                                                                    emit_to(*shared, GestureKind::LongPress,
-                                                                            native_event::long_press(x, y));
-                                                                });
+    connect_guarded<void(GtkGestureLongPress*, double, double)>(
+        long_press, "pressed", [shared](GtkGestureLongPress* gesture, double x, double y) {
+            shared->long_pressed = true;
+            // A view with a context menu shows the menu on a long press instead.
+            if (has_context_menu(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture)))) return;
+            emit_to(*shared, GestureKind::LongPress, native_event::long_press(x, y));
+        });
     add_grouped_gesture(view, *shared, long_press);
 }
 
