@@ -23,6 +23,7 @@
 #include "qel_toolkit_gtk/env.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
 
@@ -38,6 +39,8 @@ struct ActivationCell {
     GtkToolkit toolkit;
     ActivateHook hook;
     std::optional<qel_spec::AppDescription> description;
+    // The main window once built: a later activation (a second launch, opened files) presents it.
+    WeakRef main_window;
 };
 
 // Per UI thread: the system value of "gtk-enable-animations" before the backend turned animations
@@ -188,13 +191,17 @@ void correct_capture_size(GtkWindow* window, GtkWidget* header, double width, do
 }
 
 void activate_main_window(ActivationCell& cell, GApplication* application) {
-    if (!cell.description) return;
+    if (!cell.description) {
+        if (ObjectRef window = cell.main_window.lock()) gtk_window_present(window.as<GtkWindow>());
+        return;
+    }
     qel_spec::AppDescription description = std::move(*cell.description);
     cell.description.reset();
 
     shell::AppWindow built =
         shell::new_app_window(GTK_APPLICATION(application), description, qel_core::kAppTarget, true);
     auto* window = built.window.as<GtkWindow>();
+    cell.main_window.set(window);
     if (std::optional<double> inset = shell::overlay_inset(window)) {
         QEL_LOG_DEBUG(kShellTarget, "gtk: overlay title bar inset {}", *inset);
         qel_core::ambient::set_safe_area(qel_core::ambient::SafeAreaInsets{*inset, 0, 0, 0});
@@ -223,6 +230,7 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
         },
         FALSE);
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
+    input::track_input_modality(GTK_WIDGET(window));
 
     cell.toolkit.main_root_view = built.root_view;
     cell.toolkit.application = ObjectRef::retain(application);
@@ -274,6 +282,17 @@ void open_files(GApplication* application, GFile** files, int count) {
 
 }  // namespace
 
+std::string application_id_from(const std::optional<std::string>& configured) {
+    if (!configured) return kBuiltinAppId;
+    // GLib refuses an invalid id and the start-up would fail; the built-in one always works.
+    if (!g_application_id_is_valid(configured->c_str())) {
+        QEL_LOG_WARN(kTarget, "QEL_APP_ID {} is not a valid application id; using {}", qel::quoted(*configured),
+                     kBuiltinAppId);
+        return kBuiltinAppId;
+    }
+    return *configured;
+}
+
 std::pair<double, double> content_size_for(double width, double height, int header_height, bool capture_sizing) {
     if (header_height == 0 || capture_sizing) return {width, height};
     return {width, std::fmax(height - kDefaultHeaderHeight, 0.0)};
@@ -285,7 +304,7 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
             QEL_LOG_WARN(kTarget, "could not register bundled font {}", file.string());
         }
     }
-    const std::string app_id = env_var("QEL_APP_ID").value_or(kBuiltinAppId);
+    const std::string app_id = application_id_from(env_var("QEL_APP_ID"));
     ObjectRef application = ObjectRef::adopt(g_object_new(ADW_TYPE_APPLICATION, "application-id", app_id.c_str(),
                                                           "flags", G_APPLICATION_HANDLES_OPEN, nullptr));
 
@@ -308,7 +327,7 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
     connect_guarded<void(GApplication*)>(application.get(), "shutdown", [](GApplication*) { emit_shutdown(); });
 
     auto cell =
-        std::make_shared<ActivationCell>(ActivationCell{std::move(toolkit), std::move(hook), std::move(description)});
+        std::make_shared<ActivationCell>(ActivationCell{std::move(toolkit), std::move(hook), std::move(description), WeakRef()});
     auto cell_in_use = std::make_shared<bool>(false);
     connect_guarded<void(GApplication*)>(application.get(), "activate", [cell, cell_in_use](GApplication* app) {
         if (*cell_in_use) qel::panic("qel-toolkit-gtk: the activation cell is already borrowed");

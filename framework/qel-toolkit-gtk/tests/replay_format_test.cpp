@@ -13,7 +13,7 @@
 namespace qel_toolkit_gtk {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kFormatInf = std::numeric_limits<double>::infinity();
 
 // The current path of `cr` as "M x y L x y C ... Z" with %g numbers.
 std::string path_summary(cairo_t* cr) {
@@ -61,7 +61,7 @@ TEST(RecordWords, CodesAndKindsTruncateTowardZeroAndSaturate) {
                                            {7.999, 7},
                                            {kNaN, 0},
                                            {1e300, std::numeric_limits<std::int32_t>::max()},
-                                           {-kInf, std::numeric_limits<std::int32_t>::min()}}) {
+                                           {-kFormatInf, std::numeric_limits<std::int32_t>::min()}}) {
         EXPECT_EQ(decode_code(c.word), c.code) << c.word;
     }
 }
@@ -76,7 +76,7 @@ TEST(RecordWords, ColoursClampToTheUnsigned32BitRange) {
                                            {-1, 0},
                                            {kNaN, 0},
                                            {5e9, 0xFFFFFFFFu},
-                                           {kInf, 0xFFFFFFFFu}}) {
+                                           {kFormatInf, 0xFFFFFFFFu}}) {
         EXPECT_EQ(decode_color(c.word), c.color) << c.word;
     }
     EXPECT_TRUE(decode_flag(0.51));
@@ -103,10 +103,10 @@ TEST(NumberText, AcceptsFloatingPointTextAndNothingElse) {
                                            {".5", 0.5},
                                            {"1e3", 1000},
                                            {"1E-2", 0.01},
-                                           {"inf", kInf},
-                                           {"-infinity", -kInf},
-                                           {"1e400", kInf},
-                                           {"-1e400", -kInf},
+                                           {"inf", kFormatInf},
+                                           {"-infinity", -kFormatInf},
+                                           {"1e400", kFormatInf},
+                                           {"-1e400", -kFormatInf},
                                            {"1e-400", 0}}) {
         std::optional<double> parsed = parse_number(c.text);
         ASSERT_TRUE(parsed) << c.text;

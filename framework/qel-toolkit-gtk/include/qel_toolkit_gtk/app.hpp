@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct LaunchRecord {
 };
 using ActivateHook = std::move_only_function<void(LaunchRecord)>;
 
-// The application id used when `QEL_APP_ID` is unset or not UTF-8.
+// The application id used when `QEL_APP_ID` is unset, not UTF-8 or not a valid application id.
 inline constexpr const char* kBuiltinAppId = "org.tollivar.Qel";
 // The header allowance when a header bar measures nothing.
 inline constexpr int kDefaultHeaderHeight = 47;
@@ -43,6 +44,10 @@ void schedule_idle(qel_reactive::Task task);
 void schedule_timeout(std::uint32_t delay_ms, qel_reactive::Task task);
 
 std::vector<std::string> system_locale();
+
+// The application id for the configured value: the value when GLib accepts it as an application
+// id, else the built-in id (with a warning).
+std::string application_id_from(const std::optional<std::string>& configured);
 
 // The navigation-state store over the preference store: each key lives under "qel.nav." + key.
 std::shared_ptr<qel_core::nav::NavStore> make_nav_store();

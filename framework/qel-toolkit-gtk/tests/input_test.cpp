@@ -1,0 +1,171 @@
+// Key naming, the recognisers' arithmetic and the pressed-key table, without a display.
+
+#include "qel_toolkit_gtk/input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "qel_toolkit_gtk/events.hpp"
+
+namespace qel_toolkit_gtk::input {
+namespace {
+
+using qel_core::NativeEvent;
+using qel_spec::Key;
+using qel_spec::KeyInput;
+namespace event = qel_core::event;
+
+const auto kNone = GdkModifierType(0);
+
+TEST(KeyNaming, NamesKeysByTheTable) {
+    struct Row {
+        const char* name;
+        guint keyval;
+        GdkModifierType state;
+        std::optional<KeyInput> expected;
+    };
+    const Row rows[] = {
+        {"control c: the letter, no text", GDK_KEY_c, GDK_CONTROL_MASK, KeyInput{std::nullopt, Key::of_character(U'c'), 0, 10}},
+        {"shift a: the shifted letter with its text", GDK_KEY_A, GDK_SHIFT_MASK, KeyInput{"A", Key::of_character(U'A'), 0, 1}},
+        {"alt x: no text", GDK_KEY_x, GDK_ALT_MASK, KeyInput{std::nullopt, Key::of_character(U'x'), 0, 4}},
+        {"super a: not reported", GDK_KEY_a, GDK_SUPER_MASK, std::nullopt},
+        {"meta a: not reported", GDK_KEY_a, GDK_META_MASK, std::nullopt},
+        {"keypad left is ArrowLeft", GDK_KEY_KP_Left, kNone, KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), 0, 0}},
+        {"keypad enter is Enter", GDK_KEY_KP_Enter, kNone, KeyInput{std::nullopt, Key::named(Key::Tag::Enter), 0, 0}},
+        {"left tab is Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, KeyInput{std::nullopt, Key::named(Key::Tag::Tab), 0, 1}},
+        {"backspace and delete differ", GDK_KEY_BackSpace, kNone, KeyInput{std::nullopt, Key::named(Key::Tag::Backspace), 0, 0}},
+        {"F12", GDK_KEY_F12, kNone, KeyInput{std::nullopt, Key::function_key(12), 0, 0}},
+        {"space carries its text", GDK_KEY_space, kNone, KeyInput{" ", Key::of_character(U' '), 0, 0}},
+        {"e acute", GDK_KEY_eacute, kNone, KeyInput{"\u00e9", Key::of_character(U'\u00e9'), 0, 0}},
+        {"a bare modifier is no key", GDK_KEY_Shift_L, GDK_SHIFT_MASK, std::nullopt},
+    };
+    for (const Row& row : rows) EXPECT_EQ(key_name(row.keyval, row.state), row.expected) << row.name;
+}
+
+TEST(KeyNaming, HandlerNodesHearArrowsAlwaysAndDigitsWithoutCommandModifiers) {
+    EXPECT_EQ(handler_key_name(GDK_KEY_a, kNone), std::nullopt);
+    EXPECT_EQ(handler_key_name(GDK_KEY_5, kNone), (KeyInput{std::nullopt, Key::of_character(U'5'), 0, 0}));
+    EXPECT_EQ(handler_key_name(GDK_KEY_5, GDK_CONTROL_MASK), std::nullopt);
+    EXPECT_EQ(handler_key_name(GDK_KEY_Left, GDK_CONTROL_MASK),
+              (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), 0, 10}));
+    EXPECT_EQ(handler_key_name(GDK_KEY_KP_Down, kNone), (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowDown), 0, 0}));
+}
+
+TEST(KeyNaming, TheCoresEventNamesTheKeyOrCarriesTheCommittedText) {
+    EXPECT_EQ(key_event(*key_name(GDK_KEY_F5, kNone)).as<event::Key>()->name, "F5");
+    EXPECT_EQ(key_event(*key_name(GDK_KEY_c, GDK_CONTROL_MASK)).as<event::Key>()->name, "c");
+    KeyInput commit{"ab", Key::of_character(0), 0, 0};
+    EXPECT_EQ(key_event(commit).as<event::Key>()->name, "ab");
+}
+
+class Recorded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_event_sink([this](std::uint64_t target, NativeEvent e) { events.emplace_back(target, std::move(e)); });
+    }
+    void TearDown() override { replace_event_sink(nullptr); }
+    std::vector<event::Key> keys() const {
+        std::vector<event::Key> out;
+        for (const auto& [target, e] : events) {
+            if (const auto* key = e.as<event::Key>()) out.push_back(*key);
+        }
+        return out;
+    }
+    std::vector<std::pair<std::uint64_t, NativeEvent>> events;
+};
+
+TEST_F(Recorded, PressedKeysPairReleasesWithReportedPressesOnly) {
+    PressedKeys pressed;
+    pressed.report_down(7, 38, *key_name(GDK_KEY_a, kNone), pressed.held(38));
+    pressed.report_down(7, 38, *key_name(GDK_KEY_a, kNone), pressed.held(38));  // auto-repeat
+    pressed.report_up(7, 38, GDK_SHIFT_MASK);
+    pressed.report_up(7, 38, kNone);  // already released
+    pressed.report_up(7, 40, kNone);  // never reported
+    pressed.report_down(7, 39, *key_name(GDK_KEY_s, kNone), pressed.held(39));
+    pressed.clear();                  // focus went elsewhere
+    pressed.report_up(7, 39, kNone);
+    EXPECT_EQ(keys(), (std::vector<event::Key>{{"a", 0, 0}, {"a", 0, 1}, {"a", 1, 2}, {"s", 0, 0}}));
+}
+
+TEST(Rotation, StepsTakeTheShortWayAcrossHalfATurn) {
+    constexpr double pi = std::numbers::pi;
+    EXPECT_NEAR(rotation_step(0.2, 0.1), 0.1, 1e-12);
+    EXPECT_NEAR(rotation_step(-pi + 0.1, pi - 0.1), 0.2, 1e-12);
+    EXPECT_NEAR(rotation_step(pi - 0.1, -pi + 0.1), -0.2, 1e-12);
+    EXPECT_EQ(scroll_factor(GDK_SCROLL_UNIT_WHEEL), 40.0);
+    EXPECT_EQ(scroll_factor(GDK_SCROLL_UNIT_SURFACE), 1.0);
+}
+
+std::vector<event::Drag> drags(const PanStep& step) {
+    std::vector<event::Drag> out;
+    for (const NativeEvent& e : step.events) {
+        if (e.kind == qel_core::EventKind::Drag) out.push_back(*e.as<event::Drag>());
+    }
+    return out;
+}
+
+auto no_velocity() {
+    return []() -> std::optional<std::pair<double, double>> { return std::nullopt; };
+}
+
+TEST(Pan, AnAxisLockedPanDeniesTheOtherAxisAndAcceptsTies) {
+    PanRecogniser pan;
+    EXPECT_TRUE(pan.begin(10, 10, PanAxis::Horizontal).events.empty());
+    EXPECT_TRUE(pan.update(1, 1.5).events.empty());  // inside the dead zone
+    PanStep denied = pan.update(3, 9.5);
+    EXPECT_EQ(denied.claim, PanStep::Claim::Deny);
+    EXPECT_TRUE(denied.events.empty());
+    EXPECT_TRUE(pan.update(40, 0).events.empty());
+    EXPECT_TRUE(pan.end(40, 0, no_velocity()).events.empty());
+
+    pan.begin(10, 10, PanAxis::Horizontal);
+    PanStep tie = pan.update(4, 4);
+    EXPECT_EQ(tie.claim, PanStep::Claim::Claim);
+    EXPECT_EQ(drags(tie), (std::vector<event::Drag>{{10, 10, 0, 0, 0}, {14, 14, 4, 4, 1}}));
+}
+
+TEST(Pan, AFreePanBeginsAtOnceAndAFlingReportsItsVelocityBeforeTheEnd) {
+    PanRecogniser pan;
+    EXPECT_EQ(drags(pan.begin(5, 6, PanAxis::Free)), (std::vector<event::Drag>{{5, 6, 0, 0, 0}}));
+    EXPECT_EQ(pan.update(1, 0).claim, PanStep::Claim::None);
+    EXPECT_EQ(pan.update(3, 0).claim, PanStep::Claim::Claim);
+    pan.swipe(300, -20);
+    PanStep end = pan.end(8, 1, no_velocity());
+    ASSERT_EQ(end.events.size(), 2u);
+    EXPECT_EQ(end.events[0].kind, qel_core::EventKind::VelocityHint);
+    EXPECT_EQ(*end.events[0].as<event::Velocity>(), (event::Velocity{5, 300, -20}));
+    EXPECT_EQ(*end.events[1].as<event::Drag>(), (event::Drag{13, 7, 8, 1, 2}));
+
+    pan.begin(0, 0, PanAxis::Free);
+    pan.update(10, 0);
+    pan.cancel();
+    PanStep cancelled = pan.end(10, 0, [] { return std::optional<std::pair<double, double>>(std::pair{1.0, 1.0}); });
+    EXPECT_EQ(drags(cancelled), (std::vector<event::Drag>{{10, 0, 10, 0, 2}}));
+    EXPECT_EQ(cancelled.events.size(), 1u);
+}
+
+TEST(Touches, ContactsTakeTheSmallestFreeIdAndLeaveAfterTheyEnd) {
+    using Phase = event::TouchPhase;
+    std::vector<Contact> live;
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    auto touch = [&](const void* sequence, Phase phase, double x) {
+        return update_touch_points(live, Contact{true, sequence, 0, x, 0, phase});
+    };
+    EXPECT_EQ(*touch(&a, Phase::Began, 1), (std::vector<event::TouchPoint>{{0, 1, 0, Phase::Began}}));
+    EXPECT_EQ(*touch(&b, Phase::Began, 2),
+              (std::vector<event::TouchPoint>{{0, 1, 0, Phase::Unchanged}, {1, 2, 0, Phase::Began}}));
+    EXPECT_EQ(*touch(&a, Phase::Ended, 3),
+              (std::vector<event::TouchPoint>{{0, 3, 0, Phase::Ended}, {1, 2, 0, Phase::Unchanged}}));
+    EXPECT_EQ(*touch(&c, Phase::Began, 4),
+              (std::vector<event::TouchPoint>{{0, 4, 0, Phase::Began}, {1, 2, 0, Phase::Unchanged}}));
+    EXPECT_EQ(touch(&a, Phase::Moved, 5), std::nullopt);  // ended already
+    // The mouse is one contact without a sequence; moving it before a press reports nothing.
+    EXPECT_EQ(update_touch_points(live, Contact{false, nullptr, 0, 9, 9, Phase::Moved}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk::input
