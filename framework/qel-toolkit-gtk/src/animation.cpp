@@ -136,7 +136,9 @@ void apply_child_transform(GtkFixed* parent, GtkWidget* view, const ViewTransfor
     graphene_point_t point;
     if (transform.is_identity()) {
         point = GRAPHENE_POINT_INIT(origin.x, origin.y);
-        gtk_fixed_set_child_transform(parent, view, gsk_transform_translate(nullptr, &point));
+        GskTransform* moved = gsk_transform_translate(nullptr, &point);
+        gtk_fixed_set_child_transform(parent, view, moved);
+        gsk_transform_unref(moved);
         return;
     }
     const double w = width > 0 ? width : gtk_widget_get_width(view);
