@@ -24,6 +24,8 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/input.hpp"
+#include "qel_toolkit_gtk/label_style.hpp"
+#include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
 
@@ -87,7 +89,11 @@ void animations_setting_changed(GtkSettings* settings) {
 }
 
 void text_resolution_changed() {
-    add_idle(G_PRIORITY_DEFAULT_IDLE, [] { qel_core::text_scale_changed(); });
+    add_idle(G_PRIORITY_DEFAULT_IDLE, [] {
+        // Label sizes are in points; their pixel sizes follow the new resolution first.
+        reapply_label_styles();
+        qel_core::text_scale_changed();
+    });
 }
 
 // One appearance refresh per burst of style-manager notifications.
@@ -97,7 +103,7 @@ void appearance_changed() {
     state.appearance_pending = true;
     add_idle(G_PRIORITY_DEFAULT_IDLE, [] {
         startup_state().appearance_pending = false;
-        qel_core::refresh_appearance();
+        refresh_appearance_styles();
     });
 }
 
@@ -392,6 +398,20 @@ void hold_application(bool hold) {
     }
 }
 bool application_held() { return startup_state().application_held; }
+
+}  // namespace shell
+
+bool animations_disabled() {
+    // While the backend forces GTK's animations off, the user's own setting is the recorded one.
+    if (startup_state().recorded != 2) return startup_state().recorded == 0;
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return false;
+    gboolean enabled = TRUE;
+    g_object_get(settings, "gtk-enable-animations", &enabled, nullptr);
+    return enabled == FALSE;
+}
+
+namespace shell {
 
 bool main_key_pressed(unsigned keyval) {
     if (keyval != GDK_KEY_Escape) return false;

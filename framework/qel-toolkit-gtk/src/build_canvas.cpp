@@ -3,6 +3,7 @@
 // inside it.
 
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "builder_private.hpp"
 
@@ -38,6 +39,8 @@ GtkWidget* build_canvas(std::uint64_t node) {
         });
     gtk_widget_add_controller(canvas, GTK_EVENT_CONTROLLER(press));
 
+    attach_im_context(canvas);
+    install_focus_css();
     gtk_widget_add_css_class(canvas, "qel-focusable");
     return canvas;
 }

@@ -8,6 +8,7 @@
 
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/label_style.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/view_records.hpp"
 #include "builder_private.hpp"
@@ -156,8 +157,14 @@ GtkWidget* build_label(const leaves::LabelProps& props, std::uint64_t node) {
     gtk_label_set_yalign(GTK_LABEL(label), 0.0F);
     gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
 
-    store_label_state(label, label_state_from(props, label));
+    std::shared_ptr<LabelState> state = label_state_from(props, label);
+    const LabelState snapshot = *state;
+    store_label_state(label, std::move(state));
+    apply_label_state(label, snapshot);
     if (props.dim != 0) gtk_widget_add_css_class(label, "dim-label");
+    // Runs with a link must take presses, though a label otherwise never does.
+    if (std::any_of(props.runs.begin(), props.runs.end(), [](const qel_spec::TextRun& run) { return run.link.has_value(); }))
+        gtk_widget_set_can_target(label, TRUE);
 
     // The element decides what a link does; GTK must not open it.
     connect_guarded<gboolean(GtkLabel*, const char*)>(

@@ -9,6 +9,8 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/view_records.hpp"
 #include "builder_private.hpp"
 
@@ -41,6 +43,7 @@ void on_button_clicked(GtkButton* button, std::uint64_t node) {
 
 GtkWidget* build_button(const leaves::ButtonProps& props, std::uint64_t node) {
     GtkWidget* button = gtk_button_new_with_label(props.title.c_str());
+    (void)apply_button_style(button, props.look);
     gtk_widget_set_sensitive(button, props.enabled != 0);
 
     const bool selected = props.selected != 0;
@@ -69,9 +72,9 @@ GtkWidget* build_toggle(const leaves::ToggleProps& props, std::uint64_t node) {
     GtkWidget* toggle = gtk_switch_new();
     gtk_switch_set_active(GTK_SWITCH(toggle), props.on != 0);
     gtk_widget_set_sensitive(toggle, props.enabled != 0);
-    // Reported whoever flips it: the pieces compare with the value they hold, so an update that
-    // moves the switch comes back as no change.
+    // Only the user's flips are reported: an update sets the switch with the toggle flag raised.
     connect_guarded<void(GObject*, GParamSpec*)>(toggle, "notify::active", [node](GObject* object, GParamSpec*) {
+        if (toggle_update_flag().raised()) return;
         emit_event(node, native_event::toggle(gtk_switch_get_active(GTK_SWITCH(object)) != FALSE));
     });
     add_focus_reporting(toggle, node);
@@ -156,7 +159,9 @@ GtkWidget* build_image(const qel_pieces::image::ImageProps& props) {
     state->template_flag = props.flags[1];
     state->adaptive = props.flags[2];
     // A record this replaces is released as the statement ends, after the table's borrow.
+    const ImageState snapshot = *state;
     (void)toolkit_state().image_tints.insert(picture, std::move(state));
+    load_picture(picture, snapshot);
     return picture;
 }
 

@@ -47,12 +47,14 @@ ObjectRef build_recognised(std::string_view kind, const AnyValue& props, Build&&
 }
 
 enum Kind : qel_spec::BuiltinKind {
+    kContainer = 0,
     kLabel = 1,
     kButton = 2,
     kToggle = 3,
     kSlider = 4,
     kTextField = 5,
     kDivider = 8,
+    kScroll = 9,
     kImage = 10,
     kProgress = 11,
     kCanvas = 12,
@@ -69,6 +71,10 @@ struct UpdateFlags {
 ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue& props, qel_core::NodeId node) {
     const std::uint64_t id = node.to_u64();
     switch (qel_spec::kind_index(kind)) {
+        case kContainer:
+            return own_widget(detail::build_container(props.get_if<qel_draw::decorators::ContainerProps>()));
+        case kScroll:
+            return own_widget(detail::build_scroll(props.get_if<qel_pieces::containers::ScrollProps>()));
         case kLabel:
             return build_recognised<leaves::LabelProps>(
                 kind, props, [&](const leaves::LabelProps& p) { return detail::build_label(p, id); });

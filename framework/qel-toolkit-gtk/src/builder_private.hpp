@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "qel_draw/container_props.hpp"
+#include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/image.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
@@ -21,6 +23,11 @@ GtkWidget* build_divider(bool vertical);
 GtkWidget* build_image(const qel_pieces::image::ImageProps& props);
 GtkWidget* build_progress(const qel_pieces::leaves::ProgressProps& props);
 GtkWidget* build_canvas(std::uint64_t node);
+// Props of another type give the plain container, or a vertical scroll view reporting nothing.
+GtkWidget* build_container(const qel_draw::decorators::ContainerProps* props);
+GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props);
+// The canvas's input-method context, focused with the canvas.
+void attach_im_context(GtkWidget* canvas);
 
 // A focus controller on `widget` whose "enter" and "leave" report focus in and out for `node`.
 void add_focus_reporting(GtkWidget* widget, std::uint64_t node);

@@ -26,12 +26,12 @@ namespace qel_toolkit_gtk {
 
 namespace {
 
-// Pango weights of the CSS weight classes 100..900. Not the identity: CSS 100 gives ultralight and
-// 200 thin, 800 and 900 give heavy and ultraheavy. Text measurement describes fonts through the same
-// table, so a text measures the size it is drawn at.
+// Pango weights of the CSS weight classes 100..900: class i is CSS weight 100 × (i + 1), which is
+// also Pango's number for it (100 thin, 200 ultralight, 800 ultrabold, 900 heavy). Text measurement
+// describes fonts through the same table, so a text measures the size it is drawn at.
 constexpr std::array<PangoWeight, 9> kClassWeights = {
-    PANGO_WEIGHT_ULTRALIGHT, PANGO_WEIGHT_THIN, PANGO_WEIGHT_LIGHT, PANGO_WEIGHT_NORMAL,     PANGO_WEIGHT_MEDIUM,
-    PANGO_WEIGHT_SEMIBOLD,   PANGO_WEIGHT_BOLD, PANGO_WEIGHT_HEAVY, PANGO_WEIGHT_ULTRAHEAVY,
+    PANGO_WEIGHT_THIN,     PANGO_WEIGHT_ULTRALIGHT, PANGO_WEIGHT_LIGHT,     PANGO_WEIGHT_NORMAL, PANGO_WEIGHT_MEDIUM,
+    PANGO_WEIGHT_SEMIBOLD, PANGO_WEIGHT_BOLD,       PANGO_WEIGHT_ULTRABOLD, PANGO_WEIGHT_HEAVY,
 };
 
 // The family of the desktop's interface font, read from GTK's settings at every call; none before

@@ -6,6 +6,7 @@
 
 #include "qel/saturating.hpp"
 #include "qel_spec/hooks.hpp"
+#include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "widgets_private.hpp"
@@ -124,7 +125,11 @@ void store_position(GtkWidget* view, Frame frame) {
 void apply_fixed_frame(GtkFixed* parent, GtkWidget* view, Frame frame) {
     store_position(view, frame);
     gtk_fixed_move(parent, view, frame.x, frame.y);
+    // A rotated or scaled view keeps its transform, rebuilt about the new origin and size.
+    if (ViewTransform transform = current_transform(view); !transform.is_identity())
+        apply_child_transform(parent, view, transform, frame.width, frame.height);
     gtk_widget_set_size_request(view, size_request_length(frame.width), size_request_length(frame.height));
+    refresh_size_dependent_css(view, frame.width, frame.height);
 }
 
 void set_view_frame(GtkWidget* view, Frame frame) {

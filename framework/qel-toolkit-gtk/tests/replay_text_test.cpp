@@ -24,11 +24,11 @@ TEST(FontDescription, WeightClassesMapToPangoWeights) {
     };
     std::vector<Case> cases = {
         {0, PANGO_WEIGHT_NORMAL},       {-5, PANGO_WEIGHT_NORMAL},    {std::nan(""), PANGO_WEIGHT_NORMAL},
-        {100, PANGO_WEIGHT_ULTRALIGHT}, {200, PANGO_WEIGHT_THIN},     {300, PANGO_WEIGHT_LIGHT},
-        {400, PANGO_WEIGHT_NORMAL},     {500, PANGO_WEIGHT_MEDIUM},   {600, PANGO_WEIGHT_SEMIBOLD},
-        {700, PANGO_WEIGHT_BOLD},       {800, PANGO_WEIGHT_HEAVY},    {900, PANGO_WEIGHT_ULTRAHEAVY},
-        {1, PANGO_WEIGHT_ULTRALIGHT},   {649, PANGO_WEIGHT_SEMIBOLD}, {650, PANGO_WEIGHT_BOLD},
-        {1e9, PANGO_WEIGHT_ULTRAHEAVY},
+        {100, PANGO_WEIGHT_THIN},       {200, PANGO_WEIGHT_ULTRALIGHT}, {300, PANGO_WEIGHT_LIGHT},
+        {400, PANGO_WEIGHT_NORMAL},     {500, PANGO_WEIGHT_MEDIUM},     {600, PANGO_WEIGHT_SEMIBOLD},
+        {700, PANGO_WEIGHT_BOLD},       {800, PANGO_WEIGHT_ULTRABOLD},  {900, PANGO_WEIGHT_HEAVY},
+        {1, PANGO_WEIGHT_THIN},         {649, PANGO_WEIGHT_SEMIBOLD},   {650, PANGO_WEIGHT_BOLD},
+        {1e9, PANGO_WEIGHT_HEAVY},
     };
     for (const Case& c : cases) {
         FontDescription font = font_description({"", c.css, false}, 12);

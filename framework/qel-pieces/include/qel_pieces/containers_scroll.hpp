@@ -2,6 +2,7 @@
 // The standalone scroll piece: a "qel.scroll" element around one content child, whose offset can
 // be bound both ways without echoing the user's own scrolling back to the view.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -27,6 +28,16 @@ struct ScrollOptions {
     // Follows the horizontal and vertical offsets the view reports.
     std::optional<qel_reactive::Signal<std::pair<double, double>>> position;
     ChildBuilder content;
+};
+
+// The props of a "qel.scroll" element that scrolls otherwise than vertically with indicators, or
+// reports its offset or scrolling phase; a scroll element with other props is a plain vertical one.
+struct ScrollProps {
+    std::uint8_t horizontal = 0;
+    std::uint8_t hide_indicators = 0;
+    std::uint8_t report_offset = 0;
+    std::uint8_t report_phase = 0;
+    friend bool operator==(const ScrollProps&, const ScrollProps&) = default;
 };
 
 // Scrolls the view to an offset along its axis.

@@ -57,6 +57,10 @@ void install_nav_store();
 // the standard header allowance when there is a header and no capture scale (never below 0).
 std::pair<double, double> content_size_for(double width, double height, int header_height, bool capture_sizing);
 
+// Whether the user asked for reduced motion: the system setting the backend recorded before forcing
+// GTK's animations off, else GTK's current setting.
+bool animations_disabled();
+
 namespace shell {
 
 // Whether closing the main window only asks the core (held) or quits the application.

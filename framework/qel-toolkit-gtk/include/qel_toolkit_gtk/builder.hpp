@@ -50,6 +50,11 @@ void track_label_selection(GtkWidget* label, std::uint64_t node);
 // The slider step: the given step, else a thousandth of the range; never below 1e-9.
 double slider_step(double minimum, double maximum, std::optional<double> step);
 
+// Whether a custom-surface container draws a background of its own; none when nothing is recorded.
+std::optional<bool> container_has_background(GtkWidget* container);
+// The input-method context of a canvas, null for any other widget.
+GtkIMContext* canvas_im_context(GtkWidget* canvas);
+
 // Raised while the backend writes a slider's value or a text field's text from an update, so the
 // change is not reported back as the user's. One of each per UI thread.
 const UpdatingFlag& slider_update_flag();

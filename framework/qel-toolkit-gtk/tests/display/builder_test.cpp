@@ -443,6 +443,8 @@ TEST_F(BuilderOnDisplay, ASelectableLabelReportsByteRangesOnlyWhenTheSelectionCh
     leaves::LabelProps props;
     props.text = "\u00e9a!";
     props.reports_selection = 1;
+    // Wrapping, so the unallocated label is not ellipsized (an ellipsized label drops its selection).
+    props.wrap = 1;
     ObjectRef view = build("qel.label", props);
     auto* label = view.as<GtkLabel>();
     gtk_label_set_selectable(label, TRUE);

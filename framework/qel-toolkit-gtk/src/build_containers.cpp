@@ -1,0 +1,111 @@
+// The containers, scroll views and the canvas's input-method context.
+
+#include <memory>
+
+#include "qel_pieces/containers_scroll.hpp"
+#include "qel_toolkit_gtk/builder.hpp"
+#include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/registries.hpp"
+#include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+#include "builder_private.hpp"
+
+namespace qel_toolkit_gtk {
+
+namespace {
+
+// The surface byte of a container: 0 a card, 1 the window background, anything else (and no byte
+// at all) a surface styled from the props.
+constexpr std::uint8_t kCardSurface = 0;
+constexpr std::uint8_t kBackgroundSurface = 1;
+
+struct ContainerTables {
+    // Whether a custom-surface container draws a background of its own.
+    qel_spec::WidgetMap<bool> has_background;
+    qel_spec::WidgetMap<ObjectRef> im_contexts;
+    bool scroll_css_installed = false;
+};
+
+ContainerTables& container_tables() { return PerThread<ContainerTables>::get(); }
+
+constexpr std::string_view kScrollCss =
+    "scrolledwindow.qel-scroll, scrolledwindow.qel-scroll > viewport { background: none; }";
+
+}  // namespace
+
+std::optional<bool> container_has_background(GtkWidget* container) {
+    return container_tables().has_background.get(container);
+}
+
+GtkIMContext* canvas_im_context(GtkWidget* canvas) {
+    std::optional<ObjectRef> context = container_tables().im_contexts.get(canvas);
+    return context ? context->as<GtkIMContext>() : nullptr;
+}
+
+namespace detail {
+
+GtkWidget* build_container(const qel_draw::decorators::ContainerProps* props) {
+    GtkWidget* container = new_qel_fixed();
+    if (props == nullptr) return container;
+    const std::uint8_t surface = props->reserved.value_or(255);
+    if (surface == kCardSurface) {
+        gtk_widget_add_css_class(container, "card");
+        return container;
+    }
+    if (surface == kBackgroundSurface) {
+        gtk_widget_add_css_class(container, "background");
+        input::mark_targetable(container);
+        if (props->corner_radius > 0 || props->clip) {
+            apply_fill_only(container, std::nullopt, props->corner_radius, props->corner_radius <= 0 || props->clip);
+        }
+        return container;
+    }
+    ViewDecoration decoration = derive_decoration(*props);
+    if (decoration.fill) {
+        (void)container_tables().has_background.insert(container, true);
+    } else if (props->corner_radius <= 0 && !props->clip) {
+        (void)container_tables().has_background.insert(container, false);
+    }
+    if (!decoration_is_empty(decoration)) apply_decoration(container, decoration);
+    return container;
+}
+
+GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props) {
+    const qel_pieces::containers::ScrollProps flags = props != nullptr ? *props : qel_pieces::containers::ScrollProps{};
+    GtkWidget* scroll = gtk_scrolled_window_new();
+    const GtkPolicyType axis = flags.hide_indicators != 0 ? GTK_POLICY_EXTERNAL : GTK_POLICY_AUTOMATIC;
+    if (flags.horizontal != 0) {
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), axis, GTK_POLICY_NEVER);
+    } else {
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, axis);
+    }
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), gtk_fixed_new());
+    ContainerTables& tables = container_tables();
+    if (!tables.scroll_css_installed) {
+        // Marked even without a display, so no later scroll view retries.
+        tables.scroll_css_installed = true;
+        (void)add_display_css(kScrollCss);
+    }
+    gtk_widget_add_css_class(scroll, "qel-scroll");
+    return scroll;
+}
+
+void attach_im_context(GtkWidget* canvas) {
+    ObjectRef context = ObjectRef::adopt(gtk_im_multicontext_new());
+    gtk_im_context_set_client_widget(context.as<GtkIMContext>(), canvas);
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    WeakRef weak(context.get());
+    connect_guarded<void(GtkEventControllerFocus*)>(focus, "enter", [weak](GtkEventControllerFocus*) {
+        if (ObjectRef live = weak.lock()) gtk_im_context_focus_in(live.as<GtkIMContext>());
+    });
+    connect_guarded<void(GtkEventControllerFocus*)>(focus, "leave", [weak](GtkEventControllerFocus*) {
+        if (ObjectRef live = weak.lock()) gtk_im_context_focus_out(live.as<GtkIMContext>());
+    });
+    gtk_widget_add_controller(canvas, focus);
+    (void)container_tables().im_contexts.insert(canvas, std::move(context));
+}
+
+}  // namespace detail
+
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,201 @@
+// Measuring texts and views, and listing font families.
+
+#include "qel_toolkit_gtk/measure.hpp"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "qel/saturating.hpp"
+#include "qel_toolkit_gtk/label_style.hpp"
+#include "qel_toolkit_gtk/registries.hpp"
+#include "qel_toolkit_gtk/state.hpp"
+
+namespace qel_toolkit_gtk {
+
+namespace {
+
+using Layout = qel::CHandle<PangoLayout, &g_object_unref>;
+using Context = qel::CHandle<PangoContext, &g_object_unref>;
+
+Context measuring_context() {
+    return Context(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+}
+
+std::pair<int, int> natural_size(GtkWidget* view) {
+    int width = 0;
+    int height = 0;
+    gtk_widget_measure(view, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &width, nullptr, nullptr);
+    gtk_widget_measure(view, GTK_ORIENTATION_VERTICAL, -1, nullptr, &height, nullptr, nullptr);
+    return {width, height};
+}
+
+// The natural size with the view's own size request lifted for the measurement.
+std::pair<int, int> unrequested_natural_size(GtkWidget* view, int for_width = -1) {
+    int request_width = -1;
+    int request_height = -1;
+    gtk_widget_get_size_request(view, &request_width, &request_height);
+    gtk_widget_set_size_request(view, -1, -1);
+    int width = 0;
+    int height = 0;
+    gtk_widget_measure(view, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &width, nullptr, nullptr);
+    gtk_widget_measure(view, GTK_ORIENTATION_VERTICAL, for_width, nullptr, &height, nullptr, nullptr);
+    gtk_widget_set_size_request(view, request_width, request_height);
+    return {width, height};
+}
+
+PangoEllipsizeMode ellipsize_for(std::uint8_t truncation) {
+    switch (truncation) {
+        case 1:
+            return PANGO_ELLIPSIZE_START;
+        case 2:
+            return PANGO_ELLIPSIZE_MIDDLE;
+        default:
+            return PANGO_ELLIPSIZE_END;
+    }
+}
+
+}  // namespace
+
+qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle& style, double size) {
+    Context context = measuring_context();
+    FontDescription font = font_description(style, size);
+    Layout layout(pango_layout_new(context.get()));
+    pango_layout_set_font_description(layout.get(), font.get());
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    PangoRectangle ink{};
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), &ink, &logical);
+    const int baseline = pango_layout_get_baseline(layout.get());
+
+    Layout capital(pango_layout_new(context.get()));
+    pango_layout_set_font_description(capital.get(), font.get());
+    pango_layout_set_single_paragraph_mode(capital.get(), TRUE);
+    pango_layout_set_text(capital.get(), "H", 1);
+    PangoRectangle capital_ink{};
+    pango_layout_get_extents(capital.get(), &capital_ink, nullptr);
+    const int cap_height = pango_layout_get_baseline(capital.get()) - capital_ink.y;
+
+    constexpr double kUnit = PANGO_SCALE;
+    return qel_spec::TextMetrics{ink.x / kUnit,     ink.y / kUnit,          ink.width / kUnit,
+                                 ink.height / kUnit, logical.width / kUnit, logical.height / kUnit,
+                                 baseline / kUnit,   cap_height / kUnit};
+}
+
+std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> proposed_width) {
+    if (!GTK_IS_LABEL(view)) {
+        auto [width, height] = natural_size(view);
+        return {static_cast<double>(width), static_cast<double>(height)};
+    }
+    std::optional<std::shared_ptr<LabelState>> found = toolkit_state().label_styles.get(view);
+    LabelState state;
+    state.wraps = true;
+    if (found && *found) state = **found;
+    Layout layout(pango_layout_new(gtk_widget_get_pango_context(view)));
+    if (state.runs) {
+        StyledText plain = *state.runs;
+        for (qel_spec::TextRun& run : plain.runs) run.link.reset();
+        const std::string markup = pango_markup_for_runs(plain, state, screen_dpi());
+        pango_layout_set_markup(layout.get(), markup.c_str(), -1);
+    } else {
+        pango_layout_set_text(layout.get(), gtk_label_get_text(GTK_LABEL(view)), -1);
+        pango_layout_set_attributes(layout.get(), gtk_label_get_attributes(GTK_LABEL(view)));
+    }
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+
+    double spacing = 0;
+    if (std::optional<int> units = letter_spacing_units(state.letter_spacing,
+                                                        font_pixel_size(state.style, screen_dpi()))) {
+        spacing = std::fmax(*units / static_cast<double>(PANGO_SCALE), 0.0);
+    }
+    int pixel_width = 0;
+    int pixel_height = 0;
+    pango_layout_get_pixel_size(layout.get(), &pixel_width, nullptr);
+    double width = pixel_width + std::ceil(spacing);
+    if (proposed_width && !std::isnan(*proposed_width)) width = std::fmin(width, *proposed_width);
+    pango_layout_set_width(layout.get(), qel::saturating_cast<int>(std::round(width * PANGO_SCALE)));
+
+    const std::uint32_t lines = state.wraps ? std::min<std::uint32_t>(state.line_limit, 2147483647U) : 1;
+    if (lines > 0) {
+        pango_layout_set_ellipsize(layout.get(), ellipsize_for(state.truncation));
+        if (state.wraps) pango_layout_set_height(layout.get(), -static_cast<int>(lines));
+    }
+    pango_layout_get_pixel_size(layout.get(), nullptr, &pixel_height);
+    double height = pixel_height;
+    if (state.wraps && lines > 0 && pango_layout_get_line_count(layout.get()) > static_cast<int>(lines)) {
+        PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+        for (std::uint32_t i = 0; i + 1 < lines && pango_layout_iter_next_line(iter);) ++i;
+        PangoRectangle line{};
+        pango_layout_iter_get_line_extents(iter, nullptr, &line);
+        pango_layout_iter_free(iter);
+        height = std::ceil((line.y + line.height) / static_cast<double>(PANGO_SCALE));
+    }
+    return {std::ceil(width), height};
+}
+
+std::pair<double, double> measure_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind,
+                                       qel_spec::SizeProposal proposal) {
+    const double proposed_width = proposal.width.value_or(0);
+    const double proposed_height = proposal.height.value_or(0);
+    if (kind == "qel.list" || kind == "qel.tree" || kind == "qel.canvas") return {proposed_width, proposed_height};
+    if (kind == "qel.divider") return {proposed_width, 1};
+    if (kind == "qel.label") return measure_label(view, proposal.width);
+    if (kind == "qel.picker") {
+        auto [width, height] = natural_size(view);
+        return {std::fmax(width, 60), std::fmax(height, 22)};
+    }
+    if (kind == "qel.slider" || kind == "qel.text_field") {
+        return {proposal.width.value_or(180), std::fmax(natural_size(view).second, 24)};
+    }
+    if (kind == "qel.progress") {
+        if (std::optional<double> size = spinner_sizes().get(view)) return {*size, *size};
+        return {proposal.width.value_or(180), std::fmax(natural_size(view).second, 6)};
+    }
+    if (kind == "qel.list_item") {
+        const int for_width = proposal.width ? qel::saturating_cast<int>(std::round(*proposal.width)) : -1;
+        auto [width, height] = unrequested_natural_size(view, for_width);
+        return {proposal.width.value_or(width), std::fmax(height, 44)};
+    }
+    if (const qel_spec::RendererEntry* entry = toolkit.renderer_for(kind); entry != nullptr && entry->measure) {
+        if (std::optional<std::pair<double, double>> measured = entry->measure(toolkit, view, proposal))
+            return *measured;
+    }
+    auto [width, height] = unrequested_natural_size(view);
+    return {static_cast<double>(width), static_cast<double>(height)};
+}
+
+std::uint8_t weight_class_of(int pango_weight) {
+    return qel_spec::font_weight_class(static_cast<std::uint16_t>(std::clamp(pango_weight, 100, 900)));
+}
+
+std::vector<FontFamilyRecord> font_families() {
+    Context context = measuring_context();
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_context_list_families(context.get(), &families, &count);
+    std::vector<FontFamilyRecord> out;
+    for (int i = 0; i < count; ++i) {
+        FontFamilyRecord record{pango_font_family_get_name(families[i]), {}};
+        PangoFontFace** faces = nullptr;
+        int face_count = 0;
+        pango_font_family_list_faces(families[i], &faces, &face_count);
+        for (int j = 0; j < face_count; ++j) {
+            FontDescription described(pango_font_face_describe(faces[j]));
+            const std::uint8_t weight = weight_class_of(pango_font_description_get_weight(described.get()));
+            const bool italic = pango_font_description_get_style(described.get()) != PANGO_STYLE_NORMAL;
+            std::string name = pango_font_face_get_face_name(faces[j]) != nullptr ? pango_font_face_get_face_name(faces[j])
+                                                                                  : "";
+            if (name.empty()) name = qel_spec::font_face_name(weight, italic);
+            record.faces.push_back(FontFace{std::move(name), italic, weight});
+        }
+        g_free(faces);
+        out.push_back(std::move(record));
+    }
+    g_free(families);
+    return out;
+}
+
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,315 @@
+// Views after they are built: each kind takes an update and shows it without reporting it back as
+// the user's input; containers place children at their frames; labels carry their attributes and
+// markup; text measures as Pango lays it out; animations end at their target on the frame clock.
+
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/inputs.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_toolkit_gtk/animation.hpp"
+#include "qel_toolkit_gtk/builder.hpp"
+#include "qel_toolkit_gtk/children.hpp"
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/label_style.hpp"
+#include "qel_toolkit_gtk/measure.hpp"
+#include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/updates.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+#include "main_loop.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+namespace leaves = qel_pieces::leaves;
+using qel_core::AnyValue;
+using qel_core::NativeEvent;
+
+constexpr qel_core::NodeId kViewNode{5, 1};
+
+class ViewsOnDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
+    void SetUp() override {
+        set_event_sink([this](std::uint64_t, NativeEvent event) { reported_.push_back(std::move(event)); });
+    }
+    void TearDown() override {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        replace_event_sink(nullptr);
+    }
+    ObjectRef build(std::string_view kind, AnyValue props) { return build_view(toolkit_, kind, props, kViewNode); }
+
+    GtkToolkit toolkit_;
+    std::vector<NativeEvent> reported_;
+};
+
+// Where the child's origin lands in its GtkFixed (GTK 4.8's own position getter answers 0 for
+// every moved child).
+graphene_point_t placed_origin(GtkWidget* parent, GtkWidget* view) {
+    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
+    graphene_point_t placed = origin;
+    if (GskTransform* transform = gtk_fixed_get_child_transform(GTK_FIXED(parent), view))
+        gsk_transform_transform_point(transform, &origin, &placed);
+    return placed;
+}
+
+// Runs the main loop, waking for frames, until `done()` or a bounded number of wake-ups.
+template <class Done>
+bool run_frames_until(Done done) {
+    for (int i = 0; i < 5000 && !done(); ++i) g_main_context_iteration(nullptr, TRUE);
+    return done();
+}
+
+struct UpdateCase {
+    const char* kind;
+    AnyValue props;
+    AnyValue update;
+    std::function<bool(GtkWidget*)> shows;
+};
+
+TEST_F(ViewsOnDisplay, EveryKindShowsItsUpdateAndReportsNothingBack) {
+    leaves::LabelProps label;
+    label.text = "old";
+    leaves::ToggleProps toggle;
+    leaves::SliderProps slider;
+    slider.maximum = 10;
+    leaves::TextFieldProps field;
+    field.text = "old";
+    leaves::ProgressProps bar;
+    bar.has_value = 1;
+    bar.value = 0.25;
+    leaves::ProgressProps spinner;
+    spinner.spinning = 0;
+    leaves::ButtonProps button;
+    button.title = "old";
+    const UpdateCase cases[] = {
+        {"qel.label", label, leaves::LabelUpdate{leaves::LabelUpdate::TextOnly{"new"}},
+         [](GtkWidget* w) { return std::string(gtk_label_get_text(GTK_LABEL(w))) == "new"; }},
+        {"qel.toggle", toggle, leaves::InputUpdate{true},
+         [](GtkWidget* w) { return gtk_switch_get_active(GTK_SWITCH(w)) != FALSE; }},
+        {"qel.toggle", toggle, leaves::EnabledUpdate{0}, [](GtkWidget* w) { return !gtk_widget_get_sensitive(w); }},
+        {"qel.slider", slider, leaves::InputUpdate{4.0},
+         [](GtkWidget* w) { return gtk_range_get_value(GTK_RANGE(w)) == 4.0; }},
+        {"qel.text_field", field, leaves::InputUpdate{std::string("new")},
+         [](GtkWidget* w) { return std::string(gtk_editable_get_text(GTK_EDITABLE(w))) == "new"; }},
+        {"qel.text_field", field, leaves::PlaceholderUpdate{"hint"},
+         [](GtkWidget* w) { return std::string(gtk_entry_get_placeholder_text(GTK_ENTRY(w))) == "hint"; }},
+        {"qel.progress", bar, leaves::ProgressUpdate{leaves::ProgressUpdate::Value{0.75}},
+         [](GtkWidget* w) { return gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(w)) == 0.75; }},
+        {"qel.progress", spinner, leaves::ProgressUpdate{leaves::ProgressUpdate::Spinning{1}},
+         [](GtkWidget* w) { return gtk_spinner_get_spinning(GTK_SPINNER(w)) != FALSE; }},
+        {"qel.button", button, leaves::ButtonUpdate{leaves::ButtonUpdate::Title{"new"}},
+         [](GtkWidget* w) { return std::string(gtk_button_get_label(GTK_BUTTON(w))) == "new"; }},
+        {"qel.button", button, leaves::ButtonUpdate{leaves::ButtonUpdate::Selected{1}},
+         [](GtkWidget* w) { return (gtk_widget_get_state_flags(w) & GTK_STATE_FLAG_CHECKED) != 0; }},
+        {"qel.button", button,
+         leaves::ButtonUpdate{leaves::ButtonUpdate::Tint{Color::literal({1, 0.5, 0, 1})}},
+         [](GtkWidget* w) { return gtk_widget_has_css_class(w, "qel-tint-ff7f00"); }},
+    };
+    for (const UpdateCase& c : cases) {
+        ObjectRef view = build(c.kind, c.props);
+        reported_.clear();
+        update_view(toolkit_, view.as<GtkWidget>(), c.kind, c.update);
+        EXPECT_TRUE(c.shows(view.as<GtkWidget>())) << c.kind;
+        EXPECT_TRUE(reported_.empty()) << c.kind << " reported its own update";
+    }
+}
+
+TEST_F(ViewsOnDisplay, EqualitySkipsAndWrongUpdatesChangeNothing) {
+    leaves::SliderProps slider;
+    slider.maximum = 1;
+    slider.value = 0.5;
+    ObjectRef scale = build("qel.slider", slider);
+    update_view(toolkit_, scale.as<GtkWidget>(), "qel.slider", leaves::InputUpdate{0.5005});
+    EXPECT_DOUBLE_EQ(gtk_range_get_value(scale.as<GtkRange>()), 0.5);
+    update_view(toolkit_, scale.as<GtkWidget>(), "qel.slider", leaves::InputUpdate{0.502});
+    EXPECT_DOUBLE_EQ(gtk_range_get_value(scale.as<GtkRange>()), 0.502);
+
+    leaves::ProgressProps bar;
+    bar.has_value = 1;
+    bar.value = 0.5;
+    ObjectRef progress = build("qel.progress", bar);
+    update_view(toolkit_, progress.as<GtkWidget>(), "qel.progress",
+                leaves::ProgressUpdate{leaves::ProgressUpdate::Value{0.50005}});
+    EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(progress.as<GtkProgressBar>()), 0.5);
+
+    // A label update sent to a switch, and a kind nobody knows, are ignored.
+    ObjectRef toggle = build("qel.toggle", leaves::ToggleProps{});
+    update_view(toolkit_, toggle.as<GtkWidget>(), "qel.toggle", leaves::LabelUpdate{});
+    update_view(toolkit_, toggle.as<GtkWidget>(), "qel.gauge", leaves::InputUpdate{true});
+    EXPECT_FALSE(gtk_switch_get_active(toggle.as<GtkSwitch>()));
+    EXPECT_TRUE(reported_.empty());
+
+    // The user's own flip is still reported.
+    gtk_switch_set_active(toggle.as<GtkSwitch>(), TRUE);
+    ASSERT_EQ(reported_.size(), 1U);
+    EXPECT_EQ(reported_[0].kind, qel_core::EventKind::SwitchFlipped);
+}
+
+TEST_F(ViewsOnDisplay, ContainersPlaceChildrenAtFramesAndKeepTransforms) {
+    ObjectRef container = build("qel.container", qel_pieces::decorators::ContainerProps{});
+    ObjectRef child = build("qel.container", qel_pieces::decorators::ContainerProps{});
+    auto* parent = container.as<GtkWidget>();
+    auto* view = child.as<GtkWidget>();
+    attach_child(parent, view, 0);
+    ASSERT_EQ(gtk_widget_get_parent(view), parent);
+
+    struct FrameCase {
+        double width;
+        int requested;
+    };
+    for (const FrameCase& c : {FrameCase{-3, 0}, FrameCase{10.5, 11}, FrameCase{10.2, 10}}) {
+        set_view_frame(view, Frame{4, 6, c.width, 20}, std::nullopt);
+        int width = 0;
+        gtk_widget_get_size_request(view, &width, nullptr);
+        EXPECT_EQ(width, c.requested) << c.width;
+    }
+    EXPECT_EQ(placed_origin(parent, view).x, 4);
+    EXPECT_EQ(placed_origin(parent, view).y, 6);
+
+    // A rotated view keeps its rotation when it moves: the transform is rebuilt at the new origin.
+    ViewTransform rotated;
+    rotated.rotation = 90;
+    animate_position(view, rotated, std::nullopt, 10, 20);
+    set_view_frame(view, Frame{30, 40, 10, 20}, std::nullopt);
+    const graphene_point_t placed = placed_origin(parent, view);
+    // The top-left corner turns about the centre (35, 50): it lands at (45, 45).
+    EXPECT_NEAR(placed.x, 45, 1e-3);
+    EXPECT_NEAR(placed.y, 45, 1e-3);
+
+    // Right to left reaches a button's inner label but never the children of a container.
+    leaves::ButtonProps props;
+    props.title = "Go";
+    ObjectRef button = build("qel.button", props);
+    apply_direction(button.as<GtkWidget>(), "qel.button", 1);
+    GtkWidget* inner = gtk_widget_get_first_child(button.as<GtkWidget>());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(gtk_widget_get_direction(inner), GTK_TEXT_DIR_RTL);
+    apply_direction(parent, "qel.container", 1);
+    EXPECT_EQ(gtk_widget_get_direction(parent), GTK_TEXT_DIR_RTL);
+    EXPECT_NE(gtk_widget_get_direction(view), GTK_TEXT_DIR_RTL);
+    detach_child(parent, view);
+    EXPECT_EQ(gtk_widget_get_parent(view), nullptr);
+}
+
+TEST_F(ViewsOnDisplay, SurfacesGetOneClassAndProviderAndCustomSurfacesRecordTheirBackground) {
+    qel_pieces::decorators::ContainerProps props;
+    props.background = Paint(Color::literal({0, 0, 1, 1}));
+    props.corner_radius = 8;
+    ObjectRef container = build("qel.container", props);
+    auto* view = container.as<GtkWidget>();
+    EXPECT_EQ(container_has_background(view), std::optional<bool>(true));
+    ASSERT_TRUE(view_decoration(view).has_value());
+    apply_fill_only(view, Paint(Color::literal({1, 0, 0, 1})), 2, false);
+    int surface_classes = 0;
+    char** classes = gtk_widget_get_css_classes(view);
+    for (char** name = classes; *name != nullptr; ++name) surface_classes += std::string_view(*name).starts_with("qel-surface-");
+    g_strfreev(classes);
+    EXPECT_EQ(surface_classes, 1);
+    std::optional<SurfaceStyle> entry = toolkit_state().surface_styles.get(view);
+    ASSERT_TRUE(entry && entry->css);
+    EXPECT_NE(entry->css->find("rgba(255,0,0,1)"), std::string::npos);
+
+    // A card and a plain container get no surface of their own.
+    qel_pieces::decorators::ContainerProps card;
+    card.reserved = 0;
+    ObjectRef carded = build("qel.container", card);
+    EXPECT_TRUE(gtk_widget_has_css_class(carded.as<GtkWidget>(), "card"));
+    EXPECT_FALSE(view_decoration(carded.as<GtkWidget>()).has_value());
+}
+
+TEST_F(ViewsOnDisplay, StyledLabelsCarryMarkupAndPlainOnesAttributes) {
+    leaves::LabelProps props;
+    props.text = "bold move";
+    props.style.font = 4;
+    ObjectRef plain = build("qel.label", props);
+    PangoAttrList* attributes = gtk_label_get_attributes(plain.as<GtkLabel>());
+    ASSERT_NE(attributes, nullptr);
+    PangoAttrIterator* iter = pango_attr_list_get_iterator(attributes);
+    auto* weight = reinterpret_cast<PangoAttrInt*>(pango_attr_iterator_get(iter, PANGO_ATTR_WEIGHT));
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(weight->value, PANGO_WEIGHT_SEMIBOLD);
+    pango_attr_iterator_destroy(iter);
+
+    qel_spec::TextRun run;
+    run.start = 0;
+    run.end = 4;
+    run.link = "https://example.org/";
+    props.runs = {run};
+    ObjectRef linked = build("qel.label", props);
+    EXPECT_EQ(std::string(gtk_label_get_text(linked.as<GtkLabel>())), "bold move");
+    EXPECT_NE(std::string(gtk_label_get_label(linked.as<GtkLabel>())).find("weight=\"600\""), std::string::npos);
+    EXPECT_TRUE(gtk_widget_get_can_target(linked.as<GtkWidget>()));
+}
+
+TEST_F(ViewsOnDisplay, TextMeasuresAsPangoLaysItOut) {
+    const CanvasTextStyle style{"", 400, false};
+    const qel_spec::TextMetrics metrics = measure_text("Hg", style, 20);
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoLayout* layout = pango_layout_new(context);
+    FontDescription font = font_description(style, 20);
+    pango_layout_set_font_description(layout, font.get());
+    pango_layout_set_text(layout, "Hg", -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    EXPECT_DOUBLE_EQ(metrics.width, logical.width / 1024.0);
+    EXPECT_GT(metrics.height, 20);
+    EXPECT_GT(metrics.baseline, metrics.cap_height);
+    g_object_unref(layout);
+    g_object_unref(context);
+    EXPECT_EQ(measure_text("", style, 20).width, 0);
+    EXPECT_GT(measure_text("", style, 20).height, 0);
+
+    leaves::LabelProps props;
+    props.text = "one two three four five six seven eight nine ten eleven twelve";
+    props.style.font = 6;
+    props.wrap = 1;
+    props.max_lines = 2;
+    ObjectRef label = build("qel.label", props);
+    const auto [wide_width, one_line] = measure_view(toolkit_, label.as<GtkWidget>(), "qel.label", {4000.0, {}});
+    const auto [narrow_width, two_lines] = measure_view(toolkit_, label.as<GtkWidget>(), "qel.label", {60.0, {}});
+    EXPECT_LE(narrow_width, 60);
+    EXPECT_GT(two_lines, one_line);
+    EXPECT_LT(two_lines, 3 * one_line);
+    EXPECT_EQ(measure_view(toolkit_, label.as<GtkWidget>(), "qel.divider", {}), std::make_pair(0.0, 1.0));
+}
+
+TEST_F(ViewsOnDisplay, AnimationsEndAtTheirTargetOnTheFrameClock) {
+    GtkWidget* window = gtk_window_new();
+    ObjectRef root = ObjectRef::retain(new_qel_fixed());
+    gtk_window_set_child(GTK_WINDOW(window), root.as<GtkWidget>());
+    ObjectRef child = build("qel.container", qel_pieces::decorators::ContainerProps{});
+    attach_child(root.as<GtkWidget>(), child.as<GtkWidget>(), 0);
+    set_view_frame(child.as<GtkWidget>(), Frame{0, 0, 10, 10}, std::nullopt);
+    gtk_window_present(GTK_WINDOW(window));
+    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_mapped(child.as<GtkWidget>()); }));
+
+    qel_spec::Animation animation;
+    animation.duration_ms = 50;
+    animate_opacity(child.as<GtkWidget>(), animation, 0.2);
+    set_view_frame(child.as<GtkWidget>(), Frame{30, 10, 10, 10}, animation);
+    // Still where it was: the change runs on the frame clock.
+    EXPECT_EQ(placed_origin(root.as<GtkWidget>(), child.as<GtkWidget>()).x, 0);
+    EXPECT_TRUE(run_frames_until([&] {
+        return placed_origin(root.as<GtkWidget>(), child.as<GtkWidget>()).x == 30 &&
+               gtk_widget_get_opacity(child.as<GtkWidget>()) == 0.2;
+    }));
+
+    // One frame callback, once.
+    int calls = 0;
+    qel_core::tree::Subscription handle = add_frame_callback(child.as<GtkWidget>(), [&](double) { ++calls; });
+    EXPECT_TRUE(run_frames_until([&] { return calls == 1; }));
+    handle.reset();
+    gtk_window_destroy(GTK_WINDOW(window));
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
