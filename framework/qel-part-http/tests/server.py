@@ -46,6 +46,8 @@ def parse_digest(value):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes; without this each answer waits on a delayed ACK.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
