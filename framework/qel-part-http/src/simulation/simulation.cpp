@@ -134,17 +134,14 @@ private:
     }
 
     void pump() {
-        std::optional<std::uint64_t> bandwidth_probe;
         std::uint64_t front = 0;
         {
             std::lock_guard lock(mutex_);
             if (finished_ || delivery_scheduled_ || !head_delivered_) return;
             if (!queue_.empty() && credits_ == 0) return;
-            // A drop pending at this point fails at once, without waiting for credit.
             delivery_scheduled_ = true;
             front = queue_.empty() ? 0 : queue_.front().size();
         }
-        (void)bandwidth_probe;
         schedule_delivery(simulation_->transfer_time(front));
     }
 
