@@ -1,0 +1,70 @@
+#pragma once
+// The cookie jar: Set-Cookie headers parsed into cookies, the Cookie header of a request, and,
+// for a jar given a file, the persistent cookies written after every change (owner-only file in
+// an owner-only directory).
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_part_http/url.hpp"
+
+namespace qel_part_http {
+
+using SystemTime = std::chrono::system_clock::time_point;
+
+struct Cookie {
+    std::string name;
+    std::string value;
+    std::string domain;
+    std::string path;
+    std::optional<SystemTime> expires;
+    bool secure = false;
+    bool http_only = false;
+    bool host_only = true;
+    std::uint64_t creation = 0;
+
+    bool matches(SystemTime now, bool secure_request, std::string_view host, std::string_view path) const;
+    friend bool operator==(const Cookie&, const Cookie&) = default;
+};
+
+class CookieJar {
+public:
+    CookieJar() = default;
+    explicit CookieJar(std::filesystem::path file) : path_(std::move(file)) {}
+
+    // Stores a parsed cookie: it replaces the cookie of the same name, domain and path (keeping
+    // its creation number); one already expired only deletes. Expired cookies then go.
+    void store(Cookie cookie, SystemTime now);
+    void remove_expired(SystemTime now);
+    std::vector<Cookie> cookies() const;
+    const std::optional<std::filesystem::path>& path() const { return path_; }
+    // Writes the persistent cookies when the jar has a file; errors leave the old file in place.
+    void save() const;
+
+    std::mutex& mutex() const { return mutex_; }
+
+private:
+    friend std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url);
+    void remove_expired_locked(SystemTime now);
+
+    std::optional<std::filesystem::path> path_;
+    mutable std::mutex mutex_;
+    std::vector<Cookie> cookies_;
+    std::uint64_t next_creation_ = 0;
+};
+
+// Parses one Set-Cookie value received for `url`; nothing when the header is to be ignored.
+std::optional<Cookie> store_set_cookie(const Url& url, std::string_view header, SystemTime now);
+// The Cookie header value for a request to `url`, or nothing when no cookie applies.
+std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url);
+
+// An HTTP date in the IMF-fixdate, RFC 850 or asctime form.
+std::optional<SystemTime> parse_http_date(std::string_view text);
+
+}  // namespace qel_part_http

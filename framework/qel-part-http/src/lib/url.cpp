@@ -1,0 +1,506 @@
+#include "qel_part_http/url.hpp"
+
+#include <idn2.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <vector>
+
+#include <fmt/core.h>
+
+namespace qel_part_http {
+
+namespace {
+
+bool url_is_special(std::string_view scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
+           scheme == "file";
+}
+
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hex_value(char c) {
+    if (is_digit(c)) return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
+// Percent-encodes the bytes outside printable ASCII and those in `extra`.
+void append_encoded(std::string& out, std::string_view text, std::string_view extra) {
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || extra.find(c) != std::string_view::npos) {
+            out += fmt::format("%{:02X}", byte);
+        } else {
+            out += c;
+        }
+    }
+}
+
+constexpr std::string_view kPathEncode = "\"#<>?`{}";
+constexpr std::string_view kQueryEncode = "\"#<>";
+constexpr std::string_view kSpecialQueryEncode = "\"#<>'";
+constexpr std::string_view kFragmentEncode = "\"<>`";
+constexpr std::string_view kUserinfoEncode = "\"#<>?`{}/:;=@[\\]^|";
+
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
+            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// One IPv4 part: decimal, 0x-hex or 0-octal.
+std::optional<std::uint64_t> ipv4_number(std::string_view part) {
+    if (part.empty()) return std::nullopt;
+    int base = 10;
+    if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+        part.remove_prefix(2);
+        base = 16;
+    } else if (part.size() >= 2 && part[0] == '0') {
+        part.remove_prefix(1);
+        base = 8;
+    }
+    if (part.empty()) return 0;
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value, base);
+    if (error != std::errc() || end != part.data() + part.size()) return std::nullopt;
+    return value;
+}
+
+bool ends_in_number(std::string_view host) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= host.size(); ++i) {
+        if (i == host.size() || host[i] == '.') {
+            parts.push_back(host.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    std::string_view last = parts.back();
+    if (!last.empty() && std::ranges::all_of(last, is_digit)) return true;
+    return ipv4_number(last).has_value();
+}
+
+// Dotted IPv4 in the URL standard's forms; nullopt when it is not one, a failure flag when it
+// looks like one but is invalid.
+std::optional<std::optional<std::uint32_t>> parse_ipv4(std::string_view host) {
+    if (host.empty() || !ends_in_number(host)) return std::nullopt;
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= host.size(); ++i) {
+        if (i == host.size() || host[i] == '.') {
+            parts.push_back(host.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    if (parts.size() > 4) return std::optional<std::uint32_t>();
+    std::vector<std::uint64_t> numbers;
+    for (std::string_view part : parts) {
+        std::optional<std::uint64_t> number = ipv4_number(part);
+        if (!number) return std::optional<std::uint32_t>();
+        numbers.push_back(*number);
+    }
+    for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+        if (numbers[i] > 255) return std::optional<std::uint32_t>();
+    }
+    std::uint64_t limit = 1ull << (8 * (5 - numbers.size()));
+    if (numbers.back() >= limit) return std::optional<std::uint32_t>();
+    std::uint64_t address = numbers.back();
+    for (std::size_t i = 0; i + 1 < numbers.size(); ++i) address += numbers[i] << (8 * (3 - i));
+    return std::optional<std::uint32_t>(static_cast<std::uint32_t>(address));
+}
+
+std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view text) {
+    std::array<std::uint16_t, 8> pieces{};
+    std::size_t index = 0;
+    std::optional<std::size_t> compress;
+    std::size_t i = 0;
+    if (text.starts_with(':')) {
+        if (!text.starts_with("::")) return std::nullopt;
+        i = 2;
+        compress = index = 0;
+        if (text.size() == 2) return pieces;
+    }
+    while (i < text.size()) {
+        if (index == 8) return std::nullopt;
+        if (text[i] == ':') {
+            if (compress) return std::nullopt;
+            ++i;
+            compress = index;
+            continue;
+        }
+        std::uint32_t value = 0;
+        std::size_t length = 0;
+        while (length < 4 && i < text.size() && is_hex(text[i])) {
+            value = value * 16 + static_cast<std::uint32_t>(hex_value(text[i]));
+            ++i;
+            ++length;
+        }
+        if (i < text.size() && text[i] == '.') {
+            if (length == 0 || index > 6) return std::nullopt;
+            i -= length;
+            auto v4 = parse_ipv4(text.substr(i));
+            if (!v4 || !*v4 || std::ranges::count(text.substr(i), '.') != 3) return std::nullopt;
+            pieces[index++] = static_cast<std::uint16_t>(**v4 >> 16);
+            pieces[index++] = static_cast<std::uint16_t>(**v4 & 0xFFFF);
+            i = text.size();
+            break;
+        }
+        if (length == 0) return std::nullopt;
+        if (i < text.size()) {
+            if (text[i] != ':') return std::nullopt;
+            ++i;
+            if (i == text.size()) return std::nullopt;
+        }
+        pieces[index++] = static_cast<std::uint16_t>(value);
+    }
+    if (compress) {
+        std::size_t swaps = index - *compress;
+        std::size_t to = 7;
+        for (std::size_t k = 0; k < swaps; ++k, --to) std::swap(pieces[to], pieces[*compress + swaps - 1 - k]);
+    } else if (index != 8) {
+        return std::nullopt;
+    }
+    return pieces;
+}
+
+std::string serialize_ipv6(const std::array<std::uint16_t, 8>& pieces) {
+    // The longest run of two or more zero pieces is compressed.
+    std::size_t best_start = 8, best_length = 1;
+    for (std::size_t i = 0; i < 8;) {
+        std::size_t j = i;
+        while (j < 8 && pieces[j] == 0) ++j;
+        if (j - i > best_length) {
+            best_start = i;
+            best_length = j - i;
+        }
+        i = (j == i) ? i + 1 : j;
+    }
+    std::string out = "[";
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (i == best_start) {
+            out += i == 0 ? "::" : ":";
+            i += best_length - 1;
+            continue;
+        }
+        out += fmt::format("{:x}", pieces[i]);
+        if (i != 7) out += ':';
+    }
+    return out + "]";
+}
+
+std::optional<std::string> parse_host(std::string_view input, bool special) {
+    if (input.starts_with('[')) {
+        if (!input.ends_with(']')) return std::nullopt;
+        auto pieces = parse_ipv6(input.substr(1, input.size() - 2));
+        if (!pieces) return std::nullopt;
+        return serialize_ipv6(*pieces);
+    }
+    if (!special) {
+        std::string out;
+        append_encoded(out, input, "");
+        return out;
+    }
+    std::string domain = percent_decode(input);
+    bool ascii = std::ranges::all_of(domain, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        char* converted = nullptr;
+        int rc = idn2_to_ascii_8z(domain.c_str(), &converted, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+        if (rc != IDN2_OK) rc = idn2_to_ascii_8z(domain.c_str(), &converted, IDN2_NFC_INPUT | IDN2_TRANSITIONAL);
+        if (rc != IDN2_OK || converted == nullptr) return std::nullopt;
+        domain = converted;
+        idn2_free(converted);
+    }
+    for (char& c : domain) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (domain.empty()) return std::nullopt;
+    constexpr std::string_view forbidden = std::string_view("\0\t\n\r #/:<>?@[\\]^|%", 19);
+    for (char c : domain) {
+        auto byte = static_cast<unsigned char>(c);
+        if (forbidden.find(c) != std::string_view::npos || byte < 0x20 || byte == 0x7F) return std::nullopt;
+    }
+    if (auto v4 = parse_ipv4(domain)) {
+        if (!*v4) return std::nullopt;
+        std::uint32_t a = **v4;
+        return fmt::format("{}.{}.{}.{}", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+    }
+    return domain;
+}
+
+bool is_single_dot(std::string_view segment) { return segment == "." || segment == "%2e" || segment == "%2E"; }
+
+bool is_double_dot(std::string_view segment) {
+    std::string lowered;
+    for (char c : segment) lowered += static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    return lowered == ".." || lowered == ".%2e" || lowered == "%2e." || lowered == "%2e%2e";
+}
+
+// Appends the segments of `path` (relative to the segments already there), removing dot
+// segments.
+void merge_segments(std::vector<std::string>& segments, std::string_view path, bool special) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        bool separator = i < path.size() && (path[i] == '/' || (special && path[i] == '\\'));
+        if (i != path.size() && !separator) continue;
+        std::string_view segment = path.substr(start, i - start);
+        bool last = i == path.size();
+        if (is_double_dot(segment)) {
+            if (!segments.empty()) segments.pop_back();
+            if (last) segments.emplace_back();
+        } else if (is_single_dot(segment)) {
+            if (last) segments.emplace_back();
+        } else {
+            std::string encoded;
+            append_encoded(encoded, segment, kPathEncode);
+            segments.push_back(std::move(encoded));
+        }
+        start = i + 1;
+    }
+}
+
+std::string join_segments(const std::vector<std::string>& segments) {
+    std::string out;
+    for (const std::string& segment : segments) out += "/" + segment;
+    return out.empty() ? "/" : out;
+}
+
+std::vector<std::string> split_path(std::string_view path) {
+    std::vector<std::string> segments;
+    if (path.starts_with('/')) path.remove_prefix(1);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            segments.emplace_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (segments.size() == 1 && segments[0].empty()) segments.clear();
+    return segments;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+    if (scheme == "http" || scheme == "ws") return 80;
+    if (scheme == "https" || scheme == "wss") return 443;
+    if (scheme == "ftp") return 21;
+    return std::nullopt;
+}
+
+bool host_is_ip_address(std::string_view host) {
+    if (host.starts_with('[')) return true;
+    auto v4 = parse_ipv4(host);
+    return v4 && *v4;
+}
+
+std::optional<Url> Url::parse(std::string_view raw, const Url* base) {
+    // Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.
+    while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= 0x20) raw.remove_prefix(1);
+    while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= 0x20) raw.remove_suffix(1);
+    std::string cleaned;
+    for (char c : raw) {
+        if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
+    }
+    std::string_view input = cleaned;
+
+    Url url;
+    // Scheme.
+    std::size_t colon = std::string_view::npos;
+    if (!input.empty() && is_alpha(input[0])) {
+        std::size_t i = 1;
+        while (i < input.size() && (is_alpha(input[i]) || is_digit(input[i]) || input[i] == '+' ||
+                                    input[i] == '-' || input[i] == '.')) {
+            ++i;
+        }
+        if (i < input.size() && input[i] == ':') colon = i;
+    }
+
+    std::string_view rest;
+    if (colon != std::string_view::npos) {
+        for (char c : input.substr(0, colon)) url.scheme_ += static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+        rest = input.substr(colon + 1);
+    } else {
+        if (base == nullptr) return std::nullopt;
+        url.scheme_ = base->scheme_;
+        rest = input;
+    }
+    const bool special = url_is_special(url.scheme_);
+    auto is_slash = [&](char c) { return c == '/' || (special && c == '\\'); };
+
+    // Split off the fragment and the query first; what is left is the authority and the path.
+    std::string_view fragment, query;
+    bool has_fragment = false, has_query = false;
+    if (std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
+        fragment = rest.substr(hash + 1);
+        rest = rest.substr(0, hash);
+        has_fragment = true;
+    }
+    if (std::size_t question = rest.find('?'); question != std::string_view::npos) {
+        query = rest.substr(question + 1);
+        rest = rest.substr(0, question);
+        has_query = true;
+    }
+
+    // "http:path" against an http base is a reference, as is anything without a scheme.
+    const bool relative = colon == std::string_view::npos ||
+                          (special && base != nullptr && base->scheme_ == url.scheme_ &&
+                           (rest.empty() || !is_slash(rest[0])));
+
+    bool authority = false;
+    std::string_view path_text;
+    if (!relative) {
+        if (special) {
+            std::size_t slashes = 0;
+            while (slashes < rest.size() && is_slash(rest[slashes])) ++slashes;
+            if (url.scheme_ == "file") return std::nullopt;
+            rest.remove_prefix(slashes);
+            authority = true;
+        } else if (rest.starts_with("//")) {
+            rest.remove_prefix(2);
+            authority = true;
+        } else if (!rest.starts_with('/')) {
+            url.opaque_path_ = true;
+            append_encoded(url.path_, rest, "");
+        }
+        if (authority) {
+            std::size_t end = 0;
+            while (end < rest.size() && !is_slash(rest[end])) ++end;
+            std::string_view auth = rest.substr(0, end);
+            path_text = rest.substr(end);
+            if (std::size_t at = auth.rfind('@'); at != std::string_view::npos) {
+                std::string_view userinfo = auth.substr(0, at);
+                auth = auth.substr(at + 1);
+                std::size_t split = userinfo.find(':');
+                append_encoded(url.username_, userinfo.substr(0, split), kUserinfoEncode);
+                if (split != std::string_view::npos) {
+                    append_encoded(url.password_, userinfo.substr(split + 1), kUserinfoEncode);
+                }
+            }
+            std::string_view host_text = auth;
+            std::string_view port_text;
+            bool in_brackets = false;
+            for (std::size_t i = 0; i < auth.size(); ++i) {
+                if (auth[i] == '[') in_brackets = true;
+                if (auth[i] == ']') in_brackets = false;
+                if (auth[i] == ':' && !in_brackets) {
+                    host_text = auth.substr(0, i);
+                    port_text = auth.substr(i + 1);
+                    break;
+                }
+            }
+            if (host_text.empty()) {
+                if (special || !port_text.empty() || !url.username_.empty()) return std::nullopt;
+                url.has_host_ = true;
+            } else {
+                std::optional<std::string> host = parse_host(host_text, special);
+                if (!host) return std::nullopt;
+                url.host_ = std::move(*host);
+                url.has_host_ = true;
+            }
+            if (!port_text.empty()) {
+                if (!std::ranges::all_of(port_text, is_digit)) return std::nullopt;
+                unsigned long port = 0;
+                auto [ptr, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+                if (error != std::errc() || port > 65535) return std::nullopt;
+                if (default_port(url.scheme_) != port) url.port_ = static_cast<std::uint16_t>(port);
+            }
+        } else if (!url.opaque_path_) {
+            path_text = rest;
+        }
+        if (!url.opaque_path_) {
+            std::vector<std::string> segments;
+            merge_segments(segments, path_text.empty() ? std::string_view() : path_text.substr(1), special);
+            url.path_ = (segments.empty() && !special && path_text.empty()) ? "" : join_segments(segments);
+        }
+    } else {
+        // A reference resolved against the base.
+        if (base->opaque_path_) {
+            if (!rest.empty() || has_query) return std::nullopt;
+            Url copy = *base;
+            copy.fragment_ = std::nullopt;
+            if (has_fragment) {
+                copy.fragment_ = std::string();
+                append_encoded(*copy.fragment_, fragment, kFragmentEncode);
+            }
+            return copy;
+        }
+        url.scheme_ = base->scheme_;
+        if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
+            // Scheme-relative: parse again with the base's scheme.
+            std::string full = base->scheme_ + ":" + std::string(input);
+            return parse(full, nullptr);
+        }
+        url.username_ = base->username_;
+        url.password_ = base->password_;
+        url.host_ = base->host_;
+        url.has_host_ = base->has_host_;
+        url.port_ = base->port_;
+        std::vector<std::string> segments;
+        if (!rest.empty() && is_slash(rest[0])) {
+            merge_segments(segments, rest.substr(1), special);
+        } else if (!rest.empty()) {
+            segments = split_path(base->path_);
+            if (!segments.empty()) segments.pop_back();
+            merge_segments(segments, rest, special);
+        } else {
+            segments = split_path(base->path_);
+            if (!has_query) url.query_ = base->query_;
+        }
+        url.path_ = join_segments(segments);
+    }
+
+    if (has_query) {
+        url.query_ = std::string();
+        append_encoded(*url.query_, query, special ? kSpecialQueryEncode : kQueryEncode);
+    }
+    if (has_fragment) {
+        url.fragment_ = std::string();
+        append_encoded(*url.fragment_, fragment, kFragmentEncode);
+    }
+    return url;
+}
+
+std::uint16_t Url::port_or_default() const {
+    if (port_) return *port_;
+    return default_port(scheme_).value_or(0);
+}
+
+std::string Url::serialize() const {
+    std::string out = scheme_ + ":";
+    if (has_host_) {
+        out += "//";
+        if (!username_.empty() || !password_.empty()) {
+            out += username_;
+            if (!password_.empty()) out += ":" + password_;
+            out += "@";
+        }
+        out += host_;
+        if (port_) out += fmt::format(":{}", *port_);
+    }
+    out += path_;
+    if (query_) out += "?" + *query_;
+    if (fragment_) out += "#" + *fragment_;
+    return out;
+}
+
+std::string Url::origin() const {
+    if (!has_host_ || !default_port(scheme_)) return "null";
+    std::string out = scheme_ + "://" + host_;
+    if (port_) out += fmt::format(":{}", *port_);
+    return out;
+}
+
+}  // namespace qel_part_http
