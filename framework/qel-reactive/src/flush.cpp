@@ -24,7 +24,7 @@ QueuedEffect queue_entry(NodeKey key, const Node& effect) {
 inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
     Node* last_memo = nullptr;
     for (const Link& link : node.subscribers) {
-        Node* reader = &runtime.nodes.live(link.node);
+        Node* reader = link.node;
         if (level <= reader->level && !reader->pass_marks_on) continue;
         if (reader->tracking && link.back >= reader->cursor) continue;  // not read by this run
         if (level > reader->level) reader->level = level;
@@ -34,7 +34,7 @@ inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, 
             last_memo = reader;
         } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
             reader->queued = 1;
-            runtime.pending.push_back(queue_entry(link.node, *reader));
+            runtime.pending.push_back(queue_entry(reader->key, *reader));
         }
     }
     return last_memo;
@@ -60,17 +60,18 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
 // keep those changes from reaching it. Their marks stay (they may be out of date) but each lets the
 // next mark through once.
 void reopen_marked_memos(Runtime& runtime, NodeKey dropped) {
-    std::vector<NodeKey> walk{dropped};
+    Node* start = runtime.nodes.get(dropped);
+    if (start == nullptr) return;
+    std::vector<const Node*> walk{start};
     while (!walk.empty()) {
-        const Node* reader = runtime.nodes.get(walk.back());
+        const Node* reader = walk.back();
         walk.pop_back();
-        if (reader == nullptr) continue;
         for (const Link& link : reader->sources) {
-            Node* read = runtime.nodes.get(link.node);
-            if (read == nullptr || read->kind != NodeKind::Memo) continue;
+            Node* read = link.node;
+            if (read->kind != NodeKind::Memo) continue;
             if (read->level == DirtyLevel::Clean || read->pass_marks_on) continue;
             read->pass_marks_on = true;
-            walk.push_back(link.node);
+            walk.push_back(read);
         }
     }
 }
@@ -111,8 +112,7 @@ inline bool start_run(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner
     if (node.cleanups.empty() && node.owned) [[likely]] {
         Runtime& runtime = *held;
         saved_owner = std::exchange(runtime.current_owner, node.owner);
-        runtime.observers.push_back(key);
-        runtime.remember_observer(key, &node);
+        runtime.push_observer(key, &node);
         runtime.begin_tracking(node);
         held.release();
         return true;
@@ -141,7 +141,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
         ~DropUnconfirmed() {
             if (!armed) return;
             Held held;
-            held->end_tracking(key);
+            if (Node* node = held->nodes.get(key)) held->end_tracking(*node);
         }
     } drop{key};
     for (OnceCallback& cleanup : cleanups) cleanup();
@@ -149,7 +149,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
     if (!again->nodes.contains(key) || !again->owner_alive(owner)) return false;
     drop.armed = false;
     saved_owner = std::exchange(again->current_owner, owner);
-    again->observers.push_back(key);
+    again->push_observer(key, &again->nodes.live(key));
     return true;
 }
 
@@ -199,11 +199,10 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
 // the way, up to the first that changed. Starts and ends under the caller's hold.
 bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at) {
     for (std::uint32_t i = 0; node != nullptr && i < node->sources.size(); ++i) {
-        const NodeKey source = node->sources[i].node;
-        Node* read = &held->nodes.live(source);
+        Node* read = node->sources[i].node;
         if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
             const std::uint64_t stamp = held->nodes.stamp();
-            read = update_marked_memo_locked(held, source, read);
+            read = update_marked_memo_locked(held, read->key, read);
             if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
         }
         if (read != nullptr && read->changed_at > ran_at) return true;
@@ -378,6 +377,7 @@ NodeKey create_effect(Callback body, EffectPhase phase, SourceLocation created_a
         effect.owned = live != nullptr;
         if (body) effect.body = detail::make_rc<detail::BodyBox>(std::move(body));
         key = held->nodes.insert(std::move(effect));
+        held->nodes.live(key).key = key;
         if (Owner* again = held->owners.get(scope)) again->nodes.push_back(key);
         owner = scope;
         run = live != nullptr;
@@ -474,11 +474,10 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
         const std::uint64_t ran_at = node->ran_at;
         bool changed = false;
         for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
-            const NodeKey source = node->sources[i].node;
-            Node* read = &held->nodes.live(source);
+            Node* read = node->sources[i].node;
             if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
                 const std::uint64_t stamp = held->nodes.stamp();
-                read = update_marked_memo_locked(held, source, read);
+                read = update_marked_memo_locked(held, read->key, read);
                 if (held->nodes.stamp() != stamp) {
                     node = held->nodes.get(key);
                     if (node == nullptr) return nullptr;
