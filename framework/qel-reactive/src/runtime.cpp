@@ -338,10 +338,10 @@ Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
 }
 
 const ValueCell* peek_cell(NodeKey key) {
-    Held held;
-    Node* node = held->nodes.get(key);
+    Runtime& runtime = unheld_runtime();
+    Node* node = runtime.nodes.get(key);
     if (node == nullptr || !node->value) return nullptr;
-    held->track_read(*node);
+    runtime.track_read(*node);
     return node->value.get();
 }
 
@@ -369,9 +369,18 @@ Rc<ValueCell> read_memo_cell(NodeKey key) {
 }
 
 const ValueCell* peek_memo_cell(NodeKey key) {
-    Held held;
-    Node* node = read_memo_locked(held, key);
-    return node != nullptr ? node->value.get() : nullptr;
+    Runtime& runtime = unheld_runtime();
+    Node* node = runtime.nodes.get(key);
+    if (node == nullptr) return nullptr;
+    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
+        // Bringing it up to date runs user code: that takes the runtime.
+        Held held;
+        node = read_memo_locked(held, key);
+        return node != nullptr ? node->value.get() : nullptr;
+    }
+    if (!node->value) return nullptr;
+    runtime.track_read(*node);
+    return node->value.get();
 }
 
 void read_of_disposed(SourceLocation created_at) {

@@ -221,6 +221,16 @@ private:
     bool held_ = true;
 };
 
+// The thread's runtime for a step that runs no user code and frees nothing (a plain read): checked
+// for re-entrant use as `Held` does, but not taken, since nothing can reach the runtime while such a
+// step runs.
+inline Runtime& unheld_runtime() {
+    Runtime* runtime = t_runtime;
+    if (runtime == nullptr) [[unlikely]] runtime = &create_thread_runtime();
+    if (runtime->borrowed) [[unlikely]] reentrant_use();
+    return *runtime;
+}
+
 // Brings memo `key` up to date. Starts and ends under the caller's hold, which it lets go of around
 // the memo's computation and cleanups. Returns the node's entry as it is then (null when it is gone);
 // also for a node that is not a memo.
