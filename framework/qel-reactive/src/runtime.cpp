@@ -368,15 +368,23 @@ Rc<ValueCell> read_memo_cell(NodeKey key) {
     return node != nullptr ? node->value : Rc<ValueCell>{};
 }
 
+namespace {
+
+// Bringing a memo up to date runs user code: that takes the runtime.
+[[gnu::noinline]] const ValueCell* peek_marked_memo_cell(NodeKey key) {
+    Held held;
+    Node* node = read_memo_locked(held, key);
+    return node != nullptr ? node->value.get() : nullptr;
+}
+
+}  // namespace
+
 const ValueCell* peek_memo_cell(NodeKey key) {
     Runtime& runtime = unheld_runtime();
     Node* node = runtime.nodes.get(key);
     if (node == nullptr) return nullptr;
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
-        // Bringing it up to date runs user code: that takes the runtime.
-        Held held;
-        node = read_memo_locked(held, key);
-        return node != nullptr ? node->value.get() : nullptr;
+        return peek_marked_memo_cell(key);
     }
     if (!node->value) return nullptr;
     runtime.track_read(*node);
