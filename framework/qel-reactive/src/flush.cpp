@@ -11,9 +11,17 @@ namespace qel_reactive {
 
 namespace {
 
-QueuedEffect queue_entry(NodeKey key, const Node& effect) {
-    return {(std::uint64_t{static_cast<std::uint8_t>(effect.phase)} << 32) | effect.depth, effect.serial,
-            key};
+bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
+}
+
+// Queues effect `node`, noting when the queue stops being in run order.
+inline void queue_effect(Runtime& runtime, const Node& node) {
+    const QueuedEffect entry{node.rank, node.serial, node.key};
+    if (!runtime.pending.empty() && runs_before(entry, runtime.pending.back())) {
+        runtime.pending_unordered = true;
+    }
+    runtime.pending.push_back(entry);
 }
 
 // Marks the readers of `node` at `level`: effects are queued, and memos whose mark rose go on
@@ -34,7 +42,7 @@ inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, 
             last_memo = reader;
         } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
             reader->queued = 1;
-            runtime.pending.push_back(queue_entry(reader->key, *reader));
+            queue_effect(runtime, *reader);
         }
     }
     return last_memo;
@@ -76,17 +84,9 @@ void reopen_marked_memos(Runtime& runtime, NodeKey dropped) {
     }
 }
 
-// Orders a taken queue by (phase, depth, serial). A queue usually arrives in order (or, after
-// writes to several nodes, in order but for a few), so the common case costs one pass. Keys no longer
-// live keep their place: the drain skips them wherever they stand.
-void sort_queue(std::vector<QueuedEffect>& queue) {
-    auto before = [](const QueuedEffect& a, const QueuedEffect& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
-    };
-    if (std::is_sorted(queue.begin(), queue.end(), before)) return;
-    std::stable_sort(queue.begin(), queue.end(), before);
-}
-
+// Takes the queue, ordered by (phase, depth, serial). A queue usually arrives in order (marking
+// queues a node's readers in creation order), and then it is not sorted at all. Keys no longer live
+// keep their place: the drain skips them wherever they stand.
 std::vector<QueuedEffect> take_queue(Runtime& runtime) {
     std::vector<QueuedEffect> queue;
     if (!runtime.queue_pool.empty()) {
@@ -94,6 +94,9 @@ std::vector<QueuedEffect> take_queue(Runtime& runtime) {
         runtime.queue_pool.pop_back();
     }
     queue.swap(runtime.pending);
+    if (std::exchange(runtime.pending_unordered, false)) {
+        std::stable_sort(queue.begin(), queue.end(), runs_before);
+    }
     return queue;
 }
 
@@ -217,11 +220,13 @@ void drain(std::uint64_t pass) {
     for (;;) {
         if (held->pending.empty()) return;
         std::vector<QueuedEffect> queue = take_queue(*held);
-        sort_queue(queue);
+        // Nothing changes the taken queue until it has been run.
+        const QueuedEffect* const entries = queue.data();
+        const std::size_t count = queue.size();
         std::size_t next = 0;
         try {
-            for (; next < queue.size(); ++next) {
-                const NodeKey key = queue[next].key;
+            for (; next < count; ++next) {
+                const NodeKey key = entries[next].key;
                 Node* node = held->nodes.get(key);
                 if (node == nullptr) continue;
                 if (node->pass != pass) {
@@ -263,6 +268,7 @@ void drain(std::uint64_t pass) {
             // `end_turn` finds them and re-arms them instead of leaving them marked forever.
             if (!held.holding()) held.acquire();
             for (std::size_t i = next + 1; i < queue.size(); ++i) held->pending.push_back(queue[i]);
+            held->pending_unordered = true;
             throw;
         }
         give_back_queue(held, std::move(queue));
@@ -374,6 +380,7 @@ NodeKey create_effect(Callback body, EffectPhase phase, SourceLocation created_a
         effect.serial = held->next_serial++;
         effect.depth = live != nullptr ? live->depth : 0;
         effect.phase = phase;
+        effect.rank = queue_rank(phase, effect.depth);
         effect.owned = live != nullptr;
         if (body) effect.body = detail::make_rc<detail::BodyBox>(std::move(body));
         key = held->nodes.insert(std::move(effect));
@@ -462,6 +469,7 @@ void end_turn() {
         }
         for (const QueuedEffect& entry : runtime.pending) reopen_marked_memos(runtime, entry.key);
         runtime.pending.clear();
+        runtime.pending_unordered = false;
         runtime.observers.clear();
         runtime.current_owner = runtime.root_owner;
     }

@@ -142,6 +142,7 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
     node.serial = runtime.next_serial++;
     Owner* scope = runtime.owners.get(owner);
     node.depth = scope != nullptr ? scope->depth : 0;
+    node.rank = queue_rank(node.phase, node.depth);
     node.owned = scope != nullptr;
     NodeKey key = runtime.nodes.insert(std::move(node));
     runtime.nodes.live(key).key = key;

@@ -61,9 +61,15 @@ struct Node {
     std::uint32_t runs = 0;
     std::uint32_t depth = 0;
     std::uint64_t serial = 0;
+    std::uint64_t rank = 0;  // queue_rank(phase, depth), for queueing without working it out
     OwnerKey owner;
     SourceLocation created_at;
 };
+
+// An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
+inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
+    return (std::uint64_t{static_cast<std::uint8_t>(phase)} << 32) | depth;
+}
 
 // An effect waiting in the queue, with the order it runs in: effects cannot change their phase,
 // depth or serial, so the flush sorts on these copies without looking the effects up.
@@ -98,6 +104,7 @@ struct Runtime {
     SlotMap<OwnerKey, Owner> owners;
     std::vector<Observer> observers;
     std::vector<QueuedEffect> pending;
+    bool pending_unordered = false;  // an effect was queued after one that runs after it
     std::vector<Callback> turn_end_hooks;
     std::vector<OnceCallback> turn_end_once;
     OwnerKey root_owner;
