@@ -161,7 +161,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
 // `entry` is the node's entry when the table's stamp was `stamp`, good still if the stamp is.
 inline Node* end_run_locked(Runtime& runtime, NodeKey key, OwnerKey saved_owner, Node* entry,
                             std::uint64_t stamp) {
-    if (!runtime.observers.empty()) runtime.observers.pop_back();
+    if (runtime.observers.size() > 1) runtime.observers.pop_back();
     runtime.current_owner = saved_owner;
     Node* node = runtime.nodes.stamp() == stamp ? entry : runtime.nodes.get(key);
     if (node != nullptr) runtime.end_tracking(*node);
@@ -470,7 +470,7 @@ void end_turn() {
         for (const QueuedEffect& entry : runtime.pending) reopen_marked_memos(runtime, entry.key);
         runtime.pending.clear();
         runtime.pending_unordered = false;
-        runtime.observers.clear();
+        runtime.observers.resize(1);
         runtime.current_owner = runtime.root_owner;
     }
     // The dropped callbacks are destroyed here, unrun, outside the runtime.

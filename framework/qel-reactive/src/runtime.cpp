@@ -55,6 +55,7 @@ void invalid_key() { qel::panic("qel-reactive: invalid key: the reactive node or
 
 Runtime::Runtime() {
     root_owner = owners.insert(Owner{});
+    observers.push_back(Observer{kNoObserver, nullptr});
     current_owner = root_owner;
 }
 
@@ -151,7 +152,6 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
 }
 
 void add_dependency_locked(Runtime& runtime, NodeKey node) {
-    if (runtime.observers.empty()) return;
     Node* read = runtime.nodes.get(node);
     if (read == nullptr) {
         const NodeKey observer = runtime.observers.back().key;
@@ -286,7 +286,7 @@ void restore_owner(OwnerKey saved) {
 
 void pop_observer() {
     Held held;
-    if (!held->observers.empty()) held->observers.pop_back();
+    if (held->observers.size() > 1) held->observers.pop_back();
 }
 
 OwnerKey enter_run(NodeKey observer, OwnerKey owner) {
@@ -517,7 +517,7 @@ RuntimeInfo inspect_runtime() {
     const Runtime& runtime = *held;
     return RuntimeInfo{runtime.nodes.live(),         runtime.owners.live(),
                        runtime.pending.size(),       runtime.turn_end_once.size(),
-                       runtime.observers.size(),     runtime.batch_depth,
+                       runtime.observers.size() - 1, runtime.batch_depth,
                        runtime.flushing,             runtime.scheduled,
                        runtime.tick};
 }

@@ -102,6 +102,8 @@ struct Runtime {
 
     SlotMap<NodeKey, Node> nodes;
     SlotMap<OwnerKey, Owner> owners;
+    // The observer stack. Its bottom entry is a kNoObserver that is never popped, so that a read
+    // always finds a top entry.
     std::vector<Observer> observers;
     std::vector<QueuedEffect> pending;
     bool pending_unordered = false;  // an effect was queued after one that runs after it
@@ -132,7 +134,6 @@ struct Runtime {
     void push_observer(NodeKey key, Node* node) { observers.push_back(Observer{key, node}); }
     // Records that the running observer, if any, read `read`.
     void track_read(Node& read) {
-        if (observers.empty()) return;
         const Observer& top = observers.back();
         Node* reader = top.node;
         if (reader == nullptr) [[unlikely]] {
@@ -172,7 +173,7 @@ struct Runtime {
     bool owner_alive(OwnerKey key) { return owners.contains(key); }
     // Pops the observer stack; ends the popped observer's tracking if it still lives.
     void pop_observer_locked() {
-        if (observers.empty()) return;
+        if (observers.size() == 1) return;
         const Observer top = observers.back();
         observers.pop_back();
         if (top.node != nullptr) end_tracking(*top.node);

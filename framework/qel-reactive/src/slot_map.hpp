@@ -48,7 +48,9 @@ public:
         if (key.index >= size_) [[unlikely]] return nullptr;
         const Head& head = heads_.data()[key.index];
         if (head.version != key.version || (key.version & 1u) == 0) return nullptr;
-        return &**head.entry;
+        T* entry = &**head.entry;
+        if (entry == nullptr) __builtin_unreachable();
+        return entry;
     }
 
     // The entry of a key known to be live, without the checks of `get`. Checked in debug builds.
