@@ -53,7 +53,9 @@ bool fanout(Loop&& loop) {
     qr::with_owner(scope, [&] {
         qr::Signal<long> source{0};
         long total = 0;
-        for (int i = 0; i < kSize; ++i) qr::Effect effect([&total, source] { total += source.get(); });
+        for (int i = 0; i < kSize; ++i) {
+            qr::Effect effect([&total, source] { total += source.get(); });
+        }
         long next = 0;
         auto change = [&] {
             source.set(++next);

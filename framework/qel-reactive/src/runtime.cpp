@@ -255,7 +255,9 @@ void dispose_owner(OwnerKey key) {
         for (NodeKey node_key : removed->nodes) {
             Node* node = runtime.nodes.get(node_key);
             if (node == nullptr) continue;
-            for (const Link& link : node->sources) runtime.unlink_subscriber_at(*link.node, link.back);
+            for (const Link& link : node->sources) {
+                runtime.unlink_subscriber_at(*link.node, link.back);
+            }
             node->sources.clear();
             for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
             node->cleanups.clear();

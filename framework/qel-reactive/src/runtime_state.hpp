@@ -229,9 +229,9 @@ private:
     bool held_ = true;
 };
 
-// The thread's runtime for a step that runs no user code and frees nothing (a plain read): checked
-// for re-entrant use as `Held` does, but not taken, since nothing can reach the runtime while such a
-// step runs.
+// The thread's runtime for a step that runs no user code and frees nothing (a plain read):
+// checked for re-entrant use as `Held` does, but not taken, since nothing can reach the runtime
+// while such a step runs.
 inline Runtime& unheld_runtime() {
     Runtime* runtime = t_runtime;
     if (runtime == nullptr) [[unlikely]] runtime = &create_thread_runtime();

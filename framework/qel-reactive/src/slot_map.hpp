@@ -1,8 +1,8 @@
 #pragma once
 // A generational slot map: keys are (index, version); a removed entry's version advances, so a key
 // held across the removal never matches again, even after the slot is reused. Entries live in
-// fixed blocks that never move, so a pointer to a live entry stays good until that entry is removed;
-// a look-up reads only the dense table of versions and entry addresses.
+// fixed blocks that never move, so a pointer to a live entry stays good until that entry is
+// removed; a look-up reads only the dense table of versions and entry addresses.
 
 #include <cstdint>
 #include <memory>
@@ -49,7 +49,7 @@ public:
         const Head& head = heads_.data()[key.index];
         if (head.version != key.version || (key.version & 1u) == 0) return nullptr;
         T* entry = &**head.entry;
-        if (entry == nullptr) __builtin_unreachable();
+        if (entry == nullptr) __builtin_unreachable();  // an address: tells callers it is not null
         return entry;
     }
 
@@ -81,8 +81,8 @@ public:
 
     std::uint32_t live() const { return live_; }
 
-    // Changes whenever a pointer from `get` may have gone bad (an entry was removed): while it stays
-    // the same, such pointers are still good.
+    // Changes whenever a pointer from `get` may have gone bad (an entry was removed): while it
+    // stays the same, such pointers are still good.
     std::uint64_t stamp() const { return stamp_; }
 
 private:
