@@ -11,9 +11,17 @@ namespace qel_reactive {
 
 namespace {
 
-QueuedEffect queue_entry(NodeKey key, const Node& effect) {
-    return {(std::uint64_t{static_cast<std::uint8_t>(effect.phase)} << 32) | effect.depth, effect.serial,
-            key};
+bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
+}
+
+// Queues effect `node`, noting when the queue stops being in run order.
+inline void queue_effect(Runtime& runtime, const Node& node) {
+    const QueuedEffect entry{node.rank, node.serial, node.key};
+    if (!runtime.pending.empty() && runs_before(entry, runtime.pending.back())) {
+        runtime.pending_unordered = true;
+    }
+    runtime.pending.push_back(entry);
 }
 
 // Marks the readers of `node` at `level`: effects are queued, and memos whose mark rose go on
@@ -24,7 +32,7 @@ QueuedEffect queue_entry(NodeKey key, const Node& effect) {
 inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
     Node* last_memo = nullptr;
     for (const Link& link : node.subscribers) {
-        Node* reader = &runtime.nodes.live(link.node);
+        Node* reader = link.node;
         if (level <= reader->level && !reader->pass_marks_on) continue;
         if (reader->tracking && link.back >= reader->cursor) continue;  // not read by this run
         if (level > reader->level) reader->level = level;
@@ -34,7 +42,7 @@ inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, 
             last_memo = reader;
         } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
             reader->queued = 1;
-            runtime.pending.push_back(queue_entry(link.node, *reader));
+            queue_effect(runtime, *reader);
         }
     }
     return last_memo;
@@ -60,32 +68,25 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
 // keep those changes from reaching it. Their marks stay (they may be out of date) but each lets the
 // next mark through once.
 void reopen_marked_memos(Runtime& runtime, NodeKey dropped) {
-    std::vector<NodeKey> walk{dropped};
+    Node* start = runtime.nodes.get(dropped);
+    if (start == nullptr) return;
+    std::vector<const Node*> walk{start};
     while (!walk.empty()) {
-        const Node* reader = runtime.nodes.get(walk.back());
+        const Node* reader = walk.back();
         walk.pop_back();
-        if (reader == nullptr) continue;
         for (const Link& link : reader->sources) {
-            Node* read = runtime.nodes.get(link.node);
-            if (read == nullptr || read->kind != NodeKind::Memo) continue;
+            Node* read = link.node;
+            if (read->kind != NodeKind::Memo) continue;
             if (read->level == DirtyLevel::Clean || read->pass_marks_on) continue;
             read->pass_marks_on = true;
-            walk.push_back(link.node);
+            walk.push_back(read);
         }
     }
 }
 
-// Orders a taken queue by (phase, depth, serial). A queue usually arrives in order (or, after
-// writes to several nodes, in order but for a few), so the common case costs one pass. Keys no longer
-// live keep their place: the drain skips them wherever they stand.
-void sort_queue(std::vector<QueuedEffect>& queue) {
-    auto before = [](const QueuedEffect& a, const QueuedEffect& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
-    };
-    if (std::is_sorted(queue.begin(), queue.end(), before)) return;
-    std::stable_sort(queue.begin(), queue.end(), before);
-}
-
+// Takes the queue, ordered by (phase, depth, serial). A queue usually arrives in order (marking
+// queues a node's readers in creation order), and then it is not sorted at all. Keys no longer live
+// keep their place: the drain skips them wherever they stand.
 std::vector<QueuedEffect> take_queue(Runtime& runtime) {
     std::vector<QueuedEffect> queue;
     if (!runtime.queue_pool.empty()) {
@@ -93,6 +94,9 @@ std::vector<QueuedEffect> take_queue(Runtime& runtime) {
         runtime.queue_pool.pop_back();
     }
     queue.swap(runtime.pending);
+    if (std::exchange(runtime.pending_unordered, false)) {
+        std::stable_sort(queue.begin(), queue.end(), runs_before);
+    }
     return queue;
 }
 
@@ -111,8 +115,7 @@ inline bool start_run(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner
     if (node.cleanups.empty() && node.owned) [[likely]] {
         Runtime& runtime = *held;
         saved_owner = std::exchange(runtime.current_owner, node.owner);
-        runtime.observers.push_back(key);
-        runtime.remember_observer(key, &node);
+        runtime.push_observer(key, &node);
         runtime.begin_tracking(node);
         held.release();
         return true;
@@ -141,7 +144,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
         ~DropUnconfirmed() {
             if (!armed) return;
             Held held;
-            held->end_tracking(key);
+            if (Node* node = held->nodes.get(key)) held->end_tracking(*node);
         }
     } drop{key};
     for (OnceCallback& cleanup : cleanups) cleanup();
@@ -149,7 +152,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
     if (!again->nodes.contains(key) || !again->owner_alive(owner)) return false;
     drop.armed = false;
     saved_owner = std::exchange(again->current_owner, owner);
-    again->observers.push_back(key);
+    again->push_observer(key, &again->nodes.live(key));
     return true;
 }
 
@@ -158,7 +161,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
 // `entry` is the node's entry when the table's stamp was `stamp`, good still if the stamp is.
 inline Node* end_run_locked(Runtime& runtime, NodeKey key, OwnerKey saved_owner, Node* entry,
                             std::uint64_t stamp) {
-    if (!runtime.observers.empty()) runtime.observers.pop_back();
+    if (runtime.observers.size() > 1) runtime.observers.pop_back();
     runtime.current_owner = saved_owner;
     Node* node = runtime.nodes.stamp() == stamp ? entry : runtime.nodes.get(key);
     if (node != nullptr) runtime.end_tracking(*node);
@@ -199,11 +202,10 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
 // the way, up to the first that changed. Starts and ends under the caller's hold.
 bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at) {
     for (std::uint32_t i = 0; node != nullptr && i < node->sources.size(); ++i) {
-        const NodeKey source = node->sources[i].node;
-        Node* read = &held->nodes.live(source);
+        Node* read = node->sources[i].node;
         if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
             const std::uint64_t stamp = held->nodes.stamp();
-            read = update_marked_memo_locked(held, source, read);
+            read = update_marked_memo_locked(held, read->key, read);
             if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
         }
         if (read != nullptr && read->changed_at > ran_at) return true;
@@ -218,11 +220,13 @@ void drain(std::uint64_t pass) {
     for (;;) {
         if (held->pending.empty()) return;
         std::vector<QueuedEffect> queue = take_queue(*held);
-        sort_queue(queue);
+        // Nothing changes the taken queue until it has been run.
+        const QueuedEffect* const entries = queue.data();
+        const std::size_t count = queue.size();
         std::size_t next = 0;
         try {
-            for (; next < queue.size(); ++next) {
-                const NodeKey key = queue[next].key;
+            for (; next < count; ++next) {
+                const NodeKey key = entries[next].key;
                 Node* node = held->nodes.get(key);
                 if (node == nullptr) continue;
                 if (node->pass != pass) {
@@ -264,6 +268,7 @@ void drain(std::uint64_t pass) {
             // `end_turn` finds them and re-arms them instead of leaving them marked forever.
             if (!held.holding()) held.acquire();
             for (std::size_t i = next + 1; i < queue.size(); ++i) held->pending.push_back(queue[i]);
+            held->pending_unordered = true;
             throw;
         }
         give_back_queue(held, std::move(queue));
@@ -375,9 +380,11 @@ NodeKey create_effect(Callback body, EffectPhase phase, SourceLocation created_a
         effect.serial = held->next_serial++;
         effect.depth = live != nullptr ? live->depth : 0;
         effect.phase = phase;
+        effect.rank = queue_rank(phase, effect.depth);
         effect.owned = live != nullptr;
         if (body) effect.body = detail::make_rc<detail::BodyBox>(std::move(body));
         key = held->nodes.insert(std::move(effect));
+        held->nodes.live(key).key = key;
         if (Owner* again = held->owners.get(scope)) again->nodes.push_back(key);
         owner = scope;
         run = live != nullptr;
@@ -462,7 +469,8 @@ void end_turn() {
         }
         for (const QueuedEffect& entry : runtime.pending) reopen_marked_memos(runtime, entry.key);
         runtime.pending.clear();
-        runtime.observers.clear();
+        runtime.pending_unordered = false;
+        runtime.observers.resize(1);
         runtime.current_owner = runtime.root_owner;
     }
     // The dropped callbacks are destroyed here, unrun, outside the runtime.
@@ -474,11 +482,10 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
         const std::uint64_t ran_at = node->ran_at;
         bool changed = false;
         for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
-            const NodeKey source = node->sources[i].node;
-            Node* read = &held->nodes.live(source);
+            Node* read = node->sources[i].node;
             if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
                 const std::uint64_t stamp = held->nodes.stamp();
-                read = update_marked_memo_locked(held, source, read);
+                read = update_marked_memo_locked(held, read->key, read);
                 if (held->nodes.stamp() != stamp) {
                     node = held->nodes.get(key);
                     if (node == nullptr) return nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qel/panic.hpp"
+#include "qel/set_once.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/timer_queue.hpp"
 
@@ -14,15 +15,8 @@ namespace qel_reactive {
 namespace {
 
 // Set once and then only read, from any thread; never freed (they live as long as the process).
-std::atomic<const MainPoster*> g_main_poster{nullptr};
-std::atomic<const DelayedPoster*> g_delayed_poster{nullptr};
-
-template <class Poster>
-void install_once(std::atomic<const Poster*>& cell, Poster poster) {
-    auto* boxed = new Poster(std::move(poster));
-    const Poster* expected = nullptr;
-    if (!cell.compare_exchange_strong(expected, boxed, std::memory_order_acq_rel)) delete boxed;
-}
+qel::SetOnce<MainPoster> g_main_poster;
+qel::SetOnce<DelayedPoster> g_delayed_poster;
 
 std::uint64_t current_thread_id() {
     static std::atomic<std::uint64_t> next{1};
@@ -50,20 +44,21 @@ DelayedQueue& delayed_queue() {
 
 }  // namespace
 
-void install_main_poster(MainPoster poster) { install_once(g_main_poster, std::move(poster)); }
-void install_delayed_poster(DelayedPoster poster) { install_once(g_delayed_poster, std::move(poster)); }
+// A later poster is dropped: the first one installed stays for the life of the process.
+void install_main_poster(MainPoster poster) { (void)g_main_poster.set(std::move(poster)); }
+void install_delayed_poster(DelayedPoster poster) { (void)g_delayed_poster.set(std::move(poster)); }
 
-bool main_poster_installed() { return g_main_poster.load(std::memory_order_acquire) != nullptr; }
-bool delayed_poster_installed() { return g_delayed_poster.load(std::memory_order_acquire) != nullptr; }
+bool main_poster_installed() { return g_main_poster.get() != nullptr; }
+bool delayed_poster_installed() { return g_delayed_poster.get() != nullptr; }
 
 void post_main(Task task) {
-    const MainPoster* poster = g_main_poster.load(std::memory_order_acquire);
+    const MainPoster* poster = g_main_poster.get();
     if (poster == nullptr) qel::panic("qel-reactive: no main poster installed (backend not started)");
     (*poster)(std::move(task));
 }
 
 void post_delayed(std::uint32_t delay_ms, Task task) {
-    const DelayedPoster* poster = g_delayed_poster.load(std::memory_order_acquire);
+    const DelayedPoster* poster = g_delayed_poster.get();
     if (poster == nullptr) qel::panic("qel-reactive: no delayed poster installed (backend not started)");
     TimerHandle handle = register_timer(delay_ms, std::move(task));
     (*poster)(delay_ms, Task(handle));

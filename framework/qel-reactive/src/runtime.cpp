@@ -55,36 +55,37 @@ void invalid_key() { qel::panic("qel-reactive: invalid key: the reactive node or
 
 Runtime::Runtime() {
     root_owner = owners.insert(Owner{});
+    observers.push_back(Observer{kNoObserver, nullptr});
     current_owner = root_owner;
 }
 
-void Runtime::record_read(NodeKey observer, Node& reader, NodeKey source, Node& read) {
+void Runtime::record_read(Node& reader, Node& read) {
     auto& list = reader.sources;
     const std::uint32_t size = static_cast<std::uint32_t>(list.size());
     if (!reader.tracking) {
         for (const Link& link : list) {
-            if (link.node == source) return;
+            if (link.node == &read) return;
         }
     } else {
         std::uint32_t at = reader.cursor;
         // A run usually reads what the last one read, in the same order.
-        if (at < size && list[at].node == source) {
+        if (at < size && list[at].node == &read) {
             ++reader.cursor;
             return;
         }
         for (std::uint32_t i = 0; i < at; ++i) {
-            if (list[i].node == source) return;
+            if (list[i].node == &read) return;
         }
         for (std::uint32_t i = at + 1; i < size; ++i) {
-            if (list[i].node == source) {
+            if (list[i].node == &read) {
                 swap_sources(reader, at, i);
                 ++reader.cursor;
                 return;
             }
         }
     }
-    list.push_back(Link{source, static_cast<std::uint32_t>(read.subscribers.size())});
-    read.subscribers.push_back(Link{observer, size});
+    list.push_back(Link{&read, static_cast<std::uint32_t>(read.subscribers.size())});
+    read.subscribers.push_back(Link{&reader, size});
     if (reader.tracking) {
         if (reader.cursor != size) swap_sources(reader, reader.cursor, size);
         ++reader.cursor;
@@ -95,45 +96,38 @@ void Runtime::swap_sources(Node& reader, std::uint32_t a, std::uint32_t b) {
     if (a == b) return;
     auto& list = reader.sources;
     std::swap(list[a], list[b]);
-    node(list[a].node).subscribers[list[a].back].back = a;
-    node(list[b].node).subscribers[list[b].back].back = b;
+    list[a].node->subscribers[list[a].back].back = a;
+    list[b].node->subscribers[list[b].back].back = b;
 }
 
-void Runtime::end_tracking(NodeKey observer) {
-    if (Node* reader = nodes.get(observer)) end_tracking(*reader);
-}
-
-void Runtime::unlink_unconfirmed(Node& node) {
-    Node* reader = &node;
-    while (reader->sources.size() > reader->cursor) {
-        const Link link = reader->sources.back();
-        reader->sources.pop_back();
-        unlink_subscriber_at(link.node, link.back);
+void Runtime::unlink_unconfirmed(Node& reader) {
+    while (reader.sources.size() > reader.cursor) {
+        const Link link = reader.sources.back();
+        reader.sources.pop_back();
+        unlink_subscriber_at(*link.node, link.back);
     }
 }
 
-void Runtime::unlink_subscriber_at(NodeKey source, std::uint32_t position) {
-    Node* read = nodes.get(source);
-    if (read == nullptr || position >= read->subscribers.size()) return;
-    read->subscribers[position] = read->subscribers.back();
-    read->subscribers.pop_back();
-    if (position < read->subscribers.size()) {
-        const Link& moved = read->subscribers[position];
-        if (Node* reader = nodes.get(moved.node)) reader->sources[moved.back].back = position;
+void Runtime::unlink_subscriber_at(Node& read, std::uint32_t position) {
+    if (position >= read.subscribers.size()) return;
+    read.subscribers[position] = read.subscribers.back();
+    read.subscribers.pop_back();
+    if (position < read.subscribers.size()) {
+        const Link& moved = read.subscribers[position];
+        moved.node->sources[moved.back].back = position;
     }
 }
 
-void Runtime::unlink_source_at(NodeKey observer, std::uint32_t position) {
-    Node* reader = nodes.get(observer);
-    if (reader == nullptr || position >= reader->sources.size()) return;
+void Runtime::unlink_source_at(Node& reader, std::uint32_t position) {
+    if (position >= reader.sources.size()) return;
     // The later entries move up one place rather than the last one into the hole: the check before
     // a re-run walks the sources in read order and stops at the first that changed. A running
     // observer's confirmed front shrinks by the entry and stays contiguous.
-    if (reader->tracking && position < reader->cursor) --reader->cursor;
-    auto& list = reader->sources;
+    if (reader.tracking && position < reader.cursor) --reader.cursor;
+    auto& list = reader.sources;
     list.erase(list.begin() + position);
     for (std::uint32_t i = position; i < list.size(); ++i) {
-        if (Node* read = nodes.get(list[i].node)) read->subscribers[list[i].back].back = i;
+        list[i].node->subscribers[list[i].back].back = i;
     }
 }
 
@@ -149,21 +143,22 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
     node.serial = runtime.next_serial++;
     Owner* scope = runtime.owners.get(owner);
     node.depth = scope != nullptr ? scope->depth : 0;
+    node.rank = queue_rank(node.phase, node.depth);
     node.owned = scope != nullptr;
     NodeKey key = runtime.nodes.insert(std::move(node));
+    runtime.nodes.live(key).key = key;
     if (scope != nullptr) scope->nodes.push_back(key);
     return key;
 }
 
 void add_dependency_locked(Runtime& runtime, NodeKey node) {
-    if (runtime.observers.empty()) return;
     Node* read = runtime.nodes.get(node);
     if (read == nullptr) {
-        const NodeKey observer = runtime.observers.back();
+        const NodeKey observer = runtime.observers.back().key;
         if (observer.version == 0 || observer == node) return;
         invalid_key();
     }
-    runtime.track_read(node, *read);
+    runtime.track_read(*read);
 }
 
 }  // namespace
@@ -260,14 +255,20 @@ void dispose_owner(OwnerKey key) {
         for (NodeKey node_key : removed->nodes) {
             Node* node = runtime.nodes.get(node_key);
             if (node == nullptr) continue;
-            for (const Link& link : node->sources) runtime.unlink_subscriber_at(link.node, link.back);
+            for (const Link& link : node->sources) {
+                runtime.unlink_subscriber_at(*link.node, link.back);
+            }
             node->sources.clear();
             for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
             node->cleanups.clear();
             // Unlinking updates this node's own list as entries move, so walk a copy.
             const std::vector<Link> subscribers = node->subscribers;
-            for (const Link& link : subscribers) runtime.unlink_source_at(link.node, link.back);
+            for (const Link& link : subscribers) runtime.unlink_source_at(*link.node, link.back);
             node->subscribers.clear();
+            // A node disposed while it runs stays on the observer stack until its run ends.
+            for (Observer& observer : runtime.observers) {
+                if (observer.node == node) observer.node = nullptr;
+            }
             dead_nodes.push_back(std::move(*runtime.nodes.remove(node_key)));
         }
         removed->children.clear();
@@ -287,25 +288,22 @@ void restore_owner(OwnerKey saved) {
 
 void pop_observer() {
     Held held;
-    if (!held->observers.empty()) held->observers.pop_back();
+    if (held->observers.size() > 1) held->observers.pop_back();
 }
 
 OwnerKey enter_run(NodeKey observer, OwnerKey owner) {
     Held held;
     OwnerKey saved = held->current_owner;
     held->current_owner = owner;
-    held->observers.push_back(observer);
-    if (Node* node = held->nodes.get(observer)) held->begin_tracking(*node);
+    Node* node = held->nodes.get(observer);
+    held->push_observer(observer, node);
+    if (node != nullptr) held->begin_tracking(*node);
     return saved;
 }
 
 void restore_after_run(OwnerKey saved_owner) {
     Held held;
-    if (!held->observers.empty()) {
-        NodeKey observer = held->observers.back();
-        held->observers.pop_back();
-        held->end_tracking(observer);
-    }
+    held->pop_observer_locked();
     held->current_owner = saved_owner;
 }
 
@@ -338,15 +336,15 @@ Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
     Held held;
     Node* node = held->nodes.get(key);
     if (node == nullptr || !node->value) return {};
-    if (tracked) held->track_read(key, *node);
+    if (tracked) held->track_read(*node);
     return node->value;
 }
 
 const ValueCell* peek_cell(NodeKey key) {
-    Held held;
-    Node* node = held->nodes.get(key);
+    Runtime& runtime = unheld_runtime();
+    Node* node = runtime.nodes.get(key);
     if (node == nullptr || !node->value) return nullptr;
-    held->track_read(key, *node);
+    runtime.track_read(*node);
     return node->value.get();
 }
 
@@ -361,7 +359,7 @@ inline Node* read_memo_locked(Held& held, NodeKey key) {
         if (node == nullptr) return nullptr;
     }
     if (!node->value) return nullptr;
-    held->track_read(key, *node);
+    held->track_read(*node);
     return node;
 }
 
@@ -373,10 +371,27 @@ Rc<ValueCell> read_memo_cell(NodeKey key) {
     return node != nullptr ? node->value : Rc<ValueCell>{};
 }
 
-const ValueCell* peek_memo_cell(NodeKey key) {
+namespace {
+
+// Bringing a memo up to date runs user code: that takes the runtime.
+[[gnu::noinline]] const ValueCell* peek_marked_memo_cell(NodeKey key) {
     Held held;
     Node* node = read_memo_locked(held, key);
     return node != nullptr ? node->value.get() : nullptr;
+}
+
+}  // namespace
+
+const ValueCell* peek_memo_cell(NodeKey key) {
+    Runtime& runtime = unheld_runtime();
+    Node* node = runtime.nodes.get(key);
+    if (node == nullptr) return nullptr;
+    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
+        return peek_marked_memo_cell(key);
+    }
+    if (!node->value) return nullptr;
+    runtime.track_read(*node);
+    return node->value.get();
 }
 
 void read_of_disposed(SourceLocation created_at) {
@@ -436,7 +451,7 @@ OwnerKey swap_current_owner(OwnerKey owner) {
 
 void push_observer(NodeKey observer) {
     Held held;
-    held->observers.push_back(observer);
+    held->push_observer(observer, observer.version == 0 ? nullptr : held->nodes.get(observer));
 }
 
 void provide_context_box(OwnerKey owner, qel::TypeId type, std::shared_ptr<ContextBox> box) {
@@ -504,7 +519,7 @@ RuntimeInfo inspect_runtime() {
     const Runtime& runtime = *held;
     return RuntimeInfo{runtime.nodes.live(),         runtime.owners.live(),
                        runtime.pending.size(),       runtime.turn_end_once.size(),
-                       runtime.observers.size(),     runtime.batch_depth,
+                       runtime.observers.size() - 1, runtime.batch_depth,
                        runtime.flushing,             runtime.scheduled,
                        runtime.tick};
 }

@@ -15,11 +15,14 @@ namespace qel_reactive {
 inline constexpr std::uint32_t kRerunCap = 100;
 inline constexpr std::uint32_t kPassLimit = 8;
 
+struct Node;
+
 // One side of a dependency edge. `back` is the position of the matching entry in the other node's
 // list, so that either side can be unlinked in constant time (a signal read by a thousand effects
-// must not cost a thousand comparisons per effect run).
+// must not cost a thousand comparisons per effect run). Entries never move and every edge is
+// unlinked before either of its nodes is removed, so an edge holds the other node's entry itself.
 struct Link {
-    NodeKey node;
+    Node* node;
     std::uint32_t back;
 };
 
@@ -30,6 +33,7 @@ struct Node {
     std::vector<Link> subscribers;
     std::uint64_t changed_at = 0;
     std::uint64_t ran_at = 0;
+    NodeKey key;  // this node's own key
     detail::Rc<detail::ValueCell> value;
     detail::Rc<detail::ComputeBase> compute;
     detail::Rc<detail::BodyBox> body;
@@ -57,9 +61,15 @@ struct Node {
     std::uint32_t runs = 0;
     std::uint32_t depth = 0;
     std::uint64_t serial = 0;
+    std::uint64_t rank = 0;  // queue_rank(phase, depth), for queueing without working it out
     OwnerKey owner;
     SourceLocation created_at;
 };
+
+// An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
+inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
+    return (std::uint64_t{static_cast<std::uint8_t>(phase)} << 32) | depth;
+}
 
 // An effect waiting in the queue, with the order it runs in: effects cannot change their phase,
 // depth or serial, so the flush sorts on these copies without looking the effects up.
@@ -67,6 +77,13 @@ struct QueuedEffect {
     std::uint64_t rank;  // phase in the high word, owner depth in the low word
     std::uint64_t serial;
     NodeKey key;
+};
+
+// An entry of the observer stack: the running observer, or kNoObserver for an untracked section.
+// `node` is the observer's entry, null for kNoObserver and once the observer has been removed.
+struct Observer {
+    NodeKey key;
+    Node* node;
 };
 
 struct Owner {
@@ -85,8 +102,11 @@ struct Runtime {
 
     SlotMap<NodeKey, Node> nodes;
     SlotMap<OwnerKey, Owner> owners;
-    std::vector<NodeKey> observers;
+    // The observer stack. Its bottom entry is a kNoObserver that is never popped, so that a read
+    // always finds a top entry.
+    std::vector<Observer> observers;
     std::vector<QueuedEffect> pending;
+    bool pending_unordered = false;  // an effect was queued after one that runs after it
     std::vector<Callback> turn_end_hooks;
     std::vector<OnceCallback> turn_end_once;
     OwnerKey root_owner;
@@ -105,53 +125,38 @@ struct Runtime {
     std::vector<Node*> mark_stack;
     // Spare effect queues: a flush can nest (from a turn-end callback), so each drain takes its own.
     std::vector<std::vector<QueuedEffect>> queue_pool;
-    // The last observer looked up, with its entry and the table stamp at that time: while the stamp
-    // stays the same no entry was removed or moved, so the entry is still that observer's.
-    NodeKey cached_observer{};
-    Node* cached_entry = nullptr;
-    std::uint64_t cached_stamp = ~std::uint64_t{0};
 
     Node& node(NodeKey key) {
         Node* found = nodes.get(key);
         if (found == nullptr) [[unlikely]] invalid_key();
         return *found;
     }
-    // The entry of `observer`, from the one-entry cache when it still holds it: a run reads
-    // several nodes, and each read needs its observer's entry.
-    Node* observer_entry(NodeKey observer) {
-        if (observer == cached_observer && nodes.stamp() == cached_stamp) return cached_entry;
-        Node* reader = nodes.get(observer);
-        if (reader == nullptr) [[unlikely]] invalid_key();
-        remember_observer(observer, reader);
-        return reader;
-    }
-    void remember_observer(NodeKey observer, Node* entry) {
-        cached_observer = observer;
-        cached_entry = entry;
-        cached_stamp = nodes.stamp();
-    }
-    // Records that the running observer, if any, read `source`.
-    void track_read(NodeKey source, Node& read) {
-        if (observers.empty()) return;
-        const NodeKey observer = observers.back();
-        if (observer.version == 0 || observer == source) return;
-        Node* reader = observer_entry(observer);
+    void push_observer(NodeKey key, Node* node) { observers.push_back(Observer{key, node}); }
+    // Records that the running observer, if any, read `read`.
+    void track_read(Node& read) {
+        const Observer& top = observers.back();
+        Node* reader = top.node;
+        if (reader == nullptr) [[unlikely]] {
+            if (top.key.version == 0) return;
+            invalid_key();  // the observer was disposed while it ran
+        }
+        if (reader == &read) return;
         // A run usually reads what the last one read, in the same order.
         if (reader->tracking) {
             const Link* next = reader->sources.data() + reader->cursor;
-            if (next != std::to_address(reader->sources.end()) && next->node == source) {
+            if (next != std::to_address(reader->sources.end()) && next->node == &read) {
                 ++reader->cursor;
                 return;
             }
         }
-        record_read(observer, *reader, source, read);
+        record_read(*reader, read);
     }
-    // Records that `observer` read `source` (once per run).
-    void record_read(NodeKey observer, Node& reader, NodeKey source, Node& read);
-    void unlink_subscriber_at(NodeKey source, std::uint32_t position);
-    // Removes the edge at `position` of the observer's sources, keeping the others in read order
+    // Records that `reader` read `read` (once per run).
+    void record_read(Node& reader, Node& read);
+    void unlink_subscriber_at(Node& read, std::uint32_t position);
+    // Removes the edge at `position` of the reader's sources, keeping the others in read order
     // (and a running observer's confirmed entries in front).
-    void unlink_source_at(NodeKey observer, std::uint32_t position);
+    void unlink_source_at(Node& reader, std::uint32_t position);
     void swap_sources(Node& reader, std::uint32_t a, std::uint32_t b);
     // Starts a run's tracking of reads.
     void begin_tracking(Node& reader) {
@@ -159,7 +164,6 @@ struct Runtime {
         reader.cursor = 0;
     }
     // Ends it: unlinks the sources this run did not read.
-    void end_tracking(NodeKey observer);
     void end_tracking(Node& reader) {
         if (!reader.tracking) return;
         reader.tracking = false;
@@ -167,6 +171,13 @@ struct Runtime {
     }
     void unlink_unconfirmed(Node& reader);
     bool owner_alive(OwnerKey key) { return owners.contains(key); }
+    // Pops the observer stack; ends the popped observer's tracking if it still lives.
+    void pop_observer_locked() {
+        if (observers.size() == 1) return;
+        const Observer top = observers.back();
+        observers.pop_back();
+        if (top.node != nullptr) end_tracking(*top.node);
+    }
 };
 
 // Exclusive access to the calling thread's runtime for one short step. User code never runs while
@@ -217,6 +228,16 @@ private:
     Runtime* runtime_;
     bool held_ = true;
 };
+
+// The thread's runtime for a step that runs no user code and frees nothing (a plain read):
+// checked for re-entrant use as `Held` does, but not taken, since nothing can reach the runtime
+// while such a step runs.
+inline Runtime& unheld_runtime() {
+    Runtime* runtime = t_runtime;
+    if (runtime == nullptr) [[unlikely]] runtime = &create_thread_runtime();
+    if (runtime->borrowed) [[unlikely]] reentrant_use();
+    return *runtime;
+}
 
 // Brings memo `key` up to date. Starts and ends under the caller's hold, which it lets go of around
 // the memo's computation and cleanups. Returns the node's entry as it is then (null when it is gone);

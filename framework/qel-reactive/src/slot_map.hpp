@@ -1,8 +1,11 @@
 #pragma once
 // A generational slot map: keys are (index, version); a removed entry's version advances, so a key
-// held across the removal never matches again, even after the slot is reused.
+// held across the removal never matches again, even after the slot is reused. Entries live in
+// fixed blocks that never move, so a pointer to a live entry stays good until that entry is
+// removed; a look-up reads only the dense table of versions and entry addresses.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,58 +18,62 @@ template <class Key, class T>
 class SlotMap {
 public:
     SlotMap() {
-        slots_.emplace_back();
+        heads_.push_back(Head{});
+        heads_.back().entry = &at(0);
         size_ = 1;
     }  // slot 0 is reserved: no live key has index 0
 
     Key insert(T value) {
-        if (free_head_ != 0) {
-            std::uint32_t index = free_head_;
-            Slot& slot = slots_[index];
-            free_head_ = slot.next_free;
-            slot.version |= 1u;  // even (removed) becomes odd (live)
-            slot.value.emplace(std::move(value));
-            ++live_;
-            return Key{index, slot.version};
+        std::uint32_t index = free_head_;
+        if (index != 0) {
+            free_head_ = heads_[index].next_free;
+        } else {
+            if (heads_.size() >= 0xFFFF'FFFFull) qel::panic("qel-reactive: reactive table is full");
+            index = static_cast<std::uint32_t>(heads_.size());
+            Head head;
+            head.entry = &at(index);
+            heads_.push_back(head);
+            size_ = index + 1;
         }
-        if (slots_.size() >= 0xFFFF'FFFFull) qel::panic("qel-reactive: reactive table is full");
-        if (slots_.size() == slots_.capacity()) ++stamp_;
-        slots_.push_back(Slot{1, 0, std::move(value)});
-        size_ = static_cast<std::uint32_t>(slots_.size());
+        Head& head = heads_[index];
+        head.version |= 1u;  // even (removed) becomes odd (live)
+        head.entry->emplace(std::move(value));
         ++live_;
-        return Key{static_cast<std::uint32_t>(slots_.size() - 1), 1};
+        return Key{index, head.version};
     }
 
     // Live slots have odd versions and every key handed out is odd, so a matching odd version is a
     // live entry; the reserved slot 0 has version 0 and matches nothing.
     T* get(Key key) {
         if (key.index >= size_) [[unlikely]] return nullptr;
-        Slot& slot = slots_.data()[key.index];
-        if (slot.version != key.version || (key.version & 1u) == 0) return nullptr;
-        return &*slot.value;
+        const Head& head = heads_.data()[key.index];
+        if (head.version != key.version || (key.version & 1u) == 0) return nullptr;
+        T* entry = &**head.entry;
+        if (entry == nullptr) __builtin_unreachable();  // an address: tells callers it is not null
+        return entry;
     }
 
-    // The entry of a key known to be live, without the checks of `get`: for keys held by structures
-    // that are unlinked before their entry is removed (dependency edges). Checked in debug builds.
+    // The entry of a key known to be live, without the checks of `get`. Checked in debug builds.
     T& live(Key key) {
 #ifndef NDEBUG
-        if (get(key) == nullptr) qel::panic("qel-reactive: a dependency edge outlived its node");
+        if (get(key) == nullptr) qel::panic("qel-reactive: a key outlived its entry");
 #endif
-        return *slots_.data()[key.index].value;
+        return **heads_.data()[key.index].entry;
     }
 
     bool contains(Key key) const {
-        return key.index < size_ && slots_[key.index].version == key.version && (key.version & 1u) != 0;
+        return key.index < size_ && heads_[key.index].version == key.version &&
+               (key.version & 1u) != 0;
     }
 
     std::optional<T> remove(Key key) {
         if (get(key) == nullptr) return std::nullopt;
-        Slot& slot = slots_[key.index];
-        std::optional<T> value = std::move(slot.value);
-        slot.value.reset();
-        slot.version += 1;
+        Head& head = heads_[key.index];
+        std::optional<T> value = std::move(*head.entry);
+        head.entry->reset();
+        head.version += 1;
         ++stamp_;
-        slot.next_free = free_head_;
+        head.next_free = free_head_;
         free_head_ = key.index;
         --live_;
         return value;
@@ -74,18 +81,31 @@ public:
 
     std::uint32_t live() const { return live_; }
 
-    // Changes whenever a pointer from `get` may have gone bad (the table moved or an entry was
-    // removed): while it stays the same, such pointers are still good.
+    // Changes whenever a pointer from `get` may have gone bad (an entry was removed): while it
+    // stays the same, such pointers are still good.
     std::uint64_t stamp() const { return stamp_; }
 
 private:
-    struct Slot {
+    static constexpr std::uint32_t kBlockBits = 8;
+    static constexpr std::uint32_t kBlockMask = (1u << kBlockBits) - 1;
+
+    struct Head {
         std::uint32_t version = 0;
         std::uint32_t next_free = 0;
-        std::optional<T> value;
+        std::optional<T>* entry = nullptr;
     };
-    std::vector<Slot> slots_;
-    std::uint32_t size_ = 0;
+
+    // The storage of slot `index`, allocating its block when it is the first of one.
+    std::optional<T>& at(std::uint32_t index) {
+        if ((index & kBlockMask) == 0) {
+            blocks_.push_back(std::make_unique<std::optional<T>[]>(std::size_t{1} << kBlockBits));
+        }
+        return blocks_[index >> kBlockBits][index & kBlockMask];
+    }
+
+    std::vector<Head> heads_;
+    std::vector<std::unique_ptr<std::optional<T>[]>> blocks_;
+    std::uint32_t size_ = 0;  // of `heads_`, kept apart so that a look-up need not work it out
     std::uint32_t free_head_ = 0;
     std::uint32_t live_ = 0;
     std::uint64_t stamp_ = 0;

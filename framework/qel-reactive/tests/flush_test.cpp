@@ -328,6 +328,55 @@ TEST(Effect, ASourceDisposedWhileTheEffectRunsLeavesTheOtherEdgesIntact) {
     });
 }
 
+TEST(Effect, AnEffectThatDisposesItsOwnScopeWhileRunningIsGoneForGoodAndHurtsNoOther) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        qr::Signal other{0};
+        qr::OwnerKey quiet_scope = qr::create_child_owner();
+        qr::OwnerKey reading_scope = qr::create_child_owner();
+        int quiet_runs = 0;
+        int kept_runs = 0;
+        qr::with_owner(quiet_scope, [&] {
+            qr::Effect([&] {
+                ++quiet_runs;
+                if (source.get() == 1) qr::dispose_owner(quiet_scope);
+            });
+        });
+        qr::Effect kept([&] {
+            (void)source.get();
+            ++kept_runs;
+        });
+        source.set(1);
+        qr::flush();
+        source.set(2);
+        qr::flush();
+        EXPECT_EQ(quiet_runs, 2);
+        EXPECT_EQ(kept_runs, 3);
+
+        // Reading after its own disposal, in the same run, is a use of a disposed node.
+        qr::with_owner(reading_scope, [&] {
+            qr::Effect([&] {
+                if (source.get() != 3) return;
+                qr::dispose_owner(reading_scope);
+                (void)other.get();
+            });
+        });
+        source.set(3);
+        try {
+            qr::flush();
+            ADD_FAILURE() << "the read after the disposal did not fail";
+        } catch (const qel::Panic& failure) {
+            EXPECT_THAT(failure.what(), ::testing::HasSubstr("invalid key"));
+        }
+        qr::end_turn();
+        EXPECT_EQ(qr::inspect_runtime().observers, 0u);
+        other.set(1);
+        source.set(4);
+        qr::flush();
+        EXPECT_EQ(kept_runs, 5);
+    });
+}
+
 }  // namespace
 
 namespace {

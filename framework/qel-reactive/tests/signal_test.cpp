@@ -1,5 +1,6 @@
 #include <source_location>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -16,12 +17,7 @@ namespace {
 
 template <class Body>
 std::string panic_message(Body&& body) {
-    try {
-        body();
-    } catch (const qel::Panic& failure) {
-        return failure.what();
-    }
-    return "<no panic>";
+    return qel::catch_all(std::forward<Body>(body)).value_or("<no panic>");
 }
 
 TEST(Signal, SettingTheSameValueStillRerunsReaders) {
