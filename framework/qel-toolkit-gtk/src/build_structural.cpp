@@ -8,6 +8,7 @@
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/tree_view.hpp"
 
 namespace qel_toolkit_gtk::detail {
 
@@ -26,6 +27,7 @@ ObjectRef build_structural_recognised(std::string_view kind, const qel_core::Any
 }
 
 constexpr qel_spec::BuiltinKind kStructuralList = 16;
+constexpr qel_spec::BuiltinKind kStructuralTree = 18;
 
 }  // namespace
 
@@ -35,6 +37,9 @@ std::optional<ObjectRef> build_structural_kind(std::string_view kind, const qel_
         case kStructuralList:
             return build_structural_recognised<ListProps>(
                 kind, props, [&](const ListProps& list) { return build_list(list, node); });
+        case kStructuralTree:
+            return build_structural_recognised<TreeProps>(
+                kind, props, [&](const TreeProps& tree) { return build_tree(tree, node); });
         default:
             return std::nullopt;
     }

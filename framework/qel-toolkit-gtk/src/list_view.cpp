@@ -86,7 +86,7 @@ constexpr const char* kListCss =
 constexpr const char* kSeparatorCss =
     "listview.qel-separators > row.activatable { border-bottom: 1px solid alpha(currentColor, 0.18); }";
 
-void install_css_once(bool& installed, const char* css) {
+void install_list_css_once(bool& installed, const char* css) {
     if (installed) return;
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return;
@@ -97,7 +97,7 @@ void install_css_once(bool& installed, const char* css) {
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-std::uint32_t item_count(const ListViewState& state) {
+std::uint32_t list_item_count(const ListViewState& state) {
     return g_list_model_get_n_items(state.strings.as<GListModel>());
 }
 
@@ -115,7 +115,7 @@ void apply_row_flags(GtkListItem* item, const ListSource& source, std::uint64_t 
         g_object_set(item, "focusable", usable ? TRUE : FALSE, nullptr);
 }
 
-void bind_cell(ListViewState& state, const SharedListSource& source, GtkListItem* item, GtkWidget* cell,
+void bind_list_cell(ListViewState& state, const SharedListSource& source, GtkListItem* item, GtkWidget* cell,
                std::uint32_t row) {
     apply_row_flags(item, *source, row);
     state.mounted.insert(cell);
@@ -135,13 +135,13 @@ void rebind_cells(ListViewState& state, std::uint32_t limit) {
     for (auto& [item, cell] : items) {
         const guint position = gtk_list_item_get_position(item.as<GtkListItem>());
         if (position == kNoRow || position >= limit) continue;
-        bind_cell(state, source, item.as<GtkListItem>(), cell, position);
+        bind_list_cell(state, source, item.as<GtkListItem>(), cell, position);
         gtk_widget_queue_resize(cell);
     }
 }
 
-void resize_strings(ListViewState& state, std::uint32_t target) {
-    const std::uint32_t shown = item_count(state);
+void resize_list_strings(ListViewState& state, std::uint32_t target) {
+    const std::uint32_t shown = list_item_count(state);
     auto* strings = state.strings.as<GtkStringList>();
     if (target > shown) {
         std::vector<const char*> empty(static_cast<std::size_t>(target - shown), "");
@@ -152,18 +152,18 @@ void resize_strings(ListViewState& state, std::uint32_t target) {
     }
 }
 
-std::uint32_t clamp_count(std::uint64_t count) {
+std::uint32_t clamp_list_count(std::uint64_t count) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max() - 1));
 }
 
 void reload_list(ListViewState& state, std::uint32_t target) {
-    resize_strings(state, target);
+    resize_list_strings(state, target);
     rebind_cells(state, target);
 }
 
-void restore_selection(ListViewState& state) {
+void restore_list_selection(ListViewState& state) {
     if (!state.selection) return;
-    const std::uint32_t index = state.selected_index < item_count(state) ? state.selected_index : kNoRow;
+    const std::uint32_t index = state.selected_index < list_item_count(state) ? state.selected_index : kNoRow;
     gtk_single_selection_set_selected(state.selection.as<GtkSingleSelection>(), index);
 }
 
@@ -181,7 +181,7 @@ void refresh_list(const SharedListState& state) {
     state->updating.while_raised([&] {
         bool reloaded = reload;
         if (!reload) {
-            const std::uint32_t shown = item_count(*state);
+            const std::uint32_t shown = list_item_count(*state);
             std::optional<std::vector<ListSplice>> splices = deltas_to_splices(shown, deltas, count);
             if (!splices) {
                 QEL_LOG_WARN("qel_toolkit_gtk", "list splice of {} deltas does not fit the {} rows shown (source has {}): reloading",
@@ -194,7 +194,7 @@ void refresh_list(const SharedListState& state) {
                     gtk_string_list_splice(state->strings.as<GtkStringList>(), splice.position, splice.removed,
                                            empty.data());
                 }
-                if (splices->size() >= 2) rebind_cells(*state, item_count(*state));
+                if (splices->size() >= 2) rebind_cells(*state, list_item_count(*state));
                 if (state->selection) {
                     state->selected_index =
                         gtk_single_selection_get_selected(state->selection.as<GtkSingleSelection>());
@@ -205,9 +205,9 @@ void refresh_list(const SharedListState& state) {
             GtkAdjustment* adjustment =
                 gtk_scrolled_window_get_vadjustment(state->scrolled.as<GtkScrolledWindow>());
             const double value = gtk_adjustment_get_value(adjustment);
-            reload_list(*state, clamp_count(count));
+            reload_list(*state, clamp_list_count(count));
             gtk_adjustment_set_value(adjustment, value);
-            restore_selection(*state);
+            restore_list_selection(*state);
         }
     });
     ++state->refresh_generation;
@@ -230,7 +230,7 @@ void request_reload(const SharedListState& state) {
 
 // Factory handlers -----------------------------------------------------------------------------
 
-GtkWidget* item_cell(GtkListItem* item) { return gtk_list_item_get_child(item); }
+GtkWidget* list_item_cell(GtkListItem* item) { return gtk_list_item_get_child(item); }
 
 GdkContentProvider* prepare_row_drag(const std::weak_ptr<ListViewState>& weak, GtkDragSource* drag_source,
                                      GtkWidget* cell, double x, double y) {
@@ -279,19 +279,19 @@ void on_item_bind(const std::weak_ptr<ListViewState>& weak, GObject* object) {
     SharedListState state = weak.lock();
     if (!state || !GTK_IS_LIST_ITEM(object)) return;
     auto* item = GTK_LIST_ITEM(object);
-    GtkWidget* cell = item_cell(item);
+    GtkWidget* cell = list_item_cell(item);
     SharedListSource source = state->current_source();
     if (cell == nullptr || !source) return;
     const guint position = gtk_list_item_get_position(item);
     if (position == kNoRow) return;
     state->bound.insert_or_assign(cell, WeakRef(item));
-    bind_cell(*state, source, item, cell, position);
+    bind_list_cell(*state, source, item, cell, position);
 }
 
 void on_item_unbind(const std::weak_ptr<ListViewState>& weak, GObject* object) {
     SharedListState state = weak.lock();
     if (!state || !GTK_IS_LIST_ITEM(object)) return;
-    GtkWidget* cell = item_cell(GTK_LIST_ITEM(object));
+    GtkWidget* cell = list_item_cell(GTK_LIST_ITEM(object));
     if (cell == nullptr) return;
     state->bound.erase(cell);
     if (state->mounted.erase(cell) == 0) return;
@@ -303,7 +303,7 @@ void on_item_teardown(const std::weak_ptr<ListViewState>& weak, GObject* object)
     SharedListState state = weak.lock();
     if (!state || !GTK_IS_LIST_ITEM(object)) return;
     auto* item = GTK_LIST_ITEM(object);
-    GtkWidget* cell = item_cell(item);
+    GtkWidget* cell = list_item_cell(item);
     state->cells.erase(item);
     if (cell == nullptr) return;
     ObjectRef keep = ObjectRef::retain(cell);
@@ -318,7 +318,7 @@ void on_item_teardown(const std::weak_ptr<ListViewState>& weak, GObject* object)
 
 // Selection, activation and scrolling reports -------------------------------------------------
 
-void on_selected(const std::weak_ptr<ListViewState>& weak) {
+void on_list_selected(const std::weak_ptr<ListViewState>& weak) {
     SharedListState state = weak.lock();
     if (!state || state->updating.raised() || !state->selection) return;
     const guint position = gtk_single_selection_get_selected(state->selection.as<GtkSingleSelection>());
@@ -327,7 +327,7 @@ void on_selected(const std::weak_ptr<ListViewState>& weak) {
         add_idle(G_PRIORITY_DEFAULT_IDLE, [weak] {
             SharedListState live = weak.lock();
             if (!live) return;
-            live->updating.while_raised([&] { restore_selection(*live); });
+            live->updating.while_raised([&] { restore_list_selection(*live); });
         });
         return;
     }
@@ -348,14 +348,14 @@ void on_top_row(const std::weak_ptr<ListViewState>& weak, GtkAdjustment* adjustm
     source->top_row(count == 0 ? 0 : std::min(top, count - 1));
 }
 
-struct RowGeometry {
+struct ListRowGeometry {
     std::uint32_t row = 0;
     double y = 0;
     double height = 0;
 };
 
-std::vector<RowGeometry> row_geometry(const ListViewState& state) {
-    std::vector<RowGeometry> rows;
+std::vector<ListRowGeometry> list_row_geometry(const ListViewState& state) {
+    std::vector<ListRowGeometry> rows;
     auto* scrolled = state.scrolled.as<GtkWidget>();
     for (const BoundRow& bound : detail::bound_rows_in_order(state)) {
         GtkWidget* row_widget = gtk_widget_get_parent(bound.cell);
@@ -373,7 +373,7 @@ void report_visible_range(const SharedListState& state) {
     state->reported_generation = state->refresh_generation;
     if (!state->range_armed) return;
     SharedListSource source = state->current_source();
-    const std::uint32_t count = item_count(*state);
+    const std::uint32_t count = list_item_count(*state);
     if (!source || !source->visible_range || count == 0) {
         state->range_armed = false;
         state->range_retries = 0;
@@ -391,7 +391,7 @@ void report_visible_range(const SharedListState& state) {
     }
     std::optional<std::uint64_t> first;
     std::optional<std::uint64_t> last;
-    for (const RowGeometry& row : row_geometry(*state)) {
+    for (const ListRowGeometry& row : list_row_geometry(*state)) {
         if (row.y < page - 0.5 && row.height > 0 && row.y + row.height > 0.5) {
             first = std::min<std::uint64_t>(first.value_or(row.row), row.row);
             last = std::max<std::uint64_t>(last.value_or(row.row), row.row);
@@ -471,7 +471,7 @@ GtkWidget* build_list(const ListProps& props, std::uint64_t node) {
         gtk_single_selection_set_selected(single, kNoRow);
         state->selection = ObjectRef::retain(single);
         connect_guarded<void(GObject*, GParamSpec*)>(single, "notify::selected",
-                                                     [weak](GObject*, GParamSpec*) { on_selected(weak); });
+                                                     [weak](GObject*, GParamSpec*) { on_list_selected(weak); });
         model = GTK_SELECTION_MODEL(single);
     } else {
         model = GTK_SELECTION_MODEL(gtk_no_selection_new(strings));
@@ -480,14 +480,14 @@ GtkWidget* build_list(const ListProps& props, std::uint64_t node) {
     state->list_view = ObjectRef::retain(list_view);
 
     detail::ListRegistries& registries = detail::list_registries();
-    install_css_once(registries.list_css_installed, kListCss);
+    install_list_css_once(registries.list_css_installed, kListCss);
     gtk_widget_add_css_class(list_view, "qel-list");
     gtk_list_view_set_single_click_activate(GTK_LIST_VIEW(list_view), FALSE);
     connect_guarded<void(GtkListView*, guint)>(list_view, "activate", [node](GtkListView*, guint position) {
         emit_event(node, native_event::item_activate(position));
     });
     if (props.separators) {
-        install_css_once(registries.separator_css_installed, kSeparatorCss);
+        install_list_css_once(registries.separator_css_installed, kSeparatorCss);
         gtk_widget_add_css_class(list_view, "qel-separators");
     }
 
@@ -568,7 +568,7 @@ void list_select(GtkWidget* view, std::span<const std::uint64_t> positions) {
     add_idle(G_PRIORITY_DEFAULT_IDLE, [weak = std::weak_ptr<ListViewState>(state)] {
         SharedListState live = weak.lock();
         if (!live) return;
-        live->updating.while_raised([&] { restore_selection(*live); });
+        live->updating.while_raised([&] { restore_list_selection(*live); });
     });
 }
 
@@ -592,7 +592,7 @@ bool list_range_pending(GtkWidget* view) {
     SharedListSource source = state->current_source();
     if (!source || !source->visible_range) return false;
     if (!gtk_widget_get_mapped(state->list_view.as<GtkWidget>())) return false;
-    if (!state->range_armed || state->range_retries > 29 || item_count(*state) == 0) return false;
+    if (!state->range_armed || state->range_retries > 29 || list_item_count(*state) == 0) return false;
     GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(state->scrolled.as<GtkScrolledWindow>());
     if (gtk_adjustment_get_page_size(adjustment) <= 0) return false;
     if (state->refresh_scheduled) return true;
@@ -603,7 +603,7 @@ bool list_range_pending(GtkWidget* view) {
 std::optional<std::uint32_t> list_row_count(GtkWidget* view) {
     SharedListState state = detail::list_state_of(view);
     if (!state) return std::nullopt;
-    return item_count(*state);
+    return list_item_count(*state);
 }
 
 std::vector<BoundRow> list_bound_rows(GtkWidget* view) {
@@ -633,8 +633,8 @@ void reload_list_from_source(const SharedListState& state) {
     SharedListSource source = state->current_source();
     const std::uint64_t count = source && source->row_count ? source->row_count() : 0;
     state->updating.while_raised([&] {
-        reload_list(*state, clamp_count(count));
-        restore_selection(*state);
+        reload_list(*state, clamp_list_count(count));
+        restore_list_selection(*state);
     });
 }
 
