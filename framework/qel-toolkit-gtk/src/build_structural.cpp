@@ -8,6 +8,7 @@
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -26,6 +27,7 @@ ObjectRef build_structural_recognised(std::string_view kind, const qel_core::Any
     return adopt_structural_widget(placeholder_view(kind));
 }
 
+constexpr qel_spec::BuiltinKind kStructuralNav = 13;
 constexpr qel_spec::BuiltinKind kStructuralList = 16;
 constexpr qel_spec::BuiltinKind kStructuralTree = 18;
 
@@ -34,6 +36,11 @@ constexpr qel_spec::BuiltinKind kStructuralTree = 18;
 std::optional<ObjectRef> build_structural_kind(std::string_view kind, const qel_core::AnyValue& props,
                                                std::uint64_t node) {
     switch (qel_spec::kind_index(kind)) {
+        case kStructuralNav:
+            // The other navigation styles are built elsewhere.
+            if (const auto* nav = props.get_if<NavProps>(); nav != nullptr && nav->style == kNavigationViewStyle)
+                return adopt_structural_widget(build_navigation_view(node));
+            return std::nullopt;
         case kStructuralList:
             return build_structural_recognised<ListProps>(
                 kind, props, [&](const ListProps& list) { return build_list(list, node); });
