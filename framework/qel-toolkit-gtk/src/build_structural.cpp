@@ -9,6 +9,7 @@
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
+#include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -27,6 +28,7 @@ ObjectRef build_structural_recognised(std::string_view kind, const qel_core::Any
     return adopt_structural_widget(placeholder_view(kind));
 }
 
+constexpr qel_spec::BuiltinKind kStructuralTextArea = 6;
 constexpr qel_spec::BuiltinKind kStructuralNav = 13;
 constexpr qel_spec::BuiltinKind kStructuralList = 16;
 constexpr qel_spec::BuiltinKind kStructuralTree = 18;
@@ -36,6 +38,9 @@ constexpr qel_spec::BuiltinKind kStructuralTree = 18;
 std::optional<ObjectRef> build_structural_kind(std::string_view kind, const qel_core::AnyValue& props,
                                                std::uint64_t node) {
     switch (qel_spec::kind_index(kind)) {
+        case kStructuralTextArea:
+            return build_structural_recognised<textarea::TextAreaProps>(
+                kind, props, [&](const textarea::TextAreaProps& area) { return textarea::build_text_area(area, node); });
         case kStructuralNav:
             // The other navigation styles are built elsewhere.
             if (const auto* nav = props.get_if<NavProps>(); nav != nullptr && nav->style == kNavigationViewStyle)
