@@ -12,6 +12,7 @@
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "builder_private.hpp"
+#include "structural_private.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -111,6 +112,7 @@ ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue&
         default:
             // "qel.list_cell", every kind that is not built in, and the built-in kinds whose
             // constructions live with their own modules go through the registry.
+            if (std::optional<ObjectRef> built = detail::build_structural_kind(kind, props, id)) return *built;
             return build_custom(toolkit, kind, props, node);
     }
 }

@@ -21,7 +21,7 @@ using testing::kWhite;
 using testing::ListBuilder;
 using testing::Pixel;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kReplayTestInf = std::numeric_limits<double>::infinity();
 
 bool near(const Pixel& a, const Pixel& b, int tolerance = 2) {
     return std::abs(a.a - b.a) <= tolerance && std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
@@ -48,7 +48,7 @@ TEST(ReplayFraming, EmptyListDrawsNothing) {
 }
 
 TEST(ReplayFraming, UnknownCodesDrawNothingAndNaNReadsAsFillRect) {
-    for (double code : {26.0, -1.0, 1e300, -kInf}) {
+    for (double code : {26.0, -1.0, 1e300, -kReplayTestInf}) {
         Canvas canvas;
         canvas.replay(ListBuilder().op(code, {0, 0, 100, 100, 5, 5, 5, kRed}));
         EXPECT_EQ(canvas.inked(), 0) << code;
@@ -163,7 +163,7 @@ TEST(ReplayModifiers, ANegativeOrNaNOffsetCountKeepsNoOffsets) {
 
 TEST(ReplayModifiers, OffsetThatCannotBeAppliedSkipsOnlyThatCopy) {
     Canvas canvas;
-    canvas.replay(ListBuilder().op(20, {3}).op(21, {kNaN, 0, 20, 0, kInf, 0}).op(0, {0, 0, 10, 10, 0, 0, 0, kRed}));
+    canvas.replay(ListBuilder().op(20, {3}).op(21, {kNaN, 0, 20, 0, kReplayTestInf, 0}).op(0, {0, 0, 10, 10, 0, 0, 0, kRed}));
     EXPECT_EQ(canvas.at(25, 5), testing::kOpaqueRed);
     EXPECT_EQ(canvas.inked(), 100);
     EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS);
@@ -217,7 +217,7 @@ TEST(ReplaySaveStack, ATransformThatCollapsesSpaceHidesDrawingUntilItsRestore) {
         {"zero", {{0, 0, 0, 0, 0, 0}}},
         {"flattened", {{0, 0, 0, 1, 0, 0}}},
         {"NaN scale", {{kNaN, 0, 0, 1, 0, 0}}},
-        {"infinite translation", {{1, 0, 0, 1, kInf, 0}}},
+        {"infinite translation", {{1, 0, 0, 1, kReplayTestInf, 0}}},
         {"product underflows", {{1e-160, 0, 0, 1e-160, 0, 0}, {1e-160, 0, 0, 1e-160, 0, 0}}},
     };
     for (const Case& c : cases) {
@@ -376,18 +376,18 @@ TEST(ReplayRobustness, BadNumbersNeverStopTheListOrPoisonTheContext) {
     std::vector<Case> cases = {
         {"arc NaN start", ListBuilder().op(5, {10, 10, 50, 50, kNaN, 90, 2, kRed})},
         {"arc NaN sweep", ListBuilder().op(5, {10, 10, 50, 50, 0, kNaN, 2, kRed})},
-        {"arc infinite sweep", ListBuilder().op(5, {10, 10, 50, 50, 0, kInf, 2, kRed})},
+        {"arc infinite sweep", ListBuilder().op(5, {10, 10, 50, 50, 0, kReplayTestInf, 2, kRed})},
         {"arc of many turns", ListBuilder().op(5, {10, 10, 50, 50, 0, 1e300, 2, kRed})},
         {"arc of huge start", ListBuilder().op(5, {10, 10, 50, 50, 1e300, 90, 2, kRed})},
         {"arc enormous radius", ListBuilder().op(5, {0, 0, 1e300, 1e300, 0, 90, 2, kRed})},
-        {"arc infinite box", ListBuilder().op(5, {0, 0, kInf, kInf, 0, 360, 2, kRed})},
+        {"arc infinite box", ListBuilder().op(5, {0, 0, kReplayTestInf, kReplayTestInf, 0, 360, 2, kRed})},
         {"ellipse without width",
          ListBuilder().op(3, {10, 10, 0, 50, 0, 0, 0, kRed}).op(4, {10, 10, 50, 0, 0, 0, 2, kRed})},
         {"ellipse NaN box", ListBuilder().op(3, {kNaN, 10, kNaN, 50, 0, 0, 0, kRed})},
         {"ellipse enormous box",
          ListBuilder().op(3, {0, 0, 1e300, 1e300, 0, 0, 0, kRed}).op(3, {0, 0, 1e200, 1e200, 0, 0, 0, kRed})},
         {"rounded rect enormous",
-         ListBuilder().op(2, {0, 0, 1e300, 1e300, 1e300, 0, 0, kRed}).op(13, {0, 0, kInf, kInf, kInf, 0, 2, kRed})},
+         ListBuilder().op(2, {0, 0, 1e300, 1e300, 1e300, 0, 0, kRed}).op(13, {0, 0, kReplayTestInf, kReplayTestInf, kReplayTestInf, 0, 2, kRed})},
         {"rounded rect NaN radius", ListBuilder().op(2, {0, 0, 50, 50, kNaN, 0, 0, kRed})},
         {"negative dash", ListBuilder().op(18, {0, 0, 10, 0, 2}).text("-1 2").op(1, {10, 10, 50, 50, 0, 0, 2, kRed})},
         {"zero dashes", ListBuilder().op(18, {0, 0, 10, 0, 2}).text("0 0").op(1, {10, 10, 50, 50, 0, 0, 2, kRed})},
@@ -400,7 +400,7 @@ TEST(ReplayRobustness, BadNumbersNeverStopTheListOrPoisonTheContext) {
                                         .text("M nan nan L inf 1 C 1 nan -inf 2 3 4 Q 1e400 0 2 2 Z")},
         {"polygon NaN", ListBuilder().op(12, {1, 0, 0, 0, 0, 0, 2, kRed}).text("nan,nan inf,1 1,-inf")},
         {"NaN rectangle",
-         ListBuilder().op(0, {kNaN, kNaN, kNaN, kNaN, 0, 0, 0, kRed}).op(8).op(17, {kNaN, 0, kInf, 1}).op(9)},
+         ListBuilder().op(0, {kNaN, kNaN, kNaN, kNaN, 0, 0, 0, kRed}).op(8).op(17, {kNaN, 0, kReplayTestInf, 1}).op(9)},
         {"radial gradient on an empty box",
          ListBuilder().op(14, {0.5, 0.5, 0.5, 0, 1, 1}).text("0,ffff0000").op(0, {10, 10, 0, 0, 0, 0, 0, kWhite})},
         {"radial gradient NaN", ListBuilder()
@@ -420,11 +420,11 @@ TEST(ReplayRobustness, BadNumbersNeverStopTheListOrPoisonTheContext) {
                                             .text("0,ffff0000 1,ff0000ff")
                                             .op(0, {-1e300, -1e300, 2e300, 2e300, 0, 0, 0, kWhite})},
         {"linear gradient NaN", ListBuilder()
-                                    .op(14, {kNaN, 0, 1, kInf, 1, 0})
+                                    .op(14, {kNaN, 0, 1, kReplayTestInf, 1, 0})
                                     .text("nan,ffff0000 inf,ff0000ff")
                                     .op(0, {10, 10, 20, 20, 0, 0, 0, kWhite})},
         {"shadow extreme values", ListBuilder()
-                                      .op(24, {kNaN, kInf, kInf, 0, 0, 0, 0, kRed})
+                                      .op(24, {kNaN, kReplayTestInf, kReplayTestInf, 0, 0, 0, 0, kRed})
                                       .op(0, {10, 10, 20, 20, 0, 0, 0, kRed})
                                       .op(24, {1e300, -1e300, 1e300, 0, 0, 0, 0, kRed})
                                       .op(0, {10, 10, 20, 20, 0, 0, 0, kRed})},
@@ -435,8 +435,8 @@ TEST(ReplayRobustness, BadNumbersNeverStopTheListOrPoisonTheContext) {
                                            .text("a")
                                            .op(7, {10, 10, 0, 0, -12, 5, 0, kRed})
                                            .text("b")},
-        {"text at NaN", ListBuilder().op(7, {kNaN, kInf, 0, 0, 12, 6, 0, kRed}).text("d")},
-        {"image record without a table", ListBuilder().op(23, {kNaN, 0, kInf, 1}).op(22, {kNaN, 0, 10, 10, 1, kNaN})},
+        {"text at NaN", ListBuilder().op(7, {kNaN, kReplayTestInf, 0, 0, 12, 6, 0, kRed}).text("d")},
+        {"image record without a table", ListBuilder().op(23, {kNaN, 0, kReplayTestInf, 1}).op(22, {kNaN, 0, 10, 10, 1, kNaN})},
     };
     for (const Case& c : cases) {
         Canvas canvas;

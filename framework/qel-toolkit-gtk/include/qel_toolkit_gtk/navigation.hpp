@@ -1,0 +1,35 @@
+#pragma once
+// The navigation view: pages pushed on a stack that slides between them, with a back button and
+// Escape that go back one page. Pages are the core's children: a push is a child attached, a pop
+// the core removing it. When the user goes back the view shows the page below at once and tells
+// the core (`Back` with true), which then removes the page it left.
+
+#include <gtk/gtk.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qel_toolkit_gtk {
+
+// What a "qel.nav" view is built from; style 1 is the navigation view.
+struct NavProps {
+    std::uint8_t style = 0;
+};
+inline constexpr std::uint8_t kNavigationViewStyle = 1;
+
+// The navigation view of `node`. A new floating widget.
+GtkWidget* build_navigation_view(std::uint64_t node);
+
+// Pushes `child` as the new top page; false when `parent` is not a navigation view.
+bool attach_nav_child(GtkWidget* parent, GtkWidget* child, std::size_t index);
+// Takes `child` out of the view (the page below shows when it was on top); false when `parent` is
+// not a navigation view or does not hold the child.
+bool detach_nav_child(GtkWidget* parent, GtkWidget* child);
+
+// Goes back one page as the user does (back button, Escape): true when there was a page to leave.
+bool navigation_go_back(GtkWidget* view);
+// The number of pages up to the one shown (0 for an empty view), and the page shown.
+std::size_t navigation_depth(GtkWidget* view);
+GtkWidget* navigation_visible_page(GtkWidget* view);
+
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,124 @@
+// Trees on a real display: expansion follows the core's key set without reporting it back, the
+// user's expansion and collapse are reported, and a new source takes over the rows.
+
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/tree_view.hpp"
+#include "main_loop.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+using testing::iterate_until;
+
+// Roots 1 and 2; 1 has children 10 and 11; 10 has child 100.
+struct NodeBook {
+    std::map<std::uint64_t, std::vector<std::uint64_t>> children = {{0, {1, 2}}, {1, {10, 11}}, {10, {100}}};
+    std::unordered_map<GtkWidget*, std::uint64_t> mounted;
+
+    SharedTreeSource source() {
+        auto result = std::make_shared<TreeSource>();
+        result->child_count = [this](bool has_parent, std::uint64_t parent) {
+            auto found = children.find(has_parent ? parent : 0);
+            return found == children.end() ? std::uint64_t{0} : found->second.size();
+        };
+        result->child_key = [this](bool has_parent, std::uint64_t parent, std::uint64_t index) {
+            return children.at(has_parent ? parent : 0).at(index);
+        };
+        result->has_children = [this](std::uint64_t key) { return children.contains(key); };
+        result->bind = [this](std::uint64_t key, GtkWidget* cell) { mounted[cell] = key; };
+        result->unbind = [this](GtkWidget* cell) { mounted.erase(cell); };
+        result->cell_measure = std::make_shared<const std::function<double(GtkWidget*)>>([](GtkWidget*) { return 24.0; });
+        return result;
+    }
+};
+
+class TreeOnDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
+    void SetUp() override {
+        set_event_sink([this](std::uint64_t, qel_core::NativeEvent event) {
+            if (event.kind != kTreeExpandEvent) return;
+            if (const auto* value = event.as<qel_core::AnyValue>())
+                if (const auto* expansion = value->get_if<TreeExpansion>()) expansions_.push_back(*expansion);
+        });
+        tree_ = ObjectRef::retain(build_tree({}, 9));
+        window_ = gtk_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(window_), 300, 300);
+        gtk_window_set_child(GTK_WINDOW(window_), tree_.as<GtkWidget>());
+        gtk_window_present(GTK_WINDOW(window_));
+        iterate_until([&] { return gtk_widget_get_height(tree_.as<GtkWidget>()) > 0; });
+    }
+    void TearDown() override {
+        gtk_window_destroy(GTK_WINDOW(window_));
+        tree_ = ObjectRef();
+        for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+        set_event_sink(nullptr);
+    }
+    GtkWidget* view() const { return tree_.as<GtkWidget>(); }
+    bool shows(const std::vector<std::uint64_t>& keys) {
+        // Idle work waits behind GTK's frame work, which can keep one round of iterations busy.
+        auto done = [&] { return !tree_rebuild_pending(view()) && tree_row_keys(view()) == keys; };
+        for (int round = 0; round < 20 && !done(); ++round) iterate_until(done);
+        return done();
+    }
+    // The row of `key` in the tree's model.
+    GtkTreeListRow* row_of(std::uint64_t key) {
+        GtkWidget* list_view = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(view()));
+        if (GTK_IS_VIEWPORT(list_view)) list_view = gtk_viewport_get_child(GTK_VIEWPORT(list_view));
+        GListModel* model = G_LIST_MODEL(gtk_list_view_get_model(GTK_LIST_VIEW(list_view)));
+        std::vector<std::uint64_t> keys = tree_row_keys(view());
+        for (guint i = 0; i < keys.size(); ++i) {
+            if (keys[i] != key) continue;
+            rows_.push_back(ObjectRef::adopt(g_list_model_get_item(model, i)));
+            return rows_.back().as<GtkTreeListRow>();
+        }
+        return nullptr;
+    }
+
+    NodeBook first_;
+    NodeBook second_;
+    std::vector<TreeExpansion> expansions_;
+    std::vector<ObjectRef> rows_;
+    ObjectRef tree_;
+    GtkWidget* window_ = nullptr;
+};
+
+TEST_F(TreeOnDisplay, ExpandsFromTheKeySetAndReportsTheUsersExpansion) {
+    // A nested key expanded before its parent opens together with it.
+    tree_expand(view(), 10, true);
+    ASSERT_TRUE(set_tree_model(view(), first_.source()));
+    ASSERT_TRUE(shows({1, 2}));
+    tree_expand(view(), 1, true);
+    ASSERT_TRUE(shows({1, 10, 100, 11, 2}));
+    EXPECT_TRUE(expansions_.empty()) << "expansion from the core was reported back";
+
+    // The user collapses 1 and opens it again.
+    GtkTreeListRow* row = row_of(1);
+    ASSERT_NE(row, nullptr);
+    gtk_tree_list_row_set_expanded(row, FALSE);
+    ASSERT_TRUE(shows({1, 2}));
+    gtk_tree_list_row_set_expanded(row, TRUE);
+    ASSERT_TRUE(shows({1, 10, 11, 2}));
+    EXPECT_EQ(expansions_, (std::vector<TreeExpansion>{{1, false}, {1, true}}));
+
+    // A new source rebuilds the rows, keeps the expansion, and the old one lets go of its cells.
+    ASSERT_FALSE(first_.mounted.empty());
+    second_.children = {{0, {1}}, {1, {5}}};
+    ASSERT_TRUE(set_tree_model(view(), second_.source()));
+    EXPECT_TRUE(first_.mounted.empty()) << "the old source's cells were never let go";
+    ASSERT_TRUE(shows({1, 5}));
+    EXPECT_EQ(expansions_.size(), 2u) << "the rebuild's own expansion was reported";
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
