@@ -12,6 +12,7 @@
 #include "qel_core/gesture.hpp"
 #include "qel_core/layout.hpp"
 #include "qel_core/tree.hpp"
+#include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/views.hpp"
 
@@ -300,6 +301,7 @@ void BoundTree::Store::remove_subtree(NodeId id) {
         event_forwards.erase(at);
         proxies.erase(at);
         gesture::forget(at);
+        qel_spec::forget_node(packed(at));
         layout::remove_sized_props(at);
         if (record.view) {
             if (record.kind == "qel.list_cell") {
@@ -336,10 +338,12 @@ BoundTree::BoundTree(qel_toolkit_gtk::GtkToolkit toolkit, qel::ObjectRef root_vi
     store_->roots.push_back(RootEntry{id, width, height});
 }
 
+// The tree goes with the UI thread's state, when the backend's per-thread tables may already be
+// gone: the views are only let go of (each is freed with its last reference), not destroyed
+// through the backend.
 BoundTree::~BoundTree() {
-    // Views go before the toolkit that knows how to release them.
     if (store_) {
-        store_->release_pending();
+        store_->pending_releases.clear();
         store_->nodes.clear();
     }
 }
