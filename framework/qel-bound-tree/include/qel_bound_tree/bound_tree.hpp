@@ -1,0 +1,165 @@
+#pragma once
+// The element tree over the GTK backend. It keeps the framework's own nodes (kind, children, layout
+// object, reactive owner, the summary automation reads) in a versioned slot store and, beside them,
+// the native views of the nodes that have one. Nodes without a view (layouts, wrappers) place their
+// children's views in the nearest ancestor that has one, in document order.
+//
+// Views change only through the backend's operations. A removed node's view is detached at once
+// and destroyed at the next layout pass, so a subtree that is taken down and rebuilt within one
+// turn never shows a gap. A stale `NodeId` never makes an operation fail: queries answer their
+// empty value and changes do nothing. UI thread only; every operation runs inside the tree borrow.
+
+#include <cstddef>
+#include <memory>
+
+#include "qel/gobject_ref.hpp"
+#include "qel_core/native_tree.hpp"
+
+namespace qel_toolkit_gtk {
+struct GtkToolkit;
+}
+
+namespace qel_core::tree {
+
+class BoundTree final : public NativeTree {
+public:
+    // The main window's root takes over `root_view` (the window's content container) and is laid
+    // out at `width` by `height`.
+    BoundTree(qel_toolkit_gtk::GtkToolkit toolkit, qel::ObjectRef root_view, double width, double height);
+    ~BoundTree() override;
+    BoundTree(const BoundTree&) = delete;
+    BoundTree& operator=(const BoundTree&) = delete;
+
+    // Builds the tree and installs it as this thread's tree; the reference stays valid until
+    // another tree is installed.
+    static BoundTree& install(qel_toolkit_gtk::GtkToolkit toolkit, qel::ObjectRef root_view, double width,
+                              double height);
+
+    // Inspection without a tree call, for tests and benchmarks.
+    std::size_t live_count() const;
+    std::size_t pending_release_count() const;
+    // The node's own view (a GtkWidget), null for a stale id or a node without one.
+    void* view_of(NodeId node) const;
+    qel_toolkit_gtk::GtkToolkit& toolkit();
+
+    // --- NativeTree ------------------------------------------------------------------------------
+    NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout,
+                          Accessibility accessibility, bool native, bool layout_boundary,
+                          qel_reactive::OwnerKey owner, layout::LayoutHints hints) override;
+    void append_child(NodeId parent, NodeId child) override;
+    bool move_element(NodeId element, NodeId new_parent) override;
+    void touch_native_views(std::vector<NodeId> elements) override;
+    void insert_child(NodeId parent, NodeId child, std::size_t position) override;
+    void set_children(NodeId element, std::vector<NodeId> children) override;
+    void remove_from_parent(NodeId element) override;
+    bool contains(NodeId element) override;
+    std::uint8_t is_dark() override;
+    Rgba role_color(std::uint8_t role) override;
+    bool animations_disabled() override;
+    void set_color_scheme(std::uint8_t scheme) override;
+    void add_event_handler(NodeId element, EventHandler handler) override;
+    std::vector<EventHandler> event_handlers(NodeId element) override;
+    std::optional<NodeId> native_host(NodeId element) override;
+    std::vector<NodeId> wrapper_ancestors(NodeId element) override;
+    std::optional<NodeId> gesture_target(NodeId element, gesture::GestureKind kind) override;
+    void forward_gestures(NodeId from, NodeId to) override;
+    void pair_elements(NodeId element, NodeId partner) override;
+    NodeId paired_element(NodeId element) override;
+    void set_element_id(NodeId element, std::string id) override;
+    std::vector<std::string> mounted_ids() override;
+    void set_layout_hints(NodeId element, std::uint64_t packed) override;
+    void copy_hint(NodeId element, NodeId source) override;
+    void set_tooltip(NodeId element, std::string text) override;
+    void set_accessibility(NodeId element, Accessibility record) override;
+    void enable_gesture(NodeId element, gesture::GestureKind kind, bool flag) override;
+    void set_focusable(NodeId element, bool focusable) override;
+    void set_focused(NodeId element, bool focused) override;
+    void set_selected_index(NodeId element, bool present, std::int64_t index) override;
+    void set_items_and_value(NodeId element, std::vector<std::string> items, double value) override;
+    void set_menu_bar(std::vector<menu::MenuItem> menus) override;
+    void set_context_menu(NodeId element, std::vector<menu::MenuItem> menu) override;
+    void update_props(NodeId element, AnyValue update, bool needs_layout) override;
+    void set_draw_commands(NodeId element, AnyValue commands) override;
+    Subscription add_frame_callback(NodeId element, FrameCallback callback) override;
+    void set_selectable(NodeId element, bool selectable) override;
+    void set_focus_group(NodeId element, std::uint8_t group) override;
+    std::uint8_t focus_group_of(NodeId element) override;
+    double text_scale_factor(const TextStyle& style) override;
+    void set_secure_text(NodeId element, TextFieldOptions options) override;
+    void mark_tweaked(NodeId element) override;
+    void mark_needs_layout(NodeId element) override;
+    void set_tree_dirty() override;
+    void mark_all_needs_layout() override;
+    void run_layout() override;
+    void set_main_root_size(double width, double height) override;
+    std::size_t child_count(NodeId element) override;
+    std::optional<NodeId> first_child(NodeId element) override;
+    std::optional<NodeId> parent_of(NodeId element) override;
+    std::optional<std::string> kind_of(NodeId element) override;
+    std::optional<std::string> element_id(NodeId element) override;
+    std::optional<NativeView> native_view(NodeId element) override;
+    std::optional<Rect> element_frame(NodeId element) override;
+    std::optional<NativeSnapshot> native_snapshot(NodeId element) override;
+    std::optional<AccessibilitySnapshot> accessibility_snapshot(NodeId element) override;
+    std::vector<NodeId> all_elements() override;
+    std::optional<NodeId> find_by_id(std::string id) override;
+    std::vector<FontFamily> font_families() override;
+    std::optional<NodeId> root_node() override;
+    void remove_root(NodeId element) override;
+    void set_root_size(NodeId element, double width, double height) override;
+    void add_root(NodeId element, double width, double height) override;
+    void remove_root_size(NodeId element) override;
+    void quit() override;
+    std::uint8_t supports(std::uint8_t feature) override;
+    void set_visible(NodeId element, bool visible) override;
+    void dismiss_alert(std::uint64_t alert_id) override;
+    void open_uri(std::string uri) override;
+    void set_hit_slop(NodeId element, Insets insets) override;
+    std::optional<Insets> hit_slop_of(NodeId element) override;
+    void set_drag_axis(NodeId element, std::uint8_t axis) override;
+    void set_enabled(NodeId element, bool enabled) override;
+    bool is_disabled(NodeId element) override;
+    std::optional<NodeId> handler_ancestor(NodeId element, gesture::GestureKind kind) override;
+    Point offset_in_ancestor(NodeId element, NodeId ancestor) override;
+    void set_context_menu_handler(NodeId element, ContextMenuProvider handler) override;
+    void set_button_action(NodeId element, Action action) override;
+    std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element) override;
+
+    // Lists: the tree keeps the spec, the model and a cell per row key; the native list view asks
+    // for cells through the binding, and the tree lays each cell out at the row's width.
+    void install_list_model(NodeId list, list::ListSpec spec) override;
+    std::optional<list::CellMount> mount_list_cell(NodeId list, list::CellHandle cell, list::CellKind kind,
+                                                   std::uint64_t row_key) override;
+    void register_row_cell(NodeId list, list::CellHandle cell, NodeId cell_node, qel_reactive::OwnerKey owner,
+                           list::RebindFn rebind, list::CellKind kind, std::uint64_t row_key) override;
+    Size measure_row_cell(NodeId list, list::CellHandle cell) override;
+    void set_row_cell_width(NodeId list, std::uint64_t row_key, double value) override;
+    std::optional<double> row_cell_height(NodeId list, std::uint64_t row_key) override;
+    std::vector<list::MountedCell> row_cell_ids(NodeId list) override;
+    void invalidate_row_cell(NodeId list, std::uint64_t row_key) override;
+    void remove_row_cell(NodeId list, std::uint64_t row_key) override;
+    void set_row_cell_size(NodeId list, list::CellHandle cell) override;
+    void list_refresh(NodeId list) override;
+    void list_replace_rows(NodeId list, std::vector<list::RowEdit> edits) override;
+    void list_update_rows(NodeId list, std::vector<list::RowEdit> edits) override;
+    std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId list) override;
+
+    // Trees: one cell per row, built by the caller under the cell node the tree mounts.
+    void install_tree_model(NodeId tree, AnyValue model) override;
+    NodeId mount_tree_cell(NodeId tree, std::uint64_t row, CellBuilder builder) override;
+    void register_tree_row_cell(NodeId tree, std::uint64_t row, NodeId cell, AnyValue handler,
+                                std::uint8_t flags) override;
+    Size measure_tree_row_cell(NodeId tree, std::uint64_t row) override;
+    void set_tree_row_cell_width(NodeId tree, std::uint64_t row, double width) override;
+    void set_tree_row_cell_size(NodeId tree, std::uint64_t row, double width, double height) override;
+    std::optional<double> tree_row_cell_height(NodeId tree, std::uint64_t row) override;
+    void invalidate_tree_row_cell(NodeId tree, std::uint64_t row) override;
+    std::optional<AnyValue> tree_model_of(NodeId tree) override;
+
+    struct Store;
+
+private:
+    std::unique_ptr<Store> store_;
+};
+
+}  // namespace qel_core::tree

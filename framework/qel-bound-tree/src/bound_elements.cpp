@@ -1,0 +1,528 @@
+// Element creation with its summary, identity and focus, handlers, gestures and links, enabled
+// state and input bindings, menus, and the services the tree passes through to the backend.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "bound_store.hpp"
+#include "qel/log.hpp"
+#include "qel_core/events.hpp"
+#include "qel_core/gesture.hpp"
+#include "qel_core/menu_item.hpp"
+#include "qel_core/tree.hpp"
+#include "qel_pieces/inputs.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_pieces/picker.hpp"
+#include "qel_toolkit_gtk/animation.hpp"
+#include "qel_toolkit_gtk/app.hpp"
+#include "qel_toolkit_gtk/builder.hpp"
+#include "qel_toolkit_gtk/canvas.hpp"
+#include "qel_toolkit_gtk/input.hpp"
+#include "qel_toolkit_gtk/measure.hpp"
+#include "qel_toolkit_gtk/menus.hpp"
+#include "qel_toolkit_gtk/presentations.hpp"
+#include "qel_toolkit_gtk/services.hpp"
+#include "qel_toolkit_gtk/setters.hpp"
+#include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/updates.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
+namespace qel_core::tree {
+
+namespace {
+
+namespace leaves = qel_pieces::leaves;
+
+// What automation reads of an element, taken from the props it was created with.
+void take_summary(Node& node, const AnyValue& props) {
+    if (const auto* label = props.get_if<leaves::LabelProps>()) {
+        node.text = label->text;
+    } else if (const auto* button = props.get_if<leaves::ButtonProps>()) {
+        node.text = button->title;
+        node.enabled = button->enabled != 0;
+        node.active = button->selected != 0;
+    } else if (const auto* toggle = props.get_if<leaves::ToggleProps>()) {
+        node.active = toggle->on != 0;
+        node.enabled = toggle->enabled != 0;
+    } else if (const auto* slider = props.get_if<leaves::SliderProps>()) {
+        node.value = slider->value;
+        node.enabled = slider->enabled != 0;
+    } else if (const auto* field = props.get_if<leaves::TextFieldProps>()) {
+        node.text = field->text;
+        node.enabled = field->enabled != 0;
+    } else if (const auto* progress = props.get_if<leaves::ProgressProps>()) {
+        node.value = progress->has_value ? progress->value : 0;
+    } else if (const auto* picker = props.get_if<qel_pieces::inputs::PickerProps>()) {
+        node.options = picker->labels;
+        node.selected_index = picker->selected;
+        node.value = static_cast<double>(picker->selected);
+        const bool in_range = picker->selected >= 0 && static_cast<std::size_t>(picker->selected) < picker->labels.size();
+        node.text = in_range ? picker->labels[static_cast<std::size_t>(picker->selected)] : std::string();
+        node.enabled = picker->enabled != 0;
+    }
+}
+
+std::string gesture_name(gesture::GestureKind kind) {
+    static constexpr const char* kNames[] = {"Tap", "LongPress", "DoubleTap", "Press", "Touches",
+                                             "Drag", "Hover", "Pinch", "Rotate", "Pan"};
+    const auto index = static_cast<std::size_t>(kind);
+    return index < std::size(kNames) ? kNames[index] : std::to_string(index);
+}
+
+bool registered_kind(const BoundTree::Store& s, NodeId id, gesture::GestureKind kind) {
+    auto found = s.gestures.find(id);
+    return found != s.gestures.end() && std::find(found->second.begin(), found->second.end(), kind) != found->second.end();
+}
+
+}  // namespace
+
+// --- creation ----------------------------------------------------------------------------------
+
+NodeId BoundTree::create_element(std::string kind, AnyValue props, layout::LayoutHandle layout,
+                                 Accessibility accessibility, bool native, bool layout_boundary,
+                                 qel_reactive::OwnerKey owner, layout::LayoutHints hints) {
+    Store& s = *store_;
+    Node node;
+    node.kind = std::move(kind);
+    node.layout = std::move(layout);
+    node.hints = hints;
+    node.owner = owner;
+    node.layout_boundary = layout_boundary;
+    node.accessibility = std::move(accessibility);
+    take_summary(node, props);
+    const NodeId id = s.insert(std::move(node));
+    if (native) {
+        const std::string built_kind = s.expect(id).kind;
+        qel::ObjectRef view = qel_toolkit_gtk::build_view(s.toolkit, built_kind, props, id);
+        s.expect(id).view = std::move(view);
+    }
+    return id;
+}
+
+// --- identity, summary and focus ---------------------------------------------------------------
+
+void BoundTree::set_element_id(NodeId element, std::string id) {
+    Store& s = *store_;
+    Node* node = s.live_node(element);
+    if (node == nullptr) return;
+    s.add_known_id(id);
+    node->accessibility.identifier = id;
+    node->element_id = std::move(id);
+}
+
+std::vector<std::string> BoundTree::mounted_ids() { return store_->known_ids; }
+
+void BoundTree::set_layout_hints(NodeId element, std::uint64_t packed) {
+    Node* node = store_->live_node(element);
+    if (node == nullptr) return;
+    if ((packed >> 32) & 1) node->hints.grid_row = true;
+    if (auto row = static_cast<std::uint8_t>(packed >> 24); row != 255) node->hints.row_alignment = row;
+    if (auto span = static_cast<std::uint16_t>(packed); span != 0) node->hints.column_span = span;
+    if (auto cell = static_cast<std::uint8_t>(packed >> 16); cell != 255) node->hints.cell_alignment = cell;
+}
+
+void BoundTree::copy_hint(NodeId element, NodeId source) {
+    Node* node = store_->live_node(element);
+    if (node == nullptr) return;
+    const Node* from = store_->live_node(source);
+    node->hints.flush = from != nullptr && from->hints.flush;
+}
+
+void BoundTree::set_tooltip(NodeId element, std::string text) {
+    Store& s = *store_;
+    std::optional<NodeId> owner = s.view_node(element);
+    if (!owner) return;
+    Node& node = s.expect(*owner);
+    qel_toolkit_gtk::set_tooltip(widget_of(node), text);
+    node.tooltip_set = true;
+    node.tooltip = text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
+}
+
+void BoundTree::set_accessibility(NodeId element, Accessibility record) {
+    Node* node = store_->live_node(element);
+    if (node == nullptr) return;
+    node->accessibility.merge(record);
+    if (node->kind == "qel.canvas") {
+        if (node->accessibility.hint) {
+            node->text = node->accessibility.hint;
+        } else if (node->accessibility.label) {
+            node->text = node->accessibility.label;
+        }
+    }
+}
+
+void BoundTree::set_focusable(NodeId element, bool focusable) {
+    Store& s = *store_;
+    std::optional<NodeId> owner = s.view_node(element);
+    if (!owner) {
+        QEL_LOG_WARN("qel_core::tree",
+                     "set_focusable found no native view under the target node — the piece will not join the focus "
+                     "order");
+        return;
+    }
+    Node& node = s.expect(*owner);
+    node.focusable = focusable;
+    gtk_widget_set_focusable(widget_of(node), focusable);
+}
+
+void BoundTree::set_focused(NodeId element, bool focused) {
+    Store& s = *store_;
+    Node* node = s.live_node(element);
+    if (node == nullptr) return;
+    node->focused = focused;
+    for (NodeId wrapper : s.wrapper_chain(element)) s.expect(wrapper).focused = focused;
+    NodeId at = element;
+    for (std::size_t step = 0; step < 16; ++step) {
+        const Node* current = s.live_node(at);
+        if (current == nullptr || current->children.size() != 1) break;
+        if (step > 0 && current->view) break;
+        at = current->children.front();
+        Node* next = s.live_node(at);
+        if (next == nullptr) break;
+        next->focused = focused;
+        if (next->view) break;
+    }
+    TreeState& state = TreeState::get();
+    if (focused) {
+        state.focused = element;
+    } else if (state.focused == element) {
+        state.focused = NodeId{};
+    }
+}
+
+void BoundTree::set_selected_index(NodeId element, bool present, std::int64_t index) {
+    if (Node* node = store_->live_node(element)) {
+        node->selected_index = present ? index : -1;
+        node->value = static_cast<double>(*node->selected_index);
+    }
+}
+
+void BoundTree::set_items_and_value(NodeId element, std::vector<std::string> items, double value) {
+    if (Node* node = store_->live_node(element)) {
+        node->options = std::move(items);
+        node->value = value;
+    }
+}
+
+void BoundTree::update_props(NodeId element, AnyValue update, bool needs_layout) {
+    Store& s = *store_;
+    Node* node = s.live_node(element);
+    if (node == nullptr) return;
+    if (node->view) {
+        // An element inside a disabled subtree stays disabled whatever its own updates say.
+        if (update_enables(update) && s.disabled_through(element)) {
+            if (std::optional<AnyValue> disabling = enabled_update_for_kind(node->kind, false)) {
+                update = std::move(*disabling);
+            }
+        }
+        qel::ObjectRef view = node->view;
+        const std::string kind = node->kind;
+        qel_toolkit_gtk::update_view(s.toolkit, view.as<GtkWidget>(), kind, update);
+        node = s.live_node(element);
+        if (node != nullptr && kind == "qel.button" && node->tooltip_set) {
+            qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node->tooltip.value_or(std::string()));
+        }
+    }
+    if (needs_layout) s.invalidate_up(element);
+}
+
+void BoundTree::set_draw_commands(NodeId element, AnyValue commands) {
+    const Node* node = store_->live_node(element);
+    if (node == nullptr || !node->view) return;
+    if (const auto* list = commands.get_if<qel_pieces::canvas::DrawCommands>()) {
+        qel::ObjectRef view = node->view;
+        qel_toolkit_gtk::set_canvas_commands(view.as<GtkWidget>(), *list);
+    }
+}
+
+Subscription BoundTree::add_frame_callback(NodeId element, FrameCallback callback) {
+    const Node* node = store_->live_node(element);
+    if (node == nullptr || !node->view) return {};
+    qel::ObjectRef view = node->view;
+    return qel_toolkit_gtk::add_frame_callback(view.as<GtkWidget>(), std::move(callback));
+}
+
+void BoundTree::set_selectable(NodeId element, bool selectable) {
+    Node* node = store_->live_node(element);
+    if (node == nullptr) return;
+    node->selectable = selectable;
+    if (node->view) qel_toolkit_gtk::set_label_selectable(widget_of(*node), selectable);
+}
+
+void BoundTree::set_focus_group(NodeId element, std::uint8_t group) {
+    if (Node* node = store_->live_node(element)) node->focus_group = group;
+}
+
+std::uint8_t BoundTree::focus_group_of(NodeId element) {
+    const Node* node = store_->live_node(element);
+    return node ? node->focus_group : 0;
+}
+
+void BoundTree::set_secure_text(NodeId element, TextFieldOptions options) {
+    Node* node = store_->live_node(element);
+    if (node == nullptr) return;
+    node->text_field_options = options;
+    if (!node->view) return;
+    qel_toolkit_gtk::EntryOptions entry;
+    entry.has_maximum = options.max_length.has_value();
+    entry.maximum = options.max_length.value_or(0);
+    entry.secure = options.secure;
+    entry.read_only = options.read_only;
+    entry.keyboard = options.content_kind;
+    qel_toolkit_gtk::configure_entry(widget_of(*node), entry);
+}
+
+void BoundTree::mark_tweaked(NodeId element) {
+    if (Node* node = store_->live_node(element)) node->tweaked = true;
+}
+
+// --- handlers, gestures and links --------------------------------------------------------------
+
+void BoundTree::add_event_handler(NodeId element, EventHandler handler) {
+    if (store_->live_node(element) == nullptr) return;
+    store_->handlers[element].push_back(std::move(handler));
+}
+
+std::vector<EventHandler> BoundTree::event_handlers(NodeId element) {
+    if (store_->live_node(element) == nullptr) return {};
+    auto found = store_->handlers.find(element);
+    return found == store_->handlers.end() ? std::vector<EventHandler>{} : found->second;
+}
+
+std::optional<NodeId> BoundTree::native_host(NodeId element) { return store_->view_node(element); }
+
+std::vector<NodeId> BoundTree::wrapper_ancestors(NodeId element) { return store_->wrapper_chain(element); }
+
+std::optional<NodeId> BoundTree::gesture_target(NodeId element, gesture::GestureKind kind) {
+    Store& s = *store_;
+    if (s.live_node(element) == nullptr) return std::nullopt;
+    if (registered_kind(s, element, kind)) return element;
+    NodeId last = element;
+    if (auto forward = s.event_forwards.find(element); forward != s.event_forwards.end()) {
+        NodeId stop = forward->second;
+        NodeId at = element;
+        for (;;) {
+            const Node* node = s.live_node(at);
+            const NodeId parent = node ? node->parent : kNoParent;
+            if (node == nullptr || s.live_node(parent) == nullptr || parent == at) {
+                last = at;
+                break;
+            }
+            if (registered_kind(s, parent, kind)) return parent;
+            if (parent == stop) {
+                auto further = s.event_forwards.find(stop);
+                if (further == s.event_forwards.end()) {
+                    last = stop;
+                    break;
+                }
+                stop = further->second;
+            }
+            at = parent;
+        }
+    }
+    for (NodeId wrapper : s.wrapper_chain(last)) {
+        if (registered_kind(s, wrapper, kind)) return wrapper;
+    }
+    return std::nullopt;
+}
+
+void BoundTree::forward_gestures(NodeId from, NodeId to) {
+    if (from == to || store_->live_node(from) == nullptr) return;
+    store_->event_forwards[from] = to;
+}
+
+void BoundTree::pair_elements(NodeId element, NodeId partner) {
+    if (element == partner || store_->live_node(element) == nullptr) return;
+    store_->proxies[element] = partner;
+    store_->event_forwards[partner] = element;
+}
+
+NodeId BoundTree::paired_element(NodeId element) {
+    auto found = store_->proxies.find(element);
+    if (found != store_->proxies.end() && store_->live_node(found->second) != nullptr) return found->second;
+    return element;
+}
+
+void BoundTree::enable_gesture(NodeId element, gesture::GestureKind kind, bool flag) {
+    Store& s = *store_;
+    if (s.live_node(element) == nullptr) return;
+    std::vector<gesture::GestureKind>& kinds = s.gestures[element];
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+    gesture::enable_kind(element, kind, flag);
+    std::optional<NodeId> owner = s.view_node(element);
+    if (!owner) {
+        QEL_LOG_WARN("qel_core::tree",
+                     "enable_gesture({}) found no native view under the target node — the gesture will not fire "
+                     "natively (attach it to a piece with a native handle)",
+                     gesture_name(kind));
+        return;
+    }
+    const Node& view_owner = s.expect(*owner);
+    if (kind == gesture::GestureKind::Tap && view_owner.kind == "qel.button") {
+        QEL_LOG_WARN("qel_core::tree",
+                     "tap gesture attached to native button {} (id: {}): use .action(...) instead of .on_tap(...) or "
+                     ".on_tap_at(...). A separate gesture recognizer can delay pressed feedback and bypass native "
+                     "keyboard, accessibility, and disabled behavior",
+                     owner->to_u64(), view_owner.element_id.value_or("None"));
+    }
+    qel::ObjectRef view = view_owner.view;
+    qel_toolkit_gtk::input::attach_gestures(view.as<GtkWidget>(), packed(element), static_cast<std::uint8_t>(kind));
+}
+
+std::optional<NodeId> BoundTree::handler_ancestor(NodeId element, gesture::GestureKind kind) {
+    Store& s = *store_;
+    const Node* node = s.live_node(element);
+    for (NodeId at = node ? node->parent : kNoParent; const Node* up = s.live_node(at); at = up->parent) {
+        if (registered_kind(s, at, kind)) return at;
+        if (up->parent == at) break;
+    }
+    return std::nullopt;
+}
+
+// --- visibility, enabled state and input bindings ----------------------------------------------
+
+void BoundTree::set_visible(NodeId element, bool visible) {
+    Store& s = *store_;
+    for (NodeId leaf : s.native_leaves(element)) {
+        Node& node = s.expect(leaf);
+        node.visible = visible;
+        qel_toolkit_gtk::set_visible(widget_of(node), visible);
+    }
+}
+
+void BoundTree::set_enabled(NodeId element, bool enabled) {
+    Store& s = *store_;
+    if (s.live_node(element) == nullptr) return;
+    const bool changed = enabled ? s.disabled.erase(element) > 0 : s.disabled.insert(element).second;
+    if (!changed) return;
+    for (NodeId leaf : s.native_leaves(element)) {
+        qel_toolkit_gtk::set_sensitive(widget_of(s.expect(leaf)), enabled);
+    }
+    s.apply_enabled_state(element);
+}
+
+bool BoundTree::is_disabled(NodeId element) { return store_->disabled_through(element); }
+
+void BoundTree::set_hit_slop(NodeId element, Insets insets) {
+    Store& s = *store_;
+    if (s.live_node(element) == nullptr) return;
+    s.hit_slops[element] = insets;
+    std::optional<NodeId> owner = s.view_node(element);
+    if (!owner) {
+        QEL_LOG_WARN("qel_core::tree",
+                     "hit_slop found no native view under the target node — the piece keeps its own bounds as its "
+                     "input area");
+        return;
+    }
+    qel_toolkit_gtk::set_hit_slop(widget_of(s.expect(*owner)),
+                                  qel_toolkit_gtk::HitInsets{insets.top, insets.leading, insets.bottom, insets.trailing});
+}
+
+std::optional<Insets> BoundTree::hit_slop_of(NodeId element) {
+    if (store_->live_node(element) == nullptr) return std::nullopt;
+    auto found = store_->hit_slops.find(element);
+    if (found == store_->hit_slops.end()) return std::nullopt;
+    return found->second;
+}
+
+void BoundTree::set_drag_axis(NodeId element, std::uint8_t axis) {
+    Store& s = *store_;
+    if (s.live_node(element) == nullptr) return;
+    gesture::set_drag_axis(element, axis);
+    if (std::optional<NodeId> owner = s.view_node(element)) {
+        qel_toolkit_gtk::set_view_int_option(widget_of(s.expect(*owner)), axis);
+    }
+}
+
+// --- menus -------------------------------------------------------------------------------------
+
+void BoundTree::set_menu_bar(std::vector<menu::MenuItem> menus) {
+    menu::collect_item_ids(menus, [&](std::string_view id) { store_->add_known_id(id); });
+    qel_toolkit_gtk::install_menu_bar(store_->toolkit, menus);
+}
+
+void BoundTree::set_context_menu(NodeId element, std::vector<menu::MenuItem> items) {
+    Store& s = *store_;
+    if (s.live_node(element) == nullptr) return;
+    std::vector<NodeId> leaves = s.native_leaves(element);
+    if (leaves.empty()) {
+        QEL_LOG_WARN("qel_core::tree", "context_menu on a subtree with no native view — menu dropped");
+        return;
+    }
+    const NodeId target = leaves.front();
+    menu::collect_item_ids(items, [&](std::string_view id) { s.add_known_id(id); });
+    s.context_menus[element] = ContextMenu{items, nullptr};
+    s.context_menus[target] = ContextMenu{items, nullptr};
+    qel_toolkit_gtk::attach_context_menu(widget_of(s.expect(target)), items);
+}
+
+void BoundTree::set_context_menu_handler(NodeId element, ContextMenuProvider handler) {
+    Store& s = *store_;
+    if (s.live_node(element) == nullptr) return;
+    std::vector<NodeId> leaves = s.native_leaves(element);
+    if (leaves.empty()) {
+        QEL_LOG_WARN("qel_core::tree", "context_menu_fn on a subtree with no native view — menu dropped");
+        return;
+    }
+    const NodeId target = leaves.front();
+    s.context_menus[element] = ContextMenu{std::nullopt, handler};
+    s.context_menus[target] = ContextMenu{std::nullopt, handler};
+    qel_toolkit_gtk::attach_context_menu_fn(widget_of(s.expect(target)), std::move(handler));
+}
+
+void BoundTree::set_button_action(NodeId element, Action action) {
+    Store& s = *store_;
+    Node* node = s.live_node(element);
+    if (node == nullptr) return;
+    s.button_actions[element] = action;
+}
+
+std::optional<ContextMenuProvider> BoundTree::context_menu_handler_of(NodeId element) {
+    Store& s = *store_;
+    for (NodeId at = element; const Node* node = s.live_node(at); at = node->parent) {
+        if (auto found = s.context_menus.find(at); found != s.context_menus.end()) {
+            if (found->second.provider) return found->second.provider;
+            std::vector<menu::MenuItem> items = *found->second.items;
+            return std::make_shared<const std::function<std::vector<menu::MenuItem>(double, double)>>(
+                [items](double, double) { return items; });
+        }
+        if (node->parent == at) break;
+    }
+    return std::nullopt;
+}
+
+// --- services ----------------------------------------------------------------------------------
+
+std::uint8_t BoundTree::is_dark() { return qel_toolkit_gtk::is_dark() ? 1 : 0; }
+
+Rgba BoundTree::role_color(std::uint8_t role) { return qel_toolkit_gtk::role_color(role); }
+
+bool BoundTree::animations_disabled() { return qel_toolkit_gtk::animations_disabled(); }
+
+void BoundTree::set_color_scheme(std::uint8_t scheme) { qel_toolkit_gtk::set_color_scheme(scheme); }
+
+double BoundTree::text_scale_factor(const TextStyle&) {
+    const double scale = qel_toolkit_gtk::text_scale();
+    return std::isnormal(scale) && scale > 0 ? scale : 1.0;
+}
+
+std::vector<FontFamily> BoundTree::font_families() {
+    std::vector<FontFamily> families;
+    for (qel_toolkit_gtk::FontFamilyRecord& record : qel_toolkit_gtk::font_families()) {
+        FontFamily family{std::move(record.name), {}};
+        for (qel_toolkit_gtk::FontFace& face : record.faces) family.faces.push_back(std::move(face.name));
+        families.push_back(std::move(family));
+    }
+    return families;
+}
+
+void BoundTree::quit() { qel_toolkit_gtk::quit(store_->toolkit); }
+
+std::uint8_t BoundTree::supports(std::uint8_t feature) { return feature == 33 ? 0 : 2; }
+
+void BoundTree::dismiss_alert(std::uint64_t alert_id) { qel_toolkit_gtk::dismiss_alert(alert_id); }
+
+void BoundTree::open_uri(std::string uri) { qel_toolkit_gtk::open_uri(uri); }
+
+}  // namespace qel_core::tree

@@ -1,0 +1,197 @@
+#pragma once
+// The bound tree's node store and the maps beside it, shared by the tree's source files.
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "qel_bound_tree/bound_tree.hpp"
+#include "qel_core/list.hpp"
+#include "qel_core/list_binding.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
+namespace qel_core::tree {
+
+// The parent of a root, a popover content or a cell.
+inline constexpr NodeId kNoParent{};
+
+struct MeasureEntry {
+    std::uint64_t width_key = 0;
+    std::uint64_t height_key = 0;
+    Size size;
+};
+
+struct BaselineEntry {
+    bool cached = false;
+    std::uint64_t width_key = 0;
+    std::uint64_t height_key = 0;
+    std::optional<double> result;
+};
+
+struct Node {
+    std::uint32_t version = 0;  // odd while live
+    std::optional<Rect> frame;
+    std::optional<Size> content_size;
+    BaselineEntry baseline_cache;
+    // What automation reads of the element.
+    std::optional<std::string> text;
+    std::vector<std::string> options;
+    std::optional<std::string> tooltip;
+    double value = 0;
+    std::optional<std::int64_t> selected_index;
+    std::optional<bool> active;
+    bool enabled = true;
+    bool focused = false;
+    bool focusable = false;
+    bool visible = true;
+    bool selectable = false;
+    std::uint8_t focus_group = 2;
+    std::vector<NodeId> children;
+    std::vector<MeasureEntry> measure_cache;
+    std::optional<std::string> element_id;
+    std::optional<std::string> parked_element_id;
+    Accessibility accessibility;
+    layout::LayoutHints hints;
+    std::string kind;
+    NodeId parent;
+    layout::LayoutHandle layout;
+    qel_reactive::OwnerKey owner;
+    qel::ObjectRef view;
+    bool tooltip_set = false;
+    bool needs_measure = true;
+    bool subtree_dirty = true;
+    bool layout_boundary = false;
+    bool tweaked = false;
+    std::optional<TextFieldOptions> text_field_options;
+};
+
+struct RootEntry {
+    NodeId root;
+    double width = 0;
+    double height = 0;
+};
+
+struct PendingRelease {
+    std::string kind;
+    qel::ObjectRef view;
+};
+
+struct ListCell {
+    list::CellHandle handle = 0;
+    NodeId root;
+    qel_reactive::OwnerKey owner;
+    list::RebindFn rebind;
+    list::CellKind kind = list::CellKind::Item;
+    bool registered = false;
+    std::optional<double> requested_width;
+    std::optional<double> laid_out_width;
+    std::optional<double> height;
+    // Laid out at least once since it was mounted.
+    bool measured = false;
+};
+
+struct ListEntry {
+    std::shared_ptr<const list::ListSpec> spec;
+    list::ListModelHandle model;
+    // Held for the native list view; none for a list node without a native view.
+    std::optional<list::ListBinding> binding;
+    std::map<std::uint64_t, ListCell> cells;
+};
+
+struct TreeCell {
+    NodeId root;
+    qel_reactive::OwnerKey owner;
+    AnyValue handler;
+    std::optional<double> requested_width;
+    std::optional<double> fixed_height;
+    std::optional<double> laid_out_width;
+    std::optional<double> height;
+};
+
+struct TreeEntry {
+    AnyValue model;
+    std::map<std::uint64_t, TreeCell> cells;
+};
+
+struct ContextMenu {
+    std::optional<std::vector<menu::MenuItem>> items;
+    ContextMenuProvider provider;
+};
+
+struct BoundTree::Store {
+    qel_toolkit_gtk::GtkToolkit toolkit;
+    std::vector<Node> nodes;
+    std::vector<std::uint32_t> free_slots;
+    std::size_t live = 0;
+    std::vector<RootEntry> roots;
+    std::vector<PendingRelease> pending_releases;
+    std::unordered_map<NodeId, std::vector<EventHandler>> handlers;
+    std::unordered_map<NodeId, std::vector<gesture::GestureKind>> gestures;
+    std::unordered_set<NodeId> disabled;
+    std::unordered_map<NodeId, Insets> hit_slops;
+    std::unordered_map<NodeId, NodeId> event_forwards;
+    std::unordered_map<NodeId, NodeId> proxies;
+    std::unordered_map<NodeId, ListEntry> lists;
+    std::unordered_map<NodeId, TreeEntry> trees;
+    std::unordered_map<NodeId, ContextMenu> context_menus;
+    std::unordered_map<NodeId, Action> button_actions;
+    std::vector<std::string> known_ids;
+    bool dirty = true;
+
+    // --- slots ----------------------------------------------------------------------------------
+    Node* live_node(NodeId id);
+    const Node* live_node(NodeId id) const;
+    // Stops the program: the tree's own links promised a live node.
+    Node& expect(NodeId id);
+    NodeId insert(Node node);
+    void free_slot(NodeId id);
+
+    // --- structure ------------------------------------------------------------------------------
+    // The first node with a view from `id` upward; the main root when there is none.
+    NodeId host_of(NodeId id);
+    // The topmost views of a subtree, in document order.
+    std::vector<NodeId> native_leaves(NodeId id);
+    // The view node: the node's own view, or the end of a single-child chain (16 nodes at most).
+    std::optional<NodeId> view_node(NodeId id);
+    std::vector<NodeId> wrapper_chain(NodeId id);
+    void attach_leaves(NodeId parent, NodeId child);
+    void detach_leaves(NodeId host, NodeId child);
+    // Brings the host's native children into document order.
+    void order_host_children(NodeId host);
+    void invalidate_up(NodeId id);
+    void invalidate_subtree(NodeId id);
+    void remove_subtree(NodeId id);
+    void apply_enabled_state(NodeId id);
+    bool disabled_through(NodeId id) const;
+    void add_known_id(std::string_view id);
+    bool is_root(NodeId id) const;
+
+    // --- layout ---------------------------------------------------------------------------------
+    Size measure(NodeId id, layout::SizeProposal proposal);
+    std::optional<double> baseline(NodeId id, Size size);
+    void commit(NodeId id, Rect rect, bool placed_by_container, double offset_x, double offset_y);
+    void layout_pass();
+    void release_pending();
+
+    // --- lists and trees ------------------------------------------------------------------------
+    void layout_list_cell(NodeId list, std::uint64_t row_key, double width);
+    void layout_tree_cell(NodeId tree, std::uint64_t row, double width);
+    void discard_list_cells(ListEntry& entry);
+    void discard_tree_cells(TreeEntry& entry);
+    double row_width(NodeId list_or_tree, std::optional<double> requested);
+    std::optional<NodeId> cell_container(NodeId cell_root) const;
+};
+
+// The node as a backend event target.
+inline std::uint64_t packed(NodeId id) { return id.to_u64(); }
+inline GtkWidget* widget_of(const Node& node) { return node.view.as<GtkWidget>(); }
+
+}  // namespace qel_core::tree

@@ -1,0 +1,233 @@
+// The bound tree on a real display: the answers every tree must give alike, no leak of nodes,
+// views or handlers across many rebuilds, views released at the next layout pass, views at the
+// layout engine's frames (mirrored right to left), screen order equal to element order, and the
+// cells of a replaced list model taken down.
+
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "qel_bound_tree/bound_tree.hpp"
+#include "qel_core/ambient.hpp"
+#include "qel_core/tree.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_test/tree_conformance.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
+namespace qel_core::tree {
+namespace {
+
+using layout::LayoutHost;
+using qel::ObjectRef;
+using qel::WeakRef;
+
+// Places child i at rects[i] (mirrored by the host in a right-to-left layout).
+class PlacedAt final : public layout::Layout {
+public:
+    explicit PlacedAt(std::vector<Rect> rects) : rects_(std::move(rects)) {}
+    Size measure(LayoutHost&, const std::vector<NodeId>&, layout::SizeProposal proposal) override {
+        return Size{proposal.width.value_or(0), proposal.height.value_or(0)};
+    }
+    void place(LayoutHost& host, const std::vector<NodeId>& children, Rect) override {
+        for (std::size_t i = 0; i < children.size() && i < rects_.size(); ++i) host.place_child(children[i], rects_[i]);
+    }
+
+private:
+    std::vector<Rect> rects_;
+};
+
+class BoundTreeOnDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
+    void SetUp() override {
+        set_layout_rtl(false);
+        root_view_ = ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+        tree_ = &BoundTree::install(qel_toolkit_gtk::GtkToolkit{}, root_view_, 400, 300);
+        root_ = *root_node();
+    }
+    void TearDown() override {
+        set_layout_rtl(false);
+        install(nullptr);
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
+
+    NodeId element(NodeId parent, const char* kind, bool native, layout::LayoutHandle layout = nullptr,
+                   AnyValue props = AnyValue()) {
+        if (!layout) layout = std::make_shared<layout::LeafLayout>();
+        NodeId made = create_element(kind, std::move(props), std::move(layout), {}, native, false,
+                                     qel_reactive::current_owner(), {});
+        if (!parent.is_none()) append_child(parent, made);
+        return made;
+    }
+    GtkWidget* widget(NodeId node) const { return static_cast<GtkWidget*>(tree_->view_of(node)); }
+
+    ObjectRef root_view_;
+    BoundTree* tree_ = nullptr;
+    NodeId root_;
+};
+
+// Widgets under `widget`, itself included.
+std::size_t widgets_under(GtkWidget* widget) {
+    std::size_t count = 1;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        count += widgets_under(child);
+    return count;
+}
+
+graphene_point_t origin_in_fixed(GtkWidget* view) {
+    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
+    graphene_point_t placed = origin;
+    GtkWidget* parent = gtk_widget_get_parent(view);
+    if (GskTransform* transform = gtk_fixed_get_child_transform(GTK_FIXED(parent), view))
+        gsk_transform_transform_point(transform, &origin, &placed);
+    return placed;
+}
+
+TEST_F(BoundTreeOnDisplay, AnswersAsEveryTreeMust) {
+    for (const qel_test::conformance::Case& each : qel_test::conformance::cases()) {
+        ObjectRef view = ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+        BoundTree& fresh = BoundTree::install(qel_toolkit_gtk::GtkToolkit{}, view, 400, 300);
+        const NodeId root = *fresh.root_node();
+        EXPECT_EQ(each.run(fresh, root), each.expected) << each.name;
+        fresh.run_layout();
+    }
+}
+
+TEST_F(BoundTreeOnDisplay, ARegionRebuiltAThousandTimesLeaksNoNodesViewsOrHandlers) {
+    NodeId region = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 200, 100}}));
+    auto token = std::make_shared<int>(0);
+    std::vector<WeakRef> views;
+    qel_reactive::OwnerKey owner{};
+    NodeId content{};
+    auto build = [&](int round) {
+        if (!content.is_none()) {
+            qel_reactive::dispose_owner(owner);
+            remove_from_parent(content);
+        }
+        owner = qel_reactive::create_child_owner();
+        content = element(region, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 20}}));
+        NodeId wrapper = element(content, "qel.layout", false, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 20}}));
+        qel_pieces::leaves::LabelProps label;
+        label.text = "round " + std::to_string(round);
+        NodeId text = element(wrapper, "qel.label", true, nullptr, AnyValue(label));
+        set_element_id(text, "region:label");
+        add_event_handler(text, make_handler([token](const NativeEvent&) {}));
+        views.emplace_back(widget(content));
+        views.emplace_back(widget(text));
+        run_layout();
+    };
+    build(0);
+    const std::size_t nodes = tree_->live_count();
+    const std::size_t widgets = widgets_under(root_view_.as<GtkWidget>());
+    for (int round = 1; round < 1000; ++round) build(round);
+    run_layout();
+
+    EXPECT_EQ(tree_->live_count(), nodes);
+    EXPECT_EQ(tree_->pending_release_count(), 0u);
+    EXPECT_EQ(widgets_under(root_view_.as<GtkWidget>()), widgets);
+    EXPECT_EQ(token.use_count(), 2);  // the test's and the one mounted handler's
+    std::size_t alive = 0;
+    for (const WeakRef& view : views) alive += view.alive() ? 1 : 0;
+    EXPECT_EQ(alive, 2u);  // the mounted content's container and label
+    EXPECT_EQ(find_by_id("region:label"), std::optional<NodeId>(first_child(*first_child(content))));
+}
+
+TEST_F(BoundTreeOnDisplay, ARemovedSubtreesViewsGoAtTheNextLayoutPass) {
+    NodeId box = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 50, 50}}));
+    NodeId inner = element(box, "qel.container", true);
+    run_layout();
+    WeakRef box_view(widget(box));
+    WeakRef inner_view(widget(inner));
+
+    remove_from_parent(box);
+    // Detached at once, destroyed only by the layout pass.
+    EXPECT_EQ(gtk_widget_get_parent(box_view.lock().as<GtkWidget>()), nullptr);
+    EXPECT_TRUE(inner_view.alive());
+    EXPECT_EQ(tree_->pending_release_count(), 2u);
+    run_layout();
+    EXPECT_FALSE(box_view.alive());
+    EXPECT_FALSE(inner_view.alive());
+    EXPECT_EQ(tree_->pending_release_count(), 0u);
+}
+
+TEST_F(BoundTreeOnDisplay, ViewsSitAtTheLayoutFramesMirroredRightToLeft) {
+    // root 400 wide → box at the whole root → a view-less node at (5, 5, 100, 100) → a view at
+    // (10, 0, 50, 20) inside it: the view sits in the box's view at the sum of both origins.
+    NodeId box = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{5, 5, 100, 100}}));
+    NodeId group = element(box, "qel.layout", false, std::make_shared<PlacedAt>(std::vector<Rect>{{10, 0, 50, 20}}));
+    NodeId leaf = element(group, "qel.container", true);
+    run_layout();
+    EXPECT_EQ(element_frame(box), std::optional<Rect>(Rect{0, 0, 400, 300}));
+    EXPECT_EQ(element_frame(leaf), std::optional<Rect>(Rect{15, 5, 50, 20}));
+    EXPECT_EQ(gtk_widget_get_parent(widget(leaf)), widget(box));
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 15);
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).y, 5);
+
+    set_layout_rtl(true);
+    mark_all_needs_layout();
+    run_layout();
+    // The group mirrors to 400 - 5 - 100 = 295, the leaf inside it to 100 - 10 - 50 = 40.
+    EXPECT_EQ(element_frame(leaf), std::optional<Rect>(Rect{335, 5, 50, 20}));
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 335);
+    EXPECT_EQ(offset_in_ancestor(leaf, box), (Point{335, 5}));
+}
+
+TEST_F(BoundTreeOnDisplay, ScreenOrderFollowsElementOrder) {
+    NodeId box = element(root_, "qel.container", true,
+                         std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 10, 10}, {10, 0, 10, 10}, {20, 0, 10, 10}}));
+    NodeId a = element(box, "qel.container", true);
+    NodeId wrapper = element(box, "qel.layout", false);
+    NodeId b = element(wrapper, "qel.container", true);
+    NodeId c = element(box, "qel.container", true);
+    NodeId d = element(NodeId{}, "qel.container", true);
+    insert_child(box, d, 1);  // a, d, wrapper(b), c
+
+    auto order = [&] {
+        std::vector<GtkWidget*> shown;
+        for (GtkWidget* child = gtk_widget_get_first_child(widget(box)); child;
+             child = gtk_widget_get_next_sibling(child))
+            shown.push_back(child);
+        return shown;
+    };
+    EXPECT_EQ(order(), (std::vector<GtkWidget*>{widget(a), widget(d), widget(b), widget(c)}));
+    set_children(box, {c, wrapper, a});
+    EXPECT_EQ(order(), (std::vector<GtkWidget*>{widget(c), widget(b), widget(a)}));
+    EXPECT_EQ(gtk_widget_get_parent(widget(d)), nullptr);
+    // Re-attached views are placed again by the next pass.
+    run_layout();
+    EXPECT_TRUE(element_frame(c).has_value());
+}
+
+TEST_F(BoundTreeOnDisplay, ReinstallingAListModelTakesTheOldCellsDown) {
+    NodeId list_node = element(root_, "qel.list", true);
+    auto spec = [] {
+        list::ListSpec made;
+        made.count = [] { return std::uint64_t{3}; };
+        made.item_id = [](std::uint64_t item) { return item; };
+        return made;
+    };
+    install_list_model(list_node, spec());
+    std::optional<list::CellMount> mount = mount_list_cell(list_node, 1, list::CellKind::Item, 7);
+    ASSERT_TRUE(mount.has_value());
+    const NodeId cell = std::get<list::FreshCell>(*mount).node;
+    const qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+    NodeId content = element(cell, "qel.container", true);
+    register_row_cell(list_node, 1, cell, owner, nullptr, list::CellKind::Item, 7);
+    EXPECT_EQ(row_cell_ids(list_node).size(), 1u);
+
+    install_list_model(list_node, spec());
+    EXPECT_FALSE(qel_reactive::owner_alive(owner));
+    EXPECT_FALSE(contains(cell));
+    EXPECT_FALSE(contains(content));
+    EXPECT_TRUE(row_cell_ids(list_node).empty());
+}
+
+}  // namespace
+}  // namespace qel_core::tree
