@@ -21,8 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const soundgen::Recipe* find_recipe(std::string_view path) {
-    for (const soundgen::Recipe& recipe : soundgen::shared_recipes()) {
-        if (recipe.path == path) return &recipe;
+    for (auto recipes : {soundgen::shared_recipes(), soundgen::twentyfortyeight_recipes()}) {
+        for (const soundgen::Recipe& recipe : recipes) {
+            if (recipe.path == path) return &recipe;
+        }
     }
     return nullptr;
 }

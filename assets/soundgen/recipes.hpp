@@ -16,5 +16,7 @@ struct Recipe {
 
 // The game kit's shared sounds.
 std::span<const Recipe> shared_recipes();
+// The sliding-tile game's sounds.
+std::span<const Recipe> twentyfortyeight_recipes();
 
 }  // namespace soundgen

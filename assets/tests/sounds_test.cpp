@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamekit/sound.hpp"
@@ -59,9 +60,14 @@ std::optional<Format> stored_format(const Bytes& bytes) {
 
 const std::filesystem::path kAssets = QUINDLE_ASSETS_DIR;
 
-TEST(SharedSounds, EachIsShortCleanMono16BitAudioThatTheProgramDecodes) {
+TEST(GeneratedSounds, EachIsShortCleanMono16BitAudioThatTheProgramDecodes) {
+    std::vector<std::string_view> names(gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
+    for (std::string_view game_sound : {"sounds/2048/slide.wav", "sounds/2048/merge_m.wav", "sounds/2048/merge_l.wav",
+                                        "sounds/2048/undo.wav", "sounds/2048/won.wav"}) {
+        names.push_back(game_sound);
+    }
     std::set<Bytes> distinct;
-    for (std::string_view name : gamekit::SHARED_SOUNDS) {
+    for (std::string_view name : names) {
         SCOPED_TRACE(std::string(name));
         const std::optional<Bytes> bytes = read_file(kAssets / name);
         ASSERT_TRUE(bytes) << "not generated where the program looks for it";
@@ -85,7 +91,7 @@ TEST(SharedSounds, EachIsShortCleanMono16BitAudioThatTheProgramDecodes) {
         EXPECT_LT(std::abs(samples.front()), 0.01f);
         EXPECT_LT(std::abs(samples.back()), 0.01f);
     }
-    EXPECT_EQ(distinct.size(), gamekit::SHARED_SOUNDS.size()) << "two sounds are the same file";
+    EXPECT_EQ(distinct.size(), names.size()) << "two sounds are the same file";
 }
 
 TEST(SharedSounds, TheReadyMadeEffectsPlaySharedSoundsAtOnceAtFullVolume) {

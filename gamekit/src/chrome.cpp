@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decorate.hpp"
+#include "gamekit/board_cards.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_core/element_id.hpp"
 #include "qel_core/layout_content.hpp"
@@ -238,6 +239,64 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
         .rounded_corners(20)
         .max_width(380)
         .padding(8, 8, 8, 8)
+        .boxed();
+}
+
+BoxedPiece card(std::vector<BoxedPiece> rows, double spacing, ElementId id) {
+    BoxedPiece column = decorate::stack(containers::Axis::Vertical, spacing, CrossAlignment::Center, std::move(rows));
+    return Decorated(modal_card(std::move(column))).element_id(std::move(id)).boxed();
+}
+
+BoxedPiece card_button(LocalizedText title, std::optional<Rgba> fill, ElementId id, std::function<void()> action) {
+    return Decorated(filled_button(std::move(title), fill, hook_of(std::move(action))))
+        .frame(180, std::nullopt)
+        .element_id(std::move(id))
+        .boxed();
+}
+
+BoxedPiece result_value(LocalizedText caption, std::string value, Rgba colour, ElementId id) {
+    constexpr std::uint8_t kBold = 6;  // 700
+    std::vector<BoxedPiece> children;
+    children.push_back(label(std::move(caption), {.kind = 9, .alignment = kAlignCentre, .colour = {1, 1, 1, 0.55}}));
+    children.push_back(decorate::text_label(qel_pieces::Text(std::move(value)),
+                                            {.weight = kBold, .alignment = kAlignCentre, .colour = colour}));
+    BoxedPiece column = decorate::stack(containers::Axis::Vertical, 2, CrossAlignment::Center, std::move(children));
+    return Decorated(std::move(column)).element_id(std::move(id)).boxed();
+}
+
+BoxedPiece check_mark(Rgba colour) {
+    return Decorated(canvas_of([colour](canvas::Painter& painter, double width, double height) {
+               draw_check_glyph(painter, colour, width / 2, height / 2, 18);
+           }))
+        .frame(24, 24)
+        .boxed();
+}
+
+void status_cell_text(canvas::Painter& painter, double width, double height, const std::string& caption,
+                      Rgba caption_colour, const std::string& value, Rgba value_colour) {
+    constexpr std::uint8_t kCaptionWeight = 3;  // 400
+    constexpr std::uint8_t kValueWeight = 6;    // 700
+    double caption_size = fit_font_size(caption, font_of(kCaptionWeight), 12, width);
+    draw_centred(painter, caption, width / 2, 6.9, caption_size, kCaptionWeight, caption_colour);
+    double value_size = fit_font_size(value, font_of(kValueWeight), 18, width);
+    // Before the first layout the cell has no height; the value then sits just under the caption.
+    double value_y = height > 0 ? (height + 14.8) / 2 : 7.4;
+    draw_centred(painter, value, width / 2, value_y, value_size, kValueWeight, value_colour);
+}
+
+BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id) {
+    Rgba caption_colour = contrast_color(0.55);
+    BoxedPiece drawn = canvas_of([caption, value = std::move(value), caption_colour, value_colour](
+                                     canvas::Painter& painter, double width, double height) {
+        status_cell_text(painter, width, height, qel_localization_ui::resolve(caption), caption_colour, value(),
+                         value_colour);
+    });
+    return Decorated(std::move(drawn))
+        .accessibility_label(std::move(caption))
+        .frame(std::nullopt, 35.5)
+        .expand(Axis::Width)
+        .min_width(64)
+        .element_id(std::move(id))
         .boxed();
 }
 

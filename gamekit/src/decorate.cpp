@@ -165,7 +165,11 @@ BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::la
 }
 
 BoxedPiece label(qel_localization_ui::LocalizedText text, LabelLook look) {
-    qel_pieces::leaves::Label piece(qel_pieces::text_from_localized(std::move(text)));
+    return text_label(qel_pieces::text_from_localized(std::move(text)), look);
+}
+
+BoxedPiece text_label(qel_pieces::Text text, LabelLook look) {
+    qel_pieces::leaves::Label piece(std::move(text));
     piece.style.font = look.kind;
     piece.style.weight = look.weight;
     piece.colour = Source<qel_pieces::canvas::Color>(qel_pieces::canvas::Color::literal(look.colour));

@@ -667,3 +667,90 @@ TEST(InstructionsCard, DarkCardOfTitleScrollingParagraphsAndDone) {
 
 }  // namespace
 }  // namespace gamekit
+
+namespace gamekit {
+namespace {
+
+// Pieces game screens share ----------------------------------------------------------------------
+
+TEST(StatusCell, CaptionAtTheTopValueBelowShrunkToTheWidth) {
+    struct Case {
+        const char* name;
+        double width, height;
+        std::string value;
+        double value_y, value_size;
+    };
+    // The fixture's texts are 0.5 × size wide per byte (bold or not).
+    const Case cases[] = {
+        {"room for both", 100, 35.5, "1200", 25.15, 18},
+        {"a value wider than the cell shrinks", 40, 35.5, "123456", 25.15, 40.0 / 3},
+        {"not laid out yet: just under the caption, at the smallest size", 0, 0, "7", 7.4, 1},
+    };
+    for (const Case& c : cases) {
+        on_fresh_thread([&] {
+            Screen screen;
+            canvas::Painter painter;
+            chrome::status_cell_text(painter, c.width, c.height, "Score", Rgba{1, 1, 1, 0.55}, c.value,
+                                     Rgba{0.4, 0.4, 0.4, 1});
+            std::vector<const canvas::DrawText*> texts = texts_of(painter.commands);
+            ASSERT_EQ(texts.size(), 2u) << c.name;
+            EXPECT_EQ(texts[0]->text, "Score");
+            EXPECT_DOUBLE_EQ(texts[0]->y, 6.9) << c.name;
+            EXPECT_EQ(texts[0]->weight, 3);
+            EXPECT_EQ(texts[1]->text, c.value);
+            EXPECT_DOUBLE_EQ(texts[1]->x, c.width / 2) << c.name;
+            EXPECT_DOUBLE_EQ(texts[1]->y, c.value_y) << c.name;
+            EXPECT_DOUBLE_EQ(texts[1]->size, c.value_size) << c.name;
+            EXPECT_EQ(texts[1]->weight, 6);
+        });
+    }
+}
+
+TEST(StatusCell, RedrawsWhenWhatItsValueReadsChanges) {
+    on_fresh_thread([] {
+        Screen screen;
+        qel_reactive::Signal<int> score(5);
+        NodeId outer = screen.mount(chrome::status_cell(
+            label_gk_score(), [score] { return std::to_string(score.get()); }, Rgba{0, 0, 0, 1},
+            qel_pieces::ElementId::from_static("close_game")));
+        NodeId cell = screen.must_find(outer, "qel.canvas");
+        EXPECT_EQ(screen.at(cell).element_id, std::optional<std::string>("close_game"));
+        screen.resize(cell, 90, 35.5);
+        qel_reactive::flush_now();
+        EXPECT_EQ(texts_of(screen.drawn(cell)).back()->text, "5");
+        score.set(12);
+        qel_reactive::flush_now();
+        EXPECT_EQ(texts_of(screen.drawn(cell)).back()->text, "12");
+    });
+}
+
+TEST(Card, TheIdGoesOnTheOutermostElementAndButtonsAre180Wide) {
+    on_fresh_thread([] {
+        Screen screen;
+        int presses = 0;
+        std::vector<qel_pieces::BoxedPiece> rows;
+        rows.push_back(chrome::heading(label_gk_paused(), Rgba{1, 1, 1, 1}));
+        rows.push_back(chrome::card_button(label_gk_resume(), std::nullopt,
+                                           qel_pieces::ElementId::from_static("board_resume"), [&] { ++presses; }));
+        rows.push_back(chrome::result_value(label_gk_score(), "42", Rgba{1, 0.84, 0.25, 1},
+                                            qel_pieces::ElementId::from_static("board_quit")));
+        NodeId outer = screen.mount(chrome::card(std::move(rows), 14, qel_pieces::ElementId::from_static("board_help")));
+        EXPECT_EQ(screen.at(outer).element_id, std::optional<std::string>("board_help"));
+        auto insets = screen.layout_as<layout::PaddingLayout>(outer);
+        ASSERT_TRUE(insets);
+        EXPECT_EQ(insets->insets, (layout::EdgeInsets{8, 8, 8, 8}));
+
+        NodeId button = screen.must_find(outer, "qel.button");
+        auto frame = screen.layout_as<layout::FrameLayout>(*screen.at(button).parent);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width, std::optional(180.0));
+        screen.recording.dispatch(button, qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed));
+        EXPECT_EQ(presses, 1);
+
+        std::vector<NodeId> labels = screen.all_of_kind(outer, "qel.label");
+        ASSERT_EQ(labels.size(), 3u) << "heading, caption and value";
+    });
+}
+
+}  // namespace
+}  // namespace gamekit

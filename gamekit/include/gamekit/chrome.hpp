@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "gamekit/canvas.hpp"
@@ -75,6 +77,25 @@ BoxedPiece top_bar(LocalizedText title, ElementId pause_id, std::function<void()
 // caller's id and action.
 BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragraphs, ElementId done_id,
                              std::function<void()> done_action);
+// A card of a game's own: the rows in a centred column, `spacing` apart, in the kit's card frame
+// (`modal_card`); the id goes on the outermost element.
+BoxedPiece card(std::vector<BoxedPiece> rows, double spacing, ElementId id);
+// A filled button of a card, 180 wide, carrying the caller's id and action; without a fill it keeps the
+// button style's own colour.
+BoxedPiece card_button(LocalizedText title, std::optional<Rgba> fill, ElementId id, std::function<void()> action);
+// A result on a card: a small caption in white at 0.55 above the value in the caller's colour, bold,
+// centred in a column; the id on the column.
+BoxedPiece result_value(LocalizedText caption, std::string value, Rgba colour, ElementId id);
+// A 24 × 24 canvas with a check mark 18 across, centred, in the colour.
+BoxedPiece check_mark(Rgba colour);
+// One counter of the status row: a canvas 35.5 high, at least 64 wide, that draws the caption (12
+// points, shrunk to the width) near its top in the contrast colour at 0.55, taken when the piece is
+// built, and under it the value (18 points, bold, shrunk to the width) in the caller's colour. The
+// value is read at every draw, so whatever it reads redraws the cell.
+BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id);
+// The drawing of a status cell of `width` by `height` (0 by 0 before it is laid out).
+void status_cell_text(qel_pieces::canvas::Painter& painter, double width, double height, const std::string& caption,
+                      Rgba caption_colour, const std::string& value, Rgba value_colour);
 // The standard screen: top bar, status area, the board centred in all the room left over, bottom
 // strip. A null status area or bottom piece keeps its place as an empty node, so every screen's
 // column has the same four children.

@@ -1,0 +1,89 @@
+#pragma once
+// The decorations and the few plain pieces the kit's screen pieces (and the games' own screens) are assembled from,
+// applied inside out in call order: the first one wraps the content directly, the last one is outermost. Element ids go on the content's own
+// element (where automation taps it), as the pieces' element-id modifier does.
+//
+// Three of them have no piece of the framework yet and are made here from the tree's operations:
+// expansion (a layout node that a stack treats as flexible), the tap action and the input sink.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gamekit/canvas.hpp"
+#include "gamekit/screen_hooks.hpp"
+#include "qel_core/layout.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/containers.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/modifiers.hpp"
+#include "qel_pieces/piece.hpp"
+
+namespace gamekit::decorate {
+
+using qel_pieces::BoxedPiece;
+using qel_pieces::NodeId;
+
+enum class Axis : std::uint8_t { Width = 0, Height = 1, Both = 2 };
+
+class Decorated {
+public:
+    explicit Decorated(BoxedPiece content);
+
+    Decorated &&expand(Axis axis) &&;
+    Decorated &&frame(std::optional<double> width, std::optional<double> height) &&;
+    Decorated &&padding(double top, double leading, double bottom, double trailing) &&;
+    Decorated &&max_width(double limit) &&;
+    Decorated &&min_width(double limit) &&;
+    Decorated &&max_height(double limit) &&;
+    Decorated &&background(Rgba colour) &&;
+    // Rounds the corners and clips the content to them.
+    Decorated &&rounded_corners(double radius) &&;
+    Decorated &&surface(qel_pieces::decorators::Surface surface) &&;
+    // Kept current when the text resolves differently (a change of language).
+    Decorated &&accessibility_label(qel_localization_ui::LocalizedText text) &&;
+    Decorated &&element_id(qel_pieces::ElementId id) &&;
+    // A tap on the element, or an activation that arrives as a tap, runs `action` in the owner
+    // scope current when the piece is built; once that scope is gone it does nothing.
+    Decorated &&tap_action(Hook action) &&;
+    // The element claims pointer input over its whole area and ignores it.
+    Decorated &&input_sink() &&;
+
+    BoxedPiece boxed() &&;
+
+private:
+    template <class Mount>
+    Decorated &&wrap(Mount mount) &&;
+
+    qel_pieces::WrappedPiece piece_;
+};
+
+// A horizontal or vertical stack of the pieces in order, spacing between neighbours.
+BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::layout::CrossAlignment alignment,
+                 std::vector<BoxedPiece> children);
+
+// An empty layout node of natural size: the place of an absent optional child.
+BoxedPiece empty_node();
+
+// How a label of the chrome looks: a size kind of the label piece, a weight index (255: the kind's
+// own), an alignment (0 leading, 1 centre), a literal colour, and whether the text wraps.
+struct LabelLook {
+    std::uint8_t kind = 0;
+    std::uint8_t weight = qel_pieces::canvas::kWeightUnset;
+    std::uint8_t alignment = 0;
+    Rgba colour{1, 1, 1, 1};
+    bool wrap = false;
+};
+
+// A label of the localised text, resolved again whenever the language changes.
+BoxedPiece label(qel_localization_ui::LocalizedText text, LabelLook look);
+// A label of any text (a number, a text computed at each read).
+BoxedPiece text_label(qel_pieces::Text text, LabelLook look);
+
+// A canvas piece drawn by `draw`.
+BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw);
+
+}  // namespace gamekit::decorate

@@ -1,0 +1,105 @@
+// The page's frame tick, which plays the game's animations and answers its events, and the reset
+// of the best score.
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamekit/documents.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit/texts.hpp"
+#include "qel_core/present.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "twentyfortyeight/save.hpp"
+#include "twentyfortyeight/screen.hpp"
+
+namespace twentyfortyeight {
+
+namespace {
+
+// A late frame advances the animations by this much at most, so a stall never skips a move's slide.
+constexpr double kMaxFrameStep = 0.1;
+
+void play_effect(const Screen& screen, const gamekit::SoundEffect& effect) {
+    gamekit::play_sound(screen.sounds.get_untracked(), screen.vibrations.get_untracked(), effect);
+}
+
+// The alert shows the text of the moment it opens.
+std::string resolved_once(const qel_localization_ui::LocalizedText& text) {
+    return qel_reactive::untrack([&] { return qel_localization_ui::resolve(text); });
+}
+
+}  // namespace
+
+bool wants_frames(Screen& screen) {
+    if (screen.dialog.get_untracked() != Dialog::None) return false;
+    auto game = screen.game.borrow();
+    return game->phase != Phase::Idle || !game->events.empty();
+}
+
+bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
+    if (!wants_frames(screen)) return true;
+    std::vector<GameEvent> events;
+    std::int64_t best = 0;
+    bool animating_before = false;
+    bool animating_after = false;
+    {
+        auto game = screen.game.borrow_mut();
+        animating_before = game->phase != Phase::Idle;
+        game->tick(std::fmin(frame.delta.as_seconds(), kMaxFrameStep));
+        events = std::exchange(game->events, {});
+        best = game->best;
+        animating_after = game->phase != Phase::Idle;
+    }
+    for (const GameEvent& event : events) {
+        switch (event.kind) {
+            case GameEvent::Kind::Moved:
+                play_effect(screen, moved_sound(event.value));
+                break;
+            case GameEvent::Kind::Won:
+                gamekit::store(kBestKey, best);
+                play_effect(screen, kWonSound);
+                show_dialog(screen, Dialog::Won);
+                break;
+            case GameEvent::Kind::Lost:
+                gamekit::store(kBestKey, best);
+                play_effect(screen, gamekit::SOUND_OVER_PUZZLE);
+                show_dialog(screen, Dialog::GameOver);
+                break;
+        }
+    }
+    if (animating_before || animating_after) screen.redraw.notify();
+    return !wants_frames(screen);
+}
+
+void reset_best() {
+    gamekit::remove_save(kBestKey);
+    // An open page forgets its best itself; its next save then stores it.
+    if (gamekit::notify_reset(kSaveKey)) return;
+    if (std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey)) {
+        saved->best = 0;
+        gamekit::store(kSaveKey, *saved);
+    }
+}
+
+void reset_records() { reset_best(); }
+
+qel_core::present::Future<> confirm_reset_high_score() {
+    namespace present = qel_core::present;
+    present::Alert alert;
+    alert.title = resolved_once(gamekit::label_gk_reset_high_score_title());
+    alert.message = resolved_once(gamekit::label_gk_reset_high_score_message());
+    // Reset first, then Cancel, which is also the answer when the alert is closed.
+    alert.buttons = {
+        {resolved_once(gamekit::label_gk_reset_confirm()), present::ButtonRole::Destructive},
+        {resolved_once(gamekit::label_gk_cancel()), present::ButtonRole::Cancel},
+    };
+    present::PresentationSpec spec{std::move(alert)};
+    present::PresentationState shown = present::begin(std::move(spec));
+    present::Response answer = co_await shown;
+    if (answer.chosen_button() == std::optional<std::uint64_t>(0)) reset_best();
+}
+
+}  // namespace twentyfortyeight

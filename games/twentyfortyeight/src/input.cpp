@@ -1,0 +1,148 @@
+// The player's input on the page: drags and arrow keys move the tiles, Escape and the pause button
+// open the pause card, the undo button and the difficulty card change the game.
+
+#include <cmath>
+#include <string_view>
+
+#include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
+#include "gamekit/sound.hpp"
+#include "twentyfortyeight/save.hpp"
+#include "twentyfortyeight/screen.hpp"
+
+namespace twentyfortyeight {
+
+namespace {
+
+// A drag shorter than this previews nothing.
+constexpr double kDeadZone = 6;
+// The drag length that carries the tiles all the way.
+constexpr double kFullSlide = 96;
+// An ended drag at least this long that had nothing to move was a blocked swipe.
+constexpr double kBlockedSwipe = kCommitProgress * kFullSlide;
+
+void play(const Screen& screen, const gamekit::SoundEffect& effect) {
+    gamekit::play_sound(screen.sounds.get_untracked(), screen.vibrations.get_untracked(), effect);
+}
+
+double drag_distance(double dx, double dy) {
+    // fmax skips a NaN component, so a drag with no vertical reading is measured horizontally.
+    return std::fmax(std::fabs(dx), std::fabs(dy));
+}
+
+Direction drag_direction(double dx, double dy) {
+    // A tie counts as vertical.
+    if (std::fabs(dx) > std::fabs(dy)) return dx >= 0 ? Direction::Right : Direction::Left;
+    return dy >= 0 ? Direction::Down : Direction::Up;
+}
+
+std::optional<Direction> arrow_direction(std::string_view name) {
+    if (name == "ArrowLeft") return Direction::Left;
+    if (name == "ArrowRight") return Direction::Right;
+    if (name == "ArrowUp") return Direction::Up;
+    if (name == "ArrowDown") return Direction::Down;
+    return std::nullopt;
+}
+
+constexpr std::uint8_t kPanBegan = 0;
+constexpr std::uint8_t kPanChanged = 1;
+constexpr std::uint8_t kKeyReleased = 2;
+
+}  // namespace
+
+const gamekit::SoundEffect& moved_sound(std::uint32_t largest_merge) {
+    if (largest_merge == 0) return kSlideSound;
+    if (largest_merge < 64) return kSmallMergeSound;
+    if (largest_merge < 512) return kMergeMediumSound;
+    return kMergeLargeSound;
+}
+
+void show_dialog(Screen& screen, Dialog dialog) {
+    screen.dialog.set(dialog);
+    screen.redraw.notify();
+}
+
+void on_pan(Screen& screen, std::uint8_t phase, double dx, double dy) {
+    if (screen.dialog.get_untracked() != Dialog::None) return;
+    bool blocked = false;
+    {
+        auto game = screen.game.borrow_mut();
+        double distance = drag_distance(dx, dy);
+        if (phase == kPanBegan) {
+            game->cancel_drag();
+        } else if (phase == kPanChanged) {
+            if (distance < kDeadZone) {
+                game->drag_progress = 0;
+            } else {
+                game->drag(drag_direction(dx, dy), distance / kFullSlide);
+            }
+        } else {
+            blocked = !game->pending && game->phase == Phase::Idle && distance >= kBlockedSwipe && !game->over;
+            game->release();
+        }
+    }
+    if (blocked) play(screen, gamekit::SOUND_WARNING);
+    screen.redraw.notify();
+}
+
+void on_key(Screen& screen, const qel_core::event::Key& key) {
+    if (key.phase == kKeyReleased) return;
+    if (key.name == "Escape") {
+        toggle_pause(screen);
+        return;
+    }
+    if (screen.dialog.get_untracked() != Dialog::None) return;
+    std::optional<Direction> direction = arrow_direction(key.name);
+    if (!direction) return;
+    {
+        auto game = screen.game.borrow_mut();
+        // A key during an animation is dropped, not queued.
+        if (game->phase == Phase::Idle) {
+            game->cancel_drag();
+            game->drag(*direction, 1.0);
+            game->release();
+        }
+    }
+    screen.redraw.notify();
+}
+
+void on_pause_tap(Screen& screen) {
+    bool over = screen.game.borrow()->over;
+    if (screen.dialog.get_untracked() == Dialog::None && !over) show_dialog(screen, Dialog::Pause);
+    play(screen, gamekit::SOUND_SELECT);
+}
+
+void toggle_pause(Screen& screen) {
+    Dialog current = screen.dialog.get_untracked();
+    if (current == Dialog::Pause) {
+        show_dialog(screen, Dialog::None);
+    } else if (current == Dialog::None && !screen.game.borrow()->over) {
+        show_dialog(screen, Dialog::Pause);
+    }
+}
+
+void undo(Screen& screen) {
+    bool done = screen.game.borrow_mut()->take_back();
+    if (!done) {
+        play(screen, gamekit::SOUND_WARNING);
+        return;
+    }
+    screen.redraw.notify();
+    play(screen, kUndoSound);
+}
+
+void new_game(Screen& screen, Difficulty difficulty) {
+    SaveState saved = [&] {
+        auto game = screen.game.borrow_mut();
+        game->restart(difficulty);
+        return game->to_save(gamekit::seed());
+    }();
+    // Stored at once in place of the finished game: removing the old one first and saving the new one
+    // only later would lose both if the program ended in between.
+    gamekit::store(kSaveKey, saved);
+    screen.return_dialog = Dialog::None;
+    show_dialog(screen, Dialog::None);
+    play(screen, gamekit::SOUND_START);
+}
+
+}  // namespace twentyfortyeight

@@ -1,0 +1,159 @@
+#include "twentyfortyeight/save.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace twentyfortyeight {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kDifficultyNames = {"Easy", "Normal", "Hard"};
+
+std::optional<Difficulty> difficulty_named(std::string_view name) {
+    for (std::size_t i = 0; i < kDifficultyNames.size(); ++i) {
+        if (kDifficultyNames[i] == name) return static_cast<Difficulty>(i);
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void fail_length(qel_json::Reader& reader, std::size_t at, std::string_view what) {
+    reader.fail_at(at, "expected " + std::string(what));
+}
+
+}  // namespace
+
+Game Game::from_save(const std::optional<SaveState>& saved, std::uint64_t seed, std::int64_t stored_best) {
+    Game game = fresh(seed);
+    if (saved) {
+        game.grid = saved->grid.cells;
+        game.score = saved->score;
+        game.best = std::max(saved->best, saved->score);
+        game.won = saved->won;
+        game.difficulty = saved->difficulty;
+        if (saved->undo) game.undo = UndoSnapshot{saved->undo->grid.cells, saved->undo->score};
+        game.undos_left = std::clamp(saved->undos_left, 0, kUndosPerGame);
+        game.phase = Phase::Idle;
+        game.over = false;
+        if (std::all_of(game.grid.begin(), game.grid.end(), [](std::uint32_t cell) { return cell == 0; })) {
+            game.spawn_tile();
+            game.spawn_tile();
+        } else if (!game.can_move()) {
+            // A stored board with no move left cannot be played: a new game on the same difficulty.
+            std::int64_t best = game.best;
+            game.restart(game.difficulty);
+            game.best = best;
+        }
+    }
+    game.best = std::max({game.best, stored_best, std::int64_t{0}});
+    return game;
+}
+
+SaveState Game::to_save(std::uint64_t fresh_seed) const {
+    if (over) {
+        Game next = fresh(fresh_seed);
+        next.best = best;
+        return next.to_save(fresh_seed);
+    }
+    SaveState state;
+    state.grid.cells = phase == Phase::Sliding ? target_grid : grid;
+    state.score = score;
+    state.best = best;
+    state.won = won;
+    state.difficulty = difficulty;
+    if (undo) state.undo = SavedUndo{SavedGrid{undo->grid}, undo->score};
+    state.undos_left = undos_left;
+    return state;
+}
+
+}  // namespace twentyfortyeight
+
+namespace qel_json {
+
+using twentyfortyeight::Difficulty;
+using twentyfortyeight::kSide;
+using twentyfortyeight::SavedGrid;
+using twentyfortyeight::SavedUndo;
+
+SavedGrid Codec<SavedGrid>::read(Reader& reader) {
+    SavedGrid grid;
+    std::size_t grid_at = reader.value_offset();
+    reader.begin_array();
+    std::size_t row = 0;
+    while (reader.next_element()) {
+        if (row == kSide) twentyfortyeight::fail_length(reader, grid_at, "an array of length 4");
+        std::size_t row_at = reader.value_offset();
+        reader.begin_array();
+        std::size_t column = 0;
+        while (reader.next_element()) {
+            if (column == kSide) twentyfortyeight::fail_length(reader, row_at, "an array of length 4");
+            grid.cells[row * kSide + column] = reader.read_integer<std::uint32_t>();
+            ++column;
+        }
+        if (column != kSide) twentyfortyeight::fail_length(reader, row_at, "an array of length 4");
+        ++row;
+    }
+    if (row != kSide) twentyfortyeight::fail_length(reader, grid_at, "an array of length 4");
+    return grid;
+}
+
+void Codec<SavedGrid>::write(Writer& writer, const SavedGrid& grid) {
+    writer.begin_array();
+    for (std::size_t row = 0; row < kSide; ++row) {
+        writer.begin_array();
+        for (std::size_t column = 0; column < kSide; ++column) writer.unsigned_integer(grid.cells[row * kSide + column]);
+        writer.end_array();
+    }
+    writer.end_array();
+}
+
+SavedUndo Codec<SavedUndo>::read(Reader& reader) {
+    std::size_t at = reader.value_offset();
+    reader.begin_array();
+    SavedUndo undo;
+    if (!reader.next_element()) twentyfortyeight::fail_length(reader, at, "a tuple of size 2");
+    undo.grid = Codec<SavedGrid>::read(reader);
+    if (!reader.next_element()) twentyfortyeight::fail_length(reader, at, "a tuple of size 2");
+    undo.score = reader.read_integer<std::int64_t>();
+    if (reader.next_element()) twentyfortyeight::fail_length(reader, at, "a tuple of size 2");
+    return undo;
+}
+
+void Codec<SavedUndo>::write(Writer& writer, const SavedUndo& undo) {
+    writer.begin_array();
+    Codec<SavedGrid>::write(writer, undo.grid);
+    writer.integer(undo.score);
+    writer.end_array();
+}
+
+Difficulty Codec<Difficulty>::read(Reader& reader) {
+    std::size_t at = reader.value_offset();
+    std::string name;
+    if (reader.peek() == Kind::Object) {
+        reader.begin_object();
+        std::optional<std::string> member = reader.next_member();
+        if (!member) reader.fail_at(at, "expected one of Easy, Normal, Hard");
+        name = *member;
+        reader.read_null();
+        if (reader.next_member()) reader.fail_at(at, "expected an object with a single member");
+    } else {
+        name = reader.read_string();
+    }
+    std::optional<Difficulty> difficulty = twentyfortyeight::difficulty_named(name);
+    if (!difficulty) {
+        reader.fail_at(at, "unknown variant \"" + std::string(detail::cut_on_character(name, 40)) +
+                               "\", expected one of Easy, Normal, Hard");
+    }
+    return *difficulty;
+}
+
+void Codec<Difficulty>::write(Writer& writer, Difficulty difficulty) {
+    auto index = static_cast<std::size_t>(difficulty);
+    if (index >= twentyfortyeight::kDifficultyNames.size()) {
+        writer.fail("a difficulty has no name (" + std::to_string(index) + ")");
+        return;
+    }
+    writer.string(twentyfortyeight::kDifficultyNames[index]);
+}
+
+}  // namespace qel_json

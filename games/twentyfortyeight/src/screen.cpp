@@ -1,0 +1,241 @@
+// The page: restoring the game and the settings, the hooks through which the game kit saves,
+// pauses and resets it, and the pieces of the screen.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gamekit/animation.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit/texts.hpp"
+#include "qel_core/element_id.hpp"
+#include "qel_core/layout_content.hpp"
+#include "qel_core/mount.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_pieces/container_props.hpp"
+#include "qel_pieces/structure.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "twentyfortyeight/draw.hpp"
+#include "twentyfortyeight/save.hpp"
+#include "twentyfortyeight/screen.hpp"
+#include "twentyfortyeight/texts.hpp"
+
+QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_pause", false);
+QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_score", false);
+QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_difficulty", false);
+QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_best", false);
+QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_canvas", false);
+QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_undo", false);
+
+namespace twentyfortyeight {
+
+namespace canvas = qel_pieces::canvas;
+namespace chrome = gamekit::chrome;
+namespace structure = qel_pieces::structure;
+using gamekit::decorate::Axis;
+using gamekit::decorate::Decorated;
+using qel_core::NodeId;
+using qel_pieces::ElementId;
+using ScreenPtr = std::shared_ptr<Screen>;
+using gamekit::Rgba;
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kGameSounds = {"sounds/2048/slide.wav", "sounds/2048/merge_m.wav",
+                                                         "sounds/2048/merge_l.wav", "sounds/2048/undo.wav",
+                                                         "sounds/2048/won.wav"};
+constexpr Rgba kCounterColour{119.0 / 255.0, 110.0 / 255.0, 101.0 / 255.0, 1.0};
+
+gamekit::Hook hook(std::function<void()> action) {
+    return std::make_shared<const std::function<void()>>(std::move(action));
+}
+
+void paint_board(Screen& screen, canvas::Painter& painter, double width, double height) {
+    screen.redraw.track();
+    {
+        auto game = screen.game.borrow_mut();
+        game->canvas_width = width;
+        game->canvas_height = height;
+    }
+    draw_board(*screen.game.borrow(), painter, width, height);
+}
+
+BoxedPiece board_canvas(const ScreenPtr& screen) {
+    canvas::Canvas piece;
+    piece.draw = [screen](canvas::Painter& painter, double width, double height) {
+        paint_board(*screen, painter, width, height);
+    };
+    piece.on_mount.emplace_back([screen](NodeId node) {
+        // The board follows a drag (kind Drag); a double tap means nothing here.
+        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
+        // Arrow keys reach the board while it has the keyboard focus.
+        qel_core::tree::set_focusable(node, true);
+        qel_pieces::attach_handler(node, [screen](const qel_core::NativeEvent& event) {
+            if (event.kind == qel_core::EventKind::Drag) {
+                if (const auto* drag = event.as<qel_core::event::Drag>()) {
+                    qel_reactive::untrack([&] { on_pan(*screen, drag->phase, drag->dx, drag->dy); });
+                }
+            } else if (event.kind == qel_core::EventKind::Key) {
+                if (const auto* key = event.as<qel_core::event::Key>()) {
+                    qel_reactive::untrack([&] { on_key(*screen, *key); });
+                }
+            }
+        });
+    });
+    return Decorated(canvas::canvas_piece(std::move(piece)))
+        .expand(Axis::Both)
+        .element_id(ElementId::from_static("tf_canvas"))
+        .boxed();
+}
+
+bool undo_possible(const Game& game) {
+    return game.difficulty == Difficulty::Easy && game.undos_left > 0 && game.undo.has_value();
+}
+
+BoxedPiece undo_button(const ScreenPtr& screen) {
+    BoxedPiece drawn = gamekit::decorate::canvas_of([screen](canvas::Painter& painter, double width, double height) {
+        screen->redraw.track();
+        auto game = screen->game.borrow();
+        draw_undo_button(painter, width, height, undo_possible(*game), game->undos_left);
+    });
+    return Decorated(std::move(drawn))
+        .tap_action(hook([screen] { undo(*screen); }))
+        .accessibility_label(text("tf_undo_a11y"))
+        .frame(92, 44)
+        .element_id(ElementId::from_static("tf_undo"))
+        .boxed();
+}
+
+// The undo button, on Easy only.
+BoxedPiece undo_region(const ScreenPtr& screen) {
+    BoxedPiece region = qel_pieces::make_piece([screen](const NodeId& parent) {
+        structure::ConditionalRegion easy;
+        easy.condition = structure::shared_fn([screen] {
+            screen->redraw.track();
+            return screen->game.borrow()->difficulty == Difficulty::Easy;
+        });
+        easy.then_branch = structure::shared_fn([screen] { return qel_pieces::ChildBuilder(undo_button(screen)); });
+        return structure::mount_dynamic(std::move(easy), parent);
+    });
+    return Decorated(std::move(region)).padding(8, 8, 8, 8).boxed();
+}
+
+BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::string (*read)(const Game&),
+                   std::string_view id) {
+    std::function<std::string()> value = [screen, read] {
+        screen->redraw.track();
+        return read(*screen->game.borrow());
+    };
+    return Decorated(chrome::status_cell(std::move(caption), std::move(value), kCounterColour,
+                                         ElementId::from_static(id)))
+        .min_width(80)
+        .boxed();
+}
+
+BoxedPiece status_row(const ScreenPtr& screen) {
+    std::vector<BoxedPiece> cells;
+    cells.push_back(counter(screen, gamekit::label_gk_score(),
+                            [](const Game& game) { return std::to_string(game.score); }, "tf_score"));
+    cells.push_back(counter(
+        screen, gamekit::label_tf_difficulty(),
+        [](const Game& game) { return qel_localization_ui::resolve(difficulty_name(game.difficulty)); },
+        "tf_difficulty"));
+    cells.push_back(counter(screen, gamekit::label_gk_best(),
+                            [](const Game& game) { return std::to_string(game.best); }, "tf_best"));
+    return chrome::status_row(std::move(cells));
+}
+
+// A shield over the board while a card shows, then the card itself, rebuilt when the card changes.
+void mount_card_layer(const ScreenPtr& screen, const NodeId& parent) {
+    qel_reactive::Signal<Dialog> dialog = screen->dialog;
+    structure::KeyedRegion region;
+    region.conditional.condition = structure::shared_fn([dialog] { return dialog.get() != Dialog::None; });
+    region.conditional.then_branch =
+        structure::shared_fn([] { return qel_pieces::ChildBuilder(chrome::placeholder()); });
+    region.key = structure::shared_fn([dialog] {
+        Dialog value = dialog.get();
+        return value == Dialog::None ? structure::kNoContent : static_cast<std::uint8_t>(value);
+    });
+    region.builder =
+        std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([screen](std::uint8_t key) {
+            std::optional<BoxedPiece> card = card_for(screen, static_cast<Dialog>(key));
+            return card ? qel_pieces::ChildBuilder(std::move(*card)) : qel_pieces::ChildBuilder();
+        });
+    structure::mount_keyed(std::move(region), parent);
+}
+
+BoxedPiece page(const ScreenPtr& screen) {
+    return qel_pieces::make_piece([screen](const NodeId& parent) {
+        NodeId root = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
+        BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("tf_pause"), [screen] { on_pause_tap(*screen); });
+        qel_pieces::build(chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen),
+                                              undo_region(screen)),
+                          root);
+        // Frames run while no card shows and the game animates or has events waiting; the redraw
+        // trigger is how the condition learns that the game changed.
+        qel_pieces::build(gamekit::animation::animator(
+                              [screen] {
+                                  screen->redraw.track();
+                                  if (screen->dialog.get() != Dialog::None) return false;
+                                  return wants_frames(*screen);
+                              },
+                              [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); }),
+                          root);
+        mount_card_layer(screen, root);
+        return root;
+    });
+}
+
+void register_hooks_before_settings(const ScreenPtr& screen) {
+    gamekit::register_save_hook(kSaveKey, screen,
+                                [](const Screen& state) { return state.game.borrow()->to_save(gamekit::seed()); });
+    gamekit::preload_sounds(kGameSounds);
+    gamekit::register_reset_hook(kSaveKey, hook([screen] {
+                                     screen->game.borrow_mut()->best = 0;
+                                     screen->redraw.notify();
+                                 }));
+}
+
+}  // namespace
+
+BoxedPiece open_screen() {
+    std::optional<gamekit::GameSettings> stored = gamekit::load<gamekit::GameSettings>(kSettingsKey);
+    gamekit::GameSettings settings = stored ? *stored : gamekit::default_feedback();
+    std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey);
+    std::int64_t stored_best = gamekit::load<std::int64_t>(kBestKey).value_or(0);
+
+    auto screen = std::make_shared<Screen>();
+    *screen->game.borrow_mut() = Game::from_save(saved, gamekit::seed(), stored_best);
+    screen->redraw = qel_reactive::create_trigger();
+    screen->dialog = qel_reactive::Signal<Dialog>(Dialog::None);
+    screen->sounds = qel_reactive::Signal<bool>(settings.sounds);
+    screen->vibrations = qel_reactive::Signal<bool>(settings.vibrations);
+
+    register_hooks_before_settings(screen);
+    // Runs at once: the instructions count as shown from the first opening on.
+    qel_reactive::Effect persist_settings([screen] {
+        gamekit::GameSettings current{
+            .sounds = screen->sounds.get(), .vibrations = screen->vibrations.get(), .instructions_shown = true};
+        qel_reactive::untrack([&] { gamekit::store(kSettingsKey, current); });
+    });
+    if (!settings.instructions_shown) show_dialog(*screen, Dialog::Help);
+    // Going to the background pauses a running game; a card already up stays.
+    gamekit::register_pause_hook(kSaveKey, hook([screen] {
+                                     if (screen->dialog.get_untracked() != Dialog::None) return;
+                                     if (screen->game.borrow()->over) return;
+                                     show_dialog(*screen, Dialog::Pause);
+                                 }));
+    return page(screen);
+}
+
+BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_home_art); }
+
+}  // namespace twentyfortyeight

@@ -1,0 +1,42 @@
+#include "twentyfortyeight/texts.hpp"
+
+#include "twentyfortyeight/catalog_entries.hpp"
+
+namespace twentyfortyeight {
+
+namespace {
+
+// Constant-initialised, so a text asked for while other statics are still being built finds it.
+constinit const qel_localization::Catalog kTextCatalog{"twentyfortyeight", "en", detail::catalog_entries};
+
+}  // namespace
+
+const qel_localization::Catalog& catalog() { return kTextCatalog; }
+
+LocalizedText text(const char* key) { return qel_localization_ui::localized(kTextCatalog, key); }
+
+LocalizedText title() { return text("nav_2048"); }
+
+LocalizedText difficulty_name(Difficulty difficulty) {
+    switch (difficulty) {
+        case Difficulty::Easy: return text("tf_easy");
+        case Difficulty::Hard: return text("tf_hard");
+        case Difficulty::Normal: break;
+    }
+    return text("tf_normal");
+}
+
+LocalizedText difficulty_detail(Difficulty difficulty) {
+    switch (difficulty) {
+        case Difficulty::Easy: return text("tf_detail_easy");
+        case Difficulty::Hard: return text("tf_detail_hard");
+        case Difficulty::Normal: break;
+    }
+    return text("tf_detail_normal");
+}
+
+LocalizedText undo_label(std::int32_t undos_left) {
+    return text("tf_undo").arg("n", static_cast<std::int64_t>(undos_left));
+}
+
+}  // namespace twentyfortyeight

@@ -1,0 +1,250 @@
+#pragma once
+// The 2048 page on a recording tree with a frame clock: a preference store of each test's own, a
+// sound output that never reaches a server (each voice stays in the engine, named by its clip's
+// length), and helpers that act as a player would: keys and drags on the board, taps and presses by
+// element id, displayed frames.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamekit/settings.hpp"
+#include "gamekit/sound.hpp"
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
+#include "qel_core/frame.hpp"
+#include "qel_core/native_event.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_localization/pseudo.hpp"
+#include "qel_part_preferences/file.hpp"
+#include "qel_part_sound/clip.hpp"
+#include "qel_part_sound/imp/engine.hpp"
+#include "qel_part_sound/imp/pulse.hpp"
+#include "qel_part_sound/sound.hpp"
+#include "qel_part_sound/wav.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/framed_tree.hpp"
+#include "twentyfortyeight/save.hpp"
+#include "twentyfortyeight/screen.hpp"
+
+namespace twentyfortyeight::testing {
+
+using qel_core::NodeId;
+namespace canvas = qel_pieces::canvas;
+namespace prefs = qel_part_preferences;
+
+// Every sound the page may play; the one at index i is (output rate + i) frames long.
+inline constexpr std::array<std::string_view, 9> kKnownSounds = {
+    "sounds/2048/slide.wav",     "sounds/2048/merge_m.wav",   "sounds/2048/merge_l.wav",
+    "sounds/2048/undo.wav",      "sounds/2048/won.wav",       "sounds/shared/pluck.wav",
+    "sounds/shared/warning.wav", "sounds/shared/select.wav",  "sounds/shared/over_puzzle.wav",
+};
+
+inline pa_simple* parks_for_ever(const char*, const char*, pa_stream_direction_t, const char*, const char*,
+                                 const pa_sample_spec*, const pa_channel_map*, const pa_buffer_attr*, int*) {
+    static auto* const parked = new std::pair<std::mutex, std::condition_variable>();
+    std::unique_lock lock(parked->first);
+    parked->second.wait(lock, [] { return false; });
+    return nullptr;
+}
+inline int writes_nothing(pa_simple*, const void*, std::size_t, int*) { return -1; }
+inline int flushes_nothing(pa_simple*, int*) { return -1; }
+inline void frees_nothing(pa_simple*) {}
+
+// The names of the sounds playing on this thread's engine, oldest first.
+inline std::vector<std::string> sounds_played() {
+    std::vector<std::string> names;
+    for (const qel_part_sound::imp::Voice& voice : qel_part_sound::imp::engine_snapshot().voices) {
+        std::string name = "?";
+        for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
+            if (voice.clip->samples.size() == qel_part_sound::output_rate + i) name = std::string(kKnownSounds[i]);
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+inline const gamekit::GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
+
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_.set("QEL_PREFS_DIR", dir_.path().string());
+        env_.set("QEL_APP_ID", "twentyfortyeight");
+        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
+            std::size_t frames = qel_part_sound::output_rate + kKnownSounds.size() + 1;
+            for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
+                if (kKnownSounds[i] == name) frames = qel_part_sound::output_rate + i;
+            }
+            return qel_part_sound::encode_mono16_wav(std::vector<std::int16_t>(frames, 8000),
+                                                     qel_part_sound::output_rate);
+        });
+        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
+            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
+        });
+        qel_part_sound::imp::set_pulse_loader([] {
+            return std::optional(
+                qel_part_sound::imp::PulseApi{parks_for_ever, writes_nothing, flushes_nothing, frees_nothing});
+        });
+        qel_part_sound::reset();
+    }
+    void TearDown() override {
+        qel_part_sound::imp::set_pulse_loader(nullptr);
+        qel_part_sound::imp::set_guard_clock(nullptr);
+        qel_part_sound::imp::set_asset_source(nullptr);
+    }
+
+    static void store_text(const char* key, const std::string& text) { prefs::set(key, text); }
+    static void store_settings_seen() {
+        prefs::set("save.twentyfortyeight.settings", R"({"sounds":true,"vibrations":true,"instructions_shown":true})");
+    }
+    // A saved game on `grid` (rows from the top) with the rest as given.
+    static void store_game(const Grid& grid, std::int64_t score = 0, std::int64_t best = 0,
+                           Difficulty difficulty = Difficulty::Normal, bool won = false) {
+        SaveState state;
+        state.grid.cells = grid;
+        state.score = score;
+        state.best = best;
+        state.won = won;
+        state.difficulty = difficulty;
+        prefs::set("save.twentyfortyeight.v1", *qel_json::write(state));
+    }
+    static std::optional<SaveState> stored_game() {
+        std::optional<std::string> text = prefs::get("save.twentyfortyeight.v1");
+        if (!text) return std::nullopt;
+        auto state = qel_json::read<SaveState>(*text);
+        return state ? std::optional(*state) : std::nullopt;
+    }
+
+    qel::testing::ScopedEnv env_;
+    qel::testing::TempDir dir_;
+};
+
+// Each displayed frame is followed by the reactive flush the main loop would run.
+struct Clocked : qel_test::FramedTree {
+    void frame(double seconds) {
+        qel_test::FramedTree::frame(seconds);
+        qel_reactive::flush_now();
+    }
+};
+
+// One open page. Build it on the test's own UI thread.
+struct Page {
+    Clocked& tree = qel_test::RecordingTree::install_as<Clocked>();
+    NodeId window = tree.make_root();
+    qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+    NodeId root;
+    double now = 0;
+
+    Page() {
+        qel_localization::set_locale("en");
+        qel_core::frame::set_frame_host(std::make_shared<qel_core::frame::TreeFrameHost>());
+        root = qel_reactive::with_owner(owner, [&] { return qel_pieces::build(open_screen(), window); });
+        qel_reactive::flush_now();
+        resize(400, 600);
+    }
+
+    void close() { qel_reactive::dispose_owner(owner); }
+
+    std::vector<NodeId> all_nodes(NodeId from) const {
+        std::vector<NodeId> found{from};
+        for (NodeId child : tree.children_of(from)) {
+            for (NodeId inner : all_nodes(child)) found.push_back(inner);
+        }
+        return found;
+    }
+    std::optional<NodeId> by_id(std::string_view id) const {
+        for (NodeId node : all_nodes(root)) {
+            if (tree.at(node).element_id == std::optional<std::string>(std::string(id))) return node;
+        }
+        return std::nullopt;
+    }
+    NodeId must(std::string_view id) const {
+        std::optional<NodeId> node = by_id(id);
+        EXPECT_TRUE(node) << "no element " << id;
+        return node.value_or(root);
+    }
+    bool shows(std::string_view id) const { return by_id(id).has_value(); }
+
+    // The card on screen, told by its element id.
+    std::string card() const {
+        for (std::string_view id : {"tf_pause_menu", "tf_won", "tf_game_over", "tf_difficulty_picker",
+                                    "tf_settings_card", "tf_instructions_card"}) {
+            if (shows(id)) return std::string(id);
+        }
+        return "none";
+    }
+
+    void resize(double width, double height) {
+        NodeId board = must("tf_canvas");
+        tree.set_frame(board, {0, 0, width, height});
+        tree.dispatch(board, {qel_core::EventKind::SizeChanged, qel_core::event::Pair{width, height}});
+        qel_reactive::flush_now();
+    }
+
+    void key(const char* name, std::uint8_t phase = 0) {
+        tree.dispatch(must("tf_canvas"), qel_core::NativeEvent::key(name, 0, phase));
+        qel_reactive::flush_now();
+    }
+    void drag(std::uint8_t phase, double dx, double dy) {
+        tree.dispatch(must("tf_canvas"), {qel_core::EventKind::Drag, qel_core::event::Drag{200, 300, dx, dy, phase}});
+        qel_reactive::flush_now();
+    }
+    // A drag from its start to (dx, dy), then lifted there.
+    void swipe(double dx, double dy) {
+        drag(0, 0, 0);
+        drag(1, dx, dy);
+        drag(2, dx, dy);
+    }
+    void tap(std::string_view id) {
+        tree.dispatch(must(id), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+    }
+    void press(std::string_view id) {
+        for (NodeId inner : all_nodes(must(id))) {
+            if (tree.at(inner).kind == "qel.button") {
+                tree.dispatch(inner, qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed));
+                qel_reactive::flush_now();
+                return;
+            }
+        }
+        ADD_FAILURE() << id << " is no button";
+    }
+    // Displayed frames 50 ms apart until the page stops asking for them.
+    void run_frames() {
+        for (int i = 0; i < 100 && tree.wants_frames(); ++i) {
+            now += 0.05;
+            tree.frame(now);
+        }
+    }
+
+    // The texts a canvas drew last.
+    std::vector<std::string> texts_of(std::string_view id) const {
+        std::vector<std::string> found;
+        const auto* list = tree.at(must(id)).draw_commands.get_if<canvas::DrawCommands>();
+        if (list == nullptr) return found;
+        for (const canvas::DrawCommand& command : *list) {
+            if (const auto* text = command.get_if<canvas::DrawText>()) {
+                found.push_back(qel_localization::without_isolation_marks(text->text));
+            }
+        }
+        return found;
+    }
+    // The value shown by a status cell (its second text).
+    std::string counter(std::string_view id) const {
+        std::vector<std::string> texts = texts_of(id);
+        return texts.size() == 2 ? texts[1] : "?";
+    }
+};
+
+}  // namespace twentyfortyeight::testing
