@@ -114,14 +114,6 @@ struct IconCacheState {
     std::optional<std::filesystem::path> directory;
 };
 
-void refresh_icon_theme() {
-    GtkIconTheme* theme = default_icon_theme();
-    if (theme == nullptr) return;
-    char** paths = gtk_icon_theme_get_search_path(theme);
-    gtk_icon_theme_set_search_path(theme, paths);
-    g_strfreev(paths);
-}
-
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(g_ascii_tolower(c));
@@ -160,6 +152,14 @@ std::optional<std::vector<std::uint8_t>> png_bytes(GdkPixbuf* pixbuf) {
 }
 
 }  // namespace
+
+void refresh_icon_theme() {
+    GtkIconTheme* theme = default_icon_theme();
+    if (theme == nullptr) return;
+    char** paths = gtk_icon_theme_get_search_path(theme);
+    gtk_icon_theme_set_search_path(theme, paths);
+    g_strfreev(paths);
+}
 
 std::span<const char* const> themed_icon_names(qel_spec::Symbol symbol) {
     const auto index = static_cast<std::size_t>(symbol);

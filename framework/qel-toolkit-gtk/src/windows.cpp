@@ -13,6 +13,7 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/window_chrome.hpp"
 #include "windows_internal.hpp"
 
 namespace qel_toolkit_gtk::shell {
@@ -51,6 +52,7 @@ GtkWidget* build_window_chrome(GtkWindow* window, GtkWidget* header, GtkWidget* 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* top = column;
     int header_allowance = 0;
+    std::vector<GtkWidget*> controls_made;
     if (description.title_bar_style == qel_spec::TitleBarStyle::HeaderBar) {
         gtk_box_append(GTK_BOX(column), header);
         window_toolbars().insert(window, ObjectRef::retain(header));
@@ -75,6 +77,7 @@ GtkWidget* build_window_chrome(GtkWindow* window, GtkWidget* header, GtkWidget* 
             gtk_widget_set_margin_top(controls, 6);
             gtk_widget_set_margin_bottom(controls, 6);
             gtk_overlay_add_overlay(GTK_OVERLAY(top), controls);
+            controls_made.push_back(controls);
         }
         registry().overlay_insets.insert(window, natural);
     } else {
@@ -84,7 +87,13 @@ GtkWidget* build_window_chrome(GtkWindow* window, GtkWidget* header, GtkWidget* 
     gtk_box_append(GTK_BOX(column), content);
     gtk_window_set_resizable(window, description.resizable);
     if (!description.decorated) gtk_window_set_decorated(window, FALSE);
-    if (description.background == qel_spec::WindowBackground::Transparent) gtk_widget_add_css_class(GTK_WIDGET(window), "qel-transparent");
+    if (description.background == qel_spec::WindowBackground::Transparent) {
+        install_transparency_css();
+        gtk_widget_add_css_class(GTK_WIDGET(window), "qel-transparent");
+    }
+    if (!gtk_window_get_decorated(window)) install_border_resizing(window);
+    const bool shows_header = description.title_bar_style == qel_spec::TitleBarStyle::HeaderBar;
+    register_window_chrome(window, shows_header ? header : nullptr, std::move(controls_made));
     if (description.min_window_size) {
         gtk_widget_set_size_request(GTK_WIDGET(window), clamp_i32(description.min_window_size->width),
                                     clamp_i32(description.min_window_size->height + header_allowance));
@@ -301,8 +310,15 @@ void apply_window_request(GtkWindow* window, const WindowRequest& request) {
         case 7:
             gtk_window_set_resizable(window, request.flag);
             break;
+        case 8:
+            set_minimize_button(window, request.flag);
+            break;
+        case 9:
+            set_maximize_button(window, request.flag);
+            break;
         case 10:
             gtk_window_set_deletable(window, request.flag);
+            refresh_decoration_layout(window);
             break;
         case 11:
             if (request.flag) {
@@ -336,27 +352,6 @@ void present_window(GtkToolkit& toolkit, GtkWidget* root_view) {
         return;
     }
     if (GtkWindow* window = window_for_root(toolkit, root_view)) gtk_window_present(window);
-}
-
-bool set_header_items(GtkWidget* view, std::vector<qel_spec::toolbar::ToolbarItem> items) {
-    GtkRoot* root = view != nullptr ? gtk_widget_get_root(view) : nullptr;
-    if (root == nullptr || !GTK_IS_WINDOW(root)) return false;
-    std::optional<ObjectRef> header = window_toolbars().get(root);
-    if (!header || !*header) return false;
-    if (!header_items().contains(root)) {
-        auto* bar = header->as<AdwHeaderBar>();
-        GtkWidget* start = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-        GtkWidget* end = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-        gtk_widget_set_valign(start, GTK_ALIGN_CENTER);
-        gtk_widget_set_valign(end, GTK_ALIGN_CENTER);
-        adw_header_bar_pack_start(bar, start);
-        adw_header_bar_pack_end(bar, end);
-        header_items().insert(root, HeaderItems{*header, ObjectRef::retain(start), ObjectRef::retain(end), {}});
-    }
-    const bool empty = items.empty();
-    header_items().with(root, [&](HeaderItems& record) { record.items = std::move(items); });
-    if (empty) header_items().remove(root);
-    return true;
 }
 
 }  // namespace qel_toolkit_gtk::shell

@@ -42,6 +42,9 @@ GdkPixbuf* recolor_pixbuf(GdkPixbuf* pixbuf, std::uint8_t r, std::uint8_t g, std
 std::optional<std::string> resolve_symbolic_icon(qel_spec::Symbol symbol);
 // The symbol drawn in the default icon tint (white when dark, grey 26 when light) at 20 pixels.
 GtkWidget* symbol_image(qel_spec::Symbol symbol);
+// Makes the display's icon theme rescan its search path (after a file was added to the cache).
+void refresh_icon_theme();
+
 // The default icon tint byte: 255 in the dark appearance, 26 in the light one.
 std::uint8_t default_tint_byte();
 

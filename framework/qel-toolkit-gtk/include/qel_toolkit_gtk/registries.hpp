@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "qel_core/toolbar_items.hpp"
@@ -26,6 +28,8 @@ struct HeaderItems {
     ObjectRef end_box;
     std::vector<qel_spec::toolbar::ToolbarItem> items;
     std::shared_ptr<bool> updating = std::make_shared<bool>(false);
+    // Each item's widget by item id.
+    std::unordered_map<std::string, ObjectRef> widgets;
 };
 // The on-remove callback of the header item table.
 void remove_header_boxes(HeaderItems items);

@@ -84,7 +84,8 @@ void set_window_size(GtkToolkit& toolkit, GtkWidget* root_view, double width, do
 void set_window_title(GtkToolkit& toolkit, GtkWidget* root_view, const std::string& title);
 
 // A window request: tag 0 a state change (0 normal, 1 minimize, 2 maximize, 3 fullscreen), 2 default
-// size, 3 minimum size, 7 resizable, 10 closable, 11 visible; other tags are accepted and ignored.
+// size, 3 minimum size, 7 resizable, 8 minimize button, 9 maximize button, 10 closable, 11 visible;
+// other tags are accepted and ignored.
 struct WindowRequest {
     std::uint8_t tag = 0;
     std::uint8_t state = 0;
@@ -106,8 +107,6 @@ std::shared_ptr<WindowStateRecord> window_state_record(GtkWindow* window);
 void remember_active_window(GtkWindow* window);
 ObjectRef last_active_window();
 
-// Creates the header bar's two item boxes on first use; false when the view's window has no header.
-bool set_header_items(GtkWidget* view, std::vector<qel_spec::toolbar::ToolbarItem> items);
 
 // The content-size hook of a window's root cell: reports each new positive size once to `target`;
 // the main window's also lays the covers out for the new size.

@@ -1,0 +1,83 @@
+#pragma once
+// Keyboard focus and accessibility of native views, and what the backend reports about a view, the
+// monitors and its own capabilities.
+//
+// A view made focusable is equipped once (focus reports, an input method, press-to-focus and the
+// focus ring); canvases bring their own focus handling from construction. Accessible roles can
+// only be set before the widget is realised in a window, so a later role change is ignored.
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qel_core/tree_records.hpp"
+#include "qel_spec/app.hpp"
+
+namespace qel_toolkit_gtk {
+
+// The accessibility of an element as the backend applies it.
+struct AccessibilityProps {
+    std::optional<std::string> element_id;
+    std::optional<std::string> label;
+    std::optional<std::string> description;
+    std::optional<std::string> value_text;
+    // 0 keeps the widget's role; see `accessible_role_for`.
+    std::uint8_t role = 0;
+    std::uint8_t heading_level = 0;
+    // 0 false, 1 true, 2 not given.
+    std::uint8_t selected = 2;
+    bool hidden = false;
+};
+// The element's record: the hint is the description, and the first flag is the hidden flag.
+AccessibilityProps accessibility_props_of(const qel_spec::Accessibility& record);
+
+// The GTK role of an element role byte; none for 0 (the widget keeps its own). Unknown bytes give
+// the generic role.
+std::optional<GtkAccessibleRole> accessible_role_for(std::uint8_t role);
+
+// Makes `view` focusable (or not) for element `node`.
+void set_focusable(GtkWidget* view, std::uint64_t node, bool focusable);
+// Gives the view keyboard focus (at once, or as soon as it is mapped), or takes the focus from its
+// window when the view or one of its children holds it.
+void focus_view(GtkWidget* view, bool focus);
+void apply_accessibility(GtkWidget* view, const AccessibilityProps& props);
+// Asks the screen reader to speak `text` (priority 0 medium, 1 high). Nothing where the toolkit
+// offers no announcements or the view has no AT-SPI context.
+void announce(GtkWidget* view, const std::string& text, std::uint8_t priority);
+// Whether this toolkit offers announcements at all.
+bool announcements_available();
+
+// How a view looks to the automation layer.
+struct ViewReport {
+    bool enabled = true;
+    // 0 hidden, 1 shown, 2 shown in a window that is not mapped.
+    std::uint8_t visibility = 0;
+    std::optional<qel_core::tree::Rect> bounds;
+    std::optional<std::string> text;
+    std::optional<bool> checked;
+    std::optional<double> value;
+};
+ViewReport view_visibility(GtkWidget* view);
+// The view's frame in its window's content space with its opacity; none unless it is mapped inside
+// a fixed container.
+std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view);
+
+// The default display's monitors (model, else maker, as the name); empty without a display.
+std::vector<qel_core::tree::Monitor> monitors();
+
+// Capability answers: 0 supported, 1 partly, 2 not supported.
+std::uint8_t support(std::uint8_t code);
+// Whether the desktop shows status items; asked by `support` for its status-item code. Until one
+// is installed, status items count as unsupported.
+void set_status_host_probe(std::function<bool()> probe);
+// The default display exists, is composited and has an RGBA visual.
+bool transparency_available();
+
+// The focus-ring style sheet, installed once per UI thread.
+void install_focus_css();
+
+}  // namespace qel_toolkit_gtk

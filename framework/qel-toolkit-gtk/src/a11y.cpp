@@ -1,0 +1,401 @@
+// Focus, accessibility, view reports, monitors and the capability answers.
+
+#include "qel_toolkit_gtk/a11y.hpp"
+
+#include <adwaita.h>
+#include <dlfcn.h>
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/input.hpp"
+#include "qel_toolkit_gtk/widget_map.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
+namespace qel_toolkit_gtk {
+
+namespace {
+
+struct FocusRegistry {
+    // Views already equipped by `set_focusable`.
+    qel_spec::WidgetMap<std::monostate> focusable;
+    // The one-shot "map" handler that grabs focus, per view.
+    qel_spec::WidgetMap<gulong> pending_focus;
+    bool focus_css_installed = false;
+    std::function<bool()> status_host_probe;
+};
+FocusRegistry& focus_registry() { return PerThread<FocusRegistry>::get(); }
+
+// Grabs focus for `view` unless a focusable widget inside it lies under the press, which keeps the
+// focus the press gives it.
+void focus_view_on_press(GtkWidget* view, double x, double y) {
+    for (GtkWidget* on_way = gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT); on_way != nullptr && on_way != view;
+         on_way = gtk_widget_get_parent(on_way)) {
+        if (gtk_widget_get_focusable(on_way)) return;
+    }
+    gtk_widget_grab_focus(view);
+}
+
+void cancel_pending_focus(GtkWidget* view) {
+    std::optional<gulong> pending = focus_registry().pending_focus.remove(view);
+    if (pending && g_signal_handler_is_connected(view, *pending)) g_signal_handler_disconnect(view, *pending);
+}
+
+using AnnounceFn = void (*)(GtkAccessible*, const char*, int);
+using AtContextFn = GtkATContext* (*)(GtkAccessible*);
+
+template <class Fn>
+Fn find_symbol(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The first GtkLabel of a button's child: the child itself, or the first label among a box's
+// children.
+std::optional<std::string> button_text(GtkWidget* button) {
+    GtkWidget* child = gtk_button_get_child(GTK_BUTTON(button));
+    if (child == nullptr) {
+        const char* label = gtk_button_get_label(GTK_BUTTON(button));
+        return label != nullptr ? std::optional<std::string>(label) : std::nullopt;
+    }
+    if (GTK_IS_LABEL(child)) return gtk_label_get_text(GTK_LABEL(child));
+    if (GTK_IS_BOX(child)) {
+        for (GtkWidget* inner = gtk_widget_get_first_child(child); inner != nullptr;
+             inner = gtk_widget_get_next_sibling(inner)) {
+            if (GTK_IS_LABEL(inner)) return gtk_label_get_text(GTK_LABEL(inner));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> widget_text(GtkWidget* view) {
+    if (GTK_IS_LABEL(view)) return gtk_label_get_text(GTK_LABEL(view));
+    if (GTK_IS_BUTTON(view)) return button_text(view);
+    if (GTK_IS_ENTRY(view)) {
+        if (!gtk_entry_get_visibility(GTK_ENTRY(view))) return std::nullopt;
+        return gtk_editable_get_text(GTK_EDITABLE(view));
+    }
+    // A password entry hides its text from reports as it hides it on screen.
+    if (GTK_IS_PASSWORD_ENTRY(view)) return std::nullopt;
+    if (GTK_IS_EDITABLE(view)) return gtk_editable_get_text(GTK_EDITABLE(view));
+    return std::nullopt;
+}
+
+std::optional<bool> widget_checked(GtkWidget* view) {
+    if (GTK_IS_TOGGLE_BUTTON(view)) return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(view)) != FALSE;
+    if ((gtk_widget_get_state_flags(view) & GTK_STATE_FLAG_CHECKED) != 0) return true;
+    if (GTK_IS_SWITCH(view)) return gtk_switch_get_active(GTK_SWITCH(view)) != FALSE;
+    if (GTK_IS_CHECK_BUTTON(view)) return gtk_check_button_get_active(GTK_CHECK_BUTTON(view)) != FALSE;
+    return std::nullopt;
+}
+
+std::optional<double> widget_value(GtkWidget* view) {
+    if (GTK_IS_SCALE(view)) return gtk_range_get_value(GTK_RANGE(view));
+    if (GTK_IS_PROGRESS_BAR(view)) return gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(view));
+    return std::nullopt;
+}
+
+std::uint8_t visibility_of(GtkWidget* view) {
+    GtkRoot* root = gtk_widget_get_root(view);
+    if (root != nullptr && gtk_widget_get_mapped(GTK_WIDGET(root))) return gtk_widget_is_drawable(view) ? 1 : 0;
+    // Not on screen yet: shown as far as the view's own ancestry decides.
+    for (GtkWidget* widget = view;;) {
+        GtkWidget* parent = gtk_widget_get_parent(widget);
+        if (parent == nullptr) return 2;
+        if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget)) return 0;
+        widget = parent;
+    }
+}
+
+// Where a window's content begins: the toast overlay that holds it below the header, else the root.
+GtkWidget* content_of(GtkWidget* view) {
+    if (GtkWidget* overlay = gtk_widget_get_ancestor(view, ADW_TYPE_TOAST_OVERLAY)) return overlay;
+    GtkRoot* root = gtk_widget_get_root(view);
+    return root != nullptr ? GTK_WIDGET(root) : nullptr;
+}
+
+qel_core::tree::Rect rect_of(const graphene_rect_t& bounds) {
+    return {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+}
+
+// Answers of `support` that do not depend on the running system.
+constexpr std::array<std::uint8_t, 10> kPartlySupported{3, 5, 6, 7, 20, 46, 50, 54, 86, 90};
+constexpr std::array<std::uint8_t, 34> kUnsupported{14, 15, 17, 18, 21, 22, 23, 26, 31, 32, 36, 37,
+                                                     39, 47, 48, 52, 55, 56, 67, 72, 73, 74, 76, 77,
+                                                     78, 79, 83, 87, 89, 91, 94, 95, 96, 97};
+constexpr std::uint8_t kAnnouncementsCode = 64;
+constexpr std::uint8_t kTranslucentWindowsCode = 82;
+constexpr std::uint8_t kStatusItemCode = 85;
+constexpr std::uint8_t kFirstUnknownCode = 104;
+
+template <std::size_t N>
+bool listed(const std::array<std::uint8_t, N>& codes, std::uint8_t code) {
+    for (std::uint8_t listed_code : codes) {
+        if (listed_code == code) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+AccessibilityProps accessibility_props_of(const qel_spec::Accessibility& record) {
+    return AccessibilityProps{record.identifier, record.label,   record.hint,     record.value,
+                              record.role_kind,  record.role_level, record.selected, record.flags[0] != 0};
+}
+
+std::optional<GtkAccessibleRole> accessible_role_for(std::uint8_t role) {
+    switch (role) {
+        case 0:
+            return std::nullopt;
+        case 1:
+            return GTK_ACCESSIBLE_ROLE_BUTTON;
+        case 2:
+            return GTK_ACCESSIBLE_ROLE_SWITCH;
+        case 3:
+            return GTK_ACCESSIBLE_ROLE_SLIDER;
+        case 4:
+            return GTK_ACCESSIBLE_ROLE_TEXT_BOX;
+        case 5:
+            return GTK_ACCESSIBLE_ROLE_HEADING;
+        case 6:
+            return GTK_ACCESSIBLE_ROLE_IMG;
+        case 7:
+            return GTK_ACCESSIBLE_ROLE_METER;
+        case 8:
+            return GTK_ACCESSIBLE_ROLE_GROUP;
+        case 9:
+            return GTK_ACCESSIBLE_ROLE_TREE;
+        case 10:
+            return GTK_ACCESSIBLE_ROLE_TREE_ITEM;
+        case 11:
+            return GTK_ACCESSIBLE_ROLE_TAB;
+        case 12:
+            return GTK_ACCESSIBLE_ROLE_TAB_LIST;
+        default:
+            // A role this backend does not know says nothing about the view: no switch is claimed.
+            return GTK_ACCESSIBLE_ROLE_GENERIC;
+    }
+}
+
+void install_focus_css() {
+    FocusRegistry& registry = focus_registry();
+    if (registry.focus_css_installed) return;
+    registry.focus_css_installed = true;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return;
+    static constexpr char kCss[] =
+        ".qel-focusable:focus-visible { outline: 2px solid alpha(@accent_color, 0.5); outline-offset: -2px; }";
+    ObjectRef provider = ObjectRef::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.as<GtkCssProvider>(), kCss, static_cast<gssize>(std::strlen(kCss)));
+    gtk_style_context_add_provider_for_display(display, provider.as<GtkStyleProvider>(),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void set_focusable(GtkWidget* view, std::uint64_t node, bool focusable) {
+    if (view == nullptr) return;
+    gtk_widget_set_focusable(view, focusable);
+    gtk_widget_set_can_focus(view, focusable);
+    if (!focusable) return;
+    input::mark_targetable(view);
+    // Canvases bring their own focus handling from construction.
+    if (GTK_IS_DRAWING_AREA(view)) return;
+    FocusRegistry& registry = focus_registry();
+    if (registry.focusable.contains(view)) return;
+    registry.focusable.insert(view, std::monostate{});
+
+    connect_guarded<void(GtkWidget*, GParamSpec*)>(view, "notify::has-focus", [node](GtkWidget* widget, GParamSpec*) {
+        emit_event(node, native_event::focus(gtk_widget_has_focus(widget) != FALSE));
+    });
+    input::attach_im_context(view, node);
+    GtkGesture* press = gtk_gesture_click_new();
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    connect_guarded<void(GtkGestureClick*, int, double, double)>(
+        press, "pressed", [](GtkGestureClick* gesture, int, double x, double y) {
+            if (GtkWidget* pressed = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture)))
+                focus_view_on_press(pressed, x, y);
+        });
+    gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(press));
+    install_focus_css();
+    gtk_widget_add_css_class(view, "qel-focusable");
+}
+
+void focus_view(GtkWidget* view, bool focus) {
+    if (view == nullptr) return;
+    if (focus) {
+        cancel_pending_focus(view);
+        if (gtk_widget_get_mapped(view)) {
+            gtk_widget_grab_focus(view);
+            return;
+        }
+        const gulong handler = connect_guarded<void(GtkWidget*)>(view, "map", [](GtkWidget* mapped) {
+            cancel_pending_focus(mapped);
+            gtk_widget_grab_focus(mapped);
+        });
+        focus_registry().pending_focus.insert(view, handler);
+        return;
+    }
+    const GtkStateFlags flags = gtk_widget_get_state_flags(view);
+    if ((flags & (GTK_STATE_FLAG_FOCUSED | GTK_STATE_FLAG_FOCUS_WITHIN)) == 0) return;
+    if (GtkRoot* root = gtk_widget_get_root(view)) gtk_root_set_focus(root, nullptr);
+}
+
+void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
+    if (view == nullptr) return;
+    if (props.element_id) gtk_widget_set_name(view, props.element_id->c_str());
+
+    std::vector<GtkAccessibleProperty> properties;
+    std::vector<GValue> values;
+    auto add_text = [&](GtkAccessibleProperty property, const std::optional<std::string>& text) {
+        if (!text) return;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_STRING);
+        g_value_set_string(&value, text->c_str());
+        properties.push_back(property);
+        values.push_back(value);
+    };
+    add_text(GTK_ACCESSIBLE_PROPERTY_LABEL, props.label);
+    add_text(GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, props.description);
+    add_text(GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, props.value_text);
+    if (props.role == 5) {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_INT);
+        g_value_set_int(&value, std::max<int>(props.heading_level, 1));
+        properties.push_back(GTK_ACCESSIBLE_PROPERTY_LEVEL);
+        values.push_back(value);
+    }
+
+    if (std::optional<GtkAccessibleRole> role = accessible_role_for(props.role)) {
+        // GTK takes a role only before the widget is realised in a window.
+        if (gtk_widget_get_root(view) == nullptr &&
+            gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(view)) != *role) {
+            g_object_set(view, "accessible-role", *role, nullptr);
+        }
+    }
+
+    if (!properties.empty()) {
+        gtk_accessible_update_property_value(GTK_ACCESSIBLE(view), static_cast<int>(properties.size()),
+                                             properties.data(), values.data());
+    }
+    for (GValue& value : values) g_value_unset(&value);
+
+    std::vector<GtkAccessibleState> states;
+    std::vector<GValue> state_values;
+    // A state that may also be undefined (selected) takes its value as an int.
+    auto add_bool = [&](GtkAccessibleState state, bool flag, GType type) {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, type);
+        if (type == G_TYPE_INT) {
+            g_value_set_int(&value, flag ? TRUE : FALSE);
+        } else {
+            g_value_set_boolean(&value, flag);
+        }
+        states.push_back(state);
+        state_values.push_back(value);
+    };
+    if (props.selected != 2) add_bool(GTK_ACCESSIBLE_STATE_SELECTED, props.selected == 1, G_TYPE_INT);
+    if (props.hidden) add_bool(GTK_ACCESSIBLE_STATE_HIDDEN, true, G_TYPE_BOOLEAN);
+    if (!states.empty()) {
+        gtk_accessible_update_state_value(GTK_ACCESSIBLE(view), static_cast<int>(states.size()), states.data(),
+                                          state_values.data());
+    }
+    for (GValue& value : state_values) g_value_unset(&value);
+}
+
+bool announcements_available() { return find_symbol<AnnounceFn>("gtk_accessible_announce") != nullptr; }
+
+void announce(GtkWidget* view, const std::string& text, std::uint8_t priority) {
+    if (view == nullptr) return;
+    auto announce_fn = find_symbol<AnnounceFn>("gtk_accessible_announce");
+    auto context_fn = find_symbol<AtContextFn>("gtk_accessible_get_at_context");
+    if (announce_fn == nullptr || context_fn == nullptr) return;
+    ObjectRef context = ObjectRef::adopt(context_fn(GTK_ACCESSIBLE(view)));
+    // Announcements go to the AT-SPI bridge only.
+    if (!context || std::strcmp(G_OBJECT_TYPE_NAME(context.get()), "GtkAtSpiContext") != 0) return;
+    announce_fn(GTK_ACCESSIBLE(view), text.c_str(), priority + 1);
+}
+
+ViewReport view_visibility(GtkWidget* view) {
+    ViewReport report;
+    if (view == nullptr) return report;
+    report.enabled = gtk_widget_is_sensitive(view) != FALSE;
+    report.visibility = visibility_of(view);
+    if (gtk_widget_get_mapped(view)) {
+        if (GtkWidget* content = gtk_widget_get_ancestor(view, ADW_TYPE_TOAST_OVERLAY)) {
+            graphene_rect_t bounds;
+            if (gtk_widget_compute_bounds(view, content, &bounds)) report.bounds = rect_of(bounds);
+        }
+    }
+    report.text = widget_text(view);
+    report.checked = widget_checked(view);
+    report.value = widget_value(view);
+    return report;
+}
+
+std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
+    if (view == nullptr || !gtk_widget_get_mapped(view)) return std::nullopt;
+    GtkWidget* parent = gtk_widget_get_parent(view);
+    GtkWidget* fixed = parent != nullptr ? gtk_widget_get_ancestor(parent, GTK_TYPE_FIXED) : nullptr;
+    GtkWidget* content = content_of(view);
+    if (fixed == nullptr || content == nullptr) return std::nullopt;
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(view, fixed, &bounds)) return std::nullopt;
+    double x = 0;
+    double y = 0;
+    if (!gtk_widget_translate_coordinates(fixed, content, bounds.origin.x, bounds.origin.y, &x, &y)) {
+        return std::nullopt;
+    }
+    qel_core::tree::ViewBounds out;
+    out.rect = {x, y, static_cast<double>(gtk_widget_get_width(view)), static_cast<double>(gtk_widget_get_height(view))};
+    out.opacity = gtk_widget_get_opacity(view);
+    return out;
+}
+
+std::vector<qel_core::tree::Monitor> monitors() {
+    std::vector<qel_core::tree::Monitor> out;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return out;
+    GListModel* list = gdk_display_get_monitors(display);
+    for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+        ObjectRef item = ObjectRef::adopt(g_list_model_get_item(list, i));
+        if (!GDK_IS_MONITOR(item.get())) continue;
+        auto* monitor = item.as<GdkMonitor>();
+        GdkRectangle geometry{};
+        gdk_monitor_get_geometry(monitor, &geometry);
+        const char* model = gdk_monitor_get_model(monitor);
+        if (model == nullptr) model = gdk_monitor_get_manufacturer(monitor);
+        out.push_back(qel_core::tree::Monitor{
+            model != nullptr ? model : "",
+            {double(geometry.x), double(geometry.y), double(geometry.width), double(geometry.height)},
+            double(gdk_monitor_get_scale_factor(monitor))});
+    }
+    return out;
+}
+
+bool transparency_available() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display != nullptr && gdk_display_is_composited(display) && gdk_display_is_rgba(display);
+}
+
+void set_status_host_probe(std::function<bool()> probe) { focus_registry().status_host_probe = std::move(probe); }
+
+std::uint8_t support(std::uint8_t code) {
+    if (code >= kFirstUnknownCode || listed(kUnsupported, code)) return 2;
+    if (listed(kPartlySupported, code)) return 1;
+    switch (code) {
+        case kAnnouncementsCode:
+            return announcements_available() ? 0 : 2;
+        case kTranslucentWindowsCode:
+            return transparency_available() ? 0 : 2;
+        case kStatusItemCode: {
+            std::function<bool()> probe = focus_registry().status_host_probe;
+            return probe && probe() ? 0 : 2;
+        }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace qel_toolkit_gtk

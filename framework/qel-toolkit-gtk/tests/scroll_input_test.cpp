@@ -1,0 +1,52 @@
+// The reveal arithmetic of scroll views and the wheel's step size.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "qel_toolkit_gtk/scroll_input.hpp"
+
+namespace qel_toolkit_gtk::scroll {
+namespace {
+
+TEST(ScrollReveal, AlignmentsClampToTheScrollRange) {
+    struct Case {
+        const char* name;
+        std::uint8_t alignment;
+        double value, start, size, inset;
+        double expected;
+    };
+    // A page of 100 over content whose largest value is 400.
+    const Case cases[] = {
+        {"nearest, already visible", 0, 50, 60, 20, 0, 50},
+        {"nearest, above the view", 0, 50, 30, 10, 5, 25},
+        {"nearest, below the view", 0, 50, 160, 20, 0, 80},
+        {"nearest, taller than the page keeps its start", 0, 0, 150, 300, 10, 140},
+        {"start with inset", 1, 0, 200, 10, 8, 192},
+        {"centre", 2, 0, 200, 20, 0, 160},
+        {"end", 3, 0, 200, 20, 0, 120},
+        {"start past the end clamps", 1, 0, 900, 10, 0, 400},
+        {"before the start clamps", 1, 50, 2, 10, 8, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reveal_offset(c.alignment, c.value, 100, 400, c.start, c.size, c.inset), c.expected) << c.name;
+    }
+    // Content shorter than the page never scrolls.
+    EXPECT_EQ(reveal_offset(1, 0, 100, -20, 50, 10, 0), 0);
+}
+
+TEST(ScrollReveal, ReachedWithinHalfAPixelOfTheClampedTarget) {
+    EXPECT_TRUE(reveal_reached(10, 0, 500, 100, std::nullopt));
+    EXPECT_TRUE(reveal_reached(399.7, 0, 500, 100, 1000));  // clamped to 400
+    EXPECT_FALSE(reveal_reached(398, 0, 500, 100, 1000));
+    EXPECT_TRUE(reveal_reached(400, NAN, 500, 100, 0));  // a NaN lower bound takes upper - page
+}
+
+TEST(ScrollReveal, WheelStepsScaleWithThePage) {
+    EXPECT_DOUBLE_EQ(wheel_delta(1, 1000, GDK_SCROLL_UNIT_WHEEL), 100);
+    EXPECT_DOUBLE_EQ(wheel_delta(-2, 8, GDK_SCROLL_UNIT_WHEEL), -8);
+    EXPECT_DOUBLE_EQ(wheel_delta(7.5, 1000, GDK_SCROLL_UNIT_SURFACE), 7.5);
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk::scroll
