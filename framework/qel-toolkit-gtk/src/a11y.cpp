@@ -13,6 +13,7 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/input.hpp"
+#include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -25,7 +26,6 @@ struct FocusRegistry {
     qel_spec::WidgetMap<std::monostate> focusable;
     // The one-shot "map" handler that grabs focus, per view.
     qel_spec::WidgetMap<gulong> pending_focus;
-    bool focus_css_installed = false;
     std::function<bool()> status_host_probe;
 };
 FocusRegistry& focus_registry() { return PerThread<FocusRegistry>::get(); }
@@ -178,20 +178,6 @@ std::optional<GtkAccessibleRole> accessible_role_for(std::uint8_t role) {
             // A role this backend does not know says nothing about the view: no switch is claimed.
             return GTK_ACCESSIBLE_ROLE_GENERIC;
     }
-}
-
-void install_focus_css() {
-    FocusRegistry& registry = focus_registry();
-    if (registry.focus_css_installed) return;
-    registry.focus_css_installed = true;
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) return;
-    static constexpr char kCss[] =
-        ".qel-focusable:focus-visible { outline: 2px solid alpha(@accent_color, 0.5); outline-offset: -2px; }";
-    ObjectRef provider = ObjectRef::adopt(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(provider.as<GtkCssProvider>(), kCss, static_cast<gssize>(std::strlen(kCss)));
-    gtk_style_context_add_provider_for_display(display, provider.as<GtkStyleProvider>(),
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void set_focusable(GtkWidget* view, std::uint64_t node, bool focusable) {

@@ -77,7 +77,5 @@ void set_status_host_probe(std::function<bool()> probe);
 // The default display exists, is composited and has an RGBA visual.
 bool transparency_available();
 
-// The focus-ring style sheet, installed once per UI thread.
-void install_focus_css();
 
 }  // namespace qel_toolkit_gtk
