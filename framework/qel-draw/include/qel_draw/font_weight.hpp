@@ -1,10 +1,25 @@
 #pragma once
-// The weight byte of canvas text and styled text: 0..8 for CSS weights 100..900, or unset.
+// The weight of canvas text and styled text: a nine-step scale for CSS weights 100..900, or unset.
 
 #include <cstdint>
 
 namespace qel_draw::canvas {
 
-inline constexpr std::uint8_t kWeightUnset = 255;
+// The numbers are what lists, cache keys and records carry: index i is CSS weight 100 × (i + 1).
+enum class FontWeight : std::uint8_t {
+    UltraLight = 0,
+    Thin = 1,
+    Light = 2,
+    Normal = 3,
+    Medium = 4,
+    SemiBold = 5,
+    Bold = 6,
+    Heavy = 7,
+    UltraHeavy = 8,
+    Unset = 255,
+};
+
+// The weight's index 0..8 (255 for unset).
+constexpr std::uint8_t weight_index(FontWeight weight) { return static_cast<std::uint8_t>(weight); }
 
 }  // namespace qel_draw::canvas
