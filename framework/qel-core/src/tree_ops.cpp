@@ -381,8 +381,8 @@ void enable_pull_to_refresh(NodeId element, std::uint64_t token) {
 void set_visible(NodeId element, bool visible) {
     call([&](NativeTree& installed) { installed.set_visible(element, visible); });
 }
-bool lifecycle_request_allowed(std::uint8_t code) {
-    return call([&](NativeTree& installed) { return installed.lifecycle_request_allowed(code); });
+bool lifecycle_request_allowed(lifecycle::Phase phase) {
+    return call([&](NativeTree& installed) { return installed.lifecycle_request_allowed(phase); });
 }
 void present_alert(std::uint64_t alert_id, AnyValue alert) {
     call([&](NativeTree& installed) { installed.present_alert(alert_id, std::move(alert)); });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qel_core/gesture_kind.hpp"
+#include "qel_core/lifecycle.hpp"
 #include "qel_core/list_records.hpp"
 #include "qel_core/toolbar_items.hpp"
 #include "qel_core/tree_records.hpp"
@@ -150,7 +151,10 @@ public:
     /* 121 */ virtual std::uint8_t supports(std::uint8_t /*feature*/) { return 2; }
     /* 122 */ virtual void enable_pull_to_refresh(NodeId /*element*/, std::uint64_t /*token*/) {}
     /* 123 */ virtual void set_visible(NodeId /*element*/, bool /*visible*/) {}
-    /* 124 */ virtual bool lifecycle_request_allowed(std::uint8_t code) { return code != 4 && code != 5 && code != 6; }
+    /* 124 */ virtual bool lifecycle_request_allowed(lifecycle::Phase phase) {
+        return phase != lifecycle::Phase::WillEnterForeground && phase != lifecycle::Phase::DidEnterBackground &&
+               phase != lifecycle::Phase::DidReceiveMemoryWarning;
+    }
     /* 125 */ virtual void present_alert(std::uint64_t /*alert_id*/, AnyValue /*alert*/) {}
     /* 126 */ virtual void dismiss_alert(std::uint64_t /*alert_id*/) {}
     /* 127 */ virtual void open_uri(std::string /*uri*/) {}

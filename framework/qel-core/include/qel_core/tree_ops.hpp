@@ -130,7 +130,7 @@ CaptureResult capture_dialog(NodeId element);
 std::uint8_t supports(std::uint8_t feature);
 void enable_pull_to_refresh(NodeId element, std::uint64_t token);
 void set_visible(NodeId element, bool visible);
-bool lifecycle_request_allowed(std::uint8_t code);
+bool lifecycle_request_allowed(lifecycle::Phase phase);
 void present_alert(std::uint64_t alert_id, AnyValue alert);
 void dismiss_alert(std::uint64_t alert_id);
 void open_uri(std::string uri);
