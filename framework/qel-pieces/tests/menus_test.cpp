@@ -522,7 +522,7 @@ TEST(ContextMenu, RequestsPresentTheInTreeMenuOnlyWithEntries) {
         auto updates = f.cover_updates();
         ASSERT_EQ(updates.size(), 1u);
         EXPECT_EQ(updates[0].variant, qel_pieces::nav::CoverUpdate::Variant::Present);
-        EXPECT_EQ(updates[0].background, (qel_pieces::nav::BackgroundFill{0, 0, 0, 0, 0}));
+        EXPECT_EQ(updates[0].background, (qel_pieces::nav::BackgroundFill{qel_pieces::nav::BackgroundFill::Tag::Solid, 0, 0, 0, 0}));
         Overlay overlay = f.overlay();
         ASSERT_EQ(overlay.rows.size(), 1u);
         EXPECT_EQ(label_under(f.recording, overlay.rows[0]), "Open");
