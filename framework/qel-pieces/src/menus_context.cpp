@@ -162,8 +162,8 @@ decorators::ContainerProps transparent_container() {
 
 std::string row_label(const menu::MenuAction& item) {
     switch (item.check_state) {
-        case menu::kCheckOn: return "\u2713\u2002" + item.label;
-        case menu::kCheckOff: return "\u2002\u2002" + item.label;
+        case menu::CheckState::On: return "\u2713\u2002" + item.label;
+        case menu::CheckState::Off: return "\u2002\u2002" + item.label;
         default: return item.label;
     }
 }

@@ -142,7 +142,7 @@ TEST(MenuStandardActions, EmptyEntriesTakeLabelShortcutAndCommandFromTheTable) {
             EXPECT_EQ(item.command, row.command);
             EXPECT_TRUE(item.enabled);
             EXPECT_EQ(item.standard_action, row.index);
-            EXPECT_EQ(item.check_state, menu::kNoCheck);
+            EXPECT_EQ(item.check_state, menu::CheckState::None);
         }
         // The toggle commands are distinct from each other and from the cut command.
         EXPECT_NE(menu::standard_toggle_handler(false), menu::standard_toggle_handler(true));
@@ -230,10 +230,10 @@ TEST(MenuConversion, TitlesChecksAndFieldsOfItems) {
 
         MenuEntry checked = titled("Bold");
         checked.checked = Source<bool>(true);
-        EXPECT_EQ(convert_one(std::move(checked)).check_state, menu::kCheckOn);
+        EXPECT_EQ(convert_one(std::move(checked)).check_state, menu::CheckState::On);
         MenuEntry unchecked = titled("Italic");
         unchecked.checked = Source<bool>::from_fn([] { return false; });
-        EXPECT_EQ(convert_one(std::move(unchecked)).check_state, menu::kCheckOff);
+        EXPECT_EQ(convert_one(std::move(unchecked)).check_state, menu::CheckState::Off);
 
         int title_calls = 0;
         MenuEntry full;
