@@ -19,8 +19,8 @@ double size_or_zero(double value) { return std::fmax(value, 0.0); }
 canvas::StrokeStyle line_style(double width) {
     canvas::StrokeStyle style;
     style.width = size_or_zero(width);
-    style.cap = 1;   // round
-    style.join = 0;  // miter
+    style.cap = canvas::LineCap::Round;
+    style.join = canvas::LineJoin::Miter;
     return style;
 }
 
@@ -28,8 +28,8 @@ canvas::StrokeStyle line_style(double width) {
 canvas::StrokeStyle glyph_style(double size) {
     canvas::StrokeStyle style;
     style.width = std::fmax(0.12 * size, 1.5);
-    style.cap = 1;   // round
-    style.join = 1;  // round
+    style.cap = canvas::LineCap::Round;
+    style.join = canvas::LineJoin::Round;
     return style;
 }
 
@@ -45,11 +45,11 @@ void stroke_line(canvas::Painter& painter, Rgba colour, double x1, double y1, do
 
 void draw_centered_text(canvas::Painter& painter, std::string_view text, Rgba colour, double x, double y, double size) {
     canvas::CanvasTextStyle style;
-    style.weight = 6;  // 700
+    style.weight = canvas::FontWeight::Bold;
     style.color = canvas::Color::literal(colour);
     style.size = size_or_zero(size);
-    style.horizontal_alignment = 1;  // centre
-    style.vertical_alignment = 1;    // middle
+    style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
+    style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
     canvas::draw_text(painter, text, style, x, y);
 }
 

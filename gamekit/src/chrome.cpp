@@ -35,8 +35,9 @@ using qel_pieces::NodeId;
 
 namespace {
 
-constexpr std::uint8_t kAlignLeading = 0;
-constexpr std::uint8_t kAlignCentre = 1;
+using canvas::FontWeight;
+using leaves::TextAlignment;
+using qel_spec::TextStyleKind;
 constexpr Rgba kCardBackground{0.08, 0.08, 0.18, 1};
 
 // A filled button; an absent fill keeps the style's own.
@@ -55,25 +56,25 @@ Hook close_action() {
     return hook_of([] { close_game(); });
 }
 
-qel_core::TextStyle font_of(std::uint8_t weight) {
+qel_core::TextStyle font_of(FontWeight weight) {
     qel_core::TextStyle font;
     font.weight = weight;
     return font;
 }
 
 void draw_centred(canvas::Painter& painter, const std::string& text, double x, double y, double size,
-                  std::uint8_t weight, Rgba colour) {
+                  FontWeight weight, Rgba colour) {
     canvas::CanvasTextStyle style;
     style.weight = weight;
     style.color = canvas::Color::literal(colour);
     style.size = size;
-    style.horizontal_alignment = 1;  // centre
-    style.vertical_alignment = 1;    // middle
+    style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
+    style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
     canvas::draw_text(painter, text, style, x, y);
 }
 
 BoxedPiece title_of(LocalizedText title) {
-    return Decorated(styled_text(std::move(title), 7, contrast_color(0.85), 22)).expand(Axis::Width).boxed();
+    return Decorated(styled_text(std::move(title), FontWeight::ExtraBold, contrast_color(0.85), 22)).expand(Axis::Width).boxed();
 }
 
 BoxedPiece bar_row(BoxedPiece title, BoxedPiece trailing) {
@@ -96,7 +97,7 @@ void close_glyph(canvas::Painter& painter, double width, double height) {
 }
 
 void fitted_text(canvas::Painter& painter, double width, double height, const LocalizedText& text, double size,
-                 Rgba colour, std::uint8_t weight) {
+                 Rgba colour, FontWeight weight) {
     std::string resolved = qel_localization_ui::resolve(text);
     double fitted = fit_font_size(resolved, font_of(weight), size, width);
     double drawn = std::fmin(fitted, 0.75 * height);
@@ -106,7 +107,7 @@ void fitted_text(canvas::Painter& painter, double width, double height, const Lo
 }
 
 void caption_text(canvas::Painter& painter, double width, double height, const LocalizedText& text, Rgba colour) {
-    constexpr std::uint8_t kWeight = 3;  // 400
+    constexpr FontWeight kWeight = FontWeight::Normal;
     std::string resolved = qel_localization_ui::resolve(text);
     double size = fit_font_size(resolved, font_of(kWeight), 12, width);
     draw_centred(painter, resolved, width / 2, height / 2, size, kWeight, colour);
@@ -117,17 +118,23 @@ void scrim(canvas::Painter& painter, double width, double height) {
 }
 
 BoxedPiece heading(LocalizedText text, Rgba colour) {
-    return label(std::move(text), {.kind = 0, .weight = 8, .alignment = kAlignCentre, .colour = colour});
+    return label(std::move(text), {.kind = TextStyleKind::Display,
+                                    .weight = FontWeight::Black,
+                                    .alignment = TextAlignment::Center,
+                                    .colour = colour});
 }
 
 BoxedPiece section_label(LocalizedText text) {
-    return label(std::move(text), {.kind = 9, .weight = 5, .alignment = kAlignLeading, .colour = {1, 1, 1, 0.55}});
+    return label(std::move(text), {.kind = TextStyleKind::Label,
+                                    .weight = FontWeight::SemiBold,
+                                    .alignment = TextAlignment::Leading,
+                                    .colour = {1, 1, 1, 0.55}});
 }
 
 BoxedPiece setting_row(LocalizedText text, BoxedPiece control) {
     std::vector<BoxedPiece> children;
     children.push_back(
-        Decorated(label(std::move(text), {.kind = 6, .colour = {1, 1, 1, 0.85}})).expand(Axis::Width).boxed());
+        Decorated(label(std::move(text), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}})).expand(Axis::Width).boxed());
     children.push_back(std::move(control));
     return Decorated(decorate::stack(containers::Axis::Horizontal, 0, CrossAlignment::Center, std::move(children)))
         .expand(Axis::Width)
@@ -135,7 +142,7 @@ BoxedPiece setting_row(LocalizedText text, BoxedPiece control) {
         .boxed();
 }
 
-BoxedPiece styled_text(LocalizedText text, std::uint8_t weight, Rgba colour, double size) {
+BoxedPiece styled_text(LocalizedText text, FontWeight weight, Rgba colour, double size) {
     BoxedPiece drawn = canvas_of([text, weight, colour, size](canvas::Painter& painter, double width, double height) {
         fitted_text(painter, width, height, text, size, colour, weight);
     });
@@ -208,9 +215,9 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
     labels.reserve(paragraphs.size());
     for (Paragraph& paragraph : paragraphs) {
         if (paragraph.kind == Paragraph::Kind::Heading) {
-            labels.push_back(label(std::move(paragraph.text), {.kind = 4}));
+            labels.push_back(label(std::move(paragraph.text), {.kind = TextStyleKind::Emphasis}));
         } else {
-            labels.push_back(label(std::move(paragraph.text), {.kind = 6, .colour = {1, 1, 1, 0.85}, .wrap = true}));
+            labels.push_back(label(std::move(paragraph.text), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true}));
         }
     }
     BoxedPiece column =
@@ -226,7 +233,7 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
     });
 
     std::vector<BoxedPiece> children;
-    children.push_back(label(std::move(title), {.kind = 2, .weight = 6}));
+    children.push_back(label(std::move(title), {.kind = TextStyleKind::Heading, .weight = FontWeight::Bold}));
     children.push_back(Decorated(std::move(scroll)).max_height(360).boxed());
     children.push_back(Decorated(filled_button(label_gk_done(), std::nullopt, hook_of(std::move(done_action))))
                            .element_id(std::move(done_id))
@@ -255,11 +262,13 @@ BoxedPiece card_button(LocalizedText title, std::optional<Rgba> fill, ElementId 
 }
 
 BoxedPiece result_value(LocalizedText caption, std::string value, Rgba colour, ElementId id) {
-    constexpr std::uint8_t kBold = 6;  // 700
     std::vector<BoxedPiece> children;
-    children.push_back(label(std::move(caption), {.kind = 9, .alignment = kAlignCentre, .colour = {1, 1, 1, 0.55}}));
-    children.push_back(decorate::text_label(qel_pieces::Text(std::move(value)),
-                                            {.weight = kBold, .alignment = kAlignCentre, .colour = colour}));
+    children.push_back(label(std::move(caption), {.kind = qel_spec::TextStyleKind::Label,
+                                                  .alignment = TextAlignment::Center,
+                                                  .colour = {1, 1, 1, 0.55}}));
+    children.push_back(decorate::text_label(qel_pieces::Text(std::move(value)), {.weight = FontWeight::Bold,
+                                                                                 .alignment = TextAlignment::Center,
+                                                                                 .colour = colour}));
     BoxedPiece column = decorate::stack(containers::Axis::Vertical, 2, CrossAlignment::Center, std::move(children));
     return Decorated(std::move(column)).element_id(std::move(id)).boxed();
 }
@@ -274,8 +283,8 @@ BoxedPiece check_mark(Rgba colour) {
 
 void status_cell_text(canvas::Painter& painter, double width, double height, const std::string& caption,
                       Rgba caption_colour, const std::string& value, Rgba value_colour) {
-    constexpr std::uint8_t kCaptionWeight = 3;  // 400
-    constexpr std::uint8_t kValueWeight = 6;    // 700
+    constexpr FontWeight kCaptionWeight = FontWeight::Normal;
+    constexpr FontWeight kValueWeight = FontWeight::Bold;
     double caption_size = fit_font_size(caption, font_of(kCaptionWeight), 12, width);
     draw_centred(painter, caption, width / 2, 6.9, caption_size, kCaptionWeight, caption_colour);
     double value_size = fit_font_size(value, font_of(kValueWeight), 18, width);

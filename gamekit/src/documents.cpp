@@ -179,9 +179,8 @@ void watch_app_lifecycle() {
     state.watching_lifecycle = true;
     using qel_core::lifecycle::Phase;
     for (Phase phase : {Phase::DidEnterBackground, Phase::WillResignActive, Phase::WillTerminate}) {
-        auto code = static_cast<std::uint8_t>(phase);
         // Registering for a phase the backend never delivers would only earn a warning.
-        if (qel_core::lifecycle::lifecycle_supported(code)) qel_core::lifecycle::on_lifecycle(code, suspend_open_games);
+        if (qel_core::lifecycle::lifecycle_supported(phase)) qel_core::lifecycle::on_lifecycle(phase, suspend_open_games);
     }
 }
 

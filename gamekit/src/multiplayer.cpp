@@ -37,7 +37,7 @@ constexpr Rgba kDarkPillText{0.09019607843137255, 0.13333333333333333, 0.2156862
 constexpr Rgba kProgressTrack{1, 1, 1, 0.1};
 
 constexpr double kValueSize = 24;
-constexpr std::uint8_t kValueWeight = 7;  // 800
+constexpr canvas::FontWeight kValueWeight = canvas::FontWeight::ExtraBold;  // 800
 
 struct BadgeLook {
     std::string_view key;
@@ -119,8 +119,8 @@ void draw_value_text(canvas::Painter& painter, std::string_view text, double x, 
     style.weight = kValueWeight;
     style.color = canvas::Color::literal(colour);
     style.size = size;
-    style.horizontal_alignment = 1;  // centre
-    style.vertical_alignment = 1;    // middle
+    style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
+    style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
     canvas::draw_text(painter, text, style, x, y);
 }
 
@@ -200,7 +200,7 @@ BoxedPiece player_card(LocalizedText name, LocalizedText value, LocalizedText sa
     Rgba value_colour = look.active ? colour : kInactiveText;
 
     std::vector<BoxedPiece> rows;
-    rows.push_back(Decorated(chrome::styled_text(std::move(name), 5, name_colour, 12)).expand(Axis::Width).boxed());
+    rows.push_back(Decorated(chrome::styled_text(std::move(name), canvas::FontWeight::SemiBold, name_colour, 12)).expand(Axis::Width).boxed());
     BoxedPiece value_canvas =
         canvas_of([value, sample, value_colour](canvas::Painter& painter, double width, double height) {
             score_value(painter, width, height, value, sample, value_colour);
@@ -212,7 +212,7 @@ BoxedPiece player_card(LocalizedText name, LocalizedText value, LocalizedText sa
                        .boxed());
     LocalizedText badge_text = qel_localization_ui::localized(catalog(), look.key);
     rows.push_back(
-        Decorated(chrome::styled_text(std::move(badge_text), 6, value_colour, 11)).expand(Axis::Width).boxed());
+        Decorated(chrome::styled_text(std::move(badge_text), canvas::FontWeight::Bold, value_colour, 11)).expand(Axis::Width).boxed());
     if (progress) {
         BoxedPiece bar = canvas_of([colour, fraction = *progress](canvas::Painter& painter, double width, double) {
             progress_bar(painter, width, colour, fraction);
@@ -246,7 +246,9 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour) {
         Decorated(canvas_of([text_colour](canvas::Painter& painter, double, double) { crown(painter, text_colour); }))
             .frame(30, 30)
             .boxed());
-    children.push_back(Decorated(decorate::label(std::move(text), {.kind = 2, .weight = 7, .colour = text_colour}))
+    children.push_back(Decorated(decorate::label(std::move(text), {.kind = qel_spec::TextStyleKind::Heading,
+                                                                 .weight = canvas::FontWeight::ExtraBold,
+                                                                 .colour = text_colour}))
                            .expand(Axis::Width)
                            .boxed());
     return Decorated(decorate::stack(containers::Axis::Horizontal, 9, CrossAlignment::Center, std::move(children)))
@@ -260,7 +262,7 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour) {
 
 BoxedPiece player_heading(LocalizedText text, std::optional<std::size_t> player) {
     Rgba colour = player ? player_colour(*player) : kWhite;
-    return chrome::styled_text(std::move(text), 7, colour, 22);
+    return chrome::styled_text(std::move(text), canvas::FontWeight::ExtraBold, colour, 22);
 }
 
 }  // namespace gamekit::multiplayer

@@ -262,7 +262,7 @@ TEST_F(BoardTest, GameOverPillTakesTheColourOfASingleWinnerAmongSeveralSeats) {
                         pill = colour;
                 }
                 const auto* label = screen.tree.props_as<leaves::LabelProps>(node);
-                if (label && label->text == "GAME OVER" && label->style.font == 0) heading = true;
+                if (label && label->text == "GAME OVER" && label->style.font == qel_spec::TextStyleKind::Display) heading = true;
             }
             EXPECT_EQ(pill, c.colour) << c.name;
             EXPECT_EQ(heading, !c.colour) << c.name << ": a plain pill is a white heading";

@@ -482,7 +482,7 @@ TEST_F(BoardTest, TheAppResigningActivePausesAndSavesTheClosingScreenSavesOnceMo
         screen.tap_board(10, 10);
         EXPECT_EQ(load<Tiles>("tiles.v1"), std::nullopt) << "moves are not written at once";
 
-        lifecycle::emit(static_cast<std::uint8_t>(lifecycle::Phase::WillResignActive));
+        lifecycle::emit(lifecycle::Phase::WillResignActive);
         qel_reactive::flush_now();
         EXPECT_EQ(screen.card(), BoardOverlay::Paused);
         std::optional<Tiles> saved = load<Tiles>("tiles.v1");
@@ -492,7 +492,7 @@ TEST_F(BoardTest, TheAppResigningActivePausesAndSavesTheClosingScreenSavesOnceMo
         // With a card up the card stays, and the game is written again.
         screen.press("board_settings");
         prefs::remove("save.tiles.v1");
-        lifecycle::emit(static_cast<std::uint8_t>(lifecycle::Phase::WillResignActive));
+        lifecycle::emit(lifecycle::Phase::WillResignActive);
         qel_reactive::flush_now();
         EXPECT_EQ(screen.card(), BoardOverlay::Settings);
         EXPECT_TRUE(load<Tiles>("tiles.v1"));

@@ -33,6 +33,8 @@ using testing::texts_of;
 namespace canvas = qel_pieces::canvas;
 namespace layout = qel_core::layout;
 namespace leaves = qel_pieces::leaves;
+using canvas::FontWeight;
+using qel_spec::TextStyleKind;
 
 constexpr Rgba kChromeWhite{1, 1, 1, 1};
 
@@ -300,7 +302,7 @@ TEST(FittedText, ShrinksToTheWidthCapsAtTheHeightAndDropsBelowTen) {
         on_fresh_thread([&] {
             Screen screen;
             canvas::Painter painter;
-            chrome::fitted_text(painter, c.width, c.height, label_gk_close(), 22, kChromeWhite, 7);
+            chrome::fitted_text(painter, c.width, c.height, label_gk_close(), 22, kChromeWhite, FontWeight::ExtraBold);
             auto texts = texts_of(painter.commands);
             if (!c.size) {
                 EXPECT_TRUE(texts.empty()) << c.name;
@@ -311,9 +313,9 @@ TEST(FittedText, ShrinksToTheWidthCapsAtTheHeightAndDropsBelowTen) {
             EXPECT_EQ(texts[0]->text, "Close Game");
             EXPECT_EQ(texts[0]->x, c.width / 2);
             EXPECT_EQ(texts[0]->y, c.height / 2);
-            EXPECT_EQ(texts[0]->weight, 7);
-            EXPECT_EQ(texts[0]->horizontal_alignment, 1);
-            EXPECT_EQ(texts[0]->vertical_alignment, 1);
+            EXPECT_EQ(texts[0]->weight, FontWeight::ExtraBold);
+            EXPECT_EQ(texts[0]->horizontal_alignment, canvas::HorizontalTextAlignment::Center);
+            EXPECT_EQ(texts[0]->vertical_alignment, canvas::VerticalTextAlignment::Middle);
         });
     }
 }
@@ -321,7 +323,7 @@ TEST(FittedText, ShrinksToTheWidthCapsAtTheHeightAndDropsBelowTen) {
 TEST(StyledText, FramedOneAndAHalfSizesHighAndFollowsTheLanguage) {
     on_fresh_thread([] {
         Screen screen;
-        NodeId outer = screen.mount(chrome::styled_text(label_gk_done(), 7, kChromeWhite, 22));
+        NodeId outer = screen.mount(chrome::styled_text(label_gk_done(), FontWeight::ExtraBold, kChromeWhite, 22));
         auto frame = screen.layout_as<layout::FrameLayout>(outer);
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->height, std::optional(33.0));
@@ -366,7 +368,7 @@ TEST(AccentCaption, TakesItsColourWhenBuiltAndShrinksWithoutMinimum) {
         auto texts = texts_of(commands);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_DOUBLE_EQ(texts[0]->size, 5);
-        EXPECT_EQ(texts[0]->weight, 3);
+        EXPECT_EQ(texts[0]->weight, FontWeight::Normal);
         EXPECT_EQ(texts[0]->color, (Rgba{0, 0, 0, 0.55}));
     });
 }
@@ -379,15 +381,17 @@ TEST(ChromeLabels, UseTheirKindWeightAlignmentAndColour) {
         struct Case {
             const char* name;
             qel_pieces::BoxedPiece piece;
-            std::uint8_t kind;
-            std::uint8_t weight;
-            std::uint8_t alignment;
+            TextStyleKind kind;
+            FontWeight weight;
+            leaves::TextAlignment alignment;
             Rgba colour;
         };
         Rgba gold{1, 0.8, 0.2, 1};
         std::vector<Case> cases;
-        cases.push_back({"heading", chrome::heading(label_gk_paused(), gold), 0, 8, 1, gold});
-        cases.push_back({"section label", chrome::section_label(label_gk_data()), 9, 5, 0, {1, 1, 1, 0.55}});
+        cases.push_back({"heading", chrome::heading(label_gk_paused(), gold), TextStyleKind::Display,
+                         FontWeight::Black, leaves::TextAlignment::Center, gold});
+        cases.push_back({"section label", chrome::section_label(label_gk_data()), TextStyleKind::Label,
+                         FontWeight::SemiBold, leaves::TextAlignment::Leading, {1, 1, 1, 0.55}});
         for (Case& c : cases) {
             NodeId node = screen.mount(std::move(c.piece));
             const auto* props = screen.recording.props_as<leaves::LabelProps>(node);
@@ -426,7 +430,7 @@ TEST(SettingRow, LabelFillsTheRowBeforeTheControlAtMost300Wide) {
         const auto* props = screen.recording.props_as<leaves::LabelProps>(text);
         ASSERT_TRUE(props);
         EXPECT_EQ(props->text, "Sounds");
-        EXPECT_EQ(props->style.font, 6);
+        EXPECT_EQ(props->style.font, TextStyleKind::Body);
         EXPECT_EQ(props->colour, std::optional(canvas::Color::literal({1, 1, 1, 0.85})));
         EXPECT_EQ(screen.at(cells[1]).kind, "qel.toggle");
 
@@ -486,7 +490,7 @@ TEST(TopBar, CloseTitleAndPauseButtonWithTheGamesIdAndAction) {
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0]->text, "Settings");
         EXPECT_EQ(texts[0]->color, (Rgba{1, 1, 1, 0.85}));
-        EXPECT_EQ(texts[0]->weight, 7);
+        EXPECT_EQ(texts[0]->weight, FontWeight::ExtraBold);
     });
 }
 
@@ -638,8 +642,8 @@ TEST(InstructionsCard, DarkCardOfTitleScrollingParagraphsAndDone) {
         const auto* title = screen.recording.props_as<leaves::LabelProps>(parts[0]);
         ASSERT_TRUE(title);
         EXPECT_EQ(title->text, "Instructions");
-        EXPECT_EQ(title->style.font, 2);
-        EXPECT_EQ(title->style.weight, 6);
+        EXPECT_EQ(title->style.font, TextStyleKind::Heading);
+        EXPECT_EQ(title->style.weight, FontWeight::Bold);
 
         EXPECT_EQ(screen.layout_as<layout::MaxHeightLayout>(parts[1])->max, 360);
         NodeId scroll = screen.must_find(parts[1], "qel.scroll");
@@ -647,10 +651,10 @@ TEST(InstructionsCard, DarkCardOfTitleScrollingParagraphsAndDone) {
         ASSERT_EQ(labels.size(), 2u);
         const auto* heading = screen.recording.props_as<leaves::LabelProps>(labels[0]);
         const auto* body = screen.recording.props_as<leaves::LabelProps>(labels[1]);
-        EXPECT_EQ(heading->style.font, 4);
+        EXPECT_EQ(heading->style.font, TextStyleKind::Emphasis);
         EXPECT_EQ(heading->colour, std::optional(canvas::Color::literal(kChromeWhite)));
         EXPECT_EQ(heading->wrap, 0);
-        EXPECT_EQ(body->style.font, 6);
+        EXPECT_EQ(body->style.font, TextStyleKind::Body);
         EXPECT_EQ(body->colour, std::optional(canvas::Color::literal({1, 1, 1, 0.85})));
         EXPECT_EQ(body->wrap, 1);
 
@@ -696,12 +700,12 @@ TEST(StatusCell, CaptionAtTheTopValueBelowShrunkToTheWidth) {
             ASSERT_EQ(texts.size(), 2u) << c.name;
             EXPECT_EQ(texts[0]->text, "Score");
             EXPECT_DOUBLE_EQ(texts[0]->y, 6.9) << c.name;
-            EXPECT_EQ(texts[0]->weight, 3);
+            EXPECT_EQ(texts[0]->weight, FontWeight::Normal);
             EXPECT_EQ(texts[1]->text, c.value);
             EXPECT_DOUBLE_EQ(texts[1]->x, c.width / 2) << c.name;
             EXPECT_DOUBLE_EQ(texts[1]->y, c.value_y) << c.name;
             EXPECT_DOUBLE_EQ(texts[1]->size, c.value_size) << c.name;
-            EXPECT_EQ(texts[1]->weight, 6);
+            EXPECT_EQ(texts[1]->weight, FontWeight::Bold);
         });
     }
 }

@@ -22,7 +22,7 @@ namespace prefs = qel_part_preferences;
 namespace lifecycle = qel_core::lifecycle;
 using Strings = std::vector<std::string>;
 
-constexpr auto kWillResignActive = static_cast<std::uint8_t>(lifecycle::Phase::WillResignActive);
+constexpr auto kWillResignActive = lifecycle::Phase::WillResignActive;
 
 using Documents = test::OwnStore;
 
@@ -277,8 +277,8 @@ TEST_F(Documents, LosingTheFocusPausesEveryOpenGameBeforeSavingAny) {
 
         // Many registrations, one subscription, and none for the phases this backend never sends.
         EXPECT_EQ(lifecycle::handlers_for(kWillResignActive).size(), 1u);
-        EXPECT_EQ(lifecycle::handlers_for(static_cast<std::uint8_t>(lifecycle::Phase::WillTerminate)).size(), 1u);
-        EXPECT_TRUE(lifecycle::handlers_for(static_cast<std::uint8_t>(lifecycle::Phase::DidEnterBackground)).empty());
+        EXPECT_EQ(lifecycle::handlers_for(lifecycle::Phase::WillTerminate).size(), 1u);
+        EXPECT_TRUE(lifecycle::handlers_for(lifecycle::Phase::DidEnterBackground).empty());
 
         lifecycle::emit(kWillResignActive);
         ASSERT_EQ(log.size(), 4u);

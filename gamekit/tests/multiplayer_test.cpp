@@ -123,14 +123,14 @@ TEST(PlayerCard, BadgesSetColoursBorderAndBackground) {
             ASSERT_EQ(texts_of(name).size(), 1u) << c.text;
             EXPECT_EQ(plain(texts_of(name)[0]->text), "Player 3");
             EXPECT_EQ(texts_of(name)[0]->size, 12);
-            EXPECT_EQ(texts_of(name)[0]->weight, 5);
+            EXPECT_EQ(texts_of(name)[0]->weight, canvas::FontWeight::SemiBold);
             expect_near(texts_of(name)[0]->color, c.active ? kWhite : kInactiveText, c.text);
             ASSERT_FALSE(texts_of(value).empty()) << c.text;
             expect_near(texts_of(value)[0]->color, c.active ? green : kInactiveText, c.text);
             ASSERT_EQ(texts_of(badge).size(), 1u) << c.text;
             EXPECT_EQ(texts_of(badge)[0]->text, c.text);
             EXPECT_EQ(texts_of(badge)[0]->size, 11);
-            EXPECT_EQ(texts_of(badge)[0]->weight, 6);
+            EXPECT_EQ(texts_of(badge)[0]->weight, canvas::FontWeight::Bold);
             expect_near(texts_of(badge)[0]->color, c.active ? green : kInactiveText, c.text);
         });
     }
@@ -274,8 +274,8 @@ TEST(ScoreValue, DigitsAreTabularRightAlignedInTheSamplesBlock) {
                 EXPECT_DOUBLE_EQ(texts[i]->x, c.drawn[i].x) << c.name << " " << i;
                 EXPECT_DOUBLE_EQ(texts[i]->size, c.size) << c.name;
                 EXPECT_EQ(texts[i]->y, 13.5) << c.name;
-                EXPECT_EQ(texts[i]->weight, 7) << c.name;
-                EXPECT_EQ(texts[i]->horizontal_alignment, 1) << c.name;
+                EXPECT_EQ(texts[i]->weight, canvas::FontWeight::ExtraBold) << c.name;
+                EXPECT_EQ(texts[i]->horizontal_alignment, canvas::HorizontalTextAlignment::Center) << c.name;
             }
         });
     }
@@ -362,8 +362,8 @@ TEST(StatusPill, TextIsDarkOnLightColoursAndWhiteOtherwise) {
             const auto* label = screen.recording.props_as<leaves::LabelProps>(screen.only_child(parts[1]));
             ASSERT_TRUE(label);
             EXPECT_EQ(plain(label->text), "Player 1's turn");
-            EXPECT_EQ(label->style.font, 2);
-            EXPECT_EQ(label->style.weight, 7);
+            EXPECT_EQ(label->style.font, qel_spec::TextStyleKind::Heading);
+            EXPECT_EQ(label->style.weight, canvas::FontWeight::ExtraBold);
             EXPECT_EQ(label->colour, std::optional(canvas::Color::literal(c.text))) << c.name;
         });
     }
@@ -376,8 +376,8 @@ TEST(StatusPill, WithoutAColourIsAPlainWhiteHeading) {
         const auto* label = screen.recording.props_as<leaves::LabelProps>(node);
         ASSERT_TRUE(label);
         EXPECT_EQ(label->text, "It's a draw!");
-        EXPECT_EQ(label->style.font, 0);
-        EXPECT_EQ(label->style.weight, 8);
+        EXPECT_EQ(label->style.font, qel_spec::TextStyleKind::Display);
+        EXPECT_EQ(label->style.weight, canvas::FontWeight::Black);
         EXPECT_EQ(label->colour, std::optional(canvas::Color::literal(kWhite)));
         EXPECT_TRUE(screen.children(node).empty());
     });
@@ -430,7 +430,7 @@ TEST(PlayerHeading, TitleInThePlayersColourOrWhite) {
             ASSERT_EQ(texts_of(drawn).size(), 1u);
             EXPECT_EQ(texts_of(drawn)[0]->text, "Computer");
             EXPECT_EQ(texts_of(drawn)[0]->size, 22);
-            EXPECT_EQ(texts_of(drawn)[0]->weight, 7);
+            EXPECT_EQ(texts_of(drawn)[0]->weight, canvas::FontWeight::ExtraBold);
             EXPECT_EQ(texts_of(drawn)[0]->color, player ? PLAYER_COLORS[*player] : kWhite);
         }
     });

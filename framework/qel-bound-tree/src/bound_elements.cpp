@@ -426,12 +426,12 @@ std::optional<Insets> BoundTree::hit_slop_of(NodeId element) {
     return found->second;
 }
 
-void BoundTree::set_drag_axis(NodeId element, std::uint8_t axis) {
+void BoundTree::set_drag_axis(NodeId element, gesture::DragAxis axis) {
     Store& s = *store_;
     if (s.live_node(element) == nullptr) return;
     gesture::set_drag_axis(element, axis);
     if (std::optional<NodeId> owner = s.view_node(element)) {
-        qel_toolkit_gtk::set_view_int_option(widget_of(s.expect(*owner)), axis);
+        qel_toolkit_gtk::set_view_int_option(widget_of(s.expect(*owner)), static_cast<std::uint8_t>(axis));
     }
 }
 
@@ -496,11 +496,13 @@ std::optional<ContextMenuProvider> BoundTree::context_menu_handler_of(NodeId ele
 
 std::uint8_t BoundTree::is_dark() { return qel_toolkit_gtk::is_dark() ? 1 : 0; }
 
-Rgba BoundTree::role_color(std::uint8_t role) { return qel_toolkit_gtk::role_color(role); }
+Rgba BoundTree::role_color(ThemeRole role) { return qel_toolkit_gtk::role_color(static_cast<std::uint8_t>(role)); }
 
 bool BoundTree::animations_disabled() { return qel_toolkit_gtk::animations_disabled(); }
 
-void BoundTree::set_color_scheme(std::uint8_t scheme) { qel_toolkit_gtk::set_color_scheme(scheme); }
+void BoundTree::set_color_scheme(ColorScheme scheme) {
+    qel_toolkit_gtk::set_color_scheme(static_cast<std::uint8_t>(scheme));
+}
 
 double BoundTree::text_scale_factor(const TextStyle&) {
     const double scale = qel_toolkit_gtk::text_scale();

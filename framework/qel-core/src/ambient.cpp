@@ -31,7 +31,7 @@ auto create_lazily(Make&& make) {
 Theme theme_from_tree(tree::NativeTree& tree) {
     Theme theme;
     for (std::size_t role = 0; role < kThemeRoleCount; ++role) {
-        theme.roles[role] = tree.role_color(static_cast<std::uint8_t>(role));
+        theme.roles[role] = tree.role_color(static_cast<ThemeRole>(role));
     }
     theme.dark = tree.is_dark() == 1;
     return theme;
@@ -66,7 +66,7 @@ bool is_dark() {
     return state.dark_signal->get() == 1;
 }
 
-void apply_color_scheme(std::uint8_t scheme) {
+void apply_color_scheme(ColorScheme scheme) {
     tree::call([&](tree::NativeTree& tree) { tree.set_color_scheme(scheme); });
     refresh_appearance();
 }

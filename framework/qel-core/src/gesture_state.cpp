@@ -65,8 +65,9 @@ void enable_kind(NodeId node, GestureKind kind, bool flag) {
     });
 }
 
-void set_drag_axis(NodeId node, std::uint8_t axis) {
-    DragAxis stored = axis <= 2 ? static_cast<DragAxis>(axis) : DragAxis::Free;
+void set_drag_axis(NodeId node, DragAxis axis) {
+    // A value past the named axes, from a cast byte, drags freely.
+    DragAxis stored = axis <= DragAxis::Free ? axis : DragAxis::Free;
     edit(node, [&](GestureRecord& record) { record.drag_axis = stored; });
 }
 

@@ -35,8 +35,8 @@ constexpr std::array<std::string_view, 9> kPhaseNames = {
     "DidEnterBackground", "DidReceiveMemoryWarning", "WillTerminate", "DidExit"};
 
 struct LifecyclePart {
-    qel::BorrowCell<std::map<std::uint8_t, std::vector<Handler>>> handlers{"qel: lifecycle handlers already borrowed"};
-    qel::BorrowCell<std::set<std::uint8_t>> warned{"qel: lifecycle warnings already borrowed"};
+    qel::BorrowCell<std::map<Phase, std::vector<Handler>>> handlers{"qel: lifecycle handlers already borrowed"};
+    qel::BorrowCell<std::set<Phase>> warned{"qel: lifecycle warnings already borrowed"};
     // A quit reaches the core both through the window-close path and through the application's
     // shutdown; the handlers (game saves among them) must see it once.
     bool terminated = false;
@@ -61,7 +61,7 @@ std::optional<std::string> environment_version() {
     return std::string(value);
 }
 
-void deliver_exit(std::uint8_t phase) {
+void deliver_exit(Phase phase) {
     if (g_exit_summary_written.exchange(true)) return;
     if (tree::TreeState::try_get() != nullptr) {
         present::shutdown_tasks();
@@ -76,10 +76,13 @@ void deliver_exit(std::uint8_t phase) {
 
 }  // namespace
 
-std::string_view phase_name(std::uint8_t code) { return code < kPhaseNames.size() ? kPhaseNames[code] : "Unknown"; }
+std::string_view phase_name(Phase phase) {
+    const auto code = static_cast<std::size_t>(phase);
+    return code < kPhaseNames.size() ? kPhaseNames[code] : "Unknown";
+}
 
-void emit(std::uint8_t phase) {
-    if (phase == static_cast<std::uint8_t>(Phase::WillTerminate)) {
+void emit(Phase phase) {
+    if (phase == Phase::WillTerminate) {
         LifecyclePart& lifecycle = part();
         if (lifecycle.terminated) return;
         lifecycle.terminated = true;
@@ -88,19 +91,18 @@ void emit(std::uint8_t phase) {
         notify_handlers(phase);
         return;
     }
-    if (phase == static_cast<std::uint8_t>(Phase::DidExit)) {
+    if (phase == Phase::DidExit) {
         deliver_exit(phase);
         return;
     }
     notify_handlers(phase);
 }
 
-void notify_handlers(std::uint8_t phase) {
+void notify_handlers(Phase phase) {
     // Frames are not delivered while the app is in the background.
-    if (phase == static_cast<std::uint8_t>(Phase::DidBecomeActive) ||
-        phase == static_cast<std::uint8_t>(Phase::WillEnterForeground)) {
+    if (phase == Phase::DidBecomeActive || phase == Phase::WillEnterForeground) {
         frame::set_paused(false);
-    } else if (phase == static_cast<std::uint8_t>(Phase::DidEnterBackground)) {
+    } else if (phase == Phase::DidEnterBackground) {
         frame::set_paused(true);
     }
     std::vector<Handler> handlers = handlers_for(phase);
@@ -120,19 +122,20 @@ void notify_handlers(std::uint8_t phase) {
     if (failed) qel_reactive::end_turn();
 }
 
-void on_lifecycle(std::uint8_t phase, std::function<void()> handler) {
+void on_lifecycle(Phase phase, std::function<void()> handler) {
     (*part().handlers.borrow_mut())[phase].push_back(std::make_shared<const std::function<void()>>(std::move(handler)));
     if (tree::has_tree()) check_phase(phase);
 }
 
-bool lifecycle_supported(std::uint8_t phase) {
+bool lifecycle_supported(Phase phase) {
     std::optional<bool> answer =
         tree::tentative([&](tree::NativeTree& installed) { return installed.lifecycle_request_allowed(phase); });
     if (answer) return *answer;
-    return phase != 4 && phase != 5 && phase != 6;
+    return phase != Phase::WillEnterForeground && phase != Phase::DidEnterBackground &&
+           phase != Phase::DidReceiveMemoryWarning;
 }
 
-void check_phase(std::uint8_t phase) {
+void check_phase(Phase phase) {
     if (lifecycle_supported(phase)) return;
     if (!part().warned.borrow_mut()->insert(phase).second) return;
     QEL_LOG_WARN("qel_core::lifecycle",
@@ -143,19 +146,19 @@ void check_phase(std::uint8_t phase) {
 }
 
 void check_all_phases() {
-    for (std::uint8_t phase : phases()) check_phase(phase);
+    for (Phase phase : phases()) check_phase(phase);
 }
 
-std::vector<Handler> handlers_for(std::uint8_t phase) {
+std::vector<Handler> handlers_for(Phase phase) {
     auto handlers = part().handlers.borrow_mut();
     auto found = handlers->find(phase);
     if (found == handlers->end()) return {};
     return found->second;
 }
 
-std::vector<std::uint8_t> phases() {
+std::vector<Phase> phases() {
     auto handlers = part().handlers.borrow_mut();
-    std::vector<std::uint8_t> codes;
+    std::vector<Phase> codes;
     for (const auto& [phase, list] : *handlers) {
         if (!list.empty()) codes.push_back(phase);
     }
@@ -180,7 +183,7 @@ void register_exit_handler() {
     std::call_once(registered, [] {
         std::atexit([] {
             std::optional<std::string> failure =
-                qel::catch_all([] { emit(static_cast<std::uint8_t>(Phase::DidExit)); });
+                qel::catch_all([] { emit(Phase::DidExit); });
             if (!failure) return;
             std::fprintf(stderr, "%s\n", failure->c_str());
             std::_Exit(EXIT_FAILURE);
@@ -247,7 +250,7 @@ std::string exit_summary(const std::optional<AppIdentity>& identity, std::chrono
 
 void connect() {
     tree::set_app_event_route(EventKind::Lifecycle, [](std::uint64_t, NativeEvent event) {
-        if (const auto* phase = event.as<std::uint8_t>()) emit(*phase);
+        if (const auto* phase = event.as<std::uint8_t>()) emit(static_cast<Phase>(*phase));
     });
 }
 

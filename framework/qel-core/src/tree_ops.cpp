@@ -43,13 +43,13 @@ bool contains(NodeId element) {
 std::uint8_t is_dark() {
     return call([&](NativeTree& installed) { return installed.is_dark(); });
 }
-Rgba role_color(std::uint8_t role) {
+Rgba role_color(ThemeRole role) {
     return call([&](NativeTree& installed) { return installed.role_color(role); });
 }
 bool animations_disabled() {
     return call([&](NativeTree& installed) { return installed.animations_disabled(); });
 }
-void set_color_scheme(std::uint8_t scheme) {
+void set_color_scheme(ColorScheme scheme) {
     call([&](NativeTree& installed) { installed.set_color_scheme(scheme); });
 }
 void set_launcher_badge(std::optional<std::uint32_t> count) {
@@ -109,7 +109,7 @@ void show_toast(NodeId element, std::string text) {
 void set_accessibility(NodeId element, Accessibility record) {
     call([&](NativeTree& installed) { installed.set_accessibility(element, std::move(record)); });
 }
-void announce(std::string text, std::uint8_t priority) {
+void announce(std::string text, AnnouncePriority priority) {
     // A conformance run checks announcements afterwards; they still reach assistive technology.
     conformance::capture_announcement(text);
     call([&](NativeTree& installed) { installed.announce(std::move(text), priority); });
@@ -237,7 +237,7 @@ std::optional<NativeSnapshot> native_snapshot(NodeId element) {
 std::optional<AccessibilitySnapshot> accessibility_snapshot(NodeId element) {
     return call([&](NativeTree& installed) { return installed.accessibility_snapshot(element); });
 }
-std::uint8_t visibility(NodeId element) {
+Visibility visibility(NodeId element) {
     return call([&](NativeTree& installed) { return installed.visibility(element); });
 }
 std::optional<ViewBounds> view_bounds(NodeId element) {
@@ -342,7 +342,7 @@ void present_window(NodeId element) {
 void set_window_title(NodeId element, std::string title) {
     call([&](NativeTree& installed) { installed.set_window_title(element, std::move(title)); });
 }
-void set_window_state(NodeId element, std::uint8_t state) {
+void set_window_state(NodeId element, windows::WindowState state) {
     call([&](NativeTree& installed) { installed.set_window_state(element, state); });
 }
 void set_app_menu(std::vector<menu::MenuItem> items) {
@@ -381,8 +381,8 @@ void enable_pull_to_refresh(NodeId element, std::uint64_t token) {
 void set_visible(NodeId element, bool visible) {
     call([&](NativeTree& installed) { installed.set_visible(element, visible); });
 }
-bool lifecycle_request_allowed(std::uint8_t code) {
-    return call([&](NativeTree& installed) { return installed.lifecycle_request_allowed(code); });
+bool lifecycle_request_allowed(lifecycle::Phase phase) {
+    return call([&](NativeTree& installed) { return installed.lifecycle_request_allowed(phase); });
 }
 void present_alert(std::uint64_t alert_id, AnyValue alert) {
     call([&](NativeTree& installed) { installed.present_alert(alert_id, std::move(alert)); });
@@ -471,7 +471,7 @@ void set_hit_slop(NodeId element, Insets insets) {
 std::optional<Insets> hit_slop_of(NodeId element) {
     return call([&](NativeTree& installed) { return installed.hit_slop_of(element); });
 }
-void set_drag_axis(NodeId element, std::uint8_t axis) {
+void set_drag_axis(NodeId element, gesture::DragAxis axis) {
     call([&](NativeTree& installed) { installed.set_drag_axis(element, axis); });
 }
 void set_enabled(NodeId element, bool enabled) {

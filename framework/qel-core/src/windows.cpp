@@ -97,7 +97,7 @@ void add_window(NodeId root, std::optional<std::string> id, bool auxiliary, qel_
                 if (wanted == *last_seen) return;
                 qel_reactive::untrack([&] {
                     if (wanted != *native && is_native(root)) {
-                        tree::set_window_state(root, static_cast<std::uint8_t>(wanted));
+                        tree::set_window_state(root, wanted);
                     }
                 });
                 *last_seen = wanted;

@@ -78,12 +78,12 @@ TEST(Ambient, AppearanceFollowsTheTree) {
         EXPECT_FALSE(qel_core::theme().dark);
 
         recording.dark = 1;
-        qel_core::apply_color_scheme(1);
+        qel_core::apply_color_scheme(qel_core::ColorScheme::Dark);
         qel_reactive::flush_now();
-        EXPECT_EQ(recording.color_scheme, 1);
+        EXPECT_EQ(recording.color_scheme, qel_core::ColorScheme::Dark);
         EXPECT_EQ(seen, (std::vector<bool>{false, true}));
         EXPECT_TRUE(qel_core::theme().dark);
-        EXPECT_EQ(qel_core::theme().roles[0], recording.role_color(0));
+        EXPECT_EQ(qel_core::theme().roles[0], recording.role_color(qel_core::ThemeRole::Accent));
         EXPECT_EQ(qel_spec::current_theme(), qel_core::theme());
     });
 }

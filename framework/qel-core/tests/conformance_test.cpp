@@ -58,7 +58,7 @@ TEST(Conformance, CaptureRecordsUrlsInsteadOfOpeningThemAndRecordsAnnouncements)
 
         // Off: everything reaches the tree and nothing is kept.
         qel_core::open_uri("https://example.invalid/off");
-        qel_core::tree::announce("before", 0);
+        qel_core::tree::announce("before", qel_core::tree::AnnouncePriority::Medium);
         EXPECT_EQ(conformance::opened_urls(), Texts{});
         EXPECT_EQ(conformance::announcements(), Texts{});
         EXPECT_FALSE(conformance::capture_opened_url("https://example.invalid/direct"));
@@ -66,7 +66,7 @@ TEST(Conformance, CaptureRecordsUrlsInsteadOfOpeningThemAndRecordsAnnouncements)
         conformance::set_capture(true);
         qel_core::open_uri("https://example.invalid/a");
         qel_core::open_uri("mailto:someone@example.invalid");
-        qel_core::tree::announce("Saved", 1);
+        qel_core::tree::announce("Saved", qel_core::tree::AnnouncePriority::High);
         EXPECT_EQ(conformance::opened_urls(), (Texts{"https://example.invalid/a", "mailto:someone@example.invalid"}));
         EXPECT_EQ(conformance::announcements(), Texts{"Saved"});
         EXPECT_EQ(recording.opened_uris, Texts{"https://example.invalid/off"});
@@ -83,7 +83,7 @@ TEST(Conformance, CaptureRecordsUrlsInsteadOfOpeningThemAndRecordsAnnouncements)
         conformance::set_capture(false);
         EXPECT_EQ(conformance::opened_urls(), Texts{});
         qel_core::open_uri("https://example.invalid/after");
-        qel_core::tree::announce("after", 0);
+        qel_core::tree::announce("after", qel_core::tree::AnnouncePriority::Medium);
         EXPECT_EQ(conformance::opened_urls(), Texts{});
         EXPECT_EQ(conformance::announcements(), Texts{});
         EXPECT_EQ(recording.opened_uris, (Texts{"https://example.invalid/off", "https://example.invalid/after"}));

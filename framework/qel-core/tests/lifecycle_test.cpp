@@ -15,6 +15,7 @@
 namespace {
 
 namespace lifecycle = qel_core::lifecycle;
+using lifecycle::Phase;
 using qel::log::Level;
 using Strings = std::vector<std::string>;
 
@@ -24,12 +25,12 @@ TEST(Lifecycle, AFailingHandlerIsContainedAndTheNextStillRuns) {
     qel_test::on_fresh_thread([&] {
         logger->clear();
         Strings ran;
-        lifecycle::on_lifecycle(5, [&] {
+        lifecycle::on_lifecycle(Phase::DidEnterBackground, [&] {
             ran.push_back("first");
             qel::panic("save failed");
         });
-        lifecycle::on_lifecycle(5, [&] { ran.push_back("second"); });
-        lifecycle::emit(5);
+        lifecycle::on_lifecycle(Phase::DidEnterBackground, [&] { ran.push_back("second"); });
+        lifecycle::emit(Phase::DidEnterBackground);
         EXPECT_EQ(ran, (Strings{"first", "second"}));
         EXPECT_EQ(logger->count(Level::Warn, "an on_lifecycle(DidEnterBackground) handler panicked and was contained"),
                   1u);
@@ -42,8 +43,8 @@ TEST(Lifecycle, WillTerminateReachesTheHandlersOnceEvenWhenReportedTwice) {
         recording.make_root();
         lifecycle::connect();
         int saves = 0;
-        lifecycle::on_lifecycle(7, [&] { ++saves; });
-        lifecycle::emit(7);  // the window-close path
+        lifecycle::on_lifecycle(Phase::WillTerminate, [&] { ++saves; });
+        lifecycle::emit(Phase::WillTerminate);  // the window-close path
         recording.dispatch_to_app(qel_core::NativeEvent{qel_core::EventKind::Lifecycle, std::uint8_t{7}});  // shutdown
         EXPECT_EQ(saves, 1);
     });
@@ -54,16 +55,16 @@ TEST(Lifecycle, UndeliveredPhaseIsWarnedAboutOncePerThread) {
     ASSERT_NE(logger, nullptr);
     qel_test::on_fresh_thread([&] {
         logger->clear();
-        lifecycle::on_lifecycle(6, [] {});
-        EXPECT_FALSE(lifecycle::lifecycle_supported(6));
-        EXPECT_TRUE(lifecycle::lifecycle_supported(7));
+        lifecycle::on_lifecycle(Phase::DidReceiveMemoryWarning, [] {});
+        EXPECT_FALSE(lifecycle::lifecycle_supported(Phase::DidReceiveMemoryWarning));
+        EXPECT_TRUE(lifecycle::lifecycle_supported(Phase::WillTerminate));
         qel_test::RecordingTree::install();
         lifecycle::check_all_phases();
-        lifecycle::on_lifecycle(6, [] {});
+        lifecycle::on_lifecycle(Phase::DidReceiveMemoryWarning, [] {});
         EXPECT_EQ(logger->count(Level::Warn, "an `on_lifecycle(DidReceiveMemoryWarning)` handler was registered"), 1u);
-        EXPECT_EQ(lifecycle::phases(), std::vector<std::uint8_t>{6});
-        EXPECT_EQ(lifecycle::handlers_for(6).size(), 2u);
-        EXPECT_TRUE(lifecycle::handlers_for(1).empty());
+        EXPECT_EQ(lifecycle::phases(), std::vector<Phase>{Phase::DidReceiveMemoryWarning});
+        EXPECT_EQ(lifecycle::handlers_for(Phase::DidReceiveMemoryWarning).size(), 2u);
+        EXPECT_TRUE(lifecycle::handlers_for(Phase::DidLaunch).empty());
     });
 }
 
@@ -73,10 +74,10 @@ TEST(ExitSummary, DidExitDeliversAndSummarisesOncePerProcess) {
     qel_test::on_fresh_thread([&] {
         logger->clear();
         int delivered = 0;
-        lifecycle::on_lifecycle(8, [&] { ++delivered; });
+        lifecycle::on_lifecycle(Phase::DidExit, [&] { ++delivered; });
         lifecycle::set_app_identity("Demo", "1.0");
-        lifecycle::emit(8);
-        lifecycle::emit(8);  // the exit handler racing the end of the main loop
+        lifecycle::emit(Phase::DidExit);
+        lifecycle::emit(Phase::DidExit);  // the exit handler racing the end of the main loop
         EXPECT_EQ(delivered, 1);
         EXPECT_EQ(logger->count(Level::Info, "Clean exit for Demo v1.0 (release) after 00:00:0"), 1u);
     });

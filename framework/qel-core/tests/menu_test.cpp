@@ -215,7 +215,7 @@ TEST(MenuBar, StyleOneWithNoAppMenusGivesEditViewAndHelp) {
         EXPECT_EQ(about.command, 0u);
         EXPECT_EQ(about.label, "");
         EXPECT_TRUE(about.enabled);
-        EXPECT_EQ(about.check_state, menu::kNoCheck);
+        EXPECT_EQ(about.check_state, menu::CheckState::None);
         for (const MenuItem& built_in : bar) EXPECT_EQ(sub(built_in).kind, menu::kNotStandardMenu);
 
         // Registered about and check-for-updates commands reach the built-in Help menu.

@@ -124,7 +124,7 @@ TEST(LauncherShortcuts, ItemsAreActionsWhoseCommandPostsTheUrl) {
         EXPECT_NE(expected.command, 0u);
         EXPECT_EQ(items[0], MenuItem{expected});
         EXPECT_EQ(expected.standard_action, menu::kNoStandardAction);
-        EXPECT_EQ(expected.check_state, menu::kNoCheck);
+        EXPECT_EQ(expected.check_state, menu::CheckState::None);
 
         // One command per distinct URL, whatever the title.
         EXPECT_EQ(items[2].action()->command, expected.command);

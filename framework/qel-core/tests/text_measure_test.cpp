@@ -29,13 +29,13 @@ std::string key_of(std::string_view text, const TextStyle& style, double size) {
 TEST(TextMeasure, KeysSeparateSizeWeightItalicAndFamily) {
     TextStyle sans;
     sans.family = "Sans";
-    sans.weight = 3;
+    sans.weight = qel_draw::canvas::FontWeight::Normal;
     EXPECT_EQ(key_of("Hi", sans, 16), "4030000000000000:400:0:4:SansHi");
     EXPECT_NE(key_of("Hi", sans, 16), key_of("Hi", sans, 16.000000000000004));
 
     TextStyle unset;
     TextStyle thin;
-    thin.weight = 0;
+    thin.weight = qel_draw::canvas::FontWeight::Thin;
     EXPECT_EQ(key_of("x", unset, 0), "0:0:0:0:x");
     EXPECT_EQ(key_of("x", thin, 0), "0:100:0:0:x");
     // The length prefix keeps a family ending in text apart from text beginning with it.

@@ -64,7 +64,8 @@ TEST(TreeFunctions, CapabilityAnswers) {
         EXPECT_EQ(tree::feature_status(5), 2);
 
         for (std::uint8_t code = 0; code <= 8; ++code) {
-            EXPECT_EQ(tree::lifecycle_request_allowed(code), code < 4 || code > 6) << int(code);
+            EXPECT_EQ(tree::lifecycle_request_allowed(static_cast<qel_core::lifecycle::Phase>(code)), code < 4 || code > 6)
+                << int(code);
         }
     });
 }

@@ -24,7 +24,7 @@ public:
     bool can_open = true;
     std::vector<qel_core::AnyValue> opened_specs;
     std::vector<NodeId> closed;
-    std::vector<std::pair<NodeId, std::uint8_t>> states;
+    std::vector<std::pair<NodeId, qel_core::windows::WindowState>> states;
     std::vector<std::pair<NodeId, qel_core::layout::Size>> window_sizes;
     std::vector<qel_core::tree::Monitor> monitor_list;
     int quits = 0;
@@ -35,7 +35,7 @@ public:
         return make_root(480, 640);
     }
     void close_window(NodeId element) override { closed.push_back(element); }
-    void set_window_state(NodeId element, std::uint8_t state) override { states.emplace_back(element, state); }
+    void set_window_state(NodeId element, qel_core::windows::WindowState state) override { states.emplace_back(element, state); }
     void set_window_size(NodeId element, double width, double height) override {
         window_sizes.emplace_back(element, qel_core::layout::Size{width, height});
     }

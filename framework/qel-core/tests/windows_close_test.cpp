@@ -241,7 +241,7 @@ TEST(WindowFrames, ARememberedFrameIsReappliedAndItsMaximizedFlagRestored) {
         EXPECT_EQ(windows::window_record(app.main)->frame_key, "main");
         ASSERT_EQ(app.tree.window_sizes.size(), 1u);
         EXPECT_EQ(app.tree.window_sizes[0].second, (qel_core::layout::Size{800, 600}));
-        EXPECT_EQ(app.tree.states, (std::vector<std::pair<NodeId, std::uint8_t>>{{app.main, 2}}));
+        EXPECT_EQ(app.tree.states, (std::vector<std::pair<NodeId, WindowState>>{{app.main, WindowState::Maximized}}));
     });
     on_fresh_thread([] {
         Frames frames;

@@ -240,7 +240,7 @@ TEST(Windows, TheStateSignalReachesTheTreeUnlessTheBackendReportedIt) {
 
         windows::set_state(f.main, WindowState::Maximized);
         qel_reactive::flush();
-        EXPECT_EQ(f.tree.states, (std::vector<std::pair<NodeId, std::uint8_t>>{{f.main, 2}}));
+        EXPECT_EQ(f.tree.states, (std::vector<std::pair<NodeId, WindowState>>{{f.main, WindowState::Maximized}}));
 
         // The backend reports full screen: the signal follows and nothing is sent back.
         f.tree.dispatch(f.main, qel_core::NativeEvent{qel_core::EventKind::WindowState, std::uint8_t{3}});
@@ -250,7 +250,7 @@ TEST(Windows, TheStateSignalReachesTheTreeUnlessTheBackendReportedIt) {
 
         windows::set_state(f.main, WindowState::Normal);
         qel_reactive::flush();
-        EXPECT_EQ(f.tree.states.back(), (std::pair<NodeId, std::uint8_t>{f.main, 0}));
+        EXPECT_EQ(f.tree.states.back(), (std::pair<NodeId, WindowState>{f.main, WindowState::Normal}));
     });
 }
 

@@ -233,7 +233,7 @@ Shape Shape::line(double x1, double y1, double x2, double y2) { return Shape{Kin
 Shape Shape::polygon(std::vector<Point> points) { return Shape{Kind::Polygon, Polygon{std::move(points)}}; }
 Shape Shape::path(canvas::Path path) { return Shape{Kind::Path, std::move(path)}; }
 
-bool StrokeStyle::is_neutral() const { return cap == 0 && join == 0 && dashes.empty() && miter_limit == 10.0; }
+bool StrokeStyle::is_neutral() const { return cap == LineCap::Butt && join == LineJoin::Miter && dashes.empty() && miter_limit == 10.0; }
 
 bool operator==(const StrokeStyle& a, const StrokeStyle& b) {
     if (a.dashes.size() != b.dashes.size()) return false;

@@ -14,12 +14,13 @@ DrawCommands sample_list(double x) {
     DrawCommands list;
     list.push_back(Fill{Shape::rect(x, 2, 3, 4), Rgba{1, 0, 0, 1}});
     list.push_back(Stroke{Shape::path(Path{}.move_to(0, 0).line_to(x, 1).close()), StrokeStyle{}, Rgba{0, 0, 1, 1}});
-    list.push_back(DrawText{"Hi", std::string("Sans"), true, 6, x, 5, 14, Rgba{0, 0, 0, 1}, 1, 2});
+    list.push_back(DrawText{"Hi", std::string("Sans"), true, FontWeight::Bold, x, 5, 14, Rgba{0, 0, 0, 1},
+                           HorizontalTextAlignment::Center, VerticalTextAlignment::Baseline});
     list.push_back(Repeat{Shape::ellipse(0, 0, 4, 4), {{1, 2}, {x, 3}}, std::nullopt, Rgba{0, 1, 0, 1}});
     list.push_back(DrawImage{Rect{0, 0, 8, 8}, 42, Rect{x, 0, 16, 16}, 0.5});
     list.push_back(Clip{Shape::polygon({{0, 0}, {x, 0}, {5, 8.5}})});
     list.push_back(Shadow{Color::role(ThemeRole::Text, 0.3), 4, 1, x});
-    list.push_back(Blend{2});
+    list.push_back(Blend{BlendMode::Screen});
     list.push_back(Save{});
     list.push_back(Restore{});
     list.push_back(Transform{1, 0, 0, 1, x, 0});
@@ -93,7 +94,7 @@ TEST(Path, CircleAppendsFourClockwiseQuartersEvenWithZeroRadius) {
 
 TEST(Path, BuildersKeepTheFillRule) {
     Path path;
-    path.fill_rule = 1;
+    path.fill_rule = FillRule::EvenOdd;
     Path built = std::move(path).move_to(0, 0).quad_to(1, 2, 3, 4).close();
     EXPECT_TRUE(built.even_odd());
     ASSERT_EQ(built.elements.size(), 3u);
@@ -112,7 +113,7 @@ TEST(StrokeStyle, NeutralOnlyWithTheReplayDefaults) {
     dashed.dashes = {2, 1};
     EXPECT_FALSE(dashed.is_neutral());
     StrokeStyle round;
-    round.cap = 1;
+    round.cap = LineCap::Round;
     EXPECT_FALSE(round.is_neutral());
 }
 

@@ -72,6 +72,6 @@ void shadow(Painter& painter, std::optional<Color> color, double blur, double dx
     painter.commands.emplace_back(Shadow{std::move(color), blur, dx, dy});
 }
 
-void blend(Painter& painter, std::uint8_t mode) { painter.commands.emplace_back(Blend{mode}); }
+void blend(Painter& painter, BlendMode mode) { painter.commands.emplace_back(Blend{mode}); }
 
 }  // namespace qel_pieces::canvas

@@ -90,7 +90,8 @@ MenuItem convert_item(MenuEntry entry, RegistrationMode mode) {
         if (!key.empty()) item.label = qel_localization::tr(key);
     }
 
-    item.check_state = entry.checked ? (entry.checked->get() ? menu::kCheckOn : menu::kCheckOff) : menu::kNoCheck;
+    item.check_state = entry.checked ? (entry.checked->get() ? menu::CheckState::On : menu::CheckState::Off)
+                                     : menu::CheckState::None;
     item.element_id = std::move(entry.id);
     item.accelerator = std::move(shortcut);
     item.icon = std::move(entry.icon);

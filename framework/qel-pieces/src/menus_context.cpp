@@ -162,8 +162,8 @@ decorators::ContainerProps transparent_container() {
 
 std::string row_label(const menu::MenuAction& item) {
     switch (item.check_state) {
-        case menu::kCheckOn: return "\u2713\u2002" + item.label;
-        case menu::kCheckOff: return "\u2002\u2002" + item.label;
+        case menu::CheckState::On: return "\u2713\u2002" + item.label;
+        case menu::CheckState::Off: return "\u2002\u2002" + item.label;
         default: return item.label;
     }
 }
@@ -242,7 +242,7 @@ NodeId mount_menu_region(const NodeId& parent, const NodeId& child, SharedProvid
             cover.item = presented;
             cover.background = std::make_shared<const std::function<void(nav::BackgroundFill&, const std::string&)>>(
                 [](nav::BackgroundFill& fill, const std::string&) {
-                    fill = nav::BackgroundFill{nav::BackgroundFill::kSolid, 0, 0, 0, 0};
+                    fill = nav::BackgroundFill{nav::BackgroundFill::Tag::Solid, 0, 0, 0, 0};
                 });
             cover.content = std::make_shared<const std::function<ChildBuilder(const std::string&)>>(
                 [state, presented](const std::string&) { return menu_overlay(state, presented); });

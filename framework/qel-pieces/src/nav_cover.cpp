@@ -108,7 +108,7 @@ void present(CoverState& state, const std::string& key) {
 
     BackgroundFill background;
     if (card) {
-        background = BackgroundFill{BackgroundFill::kSolid, 0, 0, 0, 0};
+        background = BackgroundFill{BackgroundFill::Tag::Solid, 0, 0, 0, 0};
     } else if (std::optional<BackgroundFill> given = state.cover.background()) {
         background = *given;
     }

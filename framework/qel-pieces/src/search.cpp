@@ -29,18 +29,18 @@ constexpr std::uint8_t kNotOffered = 2;
 constexpr std::uint8_t kSearchScopeStyle = 3;
 constexpr std::uint8_t kSearchPlacement = 4;
 
-std::uint8_t resolve_location(std::uint8_t requested) {
+SearchLocation resolve_location(SearchLocation requested) {
     switch (requested) {
-        case kSearchAutomatic:
-            if (qel_core::supports(kToolbarSearchCapability) == kNotOffered) return kSearchInTree;
-            if (qel_core::supports(kToolbarSearchPreferredCapability) == kNotOffered) return kSearchInTree;
-            return kSearchInToolbar;
-        case kSearchInToolbar:
-            if (qel_core::supports(kToolbarSearchPreferredCapability) == kNotOffered) return kSearchInTree;
-            return kSearchInToolbar;
+        case SearchLocation::Automatic:
+            if (qel_core::supports(kToolbarSearchCapability) == kNotOffered) return SearchLocation::InTree;
+            if (qel_core::supports(kToolbarSearchPreferredCapability) == kNotOffered) return SearchLocation::InTree;
+            return SearchLocation::Toolbar;
+        case SearchLocation::Toolbar:
+            if (qel_core::supports(kToolbarSearchPreferredCapability) == kNotOffered) return SearchLocation::InTree;
+            return SearchLocation::Toolbar;
         default:
             // Any other value asks for the tree, which every backend can show.
-            return kSearchInTree;
+            return SearchLocation::InTree;
     }
 }
 
@@ -89,7 +89,7 @@ qel_reactive::NodeKey search(Search search, NodeId field, std::optional<NodeId> 
     auto state = std::make_shared<FieldState>();
     *state->text.borrow_mut() = props.text;
     *state->suggestions.borrow_mut() = props.suggestions;
-    const bool in_toolbar = props.location == kSearchInToolbar;
+    const bool in_toolbar = props.location == SearchLocation::Toolbar;
     const core::ToolbarOwner owner = toolbar::toolbar_owner(toolbar_target);
     Binding<std::string> query = search.query;
 

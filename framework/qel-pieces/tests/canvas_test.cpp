@@ -90,13 +90,13 @@ TEST(CanvasPainter, ThemedColoursAreResolvedLiteralsKept) {
         canvas::CanvasTextStyle style;
         style.color = canvas::Color::role(canvas::ThemeRole::Text);
         style.family = "Serif";
-        style.weight = 6;
-        style.horizontal_alignment = 1;
-        style.vertical_alignment = 2;
+        style.weight = canvas::FontWeight::Bold;
+        style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
+        style.vertical_alignment = canvas::VerticalTextAlignment::Baseline;
         style.size = 20;
         canvas::draw_text(painter, "Go", style, 3, 4);
         canvas::shadow(painter, canvas::Color::role(canvas::ThemeRole::Accent), 2, 1, 1);
-        canvas::blend(painter, 7);
+        canvas::blend(painter, canvas::BlendMode::DestinationOut);
 
         canvas::Theme theme = qel_core::theme();
         ASSERT_EQ(painter.commands.size(), 6u);
@@ -110,16 +110,16 @@ TEST(CanvasPainter, ThemedColoursAreResolvedLiteralsKept) {
         EXPECT_EQ(text->text, "Go");
         EXPECT_EQ(text->color, theme.role(canvas::ThemeRole::Text));
         EXPECT_EQ(text->family, std::optional<std::string>("Serif"));
-        EXPECT_EQ(text->weight, 6);
+        EXPECT_EQ(text->weight, canvas::FontWeight::Bold);
         EXPECT_EQ(text->size, 20);
-        EXPECT_EQ(text->horizontal_alignment, 1);
-        EXPECT_EQ(text->vertical_alignment, 2);
+        EXPECT_EQ(text->horizontal_alignment, canvas::HorizontalTextAlignment::Center);
+        EXPECT_EQ(text->vertical_alignment, canvas::VerticalTextAlignment::Baseline);
         EXPECT_EQ(text->x, 3);
         EXPECT_EQ(text->y, 4);
         // The shadow keeps its colour for the backend to resolve.
         EXPECT_EQ(painter.commands[4].get_if<canvas::Shadow>()->color,
                   std::optional(canvas::Color::role(canvas::ThemeRole::Accent)));
-        EXPECT_EQ(painter.commands[5].get_if<canvas::Blend>()->mode, 7);
+        EXPECT_EQ(painter.commands[5].get_if<canvas::Blend>()->mode, canvas::BlendMode::DestinationOut);
     });
 }
 

@@ -69,14 +69,14 @@ TEST(ContainerPieces, MountTheirLayoutAndChildrenInOrder) {
         EXPECT_EQ(kinds_of(recording, layered), (std::vector<std::string>{"qel.back", "qel.front"}));
 
         containers::StackOptions wrap_mode;
-        wrap_mode.mode = 2;
+        wrap_mode.mode = containers::StackMode::WrapUniform;
         NodeId wrapped = containers::stack(wrap_mode, Leaf{"qel.a"}).build(root);
         auto* flow = dynamic_cast<layout::FlowLayout*>(recording.at(wrapped).layout.get());
         ASSERT_NE(flow, nullptr);
         EXPECT_TRUE(flow->uniform);
 
         containers::StackOptions scrolling;
-        scrolling.mode = 5;
+        scrolling.mode = static_cast<containers::StackMode>(5);  // past the named modes: scrolls
         NodeId scroll = containers::stack(scrolling, Leaf{"qel.a"}, Leaf{"qel.b"}).build(root);
         EXPECT_EQ(recording.at(scroll).kind, "qel.scroll");
         EXPECT_TRUE(recording.at(scroll).layout_boundary);

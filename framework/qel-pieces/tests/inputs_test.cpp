@@ -125,7 +125,7 @@ TEST(InputsPicker, SelectionOptionsAndIndices) {
         qel_reactive::Signal<std::optional<std::uint64_t>> selection{std::optional<std::uint64_t>(99)};
         qel_pieces::inputs::Picker picker{
             "Size", qel_pieces::Source<PickerOptions>::from_fn([options] { return options.get(); }), selection, true,
-            0};
+            qel_pieces::inputs::PickerStyle::DropDown};
         NodeId node = qel_pieces::inputs::mount_picker(std::move(picker), root);
         const auto* props = recording.props_as<qel_pieces::inputs::PickerProps>(node);
         EXPECT_EQ(props->selected, 0);  // matches nothing: the first option shows

@@ -144,7 +144,7 @@ TEST(MenuStandardActions, EmptyEntriesTakeLabelShortcutAndCommandFromTheTable) {
             EXPECT_EQ(item.command, row.command);
             EXPECT_TRUE(item.enabled);
             EXPECT_EQ(item.standard_action, row.index);
-            EXPECT_EQ(item.check_state, menu::kNoCheck);
+            EXPECT_EQ(item.check_state, menu::CheckState::None);
         }
         // The toggle commands are distinct from each other and from the cut command.
         EXPECT_NE(menu::standard_toggle_handler(false), menu::standard_toggle_handler(true));
@@ -232,10 +232,10 @@ TEST(MenuConversion, TitlesChecksAndFieldsOfItems) {
 
         MenuEntry checked = titled("Bold");
         checked.checked = Source<bool>(true);
-        EXPECT_EQ(convert_one(std::move(checked)).check_state, menu::kCheckOn);
+        EXPECT_EQ(convert_one(std::move(checked)).check_state, menu::CheckState::On);
         MenuEntry unchecked = titled("Italic");
         unchecked.checked = Source<bool>::from_fn([] { return false; });
-        EXPECT_EQ(convert_one(std::move(unchecked)).check_state, menu::kCheckOff);
+        EXPECT_EQ(convert_one(std::move(unchecked)).check_state, menu::CheckState::Off);
 
         int title_calls = 0;
         MenuEntry full;
@@ -524,7 +524,7 @@ TEST(ContextMenu, RequestsPresentTheInTreeMenuOnlyWithEntries) {
         auto updates = f.cover_updates();
         ASSERT_EQ(updates.size(), 1u);
         EXPECT_EQ(updates[0].variant, qel_pieces::nav::CoverUpdate::Variant::Present);
-        EXPECT_EQ(updates[0].background, (qel_pieces::nav::BackgroundFill{0, 0, 0, 0, 0}));
+        EXPECT_EQ(updates[0].background, (qel_pieces::nav::BackgroundFill{qel_pieces::nav::BackgroundFill::Tag::Solid, 0, 0, 0, 0}));
         Overlay overlay = f.overlay();
         ASSERT_EQ(overlay.rows.size(), 1u);
         EXPECT_EQ(label_under(f.recording, overlay.rows[0]), "Open");

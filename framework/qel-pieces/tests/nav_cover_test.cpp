@@ -67,7 +67,7 @@ TEST(Cover, PresentsDismissesAndTearsDownOnlyAfterTheDismissalEnds) {
         Pages pages;
         auto cover = text_cover(pages);
         cover.background = std::make_shared<const std::function<void(nav::BackgroundFill&, const std::string&)>>(
-            [](nav::BackgroundFill& fill, const std::string&) { fill = {0, 0.5, 0.25, 1, 1}; });
+            [](nav::BackgroundFill& fill, const std::string&) { fill = {nav::BackgroundFill::Tag::Solid, 0.5, 0.25, 1, 1}; });
         cover.item.set(std::string("chess"));
         auto item = cover.item;
         const std::size_t before = recording.live_count();
@@ -82,7 +82,7 @@ TEST(Cover, PresentsDismissesAndTearsDownOnlyAfterTheDismissalEnds) {
         ASSERT_EQ(updates.size(), 1U);
         EXPECT_EQ(updates[0].variant, Variant::Present);
         EXPECT_EQ(updates[0].shield, 0);
-        EXPECT_EQ(updates[0].background, (nav::BackgroundFill{0, 0.5, 0.25, 1, 1}));
+        EXPECT_EQ(updates[0].background, (nav::BackgroundFill{nav::BackgroundFill::Tag::Solid, 0.5, 0.25, 1, 1}));
 
         // The same value again presents nothing new.
         item.set(std::string("chess"));
@@ -146,7 +146,7 @@ TEST(Cover, SwitchingItemsRebuildsWithoutDismissAndReSettingWhileClosingPresents
         auto updates = updates_of(recording, node);
         ASSERT_EQ(updates.size(), 2U);
         EXPECT_EQ(updates[1].variant, Variant::Present);
-        EXPECT_EQ(updates[1].background.tag, nav::BackgroundFill::kNone);
+        EXPECT_EQ(updates[1].background.tag, nav::BackgroundFill::Tag::None);
 
         // Cleared and set to the same value before the dismissal ends: the old page goes at once.
         item.set(std::nullopt);
@@ -212,12 +212,12 @@ TEST(Cover, CardModeSendsATransparentBackgroundAndCentresTheCard) {
         auto cover = text_cover(pages);
         cover.sheet = 1;
         cover.background = std::make_shared<const std::function<void(nav::BackgroundFill&, const std::string&)>>(
-            [](nav::BackgroundFill& fill, const std::string&) { fill = {0, 1, 1, 1, 1}; });
+            [](nav::BackgroundFill& fill, const std::string&) { fill = {nav::BackgroundFill::Tag::Solid, 1, 1, 1, 1}; });
         cover.item.set(std::string("card"));
         NodeId node = nav::cover(std::move(cover), root);
         auto updates = updates_of(recording, node);
         ASSERT_EQ(updates.size(), 1U);
-        EXPECT_EQ(updates[0].background, (nav::BackgroundFill{0, 0, 0, 0, 0}));
+        EXPECT_EQ(updates[0].background, (nav::BackgroundFill{nav::BackgroundFill::Tag::Solid, 0, 0, 0, 0}));
         // Backdrop and card inside one container; the page sits in the card.
         ASSERT_EQ(recording.children_of(node).size(), 1U);
         NodeId container = recording.children_of(node)[0];

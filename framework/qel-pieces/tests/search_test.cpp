@@ -88,8 +88,8 @@ TEST(SearchPiece, LocationFollowsTheBackendsCapabilities) {
             if (c.answer_57) recording.support_table[57] = *c.answer_57;
             if (c.answer_58) recording.support_table[58] = *c.answer_58;
             nav::Search search;
-            search.location = c.requested;
-            EXPECT_EQ(nav::search_props(search).location, c.resolved)
+            search.location = static_cast<nav::SearchLocation>(c.requested);
+            EXPECT_EQ(nav::search_props(search).location, static_cast<nav::SearchLocation>(c.resolved))
                 << "requested " << int(c.requested) << " answers " << int(c.answer_57.value_or(2)) << "/"
                 << int(c.answer_58.value_or(2));
         });
@@ -111,7 +111,7 @@ TEST(SearchPiece, PropsSnapshotReadsEverySourceWithoutTracking) {
         search.suggestions = suggest(calls);
         search.flag_a = 1;
         search.flag_b = 7;
-        search.location = 2;
+        search.location = nav::SearchLocation::InTree;
 
         int runs = 0;
         qel_reactive::Effect probe([&] {
@@ -119,14 +119,14 @@ TEST(SearchPiece, PropsSnapshotReadsEverySourceWithoutTracking) {
             nav::search_props(search);
         });
         nav::SearchProps props = nav::search_props(search);
-        EXPECT_EQ(props, (nav::SearchProps{"ab", "Find", {"All", "Mine"}, {"ab1", "ab2"}, 2, 1, 7, 2}));
+        EXPECT_EQ(props, (nav::SearchProps{"ab", "Find", {"All", "Mine"}, {"ab1", "ab2"}, 2, 1, 7, nav::SearchLocation::InTree}));
         query.set("abc");
         scope.set(3);
         qel_reactive::flush_now();
         EXPECT_EQ(runs, 1);
 
         nav::Search bare;
-        EXPECT_EQ(nav::search_props(bare), (nav::SearchProps{"", "", {}, {}, 0, 0, 0, 2}));
+        EXPECT_EQ(nav::search_props(bare), (nav::SearchProps{"", "", {}, {}, 0, 0, 0, nav::SearchLocation::InTree}));
     });
 }
 
@@ -154,7 +154,7 @@ TEST(SearchPiece, ToolbarFieldKeepsTextInStepWithoutEcho) {
 
         qel_reactive::OwnerKey screen = qel_reactive::create_child_owner();
         nav::SearchProps props = nav::search_props(search);
-        ASSERT_EQ(props.location, nav::kSearchInToolbar);
+        ASSERT_EQ(props.location, nav::SearchLocation::Toolbar);
         std::size_t before = recording.toolbar_item_updates.size();
         qel_reactive::with_owner(screen, [&] { nav::search(search, NodeId{}, std::nullopt, props); });
 
@@ -216,7 +216,7 @@ TEST(SearchPiece, ReactivePlaceholderKeepsWhatTheFieldShows) {
         search.placeholder = Text::dynamic([hint] { return hint.get(); });
         search.query = bind(query);
         search.suggestions = suggest(calls);
-        search.location = nav::kSearchInToolbar;
+        search.location = nav::SearchLocation::Toolbar;
         nav::search(search, NodeId{}, std::nullopt, nav::search_props(search));
 
         core::handle_event(search_item(recording, root)->action, Event{Event::TextChanged{"ox"}});
@@ -245,7 +245,7 @@ TEST(SearchPiece, InTreeFieldIsRegisteredAndUpdatedThroughItsNode) {
         search.suggestions = suggest(calls);
 
         nav::SearchProps props = nav::search_props(search);
-        ASSERT_EQ(props.location, nav::kSearchInTree);
+        ASSERT_EQ(props.location, nav::SearchLocation::InTree);
         NodeId field = qel_core::tree::mount_element(root, nav::kSearchFieldKind, qel_core::AnyValue(props), {});
         qel_reactive::OwnerKey screen = qel_reactive::create_child_owner();
         qel_reactive::NodeKey last =

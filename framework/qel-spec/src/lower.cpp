@@ -175,9 +175,9 @@ void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, doub
 }
 
 void Lowerer::text(const canvas::DrawText& text) {
-    bool weighted = text.weight != canvas::kWeightUnset;
+    bool weighted = text.weight != canvas::FontWeight::Unset;
     if (text.family || text.italic || weighted) {
-        double css_weight = weighted ? 100.0 * (text.weight + 1) : 0.0;
+        double css_weight = weighted ? 100.0 * (canvas::weight_index(text.weight) + 1) : 0.0;
         record(DrawOp::Font, {css_weight, text.italic ? 1.0 : 0.0, 0, 0, 0, 0, 0, 0});
         std::string family = text.family.value_or(std::string());
         // The replay's font description reserves these separators.
@@ -188,8 +188,9 @@ void Lowerer::text(const canvas::DrawText& text) {
     // Each alignment is kept to its own range before the two share one word, so a stray value of one
     // cannot read as the other: a horizontal alignment past end is placed as start, a vertical one
     // past bottom as bottom.
-    std::uint8_t horizontal = text.horizontal_alignment <= 2 ? text.horizontal_alignment : 0;
-    std::uint8_t vertical = std::min<std::uint8_t>(text.vertical_alignment, 3);
+    const auto horizontal_code = static_cast<std::uint8_t>(text.horizontal_alignment);
+    std::uint8_t horizontal = horizontal_code <= 2 ? horizontal_code : 0;
+    std::uint8_t vertical = std::min<std::uint8_t>(static_cast<std::uint8_t>(text.vertical_alignment), 3);
     double alignment = horizontal * 4.0 + vertical;
     record(DrawOp::Text, {text.x, text.y, 0, 0, text.size, alignment, 0, static_cast<double>(text.color.to_argb32())});
     list_.strings.push_back(text.text);

@@ -226,7 +226,7 @@ private:
         if (!spend(kStepsPerRun)) return;
         TextRun run;
         run.style = font_;
-        if ((level.flags & kStrong) != 0) run.style.weight = 6;  // 700
+        if ((level.flags & kStrong) != 0) run.style.weight = qel_draw::canvas::FontWeight::Bold;
         run.style.italic = (level.flags & kEmphasis) != 0;
         run.style.monospace = (level.flags & kCode) != 0;
         if ((level.flags & kStrike) != 0) run.strikethrough = Strikethrough{};

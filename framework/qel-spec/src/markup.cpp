@@ -35,7 +35,7 @@ void attribute(std::string& out, std::string_view name, std::string_view value) 
 
 bool needs_span(const TextRun& run) {
     return run.foreground || run.background || !(run.style.scale == 1) || !run.style.font_features().empty() ||
-           (run.underline && (run.underline->color || run.underline->style != 0)) ||
+           (run.underline && (run.underline->color || run.underline->style != UnderlineStyle::Single)) ||
            (run.strikethrough && (run.strikethrough->color || run.strikethrough->style != 0)) || run.style.monospace;
 }
 
@@ -59,9 +59,9 @@ void open_span(std::string& out, const TextRun& run, double base_size, const The
         }
         attribute(out, "font_features", joined);
     }
-    if (run.underline && (run.underline->color || run.underline->style != 0)) {
+    if (run.underline && (run.underline->color || run.underline->style != UnderlineStyle::Single)) {
         // Styles past the table draw as a single line, like style 2.
-        std::uint8_t style = run.underline->style;
+        const auto style = static_cast<std::uint8_t>(run.underline->style);
         attribute(out, "underline", style < 4 ? kUnderlineNames[style] : "single");
         if (run.underline->color) attribute(out, "underline_color", markup_color(*run.underline->color, theme));
     }
@@ -90,9 +90,9 @@ std::vector<std::string> feature_texts(const TextStyle& style) {
     return texts;
 }
 
-std::optional<std::uint16_t> TextStyle::css_weight(std::uint8_t weight) {
-    if (weight == qel_draw::canvas::kWeightUnset) return std::nullopt;
-    return static_cast<std::uint16_t>(100 * (weight + 1));
+std::optional<std::uint16_t> TextStyle::css_weight(qel_draw::canvas::FontWeight weight) {
+    if (weight == qel_draw::canvas::FontWeight::Unset) return std::nullopt;
+    return static_cast<std::uint16_t>(100 * (qel_draw::canvas::weight_index(weight) + 1));
 }
 
 std::optional<std::string> validate_spans(std::string_view text, const std::vector<TextRun>& runs) {
@@ -152,9 +152,10 @@ std::string pango_markup(std::string_view text, const std::vector<TextRun>& runs
 
         bool link = run.link.has_value();
         bool span = needs_span(run);
-        bool bold = run.style.weight >= 5 && run.style.weight != qel_draw::canvas::kWeightUnset;
+        bool bold = run.style.weight >= qel_draw::canvas::FontWeight::SemiBold &&
+                    run.style.weight != qel_draw::canvas::FontWeight::Unset;
         bool italic = run.style.italic;
-        bool underline = run.underline && !run.underline->color && run.underline->style == 0;
+        bool underline = run.underline && !run.underline->color && run.underline->style == UnderlineStyle::Single;
         bool strike = run.strikethrough && !run.strikethrough->color && run.strikethrough->style == 0;
 
         if (link) {
@@ -183,14 +184,16 @@ std::string pango_markup(std::string_view text, const std::vector<TextRun>& runs
     return out;
 }
 
-std::uint8_t font_weight_class(std::uint16_t weight) {
+qel_draw::canvas::FontWeight font_weight_class(std::uint16_t weight) {
     unsigned clamped = std::clamp<unsigned>(weight, 100, 900);
-    return static_cast<std::uint8_t>((clamped + 50) / 100 - 1);
+    return static_cast<qel_draw::canvas::FontWeight>((clamped + 50) / 100 - 1);
 }
 
-std::string font_face_name(std::uint8_t weight_index, bool italic) {
-    static constexpr const char* kNames[] = {"Ultra Light", "Thin",  "Light", "Regular", "Medium",
-                                             "Semibold",    "Bold",  "Heavy", "Black"};
+std::string font_face_name(qel_draw::canvas::FontWeight weight, bool italic) {
+    const std::uint8_t weight_index = qel_draw::canvas::weight_index(weight);
+    // The face names fonts use for the CSS weight classes 100 to 900.
+    static constexpr const char* kNames[] = {"Thin",     "Ultra Light", "Light",      "Regular", "Medium",
+                                             "Semibold", "Bold",        "Ultra Bold", "Black"};
     std::string name = kNames[std::min<std::size_t>(weight_index, 8)];
     if (italic) name += " Italic";
     return name;

@@ -94,7 +94,7 @@ TEST(Lowering, FilledAndStrokedShapesPickTheirOps) {
 
 TEST(Lowering, PolygonsAndPathsCarryTheirGeometryAsText) {
     canvas::Path path = canvas::Path{}.move_to(0, 0).line_to(10, 0.5).quad_to(1, 2, 3, 4).cubic_to(0.1234567, 2.0, 1, 1, 2, 2).close();
-    path.fill_rule = 1;
+    path.fill_rule = canvas::FillRule::EvenOdd;
     DrawCommands commands = {
         canvas::Fill{canvas::Shape::polygon({{0, 0}, {10, 0}, {5, 8.5}}), red()},
         canvas::Stroke{canvas::Shape::path(path), canvas::StrokeStyle{}, red()},
@@ -113,7 +113,7 @@ TEST(Lowering, PolygonsAndPathsCarryTheirGeometryAsText) {
     EXPECT_NE(got[0][1], 0);
     EXPECT_LT(got[0][1], 9007199254740992.0);
     canvas::Path nonzero = path;
-    nonzero.fill_rule = 0;
+    nonzero.fill_rule = canvas::FillRule::NonZero;
     EXPECT_NE(path_geometry_id(path), path_geometry_id(nonzero));
     EXPECT_NE(polygon_geometry_id({{0, 0}, {1, 1}}), polygon_geometry_id({{1, 1}, {0, 0}}));
 }
@@ -124,8 +124,8 @@ TEST(Lowering, OnlyAStyleThatDiffersFromTheDefaultWritesOp18) {
     canvas::StrokeStyle dashed;
     dashed.dashes = {4, 2.5};
     dashed.dash_offset = 1;
-    dashed.cap = 1;
-    dashed.join = 2;
+    dashed.cap = canvas::LineCap::Round;
+    dashed.join = canvas::LineJoin::Bevel;
     DrawCommands commands = {
         canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), canvas::StrokeStyle{}, red()},
         canvas::Stroke{canvas::Shape::rect(0, 0, 1, 1), miter, red()},
@@ -161,13 +161,14 @@ TEST(Lowering, GradientsPrecedeTheirShapeWhichTurnsWhite) {
 }
 
 TEST(Lowering, TextWritesAFontRecordOnlyWhenNeeded) {
-    canvas::DrawText plain{"Hi <b>", std::nullopt, false, canvas::kWeightUnset, 5, 6, 14, red(), 1, 2};
+    canvas::DrawText plain{"Hi <b>", std::nullopt, false, canvas::FontWeight::Unset, 5, 6, 14, red(),
+                           canvas::HorizontalTextAlignment::Center, canvas::VerticalTextAlignment::Baseline};
     canvas::DrawText italic = plain;
     italic.italic = true;
     canvas::DrawText styled = plain;
     styled.family = std::string("Odd\x1e"
                                 "Family\x1f");
-    styled.weight = 6;
+    styled.weight = canvas::FontWeight::Bold;
     DrawCommands commands = {plain, italic, styled};
     qel_spec::DrawList list = lower_canvas(commands);
     std::vector<Record> expected = {
@@ -185,7 +186,16 @@ TEST(Lowering, TextAlignmentsOutOfRangeStayInTheirOwnPartOfTheWord) {
     };
     for (const Case& c : std::vector<Case>{
              {2, 3, 11}, {1, 0, 4}, {3, 1, 1}, {5, 0, 0}, {255, 2, 2}, {0, 5, 3}, {2, 255, 11}, {7, 9, 3}}) {
-        canvas::DrawText text{"x", std::nullopt, false, canvas::kWeightUnset, 0, 0, 12, red(), c.horizontal, c.vertical};
+        canvas::DrawText text{"x",
+                              std::nullopt,
+                              false,
+                              canvas::FontWeight::Unset,
+                              0,
+                              0,
+                              12,
+                              red(),
+                              static_cast<canvas::HorizontalTextAlignment>(c.horizontal),
+                              static_cast<canvas::VerticalTextAlignment>(c.vertical)};
         qel_spec::DrawList list = lower_canvas({text});
         ASSERT_EQ(list.record_count(), 1u);
         EXPECT_EQ(list.ops[6], c.word) << int(c.horizontal) << "," << int(c.vertical);
@@ -196,7 +206,7 @@ TEST(Lowering, RepeatsWritePositionsFourAtATime) {
     canvas::Repeat empty{canvas::Shape::rect(0, 0, 1, 1), {}, std::nullopt,
                          canvas::LinearGradient{{{0, Color::literal(red())}}, 0, 0, 1, 1}};
     canvas::StrokeStyle round;
-    round.cap = 1;
+    round.cap = canvas::LineCap::Round;
     round.width = 2;
     canvas::Repeat five{canvas::Shape::ellipse(0, 0, 2, 2), {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, round, red()};
     canvas::Repeat filled{canvas::Shape::rect(0, 0, 1, 1), {{1, 1}}, std::nullopt, red()};
@@ -223,7 +233,7 @@ TEST(Lowering, ClipsImagesAndStateCommands) {
         canvas::Clip{canvas::Shape::polygon({{0, 0}, {1, 0}})},
         canvas::DrawImage{canvas::Rect{0, 0, 8, 8}, 42, canvas::Rect{1, 2, 3, 4}, 0.5},
         canvas::DrawImage{std::nullopt, 7, canvas::Rect{1, 2, 3, 4}, 1},
-        canvas::Blend{9},
+        canvas::Blend{static_cast<canvas::BlendMode>(9)},  // past the named modes: passed through
         canvas::Save{},
         canvas::Restore{},
         canvas::Transform{1, 2, 3, 4, 5, 6},

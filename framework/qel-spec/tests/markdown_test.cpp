@@ -24,7 +24,7 @@ std::vector<Expected> describe(const std::vector<TextRun>& runs) {
     std::vector<Expected> out;
     for (const TextRun& r : runs) {
         std::string markers;
-        if (r.style.weight == 6) markers += 's';
+        if (r.style.weight == qel_draw::canvas::FontWeight::Bold) markers += 's';
         if (r.style.italic) markers += 'i';
         if (r.style.monospace) markers += 'c';
         if (r.strikethrough) markers += 'x';
@@ -77,7 +77,7 @@ TEST(Markdown, InlineMarkersToTextAndRuns) {
 
 TEST(Markdown, RunsCarryTheLabelFontAndOnlyTheirMarkersAttributes) {
     TextStyle font;
-    font.font = TextStyle::kCustomFamily;
+    font.font = TextStyleKind::CustomFamily;
     font.custom_size = 15;
     font.family = "Lexend";
     font.scale = 2;            // not the label's font: left out
@@ -86,7 +86,7 @@ TEST(Markdown, RunsCarryTheLabelFontAndOnlyTheirMarkersAttributes) {
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->runs.size(), 3u);
     for (const TextRun& run : parsed->runs) {
-        EXPECT_EQ(run.style.font, TextStyle::kCustomFamily);
+        EXPECT_EQ(run.style.font, TextStyleKind::CustomFamily);
         EXPECT_EQ(run.style.custom_size, 15);
         EXPECT_EQ(run.style.family, "Lexend");
         EXPECT_EQ(run.style.scale, 1);
@@ -100,9 +100,9 @@ TEST(Markdown, RunsCarryTheLabelFontAndOnlyTheirMarkersAttributes) {
     EXPECT_EQ(link.link, "u");
     ASSERT_TRUE(link.underline);
     EXPECT_FALSE(link.underline->color);
-    EXPECT_EQ(link.underline->style, 0);
+    EXPECT_EQ(link.underline->style, UnderlineStyle::Single);
     EXPECT_EQ(link.foreground, Color::role(ThemeRole::AccentText));
-    EXPECT_EQ(link.style.weight, qel_draw::canvas::kWeightUnset);
+    EXPECT_EQ(link.style.weight, qel_draw::canvas::FontWeight::Unset);
     const TextRun& strike = parsed->runs[2];
     ASSERT_TRUE(strike.strikethrough);
     EXPECT_FALSE(strike.strikethrough->color);

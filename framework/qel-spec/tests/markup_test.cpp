@@ -43,14 +43,14 @@ TEST(PangoMarkup, SimpleStylesUseShortTags) {
     EXPECT_EQ(pango_markup("Hello world", {italic}, 12), "<i>Hello</i> world");
 
     TextRun medium = run(0, 1);
-    medium.style.weight = 4;
+    medium.style.weight = qel_draw::canvas::FontWeight::Medium;
     TextRun semibold = run(2, 3);
-    semibold.style.weight = 5;
+    semibold.style.weight = qel_draw::canvas::FontWeight::SemiBold;
     EXPECT_EQ(pango_markup("a b", {medium, semibold}, 12), "a <b>b</b>");
 
     TextRun all = run(1, 2);
     all.link = "https://x.example/?a=1&b=\"2\"";
-    all.style.weight = 8;
+    all.style.weight = qel_draw::canvas::FontWeight::Black;
     all.style.italic = true;
     all.underline = Underline{};
     all.strikethrough = Strikethrough{};
@@ -66,7 +66,7 @@ TEST(PangoMarkup, SpanAttributesInTheirOrder) {
     r.style.scale = 1.5;
     r.style.tabular_numbers = true;
     r.style.small_caps = true;
-    r.underline = Underline{Color::literal({0, 0, 1, 1}), 3};
+    r.underline = Underline{Color::literal({0, 0, 1, 1}), UnderlineStyle::Error};
     r.strikethrough = Strikethrough{std::nullopt, 1};
     EXPECT_EQ(pango_markup("abc", {r}, 12),
               "<span foreground=\"#ff7f00\" background=\"#00ff00\" font_family=\"monospace\" size=\"18432\" "
@@ -76,13 +76,13 @@ TEST(PangoMarkup, SpanAttributesInTheirOrder) {
 
 TEST(PangoMarkup, UnderlineStyleWithoutColourMovesIntoTheSpan) {
     TextRun r = run(0, 1);
-    r.underline = Underline{std::nullopt, 1};
+    r.underline = Underline{std::nullopt, UnderlineStyle::Double};
     EXPECT_EQ(pango_markup("a", {r}, 12), "<span underline=\"double\">a</span>");
 }
 
 TEST(PangoMarkup, SizesUseTheBaseOrTheCustomSize) {
     TextRun custom = run(0, 1);
-    custom.style.font = TextStyle::kCustomSize;
+    custom.style.font = TextStyleKind::CustomSize;
     custom.style.custom_size = 20;
     custom.style.scale = 0.5;
     EXPECT_EQ(pango_markup("a", {custom}, 12), "<span size=\"10240\">a</span>");
@@ -120,16 +120,18 @@ TEST(FontFunctions, WeightClassesFaceNamesAndFeatures) {
     };
     for (const Case& c : std::vector<Case>{{0, 0}, {100, 0}, {149, 0}, {150, 1}, {400, 3}, {649, 5}, {650, 6},
                                            {900, 8}, {1000, 8}, {65535, 8}}) {
-        EXPECT_EQ(font_weight_class(c.weight), c.index) << c.weight;
+        EXPECT_EQ(qel_draw::canvas::weight_index(font_weight_class(c.weight)), c.index) << c.weight;
     }
-    EXPECT_EQ(font_face_name(0, false), "Ultra Light");
-    EXPECT_EQ(font_face_name(1, false), "Thin");
-    EXPECT_EQ(font_face_name(5, true), "Semibold Italic");
-    EXPECT_EQ(font_face_name(8, false), "Black");
+    using qel_draw::canvas::FontWeight;
+    EXPECT_EQ(font_face_name(FontWeight::Thin, false), "Thin");
+    EXPECT_EQ(font_face_name(FontWeight::ExtraLight, false), "Ultra Light");
+    EXPECT_EQ(font_face_name(FontWeight::ExtraBold, false), "Ultra Bold");
+    EXPECT_EQ(font_face_name(FontWeight::SemiBold, true), "Semibold Italic");
+    EXPECT_EQ(font_face_name(FontWeight::Black, false), "Black");
 
     TextStyle style;
     EXPECT_FALSE(style.css_weight());
-    style.weight = 6;
+    style.weight = FontWeight::Bold;
     EXPECT_EQ(style.css_weight(), 700);
     style.old_style_numbers = true;
     style.tabular_numbers = true;

@@ -12,10 +12,10 @@ namespace {
 constexpr std::size_t kMaxLinkDepth = 16;
 }
 
-qel_core::Rgba RecordingTree::role_color(std::uint8_t role) {
+qel_core::Rgba RecordingTree::role_color(qel_core::ThemeRole role) {
     if (role_colours) return role_colours(role);
     double level = dark == 1 ? 0.1 : 0.9;
-    return qel_core::Rgba{level, level, level + role / 100.0, 1};
+    return qel_core::Rgba{level, level, level + static_cast<std::uint8_t>(role) / 100.0, 1};
 }
 
 void RecordingTree::add_event_handler(NodeId element, tree::EventHandler handler) {
@@ -218,7 +218,7 @@ void RecordingTree::set_accessibility(NodeId element, qel_core::Accessibility re
     if (RecordedElement* recorded = live(element)) recorded->accessibility.merge(record);
 }
 
-void RecordingTree::announce(std::string text, std::uint8_t) { announcements.push_back(std::move(text)); }
+void RecordingTree::announce(std::string text, tree::AnnouncePriority) { announcements.push_back(std::move(text)); }
 
 void RecordingTree::set_focusable(NodeId element, bool focusable) {
     if (!native_host(element)) {

@@ -151,7 +151,7 @@ GtkWidget* build_label(const leaves::LabelProps& props, std::uint64_t node) {
     GtkWidget* label = gtk_label_new(props.text.c_str());
     // Labels never take pointer input themselves, so picking passes through them.
     gtk_widget_set_can_target(label, FALSE);
-    const Alignment alignment = alignment_of(props.alignment);
+    const Alignment alignment = alignment_of(static_cast<std::uint8_t>(props.alignment));
     gtk_label_set_xalign(GTK_LABEL(label), alignment.xalign);
     gtk_label_set_justify(GTK_LABEL(label), alignment.justify);
     gtk_label_set_yalign(GTK_LABEL(label), 0.0F);

@@ -20,7 +20,7 @@ namespace {
 // Points of the named text styles 0..10.
 constexpr double kStylePoints[] = {26, 22, 17, 15, 13, 11, 13, 12, 10, 10, 10};
 // The headline style (4) is semibold; every other style is regular.
-constexpr std::uint8_t kHeadlineStyle = 4;
+constexpr qel_spec::TextStyleKind kHeadlineStyle = qel_spec::TextStyleKind::Emphasis;
 
 using AttrList = qel::CHandle<PangoAttrList, &pango_attr_list_unref>;
 
@@ -64,7 +64,9 @@ PangoEllipsizeMode ellipsize_of(std::uint8_t truncation) {
 }  // namespace
 
 double text_style_points(const qel_spec::TextStyle& style) {
-    if (style.font < std::size(kStylePoints)) return kStylePoints[style.font];
+    if (const auto index = static_cast<std::size_t>(style.font); index < std::size(kStylePoints)) {
+        return kStylePoints[index];
+    }
     return style.custom_size;
 }
 
@@ -80,7 +82,7 @@ int pango_weight_of(const qel_spec::TextStyle& style) {
 
 std::optional<std::string> label_family(const qel_spec::TextStyle& style) {
     if (style.monospace) return std::string("monospace");
-    if (style.font == qel_spec::TextStyle::kCustomFamily && style.family) return style.family;
+    if (style.font == qel_spec::TextStyleKind::CustomFamily && style.family) return style.family;
     return std::nullopt;
 }
 
@@ -193,7 +195,7 @@ std::shared_ptr<LabelState> label_state_for(GtkWidget* label) {
     ToolkitState& state = toolkit_state();
     if (std::optional<std::shared_ptr<LabelState>> found = state.label_styles.get(label); found && *found) return *found;
     auto fresh = std::make_shared<LabelState>();
-    fresh->style.font = 6;
+    fresh->style.font = qel_spec::TextStyleKind::Body;
     fresh->widget.set(label);
     (void)state.label_styles.insert(label, fresh);
     return fresh;

@@ -167,7 +167,7 @@ std::pair<double, double> measure_view(GtkToolkit& toolkit, GtkWidget* view, std
     return {static_cast<double>(width), static_cast<double>(height)};
 }
 
-std::uint8_t weight_class_of(int pango_weight) {
+qel_draw::canvas::FontWeight weight_class_of(int pango_weight) {
     return qel_spec::font_weight_class(static_cast<std::uint16_t>(std::clamp(pango_weight, 100, 900)));
 }
 
@@ -184,12 +184,12 @@ std::vector<FontFamilyRecord> font_families() {
         pango_font_family_list_faces(families[i], &faces, &face_count);
         for (int j = 0; j < face_count; ++j) {
             FontDescription described(pango_font_face_describe(faces[j]));
-            const std::uint8_t weight = weight_class_of(pango_font_description_get_weight(described.get()));
+            const qel_draw::canvas::FontWeight weight = weight_class_of(pango_font_description_get_weight(described.get()));
             const bool italic = pango_font_description_get_style(described.get()) != PANGO_STYLE_NORMAL;
             std::string name = pango_font_face_get_face_name(faces[j]) != nullptr ? pango_font_face_get_face_name(faces[j])
                                                                                   : "";
             if (name.empty()) name = qel_spec::font_face_name(weight, italic);
-            record.faces.push_back(FontFace{std::move(name), italic, weight});
+            record.faces.push_back(FontFace{std::move(name), italic, qel_draw::canvas::weight_index(weight)});
         }
         g_free(faces);
         out.push_back(std::move(record));

@@ -75,11 +75,11 @@ GVariant* serialised_icon(const qel_core::menu::MenuIcon& icon) {
 void add_command_action(GActionMap* actions, const MenuAction& item) {
     const std::string name = action_name(item.command);
     GSimpleAction* action = nullptr;
-    if (item.check_state == qel_core::menu::kNoCheck) {
+    if (item.check_state == qel_core::menu::CheckState::None) {
         action = g_simple_action_new(name.c_str(), nullptr);
     } else {
         action = g_simple_action_new_stateful(name.c_str(), nullptr,
-                                              g_variant_new_boolean(item.check_state == qel_core::menu::kCheckOn));
+                                              g_variant_new_boolean(item.check_state == qel_core::menu::CheckState::On));
         // The mark changes only when the core sends a new menu.
         connect_guarded<void(GSimpleAction*, GVariant*)>(action, "change-state", [](GSimpleAction*, GVariant*) {});
     }

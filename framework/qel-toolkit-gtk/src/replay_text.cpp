@@ -112,7 +112,8 @@ FontDescription font_description(const CanvasTextStyle& style, double size) {
     }
     PangoWeight weight = PANGO_WEIGHT_NORMAL;
     if (style.weight > 0) {
-        weight = kClassWeights[qel_spec::font_weight_class(qel::saturating_cast<std::uint16_t>(style.weight))];
+        weight = kClassWeights[qel_draw::canvas::weight_index(
+            qel_spec::font_weight_class(qel::saturating_cast<std::uint16_t>(style.weight)))];
     }
     pango_font_description_set_weight(description.get(), weight);
     pango_font_description_set_style(description.get(), style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);

@@ -48,9 +48,9 @@ std::string env_icon_name() {
     return name != nullptr ? name : "";
 }
 
-platform_tray::Toggle toggle_of(std::uint8_t check_state) {
-    if (check_state == qel_core::menu::kCheckOn) return platform_tray::Toggle::Checked;
-    if (check_state == qel_core::menu::kCheckOff) return platform_tray::Toggle::Unchecked;
+platform_tray::Toggle toggle_of(qel_core::menu::CheckState check_state) {
+    if (check_state == qel_core::menu::CheckState::On) return platform_tray::Toggle::Checked;
+    if (check_state == qel_core::menu::CheckState::Off) return platform_tray::Toggle::Unchecked;
     return platform_tray::Toggle::None;
 }
 

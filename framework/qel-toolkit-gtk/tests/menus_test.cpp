@@ -63,7 +63,7 @@ std::string attribute(GMenuModel* model, int index, const char* name) {
 TEST(MenuModel, SectionsSkipEmptyRunsAndStandardItemsUseGtkActions) {
     using qel_core::menu::StandardAction;
     MenuItem check = command("Sound", 4);
-    check.action()->check_state = qel_core::menu::kCheckOn;
+    check.action()->check_state = qel_core::menu::CheckState::On;
     MenuItem disabled = command("Later", 6);
     disabled.action()->enabled = false;
     const std::vector<MenuItem> items{
@@ -105,7 +105,7 @@ TEST(MenuModel, ActivatingAnItemReportsItsCommandAndLeavesTheCheckMark) {
     std::vector<std::pair<std::uint64_t, qel_core::NativeEvent>> events;
     set_event_sink([&](std::uint64_t target, qel_core::NativeEvent e) { events.emplace_back(target, std::move(e)); });
     MenuItem check = command("Sound", 12);
-    check.action()->check_state = qel_core::menu::kCheckOn;
+    check.action()->check_state = qel_core::menu::CheckState::On;
     ObjectRef group = ObjectRef::adopt(g_simple_action_group_new());
     ObjectRef model = build_menu_model({submenu_of(check)}, G_ACTION_MAP(group.get()));
     g_action_group_activate_action(group.as<GActionGroup>(), "a12", nullptr);

@@ -34,7 +34,7 @@ TEST(LoweredLists, ShapesPolygonsAndPaths) {
     dashed.dashes = {6, 6};
     canvas::StrokeStyle round;
     round.width = 8;
-    round.cap = 1;
+    round.cap = canvas::LineCap::Round;
     canvas::Path squares = canvas::Path{}
                                .move_to(110, 10)
                                .line_to(190, 10)
@@ -46,7 +46,7 @@ TEST(LoweredLists, ShapesPolygonsAndPaths) {
                                .line_to(170, 70)
                                .cubic_to(160, 70, 140, 70, 130, 70)
                                .close();
-    squares.fill_rule = 1;
+    squares.fill_rule = canvas::FillRule::EvenOdd;
     Canvas target(200, 200);
     draw(target, {
                      canvas::Fill{canvas::Shape::rect(10, 10, 30, 30), kRedRgba},
@@ -74,7 +74,7 @@ TEST(LoweredLists, GradientsAndRepeats) {
         {{0, canvas::Color::literal(kRedRgba)}, {1, canvas::Color::literal(kBlueRgba)}}, 0, 0, 1, 0};
     canvas::StrokeStyle ring;
     ring.width = 2;
-    ring.join = 1;
+    ring.join = canvas::LineJoin::Round;
     Canvas target(200, 100);
     draw(target, {
                      canvas::Fill{canvas::Shape::rect(0, 0, 200, 20), across},
@@ -107,7 +107,7 @@ TEST(LoweredLists, ClipsTransformsShadowsAndBlend) {
                      canvas::Shadow{canvas::Color::literal({0, 0, 0, 1}), 0, 5, 5},
                      canvas::Fill{canvas::Shape::rect(10, 10, 10, 10), kGreenRgba},
                      canvas::Restore{},
-                     canvas::Blend{1},
+                     canvas::Blend{canvas::BlendMode::Multiply},
                      canvas::Fill{canvas::Shape::rect(0, 0, 100, 100), canvas::Rgba{0, 1, 1, 1}},
                  });
     EXPECT_EQ(target.at(3, 3), (testing::Pixel{255, 0, 255, 255}));  // multiplied with nothing: unchanged
@@ -119,19 +119,20 @@ TEST(LoweredLists, ClipsTransformsShadowsAndBlend) {
 }
 
 TEST(LoweredLists, TextWithAFontStyleAndAlignment) {
-    auto ink = [](std::uint8_t weight, bool italic) {
+    auto ink = [](canvas::FontWeight weight, bool italic) {
         Canvas target(240, 100);
-        canvas::DrawText text{"Lowered", std::string("DejaVu Sans"), italic, weight, 120, 50, 24, kBlueRgba, 1, 2};
+        canvas::DrawText text{"Lowered", std::string("DejaVu Sans"), italic, weight, 120, 50, 24, kBlueRgba,
+                              canvas::HorizontalTextAlignment::Center, canvas::VerticalTextAlignment::Baseline};
         draw(target, {text});
         return std::pair{target.ink_extent(), target.inked()};
     };
-    auto [plain_extent, plain_ink] = ink(canvas::kWeightUnset, false);
-    auto [bold_extent, bold_ink] = ink(6, false);
+    auto [plain_extent, plain_ink] = ink(canvas::FontWeight::Unset, false);
+    auto [bold_extent, bold_ink] = ink(canvas::FontWeight::Bold, false);
     EXPECT_NEAR((plain_extent.x0 + plain_extent.x1) / 2.0, 120, 2);
     EXPECT_NEAR(plain_extent.y1, 50, 1);
     EXPECT_GT(bold_ink, plain_ink + 50);
     EXPECT_NEAR((bold_extent.x0 + bold_extent.x1) / 2.0, 120, 2);
-    auto [italic_extent, italic_ink] = ink(canvas::kWeightUnset, true);
+    auto [italic_extent, italic_ink] = ink(canvas::FontWeight::Unset, true);
     EXPECT_NE(italic_extent.x1 - italic_extent.x0, 0);
     EXPECT_GT(italic_ink, 0);
 }

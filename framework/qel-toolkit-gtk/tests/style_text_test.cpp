@@ -117,15 +117,15 @@ TEST(LabelStyle, WeightsFollowCss) {
     };
     for (const Case& c : cases) {
         qel_spec::TextStyle style;
-        style.font = c.font;
-        style.weight = c.weight;
+        style.font = static_cast<qel_spec::TextStyleKind>(c.font);
+        style.weight = static_cast<qel_draw::canvas::FontWeight>(c.weight);
         EXPECT_EQ(pango_weight_of(style), c.pango) << int(c.font) << "/" << int(c.weight);
     }
 }
 
 TEST(LabelStyle, SizesSpacingAndLineHeight) {
     qel_spec::TextStyle body;
-    body.font = 6;
+    body.font = qel_spec::TextStyleKind::Body;
     EXPECT_DOUBLE_EQ(font_pixel_size(body, 144), 26);
     body.scale = 0;
     EXPECT_DOUBLE_EQ(base_font_size(body), 1);
@@ -137,7 +137,7 @@ TEST(LabelStyle, SizesSpacingAndLineHeight) {
 
 TEST(LabelStyle, MarkupEscapesTheFamilyAndWritesColour) {
     LabelState state;
-    state.style.font = qel_spec::TextStyle::kCustomFamily;
+    state.style.font = qel_spec::TextStyleKind::CustomFamily;
     state.style.custom_size = 10;
     state.style.family = "Evil\" <b>Sans";
     state.colour = Color::literal({1, 0, 0, 0.5});
@@ -171,9 +171,9 @@ TEST(SmallRules, TextScaleFrameMovesAndWeightClasses) {
     EXPECT_DOUBLE_EQ(text_scale_from_xft_dpi(-1), 1.0);
     EXPECT_FALSE(frame_moves({0, 0, 10, 10}, {0.2, 0.2, 10.2, 9.8}));
     EXPECT_TRUE(frame_moves({0, 0, 10, 10}, {0.3, 0, 10, 10}));
-    EXPECT_EQ(weight_class_of(PANGO_WEIGHT_BOOK), 3);
-    EXPECT_EQ(weight_class_of(PANGO_WEIGHT_ULTRAHEAVY), 8);
-    EXPECT_EQ(weight_class_of(150), 1);
+    EXPECT_EQ(weight_class_of(PANGO_WEIGHT_BOOK), qel_draw::canvas::FontWeight::Normal);
+    EXPECT_EQ(weight_class_of(PANGO_WEIGHT_ULTRAHEAVY), qel_draw::canvas::FontWeight::Black);
+    EXPECT_EQ(weight_class_of(150), qel_draw::canvas::FontWeight::ExtraLight);
 }
 
 }  // namespace

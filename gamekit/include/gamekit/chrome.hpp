@@ -44,8 +44,8 @@ void close_glyph(qel_pieces::canvas::Painter& painter, double width, double heig
 // The text centred, shrunk to the width, capped at 0.75 of the height, and not drawn at all when
 // that leaves a size below 10.
 void fitted_text(qel_pieces::canvas::Painter& painter, double width, double height, const LocalizedText& text,
-                 double size, Rgba colour, std::uint8_t weight);
-// The text centred at size 12 in weight index 3, shrunk to the width without a minimum.
+                 double size, Rgba colour, qel_pieces::canvas::FontWeight weight);
+// The text centred at size 12 in normal weight, shrunk to the width without a minimum.
 void caption_text(qel_pieces::canvas::Painter& painter, double width, double height, const LocalizedText& text,
                   Rgba colour);
 // The whole canvas in black at 0.72.
@@ -58,7 +58,7 @@ BoxedPiece section_label(LocalizedText text);
 // A label filling the row, then the caller's control; at most 300 wide.
 BoxedPiece setting_row(LocalizedText label, BoxedPiece control);
 // A fitted text (see `fitted_text`) on a canvas 1.5 × size high, with the text as its accessible label.
-BoxedPiece styled_text(LocalizedText text, std::uint8_t weight, Rgba colour, double size);
+BoxedPiece styled_text(LocalizedText text, qel_pieces::canvas::FontWeight weight, Rgba colour, double size);
 // A small caption in the contrast colour at 0.55, taken when the piece is built.
 BoxedPiece accent_caption(LocalizedText text);
 // The 44 × 44 round close button, id `close_game`; a tap leaves the game through the close-game hook.

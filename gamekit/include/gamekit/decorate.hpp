@@ -16,9 +16,11 @@
 #include "gamekit/screen_hooks.hpp"
 #include "qel_core/layout.hpp"
 #include "qel_localization_ui/localized.hpp"
+#include "qel_spec/markup.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/decorators.hpp"
+#include "qel_pieces/leaves.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
 
@@ -68,12 +70,12 @@ BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::la
 // An empty layout node of natural size: the place of an absent optional child.
 BoxedPiece empty_node();
 
-// How a label of the chrome looks: a size kind of the label piece, a weight index (255: the kind's
-// own), an alignment (0 leading, 1 centre), a literal colour, and whether the text wraps.
+// How a label of the chrome looks: a text style of the label piece, a weight (unset: the style's
+// own), an alignment, a literal colour, and whether the text wraps.
 struct LabelLook {
-    std::uint8_t kind = 0;
-    std::uint8_t weight = qel_pieces::canvas::kWeightUnset;
-    std::uint8_t alignment = 0;
+    qel_spec::TextStyleKind kind = qel_spec::TextStyleKind::Display;
+    qel_pieces::canvas::FontWeight weight = qel_pieces::canvas::FontWeight::Unset;
+    qel_pieces::leaves::TextAlignment alignment = qel_pieces::leaves::TextAlignment::Leading;
     Rgba colour{1, 1, 1, 1};
     bool wrap = false;
 };

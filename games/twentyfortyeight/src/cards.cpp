@@ -113,7 +113,7 @@ BoxedPiece won_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(text("tf_won_title"), kGold));
     rows.push_back(Decorated(gamekit::decorate::label(text("tf_won_message"),
-                                                      {.kind = 6, .alignment = 1, .colour = {1, 1, 1, 0.85}, .wrap = true}))
+                                                      {.kind = qel_spec::TextStyleKind::Body, .alignment = qel_pieces::leaves::TextAlignment::Center, .colour = {1, 1, 1, 0.85}, .wrap = true}))
                        .expand(Axis::Width)
                        .max_width(260)
                        .boxed());
@@ -136,7 +136,7 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
     // The game that just ended reached or set the best score; an empty game never counts.
     if (score > 0 && score >= best) {
         rows.push_back(Decorated(gamekit::decorate::label(gamekit::label_gk_new_high_score(),
-                                                          {.kind = 3, .weight = 6, .alignment = 1, .colour = kGold}))
+                                                          {.kind = qel_spec::TextStyleKind::Subheading, .weight = qel_draw::canvas::FontWeight::Bold, .alignment = qel_pieces::leaves::TextAlignment::Center, .colour = kGold}))
                            .element_id(id_of("tf_new_high_score"))
                            .boxed());
     }
@@ -148,9 +148,9 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
 
 BoxedPiece difficulty_row(const ScreenRef& screen, const DifficultyOption& option, Difficulty current) {
     std::vector<BoxedPiece> words;
-    words.push_back(gamekit::decorate::label(difficulty_name(option.difficulty), {.kind = 4, .colour = kWhite}));
+    words.push_back(gamekit::decorate::label(difficulty_name(option.difficulty), {.kind = qel_spec::TextStyleKind::Emphasis, .colour = kWhite}));
     words.push_back(gamekit::decorate::label(difficulty_detail(option.difficulty),
-                                             {.kind = 9, .colour = {1, 1, 1, 0.55}, .wrap = true}));
+                                             {.kind = qel_spec::TextStyleKind::Label, .colour = {1, 1, 1, 0.55}, .wrap = true}));
     std::vector<BoxedPiece> parts;
     parts.push_back(
         Decorated(gamekit::decorate::stack(containers::Axis::Vertical, 4, CrossAlignment::Start, std::move(words)))

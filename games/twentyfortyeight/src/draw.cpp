@@ -44,13 +44,13 @@ constexpr std::array<double, 4> kDigitSizes = {0.44, 0.38, 0.30, 0.24};
 constexpr Grid kHomeSample = {2, 0, 4, 0, 0, 8, 0, 2, 16, 0, 64, 0, 0, 128, 4, 2048};
 
 void centred_text(canvas::Painter& painter, const std::string& text, double x, double y, double size, Rgba colour,
-                  std::uint8_t weight) {
+                  canvas::FontWeight weight) {
     canvas::CanvasTextStyle style;
     style.weight = weight;
     style.color = canvas::Color::literal(colour);
     style.size = size;
-    style.horizontal_alignment = 1;
-    style.vertical_alignment = 1;
+    style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
+    style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
     canvas::draw_text(painter, text, style, x, y);
 }
 
@@ -134,7 +134,7 @@ void draw_tile(canvas::Painter& painter, std::uint32_t value, double x, double y
     std::string digits = std::to_string(value);
     double fraction = kDigitSizes[std::min<std::size_t>(digits.size(), kDigitSizes.size()) - 1];
     centred_text(painter, digits, x + cell / 2, y + cell / 2, cell * fraction, value < 5 ? kDarkText : kLightText,
-                 canvas::kWeightUnset);
+                 canvas::FontWeight::Unset);
 }
 
 void draw_board(const Game& game, canvas::Painter& painter, double width, double height) {
@@ -157,15 +157,15 @@ void draw_board(const Game& game, canvas::Painter& painter, double width, double
         canvas::fill(painter, canvas::Shape::rounded_rect(kBoardRadius, layout.x, layout.y, layout.side, layout.side),
                      kVeil);
         centred_text(painter, qel_localization_ui::resolve(text("tf_game_over")), centre_x,
-                     layout.y + layout.side / 2 - 12, 30, kDarkText, canvas::kWeightUnset);
+                     layout.y + layout.side / 2 - 12, 30, kDarkText, canvas::FontWeight::Unset);
     } else if (game.won) {
         centred_text(painter, qel_localization_ui::resolve(text("tf_keep_going")), centre_x,
-                     layout.y + layout.side + 28, 16, kKeepGoing, canvas::kWeightUnset);
+                     layout.y + layout.side + 28, 16, kKeepGoing, canvas::FontWeight::Unset);
     }
 }
 
 void draw_undo_button(canvas::Painter& painter, double width, double height, bool enabled, std::int32_t undos_left) {
-    constexpr std::uint8_t kBold = 6;
+    constexpr canvas::FontWeight kBold = canvas::FontWeight::Bold;
     canvas::fill(painter, canvas::Shape::rounded_rect(14, 0, 6, width, height - 12),
                  Rgba{kBoard.red, kBoard.green, kBoard.blue, enabled ? 0.35 : 0.18});
     centred_text(painter, qel_localization_ui::resolve(undo_label(undos_left)), width / 2, height / 2, 13,

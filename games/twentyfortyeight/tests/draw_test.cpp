@@ -109,9 +109,9 @@ TEST(Tiles, ColourAndNumberFollowTheValue) {
         EXPECT_EQ(number->color, c.text) << c.value;
         EXPECT_EQ(number->x, 60);
         EXPECT_EQ(number->y, 70);
-        EXPECT_EQ(number->weight, canvas::kWeightUnset);
-        EXPECT_EQ(number->horizontal_alignment, 1);
-        EXPECT_EQ(number->vertical_alignment, 1);
+        EXPECT_EQ(number->weight, canvas::FontWeight::Unset);
+        EXPECT_EQ(number->horizontal_alignment, canvas::HorizontalTextAlignment::Center);
+        EXPECT_EQ(number->vertical_alignment, canvas::VerticalTextAlignment::Middle);
     }
 }
 
@@ -209,7 +209,7 @@ TEST(UndoButton, DimmedWhenNoUndoCanBeTaken) {
             const auto* label = painter.commands[1].get_if<canvas::DrawText>();
             EXPECT_EQ(plain(label->text), enabled ? "Undo (3)" : "Undo (0)");
             EXPECT_EQ(label->color.alpha, enabled ? 1.0 : 0.4);
-            EXPECT_EQ(label->weight, 6);
+            EXPECT_EQ(label->weight, canvas::FontWeight::Bold);
         }
     });
 }

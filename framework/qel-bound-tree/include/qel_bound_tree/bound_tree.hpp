@@ -54,9 +54,9 @@ public:
     void remove_from_parent(NodeId element) override;
     bool contains(NodeId element) override;
     std::uint8_t is_dark() override;
-    Rgba role_color(std::uint8_t role) override;
+    Rgba role_color(ThemeRole role) override;
     bool animations_disabled() override;
-    void set_color_scheme(std::uint8_t scheme) override;
+    void set_color_scheme(ColorScheme scheme) override;
     void add_event_handler(NodeId element, EventHandler handler) override;
     std::vector<EventHandler> event_handlers(NodeId element) override;
     std::optional<NodeId> native_host(NodeId element) override;
@@ -116,7 +116,7 @@ public:
     void open_uri(std::string uri) override;
     void set_hit_slop(NodeId element, Insets insets) override;
     std::optional<Insets> hit_slop_of(NodeId element) override;
-    void set_drag_axis(NodeId element, std::uint8_t axis) override;
+    void set_drag_axis(NodeId element, gesture::DragAxis axis) override;
     void set_enabled(NodeId element, bool enabled) override;
     bool is_disabled(NodeId element) override;
     std::optional<NodeId> handler_ancestor(NodeId element, gesture::GestureKind kind) override;

@@ -37,7 +37,7 @@ bool reduce_motion_now();
 // True when `QEL_TEST_FAST` or `QEL_REDUCE_MOTION` is exactly "1"; read once per process.
 bool motion_override();
 
-void apply_color_scheme(std::uint8_t scheme);
+void apply_color_scheme(ColorScheme scheme);
 void refresh_appearance();
 void refresh_reduce_motion();
 void text_scale_changed();

@@ -19,8 +19,6 @@
 
 namespace qel_core::gesture {
 
-enum class DragAxis : std::uint8_t { Horizontal = 0, Vertical = 1, Free = 2 };
-
 struct Vec {
     double x = 0;
     double y = 0;
@@ -122,7 +120,7 @@ bool keeps_class(const GestureRecord& record, GestureKind gesture_class);
 // --- the per-thread records ---------------------------------------------------------------------
 
 void enable_kind(NodeId node, GestureKind kind, bool flag);
-void set_drag_axis(NodeId node, std::uint8_t axis);
+void set_drag_axis(NodeId node, DragAxis axis);
 void forget(NodeId node);
 Vec velocity(NodeId node, GestureKind kind);
 bool has_record(NodeId node);

@@ -1,5 +1,6 @@
 #pragma once
-// Gesture kinds, one byte, shared by the tree interface, the backend and the gesture state.
+// Gesture kinds and drag axes, one byte each, shared by the tree interface, the backend and the
+// gesture state.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,8 @@ enum class GestureKind : std::uint8_t {
     Rotate = 8,
     Pan = 9,
 };
+
+enum class DragAxis : std::uint8_t { Horizontal = 0, Vertical = 1, Free = 2 };
 
 // The gesture kind that handles an input event of this kind, for the pointer and touch events.
 constexpr std::optional<GestureKind> kind_for_event(EventKind kind) {

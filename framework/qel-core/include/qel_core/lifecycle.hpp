@@ -26,20 +26,20 @@ enum class Phase : std::uint8_t {
     DidExit = 8,
 };
 
-// "WillLaunch" ... "DidExit"; "Unknown" for other codes.
-std::string_view phase_name(std::uint8_t code);
+// "WillLaunch" ... "DidExit"; "Unknown" for a value past the named phases (a cast event code).
+std::string_view phase_name(Phase phase);
 
 using Handler = std::shared_ptr<const std::function<void()>>;
 
-void emit(std::uint8_t phase);
-void on_lifecycle(std::uint8_t phase, std::function<void()> handler);
-bool lifecycle_supported(std::uint8_t phase);
-void check_phase(std::uint8_t phase);
+void emit(Phase phase);
+void on_lifecycle(Phase phase, std::function<void()> handler);
+bool lifecycle_supported(Phase phase);
+void check_phase(Phase phase);
 void check_all_phases();
 // Delivers one phase to its handlers (the frame mode first for the phases that change it).
-void notify_handlers(std::uint8_t phase);
-std::vector<Handler> handlers_for(std::uint8_t phase);
-std::vector<std::uint8_t> phases();
+void notify_handlers(Phase phase);
+std::vector<Handler> handlers_for(Phase phase);
+std::vector<Phase> phases();
 
 void set_app_identity(std::string name, std::optional<std::string> version);
 void register_exit_handler();

@@ -71,10 +71,8 @@ std::string_view standard_action_name(std::uint8_t code);
 enum class StandardMenu : std::uint8_t { File = 0, Edit = 1, View = 2, Extra = 3, Window = 4, Help = 5 };
 inline constexpr std::uint8_t kNotStandardMenu = 255;
 
-// Check state of an action item.
-inline constexpr std::uint8_t kCheckOff = 0;
-inline constexpr std::uint8_t kCheckOn = 1;
-inline constexpr std::uint8_t kNoCheck = 2;
+// Check state of an action item: unchecked, checked, or not a checkable item at all.
+enum class CheckState : std::uint8_t { Off = 0, On = 1, None = 2 };
 
 struct MenuItem;
 
@@ -86,7 +84,7 @@ struct MenuAction {
     MenuIcon icon;
     CommandId command = 0;
     bool enabled = true;
-    std::uint8_t check_state = kNoCheck;
+    CheckState check_state = CheckState::None;
     std::uint8_t standard_action = kNoStandardAction;
     friend bool operator==(const MenuAction&, const MenuAction&) = default;
 };

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "qel_core/gesture_kind.hpp"
+#include "qel_core/lifecycle.hpp"
 #include "qel_core/list_records.hpp"
 #include "qel_core/toolbar_items.hpp"
 #include "qel_core/tree_records.hpp"
+#include "qel_core/window_state.hpp"
 #include "qel_reactive/runtime.hpp"
 
 namespace qel_core::tree {
@@ -35,9 +37,9 @@ public:
     /* 9 */ virtual void remove_from_parent(NodeId /*element*/) {}
     /* 10 */ virtual bool contains(NodeId element) = 0;
     /* 11 */ virtual std::uint8_t is_dark() { return 0; }
-    /* 12 */ virtual Rgba role_color(std::uint8_t /*role*/) { return {}; }
+    /* 12 */ virtual Rgba role_color(ThemeRole /*role*/) { return {}; }
     /* 13 */ virtual bool animations_disabled() { return false; }
-    /* 14 */ virtual void set_color_scheme(std::uint8_t /*scheme*/) {}
+    /* 14 */ virtual void set_color_scheme(ColorScheme /*scheme*/) {}
     /* 15 */ virtual void set_launcher_badge(std::optional<std::uint32_t> /*count*/) {}
     /* 16 */ virtual void add_event_handler(NodeId /*element*/, EventHandler /*handler*/) {}
     /* 17 */ virtual std::vector<EventHandler> event_handlers(NodeId /*element*/) { return {}; }
@@ -59,7 +61,7 @@ public:
     /* 31 */ virtual void dismiss_popover(NodeId /*anchor*/, NodeId /*content*/) {}
     /* 32 */ virtual void show_toast(NodeId /*element*/, std::string /*text*/) {}
     /* 33 */ virtual void set_accessibility(NodeId /*element*/, Accessibility /*record*/) {}
-    /* 34 */ virtual void announce(std::string /*text*/, std::uint8_t /*priority*/) {}
+    /* 34 */ virtual void announce(std::string /*text*/, AnnouncePriority /*priority*/) {}
     /* 35 */ virtual void enable_gesture(NodeId /*element*/, gesture::GestureKind /*kind*/, bool /*flag*/) {}
     /* 36 */ virtual void focus_element(NodeId /*element*/, std::uint8_t /*flag*/) {}
     /* 37 */ virtual void set_focusable(NodeId /*element*/, bool /*focusable*/) {}
@@ -101,7 +103,7 @@ public:
     /* 73 */ virtual std::optional<Rect> element_frame(NodeId /*element*/) { return std::nullopt; }
     /* 74 */ virtual std::optional<NativeSnapshot> native_snapshot(NodeId /*element*/) { return std::nullopt; }
     /* 75 */ virtual std::optional<AccessibilitySnapshot> accessibility_snapshot(NodeId /*element*/) { return std::nullopt; }
-    /* 76 */ virtual std::uint8_t visibility(NodeId /*element*/) { return 2; }
+    /* 76 */ virtual Visibility visibility(NodeId /*element*/) { return Visibility::Detached; }
     /* 77 */ virtual std::optional<ViewBounds> view_bounds(NodeId /*element*/) { return std::nullopt; }
     /* 78 */ virtual std::vector<NodeId> all_elements() { return {}; }
     /* 79 */ virtual std::optional<NodeId> find_by_id(std::string /*id*/) { return std::nullopt; }
@@ -136,7 +138,7 @@ public:
     /* 108 */ virtual void quit() {}
     /* 109 */ virtual void present_window(NodeId /*element*/) {}
     /* 110 */ virtual void set_window_title(NodeId /*element*/, std::string /*title*/) {}
-    /* 111 */ virtual void set_window_state(NodeId /*element*/, std::uint8_t /*state*/) {}
+    /* 111 */ virtual void set_window_state(NodeId /*element*/, windows::WindowState /*state*/) {}
     /* 112 */ virtual void set_app_menu(std::vector<menu::MenuItem> /*items*/) {}
     /* 113 */ virtual void set_status_item(std::optional<AnyValue> /*item*/) {}
     /* 114 */ virtual void set_launcher_progress(std::optional<double> /*progress*/) {}
@@ -149,7 +151,10 @@ public:
     /* 121 */ virtual std::uint8_t supports(std::uint8_t /*feature*/) { return 2; }
     /* 122 */ virtual void enable_pull_to_refresh(NodeId /*element*/, std::uint64_t /*token*/) {}
     /* 123 */ virtual void set_visible(NodeId /*element*/, bool /*visible*/) {}
-    /* 124 */ virtual bool lifecycle_request_allowed(std::uint8_t code) { return code != 4 && code != 5 && code != 6; }
+    /* 124 */ virtual bool lifecycle_request_allowed(lifecycle::Phase phase) {
+        return phase != lifecycle::Phase::WillEnterForeground && phase != lifecycle::Phase::DidEnterBackground &&
+               phase != lifecycle::Phase::DidReceiveMemoryWarning;
+    }
     /* 125 */ virtual void present_alert(std::uint64_t /*alert_id*/, AnyValue /*alert*/) {}
     /* 126 */ virtual void dismiss_alert(std::uint64_t /*alert_id*/) {}
     /* 127 */ virtual void open_uri(std::string /*uri*/) {}
@@ -187,7 +192,7 @@ public:
     /* 152 */ virtual std::uint8_t primary_pointer_kind() { return 1; }
     /* 153 */ virtual void set_hit_slop(NodeId /*element*/, Insets /*insets*/) {}
     /* 154 */ virtual std::optional<Insets> hit_slop_of(NodeId /*element*/) { return std::nullopt; }
-    /* 155 */ virtual void set_drag_axis(NodeId /*element*/, std::uint8_t /*axis*/) {}
+    /* 155 */ virtual void set_drag_axis(NodeId /*element*/, gesture::DragAxis /*axis*/) {}
     /* 156 */ virtual void set_enabled(NodeId /*element*/, bool /*enabled*/) {}
     /* 157 */ virtual bool is_disabled(NodeId /*element*/) { return false; }
     /* 158 */ virtual std::optional<NativeSnapshot> control_snapshot(NodeId /*element*/) { return std::nullopt; }

@@ -48,6 +48,12 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
+// How urgently assistive technology reads an announcement.
+enum class AnnouncePriority : std::uint8_t { Medium = 0, High = 1 };
+
+// Whether an element's native view shows: not drawn, drawn, or not (yet) in a window at all.
+enum class Visibility : std::uint8_t { Hidden = 0, Drawn = 1, Detached = 2 };
+
 struct Insets {
     double top = 0;
     double leading = 0;

@@ -3,6 +3,8 @@
 // uses: colours and the theme built from the tree's role colours, text styles and metrics, and the
 // accessibility record of an element.
 
+#include <cstdint>
+
 #include "qel_draw/color.hpp"
 #include "qel_spec/app.hpp"
 #include "qel_spec/color.hpp"
@@ -15,6 +17,10 @@ using qel_spec::Rgba;
 using qel_spec::TextMetrics;
 using qel_spec::TextStyle;
 using qel_spec::Theme;
+using qel_draw::canvas::ThemeRole;
 using qel_draw::canvas::kThemeRoleCount;
+
+// The application's colour scheme: forced light or dark, or following the desktop.
+enum class ColorScheme : std::uint8_t { Light = 0, Dark = 1, System = 2 };
 
 }  // namespace qel_core

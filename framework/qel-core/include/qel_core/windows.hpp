@@ -16,12 +16,11 @@
 #include "qel_core/node_id.hpp"
 #include "qel_core/native_event.hpp"
 #include "qel_core/tree_records.hpp"
+#include "qel_core/window_state.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_spec/app.hpp"
 
 namespace qel_core::windows {
-
-enum class WindowState : std::uint8_t { Normal = 0, Minimized = 1, Maximized = 2, FullScreen = 3 };
 
 // Builds a window's content under the given parent node.
 using ContentBuilder = std::shared_ptr<const std::function<void(NodeId)>>;

@@ -79,6 +79,9 @@ struct Rect {
     friend bool operator==(const Rect& a, const Rect& b);
 };
 
+// How a path's inside is decided; the lowered list carries the even-odd flag as 1 or 0.
+enum class FillRule : std::uint8_t { NonZero = 0, EvenOdd = 1 };
+
 struct PathEl {
     enum class Kind : std::uint8_t { MoveTo = 0, LineTo = 1, QuadTo = 2, CubicTo = 3, Close = 4 };
 
@@ -93,9 +96,9 @@ struct PathEl {
 
 struct Path {
     std::vector<PathEl> elements;
-    std::uint8_t fill_rule = 0;  // 0 non-zero winding, anything else even-odd
+    FillRule fill_rule = FillRule::NonZero;  // any value but NonZero fills even-odd
 
-    bool even_odd() const { return fill_rule != 0; }
+    bool even_odd() const { return fill_rule != FillRule::NonZero; }
 
     // Builders take the path by value and return it, so calls chain.
     Path move_to(double x, double y) &&;
@@ -152,13 +155,34 @@ struct Shape {
 
 // Styles -----------------------------------------------------------------------------------------
 
+// The numbers of the line ends, corners, text anchors and blend modes are those the lowered list
+// carries.
+enum class LineCap : std::uint8_t { Butt = 0, Round = 1, Square = 2 };
+enum class LineJoin : std::uint8_t { Miter = 0, Round = 1, Bevel = 2 };
+// Where the text's x is: shifted left by nothing, half or all of the text's width.
+enum class HorizontalTextAlignment : std::uint8_t { Start = 0, Center = 1, End = 2 };
+// Where the text's y is.
+enum class VerticalTextAlignment : std::uint8_t { Top = 0, Middle = 1, Baseline = 2, Bottom = 3 };
+// How what follows combines with what the list drew before; values above 7 pass through to the
+// backend, which draws them as Normal.
+enum class BlendMode : std::uint8_t {
+    Normal = 0,
+    Multiply = 1,
+    Screen = 2,
+    Overlay = 3,
+    Darken = 4,
+    Lighten = 5,
+    Add = 6,
+    DestinationOut = 7,
+};
+
 struct StrokeStyle {
     std::vector<double> dashes;  // empty: solid
     double width = 1;
     double miter_limit = 10;
     double dash_offset = 0;
-    std::uint8_t cap = 0;   // 0 butt, 1 round, 2 square
-    std::uint8_t join = 0;  // 0 miter, 1 round, 2 bevel
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Miter;
 
     // Solid, miter limit exactly 10, butt cap and miter join: the replay's own default.
     bool is_neutral() const;
@@ -168,11 +192,11 @@ struct StrokeStyle {
 struct CanvasTextStyle {
     std::optional<std::string> family;
     bool italic = false;
-    std::uint8_t weight = kWeightUnset;  // 0..8 for CSS weights 100..900
+    FontWeight weight = FontWeight::Unset;
     Color color;
     double size = 12;
-    std::uint8_t horizontal_alignment = 0;  // 0 start, 1 centre, 2 end
-    std::uint8_t vertical_alignment = 0;    // 0 top, 1 middle, 2 baseline, 3 bottom
+    HorizontalTextAlignment horizontal_alignment = HorizontalTextAlignment::Start;
+    VerticalTextAlignment vertical_alignment = VerticalTextAlignment::Top;
     friend bool operator==(const CanvasTextStyle& a, const CanvasTextStyle& b);
 };
 
@@ -193,12 +217,12 @@ struct DrawText {
     std::string text;
     std::optional<std::string> family;
     bool italic = false;
-    std::uint8_t weight = kWeightUnset;
+    FontWeight weight = FontWeight::Unset;
     double x = 0, y = 0;
     double size = 12;
     Rgba color;  // already resolved
-    std::uint8_t horizontal_alignment = 0;
-    std::uint8_t vertical_alignment = 0;
+    HorizontalTextAlignment horizontal_alignment = HorizontalTextAlignment::Start;
+    VerticalTextAlignment vertical_alignment = VerticalTextAlignment::Top;
     friend bool operator==(const DrawText& a, const DrawText& b);
 };
 struct Repeat {
@@ -226,7 +250,7 @@ struct Shadow {
     friend bool operator==(const Shadow& a, const Shadow& b);
 };
 struct Blend {
-    std::uint8_t mode = 0;
+    BlendMode mode = BlendMode::Normal;
     friend bool operator==(const Blend&, const Blend&) = default;
 };
 struct Save {

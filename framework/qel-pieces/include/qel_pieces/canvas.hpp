@@ -59,7 +59,7 @@ void transform(Painter& painter, double a, double b, double c, double d, double 
 // No colour turns shadows off for what follows. The colour stays unresolved: the backend resolves
 // it when it draws.
 void shadow(Painter& painter, std::optional<Color> color, double blur, double dx, double dy);
-void blend(Painter& painter, std::uint8_t mode);
+void blend(Painter& painter, BlendMode mode);
 
 // The canvas piece.
 using DrawFunction = std::function<void(Painter&, double width, double height)>;

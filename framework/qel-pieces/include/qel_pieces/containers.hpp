@@ -48,29 +48,27 @@ NodeId mount_container(const NodeId& parent, const char* kind, qel_core::layout:
     return element;
 }
 
-// Mode 0 is a plain stack; 1 and 2 a wrap container with that arrangement; anything larger a
-// stack inside a vertical scroll.
-inline constexpr std::uint8_t kStackPlain = 0;
-inline constexpr std::uint8_t kStackScrolling = 3;
+// How a wrap container sizes its items: each its own size, or every one the size of the largest.
+enum class WrapArrangement : std::uint8_t { Natural = 1, Uniform = 2 };
+
+// A plain stack; a wrap container with the natural or uniform arrangement; or a stack inside a
+// vertical scroll (as is any value past Scrolling).
+enum class StackMode : std::uint8_t { Plain = 0, WrapNatural = 1, WrapUniform = 2, Scrolling = 3 };
 
 struct StackOptions {
     double spacing = 0;
     CrossAlignment alignment = CrossAlignment::Start;
     Axis axis = Axis::Vertical;
-    std::uint8_t mode = kStackPlain;
+    StackMode mode = StackMode::Plain;
     // Used when the mode makes it a wrap container.
     double line_spacing = 0;
 };
-
-// Arrangement 2 makes every item of a wrap container the size of the largest.
-inline constexpr std::uint8_t kWrapNatural = 1;
-inline constexpr std::uint8_t kWrapUniform = 2;
 
 struct WrapOptions {
     double spacing = 0;
     double line_spacing = 0;
     CrossAlignment alignment = CrossAlignment::Start;
-    std::uint8_t arrangement = kWrapNatural;
+    WrapArrangement arrangement = WrapArrangement::Natural;
 };
 
 struct OverlayOptions {
@@ -83,7 +81,7 @@ inline qel_core::layout::LayoutHandle stack_layout(const StackOptions& options) 
 
 inline qel_core::layout::LayoutHandle wrap_layout(const WrapOptions& options) {
     return std::make_shared<qel_core::layout::FlowLayout>(options.spacing, options.line_spacing, options.alignment,
-                                                          options.arrangement == kWrapUniform);
+                                                          options.arrangement == WrapArrangement::Uniform);
 }
 
 template <class... Children>
@@ -114,11 +112,13 @@ struct Stack {
     std::tuple<Children...> children;
 
     NodeId build(const NodeId& parent) && {
-        if (options.mode == kStackPlain) {
+        if (options.mode == StackMode::Plain) {
             return mount_container(parent, "qel.container", stack_layout(options), false, children);
         }
-        if (options.mode <= kWrapUniform) {
-            WrapOptions wrap{options.spacing, options.line_spacing, options.alignment, options.mode};
+        if (options.mode <= StackMode::WrapUniform) {
+            const auto arrangement = options.mode == StackMode::WrapUniform ? WrapArrangement::Uniform
+                                                                            : WrapArrangement::Natural;
+            WrapOptions wrap{options.spacing, options.line_spacing, options.alignment, arrangement};
             return mount_container(parent, "qel.container", wrap_layout(wrap), false, children);
         }
         auto scroll_layout =

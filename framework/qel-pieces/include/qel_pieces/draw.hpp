@@ -11,7 +11,7 @@ using qel_draw::canvas::same_number;
 
 using qel_draw::canvas::Color;
 using qel_draw::canvas::kThemeRoleCount;
-using qel_draw::canvas::kWeightUnset;
+using qel_draw::canvas::FontWeight;
 using qel_draw::canvas::Rgba;
 using qel_draw::canvas::Theme;
 using qel_draw::canvas::ThemeRole;
@@ -29,9 +29,15 @@ using qel_draw::canvas::Rect;
 using qel_draw::canvas::Shape;
 
 using qel_draw::canvas::CanvasTextStyle;
+using qel_draw::canvas::FillRule;
+using qel_draw::canvas::HorizontalTextAlignment;
+using qel_draw::canvas::LineCap;
+using qel_draw::canvas::LineJoin;
 using qel_draw::canvas::StrokeStyle;
+using qel_draw::canvas::VerticalTextAlignment;
 
 using qel_draw::canvas::Blend;
+using qel_draw::canvas::BlendMode;
 using qel_draw::canvas::Clip;
 using qel_draw::canvas::DrawCommand;
 using qel_draw::canvas::DrawCommands;

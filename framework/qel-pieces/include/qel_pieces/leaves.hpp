@@ -122,6 +122,9 @@ struct Progress {
 
 using LinkCallback = std::shared_ptr<const std::function<void(std::string)>>;
 
+// How a label's lines sit across its width; the numbers are those the backend reads.
+enum class TextAlignment : std::uint8_t { Leading = 0, Center = 1, Trailing = 2, Justified = 3 };
+
 struct Label {
     Text text;
     std::vector<qel_spec::TextRun> runs;
@@ -141,7 +144,7 @@ struct Label {
     Source<double> line_height{0.0};
     bool wrap = true;
     bool dim = false;
-    std::uint8_t alignment = 0;
+    TextAlignment alignment = TextAlignment::Leading;
 
     explicit Label(Text text) : text(std::move(text)) {}
 };
@@ -158,7 +161,7 @@ struct LabelProps {
     std::uint8_t wrap = 0;
     std::uint8_t reports_selection = 0;
     std::uint8_t truncation = 0;
-    std::uint8_t alignment = 0;
+    TextAlignment alignment = TextAlignment::Leading;
 };
 
 struct LabelUpdate {

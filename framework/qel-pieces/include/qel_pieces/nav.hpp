@@ -64,9 +64,8 @@ struct CoverProps {
 };
 
 struct BackgroundFill {
-    static constexpr std::uint8_t kSolid = 0;
-    static constexpr std::uint8_t kNone = 255;
-    std::uint8_t tag = kNone;
+    enum class Tag : std::uint8_t { Solid = 0, None = 255 };
+    Tag tag = Tag::None;
     double red = 0;
     double green = 0;
     double blue = 0;

@@ -13,19 +13,23 @@ namespace qel_pieces::inputs {
 
 using PickerOptions = std::vector<std::pair<std::uint64_t, Text>>;
 
+// How the renderer shows the options: a drop-down list, a row of linked toggle buttons, or (as for
+// any value past the named ones) a column of check buttons.
+enum class PickerStyle : std::uint8_t { DropDown = 0, Linked = 1, Checks = 2 };
+
 struct Picker {
     std::string title;
     Source<PickerOptions> options;
     qel_reactive::Signal<std::optional<std::uint64_t>> selection;
     Source<bool> enabled{true};
-    std::uint8_t style = 0;
+    PickerStyle style = PickerStyle::DropDown;
 };
 
 struct PickerProps {
     std::string title;
     std::vector<std::string> labels;
     std::int64_t selected = 0;
-    std::uint8_t style = 0;
+    PickerStyle style = PickerStyle::DropDown;
     std::uint8_t enabled = 1;
 };
 

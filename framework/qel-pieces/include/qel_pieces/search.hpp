@@ -27,10 +27,9 @@ using SubmitCallback = std::shared_ptr<const std::function<void(const std::strin
 inline constexpr const char* kSearchItemId = "qel::search";
 inline constexpr const char* kSearchFieldKind = "qel.piece.searchfield";
 
-// Where the field goes.
-inline constexpr std::uint8_t kSearchAutomatic = 0;
-inline constexpr std::uint8_t kSearchInToolbar = 1;
-inline constexpr std::uint8_t kSearchInTree = 2;
+// Where the field goes: chosen by the backend's capabilities, preferably in the toolbar, or in the
+// tree (as for any value past the named ones).
+enum class SearchLocation : std::uint8_t { Automatic = 0, Toolbar = 1, InTree = 2 };
 
 struct Search {
     // Titles of the search scopes.
@@ -45,8 +44,7 @@ struct Search {
     // Passed through to the renderer.
     std::uint8_t flag_a = 0;
     std::uint8_t flag_b = 0;
-    // 0 automatic, 1 toolbar preferred, 2 in the tree.
-    std::uint8_t location = kSearchAutomatic;
+    SearchLocation location = SearchLocation::Automatic;
 };
 
 struct SearchProps {
@@ -57,8 +55,8 @@ struct SearchProps {
     std::uint64_t scope = 0;
     std::uint8_t flag_a = 0;
     std::uint8_t flag_b = 0;
-    // Resolved: 1 toolbar, 2 in the tree.
-    std::uint8_t location = kSearchInTree;
+    // Resolved: the toolbar or the tree.
+    SearchLocation location = SearchLocation::InTree;
     friend bool operator==(const SearchProps&, const SearchProps&) = default;
 };
 

@@ -15,13 +15,26 @@
 
 namespace qel_spec {
 
-struct TextStyle {
-    // 0..10 name the built-in sizes (the label's base size); 11 is a custom size, 12 a custom size
-    // with a custom family.
-    static constexpr std::uint8_t kCustomSize = 11;
-    static constexpr std::uint8_t kCustomFamily = 12;
+// The built-in text styles (the label's base size in points; the default weight is normal unless
+// stated), then a custom size, and a custom size with a custom family.
+enum class TextStyleKind : std::uint8_t {
+    Display = 0,     // 26
+    Title = 1,       // 22
+    Heading = 2,     // 17
+    Subheading = 3,  // 15
+    Emphasis = 4,    // 13, semibold
+    Small = 5,       // 11
+    Body = 6,        // 13
+    Detail = 7,      // 12
+    Caption = 8,     // 10
+    Label = 9,       // 10
+    Tiny = 10,       // 10
+    CustomSize = 11,
+    CustomFamily = 12,
+};
 
-    std::uint8_t font = 0;
+struct TextStyle {
+    TextStyleKind font = TextStyleKind::Display;
     double custom_size = 0;  // points
     std::optional<std::string> family;
     double scale = 1;
@@ -30,24 +43,27 @@ struct TextStyle {
     bool monospace = false;
     bool small_caps = false;
     bool old_style_numbers = false;
-    std::uint8_t weight = qel_draw::canvas::kWeightUnset;  // 0..8 for CSS weights 100..900
+    qel_draw::canvas::FontWeight weight = qel_draw::canvas::FontWeight::Unset;
 
-    bool has_named_size() const { return font < kCustomSize; }
+    bool has_named_size() const { return font < TextStyleKind::CustomSize; }
     // "tnum", "smcp", "onum", in that order, for the flags that are set.
     std::vector<std::string_view> font_features() const;
     std::optional<std::uint16_t> css_weight() const { return css_weight(weight); }
-    // 100 × (index + 1); none for the unset byte 255.
-    static std::optional<std::uint16_t> css_weight(std::uint8_t weight);
+    // 100 × (index + 1); none when unset.
+    static std::optional<std::uint16_t> css_weight(qel_draw::canvas::FontWeight weight);
 };
+
+// Alternate is a third look that markup writes as single.
+enum class UnderlineStyle : std::uint8_t { Single = 0, Double = 1, Alternate = 2, Error = 3 };
 
 struct Underline {
     std::optional<Color> color;
-    std::uint8_t style = 0;  // 0 single, 1 double, 2 single, 3 error
+    UnderlineStyle style = UnderlineStyle::Single;
 };
 
 struct Strikethrough {
     std::optional<Color> color;
-    std::uint8_t style = 0;
+    std::uint8_t style = 0;  // 0 plain; any other value only forces the attribute form
 };
 
 struct TextRun {
@@ -75,10 +91,10 @@ std::vector<std::string> feature_texts(const TextStyle& style);
 // Escapes &, <, >, " and ' for markup.
 void escape_markup(std::string& out, std::string_view text);
 
-// The weight index 0..8 of a numeric weight (clamped to 100..900, nearest hundred, halves up).
-std::uint8_t font_weight_class(std::uint16_t weight);
-// "Ultra Light" ... "Black", with " Italic" appended when italic.
-std::string font_face_name(std::uint8_t weight_index, bool italic);
+// The weight of a numeric weight (clamped to 100..900, nearest hundred, halves up).
+qel_draw::canvas::FontWeight font_weight_class(std::uint16_t weight);
+// "Ultra Light" ... "Black", with " Italic" appended when italic; unset reads as the heaviest.
+std::string font_face_name(qel_draw::canvas::FontWeight weight, bool italic);
 
 struct TextMetrics {
     double ink_x = 0, ink_y = 0, ink_width = 0, ink_height = 0;

@@ -107,7 +107,7 @@ public:
     std::uint8_t dark = 0;
     bool reduced_motion = false;
     std::optional<double> scale_factor = 1.0;
-    std::function<qel_core::Rgba(std::uint8_t)> role_colours;
+    std::function<qel_core::Rgba(qel_core::ThemeRole)> role_colours;
     std::function<std::optional<qel_core::TextMetrics>(const std::string&, const qel_core::TextStyle&, double)>
         text_measurer;
     std::map<std::uint8_t, std::uint8_t> support_table;
@@ -116,7 +116,7 @@ public:
     std::size_t layout_runs = 0;
     std::size_t measure_calls = 0;
     bool tree_dirty = false;
-    std::uint8_t color_scheme = 2;
+    qel_core::ColorScheme color_scheme = qel_core::ColorScheme::System;
     std::vector<std::string> opened_uris;
     std::vector<std::string> announcements;
     std::vector<qel_core::menu::MenuItem> menu_bar;
@@ -140,9 +140,9 @@ public:
     void remove_from_parent(NodeId element) override;
     bool contains(NodeId element) override;
     std::uint8_t is_dark() override { return dark; }
-    qel_core::Rgba role_color(std::uint8_t role) override;
+    qel_core::Rgba role_color(qel_core::ThemeRole role) override;
     bool animations_disabled() override { return reduced_motion; }
-    void set_color_scheme(std::uint8_t scheme) override { color_scheme = scheme; }
+    void set_color_scheme(qel_core::ColorScheme scheme) override { color_scheme = scheme; }
     void add_event_handler(NodeId element, tree::EventHandler handler) override;
     std::vector<tree::EventHandler> event_handlers(NodeId element) override;
     std::optional<NodeId> native_host(NodeId element) override;
@@ -157,7 +157,7 @@ public:
     void copy_hint(NodeId element, NodeId source) override;
     void set_tooltip(NodeId element, std::string text) override;
     void set_accessibility(NodeId element, qel_core::Accessibility record) override;
-    void announce(std::string text, std::uint8_t priority) override;
+    void announce(std::string text, tree::AnnouncePriority priority) override;
     void enable_gesture(NodeId element, qel_core::gesture::GestureKind kind, bool flag) override;
     void set_focusable(NodeId element, bool focusable) override;
     void set_focused(NodeId element, bool focused) override;

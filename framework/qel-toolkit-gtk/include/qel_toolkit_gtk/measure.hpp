@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_draw/font_weight.hpp"
 #include "qel_spec/markup.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
@@ -35,7 +36,7 @@ struct FontFamilyRecord {
     std::vector<FontFace> faces;
 };
 // The weight class of a Pango weight: its number clamped to 100..900, to the nearest hundred.
-std::uint8_t weight_class_of(int pango_weight);
+qel_draw::canvas::FontWeight weight_class_of(int pango_weight);
 // Every family of the default PangoCairo font map with its faces, in Pango's order.
 std::vector<FontFamilyRecord> font_families();
 

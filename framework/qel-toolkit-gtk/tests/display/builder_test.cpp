@@ -112,7 +112,7 @@ TEST_F(BuilderOnDisplay, LabelsAlignWrapAndKeepTheirStyleRecord) {
     for (const Case& c : cases) {
         leaves::LabelProps props;
         props.text = "Score";
-        props.alignment = c.alignment;
+        props.alignment = static_cast<leaves::TextAlignment>(c.alignment);
         ObjectRef view = build("qel.label", props);
         ASSERT_TRUE(GTK_IS_LABEL(view.get())) << int(c.alignment);
         auto* label = view.as<GtkLabel>();

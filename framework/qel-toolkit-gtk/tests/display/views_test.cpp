@@ -229,7 +229,7 @@ TEST_F(ViewsOnDisplay, SurfacesGetOneClassAndProviderAndCustomSurfacesRecordThei
 TEST_F(ViewsOnDisplay, StyledLabelsCarryMarkupAndPlainOnesAttributes) {
     leaves::LabelProps props;
     props.text = "bold move";
-    props.style.font = 4;
+    props.style.font = qel_spec::TextStyleKind::Emphasis;
     ObjectRef plain = build("qel.label", props);
     PangoAttrList* attributes = gtk_label_get_attributes(plain.as<GtkLabel>());
     ASSERT_NE(attributes, nullptr);
@@ -270,7 +270,7 @@ TEST_F(ViewsOnDisplay, TextMeasuresAsPangoLaysItOut) {
 
     leaves::LabelProps props;
     props.text = "one two three four five six seven eight nine ten eleven twelve";
-    props.style.font = 6;
+    props.style.font = qel_spec::TextStyleKind::Body;
     props.wrap = 1;
     props.max_lines = 2;
     ObjectRef label = build("qel.label", props);
