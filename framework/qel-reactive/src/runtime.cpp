@@ -259,6 +259,9 @@ void dispose_owner(OwnerKey key) {
                 runtime.unlink_subscriber_at(*link.node, link.back);
             }
             node->sources.clear();
+            // A memo disposed inside its own computation: the run still compares its result with
+            // the value, so the value stays with the computation, which the run keeps alive.
+            if (node->computing && node->compute) node->compute->kept = std::move(node->value);
             for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
             node->cleanups.clear();
             // Unlinking updates this node's own list as entries move, so walk a copy.

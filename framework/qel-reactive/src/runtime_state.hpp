@@ -36,7 +36,7 @@ struct Node {
     NodeKey key;  // this node's own key
     detail::Rc<detail::ValueCell> value;
     detail::Rc<detail::ComputeBase> compute;
-    detail::Rc<detail::BodyBox> body;
+    detail::Rc<detail::EffectBody> body;
     // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
     // entries of `sources`; the rest are last run's, kept linked in case they are read again and
     // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
