@@ -343,11 +343,31 @@ Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
     return node->value;
 }
 
+namespace {
+
+// A plain read runs no user code and frees nothing, so it checks the runtime for re-entrant use
+// but does not take it. The paths of such reads that are not their common case are kept out of
+// line, so that the common case needs no stack frame: the thread's first use of the runtime, and reads to be recorded in
+// full (outside any run, or not in the order of the last run).
+[[gnu::noinline]] const ValueCell* peek_cell_first_use(NodeKey key) {
+    create_thread_runtime();
+    return peek_cell(key);
+}
+
+[[gnu::noinline]] const ValueCell* track_read_and_peek(Runtime& runtime, Node& node) {
+    runtime.track_read(node);
+    return node.value.get();
+}
+
+}  // namespace
+
 const ValueCell* peek_cell(NodeKey key) {
-    Runtime& runtime = unheld_runtime();
-    Node* node = runtime.nodes.get(key);
+    Runtime* runtime = t_runtime;
+    if (runtime == nullptr) [[unlikely]] return peek_cell_first_use(key);
+    if (runtime->borrowed) [[unlikely]] reentrant_use();
+    Node* node = runtime->nodes.get(key);
     if (node == nullptr || !node->value) return nullptr;
-    runtime.track_read(*node);
+    if (!runtime->track_next_read(*node)) [[unlikely]] return track_read_and_peek(*runtime, *node);
     return node->value.get();
 }
 
@@ -386,14 +406,16 @@ namespace {
 }  // namespace
 
 const ValueCell* peek_memo_cell(NodeKey key) {
-    Runtime& runtime = unheld_runtime();
-    Node* node = runtime.nodes.get(key);
+    Runtime* runtime = t_runtime;
+    if (runtime == nullptr) [[unlikely]] return peek_marked_memo_cell(key);
+    if (runtime->borrowed) [[unlikely]] reentrant_use();
+    Node* node = runtime->nodes.get(key);
     if (node == nullptr) return nullptr;
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
         return peek_marked_memo_cell(key);
     }
     if (!node->value) return nullptr;
-    runtime.track_read(*node);
+    if (!runtime->track_next_read(*node)) [[unlikely]] return track_read_and_peek(*runtime, *node);
     return node->value.get();
 }
 
