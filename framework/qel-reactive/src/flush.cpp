@@ -181,13 +181,13 @@ struct RestoreOnFailure {
 // caller's hold on the runtime and releases it before any user code runs.
 void run_effect_locked(Held& held, NodeKey key, Node& node) {
     if (!node.body) return;
-    detail::Rc<detail::BodyBox> body = node.body;
+    detail::Rc<detail::EffectBody> body = node.body;
     node.level = DirtyLevel::Clean;
     OwnerKey saved_owner;
     const std::uint64_t stamp = held->nodes.stamp();
     if (start_run(held, key, node, saved_owner)) {
         RestoreOnFailure restore{saved_owner};
-        body->function();
+        body->run();
         restore.done = true;
         held.acquire();
         if (Node* ran = end_run_locked(*held, key, saved_owner, &node, stamp)) ran->ran_at = held->tick;
@@ -297,7 +297,9 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
     node.computing = true;
     OwnerKey saved_owner;
     bool ran = false;
+    detail::RunOutcome outcome = detail::RunOutcome::Same;
     const std::uint64_t stamp = held->nodes.stamp();
+    detail::ValueCell* current = node.value.get();
     {
         // A failed or refused run leaves the memo's value and mark as they were.
         struct Abandon {
@@ -311,7 +313,7 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
         } abandon{key};
         if (start_run(held, key, node, saved_owner)) {
             RestoreOnFailure restore{saved_owner};
-            compute->run();
+            outcome = compute->run(current);
             restore.done = true;
             abandon.armed = false;
             ran = true;
@@ -327,7 +329,9 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
             memo->computing = false;
             memo->ran_at = runtime.tick;
             memo->level = DirtyLevel::Clean;
-            if (compute->publish(memo->value)) {
+            if (outcome != detail::RunOutcome::Same) {
+                // Readers hold the old cell: they let go of it last, so this destroys no value.
+                if (outcome == detail::RunOutcome::Replaced) memo->value = std::move(compute->fresh);
                 memo->changed_at = runtime.tick;
                 ++runtime.tick;
             }
@@ -365,7 +369,24 @@ void mark_subscribers(NodeKey node, DirtyLevel level) {
     mark_locked(*held, node, level);
 }
 
+namespace {
+
+// A body given as a shared callback.
+struct CallbackBody final : detail::EffectBody {
+    explicit CallbackBody(Callback shared) : shared(std::move(shared)) {}
+    void run() override { (*shared)(); }
+    Callback shared;
+};
+
+}  // namespace
+
 NodeKey create_effect(Callback body, EffectPhase phase, SourceLocation created_at) {
+    detail::Rc<detail::EffectBody> box;
+    if (body) box = detail::make_rc<CallbackBody>(std::move(body));
+    return detail::create_effect_node(std::move(box), phase, created_at);
+}
+
+NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, SourceLocation created_at) {
     NodeKey key;
     OwnerKey owner;
     bool run;
@@ -382,7 +403,7 @@ NodeKey create_effect(Callback body, EffectPhase phase, SourceLocation created_a
         effect.phase = phase;
         effect.rank = queue_rank(phase, effect.depth);
         effect.owned = live != nullptr;
-        if (body) effect.body = detail::make_rc<detail::BodyBox>(std::move(body));
+        effect.body = std::move(body);
         key = held->nodes.insert(std::move(effect));
         held->nodes.live(key).key = key;
         if (Owner* again = held->owners.get(scope)) again->nodes.push_back(key);
@@ -390,12 +411,12 @@ NodeKey create_effect(Callback body, EffectPhase phase, SourceLocation created_a
         run = live != nullptr;
     }
     if (run) {
-        detail::Rc<detail::BodyBox> body_ref;
+        detail::Rc<detail::EffectBody> body_ref;
         {
             Held held;
             body_ref = held->node(key).body;
         }
-        if (body_ref) run_under(key, owner, body_ref->function);
+        if (body_ref) run_under(key, owner, [&body_ref] { body_ref->run(); });
     }
     Held held;
     if (Node* node = held->nodes.get(key)) node->ran_at = held->tick;

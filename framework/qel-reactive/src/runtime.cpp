@@ -259,6 +259,9 @@ void dispose_owner(OwnerKey key) {
                 runtime.unlink_subscriber_at(*link.node, link.back);
             }
             node->sources.clear();
+            // A memo disposed inside its own computation: the run still compares its result with
+            // the value, so the value stays with the computation, which the run keeps alive.
+            if (node->computing && node->compute) node->compute->kept = std::move(node->value);
             for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
             node->cleanups.clear();
             // Unlinking updates this node's own list as entries move, so walk a copy.
@@ -340,11 +343,31 @@ Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
     return node->value;
 }
 
+namespace {
+
+// A plain read runs no user code and frees nothing, so it checks the runtime for re-entrant use
+// but does not take it. The paths of such reads that are not their common case are kept out of
+// line, so that the common case needs no stack frame: the thread's first use of the runtime, and reads to be recorded in
+// full (outside any run, or not in the order of the last run).
+[[gnu::noinline]] const ValueCell* peek_cell_first_use(NodeKey key) {
+    create_thread_runtime();
+    return peek_cell(key);
+}
+
+[[gnu::noinline]] const ValueCell* track_read_and_peek(Runtime& runtime, Node& node) {
+    runtime.track_read(node);
+    return node.value.get();
+}
+
+}  // namespace
+
 const ValueCell* peek_cell(NodeKey key) {
-    Runtime& runtime = unheld_runtime();
-    Node* node = runtime.nodes.get(key);
+    Runtime* runtime = t_runtime;
+    if (runtime == nullptr) [[unlikely]] return peek_cell_first_use(key);
+    if (runtime->borrowed) [[unlikely]] reentrant_use();
+    Node* node = runtime->nodes.get(key);
     if (node == nullptr || !node->value) return nullptr;
-    runtime.track_read(*node);
+    if (!runtime->track_next_read(*node)) [[unlikely]] return track_read_and_peek(*runtime, *node);
     return node->value.get();
 }
 
@@ -383,14 +406,16 @@ namespace {
 }  // namespace
 
 const ValueCell* peek_memo_cell(NodeKey key) {
-    Runtime& runtime = unheld_runtime();
-    Node* node = runtime.nodes.get(key);
+    Runtime* runtime = t_runtime;
+    if (runtime == nullptr) [[unlikely]] return peek_marked_memo_cell(key);
+    if (runtime->borrowed) [[unlikely]] reentrant_use();
+    Node* node = runtime->nodes.get(key);
     if (node == nullptr) return nullptr;
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
         return peek_marked_memo_cell(key);
     }
     if (!node->value) return nullptr;
-    runtime.track_read(*node);
+    if (!runtime->track_next_read(*node)) [[unlikely]] return track_read_and_peek(*runtime, *node);
     return node->value.get();
 }
 

@@ -36,7 +36,7 @@ struct Node {
     NodeKey key;  // this node's own key
     detail::Rc<detail::ValueCell> value;
     detail::Rc<detail::ComputeBase> compute;
-    detail::Rc<detail::BodyBox> body;
+    detail::Rc<detail::EffectBody> body;
     // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
     // entries of `sources`; the rest are last run's, kept linked in case they are read again and
     // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
@@ -140,8 +140,8 @@ struct Runtime {
             if (top.key.version == 0) return;
             invalid_key();  // the observer was disposed while it ran
         }
-        if (reader == &read) return;
-        // A run usually reads what the last one read, in the same order.
+        // A run usually reads what the last one read, in the same order. (No node reads itself
+        // through an edge, so a match is never the reader's own read.)
         if (reader->tracking) {
             const Link* next = reader->sources.data() + reader->cursor;
             if (next != std::to_address(reader->sources.end()) && next->node == &read) {
@@ -149,7 +149,18 @@ struct Runtime {
                 return;
             }
         }
+        if (reader == &read) return;
         record_read(*reader, read);
+    }
+    // The common case of `track_read`: a tracked run reading its next source as its last run
+    // did. Answers whether it was that case (and the read is recorded); else `track_read` is due.
+    bool track_next_read(const Node& read) {
+        Node* reader = observers.back().node;
+        if (reader == nullptr || !reader->tracking) return false;
+        const Link* next = reader->sources.data() + reader->cursor;
+        if (next == std::to_address(reader->sources.end()) || next->node != &read) return false;
+        ++reader->cursor;
+        return true;
     }
     // Records that `reader` read `read` (once per run).
     void record_read(Node& reader, Node& read);
@@ -228,16 +239,6 @@ private:
     Runtime* runtime_;
     bool held_ = true;
 };
-
-// The thread's runtime for a step that runs no user code and frees nothing (a plain read):
-// checked for re-entrant use as `Held` does, but not taken, since nothing can reach the runtime
-// while such a step runs.
-inline Runtime& unheld_runtime() {
-    Runtime* runtime = t_runtime;
-    if (runtime == nullptr) [[unlikely]] runtime = &create_thread_runtime();
-    if (runtime->borrowed) [[unlikely]] reentrant_use();
-    return *runtime;
-}
 
 // Brings memo `key` up to date. Starts and ends under the caller's hold, which it lets go of around
 // the memo's computation and cleanups. Returns the node's entry as it is then (null when it is gone);

@@ -1,4 +1,5 @@
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,56 @@ TEST(Memo, IsLazyAndAnEqualResultDoesNotReachReaders) {
         qr::flush();
         EXPECT_EQ(runs, 2);
         EXPECT_FALSE(even.get());
+    });
+}
+
+TEST(Memo, AValueHeldByAReaderStaysAsReadWhileTheMemoRecomputes) {
+    in_fresh_runtime([] {
+        qr::Signal<std::string> word{std::string("one")};
+        qr::Memo<std::string> loud([&] { return word.get() + "!"; });
+        qr::Memo<long> length([&] { return static_cast<long>(word.get().size()); });
+        EXPECT_EQ(loud.get(), "one!");
+        EXPECT_EQ(length.get(), 3);
+        loud.with([&](const std::string& held) {
+            // Recomputed inside the read: the new value goes to a new cell.
+            word.set(std::string("three"));
+            EXPECT_EQ(loud.get(), "three!");
+            EXPECT_EQ(held, "one!");
+            word.set(std::string("seven"));
+            EXPECT_EQ(loud.get(), "seven!");
+            EXPECT_EQ(held, "one!");
+        });
+        // Nobody holds the value now: later results replace it where it is.
+        for (const char* next : {"a", "bb", "ccc"}) {
+            word.set(std::string(next));
+            EXPECT_EQ(loud.get(), std::string(next) + "!");
+            EXPECT_EQ(length.get(), static_cast<long>(std::string(next).size()));
+        }
+    });
+}
+
+TEST(Memo, AMemoThatDisposesItsOwnScopeWhileComputingIsGoneAndFreesItsState) {
+    in_fresh_runtime([] {
+        qr::Signal<int> source{1};
+        qr::OwnerKey scope = qr::create_child_owner();
+        auto alive = std::make_shared<int>(0);
+        std::weak_ptr<int> watch = alive;
+        qr::Memo<std::string> memo = qr::with_owner(scope, [&] {
+            return qr::Memo<std::string>([&, alive = std::move(alive)] {
+                const int value = source.get();
+                if (value == 2) qr::dispose_owner(scope);
+                return std::string(40, 'x') + std::to_string(value);
+            });
+        });
+        EXPECT_EQ(memo.get().size(), 41u);
+        source.set(2);
+        qr::flush();
+        qr::update_node(memo.key());
+        EXPECT_FALSE(qr::node_alive(memo.key()));
+        EXPECT_TRUE(watch.expired());
+        EXPECT_EQ(qr::inspect_node(source.key())->subscriber_count, 0u);
+        source.set(3);
+        qr::flush();
     });
 }
 

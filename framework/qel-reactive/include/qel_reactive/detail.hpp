@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "qel/type_id.hpp"
@@ -101,23 +102,50 @@ private:
     ValueCell& cell_;
 };
 
-// A memo's computation, comparison and the spare cell it computes into.
+// What a memo's run did with its value.
+enum class RunOutcome : std::uint8_t {
+    Same,      // the comparison held the new value equal to the old one: nothing changed
+    Written,   // the new value was written into the memo's cell, which nobody else held
+    Replaced,  // the new value waits in `fresh`, to replace the cell others still hold
+};
+
+// A memo's computation and comparison.
 struct ComputeBase : RcBase {
-    // Runs the computation with the runtime released; keeps the new value for `publish`.
-    virtual void run() = 0;
-    // Called under the runtime after a run: stores the new value in `slot` unless the memo's
-    // comparison holds it equal to the value there, and answers whether it stored it. Destroys no
-    // value: the cell it replaces becomes the spare, or stays with the readers still holding it.
-    virtual bool publish(Rc<ValueCell>& slot) = 0;
+    // Runs the computation with the runtime released and stores its result unless the memo's
+    // comparison holds it equal to the value in `current` (the memo's cell, null before the first
+    // run). `current` stays alive throughout, also when the memo is disposed meanwhile (disposal
+    // hands it to `kept`).
+    virtual RunOutcome run(ValueCell* current) = 0;
+    // A new cell for the memo's value, when readers still hold the current one.
+    Rc<ValueCell> fresh;
+    // The value of a memo disposed during its own run, kept until the computation goes.
+    Rc<ValueCell> kept;
 };
 
 // An effect's body, counted without atomics: the flush holds it while it runs, so an effect that
 // disposes its own owner does not free the code that is running.
-struct BodyBox : RcBase {
-    explicit BodyBox(Callback shared) : shared(std::move(shared)), function(*this->shared) {}
-    Callback shared;
-    const std::function<void()>& function;
+struct EffectBody : RcBase {
+    virtual void run() = 0;
 };
+
+// A body stored as it was given: one indirect call reaches the code.
+template <class F>
+struct TypedEffectBody final : EffectBody {
+    template <class G>
+    explicit TypedEffectBody(G&& function) : function(std::forward<G>(function)) {}
+    void run() override { function(); }
+    F function;
+};
+
+// Creates an effect running `body` (none: the effect never runs its code) under the current owner
+// and runs it once before returning.
+NodeKey create_effect_node(Rc<EffectBody> body, EffectPhase phase, SourceLocation created_at);
+
+template <class F>
+NodeKey create_typed_effect(F&& body, EffectPhase phase, SourceLocation created_at) {
+    return create_effect_node(make_rc<TypedEffectBody<std::decay_t<F>>>(std::forward<F>(body)),
+                              phase, created_at);
+}
 
 NodeKey create_signal_node(Rc<ValueCell> value, SourceLocation created_at);
 NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at);

@@ -150,8 +150,8 @@ inline void notify(const Trigger& trigger) { trigger.notify(); }
 // An effect that pushes a reactive value into a native element; runs before user effects.
 template <class F>
 NodeKey create_render_effect(F&& body, std::source_location location = std::source_location::current()) {
-    return create_effect(std::make_shared<const std::function<void()>>(std::forward<F>(body)),
-                         EffectPhase::Render, SourceLocation::from(location));
+    return detail::create_typed_effect(std::forward<F>(body), EffectPhase::Render,
+                                       SourceLocation::from(location));
 }
 
 // A user effect: created under the current owner, run once at once, then after every change of
@@ -161,8 +161,8 @@ public:
     template <class F>
         requires std::invocable<F&>
     explicit Effect(F&& body, std::source_location location = std::source_location::current())
-        : key_(create_effect(std::make_shared<const std::function<void()>>(std::forward<F>(body)),
-                             EffectPhase::User, SourceLocation::from(location))) {}
+        : key_(detail::create_typed_effect(std::forward<F>(body), EffectPhase::User,
+                                           SourceLocation::from(location))) {}
 
     NodeKey key() const { return key_; }
     operator NodeKey() const { return key_; }
@@ -273,35 +273,25 @@ private:
     struct Computation final : detail::ComputeBase {
         Computation(F compute, Eq equals) : compute(std::move(compute)), equals(std::move(equals)) {}
 
-        void run() override {
-            // The spare is reused when no reader still holds it (a with() of an older value).
-            if (spare && spare->ref_count() == 1) {
-                spare->value = compute();
-            } else {
-                spare = detail::make_rc<Cell>(compute());
-            }
-        }
-        bool publish(detail::Rc<detail::ValueCell>& slot) override {
-            if (!spare) return false;
+        detail::RunOutcome run(detail::ValueCell* current) override {
+            T value = compute();
+            Cell* cell = static_cast<Cell*>(current);
             if constexpr (!std::is_same_v<Eq, std::nullptr_t>) {
-                if (slot && equals(static_cast<const Cell&>(*slot).value, spare->value)) return false;
+                if (cell != nullptr && equals(std::as_const(cell->value), std::as_const(value))) {
+                    return detail::RunOutcome::Same;
+                }
             }
-            detail::ValueCell* old = slot.release();
-            slot = detail::Rc<detail::ValueCell>::adopt(spare.release());
-            if (old != nullptr && old->ref_count() == 1) {
-                // Nobody else holds the old cell: keep it (and, until the next run overwrites it,
-                // its value) instead of allocating a new one next time.
-                spare = detail::Rc<Cell>::adopt(static_cast<Cell*>(old));
-            } else {
-                // Readers still hold it: they let go of it last.
-                detail::Rc<detail::ValueCell>::adopt(old).reset();
+            // A reader still holding the cell (a with() of it) keeps the value it reads.
+            if (cell != nullptr && cell->ref_count() == 1) {
+                cell->value = std::move(value);
+                return detail::RunOutcome::Written;
             }
-            return true;
+            fresh = detail::make_rc<Cell>(std::move(value));
+            return detail::RunOutcome::Replaced;
         }
 
         F compute;
         Eq equals;
-        detail::Rc<Cell> spare;
     };
 
     NodeKey key_{};
