@@ -175,7 +175,8 @@ Json step_to_json(const Step& step) {
 Json script_step_to_json(const ScriptStep& script_step) {
     Json object(script_step.extra);
     if (script_step.step.op == Op::NavBack) object.erase("native");
-    for (auto& [name, member] : step_to_json(script_step.step).get_ref<const JsonMap&>()) object[name] = member;
+    Json own = step_to_json(script_step.step);
+    for (auto& [name, member] : own.get_ref<const JsonMap&>()) object[name] = member;
     if (!object.is_object()) throw qel::Panic("script step is an object");
     return object;
 }
