@@ -82,6 +82,13 @@ const std::string* step_id(const Step& step) {
     return nullptr;
 }
 
+// The member whose line carries a step's label comment; set_value steps get none.
+std::string_view comment_key(const Step& step) {
+    if (step.op == Op::Navigate) return "route:";
+    if (step.op == Op::SetValue || step_id(step) == nullptr) return "";
+    return "id:";
+}
+
 void print_line(const std::string& line) {
     std::string out = line + "\n";
     // One write, so lines of other threads do not cut into it; failures are of no consequence.
@@ -209,7 +216,7 @@ std::string render_recording(const std::vector<Step>& steps, const std::vector<s
         out += line;
         if (entry && *entry < labels.size() && *entry < steps.size() && !labelled && labels[*entry]) {
             const Step& step = steps[*entry];
-            std::string_view key = step.op == Op::Navigate ? "route:" : step_id(step) && step.op != Op::SetValue ? "id:" : "";
+            std::string_view key = comment_key(step);
             std::string_view trimmed = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
             if (!key.empty() && trimmed.starts_with(key)) {
                 std::string cleaned = join_words(*labels[*entry]);
