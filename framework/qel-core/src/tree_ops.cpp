@@ -1,5 +1,6 @@
 #include "qel_core/tree_ops.hpp"
 
+#include <unordered_set>
 #include <utility>
 
 #include "qel_core/conformance.hpp"
@@ -180,8 +181,26 @@ std::uint8_t focus_group_of(NodeId element) {
 double text_scale_factor(const TextStyle& style) {
     return call([&](NativeTree& installed) { return installed.text_scale_factor(style); });
 }
+namespace {
+// The text fields that currently hide what is typed, so observers of their events (the action
+// recorder) can keep the text out of what they write.
+struct SecureTextPart {
+    std::unordered_set<NodeId> nodes;
+};
+}  // namespace
+
 void set_secure_text(NodeId element, TextFieldOptions options) {
+    auto& secure = TreeState::get().part<SecureTextPart>().nodes;
+    if (options.secure) {
+        secure.insert(element);
+    } else {
+        secure.erase(element);
+    }
     call([&](NativeTree& installed) { installed.set_secure_text(element, std::move(options)); });
+}
+bool is_secure_text(NodeId element) {
+    TreeState* state = TreeState::try_get();
+    return state != nullptr && state->part<SecureTextPart>().nodes.contains(element);
 }
 void set_cursor(NodeId element, std::string cursor) {
     call([&](NativeTree& installed) { installed.set_cursor(element, std::move(cursor)); });

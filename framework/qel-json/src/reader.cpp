@@ -91,18 +91,24 @@ Position Reader::position_of(std::size_t offset) const {
     return position;
 }
 
-void Reader::fail_at(std::size_t offset, std::string_view description) const {
+void Reader::fail_at(std::size_t offset, std::string_view description, Fault fault) const {
     Position position = position_of(offset);
-    throw detail::ReadFailure{
-        Error{fmt::format("{} at line {}, column {}", description, position.line, position.column), position}};
+    std::string message = fmt::format("{} at line {}, column {}", description, position.line, position.column);
+    throw detail::ReadFailure{Error{std::move(message), position, fault, offset}};
 }
 
-void Reader::fail_here(std::string_view description) const { fail_at(at_, description); }
+void Reader::fail_here(std::string_view description, Fault fault) const { fail_at(at_, description, fault); }
 
 void Reader::fail_expected(std::string_view what) {
     std::size_t start = value_offset();
     Kind found = peek();
     fail_at(start, fmt::format("expected {}, found {}", what, describe(found)));
+}
+
+void Reader::fail_kind(std::string_view what) {
+    std::size_t start = value_offset();
+    Kind found = peek();
+    fail_at(start, fmt::format("expected {}, found {}", what, describe(found)), Fault::WrongKind);
 }
 
 void Reader::skip_whitespace() {
@@ -116,7 +122,7 @@ std::size_t Reader::value_offset() {
 
 Kind Reader::peek() {
     skip_whitespace();
-    if (at_ >= text_.size()) fail_here("unexpected end of text");
+    if (at_ >= text_.size()) fail_here("unexpected end of text", Fault::EndOfText);
     char c = text_[at_];
     switch (c) {
         case 'n':
@@ -135,13 +141,15 @@ Kind Reader::peek() {
     }
     if (c == '-' || is_digit(c)) {
         std::size_t end = scan_number(at_);
-        if (end == std::string_view::npos) fail_here("invalid number");
+        if (end == std::string_view::npos) fail_here("invalid number", Fault::InvalidNumber);
         std::string_view token = text_.substr(at_, end - at_);
         return token.find_first_of(".eE") == std::string_view::npos ? Kind::Integer : Kind::Float;
     }
     auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) fail_here(fmt::format("unexpected character '{}'", c));
-    fail_here(fmt::format("unexpected byte 0x{:02x}", byte));
+    if (byte >= 0x20 && byte < 0x7f) {
+        fail_here(fmt::format("unexpected character '{}'", c), Fault::UnexpectedCharacter);
+    }
+    fail_here(fmt::format("unexpected byte 0x{:02x}", byte), Fault::UnexpectedCharacter);
 }
 
 // The end of the number starting at `from`, or npos when the text there is not a JSON number.
@@ -173,7 +181,7 @@ std::size_t Reader::scan_number(std::size_t from) const {
 
 Reader::NumberToken Reader::take_number() {
     std::size_t end = scan_number(at_);
-    if (end == std::string_view::npos) fail_here("invalid number");
+    if (end == std::string_view::npos) fail_here("invalid number", Fault::InvalidNumber);
     std::string_view token = text_.substr(at_, end - at_);
     at_ = end;
     return {token, token.find_first_of(".eE") == std::string_view::npos};
@@ -190,13 +198,13 @@ bool Reader::parse_unsigned(std::string_view digits, std::uint64_t& out) const {
 }
 
 void Reader::fail_integer_range(std::string_view digits, std::size_t at, std::int64_t low, std::uint64_t high) const {
-    fail_at(at, fmt::format("integer {} is out of range ({} to {})", shortened(digits), low, high));
+    fail_at(at, fmt::format("integer {} is out of range ({} to {})", shortened(digits), low, high), Fault::NumberRange);
 }
 
 std::variant<std::int64_t, std::uint64_t> Reader::read_wide_integer() {
     Kind kind = peek();
-    if (kind == Kind::Float) fail_expected("an integer without fraction or exponent");
-    if (kind != Kind::Integer) fail_expected("an integer");
+    if (kind == Kind::Float) fail_kind("an integer without fraction or exponent");
+    if (kind != Kind::Integer) fail_kind("an integer");
     std::size_t start = at_;
     NumberToken token = take_number();
     std::int64_t signed_value = 0;
@@ -220,14 +228,15 @@ bool parse_floating(std::string_view token, F& out) {
 template <class F>
 F Reader::read_floating(std::string_view type_name) {
     Kind kind = peek();
-    if (kind != Kind::Integer && kind != Kind::Float) fail_expected("a number");
+    if (kind != Kind::Integer && kind != Kind::Float) fail_kind("a number");
     std::size_t start = at_;
     NumberToken token = take_number();
     F value = 0;
     // Beyond the range either way (1e400, 1e-400): refused rather than turned into infinity or
     // zero, which would not be the number the text holds.
     if (!parse_floating(token.text, value)) {
-        fail_at(start, fmt::format("number {} is out of range for a {}", shortened(token.text), type_name));
+        fail_at(start, fmt::format("number {} is out of range for a {}", shortened(token.text), type_name),
+                Fault::NumberRange);
     }
     return value;
 }
@@ -237,24 +246,24 @@ double Reader::read_double() { return read_floating<double>("double"); }
 float Reader::read_float() { return read_floating<float>("float"); }
 
 void Reader::expect_literal(std::string_view literal) {
-    if (text_.substr(at_, literal.size()) != literal) fail_here("invalid literal");
+    if (text_.substr(at_, literal.size()) != literal) fail_here("invalid literal", Fault::InvalidLiteral);
     at_ += literal.size();
 }
 
 void Reader::read_null() {
-    if (peek() != Kind::Null) fail_expected("null");
+    if (peek() != Kind::Null) fail_kind("null");
     expect_literal("null");
 }
 
 bool Reader::read_bool() {
-    if (peek() != Kind::Boolean) fail_expected("a boolean");
+    if (peek() != Kind::Boolean) fail_kind("a boolean");
     bool value = text_[at_] == 't';
     expect_literal(value ? "true" : "false");
     return value;
 }
 
 std::string Reader::read_string() {
-    if (peek() != Kind::String) fail_expected("a string");
+    if (peek() != Kind::String) fail_kind("a string");
     std::size_t opening = at_++;
     std::string out;
     while (true) {
@@ -267,23 +276,25 @@ std::string Reader::read_string() {
         }
         out.append(text_.substr(at_, run - at_));
         at_ = run;
-        if (at_ >= text_.size()) fail_at(opening, "unterminated string");
+        if (at_ >= text_.size()) fail_at(opening, "unterminated string", Fault::UnterminatedString);
         auto byte = static_cast<unsigned char>(text_[at_]);
         if (byte == '"') {
             ++at_;
             return out;
         }
-        if (byte < 0x20) fail_here(fmt::format("control character U+{:04X} in a string", byte));
+        if (byte < 0x20) {
+            fail_here(fmt::format("control character U+{:04X} in a string", byte), Fault::ControlCharacter);
+        }
         if (byte >= 0x80) {
             std::size_t length = qel::utf8_sequence_length(text_, at_);
-            if (length == 0) fail_here("invalid UTF-8 in a string");
+            if (length == 0) fail_here("invalid UTF-8 in a string", Fault::InvalidUtf8);
             out.append(text_.substr(at_, length));
             at_ += length;
             continue;
         }
         // A backslash.
         std::size_t escape = at_;
-        if (at_ + 1 >= text_.size()) fail_at(opening, "unterminated string");
+        if (at_ + 1 >= text_.size()) fail_at(opening, "unterminated string", Fault::UnterminatedString);
         char kind = text_[at_ + 1];
         at_ += 2;
         switch (kind) {
@@ -310,7 +321,7 @@ std::string Reader::read_string() {
             case 'u':
                 break;
             default:
-                fail_at(escape, "invalid escape in a string");
+                fail_at(escape, "invalid escape in a string", Fault::InvalidEscape);
         }
         auto hex4 = [&](std::size_t from) -> int {
             if (from + 4 > text_.size()) return -1;
@@ -323,13 +334,17 @@ std::string Reader::read_string() {
             return value;
         };
         int unit = hex4(at_);
-        if (unit < 0) fail_at(escape, "invalid \\u escape in a string");
+        if (unit < 0) fail_at(escape, "invalid \\u escape in a string", Fault::InvalidEscape);
         at_ += 4;
         auto code_point = static_cast<std::uint32_t>(unit);
-        if (code_point >= 0xDC00 && code_point <= 0xDFFF) fail_at(escape, "unpaired surrogate in a string");
+        if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
+            fail_at(escape, "unpaired surrogate in a string", Fault::UnpairedSurrogate);
+        }
         if (code_point >= 0xD800 && code_point <= 0xDBFF) {
             int low = text_.substr(at_, 2) == "\\u" ? hex4(at_ + 2) : -1;
-            if (low < 0xDC00 || low > 0xDFFF) fail_at(escape, "unpaired surrogate in a string");
+            if (low < 0xDC00 || low > 0xDFFF) {
+                fail_at(escape, "unpaired surrogate in a string", Fault::UnpairedSurrogate);
+            }
             at_ += 6;
             code_point = 0x10000 + ((code_point - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
         }
@@ -338,7 +353,9 @@ std::string Reader::read_string() {
 }
 
 void Reader::enter(std::size_t at) {
-    if (depth_ >= options_.max_depth) fail_at(at, fmt::format("nesting deeper than {} levels", options_.max_depth));
+    if (depth_ >= options_.max_depth) {
+        fail_at(at, fmt::format("nesting deeper than {} levels", options_.max_depth), Fault::TooDeep);
+    }
     ++depth_;
 }
 
@@ -348,7 +365,7 @@ void Reader::leave() {
 }
 
 void Reader::begin_array() {
-    if (peek() != Kind::Array) fail_expected("an array");
+    if (peek() != Kind::Array) fail_kind("an array");
     enter(at_);
     ++at_;
     levels_.push_back({false, true});
@@ -356,7 +373,7 @@ void Reader::begin_array() {
 
 bool Reader::next_element() {
     skip_whitespace();
-    if (at_ >= text_.size()) fail_here("unexpected end of text");
+    if (at_ >= text_.size()) fail_here("unexpected end of text", Fault::EndOfText);
     Level& level = levels_.back();
     char c = text_[at_];
     if (level.first) {
@@ -373,15 +390,15 @@ bool Reader::next_element() {
         leave();
         return false;
     }
-    if (c != ',') fail_here("expected ',' or ']'");
+    if (c != ',') fail_here("expected ',' or ']'", Fault::ExpectedCommaOrBracket);
     ++at_;
     // A comma promises another element: "[1,]" fails on the bracket.
-    if (value_offset() < text_.size() && text_[at_] == ']') fail_here("expected a value after ','");
+    if (value_offset() < text_.size() && text_[at_] == ']') fail_here("expected a value after ','", Fault::ValueAfterComma);
     return true;
 }
 
 void Reader::begin_object() {
-    if (peek() != Kind::Object) fail_expected("an object");
+    if (peek() != Kind::Object) fail_kind("an object");
     enter(at_);
     ++at_;
     levels_.push_back({true, true});
@@ -391,7 +408,7 @@ void Reader::begin_object() {
 
 std::optional<std::string> Reader::next_member() {
     skip_whitespace();
-    if (at_ >= text_.size()) fail_here("unexpected end of text");
+    if (at_ >= text_.size()) fail_here("unexpected end of text", Fault::EndOfText);
     Level& level = levels_.back();
     char c = text_[at_];
     if (level.first) {
@@ -399,24 +416,26 @@ std::optional<std::string> Reader::next_member() {
     } else if (c == ',') {
         ++at_;
         skip_whitespace();
-        if (at_ >= text_.size()) fail_here("unexpected end of text");
+        if (at_ >= text_.size()) fail_here("unexpected end of text", Fault::EndOfText);
         c = text_[at_];
-        if (c != '"') fail_here("expected a member name in double quotes");
+        if (c != '"') fail_here("expected a member name in double quotes", Fault::ExpectedMemberName);
     } else if (c != '}') {
-        fail_here("expected ',' or '}'");
+        fail_here("expected ',' or '}'", Fault::ExpectedCommaOrBrace);
     }
     if (c == '}') {
         ++at_;
         leave();
         return std::nullopt;
     }
-    if (c != '"') fail_here("expected a member name in double quotes");
+    if (c != '"') fail_here("expected a member name in double quotes", Fault::ExpectedMemberName);
     member_offset_ = at_;
     std::string name = read_string();
     skip_whitespace();
-    if (at_ >= text_.size() || text_[at_] != ':') fail_here("expected ':' after the member name");
+    if (at_ >= text_.size() || text_[at_] != ':') fail_here("expected ':' after the member name", Fault::ExpectedColon);
     ++at_;
-    if (!names_[depth_ - 1].insert(name).second) fail_at(member_offset_, "member " + quoted(name) + " appears twice");
+    if (options_.unique_names && !names_[depth_ - 1].insert(name).second) {
+        fail_at(member_offset_, "member " + quoted(name) + " appears twice", Fault::RepeatedName);
+    }
     return name;
 }
 
@@ -448,7 +467,7 @@ void Reader::skip_value() {
 
 void Reader::finish() {
     skip_whitespace();
-    if (at_ < text_.size()) fail_here("unexpected text after the JSON value");
+    if (at_ < text_.size()) fail_here("unexpected text after the JSON value", Fault::TrailingText);
 }
 
 }  // namespace qel_json

@@ -156,6 +156,36 @@ TEST(Reader, ErrorsCarryTheirPositionApart) {
     EXPECT_EQ(value.error().position, (Position{3, 3}));
 }
 
+TEST(Reader, ErrorsNameTheirFaultAndByteOffset) {
+    struct Case {
+        const char* text;
+        Fault fault;
+        std::size_t offset;
+    };
+    const Case cases[] = {
+        {"[1 2]", Fault::ExpectedCommaOrBracket, 3},
+        {"[1,]", Fault::ValueAfterComma, 3},
+        {"{\"a\" 1}", Fault::ExpectedColon, 5},
+        {"{\"\u00e9\":1,}", Fault::ExpectedMemberName, 8},
+        {"\"abc", Fault::UnterminatedString, 0},
+        {"[1] x", Fault::TrailingText, 4},
+        {"tru", Fault::InvalidLiteral, 0},
+    };
+    for (const Case& c : cases) {
+        auto value = read<Value>(c.text);
+        ASSERT_FALSE(value) << c.text;
+        EXPECT_EQ(value.error().fault, c.fault) << c.text;
+        EXPECT_EQ(value.error().offset, c.offset) << c.text;
+    }
+}
+
+TEST(Reader, RepeatedNamesCanBeLeftToTheDocument) {
+    EXPECT_FALSE(read<Value>(R"({"a":1,"a":2})"));
+    auto kept = read<Value>(R"({"a":1,"a":2})", ReadOptions{.unique_names = false});
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), 1u);
+}
+
 TEST(Reader, NestingIsLimited) {
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_TRUE(read<Value>(nested(128)));

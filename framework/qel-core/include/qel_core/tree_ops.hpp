@@ -64,6 +64,8 @@ void set_focus_group(NodeId element, std::uint8_t group);
 std::uint8_t focus_group_of(NodeId element);
 double text_scale_factor(const TextStyle& style);
 void set_secure_text(NodeId element, TextFieldOptions options);
+// Whether the element was last made a secure (hidden-text) field.
+bool is_secure_text(NodeId element);
 void set_cursor(NodeId element, std::string cursor);
 void set_window_drag_region(NodeId element, bool enabled);
 void mark_tweaked(NodeId element);

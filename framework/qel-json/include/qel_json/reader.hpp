@@ -31,17 +31,48 @@ struct Position {
     friend bool operator==(const Position&, const Position&) = default;
 };
 
+// What stopped a read, for callers that answer in their own words (a wire protocol whose error
+// texts are fixed). `Codec` covers every failure raised by a codec through `fail_at`.
+enum class Fault : std::uint8_t {
+    None,
+    EndOfText,
+    UnexpectedCharacter,
+    InvalidNumber,
+    InvalidLiteral,
+    UnterminatedString,
+    ControlCharacter,
+    InvalidUtf8,
+    InvalidEscape,
+    UnpairedSurrogate,
+    ExpectedCommaOrBracket,
+    ValueAfterComma,
+    ExpectedMemberName,
+    ExpectedColon,
+    ExpectedCommaOrBrace,
+    RepeatedName,
+    TooDeep,
+    NumberRange,
+    TrailingText,
+    WrongKind,
+    Codec,
+};
+
 // A failed read or write. `message` is complete (a read error includes " at line L, column C");
-// `position` is zero for errors that have no place in a text.
+// `position` is zero for errors that have no place in a text. A read error also names its fault
+// and the byte offset where the reader placed it.
 struct Error {
     std::string message;
     Position position;
+    Fault fault = Fault::None;
+    std::size_t offset = 0;
 };
 
 struct ReadOptions {
     // Arrays and objects nested deeper than this make the text unreadable; it bounds the work and
     // the stack a hostile document can demand.
     std::uint32_t max_depth = 128;
+    // Off for documents whose own rules decide what a repeated member name means.
+    bool unique_names = true;
 };
 
 // The kind of the next value. Numbers are split into their two classes: `Integer` has no fraction
@@ -104,8 +135,11 @@ public:
     // After the top-level value: only whitespace may follow.
     void finish();
 
+    // Where the reader stands: the byte offset of the next character it has not consumed.
+    std::size_t offset() const { return at_; }
+
     // Ends the read with `description` placed at `offset`.
-    [[noreturn]] void fail_at(std::size_t offset, std::string_view description) const;
+    [[noreturn]] void fail_at(std::size_t offset, std::string_view description, Fault fault = Fault::Codec) const;
     // Ends the read with "expected <what>, found <kind of the next value>".
     [[noreturn]] void fail_expected(std::string_view what);
 
@@ -116,7 +150,7 @@ private:
     };
 
     void skip_whitespace();
-    [[noreturn]] void fail_here(std::string_view description) const;
+    [[noreturn]] void fail_here(std::string_view description, Fault fault) const;
     void expect_literal(std::string_view literal);
     std::size_t scan_number(std::size_t from) const;
     NumberToken take_number();
@@ -127,6 +161,7 @@ private:
     bool parse_unsigned(std::string_view digits, std::uint64_t& out) const;
     [[noreturn]] void fail_integer_range(std::string_view digits, std::size_t at, std::int64_t low,
                                          std::uint64_t high) const;
+    [[noreturn]] void fail_kind(std::string_view what);
     void enter(std::size_t at);
     void leave();
 
@@ -148,8 +183,8 @@ private:
 template <std::integral I>
 requires(!std::same_as<I, bool>) I Reader::read_integer() {
     Kind kind = peek();
-    if (kind == Kind::Float) fail_expected("an integer without fraction or exponent");
-    if (kind != Kind::Integer) fail_expected("an integer");
+    if (kind == Kind::Float) fail_kind("an integer without fraction or exponent");
+    if (kind != Kind::Integer) fail_kind("an integer");
     std::size_t start = at_;
     NumberToken token = take_number();
     static_assert(sizeof(I) <= 8, "integers wider than 64 bits have no JSON codec");
