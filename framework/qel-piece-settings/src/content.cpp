@@ -18,6 +18,7 @@
 #include "qel_localization_ui/localized.hpp"
 #include "qel_part_preferences/clipboard.hpp"
 #include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/inputs.hpp"
@@ -418,7 +419,7 @@ BoxedPiece group_nav_row(const std::shared_ptr<SettingsState>& state, const Sett
 std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& state, const SettingsSection& section) {
     std::vector<BoxedPiece> rows;
     for (const SettingsRow& row : section.rows) {
-        if (row_visible(row)) rows.push_back(row_piece(state, row));
+        if (row_visible(row)) rows.push_back(settings_row_piece(state, row));
     }
     if (rows.empty()) return std::nullopt;
     std::vector<BoxedPiece> items;

@@ -2,6 +2,8 @@
 
 #include <adwaita.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/model.hpp"
 #include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -49,6 +52,14 @@ struct SettingsWidgetRegistry {
     std::map<std::uint64_t, std::shared_ptr<PanelState>> panels_by_node;
     std::map<std::uint64_t, ObjectRef> slot_hosts;
     std::map<GtkWidget*, std::uint64_t> slot_ids;
+    struct RowWidgets {
+        ObjectRef row;
+        ObjectRef suffix;
+        std::uint64_t key = 0;
+    };
+    std::map<GtkWidget*, RowWidgets> rows;
+    std::map<std::uint64_t, ObjectRef> row_suffixes;
+    bool css_installed = false;
 };
 
 SettingsWidgetRegistry& registry() {
@@ -449,6 +460,138 @@ qel_spec::RendererEntry slot_renderer_entry() { return {kSlotKind, slot_create, 
 
 namespace {
 
+constexpr const char* kSettingsCss =
+    "list.qel-settings-list { background: none; }\n"
+    "list.qel-settings-list > row { border-radius: 6px; }\n"
+    "list.qel-settings-list > row.activatable:hover { background-color: alpha(currentColor, 0.07); }\n"
+    "list.qel-settings-list > row.activatable:active { background-color: alpha(currentColor, 0.16); }\n"
+    "list.qel-settings-list > row.qel-settings-caption-only .title { font-size: smaller; opacity: 0.55; }";
+
+void install_settings_css() {
+    SettingsWidgetRegistry& widgets = registry();
+    if (widgets.css_installed) return;
+    widgets.css_installed = true;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return;
+    ObjectRef provider = ObjectRef::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.as<GtkCssProvider>(), kSettingsCss, -1);
+    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+int rounded_width(double width) {
+    if (std::isnan(width)) return 0;
+    return static_cast<int>(std::clamp(std::round(width), -2147483648.0, 2147483647.0));
+}
+
+void set_suffix_reserve(std::uint64_t row_key, double width) {
+    auto& suffixes = registry().row_suffixes;
+    auto found = suffixes.find(row_key);
+    if (found == suffixes.end()) return;
+    GtkWidget* box = found->second.as<GtkWidget>();
+    int request = rounded_width(width);
+    int current = 0;
+    gtk_widget_get_size_request(box, &current, nullptr);
+    if (current != request) gtk_widget_set_size_request(box, request, -1);
+}
+
+struct InstallSuffixReserve {
+    InstallSuffixReserve() { set_suffix_reserve_hook(&set_suffix_reserve); }
+} g_install_suffix_reserve;
+
+}  // namespace
+
+GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props_value, std::uint64_t node) {
+    const RowProps* props = props_value.get_if<RowProps>();
+    if (props == nullptr) throw qel::Panic("qel renderer: props are not RowProps");
+    install_settings_css();
+    GtkWidget* row = adw_action_row_new();
+    adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), props->title.c_str());
+    adw_action_row_set_title_lines(ADW_ACTION_ROW(row), props->caption_only != 0 ? 2 : 1);
+    adw_action_row_set_subtitle_lines(ADW_ACTION_ROW(row), 2);
+    if (!props->subtitle.empty()) adw_action_row_set_subtitle(ADW_ACTION_ROW(row), props->subtitle.c_str());
+    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), props->activatable != 0);
+    gtk_widget_set_sensitive(row, props->sensitive != 0);
+    gtk_widget_add_css_class(row, "qel-settings-row");
+    if (props->caption_only != 0) gtk_widget_add_css_class(row, "qel-settings-caption-only");
+    if (props->suffix_icon) {
+        GtkWidget* icon = gtk_image_new_from_icon_name(std::string(*props->suffix_icon).c_str());
+        gtk_widget_add_css_class(icon, "dim-label");
+        adw_action_row_add_suffix(ADW_ACTION_ROW(row), icon);
+    }
+    GtkWidget* suffix = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), suffix);
+    GtkWidget* list = gtk_list_box_new();
+    gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
+    gtk_widget_add_css_class(list, "qel-settings-list");
+    gtk_list_box_append(GTK_LIST_BOX(list), row);
+    if (props->activatable != 0) {
+        qel_toolkit_gtk::connect_guarded<void(GtkListBox*, GtkListBoxRow*)>(
+            list, "row-activated", [node](GtkListBox*, GtkListBoxRow*) { emit_custom(node, kActivateEvent, {}); });
+    }
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_fixed_put(GTK_FIXED(fixed), list, 0, 0);
+    g_object_bind_property(list, "width-request", fixed, "width-request", G_BINDING_SYNC_CREATE);
+    g_object_bind_property(list, "height-request", fixed, "height-request", G_BINDING_SYNC_CREATE);
+    SettingsWidgetRegistry& widgets = registry();
+    ObjectRef earlier = std::exchange(widgets.row_suffixes[props->row_key], ObjectRef::retain(suffix));
+    widgets.rows[fixed] = {ObjectRef::retain(row), ObjectRef::retain(suffix), props->row_key};
+    return fixed;
+}
+
+void row_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget, const qel_core::AnyValue& message_value) {
+    const RowMessage* message = message_value.get_if<RowMessage>();
+    if (message == nullptr) return;
+    auto found = registry().rows.find(widget);
+    if (found == registry().rows.end()) return;
+    GtkWidget* row = found->second.row.as<GtkWidget>();
+    switch (message->kind) {
+        case RowMessage::Kind::Title: adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), message->text.c_str()); break;
+        case RowMessage::Kind::Subtitle: adw_action_row_set_subtitle(ADW_ACTION_ROW(row), message->text.c_str()); break;
+        case RowMessage::Kind::Sensitive: gtk_widget_set_sensitive(row, message->sensitive != 0); break;
+    }
+}
+
+std::optional<std::pair<double, double>> row_measure(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
+                                                     qel_spec::SizeProposal proposal) {
+    auto found = registry().rows.find(widget);
+    if (found == registry().rows.end()) return std::pair<double, double>(proposal.width.value_or(0), 48);
+    GtkWidget* row = found->second.row.as<GtkWidget>();
+    int reserve = 0;
+    gtk_widget_get_size_request(found->second.suffix.as<GtkWidget>(), &reserve, nullptr);
+    reserve = std::max(reserve, 0);
+    int minimum = 0;
+    int natural = 0;
+    gtk_widget_measure(row, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
+    int for_width = -1;
+    if (proposal.width) for_width = std::max(rounded_width(*proposal.width + reserve), minimum);
+    int natural_height = 0;
+    gtk_widget_measure(row, GTK_ORIENTATION_VERTICAL, for_width, nullptr, &natural_height, nullptr, nullptr);
+    return std::pair<double, double>(std::max(natural - reserve, 0), std::max(natural_height, 48));
+}
+
+void row_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
+    SettingsWidgetRegistry::RowWidgets released;
+    ObjectRef suffix;
+    {
+        auto& rows = registry().rows;
+        auto found = rows.find(widget);
+        if (found == rows.end()) return;
+        released = std::move(found->second);
+        rows.erase(found);
+        auto box = registry().row_suffixes.find(released.key);
+        if (box != registry().row_suffixes.end()) {
+            suffix = std::move(box->second);
+            registry().row_suffixes.erase(box);
+        }
+    }
+}
+
+qel_spec::RendererEntry row_renderer_entry() { return {kRowKind, row_create, row_update, row_measure, row_unmount}; }
+
+namespace {
+
 bool present_about_window(const SettingsState& state) {
     if (!gtk_is_initialized() || !state.about) return false;
     const About& about = *state.about;
@@ -481,3 +624,4 @@ struct InstallAboutPresenter {
 
 QEL_RENDERER("qel-piece-settings", qel_piece_settings::gtk::panel_renderer_entry);
 QEL_RENDERER("qel-piece-settings", qel_piece_settings::gtk::slot_renderer_entry);
+QEL_RENDERER("qel-piece-settings", qel_piece_settings::gtk::row_renderer_entry);

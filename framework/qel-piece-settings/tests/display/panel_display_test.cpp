@@ -26,6 +26,7 @@
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/language.hpp"
 #include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/runtime.hpp"
@@ -272,6 +273,68 @@ TEST_F(SettingsPanelDisplay, TheEmbeddedShellReportsOnlyTheUsersPageSwitches) {
     qel_toolkit_gtk::set_event_sink(nullptr);
     gtk::panel_unmount(toolkit, fixed);
     g_object_unref(fixed);
+}
+
+}  // namespace
+}  // namespace qel_piece_settings
+
+namespace qel_piece_settings {
+namespace {
+
+TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFollowsItsMessages) {
+    std::vector<std::uint64_t> activated;
+    qel_toolkit_gtk::set_event_sink([&activated](std::uint64_t target, qel_core::NativeEvent event) {
+        if (std::optional<CustomEvent> custom = custom_event_of(event); custom && custom->name == kActivateEvent) {
+            activated.push_back(target);
+        }
+    });
+    qel_toolkit_gtk::GtkToolkit toolkit;
+    RowProps props{"Hints", "", next_settings_id(), "go-next-symbolic", 1, 0, 1};
+    GtkWidget* fixed = gtk::row_create(toolkit, qel_core::AnyValue(props), 41);
+    RowProps caption_props{"Small print", "", next_settings_id(), std::nullopt, 0, 1, 1};
+    GtkWidget* caption = gtk::row_create(toolkit, qel_core::AnyValue(caption_props), 42);
+    g_object_ref_sink(fixed);
+    g_object_ref_sink(caption);
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(box), fixed);
+    gtk_box_append(GTK_BOX(box), caption);
+    gtk_window_set_child(GTK_WINDOW(window), box);
+    gtk_window_present(GTK_WINDOW(window));
+    iterate_display();
+
+    GtkWidget* list = gtk_widget_get_first_child(fixed);
+    ASSERT_TRUE(GTK_IS_LIST_BOX(list));
+    GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), 0);
+    EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(row), "qel-settings-row"));
+    g_signal_emit_by_name(list, "row-activated", row);
+    EXPECT_EQ(activated, std::vector<std::uint64_t>{41});
+    GtkWidget* caption_list = gtk_widget_get_first_child(caption);
+    GtkListBoxRow* caption_row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(caption_list), 0);
+    EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(caption_row), "qel-settings-caption-only"));
+    g_signal_emit_by_name(caption_list, "row-activated", caption_row);
+    EXPECT_EQ(activated.size(), 1u);
+
+    gtk::row_update(toolkit, fixed, qel_core::AnyValue(RowMessage{RowMessage::Kind::Title, 1, "Tips"}));
+    gtk::row_update(toolkit, fixed, qel_core::AnyValue(RowMessage{RowMessage::Kind::Sensitive, 0, {}}));
+    EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(row)), "Tips");
+    EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(row)));
+    std::optional<std::pair<double, double>> size = gtk::row_measure(toolkit, fixed, {});
+    ASSERT_TRUE(size);
+    EXPECT_GE(size->second, 48);
+    GtkWidget* unknown = gtk_fixed_new();
+    g_object_ref_sink(unknown);
+    EXPECT_EQ(gtk::row_measure(toolkit, unknown, {120.0, std::nullopt}), (std::pair<double, double>(120, 48)));
+    EXPECT_THROW(gtk::row_create(toolkit, qel_core::AnyValue(SlotProps{}), 43), qel::Panic);
+
+    qel_toolkit_gtk::set_event_sink(nullptr);
+    gtk::row_unmount(toolkit, fixed);
+    gtk::row_unmount(toolkit, caption);
+    gtk::row_unmount(toolkit, unknown);
+    gtk_window_destroy(GTK_WINDOW(window));
+    g_object_unref(fixed);
+    g_object_unref(caption);
+    g_object_unref(unknown);
 }
 
 }  // namespace
