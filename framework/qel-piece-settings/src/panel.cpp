@@ -9,6 +9,7 @@
 #include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/sources.hpp"
+#include "qel_reactive/runtime.hpp"
 #include "qel_reactive/signal.hpp"
 
 namespace qel_piece_settings {
@@ -65,6 +66,84 @@ NodeId mount_slot(const PanelBuildContext::SlotRequest& request, NodeId panel) {
         });
     }
     return slot;
+}
+
+using HandlerMap = std::shared_ptr<std::map<std::uint64_t, Action>>;
+using SectionsBuilder = std::shared_ptr<const std::function<std::vector<SettingsSection>()>>;
+
+// What the page of a group with dynamic sections built last: its owner, slot nodes and row ids.
+struct DynamicPage {
+    bool shown = false;
+    std::optional<qel_reactive::OwnerKey> owner;
+    std::vector<NodeId> slots;
+    std::vector<std::uint64_t> rows;
+};
+
+void collect_row_ids(const std::vector<PanelGroup>& groups, std::vector<std::uint64_t>& ids) {
+    for (const PanelGroup& group : groups) {
+        for (const PanelRow& row : group.rows) ids.push_back(row.row_id);
+    }
+}
+
+void start_followers(NodeId panel, PanelBuildContext& context);
+
+// Builds the group's dynamic sections once its page is first shown, and again whenever a signal
+// the builder read changes; each build replaces the groups, rows, slots and handlers of the last.
+void follow_dynamic_page(const std::shared_ptr<SettingsState>& state, const std::string& group_id,
+                         SectionsBuilder builder, NodeId panel, HandlerMap handlers) {
+    auto page = std::make_shared<DynamicPage>();
+    qel_reactive::OwnerKey parent_owner = qel_reactive::current_owner();
+    std::weak_ptr<SettingsState> weak = state;
+    qel_reactive::Effect([weak, group_id, builder, panel, handlers, page, parent_owner] {
+        std::shared_ptr<SettingsState> shown = weak.lock();
+        if (!shown) return;
+        if (!page->shown && shown->selected_group.get() != group_id) return;
+        page->shown = true;
+        std::vector<SettingsSection> sections = (*builder)();
+        qel_reactive::untrack([&] {
+            if (page->owner) qel_reactive::dispose_owner(*page->owner);
+            for (NodeId slot : page->slots) {
+                if (qel_core::tree::contains(slot)) qel_core::tree::remove_from_parent(slot);
+            }
+            for (std::uint64_t row : page->rows) handlers->erase(row);
+            page->slots.clear();
+            page->rows.clear();
+            page->owner = qel_reactive::create_child_owner_of(parent_owner);
+            qel_reactive::with_owner(*page->owner, [&] {
+                PanelBuildContext context;
+                PanelMessage message;
+                message.kind = PanelMessage::Kind::ReplaceGroups;
+                message.page = group_id;
+                message.groups = panel_groups_from_sections(shown, sections, context);
+                collect_row_ids(message.groups, page->rows);
+                for (const PanelBuildContext::SlotRequest& request : context.slots) {
+                    page->slots.push_back(mount_slot(request, panel));
+                }
+                for (auto& [row, handler] : context.row_handlers) (*handlers)[row] = handler;
+                panel_message(panel, std::move(message));
+                start_followers(panel, context);
+            });
+        });
+    });
+}
+
+void start_followers(NodeId panel, PanelBuildContext& context) {
+    for (PanelBuildContext::LiveText& live : context.live_texts) follow_live_text(panel, std::move(live));
+    for (auto& [row_id, value] : context.enabled_bindings) {
+        auto seen = std::make_shared<bool>(false);
+        qel_reactive::Effect([panel, row_id = row_id, value = value, seen] {
+            bool now = value.get();
+            if (!*seen) {
+                *seen = true;
+                return;
+            }
+            PanelMessage message;
+            message.kind = PanelMessage::Kind::RowSensitive;
+            message.id = row_id;
+            message.flag = now;
+            qel_reactive::untrack([&] { panel_message(panel, std::move(message)); });
+        });
+    }
 }
 
 }  // namespace
@@ -243,11 +322,8 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
     for (const SettingsGroup& group : state->groups) {
         if (!group_visible(group)) continue;
         PanelPage page;
-        std::vector<SettingsSection> sections = group.sections;
-        if (group.dynamic_sections) {
-            for (SettingsSection& section : (*group.dynamic_sections)()) sections.push_back(std::move(section));
-        }
-        page.groups = panel_groups_from_sections(state, sections, context);
+        // Dynamic sections are computed when the page is first shown (below), not here.
+        page.groups = panel_groups_from_sections(state, group.sections, context);
         if (group.content) page.page_slot = register_slot(context, 1, (*group.content)(), nullptr, std::nullopt);
         if (const auto* name = std::get_if<std::string>(&group.icon.value)) page.icon = *name;
         page.name = group.id;
@@ -263,7 +339,7 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
     NodeId panel = qel_core::tree::mount_element(parent, kPanelKind, qel_core::AnyValue(std::move(props)), {});
     for (const PanelBuildContext::SlotRequest& request : context.slots) mount_slot(request, panel);
 
-    auto handlers = std::make_shared<std::map<std::uint64_t, Action>>(std::move(context.row_handlers));
+    HandlerMap handlers = std::make_shared<std::map<std::uint64_t, Action>>(std::move(context.row_handlers));
     std::weak_ptr<SettingsState> weak = state;
     qel_pieces::attach_handler(panel, [handlers, weak](const qel_core::NativeEvent& event) {
         std::optional<CustomEvent> custom = custom_event_of(event);
@@ -297,21 +373,11 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
         qel_reactive::untrack([&] { panel_message(panel, std::move(message)); });
     });
 
-    for (PanelBuildContext::LiveText& live : context.live_texts) follow_live_text(panel, std::move(live));
-    for (auto& [row_id, value] : context.enabled_bindings) {
-        auto seen = std::make_shared<bool>(false);
-        qel_reactive::Effect([panel, row_id = row_id, value = value, seen] {
-            bool now = value.get();
-            if (!*seen) {
-                *seen = true;
-                return;
-            }
-            PanelMessage message;
-            message.kind = PanelMessage::Kind::RowSensitive;
-            message.id = row_id;
-            message.flag = now;
-            qel_reactive::untrack([&] { panel_message(panel, std::move(message)); });
-        });
+    start_followers(panel, context);
+    for (const SettingsGroup& group : state->groups) {
+        if (group_visible(group) && group.dynamic_sections) {
+            follow_dynamic_page(state, group.id, group.dynamic_sections, panel, handlers);
+        }
     }
     return panel;
 }

@@ -587,6 +587,58 @@ TEST(SettingsPanel, PickingALanguageRetitlesThePanelAndPageSwitchesFollowBothWay
     });
 }
 
+TEST(SettingsPanel, DynamicSectionsAreBuiltWhenThePageIsFirstShownAndRebuiltOnChange) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        auto count = qel_reactive::Signal<int>(1);
+        auto builds = std::make_shared<int>(0);
+        auto flag = qel_reactive::Signal<bool>(false);
+        SettingsGroup feed = plain_group("feed");
+        feed.dynamic_sections = std::make_shared<const std::function<std::vector<SettingsSection>()>>(
+            [count, builds, flag] {
+                ++*builds;
+                SettingsSection section;
+                for (int i = 0; i < count.get(); ++i) {
+                    section.rows.push_back(toggle_signal(Text("Item " + std::to_string(i)), flag));
+                }
+                return std::vector<SettingsSection>{std::move(section)};
+            });
+        std::shared_ptr<SettingsState> state = bare().group(plain_group("general")).group(std::move(feed)).install();
+        qel_pieces::build(settings_nav(state), root);
+        NodeId panel = *tree.first_of_kind(kPanelKind);
+        EXPECT_EQ(*builds, 0);
+        EXPECT_TRUE(shell_of(tree, panel).pages[1].groups.empty());
+
+        tree.dispatch(panel, make_custom_event(kSelectEvent, "feed"));
+        EXPECT_EQ(*builds, 1);
+        auto replacements = [&] {
+            std::vector<PanelMessage> found;
+            for (const PanelMessage& message : panel_messages(tree, panel)) {
+                if (message.kind == PanelMessage::Kind::ReplaceGroups) found.push_back(message);
+            }
+            return found;
+        };
+        ASSERT_EQ(replacements().size(), 1u);
+        EXPECT_EQ(replacements()[0].page, "feed");
+        std::uint64_t first_row = replacements()[0].groups.at(0).rows.at(0).row_id;
+        EXPECT_EQ(tree.children_of(panel).size(), 1u);  // the slot of the one dynamic row
+
+        count.set(2);
+        qel_reactive::flush_now();
+        ASSERT_EQ(replacements().size(), 2u);
+        EXPECT_EQ(replacements()[1].groups.at(0).rows.size(), 2u);
+        std::size_t toggles = 0;
+        for (NodeId child : tree.children_of(panel)) toggles += tree.at(child).kind == kSlotKind ? 1 : 0;
+        EXPECT_EQ(toggles, 2u);  // the first build's slot is gone
+        send_row_event(tree, panel, first_row);  // a row of the old build does nothing any more
+        EXPECT_FALSE(flag.get_untracked());
+        send_row_event(tree, panel, replacements()[1].groups[0].rows[1].row_id);
+        EXPECT_TRUE(flag.get_untracked());
+
+        tree.dispatch(panel, make_custom_event(kSelectEvent, "general"));
+        EXPECT_EQ(*builds, 2);
+    });
+}
+
 TEST(SettingsPanel, EveryGroupHiddenGivesNoPanel) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         SettingsGroup hidden = plain_group("general");

@@ -33,7 +33,16 @@ struct PendingSlot {
     ObjectRef target;
 };
 
+// What the last replacement of a page's groups brought, so the next one can take it out again.
+struct PageWidgets {
+    std::vector<std::uint64_t> groups;
+    std::vector<std::uint64_t> rows;
+    std::vector<std::uint64_t> slots;
+};
+
 struct PanelState {
+    std::map<std::string, PageWidgets> page_contents;
+    std::map<std::string, ObjectRef> slot_groups;
     bool dialog = false;
     ObjectRef shell;
     ObjectRef fixed;
@@ -78,7 +87,7 @@ void emit_custom(std::uint64_t node, std::string_view name, std::string payload)
 }
 
 void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vector<PanelGroup>& groups,
-                     std::vector<std::uint64_t>* row_ids) {
+                     PageWidgets* contents) {
     for (const PanelGroup& group : groups) {
         GtkWidget* box = adw_preferences_group_new();
         auto* preferences_group = ADW_PREFERENCES_GROUP(box);
@@ -87,7 +96,7 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
             adw_preferences_group_set_description(preferences_group, group.description.c_str());
         }
         for (const PanelRow& row : group.rows) {
-            if (row_ids != nullptr) row_ids->push_back(row.row_id);
+            if (contents != nullptr) contents->rows.push_back(row.row_id);
             switch (row.kind) {
                 case PanelRowKind::Action:
                 case PanelRowKind::ActionWithSlot: {
@@ -115,6 +124,7 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
                     }
                     if (row.kind == PanelRowKind::ActionWithSlot) {
                         state.pending.push_back({row.slot_id, 0, ObjectRef::retain(widget)});
+                        if (contents != nullptr) contents->slots.push_back(row.slot_id);
                     }
                     adw_preferences_group_add(preferences_group, widget);
                     state.rows[row.row_id] = ObjectRef::retain(widget);
@@ -132,6 +142,7 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
                     gtk_widget_set_margin_bottom(host, 6);
                     gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(widget), host);
                     state.pending.push_back({row.slot_id, 1, ObjectRef::retain(host)});
+                    if (contents != nullptr) contents->slots.push_back(row.slot_id);
                     adw_preferences_group_add(preferences_group, widget);
                     state.slot_rows[row.row_id] = ObjectRef::retain(widget);
                     break;
@@ -150,6 +161,7 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
         }
         adw_preferences_page_add(page, preferences_group);
         state.groups[group.group_id] = ObjectRef::retain(box);
+        if (contents != nullptr) contents->groups.push_back(group.group_id);
     }
 }
 
@@ -187,6 +199,52 @@ struct SlotHostData {
     WidthReportGuard guard;
 };
 
+void replace_groups(PanelState& state, GtkWidget* panel, const PanelMessage& message) {
+    auto found = state.pages.find(message.page);
+    if (found == state.pages.end()) return;
+    auto* page = ADW_PREFERENCES_PAGE(found->second.as<GtkWidget>());
+    auto previous = state.page_contents.find(message.page);
+    if (previous != state.page_contents.end()) {
+        PageWidgets old = std::move(previous->second);
+        state.page_contents.erase(previous);
+        std::erase_if(state.pending, [&old](const PendingSlot& pending) {
+            return std::find(old.slots.begin(), old.slots.end(), pending.slot_id) != old.slots.end();
+        });
+        // A slot's widget outlives its old row: it goes back into the panel's own widget.
+        for (std::uint64_t slot_id : old.slots) {
+            auto host = registry().slot_hosts.find(slot_id);
+            if (host == registry().slot_hosts.end()) continue;
+            GtkWidget* slot = host->second.as<GtkWidget>();
+            GtkWidget* parent = gtk_widget_get_parent(slot);
+            if (parent == panel || !GTK_IS_FIXED(panel)) continue;
+            if (parent != nullptr) gtk_widget_unparent(slot);
+            gtk_fixed_put(GTK_FIXED(panel), slot, 0, 0);
+        }
+        for (std::uint64_t group_id : old.groups) {
+            auto group = state.groups.find(group_id);
+            if (group == state.groups.end()) continue;
+            adw_preferences_page_remove(page, ADW_PREFERENCES_GROUP(group->second.as<GtkWidget>()));
+            state.groups.erase(group);
+        }
+        for (std::uint64_t row_id : old.rows) {
+            state.rows.erase(row_id);
+            state.slot_rows.erase(row_id);
+            state.captions.erase(row_id);
+        }
+    }
+    // The page slot stays after every group.
+    auto slot_group = state.slot_groups.find(message.page);
+    if (slot_group != state.slot_groups.end()) {
+        adw_preferences_page_remove(page, ADW_PREFERENCES_GROUP(slot_group->second.as<GtkWidget>()));
+    }
+    PageWidgets fresh;
+    add_page_groups(state, page, message.groups, &fresh);
+    if (slot_group != state.slot_groups.end()) {
+        adw_preferences_page_add(page, ADW_PREFERENCES_GROUP(slot_group->second.as<GtkWidget>()));
+    }
+    state.page_contents[message.page] = std::move(fresh);
+}
+
 }  // namespace
 
 GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props, std::uint64_t node) {
@@ -208,6 +266,7 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
             adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), host);
             state->pending.push_back({*page.page_slot, 1, ObjectRef::retain(host)});
             adw_preferences_page_add(preferences_page, ADW_PREFERENCES_GROUP(group));
+            state->slot_groups[page.name] = ObjectRef::retain(group);
         }
         state->pages[page.name] = ObjectRef::retain(widget);
     }
@@ -314,12 +373,7 @@ void panel_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget, const qel_cor
                 gtk_label_set_text(GTK_LABEL(label), message->text.c_str());
             }
             break;
-        case PanelMessage::Kind::ReplaceGroups: {
-            auto found = state->pages.find(message->page);
-            if (found == state->pages.end()) break;
-            add_page_groups(*state, ADW_PREFERENCES_PAGE(found->second.as<GtkWidget>()), message->groups, nullptr);
-            break;
-        }
+        case PanelMessage::Kind::ReplaceGroups: replace_groups(*state, widget, *message); break;
     }
 }
 

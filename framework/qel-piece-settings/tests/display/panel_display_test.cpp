@@ -339,3 +339,73 @@ TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFol
 
 }  // namespace
 }  // namespace qel_piece_settings
+
+namespace qel_piece_settings {
+namespace {
+
+std::vector<GtkWidget*> page_groups(GtkWidget* page) {
+    // An AdwPreferencesPage keeps its groups in one box inside its scrolled window.
+    std::vector<GtkWidget*> found;
+    std::vector<GtkWidget*> pending{page};
+    while (!pending.empty()) {
+        GtkWidget* widget = pending.back();
+        pending.pop_back();
+        if (ADW_IS_PREFERENCES_GROUP(widget)) {
+            found.push_back(widget);
+            continue;
+        }
+        std::vector<GtkWidget*> children;
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+            children.push_back(child);
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    }
+    return found;
+}
+
+TEST_F(SettingsPanelDisplay, ReplacingAPagesGroupsTakesOutOnlyWhatTheLastReplacementBrought) {
+    qel_toolkit_gtk::GtkToolkit toolkit;
+    ShellProps props = two_pages();
+    props.pages[0].page_slot = next_settings_id();
+    GtkWidget* fixed = gtk::panel_create(toolkit, qel_core::AnyValue(props), 11);
+    g_object_ref_sink(fixed);
+    GtkWidget* page = gtk::panel_page(fixed, "general");
+    std::vector<GtkWidget*> initial = page_groups(page);
+    ASSERT_EQ(initial.size(), 2u);  // the group of the props and the page slot's group
+
+    auto replacement = [](int rows) {
+        PanelMessage message;
+        message.kind = PanelMessage::Kind::ReplaceGroups;
+        message.page = "general";
+        PanelGroup group;
+        group.group_id = next_settings_id();
+        group.title = "Dynamic";
+        for (int i = 0; i < rows; ++i) {
+            PanelRow row;
+            row.row_id = next_settings_id();
+            row.title = "Dynamic row";
+            group.rows.push_back(row);
+        }
+        message.groups.push_back(group);
+        return message;
+    };
+    PanelMessage first = replacement(1);
+    gtk::panel_update(toolkit, fixed, qel_core::AnyValue(first));
+    EXPECT_EQ(page_groups(page).size(), 3u);
+    PanelMessage second = replacement(2);
+    gtk::panel_update(toolkit, fixed, qel_core::AnyValue(second));
+    std::vector<GtkWidget*> groups = page_groups(page);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(gtk::panel_row_widget(fixed, first.groups[0].rows[0].row_id), nullptr);
+    EXPECT_NE(gtk::panel_row_widget(fixed, second.groups[0].rows[1].row_id), nullptr);
+    EXPECT_STREQ(adw_preferences_group_get_title(ADW_PREFERENCES_GROUP(groups[1])), "Dynamic");
+    // The page slot's group stays the last group of the page.
+    EXPECT_EQ(groups[0], initial[0]);
+    EXPECT_EQ(groups[2], initial[1]);
+
+    gtk::panel_unmount(toolkit, fixed);
+    g_object_unref(fixed);
+}
+
+}  // namespace
+}  // namespace qel_piece_settings
