@@ -67,7 +67,37 @@ void open_about_window(const std::shared_ptr<SettingsState>& state) {
     });
 }
 
+// The own window's route: "about", "settings" or a visible group's id, shown in the own window.
+bool route_handler_own(const std::string& segment) {
+    if (segment == "about") return qel_core::windows::open_about();
+    std::shared_ptr<SettingsState> state = installed_state();
+    if (!state) return false;
+    if (segment == "settings") {
+        open_preferences_window(state);
+        return true;
+    }
+    if (state->visible_group(segment) == nullptr) return false;
+    open_preferences_window(state);
+    state->path.set({segment});
+    return true;
+}
+
+bool select_group(const std::string& route) {
+    std::shared_ptr<SettingsState> state = installed_state();
+    if (!state || state->visible_group(route) == nullptr) return false;
+    state->path.set({route});
+    return true;
+}
+
 void register_stacks(const std::shared_ptr<SettingsState>& state) {
+    if (state->uses_own_window()) {
+        qel_core::nav::StackSpec own;
+        own.select = [](const std::string& segment) { return route_handler_own(segment); };
+        own.push = [](const std::string& route) { return select_group(route); };
+        own.is_active = [] { return true; };
+        qel_core::nav::register_stack(std::move(own));
+        return;
+    }
     qel_core::nav::StackSpec first;
     first.select = [](const std::string& segment) { return route_handler(segment); };
     first.push = [](const std::string& route) { return claim_settings(route); };
@@ -78,7 +108,6 @@ void register_stacks(const std::shared_ptr<SettingsState>& state) {
     second.push = [](const std::string& route) { return claim_group(route); };
     second.is_active = [] { return true; };
     qel_core::nav::register_stack(std::move(second));
-    (void)state;
 }
 
 }  // namespace

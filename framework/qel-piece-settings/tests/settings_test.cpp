@@ -293,6 +293,30 @@ TEST(SettingsInstall, OpenPathFollowsTheFirstSegmentAndIgnoresHiddenGroups) {
     });
 }
 
+TEST(SettingsInstall, OwnWindowModeShowsTheSettingsInTheirOwnWindowWithAPath) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId) {
+        gtk_like(tree);
+        tree.support_table[41] = 2;  // no preferences window on this backend
+        Preferences preferences = bare().group(plain_group("general")).group(plain_group("sound"));
+        std::shared_ptr<SettingsState> state = std::move(preferences).install();
+        EXPECT_TRUE(state->uses_own_window());
+        EXPECT_TRUE(open());
+        ASSERT_TRUE(qel_core::windows::find_window("qel.preferences"));
+        EXPECT_TRUE(tree.find_by_id("settings_root"));
+        EXPECT_TRUE(tree.find_by_id("prefs_group:sound"));
+        EXPECT_TRUE(open_path("sound"));
+        EXPECT_EQ(state->path.get_untracked(), (std::vector<std::optional<std::string>>{"sound"}));
+        open_group_page(state, "Licences", std::make_shared<const std::function<BoxedPiece()>>([] {
+                            return label_from_text(Text(std::string("Licence text")));
+                        }));
+        open_group_page(state, "Licences", nullptr);
+        EXPECT_EQ(state->path.get_untracked(),
+                  (std::vector<std::optional<std::string>>{"sound", "page:Licences", "page:Licences"}));
+        EXPECT_EQ(about_link_title(std::optional<std::string>("page:")), "");
+        EXPECT_EQ(about_link_title(std::optional<std::string>("hidden-id")), "hidden-id");
+    });
+}
+
 TEST(SettingsInstall, WithoutAboutNothingOpensAbout) {
     qel_test::with_tree([](RecordingTree&, NodeId) {
         bare().group(plain_group("general")).install();
