@@ -21,10 +21,10 @@ constexpr std::uint8_t kColorSchemeFeature = 40;
 ThemeChoice default_theme() { return ThemeChoice::System; }
 std::string default_locale_code() { return std::string(); }
 
-const qel_part_preferences::TypedPreference<ThemeChoice> kThemePreference{"qel.appearance", &default_theme,
-                                                                          "QEL_THEME"};
-const qel_part_preferences::TypedPreference<std::string> kLocalePreference{"qel.locale", &default_locale_code,
-                                                                           "QEL_LOCALE"};
+const qel_part_preferences::TypedPreference<ThemeChoice> kThemePreference{
+    "qel.appearance", &default_theme, "QEL_THEME"};
+const qel_part_preferences::TypedPreference<std::string> kLocalePreference{
+    "qel.locale", &default_locale_code, "QEL_LOCALE"};
 
 bool variable_set(const char* name) {
     const char* value = std::getenv(name);
@@ -68,24 +68,36 @@ std::optional<ThemeChoice> theme_from_name(std::string_view text) {
     return std::nullopt;
 }
 
-const qel_part_preferences::TypedPreference<ThemeChoice>& theme_descriptor() { return kThemePreference; }
-const qel_part_preferences::TypedPreference<std::string>& locale_descriptor() { return kLocalePreference; }
+const qel_part_preferences::TypedPreference<ThemeChoice>& theme_descriptor() {
+    return kThemePreference;
+}
+const qel_part_preferences::TypedPreference<std::string>& locale_descriptor() {
+    return kLocalePreference;
+}
 qel_reactive::Signal<ThemeChoice> theme_preference() { return kThemePreference.signal(); }
 qel_reactive::Signal<std::string> locale_preference() { return kLocalePreference.signal(); }
 
 const LanguageTable& app_languages() {
     static const LanguageTable table = {
-        {"ar", "العربية"},           {"de", "Deutsch"},  {"en", "English"},
-        {"es", "Español"},           {"fr", "Français"}, {"hi", "हिन्दी"},
-        {"id", "Bahasa Indonesia"},  {"it", "Italiano"}, {"ja", "日本語"},
-        {"ko", "한국어"},            {"pt-BR", "Português (Brasil)"},
-        {"ru", "Русский"},           {"zh-CN", "简体中文"},
+        {"ar", "العربية"},
+        {"de", "Deutsch"},
+        {"en", "English"},
+        {"es", "Español"},
+        {"fr", "Français"},
+        {"hi", "हिन्दी"},
+        {"id", "Bahasa Indonesia"},
+        {"it", "Italiano"},
+        {"ja", "日本語"},
+        {"ko", "한국어"},
+        {"pt-BR", "Português (Brasil)"},
+        {"ru", "Русский"},
+        {"zh-CN", "简体中文"},
     };
     return table;
 }
 
-SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::string>& preference, Text title,
-                              std::vector<std::pair<std::string, Text>> options) {
+SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::string>& preference,
+                              Text title, std::vector<std::pair<std::string, Text>> options) {
     auto codes = std::make_shared<std::vector<std::string>>();
     std::vector<Text> labels;
     for (auto& [code, label] : options) {
@@ -101,8 +113,8 @@ SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::s
             break;
         }
     }
-    auto selected = qel_reactive::with_owner(qel_reactive::root_owner(),
-                                             [&] { return qel_reactive::Signal<std::uint64_t>(index); });
+    auto selected = qel_reactive::with_owner(
+        qel_reactive::root_owner(), [&] { return qel_reactive::Signal<std::uint64_t>(index); });
 
     // A pick stores the option's code; an equal code is not written again.
     on_later_values(selected, [codes, value](std::uint64_t picked) {
@@ -127,13 +139,13 @@ SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::s
 SettingsRow language_picker(const LanguageTable& table) {
     apply_environment_overrides();
     std::vector<std::pair<std::string, Text>> options;
-    options.emplace_back(std::string(),
-                         qel_localization_ui::text_from_localized(qel_localization_ui::theme_system_text()));
+    options.emplace_back(std::string(), qel_localization_ui::text_from_localized(
+                                            qel_localization_ui::theme_system_text()));
     for (const auto& [code, name] : table) options.emplace_back(code, Text(name));
-    SettingsRow row = preference_picker(kLocalePreference,
-                                        qel_localization_ui::text_from_localized(
-                                            qel_localization_ui::settings_language_text()),
-                                        std::move(options));
+    SettingsRow row = preference_picker(
+        kLocalePreference,
+        qel_localization_ui::text_from_localized(qel_localization_ui::settings_language_text()),
+        std::move(options));
     row.element_id = ElementId::from_static("language_picker");
     return row;
 }
@@ -143,7 +155,8 @@ void apply_environment_overrides() {
     if (thread.overrides_applied) return;
     thread.overrides_applied = true;
     if (!thread.startup_locale) {
-        thread.startup_locale = qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
+        thread.startup_locale =
+            qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
     }
     qel_reactive::Signal<ThemeChoice> theme = theme_preference();
     if (!variable_set("QEL_THEME")) apply_theme(theme.get_untracked());
@@ -164,8 +177,9 @@ void apply_locale(std::string_view code) {
         return;
     }
     const std::optional<std::string>& startup = thread_state().startup_locale;
-    std::string back = startup ? *startup
-                               : qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
+    std::string back =
+        startup ? *startup
+                : qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
     qel_localization::set_locale(back);
 }
 

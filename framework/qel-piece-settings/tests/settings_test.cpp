@@ -145,19 +145,22 @@ namespace {
 TEST(SettingsModel, RowsJoinTheLastSectionOnlyWhenItHasNoHeaderOrFooter) {
     qel_test::with_tree([](RecordingTree&, NodeId) {
         auto flag = qel_reactive::Signal<bool>(false);
-        SettingsGroup loose = plain_group("a").row(toggle_signal(Text(std::string("1")), flag))
+        SettingsGroup loose = plain_group("a")
+                                  .row(toggle_signal(Text(std::string("1")), flag))
                                   .row(toggle_signal(Text(std::string("2")), flag));
         EXPECT_EQ(loose.sections.size(), 1u);
 
         SettingsSection headed;
         headed.header = Text(std::string("Header"));
-        SettingsGroup after_header =
-            plain_group("b").section(std::move(headed)).row(toggle_signal(Text(std::string("x")), flag));
+        SettingsGroup after_header = plain_group("b")
+                                         .section(std::move(headed))
+                                         .row(toggle_signal(Text(std::string("x")), flag));
         ASSERT_EQ(after_header.sections.size(), 2u);
         EXPECT_TRUE(after_header.sections[0].rows.empty());
 
-        SettingsGroup after_plain =
-            plain_group("c").section(SettingsSection{}).row(toggle_signal(Text(std::string("x")), flag));
+        SettingsGroup after_plain = plain_group("c")
+                                        .section(SettingsSection{})
+                                        .row(toggle_signal(Text(std::string("x")), flag));
         EXPECT_EQ(after_plain.sections.size(), 1u);
         EXPECT_EQ(after_plain.sections[0].rows.size(), 1u);
     });
@@ -169,7 +172,8 @@ TEST(SettingsModel, ConfirmAndDestructiveChangeOnlyActionRows) {
                                    .confirm(Text(std::string("Sure?")))
                                    .destructive();
         EXPECT_EQ(link_row.kind(), RowKind::Link);
-        SettingsRow action_row = action(Text(std::string("Reset")), [] {}).confirm(Text(std::string("Sure?")))
+        SettingsRow action_row = action(Text(std::string("Reset")), [] {})
+                                     .confirm(Text(std::string("Sure?")))
                                      .destructive();
         const auto& payload = std::get<kind::Action>(action_row.payload);
         ASSERT_TRUE(payload.confirmation);
@@ -231,11 +235,13 @@ TEST(SettingsInstall, ProviderGroupsWinDuplicatesAreLoggedAndGroupsSortByOrder) 
         EXPECT_EQ(g_feed_init_calls, 1);
         EXPECT_EQ(g_feed_build_calls, 1);
         EXPECT_EQ(logger->count(qel::log::Level::Error,
-                                "qel-piece-settings: the group id feed belongs to a provider's group; the app's group "
+                                "qel-piece-settings: the group id feed belongs to a provider's "
+                                "group; the app's group "
                                 "under that id is left out, give it another id"),
                   1u);
-        EXPECT_EQ(logger->count(qel::log::Level::Error,
-                                "qel-piece-settings: two groups have the id general; the second is left out"),
+        EXPECT_EQ(logger->count(
+                      qel::log::Level::Error,
+                      "qel-piece-settings: two groups have the id general; the second is left out"),
                   1u);
     });
 }
@@ -261,7 +267,8 @@ TEST(SettingsInstall, OpenBeforeInstallWarnsAndASecondInstallReplacesTheFirst) {
         auto* logger = qel::testing::CaptureLogger::install();
         logger->clear();
         EXPECT_FALSE(open());
-        EXPECT_EQ(logger->count(qel::log::Level::Warn, "qel-piece-settings: open() before Preferences::install()"),
+        EXPECT_EQ(logger->count(qel::log::Level::Warn,
+                                "qel-piece-settings: open() before Preferences::install()"),
                   1u);
         std::shared_ptr<SettingsState> first = bare().group(plain_group("general")).install();
         std::shared_ptr<SettingsState> second = bare().group(plain_group("sound")).install();
@@ -310,8 +317,8 @@ TEST(SettingsInstall, OwnWindowModeShowsTheSettingsInTheirOwnWindowWithAPath) {
                             return label_from_text(Text(std::string("Licence text")));
                         }));
         open_group_page(state, "Licences", nullptr);
-        EXPECT_EQ(state->path.get_untracked(),
-                  (std::vector<std::optional<std::string>>{"sound", "page:Licences", "page:Licences"}));
+        EXPECT_EQ(state->path.get_untracked(), (std::vector<std::optional<std::string>>{
+                                                   "sound", "page:Licences", "page:Licences"}));
         EXPECT_EQ(about_link_title(std::optional<std::string>("page:")), "");
         EXPECT_EQ(about_link_title(std::optional<std::string>("hidden-id")), "hidden-id");
     });
@@ -354,7 +361,8 @@ TEST(SettingsLanguage, PickerStartsAtTheStoredCodeAndPicksStoreAndApplyTheLocale
     });
 }
 
-TEST(SettingsLanguage, AnOverridingVariableLeavesTheStoredChoicesUnreadAndUnknownCodesSelectSystem) {
+TEST(SettingsLanguage,
+     AnOverridingVariableLeavesTheStoredChoicesUnreadAndUnknownCodesSelectSystem) {
     qel_test::with_tree([](RecordingTree& tree, NodeId) {
         qel::testing::ScopedEnv env;
         env.set("QEL_LOCALE", "ja");
@@ -411,7 +419,7 @@ TEST(SettingsLanguage, StoredThemeIsAppliedAtStartAndChangesAreStoredAndApplied)
     });
 }
 
-// --- the panel element -----------------------------------------------------------------------------
+// --- the panel element ------------------------------------------------------------------------
 
 struct PanelFixture {
     std::shared_ptr<MemoryPreferences> store = memory_store();
@@ -423,7 +431,8 @@ struct PanelFixture {
     static bool false_default() { return false; }
 
     PanelFixture() {
-        static const qel_part_preferences::TypedPreference<bool> kHints{"test.hints", &false_default, std::nullopt};
+        static const qel_part_preferences::TypedPreference<bool> kHints{
+            "test.hints", &false_default, std::nullopt};
         SettingsGroup general = plain_group("general")
                                     .row(toggle(Text(std::string("Hints")), kHints))
                                     .row(language_picker(app_languages()))
@@ -431,10 +440,11 @@ struct PanelFixture {
                                     .row(action(Text(std::string("Reset")), counting(resets))
                                              .confirm(Text(std::string("Reset everything?")))
                                              .destructive());
-        SettingsGroup sound = plain_group("sound")
-                                  .row(text_field(Text(std::string("Token")), token, std::nullopt, true))
-                                  .row(link(Text(std::string("Bad")), "javascript:alert(1)"))
-                                  .row(link(Text(std::string("Good")), "https://example.org/"));
+        SettingsGroup sound =
+            plain_group("sound")
+                .row(text_field(Text(std::string("Token")), token, std::nullopt, true))
+                .row(link(Text(std::string("Bad")), "javascript:alert(1)"))
+                .row(link(Text(std::string("Good")), "https://example.org/"));
         state = bare().group(std::move(general)).group(std::move(sound)).install();
     }
 };
@@ -474,10 +484,12 @@ TEST(SettingsPanel, PagesRowsAndSlotsDescribeTheVisibleGroups) {
         EXPECT_EQ(rows[3].kind, PanelRowKind::Action);
         EXPECT_EQ(rows[3].error, 1);
         const std::vector<PanelRow>& sound = shell.pages[1].groups.at(0).rows;
-        EXPECT_EQ(sound[1].suffix_icon, std::optional<std::string_view>("adw-external-link-symbolic"));
+        EXPECT_EQ(sound[1].suffix_icon,
+                  std::optional<std::string_view>("adw-external-link-symbolic"));
         // Every control lives in a slot of the panel.
         std::size_t slots = 0;
-        for (NodeId child : tree.children_of(*panel)) slots += tree.at(child).kind == kSlotKind ? 1 : 0;
+        for (NodeId child : tree.children_of(*panel))
+            slots += tree.at(child).kind == kSlotKind ? 1 : 0;
         EXPECT_EQ(slots, 4u);  // toggle, picker, slider, text field
         EXPECT_TRUE(tree.find_by_id("pref:test.hints"));
         EXPECT_TRUE(tree.find_by_id("language_picker"));
@@ -517,19 +529,22 @@ TEST(SettingsPanel, AConfirmedActionRunsOnceAndACancelledOneNever) {
         EXPECT_EQ(alert.title, "Reset");
         EXPECT_EQ(alert.message, std::optional<std::string>("Reset everything?"));
         EXPECT_EQ(*f.resets, 0);
-        ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::button(1)));
+        ASSERT_TRUE(
+            qel_core::present::respond(shown->first, qel_core::present::Response::button(1)));
         SettingsPostQueue::get().run();
         EXPECT_EQ(*f.resets, 1);
 
         send_row_event(tree, panel, reset_row);
         shown = qel_core::present::pending();
         ASSERT_TRUE(shown);
-        ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::button(0)));
+        ASSERT_TRUE(
+            qel_core::present::respond(shown->first, qel_core::present::Response::button(0)));
         SettingsPostQueue::get().run();
         send_row_event(tree, panel, reset_row);
         shown = qel_core::present::pending();
         ASSERT_TRUE(shown);
-        ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::dismissed()));
+        ASSERT_TRUE(
+            qel_core::present::respond(shown->first, qel_core::present::Response::dismissed()));
         SettingsPostQueue::get().run();
         EXPECT_EQ(*f.resets, 1);
     });
@@ -546,9 +561,11 @@ TEST(SettingsPanel, LinkRowsOpenOnlyWebAddresses) {
         send_row_event(tree, panel, rows[1].row_id);
         send_row_event(tree, panel, rows[2].row_id);
         EXPECT_THAT(tree.opened_uris, ElementsAre("https://example.org/"));
-        EXPECT_EQ(logger->count(qel::log::Level::Warn, "a link with the scheme \"javascript\" is ignored"), 1u);
-        for (const char* address : {"file:///etc/passwd", "mailto:a@b.c", "https:no-slashes", "http://a b",
-                                    "HTTPS://EXAMPLE.ORG", ""}) {
+        EXPECT_EQ(logger->count(qel::log::Level::Warn,
+                                "a link with the scheme \"javascript\" is ignored"),
+                  1u);
+        for (const char* address : {"file:///etc/passwd", "mailto:a@b.c", "https:no-slashes",
+                                    "http://a b", "HTTPS://EXAMPLE.ORG", ""}) {
             tree.opened_uris.clear();
             bool opened = open_link(address);
             EXPECT_EQ(opened, std::string_view(address) == "HTTPS://EXAMPLE.ORG") << address;
@@ -575,7 +592,8 @@ TEST(SettingsPanel, SecureTextReachesNeitherThePanelPropsNorTheLog) {
         EXPECT_TRUE(tree.at(field).text_field_options->secure);
         tree.dispatch(field, {qel_core::EventKind::TextChanged, std::string("n3w-s3cret")});
         EXPECT_EQ(f.token.get_untracked(), "n3w-s3cret");
-        for (const auto& record : logger->take()) EXPECT_THAT(record.message, ::testing::Not(HasSubstr("s3cret")));
+        for (const auto& record : logger->take())
+            EXPECT_THAT(record.message, ::testing::Not(HasSubstr("s3cret")));
     });
 }
 
@@ -617,8 +635,9 @@ TEST(SettingsPanel, DynamicSectionsAreBuiltWhenThePageIsFirstShownAndRebuiltOnCh
         auto builds = std::make_shared<int>(0);
         auto flag = qel_reactive::Signal<bool>(false);
         SettingsGroup feed = plain_group("feed");
-        feed.dynamic_sections = std::make_shared<const std::function<std::vector<SettingsSection>()>>(
-            [count, builds, flag] {
+        feed.dynamic_sections =
+            std::make_shared<const std::function<std::vector<SettingsSection>()>>([count, builds,
+                                                                                   flag] {
                 ++*builds;
                 SettingsSection section;
                 for (int i = 0; i < count.get(); ++i) {
@@ -626,7 +645,8 @@ TEST(SettingsPanel, DynamicSectionsAreBuiltWhenThePageIsFirstShownAndRebuiltOnCh
                 }
                 return std::vector<SettingsSection>{std::move(section)};
             });
-        std::shared_ptr<SettingsState> state = bare().group(plain_group("general")).group(std::move(feed)).install();
+        std::shared_ptr<SettingsState> state =
+            bare().group(plain_group("general")).group(std::move(feed)).install();
         qel_pieces::build(settings_nav(state), root);
         NodeId panel = *tree.first_of_kind(kPanelKind);
         EXPECT_EQ(*builds, 0);
@@ -651,8 +671,9 @@ TEST(SettingsPanel, DynamicSectionsAreBuiltWhenThePageIsFirstShownAndRebuiltOnCh
         ASSERT_EQ(replacements().size(), 2u);
         EXPECT_EQ(replacements()[1].groups.at(0).rows.size(), 2u);
         std::size_t toggles = 0;
-        for (NodeId child : tree.children_of(panel)) toggles += tree.at(child).kind == kSlotKind ? 1 : 0;
-        EXPECT_EQ(toggles, 2u);  // the first build's slot is gone
+        for (NodeId child : tree.children_of(panel))
+            toggles += tree.at(child).kind == kSlotKind ? 1 : 0;
+        EXPECT_EQ(toggles, 2u);                  // the first build's slot is gone
         send_row_event(tree, panel, first_row);  // a row of the old build does nothing any more
         EXPECT_FALSE(flag.get_untracked());
         send_row_event(tree, panel, replacements()[1].groups[0].rows[1].row_id);
@@ -679,9 +700,9 @@ TEST(SettingsPanel, EventNumbersAreUnsignedDecimalWithAnOptionalPlus) {
         const char* text;
         std::optional<std::uint64_t> expected;
     };
-    for (const Case& c : {Case{"12", 12}, Case{"+7", 7}, Case{"", std::nullopt}, Case{"-1", std::nullopt},
-                          Case{"1x", std::nullopt}, Case{"++1", std::nullopt},
-                          Case{"18446744073709551616", std::nullopt}}) {
+    for (const Case& c : {Case{"12", 12}, Case{"+7", 7}, Case{"", std::nullopt},
+                          Case{"-1", std::nullopt}, Case{"1x", std::nullopt},
+                          Case{"++1", std::nullopt}, Case{"18446744073709551616", std::nullopt}}) {
         EXPECT_EQ(parse_event_number(c.text), c.expected) << c.text;
     }
 }
@@ -691,7 +712,7 @@ TEST(SettingsPanel, TheWidthReportSettlesWhenAScrollbarMakesItFlipBackAndForth) 
     EXPECT_EQ(guard.accept(400), std::optional<double>(400));
     EXPECT_EQ(guard.accept(400), std::nullopt);
     EXPECT_EQ(guard.accept(385), std::optional<double>(385));  // a scrollbar appeared
-    EXPECT_EQ(guard.accept(400), std::nullopt);                 // and went: the loop is cut here
+    EXPECT_EQ(guard.accept(400), std::nullopt);                // and went: the loop is cut here
     EXPECT_EQ(guard.accept(385), std::nullopt);
     EXPECT_EQ(guard.accept(400), std::nullopt);
     EXPECT_EQ(guard.accept(600), std::optional<double>(600));  // a real resize is reported again
