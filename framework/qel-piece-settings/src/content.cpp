@@ -1,0 +1,612 @@
+// The settings surface's pieces, portable rows, shared controls and row actions.
+
+#include "qel_piece_settings/content.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "qel/log.hpp"
+#include "qel/saturating.hpp"
+#include "qel_core/future.hpp"
+#include "qel_core/local_tasks.hpp"
+#include "qel_core/tree_functions.hpp"
+#include "qel_core/tree_ops.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/dialogs.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_part_preferences/clipboard.hpp"
+#include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/row.hpp"
+#include "qel_piece_settings/state.hpp"
+#include "qel_pieces/containers.hpp"
+#include "qel_pieces/inputs.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_pieces/picker.hpp"
+
+namespace qel_piece_settings {
+
+namespace leaves = qel_pieces::leaves;
+namespace containers = qel_pieces::containers;
+using qel_core::NodeId;
+using qel_pieces::Source;
+
+namespace {
+
+constexpr const char* kContentLogTarget = "qel_piece_settings";
+
+// A container of a list of pieces, stacked along the axis.
+BoxedPiece settings_stack(double spacing, containers::Axis axis, std::vector<BoxedPiece> children) {
+    return qel_pieces::make_piece([spacing, axis,
+                                   children = std::move(children)](const NodeId& parent) mutable {
+        containers::StackOptions options;
+        options.spacing = spacing;
+        options.axis = axis;
+        NodeId element = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            containers::stack_layout(options), {}, false);
+        for (BoxedPiece& child : children) {
+            if (child) qel_pieces::build(std::move(child), element);
+        }
+        return element;
+    });
+}
+
+BoxedPiece hstack(double spacing, std::vector<BoxedPiece> children) {
+    return settings_stack(spacing, containers::Axis::Horizontal, std::move(children));
+}
+
+BoxedPiece vstack(double spacing, std::vector<BoxedPiece> children) {
+    return settings_stack(spacing, containers::Axis::Vertical, std::move(children));
+}
+
+template <class... Pieces>
+std::vector<BoxedPiece> pieces(Pieces&&... items) {
+    std::vector<BoxedPiece> list;
+    (list.push_back(std::forward<Pieces>(items)), ...);
+    return list;
+}
+
+Source<bool> enabled_source(const std::optional<BoolValue>& enabled) {
+    if (!enabled) return Source<bool>(true);
+    if (!enabled->is_dynamic()) return Source<bool>(enabled->get_untracked());
+    return Source<bool>::from_fn([value = *enabled] { return value.get(); });
+}
+
+// Gives the built element its id; keeps the piece as it is without one.
+BoxedPiece with_id(BoxedPiece piece, std::optional<std::string> id) {
+    if (!id) return piece;
+    return qel_pieces::make_piece(
+        [piece = std::move(piece), id = std::move(*id)](const NodeId& parent) mutable {
+            NodeId node = qel_pieces::build(std::move(piece), parent);
+            qel_core::tree::set_element_id(qel_core::tree::paired_element(node), id);
+            return node;
+        });
+}
+
+std::optional<std::string> keyed(std::string_view family, const std::optional<ElementId>& id) {
+    if (!id) return std::nullopt;
+    return keyed_id(family, id->text());
+}
+
+std::optional<std::string> id_text(const std::optional<ElementId>& id) {
+    if (!id) return std::nullopt;
+    return std::string(id->text());
+}
+
+BoxedPiece tappable(BoxedPiece piece, std::function<void()> on_tap) {
+    return qel_pieces::make_piece(
+        [piece = std::move(piece), on_tap = std::move(on_tap)](const NodeId& parent) mutable {
+            NodeId node = qel_pieces::build(std::move(piece), parent);
+            qel_pieces::enable_tap(node);
+            qel_pieces::attach_handler(node, [on_tap](const qel_core::NativeEvent& event) {
+                if (event.kind == qel_core::EventKind::Tap) on_tap();
+            });
+            return node;
+        });
+}
+
+BoxedPiece caption_label(Text text) {
+    leaves::Label label(std::move(text));
+    label.dim = true;
+    return qel_pieces::make_piece([label = std::move(label)](const NodeId& parent) mutable {
+        return leaves::mount_label(std::move(label), parent);
+    });
+}
+
+BoxedPiece row_text_column(const SettingsRow& row) {
+    if (!row.subtitle) return label_from_text(row.title);
+    return vstack(2, pieces(label_from_text(row.title), caption_label(*row.subtitle)));
+}
+
+BoxedPiece row_with_control(BoxedPiece text_column, BoxedPiece control) {
+    return hstack(12, pieces(std::move(text_column), std::move(control)));
+}
+
+BoxedPiece button_piece(leaves::Button button) {
+    return qel_pieces::make_piece([button = std::move(button)](const NodeId& parent) mutable {
+        return leaves::mount_button(std::move(button), parent);
+    });
+}
+
+BoxedPiece action_button(const SettingsRow& row, const kind::Action& action) {
+    leaves::Button button(row.title);
+    std::optional<BoolValue> enabled = row.enabled;
+    std::optional<BoolValue> busy = action.busy;
+    button.enabled = Source<bool>::from_fn(
+        [enabled, busy] { return (!enabled || enabled->get()) && (!busy || !busy->get()); });
+    Text title = row.title;
+    std::optional<Text> confirmation = action.confirmation;
+    std::optional<Text> detail = action.confirmation_detail;
+    Action closure = action.action;
+    button.action =
+        std::make_shared<const std::function<void()>>([title, confirmation, detail, closure] {
+            std::optional<std::string> asked;
+            std::optional<std::string> more;
+            if (confirmation) asked = qel_pieces::text_get_untracked(*confirmation);
+            if (detail) more = qel_pieces::text_get_untracked(*detail);
+            confirm_action(qel_pieces::text_get_untracked(title), asked, more, closure);
+        });
+    BoxedPiece piece = button_piece(std::move(button));
+    if (!busy) return piece;
+    leaves::Progress progress;
+    progress.spinning = Source<bool>::from_fn([busy] { return busy->get(); });
+    BoxedPiece spinner =
+        qel_pieces::make_piece([progress = std::move(progress)](const NodeId& parent) mutable {
+            return leaves::mount_progress(std::move(progress), parent);
+        });
+    return hstack(8, pieces(std::move(spinner), std::move(piece)));
+}
+
+BoxedPiece link_label(const SettingsRow& row, const std::string& address) {
+    leaves::Label label(row.title);
+    // Only web addresses become a link target; the address may come from downloaded data.
+    std::string lowered = address.substr(0, std::min<std::size_t>(address.size(), 8));
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (lowered.starts_with("https://") || lowered.starts_with("http://")) {
+        label.link = address;
+    } else {
+        QEL_LOG_WARN(kContentLogTarget,
+                     "qel-piece-settings: a link row's address is not a web address; it is not "
+                     "offered as a link");
+    }
+    return qel_pieces::make_piece([label = std::move(label)](const NodeId& parent) mutable {
+        return leaves::mount_label(std::move(label), parent);
+    });
+}
+
+qel_core::present::Future<> confirm_then(qel_localization_ui::dialogs::Confirm confirm,
+                                         Action action) {
+    qel_core::present::Future<bool> asked = std::move(confirm).into_task();
+    bool yes = co_await std::move(asked);
+    if (yes && action) (*action)();
+}
+
+}  // namespace
+
+BoxedPiece empty_piece() {
+    return qel_pieces::make_piece([](const NodeId& parent) {
+        return qel_core::tree::mount_element(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            {});
+    });
+}
+
+BoxedPiece label_from_text(Text text) {
+    return qel_pieces::make_piece([text = std::move(text)](const NodeId& parent) mutable {
+        return leaves::mount_label(leaves::Label(std::move(text)), parent);
+    });
+}
+
+BoxedPiece keyed_row_wrap(const std::optional<ElementId>& id, BoxedPiece piece) {
+    return with_id(std::move(piece), id_text(id));
+}
+
+std::string stepper_text(double value) {
+    return std::to_string(qel::saturating_cast<std::int64_t>(std::trunc(value)));
+}
+
+double step_down(double value, double step, double minimum) {
+    double next = value - step;
+    return std::isnan(minimum) ? next : std::max(next, minimum);
+}
+
+double step_up(double value, double step, double maximum) {
+    double next = value + step;
+    return std::isnan(maximum) ? next : std::min(next, maximum);
+}
+
+BoxedPiece toggle_control(const kind::Toggle& toggle, const std::optional<BoolValue>& enabled) {
+    leaves::Toggle piece{toggle.value, enabled_source(enabled)};
+    return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+        return leaves::mount_toggle(std::move(piece), parent);
+    });
+}
+
+BoxedPiece choice_control(const kind::Choice& choice, const std::optional<BoolValue>& enabled) {
+    std::vector<Text> labels = choice.labels;
+    qel_reactive::Signal<std::uint64_t> selected = choice.selected;
+    Source<bool> on = enabled_source(enabled);
+    std::uint8_t style = choice.inline_choice ? 1 : 0;
+    return qel_pieces::make_piece([labels, selected, on, style](const NodeId& parent) {
+        // The picker keeps an optional choice; the row keeps a plain index. Each follows the other.
+        qel_reactive::Signal<std::optional<std::uint64_t>> chosen(
+            std::optional<std::uint64_t>(selected.get_untracked()));
+        qel_reactive::Effect([selected, chosen] {
+            std::uint64_t index = selected.get();
+            qel_reactive::untrack([&] {
+                if (chosen.get() != std::optional<std::uint64_t>(index)) chosen.set(index);
+            });
+        });
+        qel_reactive::Effect([selected, chosen] {
+            std::optional<std::uint64_t> index = chosen.get();
+            qel_reactive::untrack([&] {
+                if (index && selected.get() != *index) selected.set(*index);
+            });
+        });
+        qel_pieces::inputs::Picker picker;
+        picker.options = Source<qel_pieces::inputs::PickerOptions>::from_fn([labels] {
+            qel_pieces::inputs::PickerOptions options;
+            for (std::size_t i = 0; i < labels.size(); ++i) options.emplace_back(i, labels[i]);
+            return options;
+        });
+        picker.selection = chosen;
+        picker.enabled = on;
+        picker.style = style;
+        return qel_pieces::inputs::mount_picker(std::move(picker), parent);
+    });
+}
+
+BoxedPiece slider_control(const kind::Slider& slider, const std::optional<BoolValue>& enabled,
+                          const std::optional<ElementId>& id, double width) {
+    (void)width;
+    leaves::Slider piece{std::min(slider.minimum, slider.maximum),
+                         std::max(slider.minimum, slider.maximum), slider.value, slider.step,
+                         enabled_source(enabled)};
+    BoxedPiece control =
+        with_id(qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+                    return leaves::mount_slider(std::move(piece), parent);
+                }),
+                id_text(id));
+    if (!slider.format) return control;
+    ValueFormat format = slider.format;
+    qel_reactive::Signal<double> value = slider.value;
+    BoxedPiece label =
+        with_id(label_from_text(Text::dynamic([format, value] { return (*format)(value.get()); })),
+                keyed("pref_value", id));
+    return hstack(8, pieces(std::move(control), std::move(label)));
+}
+
+BoxedPiece stepper_control(const kind::Stepper& stepper, const std::optional<BoolValue>& enabled,
+                           const std::optional<ElementId>& id) {
+    kind::Stepper copy = stepper;
+    leaves::Button minus(Text(std::string("\u2212")));
+    minus.action = std::make_shared<const std::function<void()>>(
+        [copy] { copy.value.set(step_down(copy.value.get_untracked(), copy.step, copy.minimum)); });
+    minus.enabled = Source<bool>::from_fn([copy, enabled] {
+        return (!enabled || enabled->get()) && copy.value.get() > copy.minimum;
+    });
+    leaves::Button plus(Text(std::string("+")));
+    plus.action = std::make_shared<const std::function<void()>>(
+        [copy] { copy.value.set(step_up(copy.value.get_untracked(), copy.step, copy.maximum)); });
+    plus.enabled = Source<bool>::from_fn([copy, enabled] {
+        return (!enabled || enabled->get()) && copy.value.get() < copy.maximum;
+    });
+    BoxedPiece label =
+        label_from_text(Text::dynamic([value = copy.value] { return stepper_text(value.get()); }));
+    return hstack(8, pieces(with_id(button_piece(std::move(minus)), keyed("pref_decrement", id)),
+                            std::move(label),
+                            with_id(button_piece(std::move(plus)), keyed("pref_increment", id))));
+}
+
+BoxedPiece text_field_control(const kind::TextField& field, const std::optional<BoolValue>& enabled,
+                              const std::optional<ElementId>& id, double width) {
+    (void)width;
+    leaves::TextField piece;
+    piece.value = field.value;
+    piece.placeholder = field.placeholder;
+    piece.enabled = enabled_source(enabled);
+    piece.secure = Source<bool>(field.secure);
+    // Input purpose 8 is a password: the desktop keeps such text out of its history.
+    if (field.secure) piece.content_kind = 8;
+    return with_id(qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+                       return leaves::mount_text_field(std::move(piece), parent);
+                   }),
+                   id_text(id));
+}
+
+BoxedPiece value_control(const kind::Value& value) {
+    BoxedPiece label = label_from_text(value.text);
+    if (!value.copyable) return label;
+    leaves::Button copy{Text()};
+    copy.icon = leaves::Icon{std::uint8_t{37}};
+    copy.icon_only = true;
+    copy.action =
+        std::make_shared<const std::function<void()>>([text = value.text] { copy_value(text); });
+    return hstack(4, pieces(std::move(label), button_piece(std::move(copy))));
+}
+
+std::uint64_t confirm_action(const std::string& title,
+                             const std::optional<std::string>& confirmation,
+                             const std::optional<std::string>& detail, const Action& action) {
+    if (!confirmation) {
+        if (action) (*action)();
+        return 0;
+    }
+    std::string message = *confirmation;
+    if (detail && !detail->empty()) message += "\n\n" + *detail;
+    qel_localization_ui::dialogs::Confirm confirm =
+        qel_localization_ui::dialogs::Confirm(Text(title)).message(Text(message)).destructive();
+    qel_core::present::Future<> task = confirm_then(std::move(confirm), action);
+    return qel_core::present::spawn(std::move(task));
+}
+
+bool open_link(const std::string& address) {
+    std::size_t colon = address.find(':');
+    std::string scheme = colon == std::string::npos ? std::string() : address.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    bool web = (scheme == "https" || scheme == "http") && address.compare(colon, 3, "://") == 0;
+    bool clean = std::none_of(address.begin(), address.end(),
+                              [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+    if (!web || !clean) {
+        QEL_LOG_WARN(kContentLogTarget,
+                     "qel-piece-settings: only https and http addresses are opened; a link with "
+                     "the scheme {} is ignored",
+                     qel::quoted(scheme));
+        return false;
+    }
+    qel_core::open_uri(address);
+    return true;
+}
+
+void copy_value(const Text& text) {
+    qel_part_preferences::copy_to_clipboard(qel_pieces::text_get_untracked(text));
+}
+
+void toggle_flip(const kind::Toggle& toggle, const std::optional<BoolValue>& enabled) {
+    if (!enabled_now(enabled)) return;
+    toggle.value.set(!toggle.value.get_untracked());
+}
+
+BoxedPiece row_piece(const std::shared_ptr<SettingsState>& state, const SettingsRow& row) {
+    const std::optional<BoolValue>& enabled = row.enabled;
+    switch (row.kind()) {
+        case RowKind::Toggle:
+            return row_with_control(
+                row_text_column(row),
+                keyed_row_wrap(row.element_id,
+                               toggle_control(std::get<kind::Toggle>(row.payload), enabled)));
+        case RowKind::Choice:
+            return row_with_control(
+                row_text_column(row),
+                keyed_row_wrap(row.element_id,
+                               choice_control(std::get<kind::Choice>(row.payload), enabled)));
+        case RowKind::Slider:
+            return row_with_control(
+                row_text_column(row),
+                slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id, 200));
+        case RowKind::Stepper:
+            return row_with_control(
+                row_text_column(row),
+                stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id));
+        case RowKind::TextField:
+            return row_with_control(row_text_column(row),
+                                    text_field_control(std::get<kind::TextField>(row.payload),
+                                                       enabled, row.element_id, 160));
+        case RowKind::Action: {
+            BoxedPiece button = keyed_row_wrap(
+                row.element_id, action_button(row, std::get<kind::Action>(row.payload)));
+            if (!row.subtitle) return button;
+            return row_with_control(caption_label(*row.subtitle), std::move(button));
+        }
+        case RowKind::Link: {
+            BoxedPiece label = keyed_row_wrap(
+                row.element_id, link_label(row, std::get<kind::Link>(row.payload).address));
+            if (!row.subtitle) return label;
+            return row_with_control(caption_label(*row.subtitle), std::move(label));
+        }
+        case RowKind::Navigation: {
+            PieceBuilder page = std::get<kind::Navigation>(row.payload).page;
+            Text title = row.title;
+            BoxedPiece body = hstack(
+                12, pieces(row_text_column(row), label_from_text(Text(std::string("\u203A")))));
+            return keyed_row_wrap(row.element_id, tappable(std::move(body), [state, title, page] {
+                                      open_group_page(state, qel_pieces::text_get_untracked(title),
+                                                      page);
+                                  }));
+        }
+        case RowKind::Value:
+            return row_with_control(
+                row_text_column(row),
+                keyed_row_wrap(row.element_id, value_control(std::get<kind::Value>(row.payload))));
+        case RowKind::CaptionOnly: return keyed_row_wrap(row.element_id, caption_label(row.title));
+        case RowKind::Slot: {
+            const PieceBuilder& build = std::get<kind::Slot>(row.payload).build;
+            return build ? (*build)() : empty_piece();
+        }
+    }
+    return empty_piece();
+}
+
+BoxedPiece group_nav_row(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group) {
+    std::vector<BoxedPiece> texts;
+    BoxedPiece title = label_from_text(group.title);
+    BoxedPiece column = group.subtitle
+                            ? vstack(2, pieces(std::move(title), caption_label(*group.subtitle)))
+                            : std::move(title);
+    std::string id = group.id;
+    BoxedPiece row =
+        hstack(12, pieces(std::move(column), label_from_text(Text(std::string("\u203A")))));
+    return with_id(tappable(std::move(row),
+                            [state, id] {
+                                std::vector<std::optional<std::string>> path =
+                                    state->path.get_untracked();
+                                path.push_back(id);
+                                state->path.set(std::move(path));
+                            }),
+                   keyed_id("prefs_group", group.id));
+}
+
+std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& state,
+                                        const SettingsSection& section) {
+    std::vector<BoxedPiece> rows;
+    for (const SettingsRow& row : section.rows) {
+        if (row_visible(row)) rows.push_back(settings_row_piece(state, row));
+    }
+    if (rows.empty()) return std::nullopt;
+    std::vector<BoxedPiece> items;
+    if (section.header) items.push_back(caption_label(*section.header));
+    for (BoxedPiece& row : rows) items.push_back(std::move(row));
+    if (section.footer) items.push_back(caption_label(*section.footer));
+    return vstack(8, std::move(items));
+}
+
+BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group) {
+    std::vector<BoxedPiece> items;
+    std::vector<SettingsSection> sections = group.sections;
+    if (group.dynamic_sections) {
+        for (SettingsSection& section : (*group.dynamic_sections)())
+            sections.push_back(std::move(section));
+    }
+    for (const SettingsSection& section : sections) {
+        if (std::optional<BoxedPiece> piece = section_piece(state, section))
+            items.push_back(std::move(*piece));
+    }
+    if (group.content) items.push_back((*group.content)());
+    return with_id(vstack(16, std::move(items)), keyed_id("prefs_group", group.id));
+}
+
+BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state,
+                       const std::optional<std::string>& entry) {
+    if (!entry) return about_page(state);
+    if (entry->size() >= 5 && entry->starts_with("page:")) {
+        PieceBuilder builder = page_builder(std::string_view(*entry).substr(5));
+        return builder ? (*builder)() : empty_piece();
+    }
+    if (const SettingsGroup* group = state->visible_group(*entry)) return group_page(state, *group);
+    return empty_piece();
+}
+
+std::string about_link_title(const std::optional<std::string>& entry) {
+    if (!entry) return qel_localization::tr("qel_about");
+    if (entry->size() >= 5 && entry->starts_with("page:")) return entry->substr(5);
+    if (std::shared_ptr<SettingsState> state = installed_state()) {
+        if (const SettingsGroup* group = state->visible_group(*entry))
+            return qel_pieces::text_get(group->title);
+    }
+    return *entry;
+}
+
+BoxedPiece about_page(const std::shared_ptr<SettingsState>& state) {
+    if (!state->about) return empty_piece();
+    const About& about = *state->about;
+    if (about.custom) {
+        if (std::optional<BoxedPiece> custom = (*about.custom)()) return std::move(*custom);
+    }
+    std::vector<BoxedPiece> header;
+    std::string name =
+        about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
+    header.push_back(with_id(label_from_text(Text(name)), "about_name"));
+    if (std::optional<std::string> version = version_text(about)) {
+        header.push_back(with_id(label_from_text(Text(*version)), "about_version"));
+    }
+    if (about.tagline) {
+        header.push_back(
+            with_id(label_from_text(Text(qel_pieces::text_get_untracked(*about.tagline))),
+                    "about_tagline"));
+    }
+    std::vector<BoxedPiece> page;
+    page.push_back(vstack(6, std::move(header)));
+    std::vector<BoxedPiece> links;
+    for (std::size_t i = 0; i < about.links.size(); ++i) {
+        SettingsRow row = link(about.links[i].title, about.links[i].address);
+        links.push_back(with_id(link_label(row, about.links[i].address),
+                                keyed_id("about_link", std::to_string(i))));
+    }
+    if (about.privacy) {
+        SettingsRow row = link(
+            qel_localization_ui::text_from_localized(qel_localization_ui::about_privacy_text()),
+            *about.privacy);
+        links.push_back(with_id(link_label(row, *about.privacy), "about_privacy"));
+    }
+    if (!links.empty()) page.push_back(vstack(8, std::move(links)));
+    if (about.copyright)
+        page.push_back(with_id(label_from_text(*about.copyright), "about_copyright"));
+    return with_id(vstack(0, std::move(page)), "about_page");
+}
+
+BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state) {
+    std::optional<BoxedPiece> panel = panel_piece_for(state);
+    return panel ? std::move(*panel) : empty_piece();
+}
+
+BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_done) {
+    (void)with_done;
+    std::vector<BoxedPiece> items;
+    if (state->about) {
+        const About& about = *state->about;
+        std::string name =
+            about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
+        BoxedPiece texts =
+            vstack(2, pieces(label_from_text(Text(name)),
+                             label_from_text(Text(version_text(about).value_or(std::string())))));
+        BoxedPiece row =
+            hstack(12, pieces(std::move(texts), label_from_text(Text(std::string("\u203A")))));
+        items.push_back(with_id(tappable(std::move(row),
+                                         [state] {
+                                             std::vector<std::optional<std::string>> path =
+                                                 state->path.get_untracked();
+                                             path.push_back(std::nullopt);
+                                             state->path.set(std::move(path));
+                                         }),
+                                "settings_about"));
+    }
+    std::vector<const SettingsGroup*> plain;
+    for (const SettingsGroup& group : state->groups) {
+        if (!group_visible(group)) continue;
+        if (group.featured) {
+            items.push_back(group_nav_row(state, group));
+        } else {
+            plain.push_back(&group);
+        }
+    }
+    if (plain.size() == 1 && !plain[0]->dynamic_sections) {
+        for (const SettingsSection& section : plain[0]->sections) {
+            if (std::optional<BoxedPiece> piece = section_piece(state, section))
+                items.push_back(std::move(*piece));
+        }
+        if (plain[0]->content) items.push_back((*plain[0]->content)());
+    } else if (!plain.empty()) {
+        std::vector<BoxedPiece> rows;
+        for (const SettingsGroup* group : plain) rows.push_back(group_nav_row(state, *group));
+        items.push_back(vstack(8, std::move(rows)));
+    }
+    BoxedPiece root = with_id(vstack(16, std::move(items)), "settings_root");
+    // The path's last entry is the page shown; the root list shows while the path is empty.
+    return with_id(
+        qel_pieces::make_piece([state, root = std::move(root)](const NodeId& parent) mutable {
+            NodeId frame = qel_core::tree::mount_element(
+                parent, "qel.container",
+                qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}), {});
+            qel_pieces::build(std::move(root), frame);
+            auto shown = std::make_shared<std::optional<NodeId>>();
+            qel_reactive::Effect([state, frame, shown] {
+                std::vector<std::optional<std::string>> path = state->path.get();
+                qel_reactive::untrack([&] {
+                    if (*shown && qel_core::tree::contains(**shown)) {
+                        qel_core::tree::remove_from_parent(**shown);
+                    }
+                    shown->reset();
+                    if (!path.empty())
+                        *shown = qel_pieces::build(detail_page(state, path.back()), frame);
+                });
+            });
+            return frame;
+        }),
+        "settings_stack");
+}
+
+}  // namespace qel_piece_settings
