@@ -328,6 +328,7 @@ void BoundTree::Store::release_pending() {
 BoundTree::BoundTree(qel_toolkit_gtk::GtkToolkit toolkit, qel::ObjectRef root_view, double width, double height)
     : store_(std::make_unique<Store>()) {
     store_->toolkit = std::move(toolkit);
+    store_->self = this;
     Node root;
     root.kind = "qel.container";
     root.layout = std::make_shared<RootLayout>();

@@ -142,6 +142,10 @@ public:
     void list_refresh(NodeId list) override;
     void list_replace_rows(NodeId list, std::vector<list::RowEdit> edits) override;
     void list_update_rows(NodeId list, std::vector<list::RowEdit> edits) override;
+    std::vector<std::uint64_t> list_row_ids(NodeId list) override;
+    void list_invoke(NodeId list, list::ListScroll request) override;
+    void list_update_ids(NodeId list, std::vector<std::uint64_t> items) override;
+    void list_update_flag(NodeId list, std::uint8_t flag) override;
     std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId list) override;
 
     // Trees: one cell per row, built by the caller under the cell node the tree mounts.
@@ -154,6 +158,10 @@ public:
     void set_tree_row_cell_size(NodeId tree, std::uint64_t row, double width, double height) override;
     std::optional<double> tree_row_cell_height(NodeId tree, std::uint64_t row) override;
     void invalidate_tree_row_cell(NodeId tree, std::uint64_t row) override;
+    void tree_view_reload(NodeId tree) override;
+    void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue data, std::uint8_t flag) override;
+    void tree_view_set_items(NodeId tree, AnyValue items) override;
+    void tree_view_update(NodeId tree, AnyValue data) override;
     std::optional<AnyValue> tree_model_of(NodeId tree) override;
 
     struct Store;

@@ -9,6 +9,8 @@
 
 #include <map>
 #include <memory>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "qel_bound_tree/bound_tree.hpp"
@@ -17,6 +19,8 @@
 #include "qel_core/tree_ops.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/tree_conformance.hpp"
+#include "qel_reactive/signal.hpp"
+#include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -72,6 +76,29 @@ protected:
     BoundTree* tree_ = nullptr;
     NodeId root_;
 };
+
+// Measures as tall as the shared table says for its id (30 when absent), at the width proposed.
+class TallAs final : public layout::Layout {
+public:
+    TallAs(std::shared_ptr<std::map<std::uint64_t, double>> heights, std::uint64_t id)
+        : heights_(std::move(heights)), id_(id) {}
+    Size measure(LayoutHost&, const std::vector<NodeId>&, layout::SizeProposal proposal) override {
+        auto found = heights_->find(id_);
+        return Size{proposal.width.value_or(0), found == heights_->end() ? 30.0 : found->second};
+    }
+    void place(LayoutHost&, const std::vector<NodeId>&, Rect) override {}
+
+private:
+    std::shared_ptr<std::map<std::uint64_t, double>> heights_;
+    std::uint64_t id_;
+};
+
+// Iterates the main loop without blocking until `done()`, within a bound; answers `done()`.
+template <class Done>
+bool loop_until(Done done) {
+    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
 
 // Widgets under `widget`, itself included.
 std::size_t widgets_under(GtkWidget* widget) {
@@ -227,6 +254,105 @@ TEST_F(BoundTreeOnDisplay, ReinstallingAListModelTakesTheOldCellsDown) {
     EXPECT_FALSE(contains(cell));
     EXPECT_FALSE(contains(content));
     EXPECT_TRUE(row_cell_ids(list_node).empty());
+}
+
+// A list of 10,000 rows in a shown window: only the rows on screen get cells, each row widget
+// shows the cell of its own row, and row changes, scrolling and a row that grows keep that so
+// without leaving cells behind.
+TEST_F(BoundTreeOnDisplay, ALongListMountsOnlyItsVisibleRowsAndFollowsItsChanges) {
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+    gtk_window_set_child(GTK_WINDOW(window), root_view_.as<GtkWidget>());
+    gtk_window_present(GTK_WINDOW(window));
+    struct CloseWindow {
+        GtkWidget* window;
+        ~CloseWindow() { gtk_window_destroy(GTK_WINDOW(window)); }
+    } close_window{window};
+
+    NodeId list_node = element(root_, "qel.list", true, nullptr, AnyValue(qel_toolkit_gtk::ListProps{}));
+    run_layout();
+    GtkWidget* view = widget(list_node);
+    const std::size_t nodes_without_rows = tree_->live_count();
+
+    auto ids = std::make_shared<std::vector<std::uint64_t>>(10000);
+    std::iota(ids->begin(), ids->end(), 1000);
+    auto heights = std::make_shared<std::map<std::uint64_t, double>>();
+    list::ListSpec spec;
+    spec.count = [ids] { return std::uint64_t(ids->size()); };
+    spec.item_id = [ids](std::uint64_t item) { return ids->at(item); };
+    spec.build_item = [ids, heights](std::uint64_t item, NodeId cell) {
+        const qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+        qel_reactive::with_owner(owner, [&] {
+            const std::uint64_t id = ids->at(item);
+            NodeId content = create_element("qel.container", AnyValue(), std::make_shared<TallAs>(heights, id), {},
+                                            true, false, owner, {});
+            append_child(cell, content);
+            set_element_id(content, "row:" + std::to_string(id));
+        });
+        return list::BuiltCell{owner, nullptr};
+    };
+    install_list_model(list_node, std::move(spec));
+
+    // Every bound row widget holds exactly the view of its row's content (through the cell's
+    // own view), and the tree holds one cell, of two nodes, per bound row.
+    auto rows_show_their_items = [&] {
+        if (qel_toolkit_gtk::list_refresh_pending(view)) return false;
+        std::vector<qel_toolkit_gtk::BoundRow> rows = qel_toolkit_gtk::list_bound_rows(view);
+        if (rows.empty() || row_cell_ids(list_node).size() != rows.size()) return false;
+        for (const qel_toolkit_gtk::BoundRow& row : rows) {
+            GtkWidget* shown = gtk_widget_get_first_child(row.cell);
+            if (shown == nullptr || gtk_widget_get_next_sibling(shown) != nullptr) return false;
+            std::optional<NodeId> content = find_by_id("row:" + std::to_string(ids->at(row.row)));
+            if (!content || widget(*parent_of(*content)) != shown) return false;
+            if (gtk_widget_get_first_child(shown) != widget(*content)) return false;
+        }
+        return tree_->live_count() == nodes_without_rows + 2 * rows.size();
+    };
+    ASSERT_TRUE(loop_until(rows_show_their_items));
+    EXPECT_EQ(qel_toolkit_gtk::list_row_count(view), std::optional<std::uint32_t>(10000));
+    const std::size_t bound = qel_toolkit_gtk::list_bound_rows(view).size();
+    EXPECT_LT(bound, 300u);
+    EXPECT_EQ(qel_toolkit_gtk::list_bound_rows(view).front().row, 0u);
+    // Content 30 high between the row padding of 8 above and below: 46.
+    auto first_row_height = [&] { return gtk_widget_get_height(qel_toolkit_gtk::list_bound_rows(view).front().cell); };
+    EXPECT_TRUE(loop_until([&] { return first_row_height() == 46; })) << first_row_height();
+
+    // An item comes in at 2, the item then at 5 goes, and the first moves to 3.
+    ids->insert(ids->begin() + 2, 7);
+    ids->erase(ids->begin() + 5);
+    std::rotate(ids->begin(), ids->begin() + 1, ids->begin() + 4);
+    list_replace_rows(list_node, {list::RowEdit::insert(2), list::RowEdit::remove(5), list::RowEdit::move(0, 3)});
+    ASSERT_TRUE(loop_until(rows_show_their_items));
+    EXPECT_EQ(qel_toolkit_gtk::list_row_count(view), std::optional<std::uint32_t>(10000));
+    EXPECT_FALSE(find_by_id("row:1004").has_value());
+
+    // A row whose content grows is measured again by the list view.
+    const std::uint64_t grown = ids->at(1);
+    (*heights)[grown] = 80;
+    invalidate_row_cell(list_node, grown);
+    run_layout();
+    auto grown_row_height = [&] {
+        for (const qel_toolkit_gtk::BoundRow& row : qel_toolkit_gtk::list_bound_rows(view))
+            if (row.row == 1) return gtk_widget_get_height(row.cell);
+        return 0;
+    };
+    EXPECT_TRUE(loop_until([&] { return grown_row_height() == 96; })) << grown_row_height();
+
+    // Far down the list, the rows that left the screen took their cells with them.
+    list_invoke(list_node, list::ListScroll{5000, 0, 0});
+    auto shows_item = [&](std::uint64_t item) {
+        for (const qel_toolkit_gtk::BoundRow& row : qel_toolkit_gtk::list_bound_rows(view))
+            if (row.row == item) return true;
+        return false;
+    };
+    ASSERT_TRUE(loop_until([&] { return shows_item(5000) && !shows_item(10) && rows_show_their_items(); }));
+    EXPECT_LT(row_cell_ids(list_node).size(), 300u);
+    EXPECT_FALSE(find_by_id("row:" + std::to_string(ids->at(10))).has_value());
+
+    // The list goes with its cells.
+    remove_from_parent(list_node);
+    run_layout();
+    EXPECT_EQ(tree_->live_count(), nodes_without_rows - 1);
 }
 
 }  // namespace
