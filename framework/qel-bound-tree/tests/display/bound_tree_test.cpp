@@ -20,7 +20,10 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/tree_conformance.hpp"
 #include "qel_reactive/signal.hpp"
+#include "qel_core/tree_driver.hpp"
+#include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -99,6 +102,19 @@ bool loop_until(Done done) {
     for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
     return done();
 }
+
+// A shown window around the tree's root view, destroyed with the test.
+struct ShownWindow {
+    explicit ShownWindow(GtkWidget* root) : window(gtk_window_new()) {
+        gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+        gtk_window_set_child(GTK_WINDOW(window), root);
+        gtk_window_present(GTK_WINDOW(window));
+    }
+    ~ShownWindow() { gtk_window_destroy(GTK_WINDOW(window)); }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+    GtkWidget* window;
+};
 
 // Widgets under `widget`, itself included.
 std::size_t widgets_under(GtkWidget* widget) {
@@ -260,14 +276,7 @@ TEST_F(BoundTreeOnDisplay, ReinstallingAListModelTakesTheOldCellsDown) {
 // shows the cell of its own row, and row changes, scrolling and a row that grows keep that so
 // without leaving cells behind.
 TEST_F(BoundTreeOnDisplay, ALongListMountsOnlyItsVisibleRowsAndFollowsItsChanges) {
-    GtkWidget* window = gtk_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
-    gtk_window_set_child(GTK_WINDOW(window), root_view_.as<GtkWidget>());
-    gtk_window_present(GTK_WINDOW(window));
-    struct CloseWindow {
-        GtkWidget* window;
-        ~CloseWindow() { gtk_window_destroy(GTK_WINDOW(window)); }
-    } close_window{window};
+    ShownWindow window(root_view_.as<GtkWidget>());
 
     NodeId list_node = element(root_, "qel.list", true, nullptr, AnyValue(qel_toolkit_gtk::ListProps{}));
     run_layout();
@@ -353,6 +362,81 @@ TEST_F(BoundTreeOnDisplay, ALongListMountsOnlyItsVisibleRowsAndFollowsItsChanges
     remove_from_parent(list_node);
     run_layout();
     EXPECT_EQ(tree_->live_count(), nodes_without_rows - 1);
+}
+
+// The key each row of a tree view shows, with the widget its cell view sits in.
+std::map<std::uint64_t, GtkWidget*> tree_row_cells(GtkWidget* view) {
+    std::map<std::uint64_t, GtkWidget*> rows;
+    GtkWidget* list_view = qel_toolkit_gtk::content_container(view);
+    for (GtkWidget* row = gtk_widget_get_first_child(list_view); row; row = gtk_widget_get_next_sibling(row)) {
+        GtkWidget* expander = gtk_widget_get_first_child(row);
+        if (expander == nullptr || !GTK_IS_TREE_EXPANDER(expander)) continue;
+        GtkTreeListRow* list_row = gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(expander));
+        if (list_row == nullptr) continue;
+        ObjectRef item = ObjectRef::adopt(gtk_tree_list_row_get_item(list_row));
+        if (!item || !GTK_IS_STRING_OBJECT(item.get())) continue;
+        if (auto key = qel_toolkit_gtk::parse_tree_key(gtk_string_object_get_string(item.as<GtkStringObject>())))
+            rows[*key] = gtk_tree_expander_get_child(GTK_TREE_EXPANDER(expander));
+    }
+    return rows;
+}
+
+// A tree view shows each row's cell in its row widget; rows hidden by a collapse keep their cells
+// but leave the lookup by id until they are shown again.
+TEST_F(BoundTreeOnDisplay, ATreeShowsEachRowsCellAndParksTheIdsOfHiddenRows) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId tree_node = element(root_, "qel.tree", true, nullptr, AnyValue(qel_toolkit_gtk::TreeProps{}));
+    run_layout();
+    GtkWidget* view = widget(tree_node);
+
+    auto heights = std::make_shared<std::map<std::uint64_t, double>>();
+    auto driver = std::make_shared<tree_driver::TreeDriver>();
+    driver->child_count = [](std::optional<tree_driver::RowId> parent) -> std::uint64_t {
+        if (!parent) return 3;
+        return *parent == 1 ? 2 : 0;
+    };
+    driver->child_id = [](std::optional<tree_driver::RowId> parent, std::uint64_t index) {
+        return parent ? *parent * 10 + index + 1 : index + 1;
+    };
+    driver->is_expandable = [](tree_driver::RowId row) { return row == 1; };
+    driver->build_cell = [heights](NodeId cell, tree_driver::RowId row) {
+        NodeId content = create_element("qel.container", AnyValue(), std::make_shared<TallAs>(heights, row), {}, true,
+                                        false, qel_reactive::current_owner(), {});
+        append_child(cell, content);
+        set_element_id(content, "node:" + std::to_string(row));
+        return tree_driver::BuiltCell{content, nullptr};
+    };
+    tree_driver::install_model(tree_node, driver);
+
+    auto rows_show = [&](std::vector<std::uint64_t> keys) {
+        if (qel_toolkit_gtk::tree_rebuild_pending(view) || qel_toolkit_gtk::tree_row_keys(view) != keys) return false;
+        std::map<std::uint64_t, GtkWidget*> cells = tree_row_cells(view);
+        for (std::uint64_t key : keys) {
+            std::optional<NodeId> content = find_by_id("node:" + std::to_string(key));
+            if (!content || !cells.contains(key)) return false;
+            GtkWidget* shown = gtk_widget_get_first_child(cells[key]);
+            if (shown == nullptr || shown != widget(*parent_of(*content))) return false;
+            if (gtk_widget_get_height(cells[key]) != 30) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(loop_until([&] { return rows_show({1, 2, 3}); }));
+    const std::size_t nodes = tree_->live_count();
+
+    tree_view_update_row(tree_node, 1, AnyValue(), 1);
+    ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
+    const std::optional<NodeId> child = find_by_id("node:11");
+    EXPECT_EQ(tree_->live_count(), nodes + 4);
+
+    tree_view_update_row(tree_node, 1, AnyValue(), 0);
+    ASSERT_TRUE(loop_until([&] { return rows_show({1, 2, 3}) && !find_by_id("node:11").has_value(); }));
+    EXPECT_EQ(tree_->live_count(), nodes + 4);
+
+    // Shown again, the row has the cell it had.
+    tree_view_update_row(tree_node, 1, AnyValue(), 1);
+    ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
+    EXPECT_EQ(find_by_id("node:11"), child);
+    EXPECT_EQ(tree_->live_count(), nodes + 4);
 }
 
 }  // namespace
