@@ -86,6 +86,7 @@ public:
     std::uint8_t focus_group_of(NodeId element) override;
     double text_scale_factor(const TextStyle& style) override;
     void set_secure_text(NodeId element, TextFieldOptions options) override;
+    void set_cursor(NodeId element, std::string cursor) override;
     void mark_tweaked(NodeId element) override;
     void mark_needs_layout(NodeId element) override;
     void set_tree_dirty() override;
@@ -112,6 +113,7 @@ public:
     void quit() override;
     std::uint8_t supports(std::uint8_t feature) override;
     void set_visible(NodeId element, bool visible) override;
+    void present_alert(std::uint64_t alert_id, AnyValue alert) override;
     void dismiss_alert(std::uint64_t alert_id) override;
     void open_uri(std::string uri) override;
     void set_hit_slop(NodeId element, Insets insets) override;
@@ -121,6 +123,7 @@ public:
     bool is_disabled(NodeId element) override;
     std::optional<NodeId> handler_ancestor(NodeId element, gesture::GestureKind kind) override;
     Point offset_in_ancestor(NodeId element, NodeId ancestor) override;
+    void enable_drop_target(NodeId element, AnyValue handler) override;
     void set_context_menu_handler(NodeId element, ContextMenuProvider handler) override;
     void set_button_action(NodeId element, Action action) override;
     std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element) override;

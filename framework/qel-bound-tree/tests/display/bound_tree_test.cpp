@@ -22,6 +22,7 @@
 #include "qel_reactive/signal.hpp"
 #include "qel_core/tree_driver.hpp"
 #include "qel_toolkit_gtk/children.hpp"
+#include "qel_spec/transfer.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
@@ -437,6 +438,44 @@ TEST_F(BoundTreeOnDisplay, ATreeShowsEachRowsCellAndParksTheIdsOfHiddenRows) {
     ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
     EXPECT_EQ(find_by_id("node:11"), child);
     EXPECT_EQ(tree_->live_count(), nodes + 4);
+}
+
+// The controllers on a view, by type.
+std::size_t controllers_of_type(GtkWidget* view, GType type) {
+    ObjectRef controllers = ObjectRef::adopt(gtk_widget_observe_controllers(view));
+    std::size_t count = 0;
+    for (guint i = 0; i < g_list_model_get_n_items(controllers.as<GListModel>()); ++i) {
+        ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(controllers.as<GListModel>(), i));
+        if (G_TYPE_CHECK_INSTANCE_TYPE(controller.get(), type)) ++count;
+    }
+    return count;
+}
+
+// Cursor, focus with its input method, and drop target, asked of a wrapper or of the element,
+// end up on the view that stands for it.
+TEST_F(BoundTreeOnDisplay, InputBindingsReachTheViewThatStandsForTheElement) {
+    NodeId wrapper = element(root_, "qel.layout", false);
+    NodeId box = element(wrapper, "qel.container", true);
+    GtkWidget* view = widget(box);
+
+    set_cursor(wrapper, "pointer");
+    ASSERT_NE(gtk_widget_get_cursor(view), nullptr);
+    EXPECT_STREQ(gdk_cursor_get_name(gtk_widget_get_cursor(view)), "pointer");
+
+    EXPECT_EQ(controllers_of_type(view, GTK_TYPE_EVENT_CONTROLLER_KEY), 0u);
+    set_focusable(wrapper, true);
+    set_focusable(wrapper, true);
+    EXPECT_TRUE(gtk_widget_get_focusable(view));
+    EXPECT_EQ(controllers_of_type(view, GTK_TYPE_EVENT_CONTROLLER_KEY), 1u);
+
+    qel_spec::DropTarget target;
+    target.accepted_types = {"text/plain"};
+    enable_drop_target(wrapper, AnyValue(target));
+    EXPECT_EQ(controllers_of_type(view, GTK_TYPE_DROP_TARGET_ASYNC) + controllers_of_type(view, GTK_TYPE_DROP_TARGET),
+              0u);
+    enable_drop_target(box, AnyValue(target));
+    EXPECT_EQ(controllers_of_type(view, GTK_TYPE_DROP_TARGET_ASYNC) + controllers_of_type(view, GTK_TYPE_DROP_TARGET),
+              1u);
 }
 
 }  // namespace
