@@ -329,29 +329,30 @@ std::vector<std::uint64_t> BoundTree::list_row_ids(NodeId list) {
     return ids;
 }
 
-void BoundTree::list_invoke(NodeId list, list::ListScroll request) {
-    Store& s = *store_;
-    auto found = s.lists.find(list);
-    if (s.live_node(list) == nullptr || found == s.lists.end()) return;
-    GtkWidget* view = s.native_view_of(list);
+bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> item) {
+    auto found = lists.find(list);
+    if (live_node(list) == nullptr || found == lists.end()) return false;
+    GtkWidget* view = native_view_of(list);
     GtkWidget* rows = view ? qel_toolkit_gtk::list_list_view(view) : nullptr;
-    if (rows == nullptr) return;
+    if (rows == nullptr) return false;
     const ListEntry& entry = found->second;
-    const std::uint64_t items = entry.spec->item_count();
-    if (!request.item) {
+    if (!item) {
         GtkWidget* scrolled = qel_toolkit_gtk::list_scrolled_window(view);
         gtk_adjustment_set_value(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled)), 0);
-        return;
+        return true;
     }
-    if (items == 0) return;
-    // An item past the end scrolls to the last one.
-    const std::uint64_t item = std::min(*request.item, items - 1);
-    std::uint64_t row = item;
-    if (entry.model) row = list::row_of_item(*entry.model, item).value_or(item);
-    if (row > std::numeric_limits<std::uint32_t>::max() - 1) return;
+    const std::uint64_t items = entry.spec->item_count();
+    if (items == 0) return false;
+    const std::uint64_t last = std::min(*item, items - 1);
+    std::uint64_t row = last;
+    if (entry.model) row = list::row_of_item(*entry.model, last).value_or(last);
+    if (row > std::numeric_limits<std::uint32_t>::max() - 1) return false;
     // GTK brings the row into view by the shortest scroll; it offers no alignment or animation.
     gtk_widget_activate_action(rows, "list.scroll-to-item", "u", static_cast<guint32>(row));
+    return true;
 }
+
+void BoundTree::list_invoke(NodeId list, list::ListScroll request) { (void)store_->scroll_list(list, request.item); }
 
 void BoundTree::list_update_ids(NodeId list, std::vector<std::uint64_t> items) {
     Store& s = *store_;

@@ -75,6 +75,8 @@ struct Node {
     bool subtree_dirty = true;
     bool layout_boundary = false;
     bool tweaked = false;
+    // The text direction last given to the view (0 left to right, 1 right to left).
+    std::uint8_t applied_direction = 0;
     std::optional<TextFieldOptions> text_field_options;
 };
 
@@ -214,7 +216,13 @@ struct BoundTree::Store {
     void park_ids(NodeId root);
     // The native list or tree view of a node, null without one.
     GtkWidget* native_view_of(NodeId id);
+    // Scrolls a native list to the row of `item` (the last one past the end), or to its start
+    // without one; false when the list has no native view or no rows to scroll to.
+    bool scroll_list(NodeId list, std::optional<std::uint64_t> item);
 };
+
+// The layout of a window's root: its one child takes the whole root.
+layout::LayoutHandle root_layout();
 
 // Runs `step` on the store inside a tree call, for toolkit callbacks: at once when the tree is
 // free, after the running tree call otherwise, and never once the store is gone or another tree

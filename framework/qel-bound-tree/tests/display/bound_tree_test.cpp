@@ -22,6 +22,8 @@
 #include "qel_reactive/signal.hpp"
 #include "qel_core/tree_driver.hpp"
 #include "qel_toolkit_gtk/children.hpp"
+#include "qel_pieces/containers_scroll.hpp"
+#include "qel_spec/app.hpp"
 #include "qel_spec/transfer.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
@@ -220,6 +222,7 @@ TEST_F(BoundTreeOnDisplay, ViewsSitAtTheLayoutFramesMirroredRightToLeft) {
     // The group mirrors to 400 - 5 - 100 = 295, the leaf inside it to 100 - 10 - 50 = 40.
     EXPECT_EQ(element_frame(leaf), std::optional<Rect>(Rect{335, 5, 50, 20}));
     EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 335);
+    EXPECT_EQ(gtk_widget_get_direction(widget(leaf)), GTK_TEXT_DIR_RTL);
     EXPECT_EQ(offset_in_ancestor(leaf, box), (Point{335, 5}));
 }
 
@@ -476,6 +479,43 @@ TEST_F(BoundTreeOnDisplay, InputBindingsReachTheViewThatStandsForTheElement) {
     enable_drop_target(box, AnyValue(target));
     EXPECT_EQ(controllers_of_type(view, GTK_TYPE_DROP_TARGET_ASYNC) + controllers_of_type(view, GTK_TYPE_DROP_TARGET),
               1u);
+}
+
+// A scroll view scrolls to its edges and to an offset, within what its content allows.
+TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId scroll = element(root_, "qel.scroll", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 400, 2000}}),
+                            AnyValue(qel_pieces::containers::ScrollProps{}));
+    NodeId content = element(scroll, "qel.container", true);
+    (void)content;
+    run_layout();
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget(scroll)));
+    ASSERT_TRUE(loop_until([&] {
+        return gtk_adjustment_get_upper(vertical) >= 2000 && gtk_adjustment_get_page_size(vertical) > 0;
+    }));
+    const double end = gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical);
+
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 1, 0, 0});
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), end);
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 120});
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), 120);
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 1e9});
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), end);
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 0, 0, 0});
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), 0);
+    // A list row or a view-less node is nothing a scroll view can go to.
+    EXPECT_FALSE(scroll_to_reveal(scroll, 0));
+}
+
+// Without the application there is no window to open: the root made for it goes again.
+TEST_F(BoundTreeOnDisplay, OpeningAWindowBeforeTheApplicationLeavesNoNodeBehind) {
+    const std::size_t nodes = tree_->live_count();
+    qel_spec::AppDescription description;
+    description.name = "test";
+    EXPECT_TRUE(open_window(AnyValue(description), 0).is_none());
+    EXPECT_EQ(tree_->live_count(), nodes);
+    EXPECT_TRUE(open_window(AnyValue(std::string("not a window")), 0).is_none());
+    EXPECT_EQ(tree_->live_count(), nodes);
 }
 
 }  // namespace
