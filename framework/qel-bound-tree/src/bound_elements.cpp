@@ -10,6 +10,7 @@
 #include "qel_core/events.hpp"
 #include "qel_core/gesture.hpp"
 #include "qel_core/menu_item.hpp"
+#include "qel_core/present.hpp"
 #include "qel_core/tree.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
@@ -25,6 +26,7 @@
 #include "qel_toolkit_gtk/services.hpp"
 #include "qel_toolkit_gtk/setters.hpp"
 #include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/transfer.hpp"
 #include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -163,7 +165,13 @@ void BoundTree::set_focusable(NodeId element, bool focusable) {
     }
     Node& node = s.expect(*owner);
     node.focusable = focusable;
-    gtk_widget_set_focusable(widget_of(node), focusable);
+    GtkWidget* view = widget_of(node);
+    gtk_widget_set_can_focus(view, focusable);
+    gtk_widget_set_focusable(view, focusable);
+    // A focused view hears keys through an input method; a canvas made its own when it was built.
+    if (focusable && !qel_toolkit_gtk::is_qel_canvas(view) && !GTK_IS_DRAWING_AREA(view)) {
+        qel_toolkit_gtk::input::attach_im_context(view, packed(*owner));
+    }
 }
 
 void BoundTree::set_focused(NodeId element, bool focused) {
@@ -271,6 +279,13 @@ void BoundTree::set_secure_text(NodeId element, TextFieldOptions options) {
     entry.read_only = options.read_only;
     entry.keyboard = options.content_kind;
     qel_toolkit_gtk::configure_entry(widget_of(*node), entry);
+}
+
+void BoundTree::set_cursor(NodeId element, std::string cursor) {
+    Store& s = *store_;
+    if (std::optional<NodeId> owner = s.view_node(element)) {
+        qel_toolkit_gtk::input::set_cursor(widget_of(s.expect(*owner)), cursor);
+    }
 }
 
 void BoundTree::mark_tweaked(NodeId element) {
@@ -431,8 +446,18 @@ void BoundTree::set_drag_axis(NodeId element, gesture::DragAxis axis) {
     if (s.live_node(element) == nullptr) return;
     gesture::set_drag_axis(element, axis);
     if (std::optional<NodeId> owner = s.view_node(element)) {
-        qel_toolkit_gtk::set_view_int_option(widget_of(s.expect(*owner)), static_cast<std::uint8_t>(axis));
+        GtkWidget* view = widget_of(s.expect(*owner));
+        qel_toolkit_gtk::set_view_int_option(view, static_cast<std::uint8_t>(axis));
+        // The pan recogniser reads its axis from the view's input state.
+        qel_toolkit_gtk::input::set_pan_axis(view, static_cast<std::uint8_t>(axis));
     }
+}
+
+void BoundTree::enable_drop_target(NodeId element, AnyValue handler) {
+    const Node* node = store_->live_node(element);
+    const auto* target = handler.get_if<qel_spec::DropTarget>();
+    if (node == nullptr || !node->view || target == nullptr) return;
+    qel_toolkit_gtk::transfer::enable_drop_target(widget_of(*node), *target);
 }
 
 // --- menus -------------------------------------------------------------------------------------
@@ -522,6 +547,12 @@ std::vector<FontFamily> BoundTree::font_families() {
 void BoundTree::quit() { qel_toolkit_gtk::quit(store_->toolkit); }
 
 std::uint8_t BoundTree::supports(std::uint8_t feature) { return feature == 33 ? 0 : 2; }
+
+void BoundTree::present_alert(std::uint64_t alert_id, AnyValue alert) {
+    if (const auto* spec = alert.get_if<present::PresentationSpec>()) {
+        qel_toolkit_gtk::present_alert(store_->toolkit, alert_id, *spec);
+    }
+}
 
 void BoundTree::dismiss_alert(std::uint64_t alert_id) { qel_toolkit_gtk::dismiss_alert(alert_id); }
 

@@ -160,6 +160,14 @@ void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, do
     }
     node = live_node(id);
     if (node == nullptr) return;
+    // Views take the direction the layout runs in, for their own text and inner widgets.
+    if (const std::uint8_t direction = layout_is_rtl() ? 1 : 0; node->view && node->applied_direction != direction) {
+        node->applied_direction = direction;
+        qel::ObjectRef view = node->view;
+        qel_toolkit_gtk::apply_direction(view.as<GtkWidget>(), node->kind, direction);
+    }
+    node = live_node(id);
+    if (node == nullptr) return;
     bool relayout_rows = false;
     if (node->kind == "qel.list" && node->frame) relayout_rows = std::fabs(node->frame->width - frame.width) > kFrameSlack;
     node->frame = frame;

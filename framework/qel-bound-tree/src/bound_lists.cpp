@@ -8,6 +8,9 @@
 
 #include "bound_store.hpp"
 #include "qel_core/layout.hpp"
+#include "qel_core/tree_driver.hpp"
+#include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
 namespace qel_core::tree {
@@ -150,9 +153,19 @@ void BoundTree::Store::layout_list_cell(NodeId list, std::uint64_t row_key, doub
     if (found == lists.end()) return;
     cell_at = found->second.cells.find(row_key);
     if (cell_at == found->second.cells.end()) return;
-    cell_at->second.height = height;
+    const std::optional<double> previous = std::exchange(cell_at->second.height, height);
+    const qel::WeakRef row_view = cell_at->second.row_view;
     commit(root, Rect{0, 0, width, height}, true, 0, 0);
     if (Node* node = live_node(root)) node->needs_measure = false;
+    place_in_row(root, row_view, width, height);
+    // The list view measures the row again only when told; changes within the frame slack are not
+    // worth a new measurement.
+    if (previous && !(std::fabs(*previous - height) <= 0.25)) {
+        qel::ObjectRef row = row_view.lock();
+        if (GtkWidget* view = native_view_of(list); view != nullptr && row) {
+            qel_toolkit_gtk::list_row_resized(view, row.as<GtkWidget>());
+        }
+    }
 }
 
 void BoundTree::Store::layout_tree_cell(NodeId tree, std::uint64_t row, double width) {
@@ -167,15 +180,24 @@ void BoundTree::Store::layout_tree_cell(NodeId tree, std::uint64_t row, double w
         invalidate_subtree(root);
         cell.laid_out_width = width;
     }
-    double height = cell.fixed_height ? *cell.fixed_height
-                                      : measure(root, layout::SizeProposal{width, std::nullopt}).height;
+    // A model that does not measure its rows gives every row its fixed height.
+    std::optional<double> height = cell.fixed_height;
+    if (!height) {
+        if (const auto* model = found->second.model.get_if<tree_driver::TreeDriverHandle>();
+            model != nullptr && *model && !(*model)->measured_rows) {
+            height = (*model)->fixed_row_height;
+        }
+    }
+    if (!height) height = measure(root, layout::SizeProposal{width, std::nullopt}).height;
     found = trees.find(tree);
     if (found == trees.end()) return;
     cell_at = found->second.cells.find(row);
     if (cell_at == found->second.cells.end()) return;
-    cell_at->second.height = height;
-    commit(root, Rect{0, 0, width, height}, true, 0, 0);
+    cell_at->second.height = *height;
+    const qel::WeakRef row_view = cell_at->second.row_view;
+    commit(root, Rect{0, 0, width, *height}, true, 0, 0);
     if (Node* node = live_node(root)) node->needs_measure = false;
+    place_in_row(root, row_view, width, *height);
 }
 
 // --- lists -------------------------------------------------------------------------------------
@@ -197,7 +219,11 @@ void BoundTree::install_list_model(NodeId list, list::ListSpec spec) {
     ListEntry& entry = s.lists[list];
     entry.spec = shared;
     entry.model = model;
-    if (native) entry.binding = list::build_list(list, shared, model);
+    if (native) {
+        entry.binding = list::build_list(list, shared, model);
+        // The view reloads from the new rows on idle and mounts the visible ones through them.
+        qel_toolkit_gtk::set_list_model(s.native_view_of(list), list_source(s.handle, list, *entry.binding));
+    }
     s.dirty = true;
 }
 
@@ -337,6 +363,7 @@ void BoundTree::list_refresh(NodeId list) {
     auto found = s.lists.find(list);
     if (s.live_node(list) == nullptr || found == s.lists.end()) return;
     if (found->second.model) found->second.model->mark_dirty();
+    if (GtkWidget* view = s.native_view_of(list)) qel_toolkit_gtk::list_reload(view);
 }
 
 void BoundTree::list_replace_rows(NodeId list, std::vector<list::RowEdit> edits) {
@@ -358,11 +385,25 @@ void BoundTree::list_replace_rows(NodeId list, std::vector<list::RowEdit> edits)
     list_update_rows(list, std::move(edits));
 }
 
-void BoundTree::list_update_rows(NodeId list, std::vector<list::RowEdit>) {
+void BoundTree::list_update_rows(NodeId list, std::vector<list::RowEdit> edits) {
     Store& s = *store_;
     auto found = s.lists.find(list);
     if (s.live_node(list) == nullptr || found == s.lists.end()) return;
     if (found->second.model) found->second.model->mark_dirty();
+    GtkWidget* view = s.native_view_of(list);
+    if (view == nullptr) return;
+    std::vector<qel_toolkit_gtk::ListDelta> deltas;
+    deltas.reserve(edits.size());
+    for (const list::RowEdit& edit : edits) {
+        switch (edit.tag) {
+            case list::RowEdit::Tag::Insert: deltas.push_back({qel_toolkit_gtk::ListDelta::Kind::Insert, edit.at, 0}); break;
+            case list::RowEdit::Tag::Delete: deltas.push_back({qel_toolkit_gtk::ListDelta::Kind::Remove, edit.at, 0}); break;
+            case list::RowEdit::Tag::Move:
+                deltas.push_back({qel_toolkit_gtk::ListDelta::Kind::Move, edit.at, edit.to});
+                break;
+        }
+    }
+    qel_toolkit_gtk::list_apply_deltas(view, std::move(deltas));
 }
 
 std::optional<std::shared_ptr<const list::ListSpec>> BoundTree::list_model_of(NodeId list) {
@@ -383,7 +424,13 @@ void BoundTree::install_tree_model(NodeId tree, AnyValue model) {
         s.trees.erase(found);
         s.discard_tree_cells(old);
     }
-    s.trees[tree].model = std::move(model);
+    TreeEntry& entry = s.trees[tree];
+    entry.model = std::move(model);
+    if (GtkWidget* view = s.native_view_of(tree)) {
+        if (const auto* driver = entry.model.get_if<tree_driver::TreeDriverHandle>(); driver != nullptr && *driver) {
+            qel_toolkit_gtk::set_tree_model(view, tree_source(s.handle, tree, *driver));
+        }
+    }
     s.dirty = true;
 }
 

@@ -4,7 +4,9 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,7 +18,10 @@
 #include "qel_bound_tree/bound_tree.hpp"
 #include "qel_core/list.hpp"
 #include "qel_core/list_binding.hpp"
+#include "qel_core/tree_driver.hpp"
+#include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
+#include "qel_toolkit_gtk/tree_view.hpp"
 
 namespace qel_core::tree {
 
@@ -70,6 +75,8 @@ struct Node {
     bool subtree_dirty = true;
     bool layout_boundary = false;
     bool tweaked = false;
+    // The text direction last given to the view (0 left to right, 1 right to left).
+    std::uint8_t applied_direction = 0;
     std::optional<TextFieldOptions> text_field_options;
 };
 
@@ -96,6 +103,8 @@ struct ListCell {
     std::optional<double> height;
     // Laid out at least once since it was mounted.
     bool measured = false;
+    // The native list's row widget that shows the cell's view, while it shows it.
+    qel::WeakRef row_view;
 };
 
 struct ListEntry {
@@ -114,6 +123,8 @@ struct TreeCell {
     std::optional<double> fixed_height;
     std::optional<double> laid_out_width;
     std::optional<double> height;
+    // The native tree's row widget that shows the cell's view, while it shows it.
+    qel::WeakRef row_view;
 };
 
 struct TreeEntry {
@@ -127,6 +138,10 @@ struct ContextMenu {
 };
 
 struct BoundTree::Store {
+    // The tree this store belongs to, and the handle through which toolkit callbacks reach the
+    // store only while it exists.
+    NativeTree* self = nullptr;
+    std::shared_ptr<Store*> handle = std::make_shared<Store*>(this);
     qel_toolkit_gtk::GtkToolkit toolkit;
     std::vector<Node> nodes;
     std::vector<std::uint32_t> free_slots;
@@ -188,7 +203,39 @@ struct BoundTree::Store {
     void discard_tree_cells(TreeEntry& entry);
     double row_width(NodeId list_or_tree, std::optional<double> requested);
     std::optional<NodeId> cell_container(NodeId cell_root) const;
+    // The row widgets of native lists and trees: the cell of `key` is shown in `row` (the cell it
+    // displaces from there goes), or the row stops showing its cell.
+    void show_list_cell(NodeId list, std::uint64_t key, GtkWidget* row);
+    void hide_list_cell(NodeId list, GtkWidget* row);
+    void show_tree_cell(NodeId tree, std::uint64_t key, GtkWidget* row);
+    void hide_tree_cell(NodeId tree, GtkWidget* row);
+    // The cell root's view at (0, 0, width, height) of the row widget showing it.
+    void place_in_row(NodeId cell_root, const qel::WeakRef& row_view, std::optional<double> width,
+                      std::optional<double> height);
+    // Element ids of a subtree leave the lookup while its cell is off screen.
+    void park_ids(NodeId root);
+    // The native list or tree view of a node, null without one.
+    GtkWidget* native_view_of(NodeId id);
+    // Scrolls a native list to the row of `item` (the last one past the end), or to its start
+    // without one; false when the list has no native view or no rows to scroll to.
+    bool scroll_list(NodeId list, std::optional<std::uint64_t> item);
 };
+
+// The layout of a window's root: its one child takes the whole root.
+layout::LayoutHandle root_layout();
+
+// Runs `step` on the store inside a tree call, for toolkit callbacks: at once when the tree is
+// free, after the running tree call otherwise, and never once the store is gone or another tree
+// is installed.
+void run_on_store(const std::weak_ptr<BoundTree::Store*>& store,
+                  std::function<void(BoundTree::Store&)> step);
+
+// The row operations installed on a native list or tree view; the view holds them, and they
+// reach the store only through `run_on_store` and the core's own tree calls.
+qel_toolkit_gtk::SharedListSource list_source(const std::weak_ptr<BoundTree::Store*>& store, NodeId list,
+                                              const list::ListBinding& binding);
+qel_toolkit_gtk::SharedTreeSource tree_source(const std::weak_ptr<BoundTree::Store*>& store, NodeId tree,
+                                              tree_driver::TreeDriverHandle model);
 
 // The node as a backend event target.
 inline std::uint64_t packed(NodeId id) { return id.to_u64(); }

@@ -39,6 +39,8 @@ public:
 
 }  // namespace
 
+layout::LayoutHandle root_layout() { return std::make_shared<RootLayout>(); }
+
 // --- slots -------------------------------------------------------------------------------------
 
 Node* BoundTree::Store::live_node(NodeId id) {
@@ -328,9 +330,10 @@ void BoundTree::Store::release_pending() {
 BoundTree::BoundTree(qel_toolkit_gtk::GtkToolkit toolkit, qel::ObjectRef root_view, double width, double height)
     : store_(std::make_unique<Store>()) {
     store_->toolkit = std::move(toolkit);
+    store_->self = this;
     Node root;
     root.kind = "qel.container";
-    root.layout = std::make_shared<RootLayout>();
+    root.layout = root_layout();
     root.owner = qel_reactive::root_owner();
     root.view = std::move(root_view);
     root.layout_boundary = true;

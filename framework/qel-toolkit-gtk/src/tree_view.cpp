@@ -304,7 +304,8 @@ GtkWidget* build_tree(const TreeProps& props, std::uint64_t node) {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), list_view);
-    state->scrolled = ObjectRef::retain(scrolled);
+    // A reference of the list's own that leaves the floating one to whoever takes the widget.
+    state->scrolled = ObjectRef::adopt(g_object_ref(scrolled));
     PerThread<TreeRegistries>::get().trees.insert(scrolled, state);
     return scrolled;
 }

@@ -79,6 +79,8 @@ public:
     void set_menu_bar(std::vector<menu::MenuItem> menus) override;
     void set_context_menu(NodeId element, std::vector<menu::MenuItem> menu) override;
     void update_props(NodeId element, AnyValue update, bool needs_layout) override;
+    void scroll_to(NodeId element, ScrollTarget target) override;
+    bool scroll_to_reveal(NodeId element, std::uint64_t row) override;
     void set_draw_commands(NodeId element, AnyValue commands) override;
     Subscription add_frame_callback(NodeId element, FrameCallback callback) override;
     void set_selectable(NodeId element, bool selectable) override;
@@ -86,6 +88,7 @@ public:
     std::uint8_t focus_group_of(NodeId element) override;
     double text_scale_factor(const TextStyle& style) override;
     void set_secure_text(NodeId element, TextFieldOptions options) override;
+    void set_cursor(NodeId element, std::string cursor) override;
     void mark_tweaked(NodeId element) override;
     void mark_needs_layout(NodeId element) override;
     void set_tree_dirty() override;
@@ -104,14 +107,23 @@ public:
     std::vector<NodeId> all_elements() override;
     std::optional<NodeId> find_by_id(std::string id) override;
     std::vector<FontFamily> font_families() override;
+    std::optional<TextMetrics> measure_text(const std::string& text, const TextStyle& style, double size) override;
     std::optional<NodeId> root_node() override;
+    NodeId open_window(AnyValue window, std::uint8_t flag) override;
+    void adopt_root_view(NodeId element, NativeView view, double width, double height) override;
     void remove_root(NodeId element) override;
     void set_root_size(NodeId element, double width, double height) override;
+    void set_window_size(NodeId element, double width, double height) override;
     void add_root(NodeId element, double width, double height) override;
     void remove_root_size(NodeId element) override;
+    void close_window(NodeId element) override;
     void quit() override;
+    void present_window(NodeId element) override;
+    void set_window_title(NodeId element, std::string title) override;
+    void set_window_state(NodeId element, std::uint8_t state) override;
     std::uint8_t supports(std::uint8_t feature) override;
     void set_visible(NodeId element, bool visible) override;
+    void present_alert(std::uint64_t alert_id, AnyValue alert) override;
     void dismiss_alert(std::uint64_t alert_id) override;
     void open_uri(std::string uri) override;
     void set_hit_slop(NodeId element, Insets insets) override;
@@ -121,6 +133,7 @@ public:
     bool is_disabled(NodeId element) override;
     std::optional<NodeId> handler_ancestor(NodeId element, gesture::GestureKind kind) override;
     Point offset_in_ancestor(NodeId element, NodeId ancestor) override;
+    void enable_drop_target(NodeId element, AnyValue handler) override;
     void set_context_menu_handler(NodeId element, ContextMenuProvider handler) override;
     void set_button_action(NodeId element, Action action) override;
     std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element) override;
@@ -142,6 +155,10 @@ public:
     void list_refresh(NodeId list) override;
     void list_replace_rows(NodeId list, std::vector<list::RowEdit> edits) override;
     void list_update_rows(NodeId list, std::vector<list::RowEdit> edits) override;
+    std::vector<std::uint64_t> list_row_ids(NodeId list) override;
+    void list_invoke(NodeId list, list::ListScroll request) override;
+    void list_update_ids(NodeId list, std::vector<std::uint64_t> items) override;
+    void list_update_flag(NodeId list, std::uint8_t flag) override;
     std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId list) override;
 
     // Trees: one cell per row, built by the caller under the cell node the tree mounts.
@@ -154,6 +171,10 @@ public:
     void set_tree_row_cell_size(NodeId tree, std::uint64_t row, double width, double height) override;
     std::optional<double> tree_row_cell_height(NodeId tree, std::uint64_t row) override;
     void invalidate_tree_row_cell(NodeId tree, std::uint64_t row) override;
+    void tree_view_reload(NodeId tree) override;
+    void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue data, std::uint8_t flag) override;
+    void tree_view_set_items(NodeId tree, AnyValue items) override;
+    void tree_view_update(NodeId tree, AnyValue data) override;
     std::optional<AnyValue> tree_model_of(NodeId tree) override;
 
     struct Store;

@@ -9,6 +9,8 @@
 
 #include <map>
 #include <memory>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "qel_bound_tree/bound_tree.hpp"
@@ -17,6 +19,14 @@
 #include "qel_core/tree_ops.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/tree_conformance.hpp"
+#include "qel_reactive/signal.hpp"
+#include "qel_core/tree_driver.hpp"
+#include "qel_toolkit_gtk/children.hpp"
+#include "qel_pieces/containers_scroll.hpp"
+#include "qel_spec/app.hpp"
+#include "qel_spec/transfer.hpp"
+#include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -71,6 +81,42 @@ protected:
     ObjectRef root_view_;
     BoundTree* tree_ = nullptr;
     NodeId root_;
+};
+
+// Measures as tall as the shared table says for its id (30 when absent), at the width proposed.
+class TallAs final : public layout::Layout {
+public:
+    TallAs(std::shared_ptr<std::map<std::uint64_t, double>> heights, std::uint64_t id)
+        : heights_(std::move(heights)), id_(id) {}
+    Size measure(LayoutHost&, const std::vector<NodeId>&, layout::SizeProposal proposal) override {
+        auto found = heights_->find(id_);
+        return Size{proposal.width.value_or(0), found == heights_->end() ? 30.0 : found->second};
+    }
+    void place(LayoutHost&, const std::vector<NodeId>&, Rect) override {}
+
+private:
+    std::shared_ptr<std::map<std::uint64_t, double>> heights_;
+    std::uint64_t id_;
+};
+
+// Iterates the main loop without blocking until `done()`, within a bound; answers `done()`.
+template <class Done>
+bool loop_until(Done done) {
+    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
+// A shown window around the tree's root view, destroyed with the test.
+struct ShownWindow {
+    explicit ShownWindow(GtkWidget* root) : window(gtk_window_new()) {
+        gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+        gtk_window_set_child(GTK_WINDOW(window), root);
+        gtk_window_present(GTK_WINDOW(window));
+    }
+    ~ShownWindow() { gtk_window_destroy(GTK_WINDOW(window)); }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+    GtkWidget* window;
 };
 
 // Widgets under `widget`, itself included.
@@ -176,6 +222,7 @@ TEST_F(BoundTreeOnDisplay, ViewsSitAtTheLayoutFramesMirroredRightToLeft) {
     // The group mirrors to 400 - 5 - 100 = 295, the leaf inside it to 100 - 10 - 50 = 40.
     EXPECT_EQ(element_frame(leaf), std::optional<Rect>(Rect{335, 5, 50, 20}));
     EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 335);
+    EXPECT_EQ(gtk_widget_get_direction(widget(leaf)), GTK_TEXT_DIR_RTL);
     EXPECT_EQ(offset_in_ancestor(leaf, box), (Point{335, 5}));
 }
 
@@ -227,6 +274,248 @@ TEST_F(BoundTreeOnDisplay, ReinstallingAListModelTakesTheOldCellsDown) {
     EXPECT_FALSE(contains(cell));
     EXPECT_FALSE(contains(content));
     EXPECT_TRUE(row_cell_ids(list_node).empty());
+}
+
+// A list of 10,000 rows in a shown window: only the rows on screen get cells, each row widget
+// shows the cell of its own row, and row changes, scrolling and a row that grows keep that so
+// without leaving cells behind.
+TEST_F(BoundTreeOnDisplay, ALongListMountsOnlyItsVisibleRowsAndFollowsItsChanges) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+
+    NodeId list_node = element(root_, "qel.list", true, nullptr, AnyValue(qel_toolkit_gtk::ListProps{}));
+    run_layout();
+    GtkWidget* view = widget(list_node);
+    const std::size_t nodes_without_rows = tree_->live_count();
+
+    auto ids = std::make_shared<std::vector<std::uint64_t>>(10000);
+    std::iota(ids->begin(), ids->end(), 1000);
+    auto heights = std::make_shared<std::map<std::uint64_t, double>>();
+    list::ListSpec spec;
+    spec.count = [ids] { return std::uint64_t(ids->size()); };
+    spec.item_id = [ids](std::uint64_t item) { return ids->at(item); };
+    spec.build_item = [ids, heights](std::uint64_t item, NodeId cell) {
+        const qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+        qel_reactive::with_owner(owner, [&] {
+            const std::uint64_t id = ids->at(item);
+            NodeId content = create_element("qel.container", AnyValue(), std::make_shared<TallAs>(heights, id), {},
+                                            true, false, owner, {});
+            append_child(cell, content);
+            set_element_id(content, "row:" + std::to_string(id));
+        });
+        return list::BuiltCell{owner, nullptr};
+    };
+    install_list_model(list_node, std::move(spec));
+
+    // Every bound row widget holds exactly the view of its row's content (through the cell's
+    // own view), and the tree holds one cell, of two nodes, per bound row.
+    auto rows_show_their_items = [&] {
+        if (qel_toolkit_gtk::list_refresh_pending(view)) return false;
+        std::vector<qel_toolkit_gtk::BoundRow> rows = qel_toolkit_gtk::list_bound_rows(view);
+        if (rows.empty() || row_cell_ids(list_node).size() != rows.size()) return false;
+        for (const qel_toolkit_gtk::BoundRow& row : rows) {
+            GtkWidget* shown = gtk_widget_get_first_child(row.cell);
+            if (shown == nullptr || gtk_widget_get_next_sibling(shown) != nullptr) return false;
+            std::optional<NodeId> content = find_by_id("row:" + std::to_string(ids->at(row.row)));
+            if (!content || widget(*parent_of(*content)) != shown) return false;
+            if (gtk_widget_get_first_child(shown) != widget(*content)) return false;
+        }
+        return tree_->live_count() == nodes_without_rows + 2 * rows.size();
+    };
+    ASSERT_TRUE(loop_until(rows_show_their_items));
+    EXPECT_EQ(qel_toolkit_gtk::list_row_count(view), std::optional<std::uint32_t>(10000));
+    const std::size_t bound = qel_toolkit_gtk::list_bound_rows(view).size();
+    EXPECT_LT(bound, 300u);
+    EXPECT_EQ(qel_toolkit_gtk::list_bound_rows(view).front().row, 0u);
+    // Content 30 high between the row padding of 8 above and below: 46.
+    auto first_row_height = [&] { return gtk_widget_get_height(qel_toolkit_gtk::list_bound_rows(view).front().cell); };
+    EXPECT_TRUE(loop_until([&] { return first_row_height() == 46; })) << first_row_height();
+
+    // An item comes in at 2, the item then at 5 goes, and the first moves to 3.
+    ids->insert(ids->begin() + 2, 7);
+    ids->erase(ids->begin() + 5);
+    std::rotate(ids->begin(), ids->begin() + 1, ids->begin() + 4);
+    list_replace_rows(list_node, {list::RowEdit::insert(2), list::RowEdit::remove(5), list::RowEdit::move(0, 3)});
+    ASSERT_TRUE(loop_until(rows_show_their_items));
+    EXPECT_EQ(qel_toolkit_gtk::list_row_count(view), std::optional<std::uint32_t>(10000));
+    EXPECT_FALSE(find_by_id("row:1004").has_value());
+
+    // A row whose content grows is measured again by the list view.
+    const std::uint64_t grown = ids->at(1);
+    (*heights)[grown] = 80;
+    invalidate_row_cell(list_node, grown);
+    run_layout();
+    auto grown_row_height = [&] {
+        for (const qel_toolkit_gtk::BoundRow& row : qel_toolkit_gtk::list_bound_rows(view))
+            if (row.row == 1) return gtk_widget_get_height(row.cell);
+        return 0;
+    };
+    EXPECT_TRUE(loop_until([&] { return grown_row_height() == 96; })) << grown_row_height();
+
+    // Far down the list, the rows that left the screen took their cells with them.
+    list_invoke(list_node, list::ListScroll{5000, 0, 0});
+    auto shows_item = [&](std::uint64_t item) {
+        for (const qel_toolkit_gtk::BoundRow& row : qel_toolkit_gtk::list_bound_rows(view))
+            if (row.row == item) return true;
+        return false;
+    };
+    ASSERT_TRUE(loop_until([&] { return shows_item(5000) && !shows_item(10) && rows_show_their_items(); }));
+    EXPECT_LT(row_cell_ids(list_node).size(), 300u);
+    EXPECT_FALSE(find_by_id("row:" + std::to_string(ids->at(10))).has_value());
+
+    // The list goes with its cells.
+    remove_from_parent(list_node);
+    run_layout();
+    EXPECT_EQ(tree_->live_count(), nodes_without_rows - 1);
+}
+
+// The key each row of a tree view shows, with the widget its cell view sits in.
+std::map<std::uint64_t, GtkWidget*> tree_row_cells(GtkWidget* view) {
+    std::map<std::uint64_t, GtkWidget*> rows;
+    GtkWidget* list_view = qel_toolkit_gtk::content_container(view);
+    for (GtkWidget* row = gtk_widget_get_first_child(list_view); row; row = gtk_widget_get_next_sibling(row)) {
+        GtkWidget* expander = gtk_widget_get_first_child(row);
+        if (expander == nullptr || !GTK_IS_TREE_EXPANDER(expander)) continue;
+        GtkTreeListRow* list_row = gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(expander));
+        if (list_row == nullptr) continue;
+        ObjectRef item = ObjectRef::adopt(gtk_tree_list_row_get_item(list_row));
+        if (!item || !GTK_IS_STRING_OBJECT(item.get())) continue;
+        if (auto key = qel_toolkit_gtk::parse_tree_key(gtk_string_object_get_string(item.as<GtkStringObject>())))
+            rows[*key] = gtk_tree_expander_get_child(GTK_TREE_EXPANDER(expander));
+    }
+    return rows;
+}
+
+// A tree view shows each row's cell in its row widget; rows hidden by a collapse keep their cells
+// but leave the lookup by id until they are shown again.
+TEST_F(BoundTreeOnDisplay, ATreeShowsEachRowsCellAndParksTheIdsOfHiddenRows) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId tree_node = element(root_, "qel.tree", true, nullptr, AnyValue(qel_toolkit_gtk::TreeProps{}));
+    run_layout();
+    GtkWidget* view = widget(tree_node);
+
+    auto heights = std::make_shared<std::map<std::uint64_t, double>>();
+    auto driver = std::make_shared<tree_driver::TreeDriver>();
+    driver->child_count = [](std::optional<tree_driver::RowId> parent) -> std::uint64_t {
+        if (!parent) return 3;
+        return *parent == 1 ? 2 : 0;
+    };
+    driver->child_id = [](std::optional<tree_driver::RowId> parent, std::uint64_t index) {
+        return parent ? *parent * 10 + index + 1 : index + 1;
+    };
+    driver->is_expandable = [](tree_driver::RowId row) { return row == 1; };
+    driver->build_cell = [heights](NodeId cell, tree_driver::RowId row) {
+        NodeId content = create_element("qel.container", AnyValue(), std::make_shared<TallAs>(heights, row), {}, true,
+                                        false, qel_reactive::current_owner(), {});
+        append_child(cell, content);
+        set_element_id(content, "node:" + std::to_string(row));
+        return tree_driver::BuiltCell{content, nullptr};
+    };
+    tree_driver::install_model(tree_node, driver);
+
+    auto rows_show = [&](std::vector<std::uint64_t> keys) {
+        if (qel_toolkit_gtk::tree_rebuild_pending(view) || qel_toolkit_gtk::tree_row_keys(view) != keys) return false;
+        std::map<std::uint64_t, GtkWidget*> cells = tree_row_cells(view);
+        for (std::uint64_t key : keys) {
+            std::optional<NodeId> content = find_by_id("node:" + std::to_string(key));
+            if (!content || !cells.contains(key)) return false;
+            GtkWidget* shown = gtk_widget_get_first_child(cells[key]);
+            if (shown == nullptr || shown != widget(*parent_of(*content))) return false;
+            if (gtk_widget_get_height(cells[key]) != 30) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(loop_until([&] { return rows_show({1, 2, 3}); }));
+    const std::size_t nodes = tree_->live_count();
+
+    tree_view_update_row(tree_node, 1, AnyValue(), 1);
+    ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
+    const std::optional<NodeId> child = find_by_id("node:11");
+    EXPECT_EQ(tree_->live_count(), nodes + 4);
+
+    tree_view_update_row(tree_node, 1, AnyValue(), 0);
+    ASSERT_TRUE(loop_until([&] { return rows_show({1, 2, 3}) && !find_by_id("node:11").has_value(); }));
+    EXPECT_EQ(tree_->live_count(), nodes + 4);
+
+    // Shown again, the row has the cell it had.
+    tree_view_update_row(tree_node, 1, AnyValue(), 1);
+    ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
+    EXPECT_EQ(find_by_id("node:11"), child);
+    EXPECT_EQ(tree_->live_count(), nodes + 4);
+}
+
+// The controllers on a view, by type.
+std::size_t controllers_of_type(GtkWidget* view, GType type) {
+    ObjectRef controllers = ObjectRef::adopt(gtk_widget_observe_controllers(view));
+    std::size_t count = 0;
+    for (guint i = 0; i < g_list_model_get_n_items(controllers.as<GListModel>()); ++i) {
+        ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(controllers.as<GListModel>(), i));
+        if (G_TYPE_CHECK_INSTANCE_TYPE(controller.get(), type)) ++count;
+    }
+    return count;
+}
+
+// Cursor, focus with its input method, and drop target, asked of a wrapper or of the element,
+// end up on the view that stands for it.
+TEST_F(BoundTreeOnDisplay, InputBindingsReachTheViewThatStandsForTheElement) {
+    NodeId wrapper = element(root_, "qel.layout", false);
+    NodeId box = element(wrapper, "qel.container", true);
+    GtkWidget* view = widget(box);
+
+    set_cursor(wrapper, "pointer");
+    ASSERT_NE(gtk_widget_get_cursor(view), nullptr);
+    EXPECT_STREQ(gdk_cursor_get_name(gtk_widget_get_cursor(view)), "pointer");
+
+    EXPECT_EQ(controllers_of_type(view, GTK_TYPE_EVENT_CONTROLLER_KEY), 0u);
+    set_focusable(wrapper, true);
+    set_focusable(wrapper, true);
+    EXPECT_TRUE(gtk_widget_get_focusable(view));
+    EXPECT_EQ(controllers_of_type(view, GTK_TYPE_EVENT_CONTROLLER_KEY), 1u);
+
+    qel_spec::DropTarget target;
+    target.accepted_types = {"text/plain"};
+    enable_drop_target(wrapper, AnyValue(target));
+    EXPECT_EQ(controllers_of_type(view, GTK_TYPE_DROP_TARGET_ASYNC) + controllers_of_type(view, GTK_TYPE_DROP_TARGET),
+              0u);
+    enable_drop_target(box, AnyValue(target));
+    EXPECT_EQ(controllers_of_type(view, GTK_TYPE_DROP_TARGET_ASYNC) + controllers_of_type(view, GTK_TYPE_DROP_TARGET),
+              1u);
+}
+
+// A scroll view scrolls to its edges and to an offset, within what its content allows.
+TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId scroll = element(root_, "qel.scroll", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 400, 2000}}),
+                            AnyValue(qel_pieces::containers::ScrollProps{}));
+    NodeId content = element(scroll, "qel.container", true);
+    (void)content;
+    run_layout();
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget(scroll)));
+    ASSERT_TRUE(loop_until([&] {
+        return gtk_adjustment_get_upper(vertical) >= 2000 && gtk_adjustment_get_page_size(vertical) > 0;
+    }));
+    const double end = gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical);
+
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 1, 0, 0});
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), end);
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 120});
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), 120);
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 1e9});
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), end);
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 0, 0, 0});
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), 0);
+    // A list row or a view-less node is nothing a scroll view can go to.
+    EXPECT_FALSE(scroll_to_reveal(scroll, 0));
+}
+
+// Without the application there is no window to open: the root made for it goes again.
+TEST_F(BoundTreeOnDisplay, OpeningAWindowBeforeTheApplicationLeavesNoNodeBehind) {
+    const std::size_t nodes = tree_->live_count();
+    qel_spec::AppDescription description;
+    description.name = "test";
+    EXPECT_TRUE(open_window(AnyValue(description), 0).is_none());
+    EXPECT_EQ(tree_->live_count(), nodes);
+    EXPECT_TRUE(open_window(AnyValue(std::string("not a window")), 0).is_none());
+    EXPECT_EQ(tree_->live_count(), nodes);
 }
 
 }  // namespace

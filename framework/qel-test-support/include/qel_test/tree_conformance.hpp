@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "qel_core/layout.hpp"
+#include "qel_core/list_records.hpp"
 #include "qel_core/native_tree.hpp"
 
 namespace qel_test::conformance {
@@ -157,6 +159,36 @@ inline std::vector<Case> cases() {
              return out;
          },
          "02y yyy yn"},
+        {"list cells: reused for the same kind, replaced for another, forgotten on removal",
+         [](NativeTree& tree, NodeId root) {
+             NodeId list = tree.create_element("qel.list", qel_core::AnyValue(),
+                                               std::make_shared<qel_core::layout::LeafLayout>(), {}, false, false,
+                                               qel_reactive::current_owner(), {});
+             tree.append_child(root, list);
+             std::string out = yes(tree.mount_list_cell(list, 1, qel_core::list::CellKind::Item, 7).has_value());
+             qel_core::list::ListSpec spec;
+             spec.count = [] { return std::uint64_t{3}; };
+             tree.install_list_model(list, std::move(spec));
+             auto fresh = [&](qel_core::list::CellKind kind) -> std::optional<NodeId> {
+                 std::optional<qel_core::list::CellMount> mount = tree.mount_list_cell(list, 1, kind, 7);
+                 if (!mount || !std::holds_alternative<qel_core::list::FreshCell>(*mount)) return std::nullopt;
+                 NodeId cell = std::get<qel_core::list::FreshCell>(*mount).node;
+                 tree.register_row_cell(list, 1, cell, qel_reactive::current_owner(), nullptr, kind, 7);
+                 return cell;
+             };
+             std::optional<NodeId> item = fresh(qel_core::list::CellKind::Item);
+             std::optional<qel_core::list::CellMount> again =
+                 tree.mount_list_cell(list, 2, qel_core::list::CellKind::Item, 7);
+             out += " " + yes(item.has_value()) +
+                    yes(again && std::holds_alternative<qel_core::list::ReuseCell>(*again));
+             std::optional<NodeId> header = fresh(qel_core::list::CellKind::SectionHeader);
+             out += " " + yes(header.has_value()) + yes(item && tree.contains(*item)) +
+                    std::to_string(tree.row_cell_ids(list).size());
+             tree.remove_row_cell(list, 7);
+             out += " " + std::to_string(tree.row_cell_ids(list).size()) + yes(tree.list_model_of(list).has_value());
+             return out;
+         },
+         "n yy yn1 0y"},
         {"stale ids answer empty values",
          [](NativeTree& tree, NodeId root) {
              NodeId box = make_box(tree, root);

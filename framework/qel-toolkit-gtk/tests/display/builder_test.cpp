@@ -21,9 +21,11 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
+#include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/view_records.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "main_loop.hpp"
@@ -588,6 +590,27 @@ TEST_F(BuilderOnDisplay, EveryViewGoesWithItsOneReference) {
     WeakRef weak(native.get());
     native.reset();
     EXPECT_FALSE(weak.alive());
+}
+
+// A list or tree view keeps a reference of its own until the views are told the widget goes (as
+// destroying a view does); the element's reference then still holds it, and letting that go frees it.
+TEST_F(BuilderOnDisplay, ListAndTreeViewsAreHeldByTheElementUntilItLetsGo) {
+    const std::pair<const char*, AnyValue> views[] = {
+        {"qel.list", ListProps{}},
+        {"qel.tree", TreeProps{}},
+    };
+    for (const auto& [kind, props] : views) {
+        ObjectRef view = build(kind, props);
+        ASSERT_TRUE(view) << kind;
+        EXPECT_FALSE(g_object_is_floating(view.get())) << kind;
+        WeakRef weak(view.get());
+        qel_spec::notify_thread_listeners(view.get());
+        drain_main_loop();
+        EXPECT_TRUE(weak.alive()) << kind;
+        view.reset();
+        drain_main_loop();
+        EXPECT_FALSE(weak.alive()) << kind;
+    }
 }
 
 }  // namespace
