@@ -1,11 +1,7 @@
-#include <cstdio>
-
-#include "qel_core/logging.hpp"
+#include "qel_app/app.hpp"
+#include "quindle/app.hpp"
 
 int main() {
-    qel_core::init_logging();
-    std::fputs("Quindle: the framework is being built; the GTK backend and the app shell are not "
-               "there yet, so there is no window to show.\n",
-               stderr);
+    qel_core::app::run(quindle::app_description(), [] { return quindle::app_root(); });
     return 0;
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The app driver. `run` is the whole life of a GUI program: it prepares the process-wide services,
+// hands the GTK backend the description and the activation hook, runs the main loop and emits the
+// last lifecycle event once the loop has returned. The activation hook builds the bound tree over
+// the main window and mounts the app's root piece under it.
+//
+// UI thread only, except where a function says otherwise.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "qel_pieces/piece.hpp"
+#include "qel_spec/app.hpp"
+
+namespace qel_core::app {
+
+// Builds the app's root piece; called once, under the window's root scope, after the tree is
+// installed.
+using RootBuilder = std::function<qel_pieces::BoxedPiece()>;
+
+// Runs the application to its end. `root` builds what the main window shows.
+void run(qel_spec::AppDescription description, RootBuilder root);
+
+// The window size that `QEL_WINDOW` asks for ("<width>x<height>", blanks around either number
+// allowed); none when the value is malformed, partial or not positive.
+std::optional<qel_spec::WindowSize> window_size_from(std::string_view value);
+
+// Starts the automation layer when its environment asks for it; nothing otherwise.
+void start_automation();
+
+}  // namespace qel_core::app

@@ -1,0 +1,99 @@
+#pragma once
+// The app: its description, its root (the home page with the game-page cover over it), the route
+// and filter state, and resetting every game's records.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+#include "qel_spec/app.hpp"
+#include "quindle/games.hpp"
+
+namespace quindle {
+
+using qel_localization_ui::LocalizedText;
+using qel_pieces::BoxedPiece;
+
+inline constexpr std::string_view kVersion = "3.0.3";
+
+// The app's own texts, one catalog per locale, in the order the table lists them.
+std::span<const qel_localization::CatalogEntry> app_catalog_entries();
+
+qel_spec::AppDescription app_defaults();
+qel_spec::AppDescription app_description();
+std::string window_title();
+LocalizedText app_title_text(std::string name);
+
+// The fixed seed `QEL_GAMES_SEED` asks for: a decimal unsigned 64-bit number, blanks around it and
+// one leading "+" allowed; none for anything else.
+std::optional<std::uint64_t> games_seed_from(std::string_view value);
+
+// The reactive state of the home screen and the cover, shared by their closures.
+struct AppState {
+    qel_reactive::Signal<std::uint8_t> route;
+    qel_reactive::Signal<bool> filter;
+    qel_reactive::Signal<std::size_t> count;
+    qel_reactive::Signal<std::array<double, kGameCount>> visibility;
+};
+using AppStatePtr = std::shared_ptr<const AppState>;
+
+// The tile-visibility values the rule gives for the filter and count.
+std::array<double, kGameCount> visibility_targets(bool filter_on, std::size_t count);
+
+// The root piece: tidies the store, applies the fixed seed and the settings, builds the state.
+BoxedPiece app_root();
+// Calls every record-keeping game's reset, in a fixed order.
+void reset_all_records();
+
+// --- the home screen --------------------------------------------------------------------------------
+
+BoxedPiece home_page(const AppStatePtr& state, bool uses_own_settings_window);
+BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind);
+// One frame of the visibility animation; true when every value has reached its target.
+bool step_tile_visibility(const AppState& state, double seconds);
+
+// --- game pages -----------------------------------------------------------------------------------
+
+// The page of one game over the home screen.
+BoxedPiece game_page(const AppStatePtr& state, GameKind kind);
+// The cover over the home page that shows the page of the game the route names.
+qel_core::NodeId mount_game_cover(const AppStatePtr& state, const qel_core::NodeId& parent);
+// The cover's route text: empty on the home screen, else the game's id.
+std::string route_string(std::uint8_t route);
+// Sets the route when `text` names a game a route may open; false (and no change) otherwise.
+bool parse_route(qel_reactive::Signal<std::uint8_t> route, std::string_view text);
+
+// --- what each game brings --------------------------------------------------------------------------
+
+struct GameEntry {
+    std::function<LocalizedText()> title;
+    std::function<BoxedPiece()> home_tile;
+    // Receives the player count when the game takes one.
+    std::function<BoxedPiece(std::optional<std::size_t>)> open_screen;
+    std::function<void()> reset_records;
+    // False until the game itself is part of the program: its tile and page are stand-ins.
+    bool landed = false;
+};
+GameEntry game_entry(GameKind kind);
+
+// --- the settings piece ---------------------------------------------------------------------------
+
+// What the settings give the home screen.
+struct AppSettings {
+    bool uses_own_window = false;
+    std::function<void()> open;
+};
+// Installs the app's settings content (general, sound and records groups) through the settings
+// piece and answers how the home screen reaches it.
+AppSettings install_app_settings();
+
+}  // namespace quindle

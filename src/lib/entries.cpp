@@ -1,0 +1,50 @@
+// What each game brings to the shell. A game that is not part of the program yet has a stand-in:
+// its title on its colour as the tile, an empty page with the close button.
+
+#include <utility>
+
+#include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
+#include "quindle/app.hpp"
+#include "quindle/pending_entries.hpp"
+#include "twentyfortyeight/screen.hpp"
+#include "twentyfortyeight/texts.hpp"
+
+namespace quindle {
+
+namespace {
+
+constinit const qel_localization::Catalog kPendingTitles{"quindle_pending", "en", detail::pending_entries};
+
+LocalizedText pending_title(GameKind kind) {
+    return qel_localization_ui::localized(kPendingTitles, "title_" + id(kind));
+}
+
+BoxedPiece stand_in_tile(GameKind kind) {
+    const qel_core::Rgba colour = game_color(kind);
+    const double luma = 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue;
+    const qel_core::Rgba ink = luma > 0.5 ? qel_core::Rgba{0, 0, 0, 0.85} : qel_core::Rgba{1, 1, 1, 0.9};
+    return gamekit::decorate::Decorated(gamekit::chrome::styled_text(pending_title(kind), 6, ink, 18))
+        .padding(8, 8, 8, 8)
+        .background(colour)
+        .boxed();
+}
+
+}  // namespace
+
+GameEntry game_entry(GameKind kind) {
+    GameEntry entry;
+    if (kind == GameKind::twentyfortyeight) {
+        entry.title = twentyfortyeight::title;
+        entry.home_tile = twentyfortyeight::home_tile;
+        entry.open_screen = [](std::optional<std::size_t>) { return twentyfortyeight::open_screen(); };
+        entry.reset_records = twentyfortyeight::reset_records;
+        entry.landed = true;
+        return entry;
+    }
+    entry.title = [kind] { return pending_title(kind); };
+    entry.home_tile = [kind] { return stand_in_tile(kind); };
+    return entry;
+}
+
+}  // namespace quindle
