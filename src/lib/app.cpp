@@ -28,7 +28,7 @@ constexpr std::array<GameKind, 10> kRecordKeepers = {
     GameKind::pipes,      GameKind::sirtet,     GameKind::solitaire, GameKind::sudoku,   GameKind::twentyfortyeight,
 };
 
-constexpr std::uint8_t kDarkScheme = 1;
+constexpr qel_core::ColorScheme kDarkScheme = qel_core::ColorScheme::Dark;
 
 void tidy_store() {
     for (std::string_view key : kObsoleteSaves) {

@@ -74,7 +74,10 @@ BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, Lo
     BoxedPiece art = in_layout(Decorated(std::move(artwork)).rounded_corners(16).boxed(),
                                std::make_shared<layout::AspectLayout>(1.0));
     BoxedPiece caption = gamekit::decorate::label(
-        title, gamekit::decorate::LabelLook{.kind = 6, .weight = 6, .alignment = 1, .colour = {1, 1, 1, 1}});
+        title, gamekit::decorate::LabelLook{.kind = qel_spec::TextStyleKind::Body,
+                                                .weight = qel_draw::canvas::FontWeight::Bold,
+                                                .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                .colour = {1, 1, 1, 1}});
     std::vector<BoxedPiece> column;
     column.push_back(Decorated(std::move(art)).expand(Axis::Width).boxed());
     column.push_back(std::move(caption));
@@ -129,7 +132,7 @@ BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position) {
 BoxedPiece grid(const AppStatePtr& state) {
     return qel_pieces::make_piece([state](const NodeId& parent) {
         qel_pieces::containers::WrapOptions options{16, 16, layout::CrossAlignment::Center,
-                                                    qel_pieces::containers::kWrapUniform};
+                                                    qel_pieces::containers::WrapArrangement::Uniform};
         NodeId node = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
             qel_pieces::containers::wrap_layout(options), {}, false);
@@ -191,7 +194,7 @@ BoxedPiece home_page(const AppStatePtr& state, bool uses_own_settings_window) {
                             .padding(20, 20, 20, 20)
                             .boxed();
     auto scrolling = qel_pieces::containers::stack(
-        qel_pieces::containers::StackOptions{.mode = qel_pieces::containers::kStackScrolling}, std::move(padded));
+        qel_pieces::containers::StackOptions{.mode = qel_pieces::containers::StackMode::Scrolling}, std::move(padded));
     BoxedPiece scroller = qel_pieces::make_piece(
         [scrolling = std::move(scrolling)](const NodeId& parent) mutable { return std::move(scrolling).build(parent); });
     std::vector<BoxedPiece> layers;

@@ -99,7 +99,7 @@ void on_activate(qel_toolkit_gtk::LaunchRecord record, const RootBuilder& root) 
     if (std::optional<std::string> url = qel_toolkit_gtk::env_var("QEL_OPEN_URL")) qel_core::urls::post_url(*url);
     qel_reactive::post_main([] { qel_core::urls::drain_urls(); });
     qel_core::nav::install_open_url_hook();
-    qel_core::lifecycle::emit(static_cast<std::uint8_t>(qel_core::lifecycle::Phase::DidLaunch));
+    qel_core::lifecycle::emit(qel_core::lifecycle::Phase::DidLaunch);
     qel_reactive::post_main([] {
         qel_core::nav::apply_launch_deep_link();
         install_route_reporter();

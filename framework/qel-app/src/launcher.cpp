@@ -88,13 +88,13 @@ void launch(qel_toolkit_gtk::GtkToolkit registry, qel_spec::AppDescription descr
     install_scheduler();
     if (qel_core::toolkit_name() != std::optional<std::string>("mock")) qel_core::lifecycle::register_exit_handler();
     qel_core::lifecycle::set_app_identity(description.display_name.value_or(""), description.version);
-    qel_core::lifecycle::emit(static_cast<std::uint8_t>(qel_core::lifecycle::Phase::WillLaunch));
+    qel_core::lifecycle::emit(qel_core::lifecycle::Phase::WillLaunch);
 
     qel_toolkit_gtk::run(std::move(registry), std::move(description),
                          [root = std::move(root)](qel_toolkit_gtk::LaunchRecord record) mutable {
                              on_activate(std::move(record), root);
                          });
-    qel_core::lifecycle::emit(static_cast<std::uint8_t>(qel_core::lifecycle::Phase::DidExit));
+    qel_core::lifecycle::emit(qel_core::lifecycle::Phase::DidExit);
 }
 
 }  // namespace

@@ -84,13 +84,13 @@ void BoundTree::set_window_title(NodeId element, std::string title) {
     }
 }
 
-void BoundTree::set_window_state(NodeId element, std::uint8_t state) {
+void BoundTree::set_window_state(NodeId element, windows::WindowState state) {
     Store& s = *store_;
     if (const Node* node = s.live_node(element); node != nullptr && node->view) {
         qel::ObjectRef view = node->view;
         qel_toolkit_gtk::shell::WindowRequest request;
         request.tag = 0;
-        request.state = state;
+        request.state = static_cast<std::uint8_t>(state);
         qel_toolkit_gtk::shell::set_window_state(s.toolkit, view.as<GtkWidget>(), request);
     }
 }

@@ -229,7 +229,8 @@ BoxedPiece choice_control(const kind::Choice& choice, const std::optional<BoolVa
     std::vector<Text> labels = choice.labels;
     qel_reactive::Signal<std::uint64_t> selected = choice.selected;
     Source<bool> on = enabled_source(enabled);
-    std::uint8_t style = choice.inline_choice ? 1 : 0;
+    const qel_pieces::inputs::PickerStyle style =
+        choice.inline_choice ? qel_pieces::inputs::PickerStyle::Linked : qel_pieces::inputs::PickerStyle::DropDown;
     return qel_pieces::make_piece([labels, selected, on, style](const NodeId& parent) {
         // The picker keeps an optional choice; the row keeps a plain index. Each follows the other.
         qel_reactive::Signal<std::optional<std::uint64_t>> chosen(

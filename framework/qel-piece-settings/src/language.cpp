@@ -33,7 +33,8 @@ bool variable_set(const char* name) {
 
 void apply_theme(ThemeChoice choice) {
     if (qel_core::supports(kColorSchemeFeature) == 2) return;
-    qel_core::apply_color_scheme(static_cast<std::uint8_t>(choice));
+    // The choices carry the colour scheme's own numbers.
+    qel_core::apply_color_scheme(static_cast<qel_core::ColorScheme>(choice));
 }
 
 // Runs `action` with every value of `signal` after the one it holds now.

@@ -370,12 +370,12 @@ TEST(SettingsLanguage,
         auto store = memory_store();
         store->values["qel.locale"] = "fr";
         store->values["qel.appearance"] = "light";
-        tree.color_scheme = 7;
+        tree.color_scheme = static_cast<qel_core::ColorScheme>(7);
         SettingsRow row = language_picker(app_languages());
         EXPECT_EQ(std::get<kind::Choice>(row.payload).selected.get_untracked(), 0u);
         EXPECT_EQ(locale_preference().get_untracked(), "");
         EXPECT_EQ(theme_preference().get_untracked(), ThemeChoice::System);
-        EXPECT_EQ(tree.color_scheme, 7);
+        EXPECT_EQ(tree.color_scheme, static_cast<qel_core::ColorScheme>(7));
         EXPECT_EQ(store->values["qel.appearance"], "light");
     });
     qel_test::with_tree([](RecordingTree&, NodeId) {
@@ -397,10 +397,10 @@ TEST(SettingsLanguage, StoredThemeIsAppliedAtStartAndChangesAreStoredAndApplied)
         auto store = memory_store();
         store->values["qel.appearance"] = "dark";
         apply_environment_overrides();
-        EXPECT_EQ(tree.color_scheme, 1);
+        EXPECT_EQ(tree.color_scheme, qel_core::ColorScheme::Dark);
         theme_preference().set(ThemeChoice::Light);
         qel_reactive::flush_now();
-        EXPECT_EQ(tree.color_scheme, 0);
+        EXPECT_EQ(tree.color_scheme, qel_core::ColorScheme::Light);
         EXPECT_EQ(store->values["qel.appearance"], "light");
         theme_preference().set(ThemeChoice::System);
         qel_reactive::flush_now();
@@ -413,9 +413,9 @@ TEST(SettingsLanguage, StoredThemeIsAppliedAtStartAndChangesAreStoredAndApplied)
         store->values["qel.appearance"] = "Dark";
         tree.support_table[40] = 2;
         EXPECT_EQ(theme_preference().get_untracked(), ThemeChoice::System);
-        tree.color_scheme = 9;
+        tree.color_scheme = static_cast<qel_core::ColorScheme>(9);
         apply_environment_overrides();
-        EXPECT_EQ(tree.color_scheme, 9);
+        EXPECT_EQ(tree.color_scheme, static_cast<qel_core::ColorScheme>(9));
     });
 }
 

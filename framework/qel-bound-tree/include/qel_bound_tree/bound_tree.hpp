@@ -120,7 +120,7 @@ public:
     void quit() override;
     void present_window(NodeId element) override;
     void set_window_title(NodeId element, std::string title) override;
-    void set_window_state(NodeId element, std::uint8_t state) override;
+    void set_window_state(NodeId element, windows::WindowState state) override;
     std::uint8_t supports(std::uint8_t feature) override;
     void set_visible(NodeId element, bool visible) override;
     void present_alert(std::uint64_t alert_id, AnyValue alert) override;
