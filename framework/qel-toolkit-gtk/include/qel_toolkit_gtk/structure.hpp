@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qel_spec/color.hpp"
+#include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
@@ -81,6 +82,28 @@ struct NavMenuUpdate {
     // Rows whose content changed in place; none (or a row that cannot be rewritten) rebuilds all.
     std::optional<std::vector<std::uint32_t>> changed;
     std::optional<std::uint32_t> selected;
+};
+
+// The update of a "qel.list": the rows reloaded or changed, a row's cell resized, a scroll to the
+// end or to a row, or the selection (its first position; none when empty).
+struct ListUpdate {
+    enum class Variant : std::uint8_t {
+        Reload = 0, Splice = 1, RowResized = 2, ScrollToEnd = 3, ScrollToRow = 4, Select = 5, None = 6
+    };
+    Variant variant = Variant::None;
+    std::vector<ListDelta> deltas;
+    GtkWidget* cell = nullptr;
+    std::uint64_t row = 0;
+    std::vector<std::uint64_t> positions;
+};
+// The update of a "qel.tree": rebuild, one node expanded or collapsed, the selected keys, or a
+// scroll to a node's row.
+struct TreeUpdate {
+    enum class Variant : std::uint8_t { Refresh = 0, Expand = 1, SelectKeys = 2, ScrollToKey = 3 };
+    Variant variant = Variant::Refresh;
+    std::uint64_t key = 0;
+    bool expanded = false;
+    std::vector<std::uint64_t> keys;
 };
 
 // Constructions, entered from the view builder. New floating widgets.
