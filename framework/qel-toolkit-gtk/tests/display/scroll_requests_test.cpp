@@ -24,6 +24,13 @@ namespace {
 
 using testing::iterate_until;
 
+// Requests run on the frame clock: wait on the main loop (blocking, so frames come) until `done`.
+template <class Done>
+bool run_scroll_frames_until(Done done) {
+    for (int i = 0; i < 5000 && !done(); ++i) g_main_context_iteration(nullptr, TRUE);
+    return done();
+}
+
 class ScrollRequestsOnDisplay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
@@ -79,7 +86,7 @@ TEST_F(ScrollRequestsOnDisplay, RevealsMoveTheLeastAndTheTopWins) {
     EXPECT_DOUBLE_EQ(value(scrolled), 550 - viewport) << "already visible: no movement";
     scroll_adjustment_to(scrolled, 0, 100, 10, viewport + 300, false);
     EXPECT_DOUBLE_EQ(value(scrolled), 100) << "taller than the view: its top";
-    EXPECT_TRUE(iterate_until([&] { return !scroll_request_live(scrolled); }));
+    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll_request_live(scrolled); }));
     scroll_adjustment_to(gtk_label_new("not scrollable"), 0, 100, 10, 10, false);
 }
 
@@ -88,7 +95,7 @@ TEST_F(ScrollRequestsOnDisplay, ANewerRevealTakesTheWindowOverAndAnimatedOnesEas
     scroll_adjustment_to(scrolled, 0, 1500, 10, 10, true);
     scroll_adjustment_to(scrolled, 0, 300, 10, 10, true);
     std::vector<double> seen;
-    EXPECT_TRUE(iterate_until([&] {
+    EXPECT_TRUE(run_scroll_frames_until([&] {
         seen.push_back(value(scrolled));
         return !scroll_request_live(scrolled);
     }));
@@ -102,7 +109,7 @@ TEST_F(ScrollRequestsOnDisplay, ARevealWaitsForContentStillBeingLaidOut) {
     // The content is asked to grow; the adjustments follow only after the next layout.
     gtk_widget_set_size_request(content_, 300, 3000);
     scroll_adjustment_to(scrolled, 0, 2500, 10, 50, false);
-    EXPECT_TRUE(iterate_until([&] { return !scroll_request_live(scrolled); }));
+    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll_request_live(scrolled); }));
     EXPECT_NEAR(value(scrolled), 2550 - page(scrolled), 0.5);
 }
 
@@ -172,13 +179,13 @@ TEST_F(ListScrollOnDisplay, ScrollsToARowNotYetBoundAndToTheEnd) {
     to_row.variant = ListUpdate::Variant::ScrollToRow;
     to_row.row = 5000;
     update_arranged_view(toolkit, list, "qel.list", qel_core::AnyValue(to_row));
-    EXPECT_TRUE(iterate_until([&] { return !scroll_request_live(scrolled); }));
+    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll_request_live(scrolled); }));
     EXPECT_TRUE(row_visible(list, 5000));
 
     ListUpdate to_end;
     to_end.variant = ListUpdate::Variant::ScrollToEnd;
     update_arranged_view(toolkit, list, "qel.list", qel_core::AnyValue(to_end));
-    EXPECT_TRUE(iterate_until([&] { return !scroll_request_live(scrolled); }));
+    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll_request_live(scrolled); }));
     EXPECT_TRUE(iterate_until([&] { return row_visible(list, 9999); }));
     EXPECT_FALSE(scroll_view_to(gtk_label_new("no list"), ListScrollTarget{}));
 }
