@@ -8,7 +8,10 @@
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_core/windows.hpp"
+#include "qel_pieces/nav.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 
@@ -30,8 +33,39 @@ ObjectRef build_structural_recognised(std::string_view kind, const qel_core::Any
 
 constexpr qel_spec::BuiltinKind kStructuralTextArea = 6;
 constexpr qel_spec::BuiltinKind kStructuralNav = 13;
+constexpr qel_spec::BuiltinKind kStructuralNavPage = 14;
+constexpr qel_spec::BuiltinKind kStructuralNavMenu = 15;
 constexpr qel_spec::BuiltinKind kStructuralList = 16;
 constexpr qel_spec::BuiltinKind kStructuralTree = 18;
+constexpr qel_spec::BuiltinKind kStructuralCover = 19;
+constexpr qel_spec::BuiltinKind kStructuralInspector = 20;
+constexpr qel_spec::BuiltinKind kStructuralInspectorPane = 21;
+constexpr qel_spec::BuiltinKind kStructuralSplit = 22;
+constexpr qel_spec::BuiltinKind kStructuralSplitPane = 23;
+
+// A cover's three flags, whichever layer made it: the first and third ask for dismissal by
+// Escape, the second for the lower half of the window.
+struct CoverFlags {
+    bool known = false;
+    std::uint8_t first = 0;
+    std::uint8_t half = 0;
+    std::uint8_t third = 0;
+};
+
+CoverFlags cover_flags(const qel_core::AnyValue& props) {
+    if (const auto* window = props.get_if<qel_core::windows::CoverNodeProps>())
+        return {true, window->wide, window->second, window->third};
+    if (const auto* piece = props.get_if<qel_pieces::nav::CoverProps>())
+        return {true, piece->sheet, piece->full_screen, piece->large};
+    return {};
+}
+
+// Kinds whose props of another type still build the view, from defaults.
+template <class Props>
+Props props_or_default(const qel_core::AnyValue& props) {
+    if (const Props* recognised = props.get_if<Props>()) return *recognised;
+    return Props{};
+}
 
 }  // namespace
 
@@ -42,10 +76,28 @@ std::optional<ObjectRef> build_structural_kind(std::string_view kind, const qel_
             return build_structural_recognised<textarea::TextAreaProps>(
                 kind, props, [&](const textarea::TextAreaProps& area) { return textarea::build_text_area(area, node); });
         case kStructuralNav:
-            // The other navigation styles are built elsewhere.
-            if (const auto* nav = props.get_if<NavProps>(); nav != nullptr && nav->style == kNavigationViewStyle)
-                return adopt_structural_widget(build_navigation_view(node));
-            return std::nullopt;
+            return adopt_structural_widget(build_nav(props_or_default<NavProps>(props), node));
+        case kStructuralNavPage: {
+            const auto page = props_or_default<qel_pieces::nav::NavPageProps>(props);
+            const std::uint8_t pane = props.get_if<qel_pieces::nav::NavPageProps>() != nullptr ? page.first : 2;
+            return adopt_structural_widget(build_nav_page(page.title, pane, page.second, node));
+        }
+        case kStructuralNavMenu:
+            return build_structural_recognised<NavMenuProps>(
+                kind, props, [&](const NavMenuProps& menu) { return build_nav_menu(menu, node); });
+        case kStructuralCover: {
+            const CoverFlags flags = cover_flags(props);
+            if (!flags.known) qel_spec::warn_missing_renderer(kind, kToolkitName);
+            return adopt_structural_widget(build_cover(flags.half != 0, flags.first != 0 || flags.third != 0, node));
+        }
+        case kStructuralInspector:
+            return adopt_structural_widget(build_inspector(props_or_default<InspectorProps>(props), node));
+        case kStructuralSplit:
+            return adopt_structural_widget(build_split(props_or_default<SplitProps>(props), node));
+        case kStructuralInspectorPane:
+        case kStructuralSplitPane:
+            return adopt_structural_widget(build_pane(props_or_default<PaneProps>(props),
+                                                      qel_spec::kind_index(kind) == kStructuralInspectorPane, node));
         case kStructuralList:
             return build_structural_recognised<ListProps>(
                 kind, props, [&](const ListProps& list) { return build_list(list, node); });

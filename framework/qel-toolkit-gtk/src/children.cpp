@@ -7,6 +7,8 @@
 
 #include "qel/saturating.hpp"
 #include "qel_spec/kinds.hpp"
+#include "qel_toolkit_gtk/navigation.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
 namespace qel_toolkit_gtk {
@@ -41,7 +43,8 @@ GtkWidget* content_container(GtkWidget* view) {
     return child;
 }
 
-void attach_child(GtkWidget* parent, GtkWidget* child, std::size_t /*index*/) {
+void attach_child(GtkWidget* parent, GtkWidget* child, std::size_t index) {
+    if (attach_nav_child(parent, child, index) || attach_structure_child(parent, child, index)) return;
     GtkWidget* holder = content_container(parent);
     if (holder == nullptr || child == nullptr) return;
     if (GTK_IS_FIXED(holder)) {
@@ -52,6 +55,7 @@ void attach_child(GtkWidget* parent, GtkWidget* child, std::size_t /*index*/) {
 }
 
 void detach_child(GtkWidget* parent, GtkWidget* child) {
+    if (detach_nav_child(parent, child) || detach_structure_child(parent, child)) return;
     GtkWidget* holder = content_container(parent);
     if (holder == nullptr || child == nullptr) return;
     if (GTK_IS_FIXED(holder)) {

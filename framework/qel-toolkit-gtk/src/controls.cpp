@@ -411,10 +411,3 @@ qel_spec::RendererEntry colorpicker_renderer() {
 }
 
 }  // namespace qel_toolkit_gtk::controls
-
-QEL_RENDERER("qel-toolkit-gtk", qel_toolkit_gtk::controls::searchfield_renderer);
-QEL_RENDERER("qel-toolkit-gtk", qel_toolkit_gtk::controls::combobox_renderer);
-QEL_RENDERER("qel-toolkit-gtk", qel_toolkit_gtk::controls::stepper_renderer);
-QEL_RENDERER("qel-toolkit-gtk", qel_toolkit_gtk::controls::date_renderer);
-QEL_RENDERER("qel-toolkit-gtk", qel_toolkit_gtk::controls::time_renderer);
-QEL_RENDERER("qel-toolkit-gtk", qel_toolkit_gtk::controls::colorpicker_renderer);

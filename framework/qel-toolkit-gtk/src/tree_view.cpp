@@ -13,6 +13,7 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/menus.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
 
@@ -257,7 +258,59 @@ void on_tree_unbind(const std::weak_ptr<TreeViewState>& weak, GObject* object) {
     if (source && source->unbind) source->unbind(cell);
 }
 
+// The key of the row under (x, y) of the list view: the mounted cell at or above the picked
+// widget, or the cell of the expander picked.
+std::optional<std::uint64_t> tree_key_at(const TreeViewState& state, double x, double y) {
+    for (GtkWidget* at = gtk_widget_pick(state.list_view.as<GtkWidget>(), x, y, GTK_PICK_DEFAULT); at != nullptr;
+         at = gtk_widget_get_parent(at)) {
+        if (auto found = state.mounted.find(at); found != state.mounted.end()) return found->second;
+        if (GTK_IS_TREE_EXPANDER(at)) {
+            GtkWidget* cell = gtk_tree_expander_get_child(GTK_TREE_EXPANDER(at));
+            if (auto found = state.mounted.find(cell); found != state.mounted.end()) return found->second;
+        }
+        if (at == state.list_view.get()) break;
+    }
+    return std::nullopt;
+}
+
+void add_tree_menu_gestures(GtkWidget* list_view, WeakRef tree) {
+    GtkGesture* secondary = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
+    connect_guarded<void(GtkGestureClick*, int, double, double)>(secondary, "pressed",
+                                                                  [tree](GtkGestureClick*, int, double x, double y) {
+                                                                      if (ObjectRef live = tree.lock())
+                                                                          tree_open_context_menu(live.as<GtkWidget>(), x, y);
+                                                                  });
+    gtk_widget_add_controller(list_view, GTK_EVENT_CONTROLLER(secondary));
+    GtkGesture* long_press = gtk_gesture_long_press_new();
+    connect_guarded<void(GtkGestureLongPress*, double, double)>(long_press, "pressed",
+                                                                 [tree](GtkGestureLongPress*, double x, double y) {
+                                                                     if (ObjectRef live = tree.lock())
+                                                                         tree_open_context_menu(live.as<GtkWidget>(), x, y);
+                                                                 });
+    gtk_widget_add_controller(list_view, GTK_EVENT_CONTROLLER(long_press));
+}
+
 }  // namespace
+
+bool tree_open_context_menu(GtkWidget* view, double x, double y) {
+    SharedTreeState state = tree_state_of(view);
+    if (!state) return false;
+    SharedTreeSource source = state->current_source();
+    if (!source || !source->context_menu) return false;
+    std::optional<std::uint64_t> key = tree_key_at(*state, x, y);
+    if (!key) return false;
+    std::vector<qel_core::menu::MenuItem> items = source->context_menu(*key);
+    if (items.empty()) return false;
+    GtkWidget* popover = new_menu_popover(state->list_view.as<GtkWidget>(), items);
+    popup_at_point(GTK_POPOVER(popover), x, y);
+    return true;
+}
+
+GtkWidget* tree_list_view(GtkWidget* view) {
+    SharedTreeState state = tree_state_of(view);
+    return state ? state->list_view.as<GtkWidget>() : nullptr;
+}
 
 std::optional<std::uint64_t> parse_tree_key(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -307,6 +360,7 @@ GtkWidget* build_tree(const TreeProps& props, std::uint64_t node) {
     // A reference of the list's own that leaves the floating one to whoever takes the widget.
     state->scrolled = ObjectRef::adopt(g_object_ref(scrolled));
     PerThread<TreeRegistries>::get().trees.insert(scrolled, state);
+    add_tree_menu_gestures(list_view, WeakRef(scrolled));
     return scrolled;
 }
 

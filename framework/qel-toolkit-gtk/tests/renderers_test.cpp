@@ -71,5 +71,17 @@ TEST(RendererRegistry, AMissingResourceBundleIsIgnoredSilently) {
     EXPECT_EQ(gresource_asset("sounds/none.wav"), std::nullopt);
 }
 
+TEST(RendererRegistry, TheBackendsOwnRenderersReachAProgramThatLinksTheBackend) {
+    // This program names none of them; they arrive through the link table alone.
+    GtkToolkit toolkit = build_renderer_registry();
+    for (const char* kind : {"qel.piece.searchfield", "qel.piece.combobox", "qel.piece.stepper", "qel.piece.datepicker",
+                             "qel.piece.timepicker", "qel.piece.colorpicker"}) {
+        const qel_spec::RendererEntry* entry = toolkit.renderer_for(kind);
+        ASSERT_NE(entry, nullptr) << kind;
+        EXPECT_NE(entry->create, nullptr) << kind;
+        EXPECT_NE(entry->update, nullptr) << kind;
+    }
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk

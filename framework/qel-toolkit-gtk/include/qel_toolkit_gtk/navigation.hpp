@@ -8,12 +8,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace qel_toolkit_gtk {
 
-// What a "qel.nav" view is built from; style 1 is the navigation view.
+// A tab-style navigation: a new-tab button on the tab bar when the label is given.
+struct TabsSpec {
+    std::optional<std::string> new_tab_label;
+};
+
+// What a "qel.nav" view is built from: style 0 the sidebar layout, 1 the navigation view, 2 and up
+// a view stack with a switcher; tabs whenever `tabs` is given. The middle width and flag are the
+// sidebar layout's middle column.
 struct NavProps {
     std::uint8_t style = 0;
+    std::optional<TabsSpec> tabs;
+    std::optional<double> middle_width;
+    bool middle_shown = true;
 };
 inline constexpr std::uint8_t kNavigationViewStyle = 1;
 

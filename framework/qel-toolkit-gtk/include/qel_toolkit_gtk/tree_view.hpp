@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/menu_item.hpp"
 #include "qel_core/native_event.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -34,6 +35,8 @@ struct TreeSource {
     std::function<void(GtkWidget* cell)> unbind;
     CellWidthCallback cell_width;
     CellMeasureCallback cell_measure;
+    // The context menu of a node's row (optional; no items: no menu).
+    std::function<std::vector<qel_core::menu::MenuItem>(std::uint64_t key)> context_menu;
 };
 using SharedTreeSource = std::shared_ptr<const TreeSource>;
 
@@ -63,6 +66,12 @@ void tree_refresh(GtkWidget* view);
 void tree_expand(GtkWidget* view, std::uint64_t key, bool expanded);
 void tree_select(GtkWidget* view, std::vector<std::uint64_t> keys);
 void tree_scroll_to_key(GtkWidget* view, std::uint64_t key);
+
+// Opens the context menu of the row at (x, y) of the tree's list view, as a secondary click or a
+// long press there does; false when no row is there or it has no menu.
+bool tree_open_context_menu(GtkWidget* view, double x, double y);
+// The tree's list view.
+GtkWidget* tree_list_view(GtkWidget* view);
 
 // The keys of the rows the tree shows, in row order, and whether a rebuild is still queued.
 std::vector<std::uint64_t> tree_row_keys(GtkWidget* view);

@@ -120,5 +120,56 @@ TEST_F(TreeOnDisplay, ExpandsFromTheKeySetAndReportsTheUsersExpansion) {
     EXPECT_EQ(expansions_.size(), 2u) << "the rebuild's own expansion was reported";
 }
 
+TEST_F(TreeOnDisplay, ASecondaryPressOpensTheMenuOfTheRowUnderIt) {
+    std::vector<std::uint64_t> asked;
+    SharedTreeSource base = first_.source();
+    auto source = std::make_shared<TreeSource>(*base);
+    source->context_menu = [&](std::uint64_t key) {
+        asked.push_back(key);
+        std::vector<qel_core::menu::MenuItem> items;
+        // Only root 2 has a menu.
+        if (key == 2) {
+            qel_core::menu::MenuAction rename;
+            rename.label = "Rename";
+            items.emplace_back(rename);
+        }
+        return items;
+    };
+    ASSERT_TRUE(set_tree_model(view(), source));
+    ASSERT_TRUE(shows({1, 2}));
+    GtkWidget* list_view = tree_list_view(view());
+    ASSERT_TRUE(iterate_until([&] { return first_.mounted.size() == 2; }));
+    auto popovers = [&] {
+        int count = 0;
+        for (GtkWidget* child = gtk_widget_get_first_child(list_view); child != nullptr;
+             child = gtk_widget_get_next_sibling(child))
+            count += GTK_IS_POPOVER(child) ? 1 : 0;
+        return count;
+    };
+    // The centre of each bound cell, in list-view coordinates.
+    auto centre_of = [&](std::uint64_t key) {
+        for (const auto& [cell, shown] : first_.mounted) {
+            graphene_rect_t bounds;
+            if (shown == key && gtk_widget_compute_bounds(cell, list_view, &bounds) && bounds.size.height > 0)
+                return std::pair<double, double>{bounds.origin.x + bounds.size.width / 2,
+                                                 bounds.origin.y + bounds.size.height / 2};
+        }
+        return std::pair<double, double>{-1, -1};
+    };
+    ASSERT_TRUE(iterate_until([&] { return centre_of(1).second > 0 && centre_of(2).second > centre_of(1).second; }));
+    auto [x1, y1] = centre_of(1);
+    EXPECT_FALSE(tree_open_context_menu(view(), x1, y1)) << "a row without items opens nothing";
+    EXPECT_EQ(popovers(), 0);
+    auto [x2, y2] = centre_of(2);
+    EXPECT_TRUE(tree_open_context_menu(view(), x2, y2));
+    EXPECT_EQ(popovers(), 1);
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_FALSE(tree_open_context_menu(view(), 5, 290)) << "below the rows";
+    for (GtkWidget* child = gtk_widget_get_first_child(list_view); child != nullptr;
+         child = gtk_widget_get_next_sibling(child))
+        if (GTK_IS_POPOVER(child)) gtk_popover_popdown(GTK_POPOVER(child));
+    EXPECT_TRUE(iterate_until([&] { return popovers() == 0; })) << "a closed menu leaves the list view";
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk
