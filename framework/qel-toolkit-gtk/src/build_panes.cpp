@@ -282,7 +282,7 @@ void update_cover(GtkToolkit& toolkit, GtkWidget* view, const qel_core::AnyValue
         using Variant = qel_pieces::nav::CoverUpdate::Variant;
         if (cover->variant == Variant::Present) {
             std::optional<qel_spec::Rgba> background;
-            if (cover->background.tag == qel_pieces::nav::BackgroundFill::kSolid)
+            if (cover->background.tag == qel_pieces::nav::BackgroundFill::Tag::Solid)
                 background = qel_spec::Rgba{cover->background.red, cover->background.green, cover->background.blue,
                                             cover->background.alpha};
             show_cover(view, root, background);
