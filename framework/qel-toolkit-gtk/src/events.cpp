@@ -73,6 +73,12 @@ NativeEvent draw_list_rendered(std::uint64_t request_id, qel_core::image::Decode
 NativeEvent pdf_exported(std::uint64_t request_id, qel_core::image::BytesAnswer answer) {
     return {EventKind::PdfExported, event::Keyed{request_id, qel_core::AnyValue(std::move(answer))}};
 }
+NativeEvent image_decoded(std::uint64_t image_id, qel_core::image::DecodeAnswer answer) {
+    return {EventKind::ImageDecoded, event::Keyed{image_id, qel_core::AnyValue(std::move(answer))}};
+}
+NativeEvent image_encoded(std::uint64_t request_id, qel_core::image::BytesAnswer answer) {
+    return {EventKind::ImageEncoded, event::Keyed{request_id, qel_core::AnyValue(std::move(answer))}};
+}
 
 }  // namespace native_event
 
