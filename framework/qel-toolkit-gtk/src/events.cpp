@@ -67,11 +67,18 @@ NativeEvent close_request() { return NativeEvent::simple(EventKind::WindowCloseR
 NativeEvent window_active(bool active) { return {EventKind::WindowActive, active}; }
 NativeEvent window_state(std::uint8_t state) { return {EventKind::WindowState, state}; }
 NativeEvent dismissed() { return NativeEvent::simple(EventKind::CoverDismissed); }
+NativeEvent popover_closed() { return NativeEvent::simple(EventKind::PopoverClosed); }
 NativeEvent draw_list_rendered(std::uint64_t request_id, qel_core::image::DecodeAnswer answer) {
     return {EventKind::DrawListRendered, event::Keyed{request_id, qel_core::AnyValue(std::move(answer))}};
 }
 NativeEvent pdf_exported(std::uint64_t request_id, qel_core::image::BytesAnswer answer) {
     return {EventKind::PdfExported, event::Keyed{request_id, qel_core::AnyValue(std::move(answer))}};
+}
+NativeEvent image_decoded(std::uint64_t image_id, qel_core::image::DecodeAnswer answer) {
+    return {EventKind::ImageDecoded, event::Keyed{image_id, qel_core::AnyValue(std::move(answer))}};
+}
+NativeEvent image_encoded(std::uint64_t request_id, qel_core::image::BytesAnswer answer) {
+    return {EventKind::ImageEncoded, event::Keyed{request_id, qel_core::AnyValue(std::move(answer))}};
 }
 
 }  // namespace native_event

@@ -34,6 +34,24 @@ struct PresentationTable {
 };
 PresentationTable& presentations() { return PerThread<PresentationTable>::get(); }
 
+// Closes again on every frame while the dialog is still shown: a dialog that refused one close
+// (a close-request handler holding it, for instance) goes as soon as it lets itself be closed.
+gboolean retry_dialog_close(GtkWidget* dialog, GdkFrameClock*, gpointer) {
+    if (!gtk_widget_get_visible(dialog) || gtk_widget_get_root(dialog) == nullptr) return G_SOURCE_REMOVE;
+    // Closing may destroy the dialog; it must outlive this callback.
+    ObjectRef held = ObjectRef::retain(dialog);
+    gtk_window_close(GTK_WINDOW(dialog));
+    return gtk_widget_get_visible(dialog) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void close_answered_dialog(GtkWindow* dialog) {
+    ObjectRef held = ObjectRef::retain(dialog);
+    gtk_window_close(dialog);
+    if (gtk_widget_get_visible(GTK_WIDGET(dialog))) {
+        gtk_widget_add_tick_callback(GTK_WIDGET(dialog), &retry_dialog_close, nullptr, nullptr);
+    }
+}
+
 void answer(const std::shared_ptr<Shown>& shown, Response response) {
     if (shown->answered) return;
     shown->answered = true;
@@ -44,7 +62,7 @@ void answer(const std::shared_ptr<Shown>& shown, Response response) {
     if (GTK_IS_NATIVE_DIALOG(shown->dialog.get())) {
         gtk_native_dialog_destroy(shown->dialog.as<GtkNativeDialog>());
     } else {
-        gtk_window_destroy(shown->dialog.as<GtkWindow>());
+        close_answered_dialog(shown->dialog.as<GtkWindow>());
     }
 }
 

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <memory>
 
+#include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/widget_map.hpp"
 
 namespace qel_toolkit_gtk::scroll {
 
@@ -47,6 +49,12 @@ struct ScrollTracker : std::enable_shared_from_this<ScrollTracker> {
 };
 using SharedTracker = std::shared_ptr<ScrollTracker>;
 
+// The trackers of this thread's scroll views, for the settled answer.
+struct TrackedViews {
+    qel_spec::WidgetMap<SharedTracker> trackers;
+};
+qel_spec::WidgetMap<SharedTracker>& tracked_views() { return PerThread<TrackedViews>::get().trackers; }
+
 void watch_adjustment(GtkAdjustment* adjustment, const SharedTracker& tracker) {
     connect_guarded<void(GtkAdjustment*)>(adjustment, "value-changed", [tracker](GtkAdjustment*) {
         if (tracker->held) {
@@ -82,6 +90,7 @@ void watch_scrollbar(GtkWidget* scrollbar, const SharedTracker& tracker) {
 void attach_scroll_controller(GtkScrolledWindow* view, std::uint64_t node) {
     auto tracker = std::make_shared<ScrollTracker>();
     tracker->node = node;
+    (void)tracked_views().insert(view, tracker);
 
     GtkEventController* scroll = gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(
         GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_KINETIC));
@@ -175,6 +184,21 @@ bool reveal_reached(double value, double lower, double upper, double page, std::
     const double lo = std::isnan(lower) ? top : lower;
     const double hi = std::fmax(top, lo);
     return std::fabs(value - std::clamp(*target, lo, hi)) < 0.5;
+}
+
+bool any_view_scrolling() {
+    bool scrolling = false;
+    tracked_views().for_each([&](auto, const SharedTracker& tracker) { scrolling = scrolling || tracker->phase != 0; });
+    return scrolling;
+}
+
+std::vector<GtkWidget*> tracked_scroll_views() {
+    std::vector<GtkWidget*> views;
+    // The map forgets a view when it is finalised, so every key is a live widget.
+    tracked_views().for_each([&](auto key, const SharedTracker&) {
+        views.push_back(reinterpret_cast<GtkWidget*>(static_cast<std::uintptr_t>(key)));
+    });
+    return views;
 }
 
 double wheel_delta(double dy, double page, GdkScrollUnit unit) {

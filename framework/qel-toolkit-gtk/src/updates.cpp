@@ -16,6 +16,7 @@
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
+#include "qel_toolkit_gtk/image_codec.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
@@ -221,48 +222,10 @@ const UpdatingFlag& toggle_update_flag() { return PerThread<ToggleFlag>::get().f
 
 void load_picture(GtkWidget* picture, const ImageState& state) {
     if (picture == nullptr || !GTK_IS_PICTURE(picture)) return;
-    const std::string name = state.source.current_untracked().name();
-    std::optional<std::filesystem::path> path = qel_spec::image_path(name);
-    if (!path) {
-        gtk_picture_set_paintable(GTK_PICTURE(picture), nullptr);
-        return;
-    }
-    GError* error = nullptr;
-    ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_new_from_file(path->c_str(), &error));
-    if (error != nullptr) g_error_free(error);
-    if (!pixbuf) {
-        gtk_picture_set_paintable(GTK_PICTURE(picture), nullptr);
-        return;
-    }
-    std::optional<Rgba> recolour;
-    if (state.tint && state.tint->resolve().alpha > 0 && state.template_flag != 0) {
-        recolour = state.tint->resolve();
-    } else if (state.adaptive != 0) {
-        const bool dark = adw_style_manager_get_dark(adw_style_manager_get_default()) != FALSE;
-        const double level = dark ? 1.0 : 26.0 / 255.0;
-        recolour = Rgba{level, level, level, 1};
-    }
-    auto* pixels = pixbuf.as<GdkPixbuf>();
-    if (recolour && gdk_pixbuf_get_n_channels(pixels) > 3) {
-        ObjectRef copy = ObjectRef::adopt(gdk_pixbuf_copy(pixels));
-        auto* target = copy.as<GdkPixbuf>();
-        const int width = gdk_pixbuf_get_width(target);
-        const int height = gdk_pixbuf_get_height(target);
-        const int stride = gdk_pixbuf_get_rowstride(target);
-        guchar* data = gdk_pixbuf_get_pixels(target);
-        auto byte = [](double c) { return static_cast<guchar>(std::round(std::clamp(c, 0.0, 1.0) * 255)); };
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                guchar* pixel = data + y * stride + x * 4;
-                pixel[0] = byte(recolour->red);
-                pixel[1] = byte(recolour->green);
-                pixel[2] = byte(recolour->blue);
-            }
-        }
-        pixbuf = std::move(copy);
-    }
-    ObjectRef texture = ObjectRef::adopt(gdk_texture_new_for_pixbuf(pixbuf.as<GdkPixbuf>()));
-    gtk_picture_set_paintable(GTK_PICTURE(picture), texture.as<GdkPaintable>());
+    std::optional<Rgba> tint;
+    if (state.tint && state.tint->resolve().alpha > 0 && state.template_flag != 0) tint = state.tint->resolve();
+    set_image_view(GTK_PICTURE(picture), PictureNamed{state.source.current_untracked().name()}, tint,
+                   state.adaptive != 0);
 }
 
 void update_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind, const AnyValue& update,

@@ -31,8 +31,8 @@ using qel_core::image::DecodeAnswer;
 using qel_core::image::ImageInfo;
 using testing::Pixel;
 
-const canvas::Rgba kRed{1, 0, 0, 1};
-const canvas::Rgba kBlue{0, 0, 1, 1};
+const canvas::Rgba kOffscreenRed{1, 0, 0, 1};
+const canvas::Rgba kOffscreenBlue{0, 0, 1, 1};
 
 struct RenderAnswer {
     std::uint64_t target = 0;
@@ -68,7 +68,7 @@ Pixel texture_pixel(GdkTexture* texture, int x, int y) {
 TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
     qel_test::on_fresh_thread([] {
         std::vector<RenderAnswer>& answers = record_render_answers();
-        canvas::DrawCommands commands{canvas::Fill{canvas::Shape::rect(10, 10, 20, 20), kRed}};
+        canvas::DrawCommands commands{canvas::Fill{canvas::Shape::rect(10, 10, 20, 20), kOffscreenRed}};
 
         RenderOutcome outcome = render_draw_list(3, 9, commands, 100, 50, 2);
 
@@ -106,9 +106,9 @@ TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
 TEST(OffscreenRender, AnotherRenderUnderTheSameIdReplacesTheImage) {
     qel_test::on_fresh_thread([] {
         (void)record_render_answers();
-        ASSERT_TRUE(render_draw_list(1, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kRed}}, 10, 10, 1));
+        ASSERT_TRUE(render_draw_list(1, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kOffscreenRed}}, 10, 10, 1));
         ObjectRef first = image_objects(4)->texture;
-        ASSERT_TRUE(render_draw_list(2, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kBlue}}, 10, 10, 1));
+        ASSERT_TRUE(render_draw_list(2, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kOffscreenBlue}}, 10, 10, 1));
         ObjectRef second = image_objects(4)->texture;
         EXPECT_NE(first, second);
         EXPECT_EQ(texture_pixel(second.as<GdkTexture>(), 5, 5), testing::kOpaqueBlue);
@@ -154,7 +154,7 @@ TEST(OffscreenRender, SizesAndScalesWithoutAnImageFailWithATextAndKeepTheStoredI
         std::vector<RenderAnswer>& answers = record_render_answers();
         ASSERT_TRUE(render_draw_list(0, 5, {}, 2, 2, 1));
         answers.clear();
-        canvas::DrawCommands commands{canvas::Fill{canvas::Shape::rect(0, 0, 5, 5), kRed}};
+        canvas::DrawCommands commands{canvas::Fill{canvas::Shape::rect(0, 0, 5, 5), kOffscreenRed}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             RenderOutcome outcome = render_draw_list(11, 5, commands, c.width, c.height, c.scale);

@@ -64,6 +64,8 @@ enum class EventKind : std::uint16_t {
     WindowCloseRequest = 51,
     WindowActive = 52,
     WindowState = 53,
+    // A popover the element showed was closed by the user.
+    PopoverClosed = 59,
     CoverDismissed = 60,
 };
 

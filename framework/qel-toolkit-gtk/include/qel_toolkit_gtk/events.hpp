@@ -80,9 +80,13 @@ qel_core::NativeEvent close_request();
 qel_core::NativeEvent window_active(bool active);
 qel_core::NativeEvent window_state(std::uint8_t state);
 qel_core::NativeEvent dismissed();
+qel_core::NativeEvent popover_closed();
 // The answers of an off-screen render and of a PDF export, keyed by their request (app level).
 qel_core::NativeEvent draw_list_rendered(std::uint64_t request_id, qel_core::image::DecodeAnswer answer);
 qel_core::NativeEvent pdf_exported(std::uint64_t request_id, qel_core::image::BytesAnswer answer);
+// A decode answered under the id the image is kept by; an encode under its request (app level).
+qel_core::NativeEvent image_decoded(std::uint64_t image_id, qel_core::image::DecodeAnswer answer);
+qel_core::NativeEvent image_encoded(std::uint64_t request_id, qel_core::image::BytesAnswer answer);
 
 }  // namespace native_event
 

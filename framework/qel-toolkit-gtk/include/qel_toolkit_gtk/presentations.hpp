@@ -28,6 +28,19 @@ qel_core::present::Response alert_answer(std::string_view response_id);
 // so the whole answer is then Dismissed (with a warning).
 qel_core::present::Response file_chooser_answer(const std::vector<std::string>& native_paths);
 
+// Shows `content` in a popover below `anchor`, sized to width by height (each rounded up). When
+// the user closes it, the element `node` hears `PopoverClosed`; the popover stays parented until
+// dismissed. Answers true.
+bool present_popover(GtkWidget* anchor, GtkWidget* content, std::uint64_t node, double width, double height);
+// Closes the popover that holds `content` without reporting it, and lets go of it. A view in no
+// popover is left alone.
+void dismiss_popover(GtkWidget* content);
+// Shows `text` as a toast: on the preferences dialog whose root view `view` is, else on the nearest
+// toast overlay around the view; dropped when there is neither.
+void show_toast(GtkWidget* view, const std::string& text);
+// The pixel size a popover's content asks for: rounded up, saturated, NaN as 0.
+int popover_length(double length);
+
 // Opens http, https and mailto addresses with the desktop's handler; any other address is logged
 // and dropped (false).
 bool open_uri(const std::string& uri);
