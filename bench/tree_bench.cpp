@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "qel_bound_tree/bound_tree.hpp"
-#include "qel_core/layout.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"

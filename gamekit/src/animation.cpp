@@ -5,7 +5,7 @@
 
 #include "qel/borrow_cell.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/toolbar.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/signal.hpp"

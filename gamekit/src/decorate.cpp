@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/native_event.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/structure.hpp"
 #include "qel_reactive/reactive.hpp"

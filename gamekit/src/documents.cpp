@@ -6,7 +6,7 @@
 
 #include "qel/borrow_cell.hpp"
 #include "qel/log.hpp"
-#include "qel_core/lifecycle.hpp"
+#include "qel_core/environment/lifecycle.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "stamp.hpp"

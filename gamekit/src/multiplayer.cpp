@@ -14,7 +14,7 @@
 #include "gamekit/texts.hpp"
 #include "qel/panic.hpp"
 #include "qel/utf8.hpp"
-#include "qel_core/text_measure.hpp"
+#include "qel_core/layout/text_measure.hpp"
 #include "qel_spec/text.hpp"
 
 namespace gamekit::multiplayer {

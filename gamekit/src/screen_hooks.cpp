@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/element_id.hpp"
-#include "qel_core/text_measure.hpp"
+#include "qel_core/tree/element_id.hpp"
+#include "qel_core/layout/text_measure.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "stamp.hpp"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "qel/panic.hpp"
-#include "qel_core/future.hpp"
-#include "qel_core/local_tasks.hpp"
-#include "qel_core/sleep.hpp"
+#include "qel_core/tasks/future.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "qel_core/tasks/sleep.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "qel_reactive/reactive.hpp"
 

@@ -14,8 +14,8 @@
 #include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
 #include "qel_async/blocking.hpp"
-#include "qel_core/blocking_wait.hpp"
-#include "qel_core/local_tasks.hpp"
+#include "qel_core/tasks/blocking_wait.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
 #include "qel_spec/assets.hpp"
 
 namespace gamekit::sprites {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "qel/panic.hpp"
-#include "qel_core/frame.hpp"
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/toolbar.hpp"
+#include "qel_core/tree/frame.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/framed_tree.hpp"

@@ -9,7 +9,7 @@
 #include "gamekit/settings.hpp"
 #include "qel/log.hpp"
 #include "qel/testing/capture_logger.hpp"
-#include "qel_core/lifecycle.hpp"
+#include "qel_core/environment/lifecycle.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/layout.hpp"
-#include "qel_core/native_event.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_pieces/canvas.hpp"

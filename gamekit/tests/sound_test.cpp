@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "qel/panic.hpp"
-#include "qel_core/local_tasks.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
 #include "qel_part_sound/clip.hpp"
 #include "qel_part_sound/imp/engine.hpp"
 #include "qel_part_sound/imp/mixer.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/mount.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_localization/catalog_check.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "gamekit/settings.hpp"
-#include "qel_core/ambient.hpp"
-#include "qel_core/values.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/tree/values.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_toolkit_gtk/env.hpp"

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "bound_store.hpp"
-#include "qel_core/ambient.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/layout.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/layout/layout.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/events.hpp"

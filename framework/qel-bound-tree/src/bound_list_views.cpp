@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "bound_store.hpp"
-#include "qel_core/ambient.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_driver.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/driver.hpp"
 #include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"

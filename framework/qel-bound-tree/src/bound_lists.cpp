@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "bound_store.hpp"
-#include "qel_core/layout.hpp"
-#include "qel_core/tree_driver.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/driver.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "bound_store.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/windows/windows.hpp"
 
 namespace qel_core::tree {
 

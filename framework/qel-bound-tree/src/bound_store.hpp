@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "qel_bound_tree/bound_tree.hpp"
-#include "qel_core/list.hpp"
-#include "qel_core/list_binding.hpp"
-#include "qel_core/tree_driver.hpp"
+#include "qel_core/list/list.hpp"
+#include "qel_core/list/binding.hpp"
+#include "qel_core/tree/driver.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"

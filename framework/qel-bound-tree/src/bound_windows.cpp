@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "bound_store.hpp"
-#include "qel_core/ambient.hpp"
+#include "qel_core/environment/ambient.hpp"
 #include "qel_spec/app.hpp"
 #include "qel_toolkit_gtk/measure.hpp"
 #include "qel_toolkit_gtk/replay.hpp"

@@ -1,4 +1,4 @@
-#include "qel_core/ambient.hpp"
+#include "qel_core/environment/ambient.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "qel/panic.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core {

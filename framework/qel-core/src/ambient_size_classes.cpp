@@ -1,4 +1,4 @@
-#include "qel_core/ambient_size_classes.hpp"
+#include "qel_core/environment/size_classes.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_functions.hpp"
-#include "qel_core/window_root.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/windows/window_root.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::ambient {

@@ -1,4 +1,4 @@
-#include "qel_core/autodrive.hpp"
+#include "qel_core/diagnostics/autodrive.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,10 +8,10 @@
 
 #include "nav_state.hpp"
 #include "qel/log.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_functions.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
 
 namespace qel_core::autodrive {
 

@@ -1,15 +1,15 @@
-#include "qel_core/commands.hpp"
+#include "qel_core/menu/commands.hpp"
 
 #include <array>
 #include <utility>
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core {

@@ -1,11 +1,11 @@
-#include "qel_core/conformance.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 
 namespace qel_core::conformance {
 

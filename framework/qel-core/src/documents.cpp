@@ -1,4 +1,4 @@
-#include "qel_core/documents.hpp"
+#include "qel_core/environment/documents.hpp"
 
 #include <atomic>
 #include <deque>
@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/poster.hpp"
 
 namespace qel_core::documents {

@@ -1,4 +1,4 @@
-#include "qel_core/element_id.hpp"
+#include "qel_core/tree/element_id.hpp"
 
 #include <fmt/format.h>
 

@@ -1,13 +1,13 @@
-#include "qel_core/events.hpp"
+#include "qel_core/input/events.hpp"
 
 #include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "qel_core/gesture_kind.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/gesture_kind.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::tree {

@@ -1,4 +1,4 @@
-#include "qel_core/frame.hpp"
+#include "qel_core/tree/frame.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 
 #include "qel/borrow_cell.hpp"
 #include "qel/saturating.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_spec/platform.hpp"
 

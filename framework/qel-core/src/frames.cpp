@@ -1,4 +1,4 @@
-#include "qel_core/frames.hpp"
+#include "qel_core/windows/frames.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

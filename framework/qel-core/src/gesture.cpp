@@ -1,4 +1,4 @@
-#include "qel_core/gesture.hpp"
+#include "qel_core/input/gesture.hpp"
 
 #include <cmath>
 #include <utility>

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/logging.hpp"
-#include "qel_core/gesture.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/diagnostics/logging.hpp"
+#include "qel_core/input/gesture.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_spec/platform.hpp"
 

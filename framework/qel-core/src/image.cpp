@@ -1,4 +1,4 @@
-#include "qel_core/image.hpp"
+#include "qel_core/environment/image.hpp"
 
 #include <algorithm>
 #include <map>
@@ -7,10 +7,10 @@
 
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/native_event.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_functions.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
 
 namespace qel_core::image {
 

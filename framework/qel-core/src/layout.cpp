@@ -1,11 +1,11 @@
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 
 namespace qel_core::layout {
 

@@ -1,4 +1,4 @@
-#include "qel_core/layout_content.hpp"
+#include "qel_core/layout/content.hpp"
 
 namespace qel_core::layout {
 

@@ -1,4 +1,4 @@
-#include "qel_core/layout_decorators.hpp"
+#include "qel_core/layout/decorators.hpp"
 
 namespace qel_core::layout {
 

@@ -1,4 +1,4 @@
-#include "qel_core/layout_flow.hpp"
+#include "qel_core/layout/flow.hpp"
 
 #include "qel/saturating.hpp"
 

@@ -1,6 +1,6 @@
-#include "qel_core/layout_list.hpp"
+#include "qel_core/layout/list.hpp"
 
-#include "qel_core/layout_decorators.hpp"
+#include "qel_core/layout/decorators.hpp"
 
 namespace qel_core::layout {
 

@@ -1,4 +1,4 @@
-#include "qel_core/layout_stack.hpp"
+#include "qel_core/layout/stack.hpp"
 
 namespace qel_core::layout {
 

@@ -1,4 +1,4 @@
-#include "qel_core/lifecycle.hpp"
+#include "qel_core/environment/lifecycle.hpp"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -17,13 +17,13 @@
 #include "qel/borrow_cell.hpp"
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/memory_profile.hpp"
-#include "qel_core/frame.hpp"
-#include "qel_core/local_tasks.hpp"
-#include "qel_core/logging.hpp"
-#include "qel_core/native_event.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/diagnostics/memory_profile.hpp"
+#include "qel_core/tree/frame.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "qel_core/diagnostics/logging.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::lifecycle {

@@ -1,7 +1,7 @@
 // Swipe actions and the guarded delete and reorder, from the native view (rows) and from
 // automation (items). The guard of a pair always answers before its committing function runs.
 
-#include "qel_core/list_actions.hpp"
+#include "qel_core/list/actions.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -10,7 +10,7 @@
 
 #include "list_guards.hpp"
 #include "list_part.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/ops.hpp"
 
 namespace qel_core::list {
 

@@ -2,7 +2,7 @@
 // gesture and the per-row services the tree keeps. The toolkit may call in while a tree call is in
 // progress, so every tree-facing step checks that the tree is free and skips or defers otherwise.
 
-#include "qel_core/list_binding.hpp"
+#include "qel_core/list/binding.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "list_guards.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::list {

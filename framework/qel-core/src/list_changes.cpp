@@ -1,15 +1,15 @@
 // Keyed edit scripts for list data changes, and the rebinding of mounted cells that follows them.
 
-#include "qel_core/list_changes.hpp"
+#include "qel_core/list/changes.hpp"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
-#include "qel_core/list.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/list/list.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::list {

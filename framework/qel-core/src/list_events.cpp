@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/events.hpp"
-#include "qel_core/list.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/list/list.hpp"
 
 namespace qel_core::list {
 

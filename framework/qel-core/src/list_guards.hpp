@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "qel_core/list.hpp"
+#include "qel_core/list/list.hpp"
 
 namespace qel_core::list {
 

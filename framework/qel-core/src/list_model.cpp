@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "list_part.hpp"
-#include "qel_core/list.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/list/list.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 
 namespace qel_core::list {
 

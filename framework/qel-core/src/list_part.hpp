@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/list.hpp"
-#include "qel_core/list_actions.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/list/list.hpp"
+#include "qel_core/list/actions.hpp"
+#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::list {
 

@@ -1,4 +1,4 @@
-#include "qel_core/local_tasks.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
 
 #include <algorithm>
 #include <coroutine>
@@ -11,7 +11,7 @@
 #include "qel/borrow_cell.hpp"
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/poster.hpp"
 
 namespace qel_core::present {

@@ -1,4 +1,4 @@
-#include "qel_core/logging.hpp"
+#include "qel_core/diagnostics/logging.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "qel_core/memory_profile.hpp"
+#include "qel_core/diagnostics/memory_profile.hpp"
 
 #include <fmt/format.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "qel/panic.hpp"
-#include "qel_core/lifecycle.hpp"
+#include "qel_core/environment/lifecycle.hpp"
 
 namespace qel_core::memory_profile {
 

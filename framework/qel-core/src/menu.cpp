@@ -1,4 +1,4 @@
-#include "qel_core/menu.hpp"
+#include "qel_core/menu/menu.hpp"
 
 #include <unordered_map>
 #include <utility>
@@ -6,8 +6,8 @@
 #include "qel/borrow_cell.hpp"
 #include "qel/log.hpp"
 #include "menu_part.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::menu {

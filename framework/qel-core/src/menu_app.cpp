@@ -14,10 +14,10 @@
 #include <unicode/unistr.h>
 
 #include "menu_part.hpp"
-#include "qel_core/commands.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/menu/commands.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_localization/localizer.hpp"
 
 namespace qel_core::menu {

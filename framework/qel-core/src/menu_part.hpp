@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/menu.hpp"
+#include "qel_core/menu/menu.hpp"
 
 namespace qel_core::menu {
 

@@ -1,11 +1,11 @@
-#include "qel_core/mount.hpp"
+#include "qel_core/tree/mount.hpp"
 
 #include <fmt/format.h>
 
 #include <utility>
 
 #include "qel/panic.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/runtime.hpp"
 
 namespace qel_core::tree {

@@ -1,13 +1,13 @@
-#include "qel_core/nav.hpp"
+#include "qel_core/nav/nav.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "nav_state.hpp"
 #include "qel/log.hpp"
-#include "qel_core/logging.hpp"
-#include "qel_core/native_event.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/diagnostics/logging.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_spec/hooks.hpp"
 #include "url_fallback.hpp"

@@ -5,8 +5,8 @@
 
 #include "nav_state.hpp"
 #include "qel/log.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_driver.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/driver.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::nav {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/nav.hpp"
+#include "qel_core/nav/nav.hpp"
 
 namespace qel_core::nav::detail {
 

@@ -1,10 +1,10 @@
-#include "qel_core/panel.hpp"
+#include "qel_core/layout/panel.hpp"
 
 #include <cmath>
 #include <memory>
 #include <utility>
 
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/runtime.hpp"
 
 namespace qel_core::panel {

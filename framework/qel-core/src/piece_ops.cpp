@@ -1,11 +1,11 @@
-#include "qel_core/piece_ops.hpp"
+#include "qel_core/tree/piece_ops.hpp"
 
 #include <map>
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 
 namespace qel_core::piece_ops {
 

@@ -1,4 +1,4 @@
-#include "qel_core/present.hpp"
+#include "qel_core/present/present.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "qel/panic.hpp"
-#include "qel_core/native_event.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 
 namespace qel_core::present {
 

@@ -3,10 +3,10 @@
 
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::tree {

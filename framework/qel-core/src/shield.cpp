@@ -1,11 +1,11 @@
-#include "qel_core/shield.hpp"
+#include "qel_core/tree/shield.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::shield {

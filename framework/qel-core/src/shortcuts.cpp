@@ -1,6 +1,6 @@
 // Launcher shortcuts and the launcher menu.
 
-#include "qel_core/shortcuts.hpp"
+#include "qel_core/input/shortcuts.hpp"
 
 #include <functional>
 #include <iterator>
@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "menu_part.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/urls.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/environment/urls.hpp"
 #include "qel_localization/localizer.hpp"
 #include "shortcuts_part.hpp"
 

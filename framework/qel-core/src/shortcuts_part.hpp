@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/shortcuts.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/input/shortcuts.hpp"
+#include "qel_core/tree/tree.hpp"
 
 namespace qel_core::shortcuts {
 

@@ -1,4 +1,4 @@
-#include "qel_core/sleep.hpp"
+#include "qel_core/tasks/sleep.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "qel_core/text_measure.hpp"
+#include "qel_core/layout/text_measure.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 
 namespace qel_core {
 

@@ -1,15 +1,15 @@
 // Toolbar state: the scope stack, the installed scopes, the item handlers and the dirty flag that
 // schedules the rebuild.
 
-#include "qel_core/toolbar.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "qel_core/menu.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/window_root.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/windows/window_root.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "toolbar_part.hpp"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "qel_core/toolbar.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "toolbar_part.hpp"
 

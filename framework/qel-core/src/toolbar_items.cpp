@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "qel_core/toolbar_items.hpp"
+#include "qel_core/toolbar/items.hpp"
 
 namespace qel_core::toolbar {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/toolbar.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 
 namespace qel_core::toolbar {
 

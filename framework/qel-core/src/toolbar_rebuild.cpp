@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "qel/log.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "toolbar_part.hpp"
 

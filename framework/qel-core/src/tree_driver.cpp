@@ -1,11 +1,11 @@
-#include "qel_core/tree_driver.hpp"
+#include "qel_core/tree/driver.hpp"
 
 #include <map>
 #include <utility>
 
 #include "qel/panic.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_core::tree_driver {

@@ -1,10 +1,10 @@
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/tree/functions.hpp"
 
 #include <utility>
 
-#include "qel_core/conformance.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/tree.hpp"
 
 namespace qel_core::tree {
 

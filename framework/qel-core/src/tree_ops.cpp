@@ -1,10 +1,10 @@
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/ops.hpp"
 
 #include <unordered_set>
 #include <utility>
 
-#include "qel_core/conformance.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/tree/tree.hpp"
 
 namespace qel_core::tree {
 

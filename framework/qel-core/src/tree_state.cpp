@@ -2,9 +2,9 @@
 
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/ambient.hpp"
-#include "qel_core/logging.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/diagnostics/logging.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/signal.hpp"
 
 namespace qel_core::tree {

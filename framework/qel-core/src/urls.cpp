@@ -1,4 +1,4 @@
-#include "qel_core/urls.hpp"
+#include "qel_core/environment/urls.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -11,10 +11,10 @@
 
 #include "qel/borrow_cell.hpp"
 #include "qel/log.hpp"
-#include "qel_core/logging.hpp"
-#include "qel_core/nav.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/diagnostics/logging.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_spec/platform.hpp"

@@ -1,6 +1,6 @@
-#include "qel_core/window_root.hpp"
+#include "qel_core/windows/window_root.hpp"
 
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 
 namespace qel_core::tree {
 

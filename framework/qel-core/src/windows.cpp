@@ -4,13 +4,13 @@
 
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/ambient_size_classes.hpp"
-#include "qel_core/layout_content.hpp"
-#include "qel_core/panel.hpp"
-#include "qel_core/tree_functions.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/window_root.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/environment/size_classes.hpp"
+#include "qel_core/layout/content.hpp"
+#include "qel_core/layout/panel.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/windows/window_root.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "windows_part.hpp"
 
 namespace qel_core::windows {

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "qel/log.hpp"
-#include "qel_core/ambient_size_classes.hpp"
-#include "qel_core/frame.hpp"
-#include "qel_core/frames.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/tree_functions.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/environment/size_classes.hpp"
+#include "qel_core/tree/frame.hpp"
+#include "qel_core/windows/frames.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_reactive/poster.hpp"
 #include "windows_part.hpp"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/windows/windows.hpp"
 
 namespace qel_core::windows::detail {
 

@@ -1,4 +1,4 @@
-#include "qel_core/ambient_size_classes.hpp"
+#include "qel_core/environment/size_classes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "qel/testing/scoped_env.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/window_root.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/windows/window_root.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

@@ -1,11 +1,11 @@
-#include "qel_core/ambient.hpp"
+#include "qel_core/environment/ambient.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "qel/panic.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

@@ -1,4 +1,4 @@
-#include "qel_core/autodrive.hpp"
+#include "qel_core/diagnostics/autodrive.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "qel/testing/capture_logger.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "qel_async/blocking.hpp"
-#include "qel_core/blocking_wait.hpp"
-#include "qel_core/local_tasks.hpp"
+#include "qel_core/tasks/blocking_wait.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "task_loop.hpp"
 

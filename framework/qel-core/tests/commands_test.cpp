@@ -1,16 +1,16 @@
-#include "qel_core/commands.hpp"
+#include "qel_core/menu/commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qel_core/menu.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_functions.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 

@@ -1,4 +1,4 @@
-#include "qel_core/conformance.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "qel/panic.hpp"
-#include "qel_core/local_tasks.hpp"
-#include "qel_core/tree_functions.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 

@@ -1,4 +1,4 @@
-#include "qel_core/documents.hpp"
+#include "qel_core/environment/documents.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qel_core/frame.hpp"
+#include "qel_core/tree/frame.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace frame = qel_core::frame;

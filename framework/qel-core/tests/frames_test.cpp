@@ -1,4 +1,4 @@
-#include "qel_core/frames.hpp"
+#include "qel_core/windows/frames.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

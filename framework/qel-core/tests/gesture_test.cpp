@@ -1,14 +1,14 @@
-#include "qel_core/gesture.hpp"
+#include "qel_core/input/gesture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qel_core/events.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "task_loop.hpp"

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "qel_core/image.hpp"
-#include "qel_core/local_tasks.hpp"
-#include "qel_core/native_event.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "task_loop.hpp"

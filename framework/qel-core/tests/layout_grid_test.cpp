@@ -1,4 +1,4 @@
-#include "qel_core/layout_grid.hpp"
+#include "qel_core/layout/grid.hpp"
 
 #include <gtest/gtest.h>
 

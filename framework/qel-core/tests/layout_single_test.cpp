@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "qel_test/layout_host.hpp"
-#include "qel_core/layout_content.hpp"
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/layout_list.hpp"
+#include "qel_core/layout/content.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/layout/list.hpp"
 
 namespace {
 

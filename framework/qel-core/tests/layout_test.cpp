@@ -1,4 +1,4 @@
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/link_table_fixture.hpp"
-#include "qel_core/link_table.hpp"
+#include "qel_core/tree/link_table.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "qel_core/list_actions.hpp"
+#include "qel_core/list/actions.hpp"
 
 #include <gtest/gtest.h>
 

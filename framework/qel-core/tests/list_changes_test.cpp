@@ -1,4 +1,4 @@
-#include "qel_core/list_changes.hpp"
+#include "qel_core/list/changes.hpp"
 
 #include <gtest/gtest.h>
 

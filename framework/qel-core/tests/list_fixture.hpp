@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/list.hpp"
-#include "qel_core/list_binding.hpp"
+#include "qel_core/list/list.hpp"
+#include "qel_core/list/binding.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/recording_tree.hpp"
 

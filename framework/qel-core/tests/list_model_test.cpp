@@ -1,4 +1,4 @@
-#include "qel_core/list.hpp"
+#include "qel_core/list/list.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "list_fixture.hpp"
 #include "qel/panic.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace {

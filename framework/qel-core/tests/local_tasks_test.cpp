@@ -10,8 +10,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "qel_core/local_tasks.hpp"
-#include "qel_core/sleep.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "qel_core/tasks/sleep.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "task_loop.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "qel/panic.hpp"
 #include "qel/testing/capture_logger.hpp"
-#include "qel_core/logging.hpp"
+#include "qel_core/diagnostics/logging.hpp"
 #include "qel_reactive/reactive.hpp"
 
 using qel::log::Level;

@@ -1,4 +1,4 @@
-#include "qel_core/memory_profile.hpp"
+#include "qel_core/diagnostics/memory_profile.hpp"
 
 #include <gtest/gtest.h>
 

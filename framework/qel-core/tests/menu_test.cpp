@@ -1,4 +1,4 @@
-#include "qel_core/menu.hpp"
+#include "qel_core/menu/menu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 #include "../src/menu_part.hpp"
 #include "qel/testing/capture_logger.hpp"
-#include "qel_core/commands.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/menu/commands.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

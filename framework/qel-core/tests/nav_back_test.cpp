@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/mount.hpp"
-#include "qel_core/nav.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_driver.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/driver.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 

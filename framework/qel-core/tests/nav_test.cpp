@@ -1,4 +1,4 @@
-#include "qel_core/nav.hpp"
+#include "qel_core/nav/nav.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "qel/testing/capture_logger.hpp"
 #include "qel/testing/scoped_env.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

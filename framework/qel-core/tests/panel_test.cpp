@@ -1,4 +1,4 @@
-#include "qel_core/panel.hpp"
+#include "qel_core/layout/panel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qel_test/layout_host.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

@@ -1,8 +1,8 @@
-#include "qel_core/piece_ops.hpp"
+#include "qel_core/tree/piece_ops.hpp"
 
 #include <gtest/gtest.h>
 
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"

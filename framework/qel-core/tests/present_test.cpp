@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "qel/testing/scoped_env.hpp"
-#include "qel_core/local_tasks.hpp"
-#include "qel_core/native_event.hpp"
-#include "qel_core/present.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/present/present.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "task_loop.hpp"

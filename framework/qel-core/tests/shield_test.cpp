@@ -1,10 +1,10 @@
-#include "qel_core/shield.hpp"
+#include "qel_core/tree/shield.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

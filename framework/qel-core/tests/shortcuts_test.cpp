@@ -1,4 +1,4 @@
-#include "qel_core/shortcuts.hpp"
+#include "qel_core/input/shortcuts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "../src/menu_part.hpp"
 #include "../src/shortcuts_part.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/urls.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/environment/urls.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

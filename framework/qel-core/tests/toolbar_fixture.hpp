@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/toolbar_items.hpp"
+#include "qel_core/toolbar/items.hpp"
 
 namespace toolbar_test {
 

@@ -1,4 +1,4 @@
-#include "qel_core/toolbar_items.hpp"
+#include "qel_core/toolbar/items.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qel_core/toolbar.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/menu.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/window_root.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/windows/window_root.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

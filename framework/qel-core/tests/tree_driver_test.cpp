@@ -1,4 +1,4 @@
-#include "qel_core/tree_driver.hpp"
+#include "qel_core/tree/driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 

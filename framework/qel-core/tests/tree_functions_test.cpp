@@ -1,15 +1,15 @@
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/tree/functions.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qel_core/conformance.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"

@@ -1,4 +1,4 @@
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/tree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "qel/panic.hpp"
 #include "qel/testing/capture_logger.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

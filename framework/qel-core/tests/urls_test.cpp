@@ -1,4 +1,4 @@
-#include "qel_core/urls.hpp"
+#include "qel_core/environment/urls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/nav.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "task_loop.hpp"

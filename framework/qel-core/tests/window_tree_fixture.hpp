@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/windows.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_reactive/poster.hpp"
 #include "task_loop.hpp"
 #include "qel_reactive/reactive.hpp"

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "qel_core/ambient_size_classes.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/environment/size_classes.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "window_tree_fixture.hpp"
 

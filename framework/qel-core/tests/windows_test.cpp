@@ -1,12 +1,12 @@
-#include "qel_core/windows.hpp"
+#include "qel_core/windows/windows.hpp"
 
 #include <gtest/gtest.h>
 
-#include "qel_core/ambient_size_classes.hpp"
-#include "qel_core/panel.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/window_root.hpp"
+#include "qel_core/environment/size_classes.hpp"
+#include "qel_core/layout/panel.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/windows/window_root.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "window_tree_fixture.hpp"
 

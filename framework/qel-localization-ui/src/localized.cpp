@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "qel_core/ambient.hpp"
+#include "qel_core/environment/ambient.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_localization_ui {

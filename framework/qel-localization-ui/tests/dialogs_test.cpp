@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "qel_core/local_tasks.hpp"
-#include "qel_core/present.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "qel_core/present/present.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_test/fresh_thread.hpp"

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "qel_core/ambient.hpp"
-#include "qel_core/mount.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_pieces/sources.hpp"
 #include "qel_reactive/reactive.hpp"

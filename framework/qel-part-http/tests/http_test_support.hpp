@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qel_core/future.hpp"
+#include "qel_core/tasks/future.hpp"
 #include "qel_part_http/client.hpp"
 #include "qel_reactive/poster.hpp"
 

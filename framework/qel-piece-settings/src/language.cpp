@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "qel_core/ambient.hpp"
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_piece_settings/state.hpp"

@@ -4,8 +4,8 @@
 
 #include <charconv>
 
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/sources.hpp"

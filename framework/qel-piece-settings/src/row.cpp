@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qel_core/logging.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/diagnostics/logging.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/state.hpp"

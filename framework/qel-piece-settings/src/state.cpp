@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "qel/log.hpp"
-#include "qel_core/logging.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/nav.hpp"
-#include "qel_core/tree_functions.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/diagnostics/logging.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_piece_settings/content.hpp"
 #include "qel_reactive/runtime.hpp"

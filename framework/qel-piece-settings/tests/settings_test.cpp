@@ -10,8 +10,8 @@
 
 #include "qel/testing/capture_logger.hpp"
 #include "qel/testing/scoped_env.hpp"
-#include "qel_core/present.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/present/present.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_part_preferences/typed.hpp"
 #include "qel_piece_settings/content.hpp"

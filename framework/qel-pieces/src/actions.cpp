@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "qel_core/mount.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_pieces/actions.hpp"
 #include "qel_reactive/signal.hpp"
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/native_event.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_reactive/signal.hpp"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "qel_core/ambient.hpp"
+#include "qel_core/environment/ambient.hpp"
 #include "qel_pieces/canvas.hpp"
 
 namespace qel_pieces::canvas {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_reactive/signal.hpp"
 

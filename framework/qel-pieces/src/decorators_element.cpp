@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "qel_core/events.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/signal.hpp"

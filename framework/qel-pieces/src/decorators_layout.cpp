@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_reactive/signal.hpp"
 

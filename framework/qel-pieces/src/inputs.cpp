@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_spec/text.hpp"
 #include "flag_byte.hpp"

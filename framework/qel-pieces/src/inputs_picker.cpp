@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "qel_core/mount.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
 

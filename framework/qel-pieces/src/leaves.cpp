@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "qel/panic.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 

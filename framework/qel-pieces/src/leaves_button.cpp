@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qel_core/mount.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "flag_byte.hpp"
 #include "qel_reactive/reactive.hpp"

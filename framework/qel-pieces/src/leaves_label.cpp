@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "qel/log.hpp"
-#include "qel_core/ambient.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/nav.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_spec/markdown.hpp"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/commands.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/menu/commands.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_pieces/menus.hpp"
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/ambient.hpp"
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/mount.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/tree/mount.hpp"
 
 namespace qel_pieces::nav {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 #include "qel_pieces/nav.hpp"
 
 namespace qel_pieces::nav {

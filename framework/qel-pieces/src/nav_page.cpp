@@ -2,11 +2,11 @@
 #include <memory>
 #include <utility>
 
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/nav.hpp"
-#include "qel_core/tree_ops.hpp"
-#include "qel_core/tree_records.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/tree/records.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/reactive.hpp"
 

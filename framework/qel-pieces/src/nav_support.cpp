@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "qel_core/mount.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/nav_support.hpp"
 #include "qel_pieces/sources.hpp"

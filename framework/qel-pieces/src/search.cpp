@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/commands.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/toolbar_items.hpp"
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/menu/commands.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/toolbar/items.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_pieces/toolbar.hpp"
 #include "qel_reactive/reactive.hpp"
 

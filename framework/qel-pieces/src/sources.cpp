@@ -1,6 +1,6 @@
 #include "qel_pieces/sources.hpp"
 
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/ops.hpp"
 
 namespace qel_pieces {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/menu.hpp"
+#include "qel_core/menu/menu.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_reactive/reactive.hpp"
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <variant>
 
-#include "qel_core/events.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/actions.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

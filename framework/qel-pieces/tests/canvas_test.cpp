@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/ambient.hpp"
-#include "qel_core/native_event.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/events.hpp"
-#include "qel_core/layout_content.hpp"
-#include "qel_core/layout_flow.hpp"
-#include "qel_core/layout_stack.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/layout/content.hpp"
+#include "qel_core/layout/flow.hpp"
+#include "qel_core/layout/stack.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_reactive/reactive.hpp"

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/events.hpp"
-#include "qel_core/layout_decorators.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/reactive.hpp"

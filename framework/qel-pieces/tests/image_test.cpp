@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "qel_core/layout_decorators.hpp"
+#include "qel_core/layout/decorators.hpp"
 #include "qel_pieces/image.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "qel_core/events.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

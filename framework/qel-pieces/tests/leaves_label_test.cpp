@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/events.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

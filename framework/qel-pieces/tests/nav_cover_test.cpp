@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/mount.hpp"
-#include "qel_core/nav.hpp"
-#include "qel_core/shield.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/shield.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

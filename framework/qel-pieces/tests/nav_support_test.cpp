@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/mount.hpp"
-#include "qel_core/toolbar.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 #include "qel_pieces/nav_support.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/commands.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/toolbar.hpp"
+#include "qel_core/menu/commands.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/menu.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/window_root.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/windows/window_root.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_pieces/toolbar.hpp"
 #include "qel_reactive/reactive.hpp"

@@ -11,10 +11,10 @@
 
 #include <fmt/format.h>
 
-#include "qel_core/ambient.hpp"
-#include "qel_core/conformance.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_script/catalog.hpp"
 #include "qel_script/executor.hpp"

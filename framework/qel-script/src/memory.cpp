@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "qel/log.hpp"
-#include "qel_core/lifecycle.hpp"
+#include "qel_core/environment/lifecycle.hpp"
 
 namespace qel_script::memory {
 

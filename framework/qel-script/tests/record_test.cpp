@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "qel/testing/temp_dir.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/nav.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_script/record.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "qel_core/element_id.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/tree/element_id.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_script/executor.hpp"
 #include "qel_script/server.hpp"

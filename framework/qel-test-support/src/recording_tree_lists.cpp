@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 #include "qel_test/recording_tree.hpp"
 
 namespace qel_test {

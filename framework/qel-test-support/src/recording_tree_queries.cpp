@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "qel/log.hpp"
-#include "qel_core/events.hpp"
-#include "qel_core/tree.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/tree.hpp"
 #include "qel_test/recording_tree.hpp"
 
 namespace qel_test {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "qel/panic.hpp"
-#include "qel_core/mount.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "qel_core/frame.hpp"
+#include "qel_core/tree/frame.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/state.hpp"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "qel/saturating.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"

@@ -8,7 +8,7 @@
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/structure.hpp"

@@ -7,7 +7,7 @@
 
 #include "qel/log.hpp"
 #include "qel/saturating.hpp"
-#include "qel_core/ambient_size_classes.hpp"
+#include "qel_core/environment/size_classes.hpp"
 #include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/events.hpp"

@@ -4,8 +4,8 @@
 
 #include <adwaita.h>
 
-#include "qel_core/node_id.hpp"
-#include "qel_core/toolbar.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/icons.hpp"

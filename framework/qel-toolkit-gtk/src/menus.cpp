@@ -5,7 +5,7 @@
 #include <adwaita.h>
 
 #include "qel/saturating.hpp"
-#include "qel_core/menu.hpp"
+#include "qel_core/menu/menu.hpp"
 #include "qel_spec/assets.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"

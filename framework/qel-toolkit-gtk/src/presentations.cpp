@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "qel/log.hpp"
-#include "qel_core/urls.hpp"
+#include "qel_core/environment/urls.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"

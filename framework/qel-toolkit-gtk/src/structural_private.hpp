@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "qel_core/any_value.hpp"
+#include "qel_core/tree/any_value.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk::detail {

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "qel_core/ambient.hpp"
+#include "qel_core/environment/ambient.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"

@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "qel/log.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/windows.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_platform_linux/dbus_connection.hpp"
 #include "qel_spec/assets.hpp"
 #include "qel_spec/symbols.hpp"

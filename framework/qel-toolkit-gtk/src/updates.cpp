@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "canvas_fixture.hpp"
-#include "qel_core/image.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/image_table.hpp"

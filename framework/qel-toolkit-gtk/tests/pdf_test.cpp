@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/image.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "qel_core/frame.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/tree/frame.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/piece.hpp"
 
 namespace gamekit::animation {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gamekit/board_game.hpp"
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 #include "qel_pieces/piece.hpp"
 
 namespace gamekit::chrome {

@@ -14,7 +14,7 @@
 
 #include "gamekit/canvas.hpp"
 #include "gamekit/screen_hooks.hpp"
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_spec/markup.hpp"
 #include "qel_pieces/canvas.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "gamekit/canvas.hpp"
-#include "qel_core/values.hpp"
+#include "qel_core/tree/values.hpp"
 #include "qel_pieces/text.hpp"
 
 namespace gamekit {

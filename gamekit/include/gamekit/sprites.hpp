@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/future.hpp"
-#include "qel_core/image.hpp"
+#include "qel_core/tasks/future.hpp"
+#include "qel_core/environment/image.hpp"
 #include "qel_reactive/signal.hpp"
 
 namespace gamekit::sprites {

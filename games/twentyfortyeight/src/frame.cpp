@@ -9,7 +9,7 @@
 #include "gamekit/documents.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/present.hpp"
+#include "qel_core/present/present.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "twentyfortyeight/save.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "qel_core/values.hpp"
+#include "qel_core/tree/values.hpp"
 
 namespace quindle {
 

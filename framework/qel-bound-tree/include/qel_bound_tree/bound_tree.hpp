@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "qel/gobject_ref.hpp"
-#include "qel_core/native_tree.hpp"
+#include "qel_core/tree/native_tree.hpp"
 
 namespace qel_toolkit_gtk {
 struct GtkToolkit;

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "qel_bound_tree/bound_tree.hpp"
-#include "qel_core/ambient.hpp"
-#include "qel_core/tree.hpp"
-#include "qel_core/tree_ops.hpp"
+#include "qel_core/environment/ambient.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/tree_conformance.hpp"
 #include "qel_reactive/signal.hpp"
-#include "qel_core/tree_driver.hpp"
+#include "qel_core/tree/driver.hpp"
 #include "qel_toolkit_gtk/children.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_spec/app.hpp"

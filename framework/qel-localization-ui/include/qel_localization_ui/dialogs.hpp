@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "qel_core/future.hpp"
-#include "qel_core/present.hpp"
+#include "qel_core/tasks/future.hpp"
+#include "qel_core/present/present.hpp"
 #include "qel_pieces/text.hpp"
 
 namespace qel_localization_ui::dialogs {

@@ -8,7 +8,7 @@
 #include <expected>
 #include <memory>
 
-#include "qel_core/future.hpp"
+#include "qel_core/tasks/future.hpp"
 #include "qel_part_http/client.hpp"
 
 namespace qel_part_http {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "qel_core/any_value.hpp"
+#include "qel_core/tree/any_value.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_piece_settings::gtk {

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/link_table.hpp"
+#include "qel_core/tree/link_table.hpp"
 #include "qel_part_preferences/typed.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/native_event.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_piece_settings/model.hpp"
 
 namespace qel_piece_settings {

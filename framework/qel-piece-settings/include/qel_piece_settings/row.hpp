@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/layout.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_piece_settings/model.hpp"
 
 namespace qel_piece_settings {

@@ -17,7 +17,7 @@
 #include "qel/panic.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
-#include "qel_core/present.hpp"
+#include "qel_core/present/present.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_part_preferences/file.hpp"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/image.hpp"
-#include "qel_core/node_id.hpp"
-#include "qel_core/values.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/values.hpp"
 #include "qel_pieces/draw.hpp"
 #include "qel_pieces/piece.hpp"
 

@@ -11,11 +11,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "qel_core/layout.hpp"
-#include "qel_core/layout_content.hpp"
-#include "qel_core/layout_flow.hpp"
-#include "qel_core/layout_stack.hpp"
-#include "qel_core/mount.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/layout/content.hpp"
+#include "qel_core/layout/flow.hpp"
+#include "qel_core/layout/stack.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/piece.hpp"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "qel_core/layout.hpp"
-#include "qel_core/layout_decorators.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/layout/decorators.hpp"
 
 namespace qel_pieces {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"

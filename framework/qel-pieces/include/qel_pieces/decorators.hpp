@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/draw.hpp"
 #include "qel_pieces/piece.hpp"

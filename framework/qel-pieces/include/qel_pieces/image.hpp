@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "qel_core/node_id.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/draw.hpp"
 
 namespace qel_pieces::image {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/menu.hpp"
-#include "qel_core/menu_item.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/sources.hpp"
 #include "qel_pieces/text.hpp"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/layout.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 

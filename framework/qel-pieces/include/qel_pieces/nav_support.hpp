@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "qel_core/layout.hpp"
-#include "qel_core/toolbar.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_reactive/signal.hpp"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/native_event.hpp"
-#include "qel_core/node_id.hpp"
-#include "qel_core/values.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/values.hpp"
 #include "qel_pieces/sources.hpp"
 #include "qel_pieces/text.hpp"
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/node_id.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/sources.hpp"
 #include "qel_pieces/text.hpp"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <variant>
 
-#include "qel_core/any_value.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/text.hpp"
 #include "qel_reactive/signal.hpp"
 

@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/menu_item.hpp"
-#include "qel_core/node_id.hpp"
-#include "qel_core/toolbar.hpp"
-#include "qel_core/toolbar_items.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/toolbar/items.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/menus.hpp"
 #include "qel_pieces/sources.hpp"

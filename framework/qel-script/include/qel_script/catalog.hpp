@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/element_id.hpp"
+#include "qel_core/tree/element_id.hpp"
 #include "qel_script_protocol/ids.hpp"
 #include "qel_script_protocol/json.hpp"
 

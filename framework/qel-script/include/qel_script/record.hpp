@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/native_event.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_script_protocol/step.hpp"
 
 namespace qel_script::record {

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <vector>
 
-#include "qel_core/layout.hpp"
+#include "qel_core/layout/layout.hpp"
 
 namespace qel_core::layout {
 inline void PrintTo(const Rect& r, std::ostream* os) {

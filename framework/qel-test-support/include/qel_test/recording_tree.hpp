@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/list.hpp"
-#include "qel_core/list_binding.hpp"
-#include "qel_core/native_tree.hpp"
+#include "qel_core/list/list.hpp"
+#include "qel_core/list/binding.hpp"
+#include "qel_core/tree/native_tree.hpp"
 
 namespace qel_test {
 

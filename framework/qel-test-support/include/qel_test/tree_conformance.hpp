@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/layout.hpp"
-#include "qel_core/list_records.hpp"
-#include "qel_core/native_tree.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/list/records.hpp"
+#include "qel_core/tree/native_tree.hpp"
 
 namespace qel_test::conformance {
 

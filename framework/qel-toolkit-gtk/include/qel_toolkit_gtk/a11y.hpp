@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/tree_records.hpp"
+#include "qel_core/tree/records.hpp"
 #include "qel_spec/app.hpp"
 
 namespace qel_toolkit_gtk {

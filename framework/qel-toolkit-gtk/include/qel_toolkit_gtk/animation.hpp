@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "qel_core/tree_records.hpp"
+#include "qel_core/tree/records.hpp"
 #include "qel_spec/animation.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/nav.hpp"
+#include "qel_core/nav/nav.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_spec/app.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "qel_core/any_value.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"

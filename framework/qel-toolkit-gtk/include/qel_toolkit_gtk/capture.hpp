@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "qel_core/tree_records.hpp"
+#include "qel_core/tree/records.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/native_event.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk::controls {

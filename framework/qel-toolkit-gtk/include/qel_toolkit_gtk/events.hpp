@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "qel_core/image.hpp"
-#include "qel_core/native_event.hpp"
-#include "qel_core/node_id.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "qel_core/toolbar_items.hpp"
+#include "qel_core/toolbar/items.hpp"
 
 namespace qel_toolkit_gtk {
 

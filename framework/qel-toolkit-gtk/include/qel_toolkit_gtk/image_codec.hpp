@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/image.hpp"
+#include "qel_core/environment/image.hpp"
 #include "qel_spec/color.hpp"
 #include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/native_event.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/menu_item.hpp"
+#include "qel_core/menu/item.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"

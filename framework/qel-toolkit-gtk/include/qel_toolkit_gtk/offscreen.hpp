@@ -7,8 +7,8 @@
 #include <expected>
 #include <string>
 
-#include "qel_core/any_value.hpp"
-#include "qel_core/layout.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/layout/layout.hpp"
 #include "qel_pieces/draw.hpp"
 
 namespace qel_toolkit_gtk {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/any_value.hpp"
+#include "qel_core/tree/any_value.hpp"
 #include "qel_pieces/draw.hpp"
 
 namespace qel_toolkit_gtk {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/present.hpp"
+#include "qel_core/present/present.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {

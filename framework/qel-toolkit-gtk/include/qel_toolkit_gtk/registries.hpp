@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "qel_core/toolbar_items.hpp"
+#include "qel_core/toolbar/items.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"

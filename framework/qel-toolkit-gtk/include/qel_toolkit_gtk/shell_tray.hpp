@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/menu_item.hpp"
+#include "qel_core/menu/item.hpp"
 #include "qel_platform_linux/tray.hpp"
 
 namespace qel_toolkit_gtk::shell::tray {

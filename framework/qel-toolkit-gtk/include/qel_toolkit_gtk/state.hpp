@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/menu_item.hpp"
+#include "qel_core/menu/item.hpp"
 #include "qel_spec/color.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"

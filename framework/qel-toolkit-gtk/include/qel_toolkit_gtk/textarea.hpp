@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "qel_core/any_value.hpp"
+#include "qel_core/tree/any_value.hpp"
 
 namespace qel_toolkit_gtk::textarea {
 

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/any_value.hpp"
-#include "qel_core/link_table.hpp"
-#include "qel_core/node_id.hpp"
-#include "qel_core/tree_records.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/link_table.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/records.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk {

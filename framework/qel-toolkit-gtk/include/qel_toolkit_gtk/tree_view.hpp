@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/menu_item.hpp"
-#include "qel_core/native_event.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
 namespace qel_toolkit_gtk {

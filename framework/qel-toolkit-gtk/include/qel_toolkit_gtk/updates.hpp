@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "qel_core/any_value.hpp"
+#include "qel_core/tree/any_value.hpp"
 #include "qel_pieces/image.hpp"
 #include "qel_spec/animation.hpp"
 #include "qel_toolkit_gtk/events.hpp"

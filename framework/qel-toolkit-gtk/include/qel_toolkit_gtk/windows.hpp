@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/toolbar_items.hpp"
+#include "qel_core/toolbar/items.hpp"
 #include "qel_spec/app.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "qel_core/toolbar.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/header_toolbar.hpp"
 #include "qel_toolkit_gtk/images.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/windows.hpp"
+#include "qel_core/windows/windows.hpp"
 #include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"

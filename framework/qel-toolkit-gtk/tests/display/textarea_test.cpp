@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/tree_functions.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/textarea.hpp"

@@ -16,9 +16,9 @@
 
 #include "gamekit/sound.hpp"
 #include "qel/borrow_cell.hpp"
-#include "qel_core/frame.hpp"
-#include "qel_core/future.hpp"
-#include "qel_core/native_event.hpp"
+#include "qel_core/tree/frame.hpp"
+#include "qel_core/tasks/future.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 #include "twentyfortyeight/model.hpp"

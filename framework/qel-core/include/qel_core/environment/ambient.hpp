@@ -1,0 +1,52 @@
+#pragma once
+// Reactive environment values: the theme and dark appearance, reduced motion, the text scale and
+// the layout direction. Each is created on first read under a root owner of its own, so it belongs
+// to no component. The system side comes from the installed tree; the backend pushes changes back
+// through the refresh operations.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "qel_core/tree/values.hpp"
+#include "qel_reactive/signal.hpp"
+
+namespace qel_core {
+
+struct AmbientState {
+    std::optional<qel_reactive::Signal<Theme>> theme_signal;
+    std::optional<qel_reactive::Signal<std::uint8_t>> dark_signal;
+    std::optional<qel_reactive::Signal<bool>> reduce_motion_signal;
+    std::optional<qel_reactive::Trigger> text_scale_trigger;
+    bool system_reduce_motion = false;
+    // 0 left to right, 1 right to left, 2 not yet decided.
+    std::uint8_t layout_rtl = 2;
+    // Guards lazy creation against re-entrance.
+    bool creating = false;
+};
+
+// Tracked reads.
+Theme theme();
+bool is_dark();
+bool reduce_motion();
+double text_scale(const TextStyle& style);
+
+// Untracked: the override or the last system answer.
+bool reduce_motion_now();
+// True when `QEL_TEST_FAST` or `QEL_REDUCE_MOTION` is exactly "1"; read once per process.
+bool motion_override();
+
+void apply_color_scheme(ColorScheme scheme);
+void refresh_appearance();
+void refresh_reduce_motion();
+void text_scale_changed();
+
+bool layout_is_rtl();
+void set_layout_rtl(bool rtl);
+bool locale_is_rtl(std::string_view locale);
+
+// Theme built from the tree's 16 role colours and dark answer; none without a free tree.
+std::optional<Theme> system_theme();
+
+}  // namespace qel_core

@@ -1,0 +1,44 @@
+#pragma once
+// Gesture kinds and drag axes, one byte each, shared by the tree interface, the backend and the
+// gesture state.
+
+#include <cstdint>
+#include <optional>
+
+#include "qel_core/input/native_event.hpp"
+
+namespace qel_core::gesture {
+
+enum class GestureKind : std::uint8_t {
+    Tap = 0,
+    LongPress = 1,
+    DoubleTap = 2,
+    Press = 3,
+    Touches = 4,
+    Drag = 5,
+    Hover = 6,
+    Pinch = 7,
+    Rotate = 8,
+    Pan = 9,
+};
+
+enum class DragAxis : std::uint8_t { Horizontal = 0, Vertical = 1, Free = 2 };
+
+// The gesture kind that handles an input event of this kind, for the pointer and touch events.
+constexpr std::optional<GestureKind> kind_for_event(EventKind kind) {
+    switch (kind) {
+        case EventKind::Tap: return GestureKind::Tap;
+        case EventKind::LongPress: return GestureKind::LongPress;
+        case EventKind::DoubleTap: return GestureKind::DoubleTap;
+        case EventKind::Press: return GestureKind::Press;
+        case EventKind::Touches: return GestureKind::Touches;
+        case EventKind::Drag: return GestureKind::Drag;
+        case EventKind::Pinch: return GestureKind::Pinch;
+        case EventKind::Rotate: return GestureKind::Rotate;
+        case EventKind::Pan: return GestureKind::Pan;
+        case EventKind::Hover: return GestureKind::Hover;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace qel_core::gesture

@@ -1,0 +1,125 @@
+#pragma once
+// Records that pass through the native tree interface. Records whose layout belongs to one
+// service and the backend (window specs, toolbar specs, list models, alert specs, ...) travel as
+// `AnyValue`.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/values.hpp"
+
+namespace qel_core::tree {
+
+using layout::Rect;
+using layout::Size;
+
+// A shared element event handler; an element keeps a list of them, run in registration order.
+using EventHandler = std::shared_ptr<const std::function<void(const NativeEvent&)>>;
+
+inline EventHandler make_handler(std::function<void(const NativeEvent&)> function) {
+    return std::make_shared<const std::function<void(const NativeEvent&)>>(std::move(function));
+}
+
+// A reference to a native widget (the backend decides what it holds and how it is released).
+using NativeView = std::shared_ptr<void>;
+// Dropping it ends what it subscribed.
+using Subscription = std::shared_ptr<void>;
+// Called with the frame time in seconds.
+using FrameCallback = std::function<void(double)>;
+using Action = std::shared_ptr<const std::function<void()>>;
+using ContextMenuProvider = std::shared_ptr<const std::function<std::vector<menu::MenuItem>(double x, double y)>>;
+// Builds a row cell's content under the cell element and answers the content's root.
+using CellBuilder = std::move_only_function<NodeId(NodeId)>;
+using NativeContextCallback = std::move_only_function<void(void*)>;
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// How urgently assistive technology reads an announcement.
+enum class AnnouncePriority : std::uint8_t { Medium = 0, High = 1 };
+
+// Whether an element's native view shows: not drawn, drawn, or not (yet) in a window at all.
+enum class Visibility : std::uint8_t { Hidden = 0, Drawn = 1, Detached = 2 };
+
+struct Insets {
+    double top = 0;
+    double leading = 0;
+    double bottom = 0;
+    double trailing = 0;
+    friend bool operator==(const Insets&, const Insets&) = default;
+};
+
+struct ScrollTarget {
+    enum class Kind : std::uint8_t { Row = 0, Edge = 1, Offset = 2 };
+    Kind kind = Kind::Offset;
+    std::uint64_t row = 0;
+    // 0 top, 1 bottom, 2 leading, 3 trailing.
+    std::uint8_t edge = 0;
+    double x = 0;
+    double y = 0;
+};
+
+struct TextFieldOptions {
+    bool secure = false;
+    bool read_only = false;
+    std::optional<std::uint32_t> max_length;
+    std::uint8_t content_kind = 0;
+    friend bool operator==(const TextFieldOptions&, const TextFieldOptions&) = default;
+};
+
+// What a native control shows.
+struct NativeSnapshot {
+    std::optional<std::string> text;
+    std::optional<double> number;
+    std::optional<bool> on;
+    bool enabled = true;
+    bool visible = true;
+    friend bool operator==(const NativeSnapshot&, const NativeSnapshot&) = default;
+};
+
+struct AccessibilitySnapshot {
+    std::optional<std::string> label;
+    std::optional<std::string> value;
+    std::optional<std::string> hint;
+    friend bool operator==(const AccessibilitySnapshot&, const AccessibilitySnapshot&) = default;
+};
+
+struct ViewBounds {
+    Rect rect;
+    double opacity = 1;
+};
+
+struct CapturedImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    double scale = 1;
+    // Premultiplied RGBA rows, width * 4 bytes each.
+    std::vector<std::uint8_t> pixels;
+};
+using CaptureResult = std::expected<CapturedImage, std::string>;
+
+struct FontFamily {
+    std::string name;
+    std::vector<std::string> faces;
+};
+
+struct Monitor {
+    std::string name;
+    Rect geometry;
+    double scale = 1;
+};
+
+}  // namespace qel_core::tree
