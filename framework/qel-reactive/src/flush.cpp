@@ -16,9 +16,11 @@ bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
 }
 
 // Queues effect `node`, noting when the queue stops being in run order.
-inline void queue_effect(Runtime& runtime, const Node& node) {
-    const QueuedEffect entry{node.rank, node.serial, node.key};
-    if (!runtime.pending.empty() && runs_before(entry, runtime.pending.back())) {
+inline void queue_effect(Runtime& runtime, Node& node) {
+    const QueuedEffect entry{node.rank, node.serial, node.key, &node};
+    if (runtime.pending.empty()) {
+        runtime.pending_stamp = runtime.nodes.stamp();
+    } else if (runs_before(entry, runtime.pending.back())) {
         runtime.pending_unordered = true;
     }
     runtime.pending.push_back(entry);
@@ -180,8 +182,9 @@ struct RestoreOnFailure {
 // Runs an effect's cleanups and then its body under the effect as observer. Starts under the
 // caller's hold on the runtime and releases it before any user code runs.
 void run_effect_locked(Held& held, NodeKey key, Node& node) {
-    if (!node.body) return;
-    detail::Rc<detail::EffectBody> body = node.body;
+    // Not shared for the run: disposal keeps the body of a running effect in `retired`.
+    detail::EffectBody* const body = node.body.get();
+    if (body == nullptr) return;
     node.level = DirtyLevel::Clean;
     OwnerKey saved_owner;
     const std::uint64_t stamp = held->nodes.stamp();
@@ -191,6 +194,7 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
         restore.done = true;
         held.acquire();
         if (Node* ran = end_run_locked(*held, key, saved_owner, &node, stamp)) ran->ran_at = held->tick;
+        if (!held->retired.empty()) [[unlikely]] drop_retired_locked(held, key);
     } else {
         held.acquire();
         if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
@@ -219,6 +223,7 @@ void drain(std::uint64_t pass) {
     Held held;
     for (;;) {
         if (held->pending.empty()) return;
+        const std::uint64_t queued_at = held->pending_stamp;
         std::vector<QueuedEffect> queue = take_queue(*held);
         // Nothing changes the taken queue until it has been run.
         const QueuedEffect* const entries = queue.data();
@@ -226,8 +231,9 @@ void drain(std::uint64_t pass) {
         std::size_t next = 0;
         try {
             for (; next < count; ++next) {
-                const NodeKey key = entries[next].key;
-                Node* node = held->nodes.get(key);
+                const QueuedEffect& entry = entries[next];
+                const NodeKey key = entry.key;
+                Node* node = held->nodes.stamp() == queued_at ? entry.node : held->nodes.get(key);
                 if (node == nullptr) continue;
                 if (node->pass != pass) {
                     node->pass = pass;
@@ -269,6 +275,7 @@ void drain(std::uint64_t pass) {
             if (!held.holding()) held.acquire();
             for (std::size_t i = next + 1; i < queue.size(); ++i) held->pending.push_back(queue[i]);
             held->pending_unordered = true;
+            held->pending_stamp = kStaleQueueStamp;
             throw;
         }
         give_back_queue(held, std::move(queue));
@@ -292,8 +299,9 @@ void take_turn_end() {
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
 // cleanups and the computation. Returns the node's entry as it is then (null when it is gone).
 Node* recompute_locked(Held& held, NodeKey key, Node& node) {
-    if (!node.compute) return &node;
-    detail::Rc<detail::ComputeBase> compute = node.compute;
+    // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
+    detail::ComputeBase* const compute = node.compute.get();
+    if (compute == nullptr) return &node;
     node.computing = true;
     OwnerKey saved_owner;
     bool ran = false;
@@ -339,12 +347,10 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
     } else {
         memo = held->nodes.stamp() == stamp ? &node : held->nodes.get(key);
     }
-    if (compute.get()->ref_count() == 1) [[unlikely]] {
-        // The memo was disposed while it computed: its computation and the values it keeps are
-        // destroyed with the runtime released, as their destructors may reach it.
-        held.release();
-        compute.reset();
-        held.acquire();
+    if (!held->retired.empty()) [[unlikely]] {
+        // The memo may have been disposed while it computed: its computation and the values it
+        // keeps are destroyed now, with the runtime released, as their destructors may reach it.
+        drop_retired_locked(held, key);
         return held->nodes.get(key);
     }
     return memo;

@@ -268,9 +268,18 @@ void dispose_owner(OwnerKey key) {
             const std::vector<Link> subscribers = node->subscribers;
             for (const Link& link : subscribers) runtime.unlink_source_at(*link.node, link.back);
             node->subscribers.clear();
-            // A node disposed while it runs stays on the observer stack until its run ends.
+            // A node disposed while it runs stays on the observer stack until its run ends, and
+            // the code that is running lives until then too.
+            bool running = false;
             for (Observer& observer : runtime.observers) {
-                if (observer.node == node) observer.node = nullptr;
+                if (observer.node == node) {
+                    observer.node = nullptr;
+                    running = true;
+                }
+            }
+            if (running) {
+                if (node->body) runtime.retired.emplace_back(node_key, std::move(node->body));
+                if (node->compute) runtime.retired.emplace_back(node_key, std::move(node->compute));
             }
             dead_nodes.push_back(std::move(*runtime.nodes.remove(node_key)));
         }
@@ -306,8 +315,28 @@ OwnerKey enter_run(NodeKey observer, OwnerKey owner) {
 
 void restore_after_run(OwnerKey saved_owner) {
     Held held;
+    const NodeKey ended = held->observers.back().key;
     held->pop_observer_locked();
     held->current_owner = saved_owner;
+    if (!held->retired.empty()) [[unlikely]] drop_retired_locked(held, ended);
+}
+
+void drop_retired_locked(Held& held, NodeKey key) {
+    std::vector<detail::Rc<detail::RcBase>> dropped;
+    auto& retired = held->retired;
+    for (std::size_t i = 0; i < retired.size();) {
+        if (retired[i].first == key) {
+            dropped.push_back(std::move(retired[i].second));
+            retired[i] = std::move(retired.back());
+            retired.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    if (dropped.empty()) return;
+    held.release();
+    dropped.clear();
+    held.acquire();
 }
 
 // --- typed-handle support ------------------------------------------------------------------------

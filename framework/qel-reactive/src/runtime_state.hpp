@@ -73,11 +73,17 @@ inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
 
 // An effect waiting in the queue, with the order it runs in: effects cannot change their phase,
 // depth or serial, so the flush sorts on these copies without looking the effects up.
+// `node` is the effect's entry when it was queued: good while the node table's stamp is still the
+// one the queue was started at.
 struct QueuedEffect {
     std::uint64_t rank;  // phase in the high word, owner depth in the low word
     std::uint64_t serial;
     NodeKey key;
+    Node* node;
 };
+
+// A queue stamp no table reaches: the queue's entries must be looked up by key.
+inline constexpr std::uint64_t kStaleQueueStamp = ~std::uint64_t{0};
 
 // An entry of the observer stack: the running observer, or kNoObserver for an untracked section.
 // `node` is the observer's entry, null for kNoObserver and once the observer has been removed.
@@ -107,6 +113,9 @@ struct Runtime {
     std::vector<Observer> observers;
     std::vector<QueuedEffect> pending;
     bool pending_unordered = false;  // an effect was queued after one that runs after it
+    // The node table's stamp when the first of `pending` was queued: while the table still has it,
+    // no queued entry's node has been removed.
+    std::uint64_t pending_stamp = kStaleQueueStamp;
     std::vector<Callback> turn_end_hooks;
     std::vector<OnceCallback> turn_end_once;
     OwnerKey root_owner;
@@ -123,6 +132,9 @@ struct Runtime {
     // Scratch space reused by marking (which calls no user code, so it does not re-enter): the
     // memos whose readers are still to be marked.
     std::vector<Node*> mark_stack;
+    // What a run of a node disposed while it ran still uses (its body or computation), by the
+    // node's key: freed when that run ends, with the runtime released.
+    std::vector<std::pair<NodeKey, detail::Rc<detail::RcBase>>> retired;
     // Spare effect queues: a flush can nest (from a turn-end callback), so each drain takes its own.
     std::vector<std::vector<QueuedEffect>> queue_pool;
 
@@ -239,6 +251,10 @@ private:
     Runtime* runtime_;
     bool held_ = true;
 };
+
+// Frees what `retired` keeps for the run of `key`, which has ended. Starts and ends under the hold,
+// which it lets go of while the values are destroyed.
+void drop_retired_locked(Held& held, NodeKey key);
 
 // Brings memo `key` up to date. Starts and ends under the caller's hold, which it lets go of around
 // the memo's computation and cleanups. Returns the node's entry as it is then (null when it is gone);

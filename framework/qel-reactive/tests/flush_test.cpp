@@ -531,4 +531,46 @@ TEST(Effect, ASourceDisposedBeforeTheCheckKeepsTheOtherSourcesInReadOrder) {
     });
 }
 
+TEST(Effect, AnEffectThatDisposesItsScopeOnItsFirstRunFreesItsBodyAfterTheRun) {
+    in_fresh_runtime([] {
+        qr::OwnerKey scope = qr::create_child_owner();
+        auto state = std::make_shared<int>(7);
+        std::weak_ptr<int> watch = state;
+        int seen = 0;
+        qr::with_owner(scope, [&] {
+            qr::Effect([&, state = std::move(state)] {
+                qr::dispose_owner(scope);
+                seen = *state;  // the body and what it holds live until the run ends
+            });
+        });
+        EXPECT_EQ(seen, 7);
+        EXPECT_TRUE(watch.expired());
+    });
+}
+
+TEST(Flush, AQueuedEffectDisposedByAnEarlierOneIsSkippedEvenWhenItsSlotIsReused) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        qr::OwnerKey doomed_scope = qr::create_child_owner();
+        qr::OwnerKey new_scope = qr::create_child_owner();
+        std::vector<std::string> runs;
+        qr::Effect first([&] {
+            if (source.get() != 1) return;
+            runs.push_back("first");
+            qr::dispose_owner(doomed_scope);
+            // Made in the freed slot: the stale queue entry must not run it.
+            qr::with_owner(new_scope, [&] { qr::Effect([&] { runs.push_back("new"); }); });
+        });
+        qr::with_owner(doomed_scope, [&] {
+            qr::Effect([&] {
+                if (source.get() == 1) runs.push_back("doomed");
+            });
+        });
+        source.set(1);
+        qr::flush();
+        EXPECT_EQ(runs, (std::vector<std::string>{"first", "new"}));
+        EXPECT_EQ(qr::inspect_runtime().pending, 0u);
+    });
+}
+
 }  // namespace
