@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -26,6 +27,7 @@
 #include "qel_spec/app.hpp"
 #include "qel_spec/transfer.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
@@ -495,14 +497,23 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
     }));
     const double end = gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical);
 
+    // Each scroll runs as a request over frames; a later one takes the view over.
+    GtkWidget* scrolled = widget(scroll);
+    auto settles_at = [&](double value) {
+        // The request runs on the frame clock: wait on its frames until it lets the view go.
+        for (int frame = 0; frame < 2000 && qel_toolkit_gtk::scroll_request_live(scrolled); ++frame)
+            g_main_context_iteration(nullptr, TRUE);
+        // An animated scroll stops within half a pixel of its target.
+        return loop_until([&] { return std::abs(gtk_adjustment_get_value(vertical) - value) <= 0.5; });
+    };
     scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 1, 0, 0});
-    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), end);
+    EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
     scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 120});
-    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), 120);
+    EXPECT_TRUE(settles_at(120)) << gtk_adjustment_get_value(vertical);
     scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 1e9});
-    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), end);
+    EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
     scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 0, 0, 0});
-    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), 0);
+    EXPECT_TRUE(settles_at(0)) << gtk_adjustment_get_value(vertical);
     // A list row or a view-less node is nothing a scroll view can go to.
     EXPECT_FALSE(scroll_to_reveal(scroll, 0));
 }
