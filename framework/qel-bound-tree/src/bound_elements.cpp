@@ -15,6 +15,7 @@
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
+#include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
@@ -152,6 +153,11 @@ void BoundTree::set_accessibility(NodeId element, Accessibility record) {
             node->text = node->accessibility.label;
         }
     }
+    if (!node->view) return;
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::apply_accessibility(view.as<GtkWidget>(), qel_toolkit_gtk::accessibility_props_of(node->accessibility));
+    // The accessible description can stand in for the tooltip; a tooltip given earlier stays.
+    if (node->tooltip_set) qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node->tooltip.value_or(std::string()));
 }
 
 void BoundTree::set_focusable(NodeId element, bool focusable) {
@@ -546,7 +552,7 @@ std::vector<FontFamily> BoundTree::font_families() {
 
 void BoundTree::quit() { qel_toolkit_gtk::quit(store_->toolkit); }
 
-std::uint8_t BoundTree::supports(std::uint8_t feature) { return feature == 33 ? 0 : 2; }
+std::uint8_t BoundTree::supports(std::uint8_t feature) { return qel_toolkit_gtk::support(feature); }
 
 void BoundTree::present_alert(std::uint64_t alert_id, AnyValue alert) {
     if (const auto* spec = alert.get_if<present::PresentationSpec>()) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "bound_store.hpp"
+#include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_core/environment/ambient.hpp"
 #include "qel_core/tree/tree.hpp"
 #include "qel_core/tree/driver.hpp"
@@ -329,17 +330,19 @@ std::vector<std::uint64_t> BoundTree::list_row_ids(NodeId list) {
     return ids;
 }
 
-bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> item) {
+bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> item, std::uint8_t alignment,
+                                   bool animated) {
     auto found = lists.find(list);
     if (live_node(list) == nullptr || found == lists.end()) return false;
     GtkWidget* view = native_view_of(list);
-    GtkWidget* rows = view ? qel_toolkit_gtk::list_list_view(view) : nullptr;
-    if (rows == nullptr) return false;
+    if (view == nullptr || qel_toolkit_gtk::list_list_view(view) == nullptr) return false;
     const ListEntry& entry = found->second;
+    qel_toolkit_gtk::ListScrollTarget target;
+    target.mode = qel_toolkit_gtk::ListScrollTarget::Mode::Row;
+    target.animated = animated && !reduce_motion_now();
     if (!item) {
-        GtkWidget* scrolled = qel_toolkit_gtk::list_scrolled_window(view);
-        gtk_adjustment_set_value(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled)), 0);
-        return true;
+        target.alignment = 1;
+        return qel_toolkit_gtk::scroll_view_to(view, target);
     }
     const std::uint64_t items = entry.spec->item_count();
     if (items == 0) return false;
@@ -347,12 +350,14 @@ bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> ite
     std::uint64_t row = last;
     if (entry.model) row = list::row_of_item(*entry.model, last).value_or(last);
     if (row > std::numeric_limits<std::uint32_t>::max() - 1) return false;
-    // GTK brings the row into view by the shortest scroll; it offers no alignment or animation.
-    gtk_widget_activate_action(rows, "list.scroll-to-item", "u", static_cast<guint32>(row));
-    return true;
+    target.row = row;
+    target.alignment = alignment;
+    return qel_toolkit_gtk::scroll_view_to(view, target);
 }
 
-void BoundTree::list_invoke(NodeId list, list::ListScroll request) { (void)store_->scroll_list(list, request.item); }
+void BoundTree::list_invoke(NodeId list, list::ListScroll request) {
+    (void)store_->scroll_list(list, request.item, request.alignment, request.animated != 0);
+}
 
 void BoundTree::list_update_ids(NodeId list, std::vector<std::uint64_t> items) {
     Store& s = *store_;

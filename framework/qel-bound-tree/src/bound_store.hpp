@@ -82,6 +82,8 @@ struct Node {
 
 struct RootEntry {
     NodeId root;
+    // The node a popover's content is anchored on; none for windows.
+    NodeId anchor;
     double width = 0;
     double height = 0;
 };
@@ -158,6 +160,10 @@ struct BoundTree::Store {
     std::unordered_map<NodeId, TreeEntry> trees;
     std::unordered_map<NodeId, ContextMenu> context_menus;
     std::unordered_map<NodeId, Action> button_actions;
+    // The paint request a capture waits for, per captured node (none: the main window).
+    std::unordered_map<NodeId, std::uint32_t> capture_requests;
+    // Open popovers: anchor to content root (one per anchor).
+    std::unordered_map<NodeId, NodeId> popovers;
     std::vector<std::string> known_ids;
     bool dirty = true;
 
@@ -195,6 +201,9 @@ struct BoundTree::Store {
     void commit(NodeId id, Rect rect, bool placed_by_container, double offset_x, double offset_y);
     void layout_pass();
     void release_pending();
+    // The size a popover's content anchored on `anchor` is laid out at: 24 below the size of the
+    // window that holds the anchor, at most 320 wide, at least 1 by 1, no larger than the content.
+    Size popover_size(NodeId anchor, NodeId content);
 
     // --- lists and trees ------------------------------------------------------------------------
     void layout_list_cell(NodeId list, std::uint64_t row_key, double width);
@@ -216,10 +225,15 @@ struct BoundTree::Store {
     void park_ids(NodeId root);
     // The native list or tree view of a node, null without one.
     GtkWidget* native_view_of(NodeId id);
-    // Scrolls a native list to the row of `item` (the last one past the end), or to its start
-    // without one; false when the list has no native view or no rows to scroll to.
-    bool scroll_list(NodeId list, std::optional<std::uint64_t> item);
+    // Scrolls a native list to the row of `item` (the last one past the end) at `alignment` (0
+    // nearest edge, 1 start, 2 centre, 3 end), or to its start without one; false when the list
+    // has no native view or no rows to scroll to.
+    bool scroll_list(NodeId list, std::optional<std::uint64_t> item, std::uint8_t alignment = 0,
+                     bool animated = false);
 };
+
+// What `capture_after_paint` answers while the paint it waits for is still to come.
+inline constexpr const char* kCaptureWaiting = "waiting for a paint";
 
 // The layout of a window's root: its one child takes the whole root.
 layout::LayoutHandle root_layout();

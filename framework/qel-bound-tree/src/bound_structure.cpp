@@ -14,6 +14,7 @@
 #include "qel_core/tree/tree.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/children.hpp"
+#include "qel_toolkit_gtk/presentations.hpp"
 #include "qel_toolkit_gtk/views.hpp"
 
 namespace qel_core::tree {
@@ -276,6 +277,18 @@ void BoundTree::Store::remove_subtree(NodeId id) {
         pending.pop_back();
         context_menus.erase(at);
         button_actions.erase(at);
+        capture_requests.erase(at);
+        // A popover goes with its anchor, content and all.
+        if (auto found = popovers.find(at); found != popovers.end()) {
+            const NodeId content = found->second;
+            popovers.erase(found);
+            std::erase_if(roots, [&](const RootEntry& root) { return root.root == content; });
+            if (const Node* shown = live_node(content); shown != nullptr && shown->view) {
+                qel::ObjectRef view = shown->view;
+                qel_toolkit_gtk::dismiss_popover(view.as<GtkWidget>());
+            }
+            pending.push_back(content);
+        }
         if (auto found = lists.find(at); found != lists.end()) {
             ListEntry entry = std::move(found->second);
             lists.erase(found);
@@ -338,7 +351,7 @@ BoundTree::BoundTree(qel_toolkit_gtk::GtkToolkit toolkit, qel::ObjectRef root_vi
     root.view = std::move(root_view);
     root.layout_boundary = true;
     const NodeId id = store_->insert(std::move(root));
-    store_->roots.push_back(RootEntry{id, width, height});
+    store_->roots.push_back(RootEntry{id, {}, width, height});
 }
 
 // The tree goes with the UI thread's state, when the backend's per-thread tables may already be
@@ -510,7 +523,7 @@ std::optional<NodeId> BoundTree::root_node() { return store_->roots.front().root
 void BoundTree::add_root(NodeId element, double width, double height) {
     Store& s = *store_;
     if (s.live_node(element) == nullptr || s.is_root(element)) return;
-    s.roots.push_back(RootEntry{element, width, height});
+    s.roots.push_back(RootEntry{element, {}, width, height});
     s.dirty = true;
 }
 

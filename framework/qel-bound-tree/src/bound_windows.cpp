@@ -10,6 +10,7 @@
 #include "qel_spec/app.hpp"
 #include "qel_toolkit_gtk/measure.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
+#include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
 
 namespace qel_core::tree {
@@ -33,7 +34,7 @@ NodeId BoundTree::open_window(AnyValue window, std::uint8_t flag) {
         return {};
     }
     s.expect(id).view = std::move(*view);
-    s.roots.push_back(RootEntry{id, description->window_size.width, description->window_size.height});
+    s.roots.push_back(RootEntry{id, {}, description->window_size.width, description->window_size.height});
     s.dirty = true;
     return id;
 }
@@ -47,7 +48,7 @@ void BoundTree::adopt_root_view(NodeId element, NativeView view, double width, d
     if (g_object_is_floating(view.get())) g_object_ref_sink(view.get());
     node->view = qel::ObjectRef::retain(view.get());
     node->needs_measure = true;
-    s.roots.push_back(RootEntry{element, width, height});
+    s.roots.push_back(RootEntry{element, {}, width, height});
     s.dirty = true;
 }
 
@@ -97,57 +98,61 @@ void BoundTree::set_window_state(NodeId element, windows::WindowState state) {
 
 // --- scrolling ---------------------------------------------------------------------------------
 
-namespace {
-
-double scroll_end(GtkAdjustment* adjustment) {
-    return std::fmax(gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment), 0.0);
-}
-
-}  // namespace
-
+// Scrolls run as the backend's scroll requests: animated unless the system asks for reduced
+// motion, and taken over by the user's own scrolling or by a later request.
 void BoundTree::scroll_to(NodeId element, ScrollTarget target) {
     Store& s = *store_;
     const Node* node = s.live_node(element);
     if (node == nullptr || !node->view) return;
+    const bool animated = !reduce_motion_now();
     if (node->kind == "qel.list") {
         switch (target.kind) {
-            case ScrollTarget::Kind::Row: (void)s.scroll_list(element, target.row); return;
-            case ScrollTarget::Kind::Edge:
+            case ScrollTarget::Kind::Row: (void)s.scroll_list(element, target.row, 0, animated); return;
+            case ScrollTarget::Kind::Edge: {
+                if (target.edge > 1) return;
+                qel_toolkit_gtk::ListScrollTarget request;
                 if (target.edge == 0) {
-                    (void)s.scroll_list(element, std::nullopt);
-                } else if (target.edge == 1) {
-                    if (GtkWidget* scrolled = qel_toolkit_gtk::list_scrolled_window(widget_of(*node))) {
-                        GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
-                        gtk_adjustment_set_value(vertical, scroll_end(vertical));
-                    }
+                    request.mode = qel_toolkit_gtk::ListScrollTarget::Mode::Row;
+                    request.alignment = 1;
+                } else {
+                    request.mode = qel_toolkit_gtk::ListScrollTarget::Mode::End;
                 }
+                request.animated = animated;
+                qel::ObjectRef view = node->view;
+                (void)qel_toolkit_gtk::scroll_view_to(view.as<GtkWidget>(), request);
                 return;
+            }
             case ScrollTarget::Kind::Offset: return;
         }
         return;
     }
-    GtkWidget* view = widget_of(*node);
-    if (node->kind != "qel.scroll" || !GTK_IS_SCROLLED_WINDOW(view)) return;
-    GtkAdjustment* horizontal = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(view));
-    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view));
+    qel::ObjectRef view = node->view;
+    GtkWidget* widget = view.as<GtkWidget>();
+    if (node->kind != "qel.scroll" || !GTK_IS_SCROLLED_WINDOW(widget)) return;
+    const Size frame = node->frame ? Size{node->frame->width, node->frame->height} : Size{};
+    // The content's extent: what layout reported, else what the scrolled window holds.
+    Size content = node->content_size.value_or(Size{
+        gtk_adjustment_get_upper(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(widget))),
+        gtk_adjustment_get_upper(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget)))});
     const bool rtl = layout_is_rtl();
+    Rect shown{0, 0, 1, 1};
     switch (target.kind) {
         case ScrollTarget::Kind::Edge:
             switch (target.edge) {
-                case 0: gtk_adjustment_set_value(vertical, 0); break;
-                case 1: gtk_adjustment_set_value(vertical, scroll_end(vertical)); break;
-                case 2: gtk_adjustment_set_value(horizontal, rtl ? scroll_end(horizontal) : 0); break;
-                case 3: gtk_adjustment_set_value(horizontal, rtl ? 0 : scroll_end(horizontal)); break;
-                default: break;
+                case 0: break;
+                case 1: shown.y = std::fmax(content.height - 1, 0.0); break;
+                case 2: shown.x = rtl ? std::fmax(content.width - 1, 0.0) : 0; break;
+                case 3: shown.x = rtl ? 0 : std::fmax(content.width - 1, 0.0); break;
+                default: return;
             }
-            return;
+            break;
         case ScrollTarget::Kind::Offset:
-            // GTK clamps each value to its adjustment's range.
-            if (std::isfinite(target.x)) gtk_adjustment_set_value(horizontal, target.x);
-            if (std::isfinite(target.y)) gtk_adjustment_set_value(vertical, target.y);
-            return;
+            if (!std::isfinite(target.x) || !std::isfinite(target.y)) return;
+            shown = Rect{target.x, target.y, frame.width, frame.height};
+            break;
         case ScrollTarget::Kind::Row: return;
     }
+    qel_toolkit_gtk::scroll_adjustment_to(widget, shown.x, shown.y, shown.width, shown.height, animated);
 }
 
 bool BoundTree::scroll_to_reveal(NodeId element, std::uint64_t row) {
@@ -156,7 +161,7 @@ bool BoundTree::scroll_to_reveal(NodeId element, std::uint64_t row) {
     auto found = s.lists.find(element);
     if (node == nullptr || node->kind != "qel.list" || found == s.lists.end()) return false;
     if (row >= found->second.spec->item_count()) return false;
-    return s.scroll_list(element, row);
+    return s.scroll_list(element, row, 0, !reduce_motion_now());
 }
 
 // --- text --------------------------------------------------------------------------------------

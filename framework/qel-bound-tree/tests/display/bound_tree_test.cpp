@@ -3,10 +3,12 @@
 // layout engine's frames (mirrored right to left), screen order equal to element order, and the
 // cells of a replaced list model taken down.
 
+#include <adwaita.h>
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -17,6 +19,7 @@
 #include "qel_core/environment/ambient.hpp"
 #include "qel_core/tree/tree.hpp"
 #include "qel_core/tree/ops.hpp"
+#include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/tree_conformance.hpp"
 #include "qel_reactive/signal.hpp"
@@ -26,6 +29,7 @@
 #include "qel_spec/app.hpp"
 #include "qel_spec/transfer.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
@@ -495,16 +499,123 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
     }));
     const double end = gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical);
 
+    // Each scroll runs as a request over frames; a later one takes the view over.
+    GtkWidget* scrolled = widget(scroll);
+    auto settles_at = [&](double value) {
+        // The request runs on the frame clock: wait on its frames until it lets the view go.
+        for (int frame = 0; frame < 2000 && qel_toolkit_gtk::scroll_request_live(scrolled); ++frame)
+            g_main_context_iteration(nullptr, TRUE);
+        // An animated scroll stops within half a pixel of its target.
+        return loop_until([&] { return std::abs(gtk_adjustment_get_value(vertical) - value) <= 0.5; });
+    };
     scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 1, 0, 0});
-    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), end);
+    EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
     scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 120});
-    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), 120);
+    EXPECT_TRUE(settles_at(120)) << gtk_adjustment_get_value(vertical);
     scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 1e9});
-    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), end);
+    EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
     scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 0, 0, 0});
-    EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(vertical), 0);
+    EXPECT_TRUE(settles_at(0)) << gtk_adjustment_get_value(vertical);
     // A list row or a view-less node is nothing a scroll view can go to.
     EXPECT_FALSE(scroll_to_reveal(scroll, 0));
+}
+
+// A box painted red and mounted in a shown window is captured red once its window has painted;
+// a node that is gone has no window to capture.
+TEST_F(BoundTreeOnDisplay, ACaptureOfAMountedRedBoxReadsRed) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId box = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    update_props(box, AnyValue(qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{1, 0, 0, 1})}),
+                 false);
+    run_layout();
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_width(widget(box)) == 400; }));
+
+    CaptureResult captured = std::unexpected(std::string());
+    for (int frame = 0; frame < 2000; ++frame) {
+        captured = capture_after_paint(box);
+        if (captured.has_value() || captured.error() != "waiting for a paint") break;
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    ASSERT_TRUE(captured.has_value()) << captured.error();
+    ASSERT_EQ(captured->pixels.size(), std::size_t{captured->width} * captured->height * 4);
+    const std::size_t middle = (std::size_t{captured->height / 2} * captured->width + captured->width / 2) * 4;
+    EXPECT_EQ(captured->pixels[middle], 255);
+    EXPECT_EQ(captured->pixels[middle + 1], 0);
+    EXPECT_EQ(captured->pixels[middle + 2], 0);
+
+    remove_from_parent(box);
+    EXPECT_EQ(capture_after_paint(box).error(), "window is gone");
+    EXPECT_EQ(capture_dialog(box).error(), "window is gone");
+}
+
+// A popover's content is a root of its own while it is shown: one per anchor, laid out at the
+// popover size, and gone with its dismissal or with its anchor.
+TEST_F(BoundTreeOnDisplay, APopoverIsShownOncePerAnchorAndGoesWithItsDismissalOrItsAnchor) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId anchor = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    run_layout();
+    auto popover_content = [&] {
+        return element(NodeId{}, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    };
+    auto in_popover = [&](NodeId node) { return gtk_widget_get_ancestor(widget(node), GTK_TYPE_POPOVER) != nullptr; };
+
+    NodeId content = popover_content();
+    ASSERT_TRUE(show_popover(anchor, content));
+    EXPECT_TRUE(in_popover(content));
+    // 24 inside the 400-wide window, at most 320 wide; the content asks for no height.
+    EXPECT_EQ(element_frame(content), std::optional<Rect>(Rect{0, 0, 320, 1}));
+    NodeId second = popover_content();
+    EXPECT_FALSE(show_popover(anchor, second));
+    EXPECT_FALSE(in_popover(second));
+    EXPECT_TRUE(in_popover(content));
+    // Content without a view of its own is no popover.
+    EXPECT_FALSE(show_popover(second, element(NodeId{}, "qel.layout", false)));
+
+    WeakRef content_view(widget(content));
+    dismiss_popover(anchor, content);
+    EXPECT_FALSE(contains(content));
+    run_layout();
+    EXPECT_FALSE(content_view.alive());
+
+    NodeId again = popover_content();
+    ASSERT_TRUE(show_popover(anchor, again));
+    remove_from_parent(anchor);
+    EXPECT_FALSE(contains(again));
+    run_layout();
+    EXPECT_EQ(tree_->pending_release_count(), 0u);
+    EXPECT_EQ(tree_->live_count(), 3u);  // the root, `second` and the view-less node
+}
+
+// Toasts go to the overlay around the element's view; accessibility reaches the widget itself.
+TEST_F(BoundTreeOnDisplay, AToastAndAnAccessibleLabelReachTheWidgets) {
+    adw_init();
+    GtkWidget* overlay = adw_toast_overlay_new();
+    adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(overlay), root_view_.as<GtkWidget>());
+    ShownWindow window(overlay);
+    NodeId wrapper = element(root_, "qel.layout", false);
+    NodeId box = element(wrapper, "qel.container", true);
+
+    auto toasts = [&](auto& self, GtkWidget* at) -> int {
+        int count = g_strcmp0(gtk_widget_get_css_name(at), "toast") == 0 ? 1 : 0;
+        for (GtkWidget* child = gtk_widget_get_first_child(at); child; child = gtk_widget_get_next_sibling(child))
+            count += self(self, child);
+        return count;
+    };
+    show_toast(wrapper, "Saved");
+    EXPECT_EQ(toasts(toasts, overlay), 1);
+
+    Accessibility record;
+    record.label = "Score";
+    record.hint = "Points so far";
+    set_accessibility(box, record);
+    char* label_error =
+        gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget(box)), GTK_ACCESSIBLE_PROPERTY_LABEL, "Score");
+    EXPECT_EQ(label_error, nullptr) << label_error;
+    g_free(label_error);
+    char* description_error = gtk_test_accessible_check_property(
+        GTK_ACCESSIBLE(widget(box)), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Points so far");
+    EXPECT_EQ(description_error, nullptr) << description_error;
+    g_free(description_error);
 }
 
 // Without the application there is no window to open: the root made for it goes again.

@@ -1,0 +1,268 @@
+// What the tree puts on top of the element tree and what it reads back from the screen: popovers
+// as roots of their own, toasts, announcements and focus, header items and the window toolbar,
+// window drag regions, window captures, the image codec, and the reports automation reads of a
+// view (visibility, bounds, monitors, capabilities).
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "bound_store.hpp"
+#include "qel/log.hpp"
+#include "qel_toolkit_gtk/a11y.hpp"
+#include "qel_toolkit_gtk/capture.hpp"
+#include "qel_toolkit_gtk/header_toolbar.hpp"
+#include "qel_toolkit_gtk/image_codec.hpp"
+#include "qel_toolkit_gtk/presentations.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
+#include "qel_toolkit_gtk/setters.hpp"
+#include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/window_chrome.hpp"
+
+namespace qel_core::tree {
+
+namespace {
+
+// Room left around a popover inside its window, and the widest a popover gets.
+constexpr double kPopoverMargin = 24;
+constexpr double kPopoverMaxWidth = 320;
+
+// Paint requests are numbered per thread; 0 is never used.
+std::uint32_t next_capture_request() {
+    thread_local std::uint32_t counter = 0;
+    if (++counter == 0) ++counter;
+    return counter;
+}
+
+}  // namespace
+
+// --- popovers ----------------------------------------------------------------------------------
+
+Size BoundTree::Store::popover_size(NodeId anchor, NodeId content) {
+    double window_width = roots.front().width;
+    double window_height = roots.front().height;
+    NodeId at = anchor;
+    for (std::size_t steps = 0; steps <= nodes.size(); ++steps) {
+        auto root = std::find_if(roots.begin(), roots.end(), [&](const RootEntry& entry) { return entry.root == at; });
+        if (root != roots.end()) {
+            window_width = root->width;
+            window_height = root->height;
+            break;
+        }
+        const Node* node = live_node(at);
+        if (node == nullptr) break;
+        if (live_node(node->parent) == nullptr || node->parent == at) {
+            std::optional<NodeId> container = cell_container(at);
+            if (!container) break;
+            at = *container;
+            continue;
+        }
+        at = node->parent;
+    }
+    const double proposal = std::min(std::max(window_width - kPopoverMargin, 1.0), kPopoverMaxWidth);
+    const Size measured = measure(content, layout::SizeProposal{proposal, std::nullopt});
+    return Size{std::min(proposal, std::max(1.0, measured.width)),
+                std::min(std::max(1.0, window_height - kPopoverMargin), std::max(1.0, measured.height))};
+}
+
+bool BoundTree::show_popover(NodeId anchor, NodeId content) {
+    Store& s = *store_;
+    std::optional<NodeId> anchor_view = s.view_node(anchor);
+    const Node* shown = s.live_node(content);
+    if (!anchor_view || shown == nullptr || !shown->view) return false;
+    if (s.popovers.contains(anchor)) return false;
+    const Size size = s.popover_size(anchor, content);
+    qel::ObjectRef anchor_ref = s.expect(*anchor_view).view;
+    qel::ObjectRef content_ref = s.expect(content).view;
+    if (!qel_toolkit_gtk::present_popover(anchor_ref.as<GtkWidget>(), content_ref.as<GtkWidget>(), packed(content),
+                                          size.width, size.height)) {
+        return false;
+    }
+    s.popovers[anchor] = content;
+    s.roots.push_back(RootEntry{content, anchor, size.width, size.height});
+    s.dirty = true;
+    s.measure(content, layout::SizeProposal{size.width, size.height});
+    s.commit(content, Rect{0, 0, size.width, size.height}, true, 0, 0);
+    return true;
+}
+
+void BoundTree::dismiss_popover(NodeId anchor, NodeId content) {
+    Store& s = *store_;
+    if (auto found = s.popovers.find(anchor); found != s.popovers.end() && found->second == content) {
+        s.popovers.erase(found);
+        std::erase_if(s.roots, [&](const RootEntry& root) { return root.root == content; });
+        if (const Node* shown = s.live_node(content); shown != nullptr && shown->view) {
+            qel::ObjectRef view = shown->view;
+            qel_toolkit_gtk::dismiss_popover(view.as<GtkWidget>());
+        }
+    }
+    if (s.live_node(content) != nullptr) remove_from_parent(content);
+}
+
+// --- toasts, announcements and focus -----------------------------------------------------------
+
+void BoundTree::show_toast(NodeId element, std::string text) {
+    Store& s = *store_;
+    if (std::optional<NodeId> owner = s.view_node(element)) {
+        qel::ObjectRef view = s.expect(*owner).view;
+        qel_toolkit_gtk::show_toast(view.as<GtkWidget>(), text);
+    }
+}
+
+void BoundTree::announce(std::string text, AnnouncePriority priority) {
+    // The announcement goes out through the main window's accessible.
+    Store& s = *store_;
+    const Node* main = s.live_node(s.roots.front().root);
+    if (main == nullptr || !main->view) return;
+    qel::ObjectRef view = main->view;
+    qel_toolkit_gtk::announce(view.as<GtkWidget>(), text, static_cast<std::uint8_t>(priority));
+}
+
+void BoundTree::focus_element(NodeId element, std::uint8_t flag) {
+    Store& s = *store_;
+    if (std::optional<NodeId> owner = s.view_node(element)) {
+        qel::ObjectRef view = s.expect(*owner).view;
+        // Flag 1 asks for the focus, 0 gives it up.
+        qel_toolkit_gtk::focus_view(view.as<GtkWidget>(), flag != 0);
+    }
+}
+
+// --- header items, toolbar and window chrome ---------------------------------------------------
+
+bool BoundTree::set_header_items(NodeId window, std::vector<toolbar::ToolbarOp> ops) {
+    Store& s = *store_;
+    const Node* node = s.live_node(window);
+    if (node == nullptr || !node->view) return false;
+    qel::ObjectRef view = node->view;
+    for (const toolbar::ToolbarOp& op : ops) {
+        if (const auto* insert = std::get_if<toolbar::ToolbarOp::Insert>(&op.op); insert && !insert->item.id.empty()) {
+            s.add_known_id(insert->item.id);
+        }
+    }
+    return qel_toolkit_gtk::set_header_items(view.as<GtkWidget>(), ops);
+}
+
+bool BoundTree::update_toolbar(NodeId window, toolbar::ToolbarItemUpdate update) {
+    const Node* node = store_->live_node(window);
+    if (node == nullptr || !node->view) return false;
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::update_toolbar(view.as<GtkWidget>(), update);
+    return true;
+}
+
+void BoundTree::set_window_drag_region(NodeId element, bool enabled) {
+    Store& s = *store_;
+    std::optional<NodeId> owner = s.view_node(element);
+    if (!owner) {
+        QEL_LOG_WARN("qel_core::tree",
+                     "window_drag_region found no native view under the target node; give the region a piece with a "
+                     "native view (a background, a row)");
+        return;
+    }
+    qel::ObjectRef view = s.expect(*owner).view;
+    qel_toolkit_gtk::shell::set_window_drag_region(view.as<GtkWidget>(), enabled);
+}
+
+// --- captures ----------------------------------------------------------------------------------
+
+// A capture waits for the next paint of the window, which happens on a later frame: until then
+// the answer is the "waiting for a paint" error, and the caller asks again after the main loop
+// has run. Every ask for the same target polls the same paint request.
+CaptureResult BoundTree::capture_after_paint(NodeId element) {
+    Store& s = *store_;
+    qel::ObjectRef view;
+    NodeId target{};
+    if (!element.is_none() && element != s.roots.front().root) {
+        const Node* node = s.live_node(element);
+        if (node == nullptr || !node->view) return std::unexpected(std::string("window is gone"));
+        view = node->view;
+        target = element;
+    }
+    auto request = s.capture_requests.try_emplace(target, 0).first;
+    if (request->second == 0) request->second = next_capture_request();
+    const qel_toolkit_gtk::CaptureWait wait =
+        qel_toolkit_gtk::capture_after_paint(s.toolkit, view.as<GtkWidget>(), request->second);
+    if (std::holds_alternative<qel_toolkit_gtk::CaptureWaiting>(wait)) {
+        return std::unexpected(std::string(kCaptureWaiting));
+    }
+    s.capture_requests.erase(target);
+    if (const auto* error = std::get_if<std::string>(&wait)) return std::unexpected(*error);
+    if (view) return qel_toolkit_gtk::capture_widget(view.as<GtkWidget>());
+    return qel_toolkit_gtk::capture_main_window(s.toolkit);
+}
+
+CaptureResult BoundTree::capture_main_window() { return qel_toolkit_gtk::capture_main_window(store_->toolkit); }
+
+CaptureResult BoundTree::capture_element_window(NodeId) { return qel_toolkit_gtk::capture_view_window(store_->toolkit); }
+
+CaptureResult BoundTree::capture_dialog(NodeId element) {
+    Store& s = *store_;
+    if (element == s.roots.front().root) return qel_toolkit_gtk::capture_main_window(s.toolkit);
+    const Node* node = s.live_node(element);
+    if (node == nullptr || !node->view) return std::unexpected(std::string("window is gone"));
+    qel::ObjectRef view = node->view;
+    return qel_toolkit_gtk::capture_dialog(view.as<GtkWidget>());
+}
+
+std::optional<NativeView> BoundTree::root_view() { return native_view(store_->roots.front().root); }
+
+// --- images ------------------------------------------------------------------------------------
+
+void BoundTree::decode_image(std::vector<std::uint8_t> bytes, std::uint64_t key) {
+    qel_toolkit_gtk::decode_image(key, bytes);
+}
+
+void BoundTree::encode_image(AnyValue image, std::uint8_t format, std::uint8_t quality, std::uint64_t key) {
+    const auto* image_id = image.get_if<std::uint64_t>();
+    if (image_id == nullptr) return;
+    qel_toolkit_gtk::EncodeOptions options;
+    options.format = static_cast<qel_spec::ImageFormat>(format);
+    options.quality = std::min<double>(quality, 100) / 100.0;
+    qel_toolkit_gtk::encode_image(key, *image_id, options);
+}
+
+std::vector<std::uint8_t> BoundTree::image_format_codes() {
+    const std::array<std::uint8_t, 4> codes = qel_toolkit_gtk::size_classes();
+    return {codes.begin(), codes.end()};
+}
+
+void BoundTree::cancel_image_load(std::uint64_t key) { qel_toolkit_gtk::cancel_pending_load(key); }
+
+// --- what automation reads of the screen -------------------------------------------------------
+
+Visibility BoundTree::visibility(NodeId element) {
+    const Node* node = store_->live_node(element);
+    if (node == nullptr || !node->view) return Visibility::Detached;
+    qel::ObjectRef view = node->view;
+    switch (qel_toolkit_gtk::view_visibility(view.as<GtkWidget>()).visibility) {
+        case 0: return Visibility::Hidden;
+        case 1: return Visibility::Drawn;
+        default: return Visibility::Detached;
+    }
+}
+
+// The view's own frame in its window, at the opacity of every view it sits in.
+std::optional<ViewBounds> BoundTree::view_bounds(NodeId element) {
+    Store& s = *store_;
+    const Node* node = s.live_node(element);
+    if (node == nullptr || !node->view) return std::nullopt;
+    qel::ObjectRef view = node->view;
+    std::optional<ViewBounds> bounds = qel_toolkit_gtk::view_bounds(view.as<GtkWidget>());
+    if (!bounds) return std::nullopt;
+    for (NodeId at = node->parent; const Node* up = s.live_node(at); at = up->parent) {
+        if (up->view) {
+            qel::ObjectRef outer = up->view;
+            if (std::optional<ViewBounds> around = qel_toolkit_gtk::view_bounds(outer.as<GtkWidget>())) {
+                bounds->opacity *= around->opacity;
+            }
+        }
+        if (up->parent == at) break;
+    }
+    return bounds;
+}
+
+std::vector<Monitor> BoundTree::monitors() { return qel_toolkit_gtk::monitors(); }
+
+bool BoundTree::transitions_running() { return !qel_toolkit_gtk::scrolling_settled(); }
+
+}  // namespace qel_core::tree
