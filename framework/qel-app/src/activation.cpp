@@ -1,6 +1,7 @@
 // Activation: everything between the main window being built and being shown.
 
 #include "activation.hpp"
+#include "capture_host.hpp"
 
 #include <memory>
 #include <optional>
@@ -73,8 +74,10 @@ void on_activate(qel_toolkit_gtk::LaunchRecord record, const RootBuilder& root) 
     qel_core::windows::set_frame_store(qel_core::windows::frames_file_store());
     qel_core::frame::set_frame_host(std::make_shared<qel_core::frame::TreeFrameHost>());
 
-    qel_core::tree::BoundTree::install(std::move(record.toolkit), std::move(record.root_view), record.content_width,
-                                       record.content_height);
+    qel_core::tree::BoundTree& bound = qel_core::tree::BoundTree::install(
+        std::move(record.toolkit), std::move(record.root_view), record.content_width, record.content_height);
+    // Steps of an automation driver run against this tree and capture this window.
+    qel_script::set_step_executor(std::make_shared<qel_script::TreeExecutor>(gtk_capture_host(bound.toolkit())));
     const NodeId root_node = qel_core::tree::root_node().value();
     (void)qel_core::image::capabilities();
     qel_core::refresh_reduce_motion();

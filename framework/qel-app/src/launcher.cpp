@@ -19,6 +19,7 @@
 #include "qel_localization_ui/localized.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_script/start.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/env.hpp"
@@ -27,8 +28,6 @@
 namespace qel_core::app {
 
 namespace {
-
-constexpr const char* kLauncherTarget = "qel_core::app";
 
 std::string_view trim_blanks(std::string_view text) {
     constexpr std::string_view blanks = " \t\n\r\v\f";
@@ -110,12 +109,7 @@ std::optional<qel_spec::WindowSize> window_size_from(std::string_view value) {
     return qel_spec::WindowSize{*width, *height};
 }
 
-void start_automation() {
-    // The automation server is a separate layer; a build without it says so when asked for it.
-    if (qel_toolkit_gtk::env_var("QELSCRIPT_PORT")) {
-        QEL_LOG_WARN(kLauncherTarget, "QELSCRIPT_PORT is set but this build has no automation server");
-    }
-}
+void start_automation() { qel_script::start(); }
 
 void run(qel_spec::AppDescription description, RootBuilder root) {
     start_automation();

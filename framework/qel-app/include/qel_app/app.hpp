@@ -26,7 +26,8 @@ void run(qel_spec::AppDescription description, RootBuilder root);
 // allowed); none when the value is malformed, partial or not positive.
 std::optional<qel_spec::WindowSize> window_size_from(std::string_view value);
 
-// Starts the automation layer when its environment asks for it; nothing otherwise.
+// Starts the automation layer (server, recorder, action log) when its environment asks for it;
+// nothing otherwise.
 void start_automation();
 
 }  // namespace qel_core::app

@@ -1,0 +1,189 @@
+// The real program driven from outside over the automation connection: a driver on a plain
+// loopback socket opens 2048 from the home grid, captures the window and samples a pixel, watches
+// memory, and drivers without the right token are refused.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbus_daemon.hpp"
+#include "qel/testing/temp_dir.hpp"
+#include "qel_script/base64.hpp"
+#include "qel_script/png.hpp"
+#include "qel_script_testing/driver.hpp"
+
+extern char** environ;
+
+namespace quindle {
+namespace {
+
+using qel_script_testing::DriverConnection;
+
+constexpr const char* kDriverToken = "driver-token-7f3a";
+
+class DrivenProgram {
+public:
+    explicit DrivenProgram(const std::vector<std::string>& extra_env) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        std::vector<char*> envp;
+        for (std::string& each : env) envp.push_back(each.data());
+        envp.push_back(nullptr);
+        std::string path = QUINDLE_PROGRAM;
+        char* argv[] = {path.data(), nullptr};
+        if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    }
+    DrivenProgram(const DrivenProgram&) = delete;
+    DrivenProgram& operator=(const DrivenProgram&) = delete;
+    ~DrivenProgram() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A port nobody listens on at this moment, chosen by the system.
+std::uint16_t unused_port() {
+    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = qel_script_testing::loopback_address(0);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Connects once the program's server listens; none when the program ended first or never listens
+// (the bound keeps a broken program from hanging the test).
+std::optional<DriverConnection> connect_when_listening(const DrivenProgram& program, std::uint16_t port) {
+    for (int attempt = 0; attempt < 1500 && program.running(); ++attempt) {
+        if (auto connected = DriverConnection::connect(port)) return std::move(*connected);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+std::string request(std::string_view token, std::string_view step) {
+    return R"({"token":")" + std::string(token) + R"(","step":)" + std::string(step) + "}";
+}
+
+std::string ask(DriverConnection& driver, std::string_view step) {
+    if (!driver.send_line(request(kDriverToken, step))) return "(send failed)";
+    return driver.read_line().value_or("(connection closed)");
+}
+
+bool answered_ok(const std::string& reply) { return reply.find(R"("ok":true,)") != std::string::npos; }
+
+// The value of a string member of a reply line (no escapes in the members read here).
+std::string member(const std::string& reply, std::string_view name) {
+    const std::string key = "\"" + std::string(name) + "\":\"";
+    const std::size_t start = reply.find(key);
+    if (start == std::string::npos) return {};
+    const std::size_t from = start + key.size();
+    return reply.substr(from, reply.find('"', from) - from);
+}
+
+class DrivenProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qel_platform_linux::dbus::test::dbus_daemon_installed()) GTEST_SKIP() << "no dbus-daemon";
+        bus_.emplace(scratch_.path());
+        ASSERT_FALSE(bus_->address().empty());
+        port_ = unused_port();
+        ASSERT_TRUE(qel_script_testing::ensure_port_free(port_).has_value());
+        program_.emplace(std::vector<std::string>{
+            "DBUS_SESSION_BUS_ADDRESS=" + bus_->address(), "HOME=" + scratch_.path().string(),
+            "XDG_CONFIG_HOME=" + (scratch_.path() / "config").string(),
+            "XDG_DATA_HOME=" + (scratch_.path() / "data").string(), "QEL_APP_ID=org.tollivar.QuindleDriven",
+            "GSETTINGS_BACKEND=memory", "QELSCRIPT_PORT=" + std::to_string(port_),
+            std::string("QELSCRIPT_TOKEN=") + kDriverToken});
+    }
+
+    qel::testing::TempDir scratch_;
+    std::optional<qel_platform_linux::dbus::test::PrivateBus> bus_;
+    std::optional<DrivenProgram> program_;
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(DrivenProgramTest, OpensTwentyFortyEightCapturesAndSamplesTheBoard) {
+    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    ASSERT_TRUE(driver.has_value());
+
+    // The home grid comes up, the 2048 tile opens its page.
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"tile_twentyfortyeight","timeout_secs":60})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"assert_missing","id":"tf_canvas"})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"tap","id":"tile_twentyfortyeight"})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"tf_canvas","timeout_secs":20})"));
+    const std::string missing = ask(*driver, R"({"op":"tap","id":"no_such_element"})");
+    EXPECT_TRUE(missing.starts_with(R"({"ok":false,"error":"no element \"no_such_element\"","retryable":true)"))
+        << missing;
+
+    // A screenshot after paint: a PNG of the window.
+    const std::string shot = ask(*driver, R"({"op":"screenshot","name":"board","timeout_secs":20})");
+    ASSERT_PRED1(answered_ok, shot);
+    std::vector<std::uint8_t> png = qel_script::base64_decode(member(shot, "png_base64"));
+    std::expected<qel_script::png::PngImage, std::string> image = qel_script::png::decode(png);
+    ASSERT_TRUE(image.has_value()) << image.error();
+    EXPECT_GT(image->width, 100u);
+    EXPECT_GT(image->height, 100u);
+    EXPECT_NE(shot.find(R"("capture_revision":)"), std::string::npos);
+
+    // The instructions card dims the board until it is dismissed; then the board's own background
+    // shows at its corner, told apart from the window's near-white.
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"tap","id":"tf_help_done"})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"assert_missing","id":"tf_instructions_card"})"));
+    EXPECT_PRED1(answered_ok,
+                 ask(*driver, R"({"op":"sample_pixel","id":"tf_canvas","x":0.01,"y":0.01,"color":"#faf8ef","tolerance":6})"));
+    const std::string bad_colour = ask(*driver, R"({"op":"sample_pixel","id":"tf_canvas","x":0.5,"y":0.5,"color":"red"})");
+    EXPECT_TRUE(bad_colour.starts_with(R"({"ok":false,"error":"sample_pixel: \"red\" is not #rrggbb","retryable":false)"))
+        << bad_colour;
+
+    // A step this executor does not carry out is refused, never answered ok.
+    const std::string refused = ask(*driver, R"({"op":"pinch","id":"tf_canvas","scale":2})");
+    EXPECT_TRUE(refused.starts_with(R"({"ok":false,"error":"pinch is not supported)")) << refused;
+
+    // The memory watch reports on the same connection until it is stopped.
+    ASSERT_TRUE(driver->send_line(request(kDriverToken, R"({"op":"memory_watch","interval_ms":100})")));
+    std::optional<std::string> line = driver->read_line();
+    ASSERT_TRUE(line.has_value());
+    EXPECT_NE(line->find(R"("memory_sample":{"bytes":)"), std::string::npos) << *line;
+    ASSERT_TRUE(driver->send_line(request(kDriverToken, R"({"op":"memory_watch","interval_ms":0})")));
+    int replies = 0;
+    while (replies < 2 && (line = driver->read_line())) {
+        if (line->find("memory_sample") == std::string::npos) ++replies;
+    }
+    EXPECT_EQ(replies, 2);
+}
+
+TEST_F(DrivenProgramTest, RefusesWrongAndEmptyTokensAndClosesTheConnection) {
+    for (const std::string token : {"wrong-token", ""}) {
+        std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+        ASSERT_TRUE(driver.has_value());
+        ASSERT_TRUE(driver->send_line(request(token, R"({"op":"tap","id":"tile_twentyfortyeight"})")));
+        std::optional<std::string> reply = driver->read_line();
+        ASSERT_TRUE(reply.has_value()) << "token " << token;
+        EXPECT_TRUE(reply->starts_with(R"({"ok":false,"error":)")) << *reply;
+        EXPECT_EQ(driver->read_line(), std::nullopt) << "token " << token;
+    }
+    // The right token still works afterwards.
+    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    ASSERT_TRUE(driver.has_value());
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"home","timeout_secs":60})"));
+}
+
+}  // namespace
+}  // namespace quindle
