@@ -20,6 +20,7 @@
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/structure.hpp"
+#include "qel_piece_settings/state.hpp"
 #include "quindle/app.hpp"
 
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home", false);
@@ -39,6 +40,7 @@ using qel_core::Rgba;
 
 constexpr Rgba kPageBackground{16 / 255.0, 16 / 255.0, 36 / 255.0, 1};
 constexpr Rgba kTileBackground{1, 1, 1, 0.08};
+constexpr Rgba kSettingsIconInk{1, 1, 1, 0.8};
 // Hidden to shown (or back) in 0.2 s.
 constexpr double kFadeSeconds = 0.2;
 // The tile content's width when the grid offers none.
@@ -141,13 +143,50 @@ BoxedPiece grid(const AppStatePtr& state) {
     });
 }
 
+// A gear: eight spokes around a ring with a hub.
+void draw_settings_icon(qel_pieces::canvas::Painter& painter, double width, double height) {
+    namespace canvas = qel_pieces::canvas;
+    const double cx = width / 2;
+    const double cy = height / 2;
+    canvas::StrokeStyle style;
+    style.width = 2.64;
+    style.cap = canvas::LineCap::Round;
+    style.join = canvas::LineJoin::Round;
+    for (int k = 0; k < 8; ++k) {
+        const double angle = k * M_PI / 4;
+        const double dx = std::cos(angle);
+        const double dy = std::sin(angle);
+        canvas::stroke(painter, canvas::Shape::line(cx + 7.5 * dx, cy + 7.5 * dy, cx + 11 * dx, cy + 11 * dy),
+                       kSettingsIconInk, style);
+    }
+    canvas::stroke(painter, canvas::Shape::ellipse(cx - 7.5, cy - 7.5, 15, 15), kSettingsIconInk, style);
+    canvas::stroke(painter, canvas::Shape::ellipse(cx - 2.5, cy - 2.5, 5, 5), kSettingsIconInk, style);
+}
+
+BoxedPiece settings_button() {
+    return Decorated(gamekit::decorate::canvas_of(draw_settings_icon))
+        .tap_action(std::make_shared<const std::function<void()>>([] { (void)qel_piece_settings::open(); }))
+        .accessibility_label(qel_localization_ui::settings_text())
+        .element_id(qel_pieces::ElementId::from_static("home_settings"))
+        .frame(44, 44)
+        .boxed();
+}
+
+// The settings button when the settings use a window of their own (the player filter bar joins
+// it while the filter is on; nothing in this program switches the filter on).
 BoxedPiece header(const AppStatePtr& state, bool uses_own_window) {
     return qel_pieces::make_piece([state, uses_own_window](const NodeId& parent) {
         structure::ConditionalRegion region;
         region.condition = structure::shared_fn([state, uses_own_window] { return state->filter.get() || uses_own_window; });
-        region.then_branch = structure::shared_fn([] {
-            // The settings button and the filter bar come with the settings piece.
-            return qel_pieces::ChildBuilder(gamekit::decorate::empty_node());
+        region.then_branch = structure::shared_fn([uses_own_window] {
+            std::vector<BoxedPiece> row;
+            row.push_back(Decorated(gamekit::decorate::empty_node()).expand(Axis::Width).boxed());
+            if (uses_own_window) row.push_back(settings_button());
+            return qel_pieces::ChildBuilder(
+                Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 6,
+                                                   layout::CrossAlignment::Center, std::move(row)))
+                    .expand(Axis::Width)
+                    .boxed());
         });
         return structure::mount_dynamic(std::move(region), parent);
     });

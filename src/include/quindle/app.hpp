@@ -13,6 +13,7 @@
 
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
+#include "qel_piece_settings/model.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_spec/app.hpp"
@@ -95,5 +96,9 @@ struct AppSettings {
 // Installs the app's settings content (general, sound and records groups) through the settings
 // piece and answers how the home screen reaches it.
 AppSettings install_app_settings();
+// The settings content: About, then the general, sound and records groups.
+qel_piece_settings::Preferences app_preferences();
+// The action row that resets every game's records, before its caption and confirmation.
+qel_piece_settings::SettingsRow reset_records_row(LocalizedText title);
 
 }  // namespace quindle
