@@ -142,6 +142,16 @@ struct MenuState {
 };
 MenuState& menu_state() { return PerThread<MenuState>::get(); }
 
+// A popover parented to a view leaves it when the view is disposed. GTK does not unparent
+// foreign children of most widgets, and a widget finalised with children still attached is a
+// fault (an open menu's deferred unparent after "closed" comes too late for that).
+void leave_anchor_on_destroy(GtkWidget* popover, GtkWidget* anchor) {
+    connect_guarded<void(GtkWidget*)>(anchor, "destroy", [weak = WeakRef(popover)](GtkWidget* destroyed) {
+        ObjectRef live = weak.lock();
+        if (live && gtk_widget_get_parent(live.as<GtkWidget>()) == destroyed) gtk_widget_unparent(live.as<GtkWidget>());
+    });
+}
+
 void insert_actions(GtkWidget* widget, GActionGroup* group) {
     gtk_widget_insert_action_group(widget, kMenuActionPrefix, group);
 }
@@ -304,6 +314,7 @@ GtkWidget* new_menu_popover(GtkWidget* anchor, const std::vector<MenuItem>& item
     insert_actions(anchor, group.as<GActionGroup>());
     GtkWidget* popover = gtk_popover_menu_new_from_model(model.as<GMenuModel>());
     gtk_widget_set_parent(popover, anchor);
+    leave_anchor_on_destroy(popover, anchor);
     gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
     connect_guarded<void(GtkPopover*)>(popover, "closed", [](GtkPopover* closed) {
         // Not during the signal: GTK still uses the popover while it emits "closed".
@@ -332,6 +343,7 @@ void attach_context_menu(GtkWidget* view, const std::vector<MenuItem>& items) {
     insert_actions(view, group.as<GActionGroup>());
     GtkWidget* popover = gtk_popover_menu_new_from_model(model.as<GMenuModel>());
     gtk_widget_set_parent(popover, view);
+    leave_anchor_on_destroy(popover, view);
     gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
     menu_state().context_popovers.insert(view, ObjectRef::retain(popover));
     ensure_context_gestures(view);
