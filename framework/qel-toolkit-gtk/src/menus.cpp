@@ -156,6 +156,18 @@ void insert_actions(GtkWidget* widget, GActionGroup* group) {
     gtk_widget_insert_action_group(widget, kMenuActionPrefix, group);
 }
 
+// A menu popover of `items` on `anchor`, whose actions the anchor carries.
+GtkWidget* parented_menu_popover(GtkWidget* anchor, const std::vector<MenuItem>& items) {
+    ObjectRef group = ObjectRef::adopt(g_simple_action_group_new());
+    ObjectRef model = build_menu_model(items, G_ACTION_MAP(group.get()));
+    insert_actions(anchor, group.as<GActionGroup>());
+    GtkWidget* popover = gtk_popover_menu_new_from_model(model.as<GMenuModel>());
+    gtk_widget_set_parent(popover, anchor);
+    leave_anchor_on_destroy(popover, anchor);
+    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    return popover;
+}
+
 // The window's column (header bar, then content) that stands in for a toolbar view.
 GtkWidget* toolbar_column_of(GtkWidget* view) {
     for (GtkWidget* widget = view != nullptr ? gtk_widget_get_parent(view) : nullptr; widget != nullptr;
@@ -309,13 +321,7 @@ void install_menu_bar(GtkToolkit& toolkit, const std::vector<MenuItem>& items) {
 }
 
 GtkWidget* new_menu_popover(GtkWidget* anchor, const std::vector<MenuItem>& items) {
-    ObjectRef group = ObjectRef::adopt(g_simple_action_group_new());
-    ObjectRef model = build_menu_model(items, G_ACTION_MAP(group.get()));
-    insert_actions(anchor, group.as<GActionGroup>());
-    GtkWidget* popover = gtk_popover_menu_new_from_model(model.as<GMenuModel>());
-    gtk_widget_set_parent(popover, anchor);
-    leave_anchor_on_destroy(popover, anchor);
-    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    GtkWidget* popover = parented_menu_popover(anchor, items);
     connect_guarded<void(GtkPopover*)>(popover, "closed", [](GtkPopover* closed) {
         // Not during the signal: GTK still uses the popover while it emits "closed".
         ObjectRef held = ObjectRef::retain(closed);
@@ -338,13 +344,7 @@ void attach_context_menu(GtkWidget* view, const std::vector<MenuItem>& items) {
         if (gtk_widget_get_parent(old->as<GtkWidget>()) != nullptr) gtk_widget_unparent(old->as<GtkWidget>());
     }
     if (items.empty()) return;
-    ObjectRef group = ObjectRef::adopt(g_simple_action_group_new());
-    ObjectRef model = build_menu_model(items, G_ACTION_MAP(group.get()));
-    insert_actions(view, group.as<GActionGroup>());
-    GtkWidget* popover = gtk_popover_menu_new_from_model(model.as<GMenuModel>());
-    gtk_widget_set_parent(popover, view);
-    leave_anchor_on_destroy(popover, view);
-    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    GtkWidget* popover = parented_menu_popover(view, items);
     menu_state().context_popovers.insert(view, ObjectRef::retain(popover));
     ensure_context_gestures(view);
 }
