@@ -75,7 +75,7 @@ ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue&
         case kContainer:
             return own_widget(detail::build_container(props.get_if<qel_draw::decorators::ContainerProps>()));
         case kScroll:
-            return own_widget(detail::build_scroll(props.get_if<qel_pieces::containers::ScrollProps>()));
+            return own_widget(detail::build_scroll(props.get_if<qel_pieces::containers::ScrollProps>(), id));
         case kLabel:
             return build_recognised<leaves::LabelProps>(
                 kind, props, [&](const leaves::LabelProps& p) { return detail::build_label(p, id); });

@@ -25,7 +25,7 @@ GtkWidget* build_progress(const qel_pieces::leaves::ProgressProps& props);
 GtkWidget* build_canvas(std::uint64_t node);
 // Props of another type give the plain container, or a vertical scroll view reporting nothing.
 GtkWidget* build_container(const qel_draw::decorators::ContainerProps* props);
-GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props);
+GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props, std::uint64_t node);
 // The canvas's input-method context, focused with the canvas.
 void attach_im_context(GtkWidget* canvas);
 

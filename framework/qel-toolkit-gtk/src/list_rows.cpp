@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
 #include "list_private.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -161,25 +162,6 @@ gboolean place_header_child(const std::weak_ptr<PinnedHeader>& weak, GtkWidget* 
     return TRUE;
 }
 
-void forward_scroll(GtkWidget* target, const std::weak_ptr<ListViewState>& weak) {
-    GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
-    connect_guarded<gboolean(GtkEventControllerScroll*, double, double)>(
-        scroll, "scroll",
-        [weak](GtkEventControllerScroll* controller, double, double dy) -> gboolean {
-            SharedListState state = weak.lock();
-            if (!state) return FALSE;
-            GtkAdjustment* adjustment =
-                gtk_scrolled_window_get_vadjustment(state->scrolled.as<GtkScrolledWindow>());
-            double step = dy;
-            if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL)
-                step *= std::pow(gtk_adjustment_get_page_size(adjustment), 2.0 / 3.0);
-            gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + step);
-            return TRUE;
-        },
-        FALSE);
-    gtk_widget_add_controller(target, scroll);
-}
-
 }  // namespace
 
 GtkWidget* build_pinned_overlay(const SharedListState& state) {
@@ -192,9 +174,11 @@ GtkWidget* build_pinned_overlay(const SharedListState& state) {
     gtk_widget_add_css_class(box, "qel-list-pinned");
     GtkWidget* cell = new_qel_cell();
     gtk_widget_set_overflow(cell, GTK_OVERFLOW_HIDDEN);
+    GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(state->scrolled.as<GtkScrolledWindow>());
     for (GtkWidget* widget : {box, cell}) {
         gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-        forward_scroll(widget, state);
+        // Wheel scrolling over the pinned header scrolls the list beneath it.
+        scroll::attach_wheel_scroll(widget, adjustment, nullptr);
     }
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), box);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), cell);
@@ -208,7 +192,6 @@ GtkWidget* build_pinned_overlay(const SharedListState& state) {
             return place_header_child(weak, child, allocation);
         },
         FALSE);
-    GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(state->scrolled.as<GtkScrolledWindow>());
     for (const char* signal : {"value-changed", "changed"}) {
         connect_guarded<void(GtkAdjustment*)>(adjustment, signal, [weak](GtkAdjustment*) {
             if (auto live = weak.lock())

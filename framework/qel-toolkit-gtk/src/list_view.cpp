@@ -10,6 +10,7 @@
 #include "qel/log.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
 #include "list_private.hpp"
 
 namespace qel_toolkit_gtk {
@@ -498,6 +499,14 @@ GtkWidget* build_list(const ListProps& props, std::uint64_t node) {
     // A reference of the list's own that leaves the floating one to whoever takes the widget.
     state->scrolled = ObjectRef::adopt(g_object_ref(scrolled));
     GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
+    // The phase tracker makes the list one of the scroll views the settled answer waits for.
+    scroll::attach_scroll_controller(GTK_SCROLLED_WINDOW(scrolled), node);
+    scroll::watch_user_scroll(GTK_SCROLLED_WINDOW(scrolled), std::make_shared<const std::function<void()>>([weak] {
+                                  SharedListState live = weak.lock();
+                                  if (!live) return;
+                                  SharedListSource source = live->current_source();
+                                  if (source && source->user_scrolled) source->user_scrolled();
+                              }));
     if (!props.pinned_headers) {
         connect_guarded<void(GtkAdjustment*)>(adjustment, "value-changed",
                                               [weak](GtkAdjustment* changed) { on_top_row(weak, changed); });

@@ -142,8 +142,30 @@ struct MenuState {
 };
 MenuState& menu_state() { return PerThread<MenuState>::get(); }
 
+// A popover parented to a view leaves it when the view is disposed. GTK does not unparent
+// foreign children of most widgets, and a widget finalised with children still attached is a
+// fault (an open menu's deferred unparent after "closed" comes too late for that).
+void leave_anchor_on_destroy(GtkWidget* popover, GtkWidget* anchor) {
+    connect_guarded<void(GtkWidget*)>(anchor, "destroy", [weak = WeakRef(popover)](GtkWidget* destroyed) {
+        ObjectRef live = weak.lock();
+        if (live && gtk_widget_get_parent(live.as<GtkWidget>()) == destroyed) gtk_widget_unparent(live.as<GtkWidget>());
+    });
+}
+
 void insert_actions(GtkWidget* widget, GActionGroup* group) {
     gtk_widget_insert_action_group(widget, kMenuActionPrefix, group);
+}
+
+// A menu popover of `items` on `anchor`, whose actions the anchor carries.
+GtkWidget* parented_menu_popover(GtkWidget* anchor, const std::vector<MenuItem>& items) {
+    ObjectRef group = ObjectRef::adopt(g_simple_action_group_new());
+    ObjectRef model = build_menu_model(items, G_ACTION_MAP(group.get()));
+    insert_actions(anchor, group.as<GActionGroup>());
+    GtkWidget* popover = gtk_popover_menu_new_from_model(model.as<GMenuModel>());
+    gtk_widget_set_parent(popover, anchor);
+    leave_anchor_on_destroy(popover, anchor);
+    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    return popover;
 }
 
 // The window's column (header bar, then content) that stands in for a toolbar view.
@@ -299,12 +321,7 @@ void install_menu_bar(GtkToolkit& toolkit, const std::vector<MenuItem>& items) {
 }
 
 GtkWidget* new_menu_popover(GtkWidget* anchor, const std::vector<MenuItem>& items) {
-    ObjectRef group = ObjectRef::adopt(g_simple_action_group_new());
-    ObjectRef model = build_menu_model(items, G_ACTION_MAP(group.get()));
-    insert_actions(anchor, group.as<GActionGroup>());
-    GtkWidget* popover = gtk_popover_menu_new_from_model(model.as<GMenuModel>());
-    gtk_widget_set_parent(popover, anchor);
-    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    GtkWidget* popover = parented_menu_popover(anchor, items);
     connect_guarded<void(GtkPopover*)>(popover, "closed", [](GtkPopover* closed) {
         // Not during the signal: GTK still uses the popover while it emits "closed".
         ObjectRef held = ObjectRef::retain(closed);
@@ -327,12 +344,7 @@ void attach_context_menu(GtkWidget* view, const std::vector<MenuItem>& items) {
         if (gtk_widget_get_parent(old->as<GtkWidget>()) != nullptr) gtk_widget_unparent(old->as<GtkWidget>());
     }
     if (items.empty()) return;
-    ObjectRef group = ObjectRef::adopt(g_simple_action_group_new());
-    ObjectRef model = build_menu_model(items, G_ACTION_MAP(group.get()));
-    insert_actions(view, group.as<GActionGroup>());
-    GtkWidget* popover = gtk_popover_menu_new_from_model(model.as<GMenuModel>());
-    gtk_widget_set_parent(popover, view);
-    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    GtkWidget* popover = parented_menu_popover(view, items);
     menu_state().context_popovers.insert(view, ObjectRef::retain(popover));
     ensure_context_gestures(view);
 }

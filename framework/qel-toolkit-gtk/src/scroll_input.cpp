@@ -175,6 +175,7 @@ double reveal_offset(std::uint8_t alignment, double value, double page, double m
             }
             break;
     }
+    if (std::isnan(wanted)) return value;
     return std::clamp(wanted, 0.0, std::fmax(max_value, 0.0));
 }
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/controls.hpp"
@@ -17,7 +17,7 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/widget_map.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -27,67 +27,39 @@ constexpr int kRequestFrameLimit = 240;
 constexpr int kContentWaitLimit = 10;
 constexpr double kEaseMicroseconds = 250000.0;
 
-struct ScrollRegistry {
+// The token counter of this thread; which request owns a window is the scroll watch's.
+struct RequestTokens {
     std::uint64_t counter = 0;
-    qel_spec::WidgetMap<std::uint64_t> owners;
-    qel_spec::WidgetMap<std::monostate> watched;
 };
 
-ScrollRegistry& scrolls() { return PerThread<ScrollRegistry>::get(); }
-
-bool holds_token(GtkWidget* scrolled, std::uint64_t token) {
-    return PerThread<ScrollRegistry>::alive() && scrolls().owners.get(scrolled) == token;
-}
+bool holds_token(GtkWidget* scrolled, std::uint64_t token) { return scroll::scroll_request_of(scrolled) == token; }
 
 void release_token(GtkWidget* scrolled, std::uint64_t token) {
-    if (holds_token(scrolled, token)) scrolls().owners.remove(scrolled);
+    if (holds_token(scrolled, token)) scroll::end_scroll_request(scrolled);
 }
 
-// User input ends any programmatic scroll of the window where it is.
-void watch_user_input(GtkWidget* scrolled) {
-    if (scrolls().watched.contains(scrolled)) return;
-    scrolls().watched.insert(scrolled, std::monostate{});
-    GtkEventController* legacy = gtk_event_controller_legacy_new();
-    gtk_event_controller_set_propagation_phase(legacy, GTK_PHASE_CAPTURE);
-    connect_guarded<gboolean(GtkEventControllerLegacy*, GdkEvent*)>(
-        legacy, "event",
-        [target = WeakRef(scrolled)](GtkEventControllerLegacy*, GdkEvent* event) -> gboolean {
-            const GdkEventType type = gdk_event_get_event_type(event);
-            if (type == GDK_BUTTON_PRESS || type == GDK_SCROLL || type == GDK_TOUCH_BEGIN) {
-                if (ObjectRef live = target.lock(); live && PerThread<ScrollRegistry>::alive())
-                    scrolls().owners.remove(live.get());
-            }
-            return FALSE;
-        },
-        FALSE);
-    gtk_widget_add_controller(scrolled, legacy);
-}
-
+// The window is the new request's until it arrives, a newer request takes it or user input on it
+// ends it.
 std::uint64_t take_window(GtkWidget* scrolled) {
-    ScrollRegistry& registry = scrolls();
-    const std::uint64_t token = ++registry.counter;
-    registry.owners.insert(scrolled, token);
-    watch_user_input(scrolled);
+    const std::uint64_t token = ++PerThread<RequestTokens>::get().counter;
+    scroll::begin_scroll_request(scrolled, token);
+    scroll::mark_interactions(scrolled);
     return token;
 }
 
 bool reached(GtkAdjustment* adjustment, std::optional<double> target) {
-    if (!target) return true;
-    const double upper = gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
-    double lower = gtk_adjustment_get_lower(adjustment);
-    if (std::isnan(lower)) lower = upper;
-    const double high = std::max(upper, lower);
-    return std::abs(gtk_adjustment_get_value(adjustment) - std::clamp(*target, lower, high)) < 0.5;
+    return scroll::reveal_reached(gtk_adjustment_get_value(adjustment), gtk_adjustment_get_lower(adjustment),
+                                  gtk_adjustment_get_upper(adjustment), gtk_adjustment_get_page_size(adjustment),
+                                  target);
 }
 
 double ease_out(double t) { return 1 - std::pow(1 - t, 3); }
 
 // The least movement that shows [start, start + size), the start winning.
+// Not limited at the end: content still being laid out may grow to reach it.
 double nearest_reveal(GtkAdjustment* adjustment, double start, double size) {
-    const double value = gtk_adjustment_get_value(adjustment);
-    const double page = gtk_adjustment_get_page_size(adjustment);
-    const double towards_end = value + page < start + size ? start + size - page : value;
-    return std::min(start, towards_end);
+    return scroll::reveal_offset(0, gtk_adjustment_get_value(adjustment), gtk_adjustment_get_page_size(adjustment),
+                                 std::numeric_limits<double>::infinity(), start, size, 0);
 }
 
 // The motion shared by reveals and list scrolls: time, easing and arrival.
@@ -118,8 +90,8 @@ struct Motion {
             start_v = gtk_adjustment_get_value(v);
         }
         const double eased = ease_out(t);
-        if (target_h) gtk_adjustment_set_value(h, start_h + (*target_h - start_h) * eased);
-        if (target_v) gtk_adjustment_set_value(v, start_v + (*target_v - start_v) * eased);
+        if (target_h) scroll::set_value_by_program(h, start_h + (*target_h - start_h) * eased);
+        if (target_v) scroll::set_value_by_program(v, start_v + (*target_v - start_v) * eased);
         return false;
     }
 };
@@ -237,15 +209,15 @@ gboolean list_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
             } else {
                 const std::uint64_t row = std::min<std::uint64_t>(request.target.row, count - 1);
                 if (auto extent = bound_row_extent(list.as<GtkWidget>(), widget, row, value)) {
-                    request.target_v = reveal_value(request.target.alignment, value, page, upper, extent->first,
-                                                    extent->second, 0);
+                    request.target_v = scroll::reveal_offset(request.target.alignment, value, page, upper - page,
+                                                             extent->first, extent->second, 0);
                     request.exact = true;
                 } else {
                     // An estimate from the average row brings the row into view; once GTK binds it
                     // the target becomes exact.
                     const double average = upper / count;
-                    request.target_v =
-                        reveal_value(request.target.alignment, value, page, upper, row * average, average, 0);
+                    request.target_v = scroll::reveal_offset(request.target.alignment, value, page, upper - page,
+                                                             row * average, average, 0);
                 }
             }
         }
@@ -266,40 +238,14 @@ void start_tick(GtkWidget* scrolled, std::unique_ptr<Request> request,
 
 }  // namespace
 
-double reveal_value(std::uint8_t alignment, double value, double page, double upper, double start, double size,
-                    double inset) {
-    const double largest = std::max(upper - page, 0.0);
-    double result = value;
-    switch (alignment) {
-        case 1:
-            result = start - inset;
-            break;
-        case 2:
-            result = start + size / 2 - page / 2;
-            break;
-        case 3:
-            result = start + size - page;
-            break;
-        default:
-            if (value > start - inset) {
-                result = start - inset;
-            } else if (start + size > value + page) {
-                result = std::fmin(start + size - page, start - inset);
-            }
-            break;
-    }
-    if (std::isnan(result)) return value;
-    return std::clamp(result, 0.0, largest);
-}
-
 void scroll_adjustment_to(GtkWidget* view, double x, double y, double width, double height, bool animated) {
     if (view == nullptr || !GTK_IS_SCROLLED_WINDOW(view)) return;
     auto* scrolled = GTK_SCROLLED_WINDOW(view);
     if (!animated) {
         GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(scrolled);
         GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(scrolled);
-        gtk_adjustment_set_value(v, nearest_reveal(v, y, height));
-        gtk_adjustment_set_value(h, nearest_reveal(h, x, width));
+        scroll::set_value_by_program(v, nearest_reveal(v, y, height));
+        scroll::set_value_by_program(h, nearest_reveal(h, x, width));
     }
     auto request = std::make_unique<RevealRequest>();
     request->scrolled = WeakRef(view);
@@ -335,10 +281,6 @@ void watch_edge_overshot(GtkWidget* view, std::uint64_t node) {
                                                                                             std::string()));
                                                                    });
                                                                });
-}
-
-bool scroll_request_live(GtkWidget* scrolled) {
-    return scrolled != nullptr && PerThread<ScrollRegistry>::alive() && scrolls().owners.contains(scrolled);
 }
 
 }  // namespace qel_toolkit_gtk

@@ -83,11 +83,18 @@ GtkEventController* capture_legacy(GtkWidget* widget) {
 
 void begin_scroll_request(GtkWidget* view, std::uint64_t token) { (void)scroll_state().requests.insert(view, token); }
 
-std::optional<std::uint64_t> scroll_request_of(GtkWidget* view) { return scroll_state().requests.get(view); }
+// The readers below also run from frame ticks and controllers while a thread winds down; a thread
+// without the state has no request.
+std::optional<std::uint64_t> scroll_request_of(GtkWidget* view) {
+    if (!PerThread<ScrollState>::alive()) return std::nullopt;
+    return scroll_state().requests.get(view);
+}
 
-void end_scroll_request(GtkWidget* view) { (void)scroll_state().requests.remove(view); }
+void end_scroll_request(GtkWidget* view) {
+    if (PerThread<ScrollState>::alive()) (void)scroll_state().requests.remove(view);
+}
 
-bool any_scroll_request() { return scroll_state().requests.size() != 0; }
+bool any_scroll_request() { return PerThread<ScrollState>::alive() && scroll_state().requests.size() != 0; }
 
 void set_value_by_program(GtkAdjustment* adjustment, double value) {
     ScrollState& state = scroll_state();

@@ -15,6 +15,7 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/menus.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
 
 namespace qel_toolkit_gtk {
@@ -359,6 +360,7 @@ GtkWidget* build_tree(const TreeProps& props, std::uint64_t node) {
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), list_view);
     // A reference of the list's own that leaves the floating one to whoever takes the widget.
     state->scrolled = ObjectRef::adopt(g_object_ref(scrolled));
+    scroll::attach_scroll_controller(GTK_SCROLLED_WINDOW(scrolled), node);
     PerThread<TreeRegistries>::get().trees.insert(scrolled, state);
     add_tree_menu_gestures(list_view, WeakRef(scrolled));
     return scrolled;

@@ -73,6 +73,8 @@ struct ListSource {
     // Told the row at the top of the viewport, only when there is no visible-range observer.
     std::function<void(std::uint64_t row)> top_row;
     std::function<void(VisibleRange range)> visible_range;
+    // Told when the user, not the program, scrolls the list.
+    std::function<void()> user_scrolled;
     // Rows that are never selectable, activatable or focusable.
     std::function<bool(std::uint64_t row)> inert;
     // Rows that begin a section (also inert); the top row's section start is shown pinned.

@@ -17,7 +17,8 @@ namespace qel_toolkit_gtk::scroll {
 void attach_scroll_controller(GtkScrolledWindow* view, std::uint64_t node);
 
 // The new value that brings a target (start, size) into the page: alignment 0 nearest, 1 start,
-// 2 centre, 3 end, keeping `inset` before the target; clamped to 0 .. max(max_value, 0).
+// 2 centre, 3 end, keeping `inset` before the target, or unchanged when already visible; clamped
+// to 0 .. max(max_value, 0). A target that gives no number (NaN) leaves the value where it is.
 double reveal_offset(std::uint8_t alignment, double value, double page, double max_value, double start, double size,
                      double inset);
 // Whether the adjustment stands within half a pixel of the (clamped) target; true without one.

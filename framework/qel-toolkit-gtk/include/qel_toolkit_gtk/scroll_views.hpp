@@ -2,8 +2,8 @@
 // Programmatic scrolling of scrolled windows (scroll views, and the windows around lists and trees):
 // revealing a rectangle, scrolling a list to a row or to its end, and pull to refresh.
 //
-// Each request takes a new token and owns its scrolled window while the window's entry carries that
-// token: a later request on the same window, or the user pressing, scrolling or touching it, takes
+// Each request takes a new token and owns its scrolled window while the window's entry in the
+// scroll watch (`scroll::scroll_request_of`, scroll_input.hpp) carries that token: a later request on the same window, or the user pressing, scrolling or touching it, takes
 // the window over and the earlier request stops at its next frame. A request runs on the window's
 // frame clock for at most 240 frames; an animated one eases out (cubic) over 250 ms.
 
@@ -33,14 +33,5 @@ bool scroll_view_to(GtkWidget* view, ListScrollTarget target);
 // From now on an overshoot at the top edge of the scrolled window tells `node`
 // "pullrefresh:begin" (on idle); other edges say nothing.
 void watch_edge_overshot(GtkWidget* view, std::uint64_t node);
-
-// Whether a request currently owns the scrolled window.
-bool scroll_request_live(GtkWidget* scrolled);
-
-// The value an adjustment goes to to reveal `size` pixels at `start`, keeping `inset` pixels free
-// before it: alignment 1 start, 2 centre, 3 end, 0 (any other) the nearest edge, or unchanged when
-// already visible. Clamped to 0 .. max(upper - page, 0).
-double reveal_value(std::uint8_t alignment, double value, double page, double upper, double start, double size,
-                    double inset);
 
 }  // namespace qel_toolkit_gtk

@@ -18,11 +18,13 @@
 #include "qel/testing/capture_logger.hpp"
 #include "qel_pieces/image.hpp"
 #include "qel_pieces/inputs.hpp"
+#include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
@@ -610,6 +612,56 @@ TEST_F(BuilderOnDisplay, ListAndTreeViewsAreHeldByTheElementUntilItLetsGo) {
         view.reset();
         drain_main_loop();
         EXPECT_FALSE(weak.alive()) << kind;
+    }
+}
+
+// The scroll views the settled answer waits for, and the reports an element receives, by what
+// built the view and what its props ask.
+TEST_F(BuilderOnDisplay, ScrollViewsCarryTheWatchesTheirElementAskedFor) {
+    using qel_pieces::containers::ScrollProps;
+    struct Case {
+        const char* name;
+        const char* kind;
+        AnyValue props;
+        bool tracked;
+        bool reports_offset;
+    };
+    const Case cases[] = {
+        {"plain scroll", "qel.scroll", ScrollProps{}, false, false},
+        {"scroll reporting offsets", "qel.scroll", ScrollProps{0, 0, 1, 0}, false, true},
+        {"scroll reporting phases", "qel.scroll", ScrollProps{0, 0, 0, 1}, true, false},
+        {"list", "qel.list", ListProps{}, true, false},
+        {"tree", "qel.tree", TreeProps{}, true, false},
+    };
+    for (const Case& c : cases) {
+        ObjectRef view = build(c.kind, c.props);
+        ASSERT_TRUE(view) << c.name;
+        GtkWidget* scrolled = GTK_IS_SCROLLED_WINDOW(view.get()) ? view.as<GtkWidget>() : list_scrolled_window(view.as<GtkWidget>());
+        ASSERT_NE(scrolled, nullptr) << c.name;
+        const std::vector<GtkWidget*> tracked = scroll::tracked_scroll_views();
+        EXPECT_EQ(std::ranges::find(tracked, scrolled) != tracked.end(), c.tracked) << c.name;
+
+        GtkWidget* window = gtk_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
+        gtk_window_set_child(GTK_WINDOW(window), view.as<GtkWidget>());
+        gtk_window_present(GTK_WINDOW(window));
+        ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(scrolled); })) << c.name;
+        reported_.clear();
+        GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
+        gtk_adjustment_configure(vertical, 40, 0, 1000, 1, 10, 100);
+        const auto offset_reported = [&] {
+            return std::ranges::any_of(reported_, [](const Reported& r) {
+                return r.target == kTarget && r.event.kind == EventKind::ScrollOffset;
+            });
+        };
+        if (c.reports_offset) {
+            EXPECT_TRUE(iterate_until(offset_reported)) << c.name;
+        } else {
+            (void)iterate_until([] { return false; });
+            EXPECT_FALSE(offset_reported()) << c.name;
+        }
+        gtk_window_destroy(GTK_WINDOW(window));
+        drain_main_loop();
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
+#include "qel_toolkit_gtk/scroll_views.hpp"
 #include "main_loop.hpp"
 
 namespace qel_toolkit_gtk {
@@ -149,6 +151,45 @@ TEST_F(ListOnDisplay, ANewSourceReleasesWhatTheOldOneMounted) {
     // A view that is not a list drops the source.
     ObjectRef label = ObjectRef::retain(gtk_label_new("x"));
     EXPECT_FALSE(set_list_model(label.as<GtkWidget>(), third_.source()));
+}
+
+TEST_F(ListOnDisplay, OnlyTheUsersScrollsReachTheSource) {
+    show({});
+    RowBook& book = first_;
+    book.keys.resize(500);
+    std::iota(book.keys.begin(), book.keys.end(), 0);
+    // The list keeps the source past this test's frame: the count lives with the source.
+    auto user_scrolls = std::make_shared<int>(0);
+    auto source = std::const_pointer_cast<ListSource>(book.source());
+    source->user_scrolled = [user_scrolls] { ++*user_scrolls; };
+    ASSERT_TRUE(set_list_model(view(), source));
+    ASSERT_TRUE(settle(book));
+    GtkWidget* scrolled = list_scrolled_window(view());
+
+    // The program's scroll to a far row moves the list without telling the source.
+    ASSERT_TRUE(scroll_view_to(view(), ListScrollTarget{ListScrollTarget::Mode::Row, 400, 1, false}));
+    ASSERT_TRUE(iterate_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
+    EXPECT_GT(gtk_adjustment_get_value(vertical), 0);
+    EXPECT_EQ(*user_scrolls, 0);
+
+    // A wheel step that can move the list is the user's (the vertical-only capture controller is
+    // the user-scroll watch's).
+    GtkEventController* wheel = nullptr;
+    ObjectRef controllers = ObjectRef::adopt(gtk_widget_observe_controllers(scrolled));
+    for (guint i = 0; i < g_list_model_get_n_items(controllers.as<GListModel>()); ++i) {
+        ObjectRef item = ObjectRef::adopt(g_list_model_get_item(controllers.as<GListModel>(), i));
+        if (GTK_IS_EVENT_CONTROLLER_SCROLL(item.get()) &&
+            gtk_event_controller_get_propagation_phase(item.as<GtkEventController>()) == GTK_PHASE_CAPTURE &&
+            gtk_event_controller_scroll_get_flags(item.as<GtkEventControllerScroll>()) ==
+                GTK_EVENT_CONTROLLER_SCROLL_VERTICAL) {
+            wheel = item.as<GtkEventController>();
+        }
+    }
+    ASSERT_NE(wheel, nullptr);
+    gboolean handled = TRUE;
+    g_signal_emit_by_name(wheel, "scroll", 0.0, -1.0, &handled);
+    EXPECT_EQ(*user_scrolls, 1);
 }
 
 }  // namespace

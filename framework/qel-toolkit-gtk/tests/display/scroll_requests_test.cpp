@@ -15,6 +15,7 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
 #include "main_loop.hpp"
@@ -86,7 +87,7 @@ TEST_F(ScrollRequestsOnDisplay, RevealsMoveTheLeastAndTheTopWins) {
     EXPECT_DOUBLE_EQ(value(scrolled), 550 - viewport) << "already visible: no movement";
     scroll_adjustment_to(scrolled, 0, 100, 10, viewport + 300, false);
     EXPECT_DOUBLE_EQ(value(scrolled), 100) << "taller than the view: its top";
-    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll_request_live(scrolled); }));
+    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
     scroll_adjustment_to(gtk_label_new("not scrollable"), 0, 100, 10, 10, false);
 }
 
@@ -97,7 +98,7 @@ TEST_F(ScrollRequestsOnDisplay, ANewerRevealTakesTheWindowOverAndAnimatedOnesEas
     std::vector<double> seen;
     EXPECT_TRUE(run_scroll_frames_until([&] {
         seen.push_back(value(scrolled));
-        return !scroll_request_live(scrolled);
+        return !scroll::scroll_request_of(scrolled).has_value();
     }));
     const double target = 310 - page(scrolled);
     EXPECT_NEAR(value(scrolled), target, 0.5);
@@ -109,7 +110,7 @@ TEST_F(ScrollRequestsOnDisplay, ARevealWaitsForContentStillBeingLaidOut) {
     // The content is asked to grow; the adjustments follow only after the next layout.
     gtk_widget_set_size_request(content_, 300, 3000);
     scroll_adjustment_to(scrolled, 0, 2500, 10, 50, false);
-    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll_request_live(scrolled); }));
+    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
     EXPECT_NEAR(value(scrolled), 2550 - page(scrolled), 0.5);
 }
 
@@ -121,29 +122,6 @@ TEST_F(ScrollRequestsOnDisplay, OnlyAPullAtTheTopAsksForARefresh) {
     EXPECT_TRUE(iterate_until([&] { return !names_.empty(); }));
     for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
     EXPECT_EQ(names_, (std::vector<std::pair<std::uint64_t, std::string>>{{12, "pullrefresh:begin"}}));
-}
-
-TEST(RevealValue, AlignmentsAndClamping) {
-    struct Case {
-        std::uint8_t alignment;
-        double value, start, size, inset, expected;
-    };
-    // Page 100, content 1000 (largest value 900).
-    const Case cases[] = {
-        {0, 0, 50, 20, 0, 0},       // visible already
-        {0, 0, 150, 20, 0, 70},     // below: its bottom edge at the bottom
-        {0, 300, 150, 20, 10, 140}, // above: its start, less the inset
-        {0, 0, 150, 300, 0, 150},   // taller than the page: its start
-        {1, 0, 400, 20, 30, 370},
-        {2, 0, 400, 20, 0, 360},
-        {3, 0, 400, 20, 0, 320},
-        {1, 0, 990, 5, 0, 900},     // clamped to the largest value
-        {3, 500, 10, 5, 0, 0},      // clamped to 0
-    };
-    for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(reveal_value(c.alignment, c.value, 100, 1000, c.start, c.size, c.inset), c.expected)
-            << int(c.alignment) << " " << c.start;
-    }
 }
 
 class ListScrollOnDisplay : public ScrollRequestsOnDisplay {
@@ -179,13 +157,13 @@ TEST_F(ListScrollOnDisplay, ScrollsToARowNotYetBoundAndToTheEnd) {
     to_row.variant = ListUpdate::Variant::ScrollToRow;
     to_row.row = 5000;
     update_arranged_view(toolkit, list, "qel.list", qel_core::AnyValue(to_row));
-    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll_request_live(scrolled); }));
+    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
     EXPECT_TRUE(row_visible(list, 5000));
 
     ListUpdate to_end;
     to_end.variant = ListUpdate::Variant::ScrollToEnd;
     update_arranged_view(toolkit, list, "qel.list", qel_core::AnyValue(to_end));
-    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll_request_live(scrolled); }));
+    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
     EXPECT_TRUE(iterate_until([&] { return row_visible(list, 9999); }));
     EXPECT_FALSE(scroll_view_to(gtk_label_new("no list"), ListScrollTarget{}));
 }

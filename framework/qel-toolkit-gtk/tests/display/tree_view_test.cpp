@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
@@ -59,7 +60,7 @@ protected:
         iterate_until([&] { return gtk_widget_get_height(tree_.as<GtkWidget>()) > 0; });
     }
     void TearDown() override {
-        gtk_window_destroy(GTK_WINDOW(window_));
+        if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
         tree_ = ObjectRef();
         for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
         set_event_sink(nullptr);
@@ -169,6 +170,40 @@ TEST_F(TreeOnDisplay, ASecondaryPressOpensTheMenuOfTheRowUnderIt) {
          child = gtk_widget_get_next_sibling(child))
         if (GTK_IS_POPOVER(child)) gtk_popover_popdown(GTK_POPOVER(child));
     EXPECT_TRUE(iterate_until([&] { return popovers() == 0; })) << "a closed menu leaves the list view";
+}
+
+TEST_F(TreeOnDisplay, AnOpenMenuLeavesTheTreeWhenTheTreeIsDestroyed) {
+    auto source = std::make_shared<TreeSource>(*first_.source());
+    source->context_menu = [](std::uint64_t) {
+        qel_core::menu::MenuAction rename;
+        rename.label = "Rename";
+        return std::vector<qel_core::menu::MenuItem>{rename};
+    };
+    ASSERT_TRUE(set_tree_model(view(), source));
+    ASSERT_TRUE(shows({1, 2}));
+    ASSERT_TRUE(iterate_until([&] { return first_.mounted.size() == 2; }));
+    GtkWidget* list_view = tree_list_view(view());
+    GtkWidget* cell = first_.mounted.begin()->first;
+    graphene_rect_t bounds;
+    ASSERT_TRUE(iterate_until([&] {
+        return gtk_widget_compute_bounds(cell, list_view, &bounds) && bounds.size.height > 0;
+    }));
+    ASSERT_TRUE(tree_open_context_menu(view(), bounds.origin.x + 2, bounds.origin.y + bounds.size.height / 2));
+    ObjectRef popover;
+    for (GtkWidget* child = gtk_widget_get_first_child(list_view); child != nullptr;
+         child = gtk_widget_get_next_sibling(child))
+        if (GTK_IS_POPOVER(child)) popover = ObjectRef::retain(child);
+    ASSERT_TRUE(popover);
+    WeakRef weak_list(list_view);
+
+    // The tree goes while its menu is open: the menu must have left it before the list view is
+    // finalised (else GTK finalises a widget that still has children).
+    gtk_window_destroy(GTK_WINDOW(window_));
+    window_ = nullptr;
+    qel_spec::notify_thread_listeners(view());
+    tree_ = ObjectRef();
+    ASSERT_TRUE(iterate_until([&] { return !weak_list.alive(); }));
+    EXPECT_EQ(gtk_widget_get_parent(popover.as<GtkWidget>()), nullptr);
 }
 
 }  // namespace
