@@ -29,6 +29,7 @@
 #include "qel_spec/app.hpp"
 #include "qel_spec/transfer.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
@@ -503,7 +504,7 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
     GtkWidget* scrolled = widget(scroll);
     auto settles_at = [&](double value) {
         // The request runs on the frame clock: wait on its frames until it lets the view go.
-        for (int frame = 0; frame < 2000 && qel_toolkit_gtk::scroll_request_live(scrolled); ++frame)
+        for (int frame = 0; frame < 2000 && qel_toolkit_gtk::scroll::scroll_request_of(scrolled).has_value(); ++frame)
             g_main_context_iteration(nullptr, TRUE);
         // An animated scroll stops within half a pixel of its target.
         return loop_until([&] { return std::abs(gtk_adjustment_get_value(vertical) - value) <= 0.5; });
