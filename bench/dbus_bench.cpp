@@ -27,12 +27,12 @@ std::vector<std::uint8_t> call_with_array(char element, std::uint32_t length) {
     for (std::uint8_t b : {std::uint8_t{'l'}, std::uint8_t{1}, std::uint8_t{0}, std::uint8_t{1}}) out.put_u8(b);
     out.put_u32(4 + length);
     out.put_u32(7);
-    dbus::DbusValue fields = dbus::DbusValue::Array{
-        "(yv)",
-        {header_field(1, dbus::DbusValue::ObjectPath{"/StatusNotifierItem"}),
-         header_field(2, dbus::DbusValue::String{"org.kde.StatusNotifierItem"}),
-         header_field(3, dbus::DbusValue::String{"Take"}),
-         header_field(8, dbus::DbusValue::Signature{std::string("a") + element})}};
+    dbus::DbusValue fields =
+        dbus::DbusValue::Array{"(yv)",
+                               {header_field(1, dbus::DbusValue::ObjectPath{"/StatusNotifierItem"}),
+                                header_field(2, dbus::DbusValue::String{"org.kde.StatusNotifierItem"}),
+                                header_field(3, dbus::DbusValue::String{"Take"}),
+                                header_field(8, dbus::DbusValue::Signature{std::string("a") + element})}};
     if (!dbus::encode_value(out, fields, 0)) return {};
     out.pad_to(8);
     out.put_u32(length);

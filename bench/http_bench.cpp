@@ -146,9 +146,7 @@ void run_curl(benchmark::State& state, const std::string& url, int per_run) {
     state.SetItemsProcessed(state.iterations() * per_run);
 }
 
-void BM_CurlToolRequests(benchmark::State& state) {
-    run_curl(state, server().url("/hello"), 50);
-}
+void BM_CurlToolRequests(benchmark::State& state) { run_curl(state, server().url("/hello"), 50); }
 BENCHMARK(BM_CurlToolRequests)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CurlToolThroughput(benchmark::State& state) {

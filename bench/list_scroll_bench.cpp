@@ -37,8 +37,8 @@ void BM_ScrollTenThousandRows(benchmark::State& state) {
     gtk_window_present(GTK_WINDOW(window));
     qel_toolkit_gtk::set_list_model(list.as<GtkWidget>(), source);
     drain();
-    GtkAdjustment* adjustment =
-        gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(qel_toolkit_gtk::list_scrolled_window(list.as<GtkWidget>())));
+    GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(
+        GTK_SCROLLED_WINDOW(qel_toolkit_gtk::list_scrolled_window(list.as<GtkWidget>())));
     double offset = 0;
     for (auto _ : state) {
         offset += 90;
@@ -46,7 +46,8 @@ void BM_ScrollTenThousandRows(benchmark::State& state) {
         gtk_adjustment_set_value(adjustment, offset);
         drain();
     }
-    state.counters["binds_per_step"] = benchmark::Counter(static_cast<double>(binds), benchmark::Counter::kAvgIterations);
+    state.counters["binds_per_step"] =
+        benchmark::Counter(static_cast<double>(binds), benchmark::Counter::kAvgIterations);
     gtk_window_destroy(GTK_WINDOW(window));
     drain();
 }

@@ -74,8 +74,8 @@ bool grid(Loop&& loop) {
     bool right = false;
     qr::OwnerKey scope = qr::create_child_owner();
     qr::with_owner(scope, [&] {
-        std::array<qr::Signal<long>, 4> sources{qr::Signal<long>{1}, qr::Signal<long>{2},
-                                                 qr::Signal<long>{3}, qr::Signal<long>{4}};
+        std::array<qr::Signal<long>, 4> sources{qr::Signal<long>{1}, qr::Signal<long>{2}, qr::Signal<long>{3},
+                                                qr::Signal<long>{4}};
         std::array<qr::Memo<long>, 4> layer{
             qr::Memo<long>([s = sources[0]] { return s.get(); }),
             qr::Memo<long>([s = sources[1]] { return s.get(); }),

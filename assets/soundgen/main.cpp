@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "soundgen: no recipe for %s\n", argv[i]);
             return 1;
         }
-        if (!write_file(root / path, qel_part_sound::encode_mono16_wav(recipe->make(), soundgen::kSampleRate))) return 1;
+        if (!write_file(root / path, qel_part_sound::encode_mono16_wav(recipe->make(), soundgen::kSampleRate)))
+            return 1;
     }
     return 0;
 }

@@ -17,7 +17,12 @@ constexpr int kD5 = 5, kC5 = 3, kE5 = 7, kG5 = 10, kC6 = 15, kE6 = 19, kG6 = 22;
 std::vector<std::int16_t> slide() {
     Take take(0.13);
     take.add(Noise{.length = 0.1, .attack = 0.012, .decay = 0.035, .low_cut = 400.0, .high_cut = 2600.0, .seed = 31});
-    take.add(Tone{.hold = 0.06, .frequency = 220.0, .glide_to = 180.0, .attack = 0.01, .decay = 0.05, .release = 0.04,
+    take.add(Tone{.hold = 0.06,
+                  .frequency = 220.0,
+                  .glide_to = 180.0,
+                  .attack = 0.01,
+                  .decay = 0.05,
+                  .release = 0.04,
                   .gain = 0.35});
     return take.finish(0.45);
 }
@@ -25,21 +30,33 @@ std::vector<std::int16_t> slide() {
 // A medium merge: two mallet notes a fifth apart, struck together.
 std::vector<std::int16_t> merge_medium() {
     Take take(0.3);
-    take.add(Tone{.hold = 0.12, .frequency = pitch(kC5), .timbre = mallet(), .attack = 0.002, .decay = 0.12,
-                  .release = 0.08});
-    take.add(Tone{.start = 0.01, .hold = 0.12, .frequency = pitch(kG5), .timbre = mallet(), .attack = 0.002,
-                  .decay = 0.1, .release = 0.08, .gain = 0.7});
+    take.add(Tone{
+        .hold = 0.12, .frequency = pitch(kC5), .timbre = mallet(), .attack = 0.002, .decay = 0.12, .release = 0.08});
+    take.add(Tone{.start = 0.01,
+                  .hold = 0.12,
+                  .frequency = pitch(kG5),
+                  .timbre = mallet(),
+                  .attack = 0.002,
+                  .decay = 0.1,
+                  .release = 0.08,
+                  .gain = 0.7});
     return take.finish(0.65);
 }
 
 // A large merge: a bell struck, then its chord blooming on the second beat.
 std::vector<std::int16_t> merge_large() {
     Take take(0.6);
-    take.add(Tone{.hold = 0.2, .frequency = pitch(kC6), .timbre = bell(), .attack = 0.002, .decay = 0.25,
-                  .release = 0.15});
+    take.add(
+        Tone{.hold = 0.2, .frequency = pitch(kC6), .timbre = bell(), .attack = 0.002, .decay = 0.25, .release = 0.15});
     for (int note : {kC5, kE5, kG5}) {
-        take.add(Tone{.start = 0.06, .hold = 0.3, .frequency = pitch(note), .timbre = bell(), .attack = 0.004,
-                      .decay = 0.35, .release = 0.15, .gain = 0.45});
+        take.add(Tone{.start = 0.06,
+                      .hold = 0.3,
+                      .frequency = pitch(note),
+                      .timbre = bell(),
+                      .attack = 0.004,
+                      .decay = 0.35,
+                      .release = 0.15,
+                      .gain = 0.45});
     }
     return take.finish(0.75);
 }
@@ -47,10 +64,16 @@ std::vector<std::int16_t> merge_large() {
 // A step back: two soft notes falling, on the vibration's two pulses.
 std::vector<std::int16_t> undo() {
     Take take(0.36);
-    take.add(Tone{.hold = 0.1, .frequency = pitch(kG5), .timbre = triangle(), .attack = 0.004, .decay = 0.15,
-                  .release = 0.04});
-    take.add(Tone{.start = 0.16, .hold = 0.12, .frequency = pitch(kD5), .glide_to = pitch(kD5) * 0.97,
-                  .timbre = triangle(), .attack = 0.004, .decay = 0.2, .release = 0.06});
+    take.add(Tone{
+        .hold = 0.1, .frequency = pitch(kG5), .timbre = triangle(), .attack = 0.004, .decay = 0.15, .release = 0.04});
+    take.add(Tone{.start = 0.16,
+                  .hold = 0.12,
+                  .frequency = pitch(kD5),
+                  .glide_to = pitch(kD5) * 0.97,
+                  .timbre = triangle(),
+                  .attack = 0.004,
+                  .decay = 0.2,
+                  .release = 0.06});
     return take.finish(0.6);
 }
 
@@ -59,19 +82,33 @@ std::vector<std::int16_t> won() {
     Take take(1.3);
     const int steps[] = {kC5, kE5, kG5, kC6};
     for (int i = 0; i < 4; ++i) {
-        take.add(Tone{.start = 0.1 * i, .hold = 0.09, .frequency = pitch(steps[i]), .timbre = mallet(),
-                      .attack = 0.003, .decay = 0.2, .release = 0.05, .gain = 0.8});
+        take.add(Tone{.start = 0.1 * i,
+                      .hold = 0.09,
+                      .frequency = pitch(steps[i]),
+                      .timbre = mallet(),
+                      .attack = 0.003,
+                      .decay = 0.2,
+                      .release = 0.05,
+                      .gain = 0.8});
     }
     for (int note : {kC6, kE6, kG6}) {
-        take.add(Tone{.start = 0.46, .hold = 0.5, .frequency = pitch(note), .timbre = bell(), .attack = 0.005,
-                      .decay = 0.6, .release = 0.3, .gain = 0.5});
+        take.add(Tone{.start = 0.46,
+                      .hold = 0.5,
+                      .frequency = pitch(note),
+                      .timbre = bell(),
+                      .attack = 0.005,
+                      .decay = 0.6,
+                      .release = 0.3,
+                      .gain = 0.5});
     }
     return take.finish(0.8);
 }
 
 constexpr Recipe kTwentyFortyEight[] = {
-    {"sounds/2048/slide.wav", slide},   {"sounds/2048/merge_m.wav", merge_medium},
-    {"sounds/2048/merge_l.wav", merge_large}, {"sounds/2048/undo.wav", undo},
+    {"sounds/2048/slide.wav", slide},
+    {"sounds/2048/merge_m.wav", merge_medium},
+    {"sounds/2048/merge_l.wav", merge_large},
+    {"sounds/2048/undo.wav", undo},
     {"sounds/2048/won.wav", won},
 };
 

@@ -87,7 +87,6 @@ constexpr Rgba kInstructionsColour{0.4, 0.4, 0.7, 1};
 constexpr Rgba kCloseColour{0.85, 0.3, 0.3, 1};
 constexpr double kButtonWidth = 180;
 
-
 BoxedPiece card_button(LocalizedText title, Rgba fill, ElementId id, Hook action, bool enabled = true) {
     leaves::Button button(qel_pieces::text_from_localized(std::move(title)));
     button.style = leaves::ButtonStyle{leaves::ButtonStyle::Kind::Suggested, {}};

@@ -51,7 +51,6 @@ thread_local std::function<double()> cue_clock;
 
 double cue_now() { return cue_clock ? cue_clock() : qel_core::clock_seconds(); }
 
-
 // Limits with fmin/fmax, so a strength that is not a number plays at the low end instead of
 // handing NaN to the mixer.
 double clamped(double value, double low, double high) { return std::fmin(std::fmax(value, low), high); }
@@ -269,7 +268,8 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         double height = 0;
         {
             auto writing = context.state.borrow_mut();
-            if (point.phase == qel_core::event::TouchPhase::Began && !writing->tracked_pointer) writing->tracked_pointer = point.id;
+            if (point.phase == qel_core::event::TouchPhase::Began && !writing->tracked_pointer)
+                writing->tracked_pointer = point.id;
             if (!every_point && writing->tracked_pointer != std::optional<std::uint64_t>(point.id)) continue;
             width = writing->width;
             height = writing->height;

@@ -51,7 +51,6 @@ BoxedPiece filled_button(LocalizedText title, std::optional<Rgba> fill, Hook act
     });
 }
 
-
 Hook close_action() {
     return hook_of([] { close_game(); });
 }
@@ -62,8 +61,8 @@ qel_core::TextStyle font_of(FontWeight weight) {
     return font;
 }
 
-void draw_centred(canvas::Painter& painter, const std::string& text, double x, double y, double size,
-                  FontWeight weight, Rgba colour) {
+void draw_centred(canvas::Painter& painter, const std::string& text, double x, double y, double size, FontWeight weight,
+                  Rgba colour) {
     canvas::CanvasTextStyle style;
     style.weight = weight;
     style.color = canvas::Color::literal(colour);
@@ -74,7 +73,9 @@ void draw_centred(canvas::Painter& painter, const std::string& text, double x, d
 }
 
 BoxedPiece title_of(LocalizedText title) {
-    return Decorated(styled_text(std::move(title), FontWeight::ExtraBold, contrast_color(0.85), 22)).expand(Axis::Width).boxed();
+    return Decorated(styled_text(std::move(title), FontWeight::ExtraBold, contrast_color(0.85), 22))
+        .expand(Axis::Width)
+        .boxed();
 }
 
 BoxedPiece bar_row(BoxedPiece title, BoxedPiece trailing) {
@@ -119,22 +120,23 @@ void scrim(canvas::Painter& painter, double width, double height) {
 
 BoxedPiece heading(LocalizedText text, Rgba colour) {
     return label(std::move(text), {.kind = TextStyleKind::Display,
-                                    .weight = FontWeight::Black,
-                                    .alignment = TextAlignment::Center,
-                                    .colour = colour});
+                                   .weight = FontWeight::Black,
+                                   .alignment = TextAlignment::Center,
+                                   .colour = colour});
 }
 
 BoxedPiece section_label(LocalizedText text) {
     return label(std::move(text), {.kind = TextStyleKind::Label,
-                                    .weight = FontWeight::SemiBold,
-                                    .alignment = TextAlignment::Leading,
-                                    .colour = {1, 1, 1, 0.55}});
+                                   .weight = FontWeight::SemiBold,
+                                   .alignment = TextAlignment::Leading,
+                                   .colour = {1, 1, 1, 0.55}});
 }
 
 BoxedPiece setting_row(LocalizedText text, BoxedPiece control) {
     std::vector<BoxedPiece> children;
-    children.push_back(
-        Decorated(label(std::move(text), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}})).expand(Axis::Width).boxed());
+    children.push_back(Decorated(label(std::move(text), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}}))
+                           .expand(Axis::Width)
+                           .boxed());
     children.push_back(std::move(control));
     return Decorated(decorate::stack(containers::Axis::Horizontal, 0, CrossAlignment::Center, std::move(children)))
         .expand(Axis::Width)
@@ -217,7 +219,8 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
         if (paragraph.kind == Paragraph::Kind::Heading) {
             labels.push_back(label(std::move(paragraph.text), {.kind = TextStyleKind::Emphasis}));
         } else {
-            labels.push_back(label(std::move(paragraph.text), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true}));
+            labels.push_back(label(std::move(paragraph.text),
+                                   {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true}));
         }
     }
     BoxedPiece column =
@@ -263,12 +266,12 @@ BoxedPiece card_button(LocalizedText title, std::optional<Rgba> fill, ElementId 
 
 BoxedPiece result_value(LocalizedText caption, std::string value, Rgba colour, ElementId id) {
     std::vector<BoxedPiece> children;
-    children.push_back(label(std::move(caption), {.kind = qel_spec::TextStyleKind::Label,
-                                                  .alignment = TextAlignment::Center,
-                                                  .colour = {1, 1, 1, 0.55}}));
-    children.push_back(decorate::text_label(qel_pieces::Text(std::move(value)), {.weight = FontWeight::Bold,
-                                                                                 .alignment = TextAlignment::Center,
-                                                                                 .colour = colour}));
+    children.push_back(
+        label(std::move(caption),
+              {.kind = qel_spec::TextStyleKind::Label, .alignment = TextAlignment::Center, .colour = {1, 1, 1, 0.55}}));
+    children.push_back(
+        decorate::text_label(qel_pieces::Text(std::move(value)),
+                             {.weight = FontWeight::Bold, .alignment = TextAlignment::Center, .colour = colour}));
     BoxedPiece column = decorate::stack(containers::Axis::Vertical, 2, CrossAlignment::Center, std::move(children));
     return Decorated(std::move(column)).element_id(std::move(id)).boxed();
 }

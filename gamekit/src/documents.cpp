@@ -153,11 +153,10 @@ void detail::register_save(std::string_view key, Hook save) {
     watch_app_lifecycle();
     // The screen is closing: write its game one last time, then forget its hook (a newer screen's
     // hook under the same key stays).
-    qel_reactive::on_cleanup(qel_reactive::current_owner(),
-                             [save = std::move(save), key = std::string(key), stamp] {
-                                 if (save && *save) (*save)();
-                                 erase(hooks().save, key, stamp);
-                             });
+    qel_reactive::on_cleanup(qel_reactive::current_owner(), [save = std::move(save), key = std::string(key), stamp] {
+        if (save && *save) (*save)();
+        erase(hooks().save, key, stamp);
+    });
 }
 
 Hook find_reset_hook(std::string_view key) {
@@ -180,7 +179,8 @@ void watch_app_lifecycle() {
     using qel_core::lifecycle::Phase;
     for (Phase phase : {Phase::DidEnterBackground, Phase::WillResignActive, Phase::WillTerminate}) {
         // Registering for a phase the backend never delivers would only earn a warning.
-        if (qel_core::lifecycle::lifecycle_supported(phase)) qel_core::lifecycle::on_lifecycle(phase, suspend_open_games);
+        if (qel_core::lifecycle::lifecycle_supported(phase))
+            qel_core::lifecycle::on_lifecycle(phase, suspend_open_games);
     }
 }
 

@@ -200,7 +200,9 @@ BoxedPiece player_card(LocalizedText name, LocalizedText value, LocalizedText sa
     Rgba value_colour = look.active ? colour : kInactiveText;
 
     std::vector<BoxedPiece> rows;
-    rows.push_back(Decorated(chrome::styled_text(std::move(name), canvas::FontWeight::SemiBold, name_colour, 12)).expand(Axis::Width).boxed());
+    rows.push_back(Decorated(chrome::styled_text(std::move(name), canvas::FontWeight::SemiBold, name_colour, 12))
+                       .expand(Axis::Width)
+                       .boxed());
     BoxedPiece value_canvas =
         canvas_of([value, sample, value_colour](canvas::Painter& painter, double width, double height) {
             score_value(painter, width, height, value, sample, value_colour);
@@ -211,8 +213,9 @@ BoxedPiece player_card(LocalizedText name, LocalizedText value, LocalizedText sa
                        .expand(Axis::Width)
                        .boxed());
     LocalizedText badge_text = qel_localization_ui::localized(catalog(), look.key);
-    rows.push_back(
-        Decorated(chrome::styled_text(std::move(badge_text), canvas::FontWeight::Bold, value_colour, 11)).expand(Axis::Width).boxed());
+    rows.push_back(Decorated(chrome::styled_text(std::move(badge_text), canvas::FontWeight::Bold, value_colour, 11))
+                       .expand(Axis::Width)
+                       .boxed());
     if (progress) {
         BoxedPiece bar = canvas_of([colour, fraction = *progress](canvas::Painter& painter, double width, double) {
             progress_bar(painter, width, colour, fraction);
@@ -247,8 +250,8 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour) {
             .frame(30, 30)
             .boxed());
     children.push_back(Decorated(decorate::label(std::move(text), {.kind = qel_spec::TextStyleKind::Heading,
-                                                                 .weight = canvas::FontWeight::ExtraBold,
-                                                                 .colour = text_colour}))
+                                                                   .weight = canvas::FontWeight::ExtraBold,
+                                                                   .colour = text_colour}))
                            .expand(Axis::Width)
                            .boxed());
     return Decorated(decorate::stack(containers::Axis::Horizontal, 9, CrossAlignment::Center, std::move(children)))

@@ -21,8 +21,8 @@ namespace {
 using qel_core::NodeId;
 using qel_core::frame::Duration;
 using qel_core::frame::FrameTick;
-using qel_test::on_fresh_thread;
 using qel_test::FramedTree;
+using qel_test::on_fresh_thread;
 using qel_test::RecordingTree;
 
 // A screen with an animator whose condition reads `running` and `wake`, and whose tick records

@@ -33,7 +33,6 @@ using qel_test::on_fresh_thread;
 using qel_test::with_tree;
 using Strings = std::vector<std::string>;
 
-
 struct ButtonSeen {
     std::string id;
     std::string title;
@@ -262,7 +261,8 @@ TEST_F(BoardTest, GameOverPillTakesTheColourOfASingleWinnerAmongSeveralSeats) {
                         pill = colour;
                 }
                 const auto* label = screen.tree.props_as<leaves::LabelProps>(node);
-                if (label && label->text == "GAME OVER" && label->style.font == qel_spec::TextStyleKind::Display) heading = true;
+                if (label && label->text == "GAME OVER" && label->style.font == qel_spec::TextStyleKind::Display)
+                    heading = true;
             }
             EXPECT_EQ(pill, c.colour) << c.name;
             EXPECT_EQ(heading, !c.colour) << c.name << ": a plain pill is a white heading";

@@ -44,7 +44,6 @@ Tiles finished_game() {
     return saved;
 }
 
-
 // Opening ------------------------------------------------------------------------------------------
 
 TEST_F(BoardTest, OpeningRestoresAUsableSaveOrStartsANewGameFromTheSeed) {

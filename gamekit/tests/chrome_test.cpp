@@ -388,10 +388,14 @@ TEST(ChromeLabels, UseTheirKindWeightAlignmentAndColour) {
         };
         Rgba gold{1, 0.8, 0.2, 1};
         std::vector<Case> cases;
-        cases.push_back({"heading", chrome::heading(label_gk_paused(), gold), TextStyleKind::Display,
-                         FontWeight::Black, leaves::TextAlignment::Center, gold});
-        cases.push_back({"section label", chrome::section_label(label_gk_data()), TextStyleKind::Label,
-                         FontWeight::SemiBold, leaves::TextAlignment::Leading, {1, 1, 1, 0.55}});
+        cases.push_back({"heading", chrome::heading(label_gk_paused(), gold), TextStyleKind::Display, FontWeight::Black,
+                         leaves::TextAlignment::Center, gold});
+        cases.push_back({"section label",
+                         chrome::section_label(label_gk_data()),
+                         TextStyleKind::Label,
+                         FontWeight::SemiBold,
+                         leaves::TextAlignment::Leading,
+                         {1, 1, 1, 0.55}});
         for (Case& c : cases) {
             NodeId node = screen.mount(std::move(c.piece));
             const auto* props = screen.recording.props_as<leaves::LabelProps>(node);
@@ -738,7 +742,8 @@ TEST(Card, TheIdGoesOnTheOutermostElementAndButtonsAre180Wide) {
                                            qel_pieces::ElementId::from_static("board_resume"), [&] { ++presses; }));
         rows.push_back(chrome::result_value(label_gk_score(), "42", Rgba{1, 0.84, 0.25, 1},
                                             qel_pieces::ElementId::from_static("board_quit")));
-        NodeId outer = screen.mount(chrome::card(std::move(rows), 14, qel_pieces::ElementId::from_static("board_help")));
+        NodeId outer =
+            screen.mount(chrome::card(std::move(rows), 14, qel_pieces::ElementId::from_static("board_help")));
         EXPECT_EQ(screen.at(outer).element_id, std::optional<std::string>("board_help"));
         auto insets = screen.layout_as<layout::PaddingLayout>(outer);
         ASSERT_TRUE(insets);

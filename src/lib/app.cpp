@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 5> kObsoleteSaves = {
 
 // The games that keep records, in the order their records are reset.
 constexpr std::array<GameKind, 10> kRecordKeepers = {
-    GameKind::fruitmerge, GameKind::blockblast, GameKind::breakout, GameKind::charades,  GameKind::mines,
+    GameKind::fruitmerge, GameKind::blockblast, GameKind::breakout,  GameKind::charades, GameKind::mines,
     GameKind::pipes,      GameKind::sirtet,     GameKind::solitaire, GameKind::sudoku,   GameKind::twentyfortyeight,
 };
 
@@ -117,11 +117,12 @@ BoxedPiece app_root() {
     BoxedPiece home = home_page(shared, settings.uses_own_window);
     BoxedPiece pages =
         qel_pieces::make_piece([shared](const qel_core::NodeId& parent) { return mount_game_cover(shared, parent); });
-    return qel_pieces::make_piece([home = std::move(home), pages = std::move(pages)](const qel_core::NodeId& parent) mutable {
-        return qel_pieces::containers::overlay(qel_pieces::containers::OverlayOptions{}, std::move(home),
-                                               std::move(pages))
-            .build(parent);
-    });
+    return qel_pieces::make_piece(
+        [home = std::move(home), pages = std::move(pages)](const qel_core::NodeId& parent) mutable {
+            return qel_pieces::containers::overlay(qel_pieces::containers::OverlayOptions{}, std::move(home),
+                                                   std::move(pages))
+                .build(parent);
+        });
 }
 
 void reset_all_records() {

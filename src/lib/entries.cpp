@@ -24,7 +24,8 @@ BoxedPiece stand_in_tile(GameKind kind) {
     const qel_core::Rgba colour = game_color(kind);
     const double luma = 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue;
     const qel_core::Rgba ink = luma > 0.5 ? qel_core::Rgba{0, 0, 0, 0.85} : qel_core::Rgba{1, 1, 1, 0.9};
-    return gamekit::decorate::Decorated(gamekit::chrome::styled_text(pending_title(kind), qel_draw::canvas::FontWeight::Bold, ink, 18))
+    return gamekit::decorate::Decorated(
+               gamekit::chrome::styled_text(pending_title(kind), qel_draw::canvas::FontWeight::Bold, ink, 18))
         .padding(8, 8, 8, 8)
         .background(colour)
         .boxed();

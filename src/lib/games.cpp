@@ -5,10 +5,10 @@ namespace quindle {
 namespace {
 
 constexpr std::array<std::string_view, kGameCount> kGameIds = {
-    "blockblast", "breakout",  "charades",  "matchthree", "mines",        "flipside",  "pipes",
-    "chess",      "tictactoe", "memory",    "samething",  "moles",        "snakes",    "paintfight",
-    "pool",       "buttonsoccer", "dotsboxes", "impostor", "minigolf",    "fruitduel", "fruitmerge",
-    "basketball", "sirtet",    "solitaire", "sudoku",     "twentyfortyeight",
+    "blockblast", "breakout",         "charades",  "matchthree", "mines",      "flipside",   "pipes",  "chess",
+    "tictactoe",  "memory",           "samething", "moles",      "snakes",     "paintfight", "pool",   "buttonsoccer",
+    "dotsboxes",  "impostor",         "minigolf",  "fruitduel",  "fruitmerge", "basketball", "sirtet", "solitaire",
+    "sudoku",     "twentyfortyeight",
 };
 
 constexpr qel_core::Rgba by255(double r, double g, double b) { return {r / 255.0, g / 255.0, b / 255.0, 1.0}; }
@@ -72,8 +72,10 @@ bool is_party_game(GameKind kind) {
         case GameKind::paintfight:
         case GameKind::impostor:
         case GameKind::fruitduel:
-        case GameKind::basketball: return true;
-        default: return false;
+        case GameKind::basketball:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -95,15 +97,20 @@ bool game_visible_for_players(GameKind kind, std::size_t players, bool filter_on
         case GameKind::sirtet:
         case GameKind::solitaire:
         case GameKind::sudoku:
-        case GameKind::twentyfortyeight: return players == 1;
-        case GameKind::charades: return players >= 2;
-        case GameKind::impostor: return players >= 3;
+        case GameKind::twentyfortyeight:
+            return players == 1;
+        case GameKind::charades:
+            return players >= 2;
+        case GameKind::impostor:
+            return players >= 3;
         case GameKind::flipside:
         case GameKind::chess:
         case GameKind::tictactoe:
         case GameKind::samething:
-        case GameKind::pool: return players <= 2;
-        default: return true;
+        case GameKind::pool:
+            return players <= 2;
+        default:
+            return true;
     }
 }
 

@@ -71,15 +71,14 @@ BoxedPiece in_layout(BoxedPiece content, layout::LayoutHandle handle) {
 
 std::size_t players_for(const AppState& state) { return state.filter.get() ? state.count.get() : 1; }
 
-BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, LocalizedText title,
-                     BoxedPiece artwork) {
+BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, LocalizedText title, BoxedPiece artwork) {
     BoxedPiece art = in_layout(Decorated(std::move(artwork)).rounded_corners(16).boxed(),
                                std::make_shared<layout::AspectLayout>(1.0));
     BoxedPiece caption = gamekit::decorate::label(
         title, gamekit::decorate::LabelLook{.kind = qel_spec::TextStyleKind::Body,
-                                                .weight = qel_draw::canvas::FontWeight::Bold,
-                                                .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                .colour = {1, 1, 1, 1}});
+                                            .weight = qel_draw::canvas::FontWeight::Bold,
+                                            .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                            .colour = {1, 1, 1, 1}});
     std::vector<BoxedPiece> column;
     column.push_back(Decorated(std::move(art)).expand(Axis::Width).boxed());
     column.push_back(std::move(caption));
@@ -177,7 +176,8 @@ BoxedPiece settings_button() {
 BoxedPiece header(const AppStatePtr& state, bool uses_own_window) {
     return qel_pieces::make_piece([state, uses_own_window](const NodeId& parent) {
         structure::ConditionalRegion region;
-        region.condition = structure::shared_fn([state, uses_own_window] { return state->filter.get() || uses_own_window; });
+        region.condition =
+            structure::shared_fn([state, uses_own_window] { return state->filter.get() || uses_own_window; });
         region.then_branch = structure::shared_fn([uses_own_window] {
             std::vector<BoxedPiece> row;
             row.push_back(Decorated(gamekit::decorate::empty_node()).expand(Axis::Width).boxed());
@@ -234,8 +234,9 @@ BoxedPiece home_page(const AppStatePtr& state, bool uses_own_settings_window) {
                             .boxed();
     auto scrolling = qel_pieces::containers::stack(
         qel_pieces::containers::StackOptions{.mode = qel_pieces::containers::StackMode::Scrolling}, std::move(padded));
-    BoxedPiece scroller = qel_pieces::make_piece(
-        [scrolling = std::move(scrolling)](const NodeId& parent) mutable { return std::move(scrolling).build(parent); });
+    BoxedPiece scroller = qel_pieces::make_piece([scrolling = std::move(scrolling)](const NodeId& parent) mutable {
+        return std::move(scrolling).build(parent);
+    });
     std::vector<BoxedPiece> layers;
     layers.push_back(Decorated(std::move(scroller)).expand(Axis::Both).boxed());
     layers.push_back(visibility_animator(state));

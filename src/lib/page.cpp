@@ -33,11 +33,13 @@ BoxedPiece stand_in_page(GameKind kind) {
 
 std::optional<std::size_t> count_for(const AppState& state, GameKind kind) {
     switch (count_argument(kind)) {
-        case CountArgument::Count: return state.count.get_untracked();
+        case CountArgument::Count:
+            return state.count.get_untracked();
         case CountArgument::CountWhenFiltered:
             if (state.filter.get_untracked()) return state.count.get_untracked();
             return std::nullopt;
-        case CountArgument::None: break;
+        case CountArgument::None:
+            break;
     }
     return std::nullopt;
 }
@@ -77,8 +79,8 @@ qel_core::NodeId mount_game_cover(const AppStatePtr& state, const qel_core::Node
         const std::uint8_t value = route.get();
         return value < kGameCount ? value : structure::kNoContent;
     });
-    region.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
-        [state](std::uint8_t value) {
+    region.builder =
+        std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([state](std::uint8_t value) {
             if (value >= kGameCount) return qel_pieces::ChildBuilder();
             const GameKind kind = static_cast<GameKind>(value);
             return qel_pieces::ChildBuilder(

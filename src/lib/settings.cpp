@@ -34,9 +34,9 @@ bool quindle_switch_default() { return true; }
 // The app-wide switches a game's own switches start from; the game kit reads the same keys, so
 // both share one signal.
 constexpr qel_part_preferences::TypedPreference<bool> kGamesSounds{"games.sounds", quindle_switch_default,
-                                                                     std::nullopt};
+                                                                   std::nullopt};
 constexpr qel_part_preferences::TypedPreference<bool> kGamesVibrations{"games.vibrations", quindle_switch_default,
-                                                                         std::nullopt};
+                                                                       std::nullopt};
 
 settings::Text app_text(std::string_view key) { return text_from_localized(core_text(key)); }
 
@@ -44,8 +44,8 @@ settings::About app_about() {
     settings::About about = settings::About::make();
     about.version = std::string(kVersion);
     about.build = std::string(kBuildNumber);
-    about.links.push_back(settings::AboutLink{text_from_localized(qel_localization_ui::about_website_text()),
-                                              std::string(kWebsite)});
+    about.links.push_back(
+        settings::AboutLink{text_from_localized(qel_localization_ui::about_website_text()), std::string(kWebsite)});
     about.links.push_back(settings::AboutLink{text_from_localized(qel_localization_ui::about_source_text()),
                                               std::string(kSourceRepository)});
     return about;

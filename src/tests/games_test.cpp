@@ -23,13 +23,13 @@ std::set<G> visible(std::size_t players, bool filter_on) {
 }
 
 TEST(VisibilityRule, EveryGameForEveryCountWithTheFilterOnAndOff) {
-    const std::set<G> solo = {G::blockblast, G::breakout, G::matchthree, G::mines, G::pipes,
+    const std::set<G> solo = {G::blockblast, G::breakout, G::matchthree, G::mines,  G::pipes,
                               G::fruitmerge, G::sirtet,   G::solitaire,  G::sudoku, G::twentyfortyeight};
-    const std::set<G> always = {G::memory,   G::moles,    G::snakes,    G::paintfight, G::buttonsoccer,
+    const std::set<G> always = {G::memory,    G::moles,    G::snakes,    G::paintfight, G::buttonsoccer,
                                 G::dotsboxes, G::minigolf, G::fruitduel, G::basketball};
     const std::set<G> up_to_two = {G::flipside, G::chess, G::tictactoe, G::samething, G::pool};
-    const std::set<G> party = {G::charades,  G::samething, G::moles, G::snakes, G::paintfight,
-                               G::impostor,  G::fruitduel, G::basketball};
+    const std::set<G> party = {G::charades,   G::samething, G::moles,     G::snakes,
+                               G::paintfight, G::impostor,  G::fruitduel, G::basketball};
     auto with = [](std::set<G> a, const std::set<G>& b) {
         a.insert(b.begin(), b.end());
         return a;
@@ -48,9 +48,9 @@ TEST(VisibilityRule, EveryGameForEveryCountWithTheFilterOnAndOff) {
         std::set<G> expected;
     };
     const Case cases[] = {
-        {0, false, {}},          {1, false, not_party}, {2, false, {}},           {3, false, {}},
-        {4, false, {}},          {5, false, {}},        {0, true, {}},            {1, true, one_player},
-        {2, true, two_players},  {3, true, many_players}, {4, true, many_players}, {5, true, {}},
+        {0, false, {}},         {1, false, not_party},   {2, false, {}},          {3, false, {}},
+        {4, false, {}},         {5, false, {}},          {0, true, {}},           {1, true, one_player},
+        {2, true, two_players}, {3, true, many_players}, {4, true, many_players}, {5, true, {}},
     };
     for (const Case& each : cases) {
         EXPECT_EQ(visible(each.players, each.filter_on), each.expected)
@@ -98,10 +98,18 @@ TEST(GamesSeed, DecimalUnsignedWithBlanksAndOnePlus) {
         std::optional<std::uint64_t> expected;
     };
     const Case cases[] = {
-        {" +42 ", 42},   {"0", 0},       {"18446744073709551615", 18446744073709551615ull},
-        {"+", {}},       {"-", {}},      {"-42", {}},
-        {"4 2", {}},     {"0x10", {}},   {"18446744073709551616", {}},
-        {"123456789012345678901", {}},   {"", {}},     {"++1", {}},
+        {" +42 ", 42},
+        {"0", 0},
+        {"18446744073709551615", 18446744073709551615ull},
+        {"+", {}},
+        {"-", {}},
+        {"-42", {}},
+        {"4 2", {}},
+        {"0x10", {}},
+        {"18446744073709551616", {}},
+        {"123456789012345678901", {}},
+        {"", {}},
+        {"++1", {}},
     };
     for (const Case& each : cases) EXPECT_EQ(games_seed_from(each.value), each.expected) << each.value;
 }

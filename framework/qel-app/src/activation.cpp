@@ -85,8 +85,8 @@ void on_activate(qel_toolkit_gtk::LaunchRecord record, const RootBuilder& root) 
         root_node, qel_core::ambient::classify_window_size(root_node, record.content_width, record.content_height));
     qel_core::tree::add_event_handler(root_node, qel_core::tree::make_handler(root_event));
 
-    const qel_reactive::OwnerKey scope = qel_reactive::with_owner(qel_reactive::root_owner(),
-                                                                  [] { return qel_reactive::create_child_owner(); });
+    const qel_reactive::OwnerKey scope =
+        qel_reactive::with_owner(qel_reactive::root_owner(), [] { return qel_reactive::create_child_owner(); });
     qel_core::windows::register_main_window(root_node, scope);
     qel_reactive::with_owner(scope, [&] { qel_pieces::build(root(), root_node); });
     qel_core::tree::mark_all_needs_layout();

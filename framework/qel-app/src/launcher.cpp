@@ -49,8 +49,7 @@ std::optional<double> parse_extent(std::string_view text) {
 // The posters hand every task to `defer`, so a task never runs inside a tree call.
 void install_posters() {
     qel_reactive::install_main_poster([](qel_reactive::Task task) {
-        qel_toolkit_gtk::schedule_idle(
-            [task = std::move(task)]() mutable { qel_core::tree::defer(std::move(task)); });
+        qel_toolkit_gtk::schedule_idle([task = std::move(task)]() mutable { qel_core::tree::defer(std::move(task)); });
     });
     qel_reactive::install_delayed_poster([](std::uint32_t delay_ms, qel_reactive::Task task) {
         qel_toolkit_gtk::schedule_timeout(
@@ -60,9 +59,8 @@ void install_posters() {
 
 // The runtime sets its flush-scheduled flag before asking, so a burst of writes posts one flush.
 void install_scheduler() {
-    qel_reactive::set_scheduler_hook(std::make_shared<const std::function<void()>>([] {
-        qel_toolkit_gtk::schedule_idle([] { qel_core::tree::defer([] { qel_reactive::flush(); }); });
-    }));
+    qel_reactive::set_scheduler_hook(std::make_shared<const std::function<void()>>(
+        [] { qel_toolkit_gtk::schedule_idle([] { qel_core::tree::defer([] { qel_reactive::flush(); }); }); }));
 }
 
 // The catalog table must outlive the localizer, which keeps a view of it.

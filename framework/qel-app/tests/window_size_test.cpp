@@ -17,7 +17,7 @@ TEST(WindowSizeFromEnvironment, ReadsWidthByHeightAndRefusesEverythingElse) {
         {"1024x768", qel_spec::WindowSize{1024, 768}},
         {" 800 x 600 ", qel_spec::WindowSize{800, 600}},
         {"1024.5x700", qel_spec::WindowSize{1024.5, 700}},
-        {"800X600", std::nullopt},   // only a lower-case x separates
+        {"800X600", std::nullopt},  // only a lower-case x separates
         {"800x", std::nullopt},
         {"x600", std::nullopt},
         {"0x600", std::nullopt},

@@ -193,7 +193,9 @@ CaptureResult BoundTree::capture_after_paint(NodeId element) {
 
 CaptureResult BoundTree::capture_main_window() { return qel_toolkit_gtk::capture_main_window(store_->toolkit); }
 
-CaptureResult BoundTree::capture_element_window(NodeId) { return qel_toolkit_gtk::capture_view_window(store_->toolkit); }
+CaptureResult BoundTree::capture_element_window(NodeId) {
+    return qel_toolkit_gtk::capture_view_window(store_->toolkit);
+}
 
 CaptureResult BoundTree::capture_dialog(NodeId element) {
     Store& s = *store_;
@@ -235,9 +237,12 @@ Visibility BoundTree::visibility(NodeId element) {
     if (node == nullptr || !node->view) return Visibility::Detached;
     qel::ObjectRef view = node->view;
     switch (qel_toolkit_gtk::view_visibility(view.as<GtkWidget>()).visibility) {
-        case 0: return Visibility::Hidden;
-        case 1: return Visibility::Drawn;
-        default: return Visibility::Detached;
+        case 0:
+            return Visibility::Hidden;
+        case 1:
+            return Visibility::Drawn;
+        default:
+            return Visibility::Detached;
     }
 }
 

@@ -60,22 +60,24 @@ void take_summary(Node& node, const AnyValue& props) {
         node.options = picker->labels;
         node.selected_index = picker->selected;
         node.value = static_cast<double>(picker->selected);
-        const bool in_range = picker->selected >= 0 && static_cast<std::size_t>(picker->selected) < picker->labels.size();
+        const bool in_range =
+            picker->selected >= 0 && static_cast<std::size_t>(picker->selected) < picker->labels.size();
         node.text = in_range ? picker->labels[static_cast<std::size_t>(picker->selected)] : std::string();
         node.enabled = picker->enabled != 0;
     }
 }
 
 std::string gesture_name(gesture::GestureKind kind) {
-    static constexpr const char* kNames[] = {"Tap", "LongPress", "DoubleTap", "Press", "Touches",
-                                             "Drag", "Hover", "Pinch", "Rotate", "Pan"};
+    static constexpr const char* kNames[] = {"Tap",  "LongPress", "DoubleTap", "Press",  "Touches",
+                                             "Drag", "Hover",     "Pinch",     "Rotate", "Pan"};
     const auto index = static_cast<std::size_t>(kind);
     return index < std::size(kNames) ? kNames[index] : std::to_string(index);
 }
 
 bool registered_kind(const BoundTree::Store& s, NodeId id, gesture::GestureKind kind) {
     auto found = s.gestures.find(id);
-    return found != s.gestures.end() && std::find(found->second.begin(), found->second.end(), kind) != found->second.end();
+    return found != s.gestures.end() &&
+           std::find(found->second.begin(), found->second.end(), kind) != found->second.end();
 }
 
 }  // namespace
@@ -155,7 +157,8 @@ void BoundTree::set_accessibility(NodeId element, Accessibility record) {
     }
     if (!node->view) return;
     qel::ObjectRef view = node->view;
-    qel_toolkit_gtk::apply_accessibility(view.as<GtkWidget>(), qel_toolkit_gtk::accessibility_props_of(node->accessibility));
+    qel_toolkit_gtk::apply_accessibility(view.as<GtkWidget>(),
+                                         qel_toolkit_gtk::accessibility_props_of(node->accessibility));
     // The accessible description can stand in for the tooltip; a tooltip given earlier stays.
     if (node->tooltip_set) qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node->tooltip.value_or(std::string()));
 }
@@ -436,8 +439,9 @@ void BoundTree::set_hit_slop(NodeId element, Insets insets) {
                      "input area");
         return;
     }
-    qel_toolkit_gtk::set_hit_slop(widget_of(s.expect(*owner)),
-                                  qel_toolkit_gtk::HitInsets{insets.top, insets.leading, insets.bottom, insets.trailing});
+    qel_toolkit_gtk::set_hit_slop(
+        widget_of(s.expect(*owner)),
+        qel_toolkit_gtk::HitInsets{insets.top, insets.leading, insets.bottom, insets.trailing});
 }
 
 std::optional<Insets> BoundTree::hit_slop_of(NodeId element) {

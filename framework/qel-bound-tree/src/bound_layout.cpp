@@ -145,9 +145,8 @@ void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, do
         !(node->frame && bound_frame_close(*node->frame, frame))) {
         qel::ObjectRef view = node->view;
         const std::string kind = node->kind;
-        qel_toolkit_gtk::set_view_frame(view.as<GtkWidget>(),
-                                        qel_toolkit_gtk::Frame{frame.x, frame.y, frame.width, frame.height},
-                                        std::nullopt);
+        qel_toolkit_gtk::set_view_frame(
+            view.as<GtkWidget>(), qel_toolkit_gtk::Frame{frame.x, frame.y, frame.width, frame.height}, std::nullopt);
         if (std::shared_ptr<layout::SizedPropsBuilder> sized = layout::sized_props(id)) {
             AnyValue change = sized->build(frame.width, frame.height);
             if (change.has_value() && live_node(id) != nullptr) {
@@ -169,7 +168,8 @@ void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, do
     node = live_node(id);
     if (node == nullptr) return;
     bool relayout_rows = false;
-    if (node->kind == "qel.list" && node->frame) relayout_rows = std::fabs(node->frame->width - frame.width) > kFrameSlack;
+    if (node->kind == "qel.list" && node->frame)
+        relayout_rows = std::fabs(node->frame->width - frame.width) > kFrameSlack;
     node->frame = frame;
     node->subtree_dirty = false;
     if (relayout_rows) {

@@ -29,7 +29,9 @@ namespace {
 using qel_toolkit_gtk::ListDelta;
 
 // A row widget's identity as the list core's cell handle.
-list::CellHandle row_handle(GtkWidget* row) { return static_cast<list::CellHandle>(reinterpret_cast<std::uintptr_t>(row)); }
+list::CellHandle row_handle(GtkWidget* row) {
+    return static_cast<list::CellHandle>(reinterpret_cast<std::uintptr_t>(row));
+}
 
 // Which row key each row widget of one view shows, for the callbacks that get only the widget.
 struct ShownKeys {
@@ -216,7 +218,7 @@ qel_toolkit_gtk::SharedListSource list_source(const std::weak_ptr<BoundTree::Sto
     auto source = std::make_shared<qel_toolkit_gtk::ListSource>();
     source->row_count = [count = binding.row_count] { return (*count)(); };
     source->bind_row = [store, list, keys, row_key = binding.row_key, mount = binding.mount_cell](std::uint32_t row,
-                                                                                             GtkWidget* cell) {
+                                                                                                  GtkWidget* cell) {
         const std::uint64_t key = (*row_key)(row);
         keys->by_row[cell] = key;
         // GTK binds rows inside tree calls too (a scroll the tree asked for): the core mounts
@@ -301,8 +303,8 @@ qel_toolkit_gtk::SharedTreeSource tree_source(const std::weak_ptr<BoundTree::Sto
         keys->by_row.erase(cell);
         hide_row_later(store, tree, cell, false);
     };
-    source->cell_width = std::make_shared<const std::function<void(GtkWidget*, double)>>(
-        [table, keys](GtkWidget* cell, double width) {
+    source->cell_width =
+        std::make_shared<const std::function<void(GtkWidget*, double)>>([table, keys](GtkWidget* cell, double width) {
             if (std::optional<std::uint64_t> key = keys->key_of(cell)) (void)table->set_cell_width(*key, width);
         });
     source->cell_measure = std::make_shared<const std::function<double(GtkWidget*)>>([keys, tree](GtkWidget* cell) {

@@ -21,7 +21,8 @@ namespace {
 // inside the insets.
 class RowCellLayout final : public layout::Layout {
 public:
-    RowCellLayout(layout::EdgeInsets insets, double minimum_height) : insets_(insets), minimum_height_(minimum_height) {}
+    RowCellLayout(layout::EdgeInsets insets, double minimum_height)
+        : insets_(insets), minimum_height_(minimum_height) {}
     Size measure(layout::LayoutHost& host, const std::vector<NodeId>& children,
                  layout::SizeProposal proposal) override {
         Size content;
@@ -134,7 +135,8 @@ void BoundTree::Store::layout_list_cell(NodeId list, std::uint64_t row_key, doub
                 height = *spec.item_height;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (!cell.laid_out_width || !(*cell.laid_out_width == width)) {
         invalidate_subtree(root);
@@ -396,8 +398,12 @@ void BoundTree::list_update_rows(NodeId list, std::vector<list::RowEdit> edits) 
     deltas.reserve(edits.size());
     for (const list::RowEdit& edit : edits) {
         switch (edit.tag) {
-            case list::RowEdit::Tag::Insert: deltas.push_back({qel_toolkit_gtk::ListDelta::Kind::Insert, edit.at, 0}); break;
-            case list::RowEdit::Tag::Delete: deltas.push_back({qel_toolkit_gtk::ListDelta::Kind::Remove, edit.at, 0}); break;
+            case list::RowEdit::Tag::Insert:
+                deltas.push_back({qel_toolkit_gtk::ListDelta::Kind::Insert, edit.at, 0});
+                break;
+            case list::RowEdit::Tag::Delete:
+                deltas.push_back({qel_toolkit_gtk::ListDelta::Kind::Remove, edit.at, 0});
+                break;
             case list::RowEdit::Tag::Move:
                 deltas.push_back({qel_toolkit_gtk::ListDelta::Kind::Move, edit.at, edit.to});
                 break;

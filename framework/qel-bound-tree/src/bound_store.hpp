@@ -228,8 +228,7 @@ struct BoundTree::Store {
     // Scrolls a native list to the row of `item` (the last one past the end) at `alignment` (0
     // nearest edge, 1 start, 2 centre, 3 end), or to its start without one; false when the list
     // has no native view or no rows to scroll to.
-    bool scroll_list(NodeId list, std::optional<std::uint64_t> item, std::uint8_t alignment = 0,
-                     bool animated = false);
+    bool scroll_list(NodeId list, std::optional<std::uint64_t> item, std::uint8_t alignment = 0, bool animated = false);
 };
 
 // What `capture_after_paint` answers while the paint it waits for is still to come.
@@ -241,8 +240,7 @@ layout::LayoutHandle root_layout();
 // Runs `step` on the store inside a tree call, for toolkit callbacks: at once when the tree is
 // free, after the running tree call otherwise, and never once the store is gone or another tree
 // is installed.
-void run_on_store(const std::weak_ptr<BoundTree::Store*>& store,
-                  std::function<void(BoundTree::Store&)> step);
+void run_on_store(const std::weak_ptr<BoundTree::Store*>& store, std::function<void(BoundTree::Store&)> step);
 
 // The row operations installed on a native list or tree view; the view holds them, and they
 // reach the store only through `run_on_store` and the core's own tree calls.

@@ -516,7 +516,9 @@ void BoundTree::mark_all_needs_layout() {
 
 void BoundTree::run_layout() { store_->layout_pass(); }
 
-void BoundTree::set_main_root_size(double width, double height) { set_root_size(store_->roots.front().root, width, height); }
+void BoundTree::set_main_root_size(double width, double height) {
+    set_root_size(store_->roots.front().root, width, height);
+}
 
 std::optional<NodeId> BoundTree::root_node() { return store_->roots.front().root; }
 

@@ -107,7 +107,9 @@ void BoundTree::scroll_to(NodeId element, ScrollTarget target) {
     const bool animated = !reduce_motion_now();
     if (node->kind == "qel.list") {
         switch (target.kind) {
-            case ScrollTarget::Kind::Row: (void)s.scroll_list(element, target.row, 0, animated); return;
+            case ScrollTarget::Kind::Row:
+                (void)s.scroll_list(element, target.row, 0, animated);
+                return;
             case ScrollTarget::Kind::Edge: {
                 if (target.edge > 1) return;
                 qel_toolkit_gtk::ListScrollTarget request;
@@ -122,7 +124,8 @@ void BoundTree::scroll_to(NodeId element, ScrollTarget target) {
                 (void)qel_toolkit_gtk::scroll_view_to(view.as<GtkWidget>(), request);
                 return;
             }
-            case ScrollTarget::Kind::Offset: return;
+            case ScrollTarget::Kind::Offset:
+                return;
         }
         return;
     }
@@ -131,26 +134,35 @@ void BoundTree::scroll_to(NodeId element, ScrollTarget target) {
     if (node->kind != "qel.scroll" || !GTK_IS_SCROLLED_WINDOW(widget)) return;
     const Size frame = node->frame ? Size{node->frame->width, node->frame->height} : Size{};
     // The content's extent: what layout reported, else what the scrolled window holds.
-    Size content = node->content_size.value_or(Size{
-        gtk_adjustment_get_upper(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(widget))),
-        gtk_adjustment_get_upper(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget)))});
+    Size content = node->content_size.value_or(
+        Size{gtk_adjustment_get_upper(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(widget))),
+             gtk_adjustment_get_upper(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget)))});
     const bool rtl = layout_is_rtl();
     Rect shown{0, 0, 1, 1};
     switch (target.kind) {
         case ScrollTarget::Kind::Edge:
             switch (target.edge) {
-                case 0: break;
-                case 1: shown.y = std::fmax(content.height - 1, 0.0); break;
-                case 2: shown.x = rtl ? std::fmax(content.width - 1, 0.0) : 0; break;
-                case 3: shown.x = rtl ? 0 : std::fmax(content.width - 1, 0.0); break;
-                default: return;
+                case 0:
+                    break;
+                case 1:
+                    shown.y = std::fmax(content.height - 1, 0.0);
+                    break;
+                case 2:
+                    shown.x = rtl ? std::fmax(content.width - 1, 0.0) : 0;
+                    break;
+                case 3:
+                    shown.x = rtl ? 0 : std::fmax(content.width - 1, 0.0);
+                    break;
+                default:
+                    return;
             }
             break;
         case ScrollTarget::Kind::Offset:
             if (!std::isfinite(target.x) || !std::isfinite(target.y)) return;
             shown = Rect{target.x, target.y, frame.width, frame.height};
             break;
-        case ScrollTarget::Kind::Row: return;
+        case ScrollTarget::Kind::Row:
+            return;
     }
     qel_toolkit_gtk::scroll_adjustment_to(widget, shown.x, shown.y, shown.width, shown.height, animated);
 }

@@ -45,7 +45,8 @@ NodeId root_or_none() {
 
 std::uint64_t standard_command(std::optional<std::uint64_t>& slot, StandardSlot family, std::uint8_t value) {
     if (slot) return *slot;
-    auto body = std::make_shared<const std::function<void()>>([family, value] { deliver_standard_callback(family, value); });
+    auto body =
+        std::make_shared<const std::function<void()>>([family, value] { deliver_standard_callback(family, value); });
     std::uint64_t id = menu::register_command(std::move(body));
     slot = id;
     return id;

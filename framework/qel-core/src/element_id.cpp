@@ -18,8 +18,8 @@ std::string describe(const ElementIdEntry& entry) {
 }
 
 ElementIdEntry entry_of(const ElementIdDeclaration& record) {
-    ElementIdEntry entry{std::string(record.id), std::string(record.package), std::string(record.version), {},
-                         record.keyed};
+    ElementIdEntry entry{
+        std::string(record.id), std::string(record.package), std::string(record.version), {}, record.keyed};
     if (!record.file.empty()) entry.locations.push_back(fmt::format("{}:{}", record.file, record.line));
     return entry;
 }
@@ -58,9 +58,8 @@ const DeclarationIndex& declaration_index() {
     // Built on demand, never at start-up; kept until the process ends (readers may run during exit).
     static const DeclarationIndex* index = nullptr;
     static std::once_flag built;
-    std::call_once(built, [] {
-        index = new DeclarationIndex(build_declaration_index(LinkTable<DECLARATIONS>::records()));
-    });
+    std::call_once(built,
+                   [] { index = new DeclarationIndex(build_declaration_index(LinkTable<DECLARATIONS>::records())); });
     return *index;
 }
 

@@ -49,9 +49,8 @@ bool filtered_when_disabled(const NativeEvent& event) {
 std::optional<QueuedEvent> take_focus_gain_other_than(std::uint64_t target) {
     TreeState& state = TreeState::get();
     auto queue = state.event_queue.borrow_mut();
-    auto found = std::find_if(queue->begin(), queue->end(), [&](const QueuedEvent& entry) {
-        return is_focus_gain(entry) && entry.target != target;
-    });
+    auto found = std::find_if(queue->begin(), queue->end(),
+                              [&](const QueuedEvent& entry) { return is_focus_gain(entry) && entry.target != target; });
     if (found == queue->end()) return std::nullopt;
     QueuedEvent entry = std::move(*found);
     queue->erase(found);
@@ -164,11 +163,21 @@ void route_input(QueuedEvent entry) {
     }
 
     switch (entry.event.kind) {
-        case EventKind::Tap: recognise_or_deliver(entry.target, gesture::GestureKind::Tap, entry.event); return;
-        case EventKind::Press: recognise_or_deliver(entry.target, gesture::GestureKind::Press, entry.event); return;
-        case EventKind::Drag: recognise_or_deliver(entry.target, gesture::GestureKind::Drag, entry.event); return;
-        case EventKind::Pan: recognise_or_deliver(entry.target, gesture::GestureKind::Pan, entry.event); return;
-        default: deliver_event(entry.target, entry.event); return;
+        case EventKind::Tap:
+            recognise_or_deliver(entry.target, gesture::GestureKind::Tap, entry.event);
+            return;
+        case EventKind::Press:
+            recognise_or_deliver(entry.target, gesture::GestureKind::Press, entry.event);
+            return;
+        case EventKind::Drag:
+            recognise_or_deliver(entry.target, gesture::GestureKind::Drag, entry.event);
+            return;
+        case EventKind::Pan:
+            recognise_or_deliver(entry.target, gesture::GestureKind::Pan, entry.event);
+            return;
+        default:
+            deliver_event(entry.target, entry.event);
+            return;
     }
 }
 

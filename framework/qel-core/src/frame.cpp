@@ -234,8 +234,8 @@ std::uint64_t subscribe(NodeId node, FrameHandler handler) {
     {
         auto maps = frames.maps.borrow_mut();
         id = ++frames.subscription_counter;
-        auto shared = std::make_shared<qel::BorrowCell<FrameHandler>>("qel: frame handler already running",
-                                                                     std::move(handler));
+        auto shared =
+            std::make_shared<qel::BorrowCell<FrameHandler>>("qel: frame handler already running", std::move(handler));
         auto [slot, inserted] = maps->subscriptions.try_emplace(id);
         if (!inserted) replaced = std::move(slot->second);
         slot->second = Subscription{id, std::nullopt, node, std::move(shared), 0, true};

@@ -216,8 +216,7 @@ namespace {
 constexpr double kKeepSeconds = 0.2;
 constexpr double kVelocityWindow = 0.1;
 
-Vec velocity_from(std::deque<Sample>& samples, std::optional<Vec>& hint, std::uint8_t phase, double time,
-                  Vec value) {
+Vec velocity_from(std::deque<Sample>& samples, std::optional<Vec>& hint, std::uint8_t phase, double time, Vec value) {
     samples.push_back(Sample{time, value.x, value.y});
     while (!samples.empty() && time - samples.front().time > kKeepSeconds) samples.pop_front();
     std::optional<Vec> taken = std::exchange(hint, std::nullopt);

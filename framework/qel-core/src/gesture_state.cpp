@@ -51,16 +51,27 @@ R read(NodeId node, F&& query, R fallback) {
 void enable_kind(NodeId node, GestureKind kind, bool flag) {
     edit(node, [&](GestureRecord& record) {
         switch (kind) {
-            case GestureKind::Tap: record.has_tap = true; break;
-            case GestureKind::LongPress: record.recognize_long_press = flag; break;
+            case GestureKind::Tap:
+                record.has_tap = true;
+                break;
+            case GestureKind::LongPress:
+                record.recognize_long_press = flag;
+                break;
             case GestureKind::DoubleTap:
                 record.has_double_tap = true;
                 record.recognize_double_tap = flag;
                 break;
-            case GestureKind::Press: record.recognize_press = flag; break;
-            case GestureKind::Touches: record.recognize_touches = flag; break;
-            case GestureKind::Drag: record.has_drag = true; break;
-            default: break;
+            case GestureKind::Press:
+                record.recognize_press = flag;
+                break;
+            case GestureKind::Touches:
+                record.recognize_touches = flag;
+                break;
+            case GestureKind::Drag:
+                record.has_drag = true;
+                break;
+            default:
+                break;
         }
     });
 }
@@ -82,7 +93,10 @@ Vec velocity(NodeId node, GestureKind kind) {
         Vec{});
 }
 
-bool has_record(NodeId node) { return read(node, [](const GestureRecord&) { return true; }, false); }
+bool has_record(NodeId node) {
+    return read(
+        node, [](const GestureRecord&) { return true; }, false);
+}
 
 std::vector<NodeId> nodes() {
     auto map = record_map().borrow_mut();
@@ -93,7 +107,8 @@ std::vector<NodeId> nodes() {
 }
 
 bool keeps_class(NodeId node, GestureKind gesture_class) {
-    return read(node, [&](const GestureRecord& record) { return keeps_class(record, gesture_class); }, true);
+    return read(
+        node, [&](const GestureRecord& record) { return keeps_class(record, gesture_class); }, true);
 }
 
 void set_velocity_hint(NodeId node, GestureKind kind, Vec hint) {
@@ -124,9 +139,9 @@ Outputs bubble(NodeId node, GestureKind gesture_class, Outputs events, double ti
         tree::try_call([&](tree::NativeTree& installed) { return installed.handler_ancestor(node, gesture_class); });
     if (!asked || !*asked) return events;
     const NodeId ancestor = **asked;
-    const tree::Point offset =
-        tree::try_call([&](tree::NativeTree& installed) { return installed.offset_in_ancestor(node, ancestor); })
-            .value_or(tree::Point{});
+    const tree::Point offset = tree::try_call([&](tree::NativeTree& installed) {
+                                   return installed.offset_in_ancestor(node, ancestor);
+                               }).value_or(tree::Point{});
 
     Outputs result;
     for (Output& output : events) {
@@ -175,8 +190,9 @@ void start_timer(NodeId node, TimerRequest request) {
     // Without a delayed poster (no backend yet) the timer cannot run; the held-back tap or long
     // press then simply never fires.
     if (!qel_reactive::delayed_poster_installed()) return;
-    qel_reactive::post_delayed(timer_delay_ms(request.kind),
-                               [node, request] { tree::run_task_contained([node, request] { run_timer(node, request); }); });
+    qel_reactive::post_delayed(timer_delay_ms(request.kind), [node, request] {
+        tree::run_task_contained([node, request] { run_timer(node, request); });
+    });
 }
 
 bool recognise(NodeId element, const NativeEvent& event) {

@@ -113,7 +113,8 @@ std::vector<Size> distribute_main_axis(bool horizontal, LayoutHost& host, const 
         }
     } else {
         for (std::size_t i : flexible) {
-            sizes[i] = spacer[i] ? Size{} : host.measure_child(children[i], proposal_of(horizontal, std::nullopt, cross));
+            sizes[i] =
+                spacer[i] ? Size{} : host.measure_child(children[i], proposal_of(horizontal, std::nullopt, cross));
         }
     }
     return sizes;

@@ -35,7 +35,8 @@ Size FillLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, 
 }
 
 void FillLayout::place(LayoutHost& host, const std::vector<NodeId>& children, Rect bounds) {
-    if (std::optional<NodeId> child = first_child(children)) host.place_child(*child, {0, 0, bounds.width, bounds.height});
+    if (std::optional<NodeId> child = first_child(children))
+        host.place_child(*child, {0, 0, bounds.width, bounds.height});
 }
 
 std::optional<double> FillLayout::baseline(LayoutHost& host, const std::vector<NodeId>& children, Size size) {
@@ -117,8 +118,8 @@ std::optional<double> ExpandLayout::baseline(LayoutHost& host, const std::vector
     std::optional<NodeId> child = first_child(children);
     if (!child) return std::nullopt;
     Size measured = host.measure_child(*child, {size.width, size.height});
-    return host.child_baseline(
-        *child, {fill_width ? size.width : measured.width, fill_height ? size.height : measured.height});
+    return host.child_baseline(*child,
+                               {fill_width ? size.width : measured.width, fill_height ? size.height : measured.height});
 }
 
 // --- width and height limits ---------------------------------------------------------------------

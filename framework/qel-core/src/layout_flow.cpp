@@ -152,8 +152,8 @@ void FlowLayout::place(LayoutHost& host, const std::vector<NodeId>& children, Re
         double x = 0;
         for (std::size_t i = line.first; i < line.end; ++i) {
             const Size size = broken.sizes[i];
-            host.place_child(items[i], {x, line_y + clamp_zero((line.height - size.height) * factor), size.width,
-                                        size.height});
+            host.place_child(items[i],
+                             {x, line_y + clamp_zero((line.height - size.height) * factor), size.width, size.height});
             x += size.width + spacing;
         }
         line_y += line.height + line_spacing;

@@ -63,11 +63,15 @@ double spanned_width(const GridCell& cell, const std::vector<double>& widths, do
 
 double vertical_factor_of_row(std::uint8_t row_alignment, double fallback) {
     switch (row_alignment) {
-        case 0: return 0.0;
+        case 0:
+            return 0.0;
         case 1:
-        case 3: return 0.5;
-        case 2: return 1.0;
-        default: return fallback;
+        case 3:
+            return 0.5;
+        case 2:
+            return 1.0;
+        default:
+            return fallback;
     }
 }
 

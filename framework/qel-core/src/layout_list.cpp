@@ -43,8 +43,8 @@ std::pair<EdgeInsets, double> RowInsetLayout::effective_insets(LayoutHost& host,
 Size RowInsetLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, SizeProposal proposal) {
     if (children.empty()) return {};
     const auto [edges, minimum] = effective_insets(host, children.front());
-    Size size = host.measure_child(children.front(),
-                                   {inset(proposal.width, edges.horizontal()), inset(proposal.height, edges.vertical())});
+    Size size = host.measure_child(
+        children.front(), {inset(proposal.width, edges.horizontal()), inset(proposal.height, edges.vertical())});
     return {size.width + edges.horizontal(), std::fmax(size.height + edges.vertical(), minimum)};
 }
 

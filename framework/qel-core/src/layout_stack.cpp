@@ -83,12 +83,22 @@ void StackLayout::place(LayoutHost& host, const std::vector<NodeId>& children, R
         const double centered = clamp_zero((cross_room - cross) * 0.5);
         double position = 0;
         switch (cross_alignment) {
-            case CrossAlignment::Start: position = 0; break;
-            case CrossAlignment::Center: position = centered; break;
-            case CrossAlignment::End: position = clamp_zero(cross_room - cross); break;
+            case CrossAlignment::Start:
+                position = 0;
+                break;
+            case CrossAlignment::Center:
+                position = centered;
+                break;
+            case CrossAlignment::End:
+                position = clamp_zero(cross_room - cross);
+                break;
             // Not clamped: aligning baselines may lift a child above the top edge.
-            case CrossAlignment::Baseline: position = (line && baselines[i]) ? *line - *baselines[i] : centered; break;
-            default: position = 0; break;
+            case CrossAlignment::Baseline:
+                position = (line && baselines[i]) ? *line - *baselines[i] : centered;
+                break;
+            default:
+                position = 0;
+                break;
         }
         Rect rect = horizontal ? Rect{cursor, position, size.width, size.height}
                                : Rect{position, cursor, size.width, size.height};
@@ -108,9 +118,12 @@ std::optional<double> StackLayout::baseline(LayoutHost& host, const std::vector<
             if (!baselines[i]) continue;
             const double free = size.height - sizes[i].height;
             switch (cross_alignment) {
-                case CrossAlignment::Center: return *baselines[i] + clamp_zero(free * 0.5);
-                case CrossAlignment::End: return *baselines[i] + clamp_zero(free);
-                default: return *baselines[i];
+                case CrossAlignment::Center:
+                    return *baselines[i] + clamp_zero(free * 0.5);
+                case CrossAlignment::End:
+                    return *baselines[i] + clamp_zero(free);
+                default:
+                    return *baselines[i];
             }
         }
         return std::nullopt;

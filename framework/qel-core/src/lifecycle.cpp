@@ -30,9 +30,15 @@ namespace qel_core::lifecycle {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kPhaseNames = {
-    "WillLaunch",       "DidLaunch",          "DidBecomeActive",         "WillResignActive", "WillEnterForeground",
-    "DidEnterBackground", "DidReceiveMemoryWarning", "WillTerminate", "DidExit"};
+constexpr std::array<std::string_view, 9> kPhaseNames = {"WillLaunch",
+                                                         "DidLaunch",
+                                                         "DidBecomeActive",
+                                                         "WillResignActive",
+                                                         "WillEnterForeground",
+                                                         "DidEnterBackground",
+                                                         "DidReceiveMemoryWarning",
+                                                         "WillTerminate",
+                                                         "DidExit"};
 
 struct LifecyclePart {
     qel::BorrowCell<std::map<Phase, std::vector<Handler>>> handlers{"qel: lifecycle handlers already borrowed"};
@@ -182,8 +188,7 @@ void register_exit_handler() {
     static std::once_flag registered;
     std::call_once(registered, [] {
         std::atexit([] {
-            std::optional<std::string> failure =
-                qel::catch_all([] { emit(Phase::DidExit); });
+            std::optional<std::string> failure = qel::catch_all([] { emit(Phase::DidExit); });
             if (!failure) return;
             std::fprintf(stderr, "%s\n", failure->c_str());
             std::_Exit(EXIT_FAILURE);
@@ -239,14 +244,13 @@ std::string exit_summary(const std::optional<AppIdentity>& identity, std::chrono
         if (seconds < 0) seconds = 0;
         uptime = fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
     }
-    std::string usage = memory.ok ? fmt::format("{:.2f} MB", static_cast<double>(memory.bytes) / 1'000'000.0)
-                                  : std::string("unknown");
+    std::string usage =
+        memory.ok ? fmt::format("{:.2f} MB", static_cast<double>(memory.bytes) / 1'000'000.0) : std::string("unknown");
     std::string line = fmt::format("Clean exit for {}{} (release) after {}. Memory usage: {}", name,
                                    version ? " v" + *version : std::string(), uptime, usage);
     if (profile) line += ", " + *profile;
     return line;
 }
-
 
 void connect() {
     tree::set_app_event_route(EventKind::Lifecycle, [](std::uint64_t, NativeEvent event) {

@@ -43,18 +43,23 @@ BuiltCell build_cell(const ListSpec& spec, CellKind kind, std::uint64_t index, N
         return builder && *builder ? (*builder)(cell) : empty_cell();
     };
     switch (kind) {
-        case CellKind::Header: return decoration(spec.build_header);
-        case CellKind::Footer: return decoration(spec.build_footer);
-        case CellKind::EmptyState: return decoration(spec.build_empty);
+        case CellKind::Header:
+            return decoration(spec.build_header);
+        case CellKind::Footer:
+            return decoration(spec.build_footer);
+        case CellKind::EmptyState:
+            return decoration(spec.build_empty);
         case CellKind::TopInset:
-        case CellKind::BottomInset: return empty_cell();
+        case CellKind::BottomInset:
+            return empty_cell();
         case CellKind::SectionHeader:
             if (spec.sections) {
                 return spec.sections->build_section_header ? spec.sections->build_section_header(index, cell)
                                                            : empty_cell();
             }
             [[fallthrough]];
-        case CellKind::Item: return spec.build_item ? spec.build_item(index, cell) : empty_cell();
+        case CellKind::Item:
+            return spec.build_item ? spec.build_item(index, cell) : empty_cell();
     }
     return empty_cell();
 }
@@ -69,7 +74,9 @@ void mount(const Bound& bound, std::uint64_t row, CellHandle handle, bool measur
     if (bound.model) {
         const ListRow entry = row_at(*bound.model, row);
         switch (entry.kind) {
-            case RowKind::Item: index = entry.value; break;
+            case RowKind::Item:
+                index = entry.value;
+                break;
             case RowKind::SectionHeader:
                 kind = CellKind::SectionHeader;
                 index = entry.value;
@@ -78,7 +85,8 @@ void mount(const Bound& bound, std::uint64_t row, CellHandle handle, bool measur
                 kind = static_cast<CellKind>(entry.decoration);
                 index = 0;
                 break;
-            case RowKind::PastEnd: break;
+            case RowKind::PastEnd:
+                break;
         }
     }
     const std::uint64_t key = row_key(*bound.spec, bound.model.get(), row);
@@ -118,10 +126,10 @@ std::uint64_t items_through(ListModel& model, std::uint64_t row) {
 
 void report_viewport(const Bound& bound, ViewportState& viewport, ViewportState next) {
     const ViewportState previous = std::exchange(viewport, next);
-    const bool unchanged = previous.state != 2 && previous.first == next.first && previous.end == next.end &&
-                           previous.count == next.count && previous.state == next.state &&
-                           (next.state != 1 || std::bit_cast<std::uint64_t>(previous.offset) ==
-                                                   std::bit_cast<std::uint64_t>(next.offset));
+    const bool unchanged =
+        previous.state != 2 && previous.first == next.first && previous.end == next.end &&
+        previous.count == next.count && previous.state == next.state &&
+        (next.state != 1 || std::bit_cast<std::uint64_t>(previous.offset) == std::bit_cast<std::uint64_t>(next.offset));
     if (unchanged) return;
     ViewportReport report{next.state == 1 ? 1u : 0u, next.offset, next.first, next.end};
     tree::dispatch_event(bound.list, NativeEvent{EventKind::ListViewport, AnyValue(report)});
@@ -162,12 +170,15 @@ std::uint64_t row_key(const ListSpec& spec, ListModel* model, std::uint64_t row)
     if (model == nullptr) return id_of(spec, row);
     const ListRow entry = row_at(*model, row);
     switch (entry.kind) {
-        case RowKind::Item: return id_of(spec, entry.value);
+        case RowKind::Item:
+            return id_of(spec, entry.value);
         case RowKind::SectionHeader:
             if (std::optional<std::uint64_t> section = section_id_at(*model, row)) return *section;
             return id_of(spec, entry.value);
-        case RowKind::Decoration: return decoration_key(entry.decoration);
-        case RowKind::PastEnd: break;
+        case RowKind::Decoration:
+            return decoration_key(entry.decoration);
+        case RowKind::PastEnd:
+            break;
     }
     return id_of(spec, row);
 }
@@ -218,8 +229,8 @@ ListBinding build_list(NodeId list, std::shared_ptr<const ListSpec> spec, ListMo
     if (s.reports_viewport) {
         binding.first_visible_row = callback<void(std::uint64_t)>(
             [bound, viewport](std::uint64_t row) { first_visible_row(*bound, *viewport, row); });
-        binding.visible_rows = callback<void(VisibleRows)>(
-            [bound, viewport](VisibleRows rows) { visible_rows(*bound, *viewport, rows); });
+        binding.visible_rows =
+            callback<void(VisibleRows)>([bound, viewport](VisibleRows rows) { visible_rows(*bound, *viewport, rows); });
     }
     if (s.refreshable) {
         binding.refresh = callback<void()>([bound, viewport] {
@@ -238,12 +249,12 @@ ListBinding build_list(NodeId list, std::shared_ptr<const ListSpec> spec, ListMo
             [bound](std::uint64_t row) { return row_at(*bound->model, row).kind == RowKind::SectionHeader; });
     }
     if (has_reorder(s)) {
-        binding.reorder_target = callback<std::int64_t(std::uint64_t, std::uint64_t)>(
-            [bound](std::uint64_t from, std::uint64_t proposed) {
+        binding.reorder_target =
+            callback<std::int64_t(std::uint64_t, std::uint64_t)>([bound](std::uint64_t from, std::uint64_t proposed) {
                 return row_reorder_target(*bound->spec, bound->model.get(), from, proposed);
             });
-        binding.reorder_commit = callback<void(std::uint64_t, std::uint64_t)>(
-            [bound](std::uint64_t from, std::uint64_t to) {
+        binding.reorder_commit =
+            callback<void(std::uint64_t, std::uint64_t)>([bound](std::uint64_t from, std::uint64_t to) {
                 row_reorder_commit(*bound->spec, bound->model.get(), from, to);
             });
     }
@@ -255,8 +266,8 @@ ListBinding build_list(NodeId list, std::shared_ptr<const ListSpec> spec, ListMo
             [bound](std::uint64_t row) { row_delete_item(*bound->spec, bound->model.get(), row); });
     }
     if (has_swipe(s)) {
-        binding.swipe_offer = callback<std::vector<SwipeAction>(std::uint64_t, SwipeEdge)>(
-            [bound](std::uint64_t row, SwipeEdge edge) {
+        binding.swipe_offer =
+            callback<std::vector<SwipeAction>(std::uint64_t, SwipeEdge)>([bound](std::uint64_t row, SwipeEdge edge) {
                 return row_swipe_offer(*bound->spec, bound->model.get(), row, edge);
             });
         binding.swipe_perform = callback<void(std::uint64_t, SwipeEdge, std::uint64_t)>(

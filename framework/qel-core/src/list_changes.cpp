@@ -38,10 +38,17 @@ std::vector<std::uint64_t> snapshot_keys(const ListSnapshot& snapshot, Decoratio
     std::size_t next_section = 0;
     for (const ListRow& row : tables.rows) {
         switch (row.kind) {
-            case RowKind::Item: keys.push_back(snapshot.item_ids[row.value]); break;
-            case RowKind::SectionHeader: keys.push_back(tables.sections[next_section++].section_id); break;
-            case RowKind::Decoration: keys.push_back(decoration_key(row.decoration)); break;
-            case RowKind::PastEnd: break;
+            case RowKind::Item:
+                keys.push_back(snapshot.item_ids[row.value]);
+                break;
+            case RowKind::SectionHeader:
+                keys.push_back(tables.sections[next_section++].section_id);
+                break;
+            case RowKind::Decoration:
+                keys.push_back(decoration_key(row.decoration));
+                break;
+            case RowKind::PastEnd:
+                break;
         }
     }
     return keys;
@@ -191,15 +198,20 @@ void rebind_cells(NodeId list) {
         for (std::uint64_t row = 0; row < rows.size() && unassigned > 0; ++row) {
             const ListRow& entry = rows[row];
             switch (entry.kind) {
-                case RowKind::Item: assign(id_of(entry.value), entry.value); break;
+                case RowKind::Item:
+                    assign(id_of(entry.value), entry.value);
+                    break;
                 case RowKind::SectionHeader:
                     while (next_section < sections.size() && sections[next_section].header_row < row) ++next_section;
                     if (next_section < sections.size() && sections[next_section].header_row == row) {
                         assign(sections[next_section].section_id, entry.value);
                     }
                     break;
-                case RowKind::Decoration: assign(decoration_key(entry.decoration), 0); break;
-                case RowKind::PastEnd: break;
+                case RowKind::Decoration:
+                    assign(decoration_key(entry.decoration), 0);
+                    break;
+                case RowKind::PastEnd:
+                    break;
             }
         }
     } else {

@@ -23,7 +23,6 @@ void row_reorder_commit(const ListSpec& spec, ListModel* model, std::uint64_t fr
 bool row_can_delete(const ListSpec& spec, ListModel* model, std::uint64_t row);
 void row_delete_item(const ListSpec& spec, ListModel* model, std::uint64_t row);
 std::vector<SwipeAction> row_swipe_offer(const ListSpec& spec, ListModel* model, std::uint64_t row, SwipeEdge edge);
-void row_swipe_perform(const ListSpec& spec, ListModel* model, std::uint64_t row, SwipeEdge edge,
-                       std::uint64_t action);
+void row_swipe_perform(const ListSpec& spec, ListModel* model, std::uint64_t row, SwipeEdge edge, std::uint64_t action);
 
 }  // namespace qel_core::list

@@ -17,9 +17,9 @@ MenuPart& menu_part() { return tree::TreeState::get().part<MenuPart>(); }
 namespace {
 
 std::string_view kStandardActionNames[] = {
-    "qel_cut",      "qel_copy",  "qel_paste",    "qel_select_all", "qel_undo",       "qel_redo",
-    "qel_delete",   "qel_about", "qel_quit",     "qel_preferences", "qel_minimize",  "qel_close",
-    "qel_fullscreen", "qel_new_window", "qel_check_for_updates",
+    "qel_cut",      "qel_copy",   "qel_paste",      "qel_select_all", "qel_undo",
+    "qel_redo",     "qel_delete", "qel_about",      "qel_quit",       "qel_preferences",
+    "qel_minimize", "qel_close",  "qel_fullscreen", "qel_new_window", "qel_check_for_updates",
 };
 
 }  // namespace

@@ -134,15 +134,9 @@ std::vector<CommandId> command_ids(const std::vector<MenuItem>& items) {
 // Commands that outlive any menu list: the window module's and the shared edit and undo handlers.
 std::vector<CommandId> kept_command_ids() {
     return {
-        windows::preferences_command(),
-        windows::about_command(),
-        windows::check_for_updates_command(),
-        windows::new_window_command(),
-        standard_action_handler(0),
-        standard_action_handler(1),
-        standard_action_handler(2),
-        standard_action_handler(3),
-        standard_toggle_handler(false),
+        windows::preferences_command(), windows::about_command(),   windows::check_for_updates_command(),
+        windows::new_window_command(),  standard_action_handler(0), standard_action_handler(1),
+        standard_action_handler(2),     standard_action_handler(3), standard_toggle_handler(false),
         standard_toggle_handler(true),
     };
 }
@@ -153,12 +147,18 @@ bool contains(const std::vector<CommandId>& ids, CommandId id) {
 
 std::string_view title_key(std::uint8_t kind) {
     switch (kind) {
-        case code(StandardMenu::File): return "qel_file";
-        case code(StandardMenu::Edit): return "qel_edit";
-        case code(StandardMenu::View): return "qel_view";
-        case code(StandardMenu::Window): return "qel_window";
-        case code(StandardMenu::Help): return "qel_help";
-        default: return {};
+        case code(StandardMenu::File):
+            return "qel_file";
+        case code(StandardMenu::Edit):
+            return "qel_edit";
+        case code(StandardMenu::View):
+            return "qel_view";
+        case code(StandardMenu::Window):
+            return "qel_window";
+        case code(StandardMenu::Help):
+            return "qel_help";
+        default:
+            return {};
     }
 }
 
@@ -196,8 +196,8 @@ struct Override {
     MenuItem menu;
 };
 
-std::optional<MenuItem> resolve_standard_menu(std::uint8_t kind, bool with_help_items,
-                                              std::vector<Override>& overrides, std::vector<MenuItem>& rest) {
+std::optional<MenuItem> resolve_standard_menu(std::uint8_t kind, bool with_help_items, std::vector<Override>& overrides,
+                                              std::vector<MenuItem>& rest) {
     auto taken = std::find_if(overrides.begin(), overrides.end(), [&](const Override& o) { return o.kind == kind; });
     if (taken != overrides.end()) {
         MenuItem menu = std::move(taken->menu);
@@ -221,9 +221,12 @@ std::optional<MenuItem> resolve_standard_menu(std::uint8_t kind, bool with_help_
 
 std::vector<std::uint8_t> trailing_kinds(std::uint8_t style) {
     switch (style) {
-        case 0: return {code(StandardMenu::Window), code(StandardMenu::Help)};
-        case 2: return {code(StandardMenu::Extra), code(StandardMenu::Help)};
-        default: return {code(StandardMenu::Help)};
+        case 0:
+            return {code(StandardMenu::Window), code(StandardMenu::Help)};
+        case 2:
+            return {code(StandardMenu::Extra), code(StandardMenu::Help)};
+        default:
+            return {code(StandardMenu::Help)};
     }
 }
 

@@ -39,9 +39,9 @@ NodeId mount_element(const NodeId& parent, std::string kind, AnyValue props, con
                              accessibility, true, false, layout::LayoutHints{});
 }
 
-NodeId mount_element_with_layout(const NodeId& parent, std::string kind, AnyValue props,
-                                 layout::LayoutHandle layout, const Accessibility& accessibility,
-                                 bool layout_boundary, const layout::LayoutHints& hints) {
+NodeId mount_element_with_layout(const NodeId& parent, std::string kind, AnyValue props, layout::LayoutHandle layout,
+                                 const Accessibility& accessibility, bool layout_boundary,
+                                 const layout::LayoutHints& hints) {
     return create_and_attach(parent, std::move(kind), std::move(props), std::move(layout), accessibility, true,
                              layout_boundary, hints);
 }

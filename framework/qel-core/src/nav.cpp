@@ -264,7 +264,9 @@ std::optional<std::string> initial_deep_link() {
 
 bool has_initial_deep_link() { return initial_deep_link().has_value(); }
 
-void set_pending_deep_link(std::optional<std::string> route) { *state().pending_deep_link.borrow_mut() = std::move(route); }
+void set_pending_deep_link(std::optional<std::string> route) {
+    *state().pending_deep_link.borrow_mut() = std::move(route);
+}
 
 std::optional<std::string> take_pending_url() { return qel_spec::take_open_url(); }
 

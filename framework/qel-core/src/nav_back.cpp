@@ -82,8 +82,7 @@ bool dispatch_back_handlers() {
 void refresh_back_capture() {
     HandlerList handlers = copy_handlers();
     std::uint8_t wanted =
-        std::any_of(handlers.begin(), handlers.end(), [](const auto& entry) { return enabled(*entry.second); }) ? 1
-                                                                                                                  : 0;
+        std::any_of(handlers.begin(), handlers.end(), [](const auto& entry) { return enabled(*entry.second); }) ? 1 : 0;
     NavState& nav = state();
     if (wanted == nav.back_capture) return;
     tree::TreeState& tree_state = tree::TreeState::get();

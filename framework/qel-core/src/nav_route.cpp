@@ -51,7 +51,8 @@ void split_each(std::string_view text, char separator, F&& piece) {
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find(separator, start);
-        std::string_view part = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view part =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!part.empty()) piece(part);
         if (end == std::string_view::npos) return;
         start = end + 1;

@@ -28,7 +28,7 @@ struct NavState {
     qel::BorrowCell<std::vector<std::string>> pending_segments{"qel: pending route segments already borrowed"};
     qel::BorrowCell<std::string> last_route{"qel: last route already borrowed"};
     qel::BorrowCell<std::shared_ptr<const QueryPairs>> route_query{"qel: route query already borrowed",
-                                                                    std::make_shared<const QueryPairs>()};
+                                                                   std::make_shared<const QueryPairs>()};
     std::uint64_t next_serial = 1;
     qel::BorrowCell<std::shared_ptr<NavStore>> nav_store{"qel: navigation store already borrowed"};
     qel::BorrowCell<std::shared_ptr<const RouteObserver>> route_observer{"qel: route observer already borrowed"};

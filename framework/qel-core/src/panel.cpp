@@ -33,10 +33,10 @@ double panel_extent(double room, double minimum, double maximum, double margin) 
     return extent;
 }
 
-NodeId create_container(qel_draw::decorators::ContainerProps props, layout::LayoutHandle layout, bool native, NodeId parent) {
-    NodeId node = tree::create_element("qel.container", AnyValue(std::move(props)), std::move(layout),
-                                       Accessibility{}, native, false, qel_reactive::current_owner(),
-                                       layout::LayoutHints{});
+NodeId create_container(qel_draw::decorators::ContainerProps props, layout::LayoutHandle layout, bool native,
+                        NodeId parent) {
+    NodeId node = tree::create_element("qel.container", AnyValue(std::move(props)), std::move(layout), Accessibility{},
+                                       native, false, qel_reactive::current_owner(), layout::LayoutHints{});
     tree::append_child(parent, node);
     return node;
 }

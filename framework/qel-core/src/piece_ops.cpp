@@ -32,8 +32,7 @@ std::optional<PieceOpHandler> handler_for(const std::string& kind, const std::st
     return found->second;
 }
 
-bool invoke(NodeId node, const std::string& operation, std::uint64_t first, std::uint64_t second,
-            AnyValue payload) {
+bool invoke(NodeId node, const std::string& operation, std::uint64_t first, std::uint64_t second, AnyValue payload) {
     std::optional<std::string> kind = tree::kind_of(node);
     if (!kind) return false;
     // The registry is released before the handler runs, so a handler may invoke further operations.

@@ -30,7 +30,8 @@ ShieldPart& part() { return tree::TreeState::get().part<ShieldPart>(); }
 qel_reactive::Trigger trigger() {
     ShieldPart& shield = part();
     if (!shield.trigger) {
-        shield.trigger = qel_reactive::with_owner(qel_reactive::root_owner(), [] { return qel_reactive::create_trigger(); });
+        shield.trigger =
+            qel_reactive::with_owner(qel_reactive::root_owner(), [] { return qel_reactive::create_trigger(); });
     }
     return *shield.trigger;
 }

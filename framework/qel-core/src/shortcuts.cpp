@@ -36,8 +36,8 @@ menu::CommandId command_for_url(const std::string& url) {
             if (cached_url == url) return id;
         }
     }
-    menu::CommandId id = menu::register_command(
-        std::make_shared<const std::function<void()>>([url] { urls::post_url(url); }));
+    menu::CommandId id =
+        menu::register_command(std::make_shared<const std::function<void()>>([url] { urls::post_url(url); }));
     part.url_commands.borrow_mut()->emplace_back(url, id);
     return id;
 }
@@ -45,11 +45,13 @@ menu::CommandId command_for_url(const std::string& url) {
 std::vector<menu::MenuItem> shortcut_items(std::vector<LauncherShortcut> registered,
                                            std::span<const LAUNCHER_SHORTCUTS::Record> table) {
     std::vector<LauncherShortcutRecord> contributed;
-    for (const LAUNCHER_SHORTCUTS::Record& list : table) contributed.insert(contributed.end(), list.begin(), list.end());
+    for (const LAUNCHER_SHORTCUTS::Record& list : table)
+        contributed.insert(contributed.end(), list.begin(), list.end());
 
     std::vector<menu::MenuItem> items;
     items.reserve(registered.size() + contributed.size());
-    for (LauncherShortcut& shortcut : registered) items.push_back(shortcut_item(std::move(shortcut.title), shortcut.url));
+    for (LauncherShortcut& shortcut : registered)
+        items.push_back(shortcut_item(std::move(shortcut.title), shortcut.url));
     for (const LauncherShortcutRecord& record : contributed) {
         items.push_back(shortcut_item(qel_localization::tr(record.title_key), std::string(record.url)));
     }

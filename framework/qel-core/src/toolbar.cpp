@@ -84,7 +84,8 @@ ScopeId install_scope(ToolbarOwner owner, std::vector<ToolbarItem> items, Predic
     ToolbarPart& part = toolbar_part();
     ScopeId id = part.next_scope_id++;
     NodeId window = current_scope();
-    part.scopes.borrow_mut()->insert_or_assign(id, ToolbarScope{std::move(items), window, id, std::move(active), owner});
+    part.scopes.borrow_mut()->insert_or_assign(id,
+                                               ToolbarScope{std::move(items), window, id, std::move(active), owner});
     mark_dirty();
     return id;
 }
@@ -186,7 +187,8 @@ void release_handles(const std::vector<ToolbarItem>& items) {
                 handlers->erase(found);
             }
             ToolbarItemKind::Tag tag = item.kind.tag();
-            if (tag == ToolbarItemKind::Tag::Button || tag == ToolbarItemKind::Tag::Menu) commands.push_back(item.action);
+            if (tag == ToolbarItemKind::Tag::Button || tag == ToolbarItemKind::Tag::Menu)
+                commands.push_back(item.action);
         }
     }
     for (menu::CommandId command : commands) menu::unregister_command(command);

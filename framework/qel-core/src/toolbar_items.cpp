@@ -65,7 +65,8 @@ bool apply_to(ToolbarItem& item, const ToolbarItemUpdate& update) {
 }  // namespace
 
 bool apply_item_update(std::vector<ToolbarItem>& items, const ToolbarItemUpdate& update) {
-    auto found = std::find_if(items.begin(), items.end(), [&](const ToolbarItem& item) { return item.id == update.id; });
+    auto found =
+        std::find_if(items.begin(), items.end(), [&](const ToolbarItem& item) { return item.id == update.id; });
     if (found == items.end()) return false;
     return apply_to(*found, update);
 }

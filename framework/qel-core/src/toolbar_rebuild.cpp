@@ -86,12 +86,16 @@ std::vector<bool> kept_indices(const std::vector<std::pair<bool, std::size_t>>& 
         std::size_t high = tails.size();
         while (low < high) {
             std::size_t mid = low + (high - low) / 2;
-            if (matches[tails[mid]].second < v) low = mid + 1;
-            else high = mid;
+            if (matches[tails[mid]].second < v)
+                low = mid + 1;
+            else
+                high = mid;
         }
         if (low > 0) predecessor[n] = tails[low - 1];
-        if (low == tails.size()) tails.push_back(n);
-        else tails[low] = n;
+        if (low == tails.size())
+            tails.push_back(n);
+        else
+            tails[low] = n;
     }
     std::vector<bool> kept(matches.size(), false);
     if (!tails.empty()) {
@@ -191,8 +195,10 @@ void window_step(ToolbarPart& part, NodeId window) {
     {
         auto bars = part.window_bars.borrow_mut();
         auto entry = std::find_if(bars->begin(), bars->end(), [&](const auto& bar) { return bar.first == window; });
-        if (entry != bars->end()) entry->second = *merged;
-        else bars->emplace_back(window, *merged);
+        if (entry != bars->end())
+            entry->second = *merged;
+        else
+            bars->emplace_back(window, *merged);
     }
     std::vector<ToolbarItem> old_items;
     {
@@ -214,8 +220,10 @@ void window_step(ToolbarPart& part, NodeId window) {
     std::vector<ToolbarItemUpdate> updates;
     for (std::size_t n = 0; n < merged->size(); ++n) {
         const ToolbarItem& item = (*merged)[n];
-        if (kept[n]) collect_updates(item, old_items[matches[n].second], updates);
-        else ops.push_back(ToolbarOp{ToolbarOp::Insert{item, n}});
+        if (kept[n])
+            collect_updates(item, old_items[matches[n].second], updates);
+        else
+            ops.push_back(ToolbarOp{ToolbarOp::Insert{item, n}});
     }
 
     if (!ops.empty()) {

@@ -79,7 +79,8 @@ std::optional<ElementDescription> element_description(NodeId element) {
 }
 
 std::optional<std::string> node_element_id(NodeId element) {
-    std::optional<std::optional<std::string>> id = tentative([&](NativeTree& tree) { return tree.element_id(element); });
+    std::optional<std::optional<std::string>> id =
+        tentative([&](NativeTree& tree) { return tree.element_id(element); });
     if (!id) return std::nullopt;
     return *id;
 }

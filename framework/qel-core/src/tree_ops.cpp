@@ -8,8 +8,12 @@
 
 namespace qel_core::tree {
 
-NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout, Accessibility accessibility, bool native, bool layout_boundary, qel_reactive::OwnerKey owner, layout::LayoutHints hints) {
-    return call([&](NativeTree& installed) { return installed.create_element(std::move(kind), std::move(props), std::move(layout), std::move(accessibility), native, layout_boundary, std::move(owner), std::move(hints)); });
+NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout, Accessibility accessibility,
+                      bool native, bool layout_boundary, qel_reactive::OwnerKey owner, layout::LayoutHints hints) {
+    return call([&](NativeTree& installed) {
+        return installed.create_element(std::move(kind), std::move(props), std::move(layout), std::move(accessibility),
+                                        native, layout_boundary, std::move(owner), std::move(hints));
+    });
 }
 void append_child(NodeId parent, NodeId child) {
     call([&](NativeTree& installed) { installed.append_child(parent, child); });
@@ -433,11 +437,15 @@ void reserved_notice_d() {
 void install_list_model(NodeId list, list::ListSpec spec) {
     call([&](NativeTree& installed) { installed.install_list_model(list, std::move(spec)); });
 }
-std::optional<list::CellMount> mount_list_cell(NodeId list, list::CellHandle cell, list::CellKind kind, std::uint64_t row_key) {
+std::optional<list::CellMount> mount_list_cell(NodeId list, list::CellHandle cell, list::CellKind kind,
+                                               std::uint64_t row_key) {
     return call([&](NativeTree& installed) { return installed.mount_list_cell(list, cell, kind, row_key); });
 }
-void register_row_cell(NodeId list, list::CellHandle cell, NodeId cell_node, qel_reactive::OwnerKey owner, list::RebindFn rebind, list::CellKind kind, std::uint64_t row_key) {
-    call([&](NativeTree& installed) { installed.register_row_cell(list, cell, cell_node, owner, std::move(rebind), kind, row_key); });
+void register_row_cell(NodeId list, list::CellHandle cell, NodeId cell_node, qel_reactive::OwnerKey owner,
+                       list::RebindFn rebind, list::CellKind kind, std::uint64_t row_key) {
+    call([&](NativeTree& installed) {
+        installed.register_row_cell(list, cell, cell_node, owner, std::move(rebind), kind, row_key);
+    });
 }
 Size measure_row_cell(NodeId list, list::CellHandle cell) {
     return call([&](NativeTree& installed) { return installed.measure_row_cell(list, cell); });

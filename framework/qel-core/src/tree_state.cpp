@@ -149,4 +149,3 @@ qel_reactive::Signal<std::uint32_t> pointer_kind_signal() {
 }
 
 }  // namespace qel_core::tree
-

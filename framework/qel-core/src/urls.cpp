@@ -82,8 +82,8 @@ void post_url(std::string_view address) {
 void drain_urls() {
     while (std::optional<std::string> address = take_front()) {
         HandlerList handlers = *part().url_handlers.borrow_mut();
-        bool taken = std::any_of(handlers.begin(), handlers.end(),
-                                 [&](const auto& entry) { return (*entry.second)(*address); });
+        bool taken =
+            std::any_of(handlers.begin(), handlers.end(), [&](const auto& entry) { return (*entry.second)(*address); });
         if (taken) continue;
         std::string route = qel_spec::split_url_scheme(*address);
         // qel_spec keeps one pending URL, replacing one not yet taken: so does this map.

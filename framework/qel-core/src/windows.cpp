@@ -73,8 +73,8 @@ void set_new_window_command(std::uint64_t id) { part().new_window_command = id; 
 qel_reactive::Trigger windows_signal() {
     detail::WindowsPart& windows = part();
     if (!windows.windows_signal) {
-        windows.windows_signal = qel_reactive::with_owner(qel_reactive::root_owner(),
-                                                          [] { return qel_reactive::create_trigger(); });
+        windows.windows_signal =
+            qel_reactive::with_owner(qel_reactive::root_owner(), [] { return qel_reactive::create_trigger(); });
     }
     return *windows.windows_signal;
 }
@@ -116,9 +116,8 @@ void add_window(NodeId root, std::optional<std::string> id, bool auxiliary, qel_
 }
 
 void attach_window_events(NodeId root) {
-    tree::add_event_handler(root, tree::make_handler([root](const NativeEvent& event) {
-                                handle_native_window_event(root, event);
-                            }));
+    tree::add_event_handler(
+        root, tree::make_handler([root](const NativeEvent& event) { handle_native_window_event(root, event); }));
 }
 
 void register_main_window(NodeId root, qel_reactive::OwnerKey owner) {
@@ -145,8 +144,8 @@ NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::
     }
 
     NodeId cover = tree::create_element("qel.cover", CoverNodeProps{static_cast<std::uint8_t>(wide ? 1 : 0), 0, 0},
-                                        std::make_shared<layout::StoredSizeLayout>(last_size), Accessibility{}, true, true,
-                                        owner, layout::LayoutHints{});
+                                        std::make_shared<layout::StoredSizeLayout>(last_size), Accessibility{}, true,
+                                        true, owner, layout::LayoutHints{});
     tree::append_child(main, cover);
     tree::add_root(cover, 0, 0);
 

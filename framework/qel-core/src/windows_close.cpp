@@ -65,8 +65,8 @@ void save_frame(NodeId root, const std::string& key, qel_reactive::Signal<Window
     if (!frame) return;
     FrameStore store = current_frame_store();
     if (!store.save) return;
-    store.save(key, RememberedFrame{frame->x, frame->y, frame->width, frame->height,
-                                    placement == WindowState::Maximized});
+    store.save(key,
+               RememberedFrame{frame->x, frame->y, frame->width, frame->height, placement == WindowState::Maximized});
 }
 
 // The tree has no way to place a top-level window, so a remembered frame comes back as the
@@ -108,8 +108,8 @@ FrameStore frames_file_store() {
             return RememberedFrame{frame->x, frame->y, frame->width, frame->height, frame->flag};
         },
         [](const std::string& key, const RememberedFrame& frame) {
-            frames::save_window_frame(key,
-                                      frames::WindowFrame{frame.x, frame.y, frame.width, frame.height, frame.maximized});
+            frames::save_window_frame(
+                key, frames::WindowFrame{frame.x, frame.y, frame.width, frame.height, frame.maximized});
         },
     };
 }

@@ -23,8 +23,7 @@ struct WindowsPart {
     qel::BorrowCell<std::optional<PreferencesRegistration>> preferences{
         "qel: preferences registration already borrowed"};
     qel::BorrowCell<std::optional<AboutBuilder>> about_builder{"qel: about builder already borrowed"};
-    qel::BorrowCell<std::optional<qel_spec::AppDescription>> app_description{
-        "qel: app description already borrowed"};
+    qel::BorrowCell<std::optional<qel_spec::AppDescription>> app_description{"qel: app description already borrowed"};
     std::uint64_t preferences_command = 0;
     std::uint64_t about_command = 0;
     std::uint64_t check_for_updates_command = 0;

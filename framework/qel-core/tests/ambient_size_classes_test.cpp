@@ -19,8 +19,8 @@ namespace {
 using namespace qel_core::ambient;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 
 constexpr SizeClasses kCompact{HeightClass::Compact, WidthClass::Compact};
 constexpr SizeClasses kMedium{HeightClass::Medium, WidthClass::Medium};
@@ -45,7 +45,8 @@ TEST(SizeClassesTest, ClassifiesByInclusiveLowerBounds) {
         {-5, 0, kCompact},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(classify_window_size(NodeId{}, row.width, row.height), row.expected) << row.width << "x" << row.height;
+        EXPECT_EQ(classify_window_size(NodeId{}, row.width, row.height), row.expected)
+            << row.width << "x" << row.height;
     }
 }
 
@@ -141,7 +142,8 @@ TEST(SafeAreaTest, TheEnvironmentGivesTheTopInsetWhenItIsANumber) {
         const char* value;
         double top;
     };
-    const std::vector<Row> rows = {{"24", 24}, {"12.5", 12.5}, {"word", 0}, {"", 0}, {"24px", 0}, {"nan", 0}, {"inf", 0}};
+    const std::vector<Row> rows = {{"24", 24},  {"12.5", 12.5}, {"word", 0}, {"", 0},
+                                   {"24px", 0}, {"nan", 0},     {"inf", 0}};
     for (const Row& row : rows) {
         on_fresh_thread([&] {
             qel::testing::ScopedEnv env;

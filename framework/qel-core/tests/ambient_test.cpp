@@ -20,7 +20,7 @@ TEST(Ambient, LocaleDirection) {
         const char* locale;
         bool rtl;
     } cases[] = {
-        {"he_IL", true}, {"AR", true},  {"fa-IR", true},   {"ku", true},  {"en-US", false},
+        {"he_IL", true}, {"AR", true},   {"fa-IR", true},   {"ku", true}, {"en-US", false},
         {"-ar", false},  {"arb", false}, {"ckb_IQ", false}, {"", false},  {"_", false},
     };
     for (const Case& c : cases) EXPECT_EQ(qel_core::locale_is_rtl(c.locale), c.rtl) << c.locale;

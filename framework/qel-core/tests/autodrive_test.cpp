@@ -35,17 +35,24 @@ struct ShotTree : qel_test::RecordingTree {
 
 std::string describe_event(const NativeEvent& e) {
     switch (e.kind) {
-        case EventKind::Tap: return fmt::format("tap {},{}", e.as<event::Point>()->x, e.as<event::Point>()->y);
+        case EventKind::Tap:
+            return fmt::format("tap {},{}", e.as<event::Point>()->x, e.as<event::Point>()->y);
         case EventKind::Drag: {
             const auto* d = e.as<event::Drag>();
             return fmt::format("drag {} {},{} {},{}", d->phase, d->x, d->y, d->dx, d->dy);
         }
-        case EventKind::TextChanged: return "text " + *e.as<std::string>();
-        case EventKind::ValueChanged: return fmt::format("value {}", *e.as<double>());
-        case EventKind::SwitchFlipped: return fmt::format("toggle {}", *e.as<bool>());
-        case EventKind::SelectionChanged: return fmt::format("select {}", static_cast<std::int64_t>(*e.as<std::uint64_t>()));
-        case EventKind::ButtonPressed: return "press";
-        default: return fmt::format("event {}", qel_core::wire_number(e.kind));
+        case EventKind::TextChanged:
+            return "text " + *e.as<std::string>();
+        case EventKind::ValueChanged:
+            return fmt::format("value {}", *e.as<double>());
+        case EventKind::SwitchFlipped:
+            return fmt::format("toggle {}", *e.as<bool>());
+        case EventKind::SelectionChanged:
+            return fmt::format("select {}", static_cast<std::int64_t>(*e.as<std::uint64_t>()));
+        case EventKind::ButtonPressed:
+            return "press";
+        default:
+            return fmt::format("event {}", qel_core::wire_number(e.kind));
     }
 }
 
@@ -58,8 +65,8 @@ protected:
             tree::set_element_id(element, id);
             recording.set_frame(element, {0, 0, 100, 40});
             tree::add_event_handler(element, tree::make_handler([&heard, id](const NativeEvent& e) {
-                heard.push_back(id + ": " + describe_event(e));
-            }));
+                                        heard.push_back(id + ": " + describe_event(e));
+                                    }));
         }
         qel_core::autodrive::run(script);
     }
@@ -67,20 +74,22 @@ protected:
 
 TEST_F(Autodrive, DrivesTheRecordingTreeCommandByCommand) {
     qel_test::on_fresh_thread([&] {
-        std::string shot = (std::filesystem::temp_directory_path() / ("qel-autodrive-" + std::to_string(::getpid()))).string();
+        std::string shot =
+            (std::filesystem::temp_directory_path() / ("qel-autodrive-" + std::to_string(::getpid()))).string();
         ShotTree& recording = qel_test::RecordingTree::install_as<ShotTree>();
         Strings heard;
         drive(recording,
-              "shot:" + shot + ";start:tap:extra;;name:text:hello world;volume:value:0.25;flag:toggle:TRUE;"
-              "flag:toggle:true;list:select:+3;list:select:3x;panel:drag:10:-20;panel:drag:10;panel:drag:a:b;"
-              "start:press;start:jump;start;volume:value:abc",
+              "shot:" + shot +
+                  ";start:tap:extra;;name:text:hello world;volume:value:0.25;flag:toggle:TRUE;"
+                  "flag:toggle:true;list:select:+3;list:select:3x;panel:drag:10:-20;panel:drag:10;panel:drag:a:b;"
+                  "start:press;start:jump;start;volume:value:abc",
               {"start", "name", "volume", "flag", "list", "panel"}, heard);
-        EXPECT_EQ(heard, (Strings{"start: tap 50,20", "name: event 43", "name: text hello world",
-                                  "volume: value 0.25", "flag: toggle false", "flag: toggle true", "list: select 3",
-                                  "list: select -1", "panel: drag 0 50,20 0,0", "panel: drag 1 60,0 10,-20",
-                                  "panel: drag 2 60,0 10,-20", "panel: drag 0 50,20 0,0", "panel: drag 1 50,20 0,0",
-                                  "panel: drag 2 50,20 0,0", "panel: drag 0 50,20 0,0", "panel: drag 1 50,20 0,0",
-                                  "panel: drag 2 50,20 0,0", "start: press", "volume: value 0"}));
+        EXPECT_EQ(heard, (Strings{"start: tap 50,20", "name: event 43", "name: text hello world", "volume: value 0.25",
+                                  "flag: toggle false", "flag: toggle true", "list: select 3", "list: select -1",
+                                  "panel: drag 0 50,20 0,0", "panel: drag 1 60,0 10,-20", "panel: drag 2 60,0 10,-20",
+                                  "panel: drag 0 50,20 0,0", "panel: drag 1 50,20 0,0", "panel: drag 2 50,20 0,0",
+                                  "panel: drag 0 50,20 0,0", "panel: drag 1 50,20 0,0", "panel: drag 2 50,20 0,0",
+                                  "start: press", "volume: value 0"}));
         std::ifstream written(shot, std::ios::binary);
         std::stringstream bytes;
         bytes << written.rdbuf();

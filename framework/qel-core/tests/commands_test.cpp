@@ -31,16 +31,17 @@ TEST(StandardCommands, EachCommandIsMadeOnceAndRoutedToItsCallback) {
 
         std::vector<std::string> heard;
         (*commands[0])();  // no callback installed yet: nothing happens
-        qel_core::set_standard_callback(qel_core::StandardSlot::Action,
-                                        std::make_shared<const std::function<void(std::uint8_t)>>(
-                                            [&](std::uint8_t kind) { heard.push_back("action " + std::to_string(kind)); }));
-        qel_core::set_standard_callback(qel_core::StandardSlot::Toggle,
-                                        std::make_shared<const std::function<void(std::uint8_t)>>(
-                                            [&](std::uint8_t flag) {
-                                                heard.push_back("toggle " + std::to_string(flag));
-                                                // A callback may replace itself while it runs.
-                                                qel_core::set_standard_callback(qel_core::StandardSlot::Toggle, nullptr);
-                                            }));
+        qel_core::set_standard_callback(
+            qel_core::StandardSlot::Action,
+            std::make_shared<const std::function<void(std::uint8_t)>>(
+                [&](std::uint8_t kind) { heard.push_back("action " + std::to_string(kind)); }));
+        qel_core::set_standard_callback(
+            qel_core::StandardSlot::Toggle,
+            std::make_shared<const std::function<void(std::uint8_t)>>([&](std::uint8_t flag) {
+                heard.push_back("toggle " + std::to_string(flag));
+                // A callback may replace itself while it runs.
+                qel_core::set_standard_callback(qel_core::StandardSlot::Toggle, nullptr);
+            }));
         (*commands[0])();
         EXPECT_TRUE(qel_core::invoke_standard_toggle(1));
         EXPECT_FALSE(qel_core::invoke_standard_toggle(1));
@@ -80,8 +81,8 @@ TEST(SearchFields, InputTextSetsTheFieldAndReportsTyping) {
         NodeId field = tree::mount_element(root, "qel.text_field", {}, {});
         std::vector<std::string> typed;
         tree::add_event_handler(field, tree::make_handler([&](const qel_core::NativeEvent& e) {
-            if (const auto* text = e.as<std::string>()) typed.push_back(*text);
-        }));
+                                    if (const auto* text = e.as<std::string>()) typed.push_back(*text);
+                                }));
         qel_core::register_search_field(field);  // no services: the root is the scope of both
         EXPECT_EQ(qel_core::search_field_for_active_window(), field);
         qel_core::input_text(field, "queen");

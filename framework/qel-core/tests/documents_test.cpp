@@ -75,8 +75,8 @@ TEST(Documents, LinksGoToTheUrlQueueAndDocumentsWaitForAHandler) {
         EXPECT_EQ(documents::pending_batch_count(), 2u);
 
         Batches delivered;
-        documents::set_documents_handler(std::make_shared<const std::function<void(std::vector<std::string>)>>(
-            [&](std::vector<std::string> batch) {
+        documents::set_documents_handler(
+            std::make_shared<const std::function<void(std::vector<std::string>)>>([&](std::vector<std::string> batch) {
                 delivered.push_back(batch);
                 // A handler may post further documents: no lock is held while it runs.
                 if (delivered.size() == 1) documents::post_open_files({"again"});

@@ -19,8 +19,8 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace tree = qel_core::tree;
 
 std::shared_ptr<qel_core::layout::Layout> wrapper_layout() { return std::make_shared<qel_core::layout::LeafLayout>(); }
@@ -28,8 +28,8 @@ std::shared_ptr<qel_core::layout::Layout> wrapper_layout() { return std::make_sh
 // Records "<name> <wire number>" for every event an element hears.
 void record(NodeId element, const std::string& name, std::vector<std::string>& log) {
     tree::add_event_handler(element, tree::make_handler([&log, name](const NativeEvent& event) {
-        log.push_back(name + " " + std::to_string(qel_core::wire_number(event.kind)));
-    }));
+                                log.push_back(name + " " + std::to_string(qel_core::wire_number(event.kind)));
+                            }));
 }
 
 TEST(Dispatch, FocusGainIsHandledBeforeTheMatchingLoss) {
@@ -40,12 +40,12 @@ TEST(Dispatch, FocusGainIsHandledBeforeTheMatchingLoss) {
         std::vector<std::string> order;
         NodeId focused_when_a_lost{};
         tree::add_event_handler(a, tree::make_handler([&](const NativeEvent& event) {
-            order.push_back(*event.focus_gained() ? "a gained" : "a lost");
-            focused_when_a_lost = tree::focused_node();
-        }));
+                                    order.push_back(*event.focus_gained() ? "a gained" : "a lost");
+                                    focused_when_a_lost = tree::focused_node();
+                                }));
         tree::add_event_handler(b, tree::make_handler([&](const NativeEvent& event) {
-            order.push_back(*event.focus_gained() ? "b gained" : "b lost");
-        }));
+                                    order.push_back(*event.focus_gained() ? "b gained" : "b lost");
+                                }));
 
         // The backend reports the loss first, both inside one of its callbacks.
         tree::with_native_context([&](void*) {
@@ -174,7 +174,9 @@ TEST(Dispatch, EnablingUpdateInsideDisabledSubtreeStaysDisabled) {
     on_fresh_thread([] {
         tree::register_enabled_update(tree::EnabledUpdateKind{
             "qel.text_field",
-            [](bool enabled) { return qel_core::AnyValue(FieldUpdate{FieldUpdate::What::Enabled, enabled}); },
+            [](bool enabled) {
+                return qel_core::AnyValue(FieldUpdate{FieldUpdate::What::Enabled, enabled});
+            },
             [](const qel_core::AnyValue& update) {
                 const auto* field = update.get_if<FieldUpdate>();
                 return field != nullptr && field->what == FieldUpdate::What::Enabled && field->enabled;
@@ -204,7 +206,8 @@ TEST(Dispatch, DisablingCancelsGesturesThroughTheGestureState) {
         std::vector<std::string> recognised;
         tree::gesture_hooks().cancel_disabled = [&] { ++cancels; };
         tree::gesture_hooks().recognise = [&](NodeId element, const NativeEvent& event) {
-            recognised.push_back(std::to_string(element == button) + " " + std::to_string(qel_core::wire_number(event.kind)));
+            recognised.push_back(std::to_string(element == button) + " " +
+                                 std::to_string(qel_core::wire_number(event.kind)));
             return true;
         };
         tree::enable_gesture(button, qel_core::gesture::GestureKind::Press, false);

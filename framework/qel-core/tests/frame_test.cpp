@@ -192,11 +192,9 @@ TEST(FrameCallbacks, TheDeadlineIsGivenOnlyWhenItIsUsable) {
         std::optional<Duration> expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt},
-        {1.0166666667, Duration{1, 16666667}},
+        {std::nullopt, std::nullopt}, {1.0166666667, Duration{1, 16666667}},
         {0.5, std::nullopt},  // earlier than the frame
-        {std::nan(""), std::nullopt},
-        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::nan(""), std::nullopt}, {std::numeric_limits<double>::infinity(), std::nullopt},
     };
     for (const Case& c : cases) {
         qel_test::on_fresh_thread([&c] {

@@ -53,11 +53,12 @@ TEST_F(FramesFile, StoringCreatesTheDirectoryAndReadsBack) {
 }
 
 TEST_F(FramesFile, AStoreKeepsOtherKeysAndInvalidLinesAndPutsItsLineLast) {
-    write("main\t1\t2\t300\t400\t0\r\n"
-          "prefs\t5\t6\t700\t800\t1\n"
-          "broken\t1\t2\t0\t400\t1\n"
-          "short\t1\t2\t3\t4\n"
-          "main\t9\t9\t9\t9\t1\n");
+    write(
+        "main\t1\t2\t300\t400\t0\r\n"
+        "prefs\t5\t6\t700\t800\t1\n"
+        "broken\t1\t2\t0\t400\t1\n"
+        "short\t1\t2\t3\t4\n"
+        "main\t9\t9\t9\t9\t1\n");
     frames::save_window_frame("main", {10, 20, 30, 40, false});
     EXPECT_EQ(contents(),
               "prefs\t5\t6\t700\t800\t1\n"
@@ -67,10 +68,11 @@ TEST_F(FramesFile, AStoreKeepsOtherKeysAndInvalidLinesAndPutsItsLineLast) {
 }
 
 TEST_F(FramesFile, LookupTakesTheFirstValidLine) {
-    write("a\t1\t2\t-3\t4\t1\n"
-          "a\t1\t2\t3\t4\ttrue\n"
-          "a\t7\t7\t7\t7\t1\n"
-          "b\t1\t2\t3\t4\t\textra\n");
+    write(
+        "a\t1\t2\t-3\t4\t1\n"
+        "a\t1\t2\t3\t4\ttrue\n"
+        "a\t7\t7\t7\t7\t1\n"
+        "b\t1\t2\t3\t4\t\textra\n");
     EXPECT_EQ(frames::load_window_frame("a"), (frames::WindowFrame{1, 2, 3, 4, false}));
     EXPECT_EQ(frames::load_window_frame("b"), (frames::WindowFrame{1, 2, 3, 4, false}));
 }
@@ -82,7 +84,8 @@ TEST_F(FramesFile, AKeyThatWouldBreakItsLineIsNotStored) {
 }
 
 TEST(FrameLine, ParsesOnlyCompleteLinesWithAPositiveSize) {
-    EXPECT_EQ(frames::parse_frame_line("k\t1\t2\t3\t4\t1"), (std::pair{std::string("k"), frames::WindowFrame{1, 2, 3, 4, true}}));
+    EXPECT_EQ(frames::parse_frame_line("k\t1\t2\t3\t4\t1"),
+              (std::pair{std::string("k"), frames::WindowFrame{1, 2, 3, 4, true}}));
     EXPECT_EQ(frames::parse_frame_line("k\t1\t2\t3\t4"), std::nullopt);
     EXPECT_EQ(frames::parse_frame_line("k\tx\t2\t3\t4\t1"), std::nullopt);
     EXPECT_EQ(frames::parse_frame_line("k\t1\t2\t3\t0\t1"), std::nullopt);

@@ -30,11 +30,16 @@ std::string describe_output(const Output& output) {
         return "timer " + std::to_string(static_cast<int>(timer->kind)) + "#" + std::to_string(timer->serial);
     }
     const NativeEvent& e = *output.event();
-    auto xy = [](double x, double y) { return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)); };
+    auto xy = [](double x, double y) {
+        return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
+    };
     switch (e.kind) {
-        case EventKind::Tap: return "tap " + xy(e.as<event::Point>()->x, e.as<event::Point>()->y);
-        case EventKind::DoubleTap: return "double " + xy(e.as<event::Point>()->x, e.as<event::Point>()->y);
-        case EventKind::LongPress: return "long " + xy(e.as<event::Point>()->x, e.as<event::Point>()->y);
+        case EventKind::Tap:
+            return "tap " + xy(e.as<event::Point>()->x, e.as<event::Point>()->y);
+        case EventKind::DoubleTap:
+            return "double " + xy(e.as<event::Point>()->x, e.as<event::Point>()->y);
+        case EventKind::LongPress:
+            return "long " + xy(e.as<event::Point>()->x, e.as<event::Point>()->y);
         case EventKind::Press: {
             const auto* p = e.as<event::Press>();
             return std::string(p->down ? "press down " : "press up ") + xy(p->x, p->y);
@@ -43,8 +48,10 @@ std::string describe_output(const Output& output) {
             const auto* d = e.as<event::Drag>();
             return "drag " + std::to_string(d->phase) + " " + xy(d->x, d->y) + " " + xy(d->dx, d->dy);
         }
-        case EventKind::Touches: return "touch " + std::to_string(static_cast<int>(e.as<event::Touches>()->points.at(0).phase));
-        default: return "event " + std::to_string(qel_core::wire_number(e.kind));
+        case EventKind::Touches:
+            return "touch " + std::to_string(static_cast<int>(e.as<event::Touches>()->points.at(0).phase));
+        default:
+            return "event " + std::to_string(qel_core::wire_number(e.kind));
     }
 }
 
@@ -135,7 +142,8 @@ TEST(GestureRecogniser, LockedDragDecidesItsAxisAtThreeUnits) {
     record.drag_axis = DragAxis::Vertical;
     EXPECT_EQ(describe_output(on_drag(record, 0, {10, 10}, {0, 1}, 1.0)), Lines{});
     EXPECT_EQ(describe_output(on_drag(record, 1, {10, 11}, {0, 2}, 1.1)), Lines{});
-    EXPECT_EQ(describe_output(on_drag(record, 1, {11, 13}, {1, 3}, 1.2)), (Lines{"drag 0 10,10 0,1", "drag 1 11,13 1,3"}));
+    EXPECT_EQ(describe_output(on_drag(record, 1, {11, 13}, {1, 3}, 1.2)),
+              (Lines{"drag 0 10,10 0,1", "drag 1 11,13 1,3"}));
     EXPECT_EQ(describe_output(on_drag(record, 2, {11, 20}, {1, 10}, 1.3)), Lines{"drag 2 11,20 1,10"});
 
     // Reaching three units only on the last event gives the began drag and the end together.
@@ -152,7 +160,8 @@ TEST(GestureRecogniser, PressRecognitionTurnsTapsAndDragsIntoPresses) {
     record.recognize_touches = true;
     record.last_release = -1;
     EXPECT_EQ(describe_output(on_tap(record, {1, 2}, 1.0)), (Lines{"press down 1,2", "press up 1,2", "tap 1,2"}));
-    EXPECT_EQ(describe_output(on_drag(record, 0, {8, 9}, {2, 2}, 2.0)), (Lines{"press down 6,7", "touch 0", "drag 0 8,9 2,2"}));
+    EXPECT_EQ(describe_output(on_drag(record, 0, {8, 9}, {2, 2}, 2.0)),
+              (Lines{"press down 6,7", "touch 0", "drag 0 8,9 2,2"}));
     EXPECT_EQ(describe_output(on_cancel(record, 2.1)), Lines{"press up 6,7"});
     EXPECT_EQ(describe_output(on_cancel(record, 2.2)), Lines{});
 }
@@ -211,8 +220,8 @@ TEST(GestureState, DoubleTapThroughTheSettlePassWithItsTimer) {
         }
         std::vector<std::string> heard;
         tree::add_event_handler(tile, tree::make_handler([&](const NativeEvent& e) {
-            heard.push_back(std::to_string(qel_core::wire_number(e.kind)));
-        }));
+                                    heard.push_back(std::to_string(qel_core::wire_number(e.kind)));
+                                }));
 
         recording.dispatch(tile, NativeEvent::tap(5, 5));
         EXPECT_TRUE(heard.empty());
@@ -238,8 +247,9 @@ TEST(GestureState, DisablingCancelsAHeldPress) {
         enable_kind(button, GestureKind::Press, true);
         std::vector<std::string> heard;
         tree::add_event_handler(button, tree::make_handler([&](const NativeEvent& e) {
-            if (const auto* press = e.as<event::Press>()) heard.push_back(press->down ? "down" : "up");
-        }));
+                                    if (const auto* press = e.as<event::Press>())
+                                        heard.push_back(press->down ? "down" : "up");
+                                }));
         recording.dispatch(button, NativeEvent::press(1, 1, true));
         tree::set_node_enabled(root, false);
         EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));

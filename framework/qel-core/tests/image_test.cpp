@@ -158,8 +158,8 @@ TEST(ImageDecoding, AnAnswerNobodyTakesIsReleasedOnce) {
         tree.answer_pending();
         EXPECT_EQ(tree.released, (std::vector<std::uint64_t>{1, 2}));
         // An answer for an image nobody asked for is dropped.
-        tree.dispatch_to_app({qel_core::EventKind::ImageDecoded,
-                              qel_core::event::Keyed{77, DecodeAnswer(ImageInfo{})}});
+        tree.dispatch_to_app(
+            {qel_core::EventKind::ImageDecoded, qel_core::event::Keyed{77, DecodeAnswer(ImageInfo{})}});
         EXPECT_EQ(tree.released.size(), 2u);
         loop.run_posted();
     });

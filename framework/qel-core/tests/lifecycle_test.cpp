@@ -93,8 +93,9 @@ TEST(ExitSummary, NamesVersionUptimeAndMemory) {
               "Clean exit for Demo (release) after 01:02:05. Memory usage: 52.35 MB");
 
     env.set("QEL_APP_VERSION", "9.9");
-    EXPECT_EQ(lifecycle::exit_summary(lifecycle::AppIdentity{"Demo", std::string(), started}, now, memory, std::nullopt),
-              "Clean exit for Demo (release) after 01:02:05. Memory usage: 52.35 MB");
+    EXPECT_EQ(
+        lifecycle::exit_summary(lifecycle::AppIdentity{"Demo", std::string(), started}, now, memory, std::nullopt),
+        "Clean exit for Demo (release) after 01:02:05. Memory usage: 52.35 MB");
     EXPECT_EQ(lifecycle::exit_summary(lifecycle::AppIdentity{"Demo", "3.0.3", started},
                                       started + std::chrono::hours(100), {}, "Memory profile: x"),
               "Clean exit for Demo v3.0.3 (release) after 100:00:00. Memory usage: unknown, Memory profile: x");

@@ -13,7 +13,6 @@ namespace {
 
 using namespace list_test;
 
-
 // The app's answers for the three pairs; each call is logged in the items' log.
 struct Pairs {
     // (from, proposed) → accepted target; the proposal by default.
@@ -116,8 +115,8 @@ TEST(ListReorderRow, GuardAnswersAreClampedOrRefused) {
         NodeId same = make_list(recording);
         auto same_items = items_of({1, 2, 3});
         list::install_model(same, with_pairs(same_items, {}, {.target = [](std::uint64_t from, std::uint64_t) {
-                                                                  return static_cast<std::int64_t>(from);
-                                                              }}));
+                                                 return static_cast<std::int64_t>(from);
+                                             }}));
         EXPECT_EQ(list::reorder_row(same, 1, 2), 1u);
         EXPECT_EQ(same_items->log, (Log{"target 1 2"}));
         EXPECT_EQ(recording.list_record(same)->refreshes, 1u);
@@ -131,9 +130,8 @@ TEST(ListReorderRow, RefusalsAndTheRegisteredHandler) {
         NodeId bare = make_list(recording);
         NodeId unlisted = make_list(recording);
         auto items = items_of({1, 2, 3});
-        list::install_model(node, with_pairs(items, {}, {.target = [](std::uint64_t, std::uint64_t) {
-                                                             return std::int64_t{-1};
-                                                         }}));
+        list::install_model(
+            node, with_pairs(items, {}, {.target = [](std::uint64_t, std::uint64_t) { return std::int64_t{-1}; }}));
         list::install_model(bare, spec_for(items));
 
         using R = std::expected<std::uint64_t, std::string>;
@@ -184,10 +182,20 @@ TEST(ListSwipeRow, PressesTheNamedActionOnly) {
         const std::vector<Case> cases = {
             {"pressed", node, 1, 1, std::nullopt, R("Delete"), {"offer 1 trailing", "perform 1 trailing 1"}},
             {"pressed with its label", node, 2, 0, "Pin 2", R("Pin 2"), {"offer 2 trailing", "perform 2 trailing 0"}},
-            {"index equal to the offer's length", node, 1, 2, std::nullopt,
-             R(std::unexpected("no such action in this row's offer")), {"offer 1 trailing"}},
-            {"another label", node, 1, 0, "Delete",
-             R(std::unexpected("the offer holds Pin 1, expected Delete — not pressed")), {"offer 1 trailing"}},
+            {"index equal to the offer's length",
+             node,
+             1,
+             2,
+             std::nullopt,
+             R(std::unexpected("no such action in this row's offer")),
+             {"offer 1 trailing"}},
+            {"another label",
+             node,
+             1,
+             0,
+             "Delete",
+             R(std::unexpected("the offer holds Pin 1, expected Delete — not pressed")),
+             {"offer 1 trailing"}},
             {"item equal to the count", node, 3, 0, std::nullopt, R(std::unexpected("row index out of bounds")), {}},
             {"no swipe pair", bare, 0, 0, std::nullopt, R(std::unexpected("list has no swipe actions")), {}},
             {"no list", unlisted, 0, 0, std::nullopt, R(std::unexpected("no list at this node")), {}},
@@ -284,9 +292,8 @@ TEST(ListRowCallbacks, GuardAnswersOutsideTheSectionAreRefused) {
         qel_test::RecordingTree& recording = qel_test::RecordingTree::install();
         NodeId node = make_list(recording);
         auto items = items_of({100, 101, 102, 103}, {A, A, B, B});
-        list::install_model(node, with_pairs(items, {.sections = true}, {.target = [](std::uint64_t, std::uint64_t) {
-                                                                               return std::int64_t{2};
-                                                                           }}));
+        list::install_model(node, with_pairs(items, {.sections = true},
+                                             {.target = [](std::uint64_t, std::uint64_t) { return std::int64_t{2}; }}));
         // Rows: S0 0 1 S2 2 3. Item 2 lies in the next section.
         EXPECT_EQ((*binding_of(recording, node).reorder_target)(1, 2), -1);
     });
@@ -317,8 +324,8 @@ TEST(ListRowCallbacks, WithoutAModelRowsAreItems) {
         NodeId node = make_list(recording);
         auto items = items_of({100, 101, 102});
         list::install_model(node, with_pairs(items, {}, {.target = [](std::uint64_t, std::uint64_t proposed) {
-                                                              return static_cast<std::int64_t>(proposed) * 10 - 10;
-                                                          }}));
+                                                 return static_cast<std::int64_t>(proposed) * 10 - 10;
+                                             }}));
         const list::ListBinding& binding = binding_of(recording, node);
         EXPECT_EQ((*binding.reorder_target)(0, 0), -1);
         EXPECT_EQ((*binding.reorder_target)(0, 1), 0);

@@ -44,9 +44,9 @@ TEST(ListBinding, OptionalCallbacksFollowTheSpec) {
             spec.reorder = list::ReorderPair{[](std::uint64_t, std::uint64_t) { return std::int64_t{0}; },
                                              [](std::uint64_t, std::uint64_t) {}};
             spec.deletion = list::DeletePair{[](std::uint64_t) { return true; }, [](std::uint64_t) {}};
-            spec.swipe = list::SwipePair{
-                [](std::uint64_t, list::SwipeEdge) { return std::vector<list::SwipeAction>{}; },
-                [](std::uint64_t, list::SwipeEdge, std::uint64_t) {}};
+            spec.swipe =
+                list::SwipePair{[](std::uint64_t, list::SwipeEdge) { return std::vector<list::SwipeAction>{}; },
+                                [](std::uint64_t, list::SwipeEdge, std::uint64_t) {}};
             return spec;
         };
         struct Case {
@@ -61,9 +61,10 @@ TEST(ListBinding, OptionalCallbacksFollowTheSpec) {
         cases.push_back({"decorated", spec_for(items, {.footer = true}), "decoration"});
         cases.push_back({"sectioned", spec_for(items, {.sections = true}), "section"});
         cases.push_back({"pairs", pairs({}), "reorder delete swipe"});
-        cases.push_back({"pairs with sections", pairs({.sections = true, .top_inset = 1}),
-                         "decoration section reorder swipe"});
-        cases.push_back({"broken pair", [&] {
+        cases.push_back(
+            {"pairs with sections", pairs({.sections = true, .top_inset = 1}), "decoration section reorder swipe"});
+        cases.push_back({"broken pair",
+                         [&] {
                              list::ListSpec spec = spec_for(items);
                              spec.reorder = list::ReorderPair{};
                              return spec;
@@ -117,8 +118,7 @@ TEST(ListBinding, MountsBuildOnceAndRebindByRowKey) {
         qel_test::RecordingTree& recording = qel_test::RecordingTree::install();
         NodeId node = make_list(recording);
         auto items = items_of({100, 101, 102}, {A, A, B});
-        list::install_model(node,
-                            spec_for(items, {.sections = true, .top_inset = 2, .header = true, .footer = true}));
+        list::install_model(node, spec_for(items, {.sections = true, .top_inset = 2, .header = true, .footer = true}));
         const list::ListBinding& binding = binding_of(recording, node);
         const auto& cells = recording.list_record(node)->cells;
         // Rows: T H S0 0 1 S2 2 F.
@@ -164,11 +164,11 @@ TEST(ListBinding, ACountThatShrinksUnderTheBindingGivesNeutralAnswers) {
         NodeId node = make_list(recording);
         auto items = items_of({100, 101, 102, 103}, {A, A, B, B});
         list::ListSpec spec = spec_for(items, {.sections = true, .bottom_inset = 3, .reports_viewport = true});
-        spec.reorder = list::ReorderPair{[](std::uint64_t, std::uint64_t to) { return static_cast<std::int64_t>(to); },
-                                         [items](std::uint64_t from, std::uint64_t to) {
-                                             items->log.push_back("commit " + std::to_string(from) + " " +
-                                                                  std::to_string(to));
-                                         }};
+        spec.reorder =
+            list::ReorderPair{[](std::uint64_t, std::uint64_t to) { return static_cast<std::int64_t>(to); },
+                              [items](std::uint64_t from, std::uint64_t to) {
+                                  items->log.push_back("commit " + std::to_string(from) + " " + std::to_string(to));
+                              }};
         spec.swipe = list::SwipePair{[](std::uint64_t, list::SwipeEdge) { return std::vector<list::SwipeAction>(1); },
                                      [](std::uint64_t, list::SwipeEdge, std::uint64_t) {}};
         list::install_model(node, std::move(spec));

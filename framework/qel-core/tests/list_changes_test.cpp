@@ -17,7 +17,6 @@ using namespace list_test;
 using Keys = std::vector<std::uint64_t>;
 using Log = std::vector<std::string>;
 
-
 Keys keys_of(const std::string& letters) { return Keys(letters.begin(), letters.end()); }
 
 std::string describe_edits(const std::vector<list::RowEdit>& edits) {
@@ -25,9 +24,15 @@ std::string describe_edits(const std::vector<list::RowEdit>& edits) {
     for (const list::RowEdit& edit : edits) {
         if (!out.empty()) out += " ";
         switch (edit.tag) {
-            case list::RowEdit::Tag::Insert: out += "+" + std::to_string(edit.at); break;
-            case list::RowEdit::Tag::Delete: out += "-" + std::to_string(edit.at); break;
-            case list::RowEdit::Tag::Move: out += std::to_string(edit.at) + ">" + std::to_string(edit.to); break;
+            case list::RowEdit::Tag::Insert:
+                out += "+" + std::to_string(edit.at);
+                break;
+            case list::RowEdit::Tag::Delete:
+                out += "-" + std::to_string(edit.at);
+                break;
+            case list::RowEdit::Tag::Move:
+                out += std::to_string(edit.at) + ">" + std::to_string(edit.to);
+                break;
         }
     }
     return out;
@@ -293,8 +298,8 @@ TEST(ListRebind, MountedCellsFollowTheirRows) {
         // The cell mounted for item 102 shows item 0 now, the one of item 100 item 1. The header of
         // section A (first run) now starts at item 1; the old "B" header keeps its key and starts at
         // item 0. Item 101's cell is left alone, and the page header is never rebound.
-        EXPECT_EQ(rebinds, (Log{"rebind item 0 to 1", "rebind item 2 to 0", "rebind section 0 to 1",
-                                "rebind section 2 to 0"}));
+        EXPECT_EQ(rebinds,
+                  (Log{"rebind item 0 to 1", "rebind item 2 to 0", "rebind section 0 to 1", "rebind section 2 to 0"}));
         EXPECT_EQ(cells.at(101).layouts, 1u);
         EXPECT_EQ(cells.at(102).layouts, 2u);
         EXPECT_EQ(cells.at(list::decoration_key(list::Decoration::Header)).layouts, 2u);

@@ -96,9 +96,9 @@ inline list::ListSpec spec_for(const ItemsHandle& items, Shape shape = {}) {
 // A "qel.list" node with a native view under a fresh root.
 inline NodeId make_list(qel_test::RecordingTree& recording) {
     NodeId root = recording.make_root();
-    NodeId list = recording.create_element("qel.list", qel_core::AnyValue(),
-                                           std::make_shared<qel_core::layout::LeafLayout>(), {}, true, false,
-                                           qel_reactive::current_owner(), {});
+    NodeId list =
+        recording.create_element("qel.list", qel_core::AnyValue(), std::make_shared<qel_core::layout::LeafLayout>(), {},
+                                 true, false, qel_reactive::current_owner(), {});
     recording.append_child(root, list);
     return list;
 }
@@ -112,10 +112,14 @@ inline const list::ListBinding& binding_of(const qel_test::RecordingTree& record
 // whose first item is i, "<i>" item i, "?" past the end.
 inline std::string describe(const list::ListRow& row) {
     switch (row.kind) {
-        case list::RowKind::Item: return std::to_string(row.value);
-        case list::RowKind::SectionHeader: return "S" + std::to_string(row.value);
-        case list::RowKind::Decoration: return std::string(1, "THEFB"[static_cast<int>(row.decoration)]);
-        case list::RowKind::PastEnd: break;
+        case list::RowKind::Item:
+            return std::to_string(row.value);
+        case list::RowKind::SectionHeader:
+            return "S" + std::to_string(row.value);
+        case list::RowKind::Decoration:
+            return std::string(1, "THEFB"[static_cast<int>(row.decoration)]);
+        case list::RowKind::PastEnd:
+            break;
     }
     return "?";
 }

@@ -19,7 +19,6 @@ using qel_core::AnyValue;
 using qel_core::EventKind;
 using qel_core::NativeEvent;
 
-
 list::SectionKeyFn keys_fn(std::vector<std::uint64_t> keys) {
     return [keys = std::move(keys)](std::uint64_t item) { return keys.at(item); };
 }
@@ -126,9 +125,15 @@ TEST(ListModel, SectionSpanOfEachRow) {
         std::optional<list::SectionSpan> span;
     };
     const std::vector<Case> cases = {
-        {3, list::SectionSpan{3, 4, 3}},  {4, list::SectionSpan{3, 4, 3}}, {6, list::SectionSpan{6, 6, 4}},
-        {8, list::SectionSpan{8, 8, 5}},  {2, std::nullopt},               {5, std::nullopt},
-        {0, std::nullopt},                {9, std::nullopt},               {10, std::nullopt},
+        {3, list::SectionSpan{3, 4, 3}},
+        {4, list::SectionSpan{3, 4, 3}},
+        {6, list::SectionSpan{6, 6, 4}},
+        {8, list::SectionSpan{8, 8, 5}},
+        {2, std::nullopt},
+        {5, std::nullopt},
+        {0, std::nullopt},
+        {9, std::nullopt},
+        {10, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -234,14 +239,17 @@ TEST(ListEvents, SelectionEventsOfAModelListAreRewrittenToItems) {
             std::optional<NativeEvent> expected;
         };
         std::vector<Case> cases;
-        cases.push_back({"item row selected", {EventKind::SelectionChanged, std::uint64_t{6}},
+        cases.push_back({"item row selected",
+                         {EventKind::SelectionChanged, std::uint64_t{6}},
                          NativeEvent{EventKind::SelectionChanged, std::uint64_t{2}}});
         cases.push_back({"header row selected", {EventKind::SelectionChanged, std::uint64_t{5}}, std::nullopt});
         cases.push_back({"decoration selected", {EventKind::SelectionChanged, std::uint64_t{0}}, std::nullopt});
         cases.push_back({"past the end selected", {EventKind::SelectionChanged, std::uint64_t{40}}, std::nullopt});
-        cases.push_back({"selection cleared", {EventKind::SelectionChanged, minus_one},
+        cases.push_back({"selection cleared",
+                         {EventKind::SelectionChanged, minus_one},
                          NativeEvent{EventKind::SelectionChanged, minus_one}});
-        cases.push_back({"item row activated", {EventKind::IndexChosen, std::uint32_t{8}},
+        cases.push_back({"item row activated",
+                         {EventKind::IndexChosen, std::uint32_t{8}},
                          NativeEvent{EventKind::IndexChosen, std::uint32_t{3}}});
         cases.push_back({"header activated", {EventKind::IndexChosen, std::uint32_t{7}}, std::nullopt});
         cases.push_back({"other event", NativeEvent::tap(1, 2), NativeEvent::tap(1, 2)});

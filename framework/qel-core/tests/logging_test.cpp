@@ -18,8 +18,8 @@ TEST(Logging, LevelNamesParseInAnyCase) {
         const char* text;
         std::optional<Level> level;
     } cases[] = {
-        {"WARN", Level::Warn}, {"off", Level::Off},    {"Trace", Level::Trace}, {"error", Level::Error},
-        {"verbose", std::nullopt}, {"", std::nullopt}, {"info ", std::nullopt},
+        {"WARN", Level::Warn},     {"off", Level::Off}, {"Trace", Level::Trace}, {"error", Level::Error},
+        {"verbose", std::nullopt}, {"", std::nullopt},  {"info ", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(qel_core::parse_level(c.text), c.level) << c.text;
 }
@@ -29,8 +29,10 @@ TEST(Logging, LevelNamesParseInAnyCase) {
 TEST(LoggingDeathTest, InitChoosesTheLevelFromTheEnvironment) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto init_with = [](const char* value) {
-        if (value != nullptr) setenv("QEL_LOG", value, 1);
-        else unsetenv("QEL_LOG");
+        if (value != nullptr)
+            setenv("QEL_LOG", value, 1);
+        else
+            unsetenv("QEL_LOG");
         qel_core::init_logging();
         std::exit(static_cast<int>(qel::log::max_level()));
     };

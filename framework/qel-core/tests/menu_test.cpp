@@ -251,12 +251,12 @@ TEST(MenuBar, OtherStylesTrailWithHelpOnlyOrExtraAndHelp) {
         std::vector<MenuItem> app = {submenu("Arrange", {}, code(StandardMenu::Window)), submenu("Tools"),
                                      submenu("More", {}, code(StandardMenu::Extra))};
         // Window is not trailing here: it keeps its place among the unconsumed app menus, after Help.
-        EXPECT_EQ(titles(menu::menu_bar_with_standard_menus(1, app)),
-                  (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Tools", tr("qel_help"), "Arrange",
-                                            "More"}));
-        EXPECT_EQ(titles(menu::menu_bar_with_standard_menus(2, app)),
-                  (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Tools", "More", tr("qel_help"),
-                                            "Arrange"}));
+        EXPECT_EQ(
+            titles(menu::menu_bar_with_standard_menus(1, app)),
+            (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Tools", tr("qel_help"), "Arrange", "More"}));
+        EXPECT_EQ(
+            titles(menu::menu_bar_with_standard_menus(2, app)),
+            (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Tools", "More", tr("qel_help"), "Arrange"}));
         // A menu merely titled like Extra is not taken for it: Extra has no title.
         EXPECT_EQ(titles(menu::menu_bar_with_standard_menus(2, {submenu("Extra")})),
                   (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Extra", tr("qel_help")}));
@@ -280,8 +280,8 @@ TEST(MenuBar, TitleMatchingAndKindPrecedence) {
 
         // A File menu appears only when the app brings one; loose actions sit among the app's menus.
         bar = menu::menu_bar_with_standard_menus(1, {action("Loose"), submenu(tr("qel_file"))});
-        EXPECT_EQ(titles(bar), (std::vector<std::string>{tr("qel_file"), edit, tr("qel_view"), "<item>",
-                                                         tr("qel_help")}));
+        EXPECT_EQ(titles(bar),
+                  (std::vector<std::string>{tr("qel_file"), edit, tr("qel_view"), "<item>", tr("qel_help")}));
     });
 }
 
@@ -297,8 +297,8 @@ TEST(MenuLabels, NormaliseRemovesAmpersandsTrimsUnicodeSpaceAndFoldsCase) {
         {"& &", ""},
         {"", ""},
         {"ÉDITION", "édition"},
-        {"İ", "i\u0307"},  // full case mapping, not the Turkish rule
-        {"Save  As", "save  as"},  // inner space is kept
+        {"İ", "i\u0307"},              // full case mapping, not the Turkish rule
+        {"Save  As", "save  as"},      // inner space is kept
         {"\xff\xfe", "\ufffd\ufffd"},  // bytes that are not UTF-8 do not break the comparison
     };
     for (const Case& c : cases) EXPECT_EQ(menu::normalise_label(c.label), c.normalised) << c.label;
@@ -332,7 +332,8 @@ TEST(AppMenus, PreferencesGoesToTheFirstSubmenuOrTheTopLevel) {
         EXPECT_TRUE(sub(bar[2]).items.empty());
 
         // An app's own Preferences item gets the command when it has none; nothing is added.
-        menu::apply_app_menus({submenu("App", {submenu("Deep", {action("Settings", 0, code(StandardAction::Preferences))})})});
+        menu::apply_app_menus(
+            {submenu("App", {submenu("Deep", {action("Settings", 0, code(StandardAction::Preferences))})})});
         ASSERT_EQ(sub(recording.menu_bar[0]).items.size(), 1u);
         EXPECT_EQ(act(sub(sub(recording.menu_bar[0]).items[0]).items[0]).command, 77u);
     });
@@ -362,10 +363,8 @@ TEST(AppMenus, AboutAndUpdatesFillExistingItemsOrJoinTheHelpMenu) {
             bool gets_items;
         };
         const Case cases[] = {
-            {submenu(help), true},
-            {submenu("Support", {}, code(StandardMenu::Help)), true},
-            {submenu(lower), false},
-            {submenu(help + " "), false},
+            {submenu(help), true},        {submenu("Support", {}, code(StandardMenu::Help)), true},
+            {submenu(lower), false},      {submenu(help + " "), false},
             {submenu("&" + help), false},
         };
         for (const Case& c : cases) {
@@ -394,7 +393,8 @@ TEST(AppMenus, SameStructureTwiceKeepsTheNativeIds) {
         auto build = [](int& runs) {
             CommandId open = menu::register_command(counting(runs));
             CommandId close = menu::register_command(counting(runs));
-            return std::vector<MenuItem>{submenu("File", {action("Open", open), submenu("Recent", {action("Close", close)})})};
+            return std::vector<MenuItem>{
+                submenu("File", {action("Open", open), submenu("Recent", {action("Close", close)})})};
         };
 
         std::vector<MenuItem> first = build(first_runs);
@@ -429,8 +429,8 @@ TEST(AppMenus, AStructuralChangeRemovesStaleCommandsButKeepsSharedOnes) {
         CommandId stale = menu::register_command(counting(runs));
         CommandId both = menu::register_command(counting(runs));
 
-        menu::apply_app_menus({submenu("Edit", {action("Cut", cut), action("Undo", undo), action("Old", stale),
-                                                action("Both", both)})});
+        menu::apply_app_menus(
+            {submenu("Edit", {action("Cut", cut), action("Undo", undo), action("Old", stale), action("Both", both)})});
         ASSERT_EQ(recording.menu_bar_calls, 1u);
         ASSERT_EQ(act(sub(recording.menu_bar[0]).items.back()).command, prefs);
 
@@ -438,7 +438,8 @@ TEST(AppMenus, AStructuralChangeRemovesStaleCommandsButKeepsSharedOnes) {
         menu::apply_app_menus({submenu("Edit", {action("New", fresh), action("Both", both)})});
         EXPECT_EQ(recording.menu_bar_calls, 2u);
         EXPECT_FALSE(menu::lookup_command(stale).has_value());
-        for (CommandId kept : {cut, undo, prefs, both, fresh}) EXPECT_TRUE(menu::lookup_command(kept).has_value()) << kept;
+        for (CommandId kept : {cut, undo, prefs, both, fresh})
+            EXPECT_TRUE(menu::lookup_command(kept).has_value()) << kept;
         EXPECT_EQ(menu::app_menus_snapshot(), recording.menu_bar);
 
         // Repeated rebuilds with a changing structure do not grow the registry.

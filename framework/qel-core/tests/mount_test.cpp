@@ -18,8 +18,8 @@ namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace tree = qel_core::tree;
 
 struct LabelProps {
@@ -67,9 +67,9 @@ public:
                           qel_core::Accessibility accessibility, bool native, bool layout_boundary,
                           qel_reactive::OwnerKey owner, qel_core::layout::LayoutHints hints) override {
         NodeId created = RecordingTree::create_element(std::move(kind), std::move(props), std::move(layout),
-                                                       std::move(accessibility), native, layout_boundary, owner,
-                                                       hints);
-        if (report_to) tree::dispatch_event(*report_to, qel_core::NativeEvent::simple(qel_core::EventKind::WindowActive));
+                                                       std::move(accessibility), native, layout_boundary, owner, hints);
+        if (report_to)
+            tree::dispatch_event(*report_to, qel_core::NativeEvent::simple(qel_core::EventKind::WindowActive));
         return created;
     }
     std::optional<NodeId> report_to;
@@ -79,8 +79,8 @@ TEST(Mount, ASettleOwedByCreationRunsBeforeTheElementIsAttached) {
     with_tree<ReportingTree>([](ReportingTree& reporting, NodeId root) {
         std::vector<std::size_t> children_seen;
         tree::add_event_handler(root, tree::make_handler([&](const qel_core::NativeEvent&) {
-            children_seen.push_back(tree::child_count(root));
-        }));
+                                    children_seen.push_back(tree::child_count(root));
+                                }));
         reporting.report_to = root;
         tree::mount_element(root, "qel.label", {}, {});
         EXPECT_EQ(children_seen, std::vector<std::size_t>{0});
@@ -97,9 +97,8 @@ public:
 };
 
 TEST(Mount, NoElementCreatedIsFatal) {
-    with_tree<RefusingTree>([](RefusingTree&, NodeId root) {
-        EXPECT_THROW(tree::mount_element(root, "qel.label", {}, {}), qel::Panic);
-    });
+    with_tree<RefusingTree>(
+        [](RefusingTree&, NodeId root) { EXPECT_THROW(tree::mount_element(root, "qel.label", {}, {}), qel::Panic); });
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ TEST(Navigation, CurrentRouteComposesTheActiveStacksInOrder) {
     qel_test::on_fresh_thread([] {
         EXPECT_EQ(nav::current_route(), std::nullopt);
         Strings routes;
-        nav::set_route_observer([&](const std::string& route, const std::optional<std::string>&) { routes.push_back(route); });
+        nav::set_route_observer(
+            [&](const std::string& route, const std::optional<std::string>&) { routes.push_back(route); });
         auto inner = make_stack("inner", {"rules"}, 2);
         auto outer = make_stack("outer", {"chess"}, 1);
         EXPECT_EQ(nav::register_stack(spec_of(inner)), 1u);

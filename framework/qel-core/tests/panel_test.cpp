@@ -69,8 +69,7 @@ TEST(CenteredPanelLayout, PlacesOnlyTheFirstTwoChildren) {
 
     std::vector<NodeId> three = build_all(host, {{}, {}, {}});
     layout.place(host, three, Rect{0, 0, 800, 700});
-    EXPECT_TRUE(same_frames(frames_of(host, three),
-                            {{0, 0, 800, 700}, {80, 40, 640, 620}, kNotPlaced}));
+    EXPECT_TRUE(same_frames(frames_of(host, three), {{0, 0, 800, 700}, {80, 40, 640, 620}, kNotPlaced}));
 
     layout.place(host, {}, Rect{0, 0, 800, 700});  // nothing to place, nothing breaks
 
@@ -133,9 +132,9 @@ TEST(MountCenteredPanel, BuildsOuterDimmingAndPanelThenTheContentInThePanel) {
                 },
                 true, root);
         });
-        EXPECT_EQ(tree.calls, (std::vector<std::string>{"create qel.container", "append", "create qel.container",
-                                                         "append", "create qel.container", "append", "create qel.label",
-                                                         "append"}));
+        EXPECT_EQ(tree.calls,
+                  (std::vector<std::string>{"create qel.container", "append", "create qel.container", "append",
+                                            "create qel.container", "append", "create qel.label", "append"}));
 
         EXPECT_EQ(tree.children_of(root), std::vector<NodeId>{outer});
         std::vector<NodeId> layers = tree.children_of(outer);

@@ -29,14 +29,13 @@ std::string fmt_pair(const char* name, std::uint64_t a, std::uint64_t b) {
 }
 
 piece_ops::PieceOpHandler handler(std::function<void(NodeId, std::uint64_t, std::uint64_t, AnyValue)> body) {
-    return std::make_shared<const std::function<void(NodeId, std::uint64_t, std::uint64_t, AnyValue)>>(
-        std::move(body));
+    return std::make_shared<const std::function<void(NodeId, std::uint64_t, std::uint64_t, AnyValue)>>(std::move(body));
 }
 
 TEST(PieceOps, UnansweredInvocationsDropThePayloadOnce) {
     qel_test::with_tree([](auto&, NodeId root) {
-        NodeId label = qel_core::tree::create_element("qel.label", {}, nullptr, {}, true, false,
-                                                      qel_reactive::root_owner(), {});
+        NodeId label =
+            qel_core::tree::create_element("qel.label", {}, nullptr, {}, true, false, qel_reactive::root_owner(), {});
         qel_core::tree::append_child(root, label);
         int calls = 0;
         piece_ops::register_op("qel.webview", "qel.webview.eval",
@@ -57,8 +56,8 @@ TEST(PieceOps, UnansweredInvocationsDropThePayloadOnce) {
 
 TEST(PieceOps, HandlersGetTheirArgumentsAndMayInvokeFurtherOperations) {
     qel_test::with_tree([](auto&, NodeId root) {
-        NodeId view = qel_core::tree::create_element("qel.webview", {}, nullptr, {}, true, false,
-                                                     qel_reactive::root_owner(), {});
+        NodeId view =
+            qel_core::tree::create_element("qel.webview", {}, nullptr, {}, true, false, qel_reactive::root_owner(), {});
         qel_core::tree::append_child(root, view);
 
         std::vector<std::string> seen;

@@ -186,7 +186,7 @@ TEST(Presentation, OnlyTheExactWordScriptedSelectsTheScriptedMode) {
         DialogMode mode;
     };
     const std::vector<Case> cases = {
-        {"scripted", DialogMode::Scripted}, {"Scripted", DialogMode::Native}, {"scripted ", DialogMode::Native},
+        {"scripted", DialogMode::Scripted}, {"Scripted", DialogMode::Native},   {"scripted ", DialogMode::Native},
         {"", DialogMode::Native},           {std::nullopt, DialogMode::Native}, {"\xff\xfe", DialogMode::Native},
     };
     for (const Case& c : cases) {

@@ -81,7 +81,8 @@ TEST(LauncherMenu, ShortcutsComeFirstAndASeparatorOnlyWhenBothKindsAreThere) {
         qel_test::on_fresh_thread([&] {
             auto& tree = qel_test::RecordingTree::install_as<LauncherTree>();
             for (const std::string& url : c.shortcut_urls) add_shortcut(url, "Title " + url);
-            for (const std::string& label : c.app_items) menu::menu_part().launcher_items.borrow_mut()->push_back(app_item(label));
+            for (const std::string& label : c.app_items)
+                menu::menu_part().launcher_items.borrow_mut()->push_back(app_item(label));
             menu::rebuild_launcher_menu();
             ASSERT_EQ(tree.launcher_menus.size(), 1u);
             EXPECT_EQ(describe_menu(tree.launcher_menus[0]), c.expected);
@@ -157,7 +158,7 @@ TEST(LauncherShortcuts, TableEntriesFollowTheRunTimeOnesWithLocalisedTitles) {
         };
         std::vector<MenuItem> items = shortcuts::shortcut_items({{"app://mine", "Mine"}}, table);
         EXPECT_EQ(describe_menu(items), (Strings{"shortcut:app://mine", "shortcut:app://help", "shortcut:app://edit",
-                                            "shortcut:app://view"}));
+                                                 "shortcut:app://view"}));
         Strings labels;
         for (const MenuItem& item : items) labels.push_back(item.action()->label);
         EXPECT_EQ(labels, (Strings{"Mine", qel_localization::tr("qel_help"), qel_localization::tr("qel_edit"),

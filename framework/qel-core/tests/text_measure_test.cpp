@@ -17,8 +17,8 @@ namespace {
 using qel_core::TextMetrics;
 using qel_core::TextStyle;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 
 std::string key_of(std::string_view text, const TextStyle& style, double size) {
     std::string key;
@@ -107,9 +107,9 @@ TEST(TextMeasure, MeasuringFromAHandlerOfTheEpilogueIsNotReentrant) {
         };
         double nested = 0;
         qel_core::tree::add_event_handler(root, qel_core::tree::make_handler([&](const qel_core::NativeEvent&) {
-            recording.text_measurer = nullptr;
-            nested = qel_core::measure_text("nested", TextStyle{}, 10).width;
-        }));
+                                              recording.text_measurer = nullptr;
+                                              nested = qel_core::measure_text("nested", TextStyle{}, 10).width;
+                                          }));
         EXPECT_DOUBLE_EQ(qel_core::measure_text("outer", TextStyle{}, 20).width, 20);
         EXPECT_DOUBLE_EQ(nested, 36);
     });

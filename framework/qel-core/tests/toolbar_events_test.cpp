@@ -71,8 +71,9 @@ TEST(ToolbarEvents, AStableHandleReachesTheHandlerOfTheRebuiltPiece) {
         EXPECT_EQ(recording.header_item_calls.size() + recording.toolbar_item_updates.size(), calls);
 
         // The same event arriving the way the backend reports it: queued app-level event 45.
-        recording.dispatch_to_app(qel_core::NativeEvent{
-            qel_core::EventKind::ToolbarItem, qel_core::event::Keyed{stable, qel_core::AnyValue(Event{Event::Toggled{false}})}});
+        recording.dispatch_to_app(
+            qel_core::NativeEvent{qel_core::EventKind::ToolbarItem,
+                                  qel_core::event::Keyed{stable, qel_core::AnyValue(Event{Event::Toggled{false}})}});
         EXPECT_EQ(log, (std::vector<std::string>{"second:on", "second:off"}));
         EXPECT_FALSE(bar_item("t").kind.as<qel_core::toolbar::ToggleKind>()->on);
     });
@@ -85,7 +86,8 @@ TEST(ToolbarEvents, SubmissionsAndMisfittingEventsChangeNoCopyButReachTheHandler
         std::vector<std::string> log;
         std::uint64_t find = toolbar::register_item(logging_handler(log, "find"));
         std::uint64_t mode = toolbar::register_item(logging_handler(log, "mode"));
-        toolbar::ScopeId scope = toolbar::install_scope({}, {search("s", "cat", find), segmented("g", {"a", "b"}, 0, mode)});
+        toolbar::ScopeId scope =
+            toolbar::install_scope({}, {search("s", "cat", find), segmented("g", {"a", "b"}, 0, mode)});
         std::vector<ToolbarItem> before = toolbar::snapshot();
 
         toolbar::handle_event(bar_item("s").action, Event{Event::Submitted{"dog"}});
@@ -127,7 +129,8 @@ TEST(ToolbarEvents, AutomationShowsTheTextBeforeTheHandlerRuns) {
 
         toolbar::apply_update_for_automation(stable, Event{Event::TextChanged{"auto"}});
         EXPECT_EQ(updates_seen, 1u);
-        EXPECT_EQ(recording.toolbar_item_updates[0], std::make_pair(main, ToolbarItemUpdate{"s", ToolbarItemUpdate::SetText{"auto"}}));
+        EXPECT_EQ(recording.toolbar_item_updates[0],
+                  std::make_pair(main, ToolbarItemUpdate{"s", ToolbarItemUpdate::SetText{"auto"}}));
         EXPECT_EQ(log, (std::vector<std::string>{"typed", "auto"}));
         EXPECT_EQ(recording.header_bars[main], toolbar::snapshot());
         toolbar::mark_dirty();

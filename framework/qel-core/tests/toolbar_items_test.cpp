@@ -45,7 +45,10 @@ TEST(ToolbarItemUpdates, EachVariantAppliesOnlyToTheKindsItFits) {
         {"disable a text item", text_item("x"), U{"x", U::SetEnabled{false}}, true,
          with(text_item("x"), [](ToolbarItem& i) { i.enabled = false; })},
         {"suggestions to a search field", search("s"), U{"s", U::SetSuggestions{{"one", "two"}}}, true,
-         with(search("s"), [](ToolbarItem& i) { i.kind.as<qel_core::toolbar::SearchKind>()->suggestions = {"one", "two"}; })},
+         with(search("s"),
+              [](ToolbarItem& i) {
+                  i.kind.as<qel_core::toolbar::SearchKind>()->suggestions = {"one", "two"};
+              })},
         {"suggestions to a button", button("s"), U{"s", U::SetSuggestions{{"one"}}}, false, button("s")},
         {"placeholder to a search field", search("s"), U{"s", U::SetPlaceholder{"Look"}}, true,
          with(search("s"), [](ToolbarItem& i) { i.kind.as<qel_core::toolbar::SearchKind>()->placeholder = "Look"; })},
@@ -54,10 +57,11 @@ TEST(ToolbarItemUpdates, EachVariantAppliesOnlyToTheKindsItFits) {
         {"label without tooltip clears the tooltip", tooltipped, U{"b", U::SetLabel{"New", std::nullopt}}, true,
          with(button("b"), [](ToolbarItem& i) { i.label = "New"; })},
         {"label with tooltip", button("b"), U{"b", U::SetLabel{"New", "Tip"}}, true,
-         with(button("b"), [](ToolbarItem& i) {
-             i.label = "New";
-             i.tooltip = "Tip";
-         })},
+         with(button("b"),
+              [](ToolbarItem& i) {
+                  i.label = "New";
+                  i.tooltip = "Tip";
+              })},
         {"unknown id", button("b"), U{"c", U::SetEnabled{false}}, false, button("b")},
         {"id that only shares a prefix", button("bb"), U{"b", U::SetEnabled{false}}, false, button("bb")},
     };
@@ -150,7 +154,11 @@ TEST(ToolbarItemStructure, StateFieldsAreIgnoredAndEverythingElseCounts) {
         {"action", button("b", 1), button("b", 2), false},
         {"icon", button("b"), with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon::of_symbol(3); }), false},
         {"unused icon fields", with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon::of_symbol(3); }),
-         with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon{MenuIcon::Kind::Symbol, 3, "ignored"}; }), true},
+         with(button("b"),
+              [](ToolbarItem& i) {
+                  i.icon = MenuIcon{MenuIcon::Kind::Symbol, 3, "ignored"};
+              }),
+         true},
         {"style flag", button("b"), with(button("b"), [](ToolbarItem& i) { i.style_flags[1] = 1; }), false},
         {"scope style", button("b"), with(button("b"), [](ToolbarItem& i) { i.scope_style = 2; }), false},
         {"segment labels", segmented("g", {"a", "b"}, 0), segmented("g", {"a", "c"}, 0), false},

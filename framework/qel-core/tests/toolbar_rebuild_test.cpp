@@ -62,7 +62,8 @@ TEST(ToolbarRebuild, ReordersMoveOnlyWhatLeavesTheLongestOrderedRun) {
             std::size_t calls = recording.header_item_calls.size();
             toolbar::replace_items(scope, buttons(c.new_ids));
             ASSERT_EQ(recording.header_item_calls.size(), calls + 1) << ::testing::PrintToString(c.new_ids);
-            EXPECT_EQ(describe(recording.header_item_calls.back().second), c.ops) << ::testing::PrintToString(c.new_ids);
+            EXPECT_EQ(describe(recording.header_item_calls.back().second), c.ops)
+                << ::testing::PrintToString(c.new_ids);
             EXPECT_TRUE(recording.toolbar_item_updates.empty());
             // The backend's copy, edited with the ops, is the merged bar exactly.
             EXPECT_EQ(recording.header_bars[main], toolbar::snapshot()) << ::testing::PrintToString(c.new_ids);
@@ -82,7 +83,8 @@ TEST(ToolbarRebuild, StateChangesGoOutAsUpdatesInAFixedOrder) {
     qel_test::on_fresh_thread([] {
         qel_test::RecordingTree& recording = qel_test::RecordingTree::install();
         NodeId main = recording.make_root();
-        std::vector<ToolbarItem> before{toggle("t", false), search("s", "old"), segmented("g", {"x", "y"}, 0), button("b")};
+        std::vector<ToolbarItem> before{toggle("t", false), search("s", "old"), segmented("g", {"x", "y"}, 0),
+                                        button("b")};
         toolbar::ScopeId scope = toolbar::install_scope({}, before);
         ASSERT_EQ(recording.header_item_calls.size(), 1u);
 
@@ -249,8 +251,10 @@ TEST(ToolbarRebuild, MenuEntriesGetStableHandlesKeyedByTheirPosition) {
             std::vector<menu::MenuItem> items{
                 menu::MenuAction{"Open", {}, {}, {}, entries[0]},
                 menu::MenuSeparator{},
-                menu::MenuSubmenu{"More", {menu::MenuAction{"One", {}, {}, {}, entries[1]},
-                                           menu::MenuAction{"Two", {}, {}, {}, entries[2]}}, menu::kNotStandardMenu},
+                menu::MenuSubmenu{
+                    "More",
+                    {menu::MenuAction{"One", {}, {}, {}, entries[1]}, menu::MenuAction{"Two", {}, {}, {}, entries[2]}},
+                    menu::kNotStandardMenu},
             };
             return item_of("m", {qel_core::toolbar::MenuKind{std::move(items)}}, own);
         };

@@ -125,7 +125,8 @@ TEST(ToolbarScopes, ReleasingHandlesKeepsWhatAnotherScopeStillUses) {
         std::uint64_t handler = toolbar::register_item(recording_handler(events));
         std::uint64_t unshared_handler = toolbar::register_item(recording_handler(events));
 
-        toolbar::ScopeId first = toolbar::install_scope({}, {button("a", shared), button("b", own), toggle("t", false, handler)});
+        toolbar::ScopeId first =
+            toolbar::install_scope({}, {button("a", shared), button("b", own), toggle("t", false, handler)});
         toolbar::ScopeId second = toolbar::install_scope({}, {button("a2", shared), toggle("t2", true, handler)});
 
         // The first scope drops everything: its own command goes, the shared ones stay.
@@ -160,19 +161,22 @@ TEST(ToolbarScopes, RelabelChangesAsManyItemsAsThereArePairs) {
         qel_test::RecordingTree::install().make_root();
         auto labels_of = [] {
             std::vector<std::string> out;
-            for (const ToolbarItem& item : toolbar::snapshot()) out.push_back(item.label + (item.tooltip ? "|" + *item.tooltip : ""));
+            for (const ToolbarItem& item : toolbar::snapshot())
+                out.push_back(item.label + (item.tooltip ? "|" + *item.tooltip : ""));
             return out;
         };
         ToolbarItem tipped = button("c");
         tipped.tooltip = "old tip";
-        toolbar::ScopeId five = toolbar::install_scope({}, {button("a"), button("b"), tipped, button("d"), button("e")});
+        toolbar::ScopeId five =
+            toolbar::install_scope({}, {button("a"), button("b"), tipped, button("d"), button("e")});
         toolbar::relabel_items(five, {{"A", std::nullopt}, {"B", "tip"}, {"C", std::nullopt}});
         EXPECT_EQ(labels_of(), (std::vector<std::string>{"A", "B|tip", "C", "d", "e"}));
         toolbar::remove_scope(five);
 
         toolbar::ScopeId three = toolbar::install_scope({}, {button("a"), button("b"), button("c")});
-        toolbar::relabel_items(three, {{"1", std::nullopt}, {"2", std::nullopt}, {"3", std::nullopt}, {"4", std::nullopt},
-                                       {"5", std::nullopt}});
+        toolbar::relabel_items(
+            three,
+            {{"1", std::nullopt}, {"2", std::nullopt}, {"3", std::nullopt}, {"4", std::nullopt}, {"5", std::nullopt}});
         EXPECT_EQ(labels_of(), (std::vector<std::string>{"1", "2", "3"}));
     });
 }

@@ -48,10 +48,10 @@ TEST(TreeDriver, TableForwardsToTheModelAndTheNode) {
         model->is_header = [](driver::RowId row) { return row == 0; };
         model->build_cell = [&](NodeId cell, driver::RowId row) {
             heard.push_back("build " + std::to_string(row));
-            return driver::BuiltCell{cell, [&heard, row](const AnyValue& extra) {
-                                         heard.push_back("update " + std::to_string(row) + " " +
-                                                         std::to_string(extra.get<int>()));
-                                     }};
+            return driver::BuiltCell{
+                cell, [&heard, row](const AnyValue& extra) {
+                    heard.push_back("update " + std::to_string(row) + " " + std::to_string(extra.get<int>()));
+                }};
         };
         const NodeId view{1, 9};
         driver::CallbackTable table = driver::build(view, model);
@@ -71,8 +71,7 @@ TEST(TreeDriver, TableForwardsToTheModelAndTheNode) {
         table.cell(1, AnyValue(7));
         table.cell(1, AnyValue(8));
         EXPECT_EQ(heard, (std::vector<std::string>{"build 1", "update 1 8"}));
-        EXPECT_EQ(cells.calls,
-                  (std::vector<std::string>{"width 1 200", "register 1", "measure 1", "measure 1"}));
+        EXPECT_EQ(cells.calls, (std::vector<std::string>{"width 1 200", "register 1", "measure 1", "measure 1"}));
     });
 }
 

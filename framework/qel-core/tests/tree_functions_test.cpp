@@ -19,8 +19,8 @@ namespace {
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace tree = qel_core::tree;
 
 TEST(TreeFunctions, SetElementTextUpdatesFieldsAndSynthesizesInputElsewhere) {
@@ -30,8 +30,9 @@ TEST(TreeFunctions, SetElementTextUpdatesFieldsAndSynthesizesInputElsewhere) {
         NodeId label = tree::mount_element(root, "qel.label", {}, {});
         std::vector<qel_core::event::TextInput> inputs;
         tree::add_event_handler(label, tree::make_handler([&](const NativeEvent& event) {
-            if (const auto* input = event.as<qel_core::event::TextInput>()) inputs.push_back(*input);
-        }));
+                                    if (const auto* input = event.as<qel_core::event::TextInput>())
+                                        inputs.push_back(*input);
+                                }));
 
         tree::set_element_text(field, "typed");
         tree::set_element_text(area, "lines");
@@ -64,7 +65,8 @@ TEST(TreeFunctions, CapabilityAnswers) {
         EXPECT_EQ(tree::feature_status(5), 2);
 
         for (std::uint8_t code = 0; code <= 8; ++code) {
-            EXPECT_EQ(tree::lifecycle_request_allowed(static_cast<qel_core::lifecycle::Phase>(code)), code < 4 || code > 6)
+            EXPECT_EQ(tree::lifecycle_request_allowed(static_cast<qel_core::lifecycle::Phase>(code)),
+                      code < 4 || code > 6)
                 << int(code);
         }
     });

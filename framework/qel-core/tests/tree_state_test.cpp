@@ -23,8 +23,8 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace tree = qel_core::tree;
 
 std::string panic_message(const std::function<void()>& body) {
@@ -40,7 +40,9 @@ TEST(TreeCall, WithoutTreeIsFatal) {
     on_fresh_thread([] {
         EXPECT_FALSE(tree::has_tree());
         EXPECT_EQ(panic_message([] { tree::contains(NodeId{1, 0}); }), "qel: no tree installed on this thread");
-        EXPECT_EQ(panic_message([] { tree::mount_element(NodeId{1, 0}, "qel.label", {}, {}); }),
+        EXPECT_EQ(panic_message([] {
+                      tree::mount_element(NodeId{1, 0}, "qel.label", {}, {});
+                  }),
                   "qel: no tree installed on this thread");
     });
 }
@@ -83,9 +85,9 @@ TEST(TreeCall, DispatchInsideAnOperationIsHandledByItsEpilogue) {
     with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<std::string> order;
         tree::add_event_handler(root, tree::make_handler([&](const NativeEvent&) {
-            order.push_back("handler");
-            tree::set_tooltip(root, "handlers may call the tree");
-        }));
+                                    order.push_back("handler");
+                                    tree::set_tooltip(root, "handlers may call the tree");
+                                }));
         tree::with_native_context([&](void*) {
             tree::dispatch_event(root, NativeEvent::simple(EventKind::ButtonPressed));
             order.push_back("operation");
@@ -154,13 +156,13 @@ TEST(Settle, DrainsEventsPostedByHandlersWithoutNesting) {
         NodeId other = tree::mount_element(root, "qel.button", {}, {});
         std::vector<std::string> heard;
         tree::add_event_handler(root, tree::make_handler([&](const NativeEvent&) {
-            heard.push_back("root");
-            std::uint64_t count = tree::settle_count();
-            tree::dispatch_event(other, NativeEvent::simple(EventKind::ButtonPressed));
-            tree::settle();  // a pass is running: nothing is handled twice or out of order
-            EXPECT_EQ(tree::settle_count(), count);
-            heard.push_back("root done");
-        }));
+                                    heard.push_back("root");
+                                    std::uint64_t count = tree::settle_count();
+                                    tree::dispatch_event(other, NativeEvent::simple(EventKind::ButtonPressed));
+                                    tree::settle();  // a pass is running: nothing is handled twice or out of order
+                                    EXPECT_EQ(tree::settle_count(), count);
+                                    heard.push_back("root done");
+                                }));
         tree::add_event_handler(other, tree::make_handler([&](const NativeEvent&) { heard.push_back("other"); }));
         recording.dispatch(root, NativeEvent::simple(EventKind::ButtonPressed));
         EXPECT_EQ(heard, (std::vector<std::string>{"root", "root done", "other"}));
@@ -176,9 +178,10 @@ TEST(Settle, ApplicationEventsGoToTheirServices) {
         NodeId root = recording.make_root();
         std::vector<std::string> seen;
         tree::add_event_handler(root, tree::make_handler([&](const NativeEvent& event) {
-            seen.push_back("element " + std::to_string(qel_core::wire_number(event.kind)));
-        }));
-        tree::set_app_event_route(EventKind::BackRequested, [&](std::uint64_t, NativeEvent) { seen.push_back("back"); });
+                                    seen.push_back("element " + std::to_string(qel_core::wire_number(event.kind)));
+                                }));
+        tree::set_app_event_route(EventKind::BackRequested,
+                                  [&](std::uint64_t, NativeEvent) { seen.push_back("back"); });
         tree::set_app_event_route(EventKind::Lifecycle, [&](std::uint64_t, NativeEvent event) {
             seen.push_back("phase " + std::to_string(*event.as<std::uint8_t>()));
         });

@@ -35,7 +35,9 @@ public:
         return make_root(480, 640);
     }
     void close_window(NodeId element) override { closed.push_back(element); }
-    void set_window_state(NodeId element, qel_core::windows::WindowState state) override { states.emplace_back(element, state); }
+    void set_window_state(NodeId element, qel_core::windows::WindowState state) override {
+        states.emplace_back(element, state);
+    }
     void set_window_size(NodeId element, double width, double height) override {
         window_sizes.emplace_back(element, qel_core::layout::Size{width, height});
     }

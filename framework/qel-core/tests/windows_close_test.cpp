@@ -94,8 +94,8 @@ TEST(WindowClose, ClosingAnAuxiliaryWindowNeverQuits) {
     on_fresh_thread([] {
         App app;
         NodeId prefs = app.open_preferences();
-        NodeId child = tree::create_element("qel.container", {}, nullptr, {}, false, false,
-                                            qel_reactive::root_owner(), {});
+        NodeId child =
+            tree::create_element("qel.container", {}, nullptr, {}, false, false, qel_reactive::root_owner(), {});
         tree::append_child(prefs, child);
 
         windows::request_close(prefs);
@@ -162,7 +162,7 @@ TEST(WindowClose, ANativeResizeSetsTheRootSizeAndTheSizeClasses) {
         app.tree.dispatch(app.main, NativeEvent{EventKind::SizeChanged, qel_core::event::Pair{1300, 950}});
         qel_core::ambient::SizeClasses classes = qel_core::ambient::size_classes_untracked(app.main);
         EXPECT_EQ(classes, (qel_core::ambient::SizeClasses{qel_core::ambient::HeightClass::Expanded,
-                                                            qel_core::ambient::WidthClass::Large}));
+                                                           qel_core::ambient::WidthClass::Large}));
         EXPECT_GT(app.tree.layout_runs, runs);
     });
 }
@@ -258,12 +258,9 @@ TEST(WindowFrames, AFrameIsVisibleWhenEnoughOfItLiesOnAMonitor) {
         RememberedFrame frame;
         bool visible;
     } cases[] = {
-        {{1920 - 63, 100, 800, 600, false}, false},
-        {{1920 - 64, 100, 800, 600, false}, true},
-        {{1920 - 64, 1080 - 32, 800, 600, false}, true},
-        {{1920 - 64, 1080 - 31, 800, 600, false}, false},
-        {{-790, -590, 800, 600, false}, false},
-        {{-736, -568, 800, 600, false}, true},
+        {{1920 - 63, 100, 800, 600, false}, false},      {{1920 - 64, 100, 800, 600, false}, true},
+        {{1920 - 64, 1080 - 32, 800, 600, false}, true}, {{1920 - 64, 1080 - 31, 800, 600, false}, false},
+        {{-790, -590, 800, 600, false}, false},          {{-736, -568, 800, 600, false}, true},
     };
     for (const Case& c : cases) {
         windows::FrameRequest request = windows::frame_request_for(c.frame, monitor);

@@ -32,16 +32,15 @@ struct Fixture {
 
     // Registers a preferences builder that mounts one child and remembers where it built.
     void register_preferences(qel_spec::AppDescription spec = qel_spec::AppDescription::new_description()) {
-        windows::register_preferences(
-            std::make_shared<const std::function<void(NodeId)>>([this](NodeId parent) {
-                built_under.push_back(parent);
-                window_root_seen = tree::current_window_root();
-                NodeId child = tree::create_element("qel.container", {}, nullptr, {}, false, false,
-                                                    qel_reactive::current_owner(), {});
-                tree::append_child(parent, child);
-                if (child_frame) this->tree.set_frame(child, *child_frame);
-            }),
-            std::move(spec));
+        windows::register_preferences(std::make_shared<const std::function<void(NodeId)>>([this](NodeId parent) {
+                                          built_under.push_back(parent);
+                                          window_root_seen = tree::current_window_root();
+                                          NodeId child = tree::create_element("qel.container", {}, nullptr, {}, false,
+                                                                              false, qel_reactive::current_owner(), {});
+                                          tree::append_child(parent, child);
+                                          if (child_frame) this->tree.set_frame(child, *child_frame);
+                                      }),
+                                      std::move(spec));
     }
 
     std::vector<CoverViewProps> cover_updates(NodeId cover) const {

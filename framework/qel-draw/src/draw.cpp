@@ -97,8 +97,7 @@ bool operator==(const RadialGradient& a, const RadialGradient& b) {
            same_numbers({{a.center_x, b.center_x}, {a.center_y, b.center_y}, {a.radius, b.radius}});
 }
 bool operator==(const ConicGradient& a, const ConicGradient& b) {
-    return a.stops == b.stops &&
-           same_numbers({{a.center_x, b.center_x}, {a.center_y, b.center_y}, {a.angle, b.angle}});
+    return a.stops == b.stops && same_numbers({{a.center_x, b.center_x}, {a.center_y, b.center_y}, {a.angle, b.angle}});
 }
 
 const std::vector<GradientStop>* Paint::stops() const {
@@ -233,7 +232,9 @@ Shape Shape::line(double x1, double y1, double x2, double y2) { return Shape{Kin
 Shape Shape::polygon(std::vector<Point> points) { return Shape{Kind::Polygon, Polygon{std::move(points)}}; }
 Shape Shape::path(canvas::Path path) { return Shape{Kind::Path, std::move(path)}; }
 
-bool StrokeStyle::is_neutral() const { return cap == LineCap::Butt && join == LineJoin::Miter && dashes.empty() && miter_limit == 10.0; }
+bool StrokeStyle::is_neutral() const {
+    return cap == LineCap::Butt && join == LineJoin::Miter && dashes.empty() && miter_limit == 10.0;
+}
 
 bool operator==(const StrokeStyle& a, const StrokeStyle& b) {
     if (a.dashes.size() != b.dashes.size()) return false;

@@ -15,7 +15,7 @@ DrawCommands sample_list(double x) {
     list.push_back(Fill{Shape::rect(x, 2, 3, 4), Rgba{1, 0, 0, 1}});
     list.push_back(Stroke{Shape::path(Path{}.move_to(0, 0).line_to(x, 1).close()), StrokeStyle{}, Rgba{0, 0, 1, 1}});
     list.push_back(DrawText{"Hi", std::string("Sans"), true, FontWeight::Bold, x, 5, 14, Rgba{0, 0, 0, 1},
-                           HorizontalTextAlignment::Center, VerticalTextAlignment::Baseline});
+                            HorizontalTextAlignment::Center, VerticalTextAlignment::Baseline});
     list.push_back(Repeat{Shape::ellipse(0, 0, 4, 4), {{1, 2}, {x, 3}}, std::nullopt, Rgba{0, 1, 0, 1}});
     list.push_back(DrawImage{Rect{0, 0, 8, 8}, 42, Rect{x, 0, 16, 16}, 0.5});
     list.push_back(Clip{Shape::polygon({{0, 0}, {x, 0}, {5, 8.5}})});

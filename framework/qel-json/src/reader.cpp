@@ -393,7 +393,8 @@ bool Reader::next_element() {
     if (c != ',') fail_here("expected ',' or ']'", Fault::ExpectedCommaOrBracket);
     ++at_;
     // A comma promises another element: "[1,]" fails on the bracket.
-    if (value_offset() < text_.size() && text_[at_] == ']') fail_here("expected a value after ','", Fault::ValueAfterComma);
+    if (value_offset() < text_.size() && text_[at_] == ']')
+        fail_here("expected a value after ','", Fault::ValueAfterComma);
     return true;
 }
 

@@ -163,12 +163,9 @@ TEST(Reader, ErrorsNameTheirFaultAndByteOffset) {
         std::size_t offset;
     };
     const Case cases[] = {
-        {"[1 2]", Fault::ExpectedCommaOrBracket, 3},
-        {"[1,]", Fault::ValueAfterComma, 3},
-        {"{\"a\" 1}", Fault::ExpectedColon, 5},
-        {"{\"\u00e9\":1,}", Fault::ExpectedMemberName, 8},
-        {"\"abc", Fault::UnterminatedString, 0},
-        {"[1] x", Fault::TrailingText, 4},
+        {"[1 2]", Fault::ExpectedCommaOrBracket, 3}, {"[1,]", Fault::ValueAfterComma, 3},
+        {"{\"a\" 1}", Fault::ExpectedColon, 5},      {"{\"\u00e9\":1,}", Fault::ExpectedMemberName, 8},
+        {"\"abc", Fault::UnterminatedString, 0},     {"[1] x", Fault::TrailingText, 4},
         {"tru", Fault::InvalidLiteral, 0},
     };
     for (const Case& c : cases) {

@@ -51,8 +51,6 @@ present::Future<bool> await_confirmation(present::PresentationSpec spec) {
 
 }  // namespace
 
-present::Future<bool> Confirm::into_task() && {
-    return await_confirmation(spec());
-}
+present::Future<bool> Confirm::into_task() && { return await_confirmation(spec()); }
 
 }  // namespace qel_localization_ui::dialogs

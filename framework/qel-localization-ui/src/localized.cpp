@@ -12,9 +12,7 @@ LocalizedText localized(const qel_localization::Catalog& catalog, std::string_vi
     return LocalizedText{std::string(key), {}, &catalog};
 }
 
-LocalizedText core_text(std::string_view key) {
-    return LocalizedText{std::string(key), {}, nullptr};
-}
+LocalizedText core_text(std::string_view key) { return LocalizedText{std::string(key), {}, nullptr}; }
 
 std::string resolve(const LocalizedText& text) {
     std::string locale = qel_localization::locale_signal().get();
@@ -24,9 +22,7 @@ std::string resolve(const LocalizedText& text) {
     return qel_localization::format_app(locale, text.key, text.arguments);
 }
 
-std::string resolve_owned(LocalizedText text) {
-    return resolve(text);
-}
+std::string resolve_owned(LocalizedText text) { return resolve(text); }
 
 void install_app(std::span<const qel_localization::CatalogEntry> table, std::string_view default_locale) {
     qel_localization::install_app(qel_localization::AppCatalog{table, default_locale});
@@ -34,33 +30,15 @@ void install_app(std::span<const qel_localization::CatalogEntry> table, std::str
     qel_core::set_layout_rtl(qel_core::locale_is_rtl(locale));
 }
 
-LocalizedText settings_text() {
-    return core_text("qel_settings");
-}
-LocalizedText about_source_text() {
-    return core_text("qel_about_source");
-}
-LocalizedText theme_system_text() {
-    return core_text("qel_theme_system");
-}
-LocalizedText about_privacy_text() {
-    return core_text("qel_about_privacy");
-}
-LocalizedText about_website_text() {
-    return core_text("qel_about_website");
-}
-LocalizedText settings_done_text() {
-    return core_text("qel_settings_done");
-}
-LocalizedText about_licenses_text() {
-    return core_text("qel_about_licenses");
-}
-LocalizedText settings_language_text() {
-    return core_text("qel_settings_language");
-}
-LocalizedText about_acknowledgements_text() {
-    return core_text("qel_about_acknowledgements");
-}
+LocalizedText settings_text() { return core_text("qel_settings"); }
+LocalizedText about_source_text() { return core_text("qel_about_source"); }
+LocalizedText theme_system_text() { return core_text("qel_theme_system"); }
+LocalizedText about_privacy_text() { return core_text("qel_about_privacy"); }
+LocalizedText about_website_text() { return core_text("qel_about_website"); }
+LocalizedText settings_done_text() { return core_text("qel_settings_done"); }
+LocalizedText about_licenses_text() { return core_text("qel_about_licenses"); }
+LocalizedText settings_language_text() { return core_text("qel_settings_language"); }
+LocalizedText about_acknowledgements_text() { return core_text("qel_about_acknowledgements"); }
 
 qel_pieces::Text text_from_localized(LocalizedText text) {
     auto shared = std::make_shared<const LocalizedText>(std::move(text));

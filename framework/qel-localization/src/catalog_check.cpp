@@ -89,8 +89,10 @@ Parsed parse_catalog_entry(const CatalogEntry& entry, const std::vector<Parsed>&
                            std::vector<std::string>& problems) {
     Parsed parsed{entry.locale, parse(entry.source), {}, {}};
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::forLanguageTag(icu::StringPiece(entry.locale.data(), static_cast<std::int32_t>(entry.locale.size())), status);
-    if (U_FAILURE(status) || entry.locale.empty()) problems.push_back(fmt::format("{}: not a valid locale tag", entry.locale));
+    icu::Locale::forLanguageTag(icu::StringPiece(entry.locale.data(), static_cast<std::int32_t>(entry.locale.size())),
+                                status);
+    if (U_FAILURE(status) || entry.locale.empty())
+        problems.push_back(fmt::format("{}: not a valid locale tag", entry.locale));
     for (const ParseError& error : parsed.result.errors)
         problems.push_back(fmt::format("{}: line {}: {}", entry.locale, error.line, error.message));
     for (const Message& message : parsed.result.resource->messages) {
@@ -118,9 +120,11 @@ void check_locale_coverage(const std::vector<Parsed>& locales, std::span<const s
 void check_message_references(const Parsed& parsed, const std::string& id, const Usage& usage,
                               std::vector<std::string>& problems) {
     for (const std::string& m : usage.messages)
-        if (!defines(parsed, m, false)) problems.push_back(fmt::format("{}: {} refers to missing message {}", parsed.locale, id, m));
+        if (!defines(parsed, m, false))
+            problems.push_back(fmt::format("{}: {} refers to missing message {}", parsed.locale, id, m));
     for (const std::string& t : usage.terms)
-        if (!defines(parsed, t, true)) problems.push_back(fmt::format("{}: {} refers to missing term -{}", parsed.locale, id, t));
+        if (!defines(parsed, t, true))
+            problems.push_back(fmt::format("{}: {} refers to missing term -{}", parsed.locale, id, t));
 }
 
 // A translation must exist in the default locale, with the same attributes, and use no variable
@@ -138,7 +142,8 @@ void check_message_against_default(const Parsed& parsed, const std::string& id, 
     Usage given = usage_of(*english->second);
     for (const std::string& variable : usage.variables) {
         if (!given.variables.contains(variable))
-            problems.push_back(fmt::format("{}: {} uses ${}, which {} does not", parsed.locale, id, variable, default_locale));
+            problems.push_back(
+                fmt::format("{}: {} uses ${}, which {} does not", parsed.locale, id, variable, default_locale));
     }
 }
 

@@ -91,9 +91,12 @@ unsigned days_in_month(std::int64_t year, unsigned month) {
 icu::DateFormat::EStyle icu_date_style(std::optional<DateTimeStyle> style) {
     if (!style) return icu::DateFormat::kNone;
     switch (*style) {
-    case DateTimeStyle::Long: return icu::DateFormat::kLong;
-    case DateTimeStyle::Medium: return icu::DateFormat::kMedium;
-    case DateTimeStyle::Short: return icu::DateFormat::kShort;
+        case DateTimeStyle::Long:
+            return icu::DateFormat::kLong;
+        case DateTimeStyle::Medium:
+            return icu::DateFormat::kMedium;
+        case DateTimeStyle::Short:
+            return icu::DateFormat::kShort;
     }
     return icu::DateFormat::kNone;
 }
@@ -246,7 +249,9 @@ std::string FluentDateTime::format(Memoizer& memoizer) const {
     return out;
 }
 
-std::unique_ptr<fluent::CustomValue> FluentDateTime::duplicate() const { return std::make_unique<FluentDateTime>(*this); }
+std::unique_ptr<fluent::CustomValue> FluentDateTime::duplicate() const {
+    return std::make_unique<FluentDateTime>(*this);
+}
 
 std::string FluentDateTime::as_string_threadsafe() const { return datetime_fallback_text(*this); }
 

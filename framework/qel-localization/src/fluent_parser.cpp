@@ -75,7 +75,8 @@ private:
     }
 
     std::size_t line_of(std::size_t position) const {
-        return 1 + static_cast<std::size_t>(std::count(src_.begin(), src_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+        return 1 + static_cast<std::size_t>(
+                       std::count(src_.begin(), src_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
     }
 
     std::size_t skip_inline_from(std::size_t p) const {
@@ -179,8 +180,7 @@ private:
         expect('=');
         m.value = maybe_pattern();
         m.attributes = attributes();
-        if (!m.value && m.attributes.empty())
-            fail("Expected message \"" + m.id + "\" to have a value or attributes");
+        if (!m.value && m.attributes.empty()) fail("Expected message \"" + m.id + "\" to have a value or attributes");
         return m;
     }
 
@@ -249,7 +249,8 @@ private:
                 skip_blank_inline();
                 std::size_t indent = pos_ - next;
                 common = std::min(common, indent);
-                raw.push_back({RawElement::Kind::Indent, std::string(lines, '\n') + std::string(indent, ' '), std::nullopt});
+                raw.push_back(
+                    {RawElement::Kind::Indent, std::string(lines, '\n') + std::string(indent, ' '), std::nullopt});
                 continue;
             }
             if (c == '{') {
@@ -396,9 +397,10 @@ private:
                 std::uint32_t cp = 0;
                 for (std::size_t i = 0; i < digits; ++i) {
                     char h = cur();
-                    int v = h >= '0' && h <= '9' ? h - '0'
-                          : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                          : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+                    int v = h >= '0' && h <= '9'   ? h - '0'
+                            : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                            : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                   : -1;
                     if (v < 0) fail("Invalid Unicode escape sequence");
                     cp = cp * 16 + static_cast<std::uint32_t>(v);
                     ++pos_;

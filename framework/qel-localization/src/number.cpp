@@ -34,7 +34,9 @@ std::optional<unsigned> unsigned_option(const Value& value) {
 void merge_options(NumberOptions& options, const NamedValues& named) {
     if (const Value* v = named.get("style"); v && v->string()) {
         const std::string& s = *v->string();
-        options.style = s == "currency" ? NumberStyle::Currency : s == "percent" ? NumberStyle::Percent : NumberStyle::Decimal;
+        options.style = s == "currency"  ? NumberStyle::Currency
+                        : s == "percent" ? NumberStyle::Percent
+                                         : NumberStyle::Decimal;
     }
     if (const Value* v = named.get("currency"); v && v->string()) options.currency = *v->string();
     if (const Value* v = named.get("currencyDisplay"); v && v->string()) {
@@ -77,8 +79,9 @@ std::optional<double> parse_number_text(std::string_view text) {
 
 // The locale's formatter for one grouping choice, digit layout and style, built once per bundle.
 // A percentage arrives already multiplied by 100; ICU only places the locale's percent sign.
-std::shared_ptr<icu::number::LocalizedNumberFormatter> decimal_formatter_for(
-    Memoizer& memoizer, bool grouping, int fraction_digits, int integer_digits, bool percent) {
+std::shared_ptr<icu::number::LocalizedNumberFormatter> decimal_formatter_for(Memoizer& memoizer, bool grouping,
+                                                                             int fraction_digits, int integer_digits,
+                                                                             bool percent) {
     std::string key =
         fmt::format("decimal:{}:{}:{}:{}", grouping ? 1 : 0, fraction_digits, integer_digits, percent ? 1 : 0);
     return memoizer.get<icu::number::LocalizedNumberFormatter>(key, [&] {
@@ -86,7 +89,8 @@ std::shared_ptr<icu::number::LocalizedNumberFormatter> decimal_formatter_for(
                              .grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF)
                              .precision(icu::number::Precision::minMaxFraction(fraction_digits, fraction_digits))
                              .roundingMode(UNUM_ROUND_HALFEVEN);
-        if (integer_digits > 0) formatter = formatter.integerWidth(icu::number::IntegerWidth::zeroFillTo(integer_digits));
+        if (integer_digits > 0)
+            formatter = formatter.integerWidth(icu::number::IntegerWidth::zeroFillTo(integer_digits));
         if (percent) formatter = formatter.unit(icu::MeasureUnit::getPercent());
         return std::make_shared<icu::number::LocalizedNumberFormatter>(std::move(formatter));
     });
@@ -111,7 +115,7 @@ std::optional<detail::Decimal> shown_digits(const Number& number) {
             decimal->extend_to(decimal->most_significant_position() - static_cast<int>(minimum) + 1);
     } else {
         unsigned minimum = options.minimum_fraction_digits.value_or(0);
-        unsigned maximum = options.maximum_fraction_digits ? *options.maximum_fraction_digits
+        unsigned maximum = options.maximum_fraction_digits         ? *options.maximum_fraction_digits
                            : options.style == NumberStyle::Percent ? minimum
                                                                    : std::max(minimum, 3u);
         minimum = std::min(minimum, maximum);

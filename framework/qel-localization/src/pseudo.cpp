@@ -11,19 +11,44 @@ std::string pseudo_accent(std::string_view text) {
     out.reserve(text.size() + text.size() / 2);
     for (char c : text) {
         switch (c) {
-        case 'A': out += "\u00C1"; break;
-        case 'E': out += "\u00C9"; break;
-        case 'I': out += "\u00CD"; break;
-        case 'O': out += "\u00D3"; break;
-        case 'U': out += "\u00DA"; break;
-        case 'Y': out += "\u00DD"; break;
-        case 'a': out += "\u00E1"; break;
-        case 'e': out += "\u00E9"; break;
-        case 'i': out += "\u00ED"; break;
-        case 'o': out += "\u00F3"; break;
-        case 'u': out += "\u00FA"; break;
-        case 'y': out += "\u00FD"; break;
-        default: out += c;
+            case 'A':
+                out += "\u00C1";
+                break;
+            case 'E':
+                out += "\u00C9";
+                break;
+            case 'I':
+                out += "\u00CD";
+                break;
+            case 'O':
+                out += "\u00D3";
+                break;
+            case 'U':
+                out += "\u00DA";
+                break;
+            case 'Y':
+                out += "\u00DD";
+                break;
+            case 'a':
+                out += "\u00E1";
+                break;
+            case 'e':
+                out += "\u00E9";
+                break;
+            case 'i':
+                out += "\u00ED";
+                break;
+            case 'o':
+                out += "\u00F3";
+                break;
+            case 'u':
+                out += "\u00FA";
+                break;
+            case 'y':
+                out += "\u00FD";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -30,22 +30,23 @@ TEST(CoreCatalog, KeyConstantsNameTheMessages) {
 TEST(CatalogCheck, FindsEveryKindOfFault) {
     static const std::array<CatalogEntry, 5> entries = {{
         {"en", "hello = Hello { $name }\n    .title = Hi\nbye = Bye\nterm_user = { -brand }\n-brand = Q\n"},
-        {"fr", "hello = Bonjour { $nom }\n    .title = Salut\nbye = Au revoir\nterm_user = { -marque }\nextra = En trop\n"},
+        {"fr",
+         "hello = Bonjour { $nom }\n    .title = Salut\nbye = Au revoir\nterm_user = { -marque }\nextra = En trop\n"},
         {"de", "hello = Hallo { $name }\nbye = { $x\nterm_user = { -brand }\n-brand = Q\n"},
         {"de", "hello = Doppelt\n"},
         {"bad tag!", ""},
     }};
     static const Catalog catalog{"demo", "en", entries};
     constexpr std::array<std::string_view, 2> expected = {"en", "ja"};
-    EXPECT_THAT(check_catalog(catalog, expected),
-                UnorderedElementsAre("fr: hello uses $nom, which en does not", "fr: term_user refers to missing term -marque",
-                                     "fr: message extra is not in en", "de: hello has other attributes than in en",
-                                     "de: line 2: Expected token \"}\"", "de: missing message bye",
-                                     "de: locale listed twice", "de: hello has other attributes than in en",
-                                     "de: missing message bye", "de: missing message term_user",
-                                     "bad tag!: not a valid locale tag", "bad tag!: missing message hello",
-                                     "bad tag!: missing message bye", "bad tag!: missing message term_user",
-                                     "ja: no entry for this locale"));
+    EXPECT_THAT(
+        check_catalog(catalog, expected),
+        UnorderedElementsAre("fr: hello uses $nom, which en does not", "fr: term_user refers to missing term -marque",
+                             "fr: message extra is not in en", "de: hello has other attributes than in en",
+                             "de: line 2: Expected token \"}\"", "de: missing message bye", "de: locale listed twice",
+                             "de: hello has other attributes than in en", "de: missing message bye",
+                             "de: missing message term_user", "bad tag!: not a valid locale tag",
+                             "bad tag!: missing message hello", "bad tag!: missing message bye",
+                             "bad tag!: missing message term_user", "ja: no entry for this locale"));
 }
 
 TEST(CatalogCheck, MissingDefaultLocaleIsReported) {

@@ -39,7 +39,7 @@ const char* const kItems =
     "    [two] two\n"
     "    [few] few\n"
     "    [many] many\n"
-   "   *[other] other\n"
+    "   *[other] other\n"
     "}\n";
 
 class FluentFormatting : public ::testing::TestWithParam<Case> {};
@@ -60,10 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"en_visible_fraction_is_other", "en",
              "items = { NUMBER($n, minimumFractionDigits: 1) ->\n [one] one\n *[other] other\n}\n", "items",
              args({{"n", 1.0}}), "other"},
-        Case{"en_ordinal_two", "en", "o = { NUMBER($n, type: \"ordinal\") ->\n [one] st\n [two] nd\n [few] rd\n *[other] th\n}\n",
-             "o", args({{"n", 22.0}}), "nd"},
-        Case{"en_ordinal_eleven", "en", "o = { NUMBER($n, type: \"ordinal\") ->\n [one] st\n [two] nd\n *[other] th\n}\n",
-             "o", args({{"n", 11.0}}), "th"},
+        Case{"en_ordinal_two", "en",
+             "o = { NUMBER($n, type: \"ordinal\") ->\n [one] st\n [two] nd\n [few] rd\n *[other] th\n}\n", "o",
+             args({{"n", 22.0}}), "nd"},
+        Case{"en_ordinal_eleven", "en",
+             "o = { NUMBER($n, type: \"ordinal\") ->\n [one] st\n [two] nd\n *[other] th\n}\n", "o",
+             args({{"n", 11.0}}), "th"},
         Case{"fr_zero_is_one", "fr", kItems, "items", args({{"n", 0.0}}), "one"},
         Case{"fr_one_and_a_half_is_one", "fr", kItems, "items", args({{"n", 1.5}}), "one"},
         Case{"fr_two_is_other", "fr", kItems, "items", args({{"n", 2.0}}), "other"},
@@ -77,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ar_many", "ar", kItems, "items", args({{"n", 11.0}}), "many"},
         Case{"ar_hundred_other", "ar", kItems, "items", args({{"n", 100.0}}), "other"},
         Case{"ja_one_is_other", "ja", kItems, "items", args({{"n", 1.0}}), "other"},
-        Case{"en_default_rounding_is_shown_one", "en", "items = { $n } { $n ->\n [one] one\n *[other] other\n}\n", "items",
-             args({{"n", 1.0004}}), "1 one"},
+        Case{"en_default_rounding_is_shown_one", "en", "items = { $n } { $n ->\n [one] one\n *[other] other\n}\n",
+             "items", args({{"n", 1.0004}}), "1 one"},
         Case{"en_significant_padding_is_other", "en",
              "items = { NUMBER($n, minimumSignificantDigits: 3) } { NUMBER($n, minimumSignificantDigits: 3) ->\n"
              " [one] one\n *[other] other\n}\n",
@@ -87,8 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
              "items = { NUMBER($n, maximumFractionDigits: 0) } { NUMBER($n, maximumFractionDigits: 0) ->\n"
              " [one] one\n [few] few\n [many] many\n *[other] other\n}\n",
              "items", args({{"n", 1.5}}), "2 few"},
-        Case{"ru_literal_rounded_is_one", "ru",
-             "items = { NUMBER(1.25, maximumFractionDigits: 0) ->\n [one] one\n [few] few\n *[other] other\n}\n", "items", {},
+        Case{"ru_literal_rounded_is_one",
+             "ru",
+             "items = { NUMBER(1.25, maximumFractionDigits: 0) ->\n [one] one\n [few] few\n *[other] other\n}\n",
+             "items",
+             {},
              "one"},
         Case{"ru_percent_selects_the_shown_number", "ru",
              "items = { NUMBER($n, style: \"percent\") ->\n [one] one\n [few] few\n [many] many\n *[other] other\n}\n",
@@ -97,27 +102,35 @@ INSTANTIATE_TEST_SUITE_P(
              "items = { NUMBER($n, maximumFractionDigits: 0) ->\n [one] one\n *[other] other\n}\n", "items",
              args({{"n", 1.99}}), "other"},
         Case{"ar_rounded_down_is_two", "ar",
-             "items = { NUMBER($n, maximumFractionDigits: 0) ->\n [zero] zero\n [two] two\n *[other] other\n}\n", "items",
-             args({{"n", 2.4}}), "two"},
-        Case{"exact_number_beats_category", "en", "m = { $n ->\n [1] exactly one\n [one] one\n *[other] other\n}\n", "m",
-             args({{"n", 1.0}}), "exactly one"}),
+             "items = { NUMBER($n, maximumFractionDigits: 0) ->\n [zero] zero\n [two] two\n *[other] other\n}\n",
+             "items", args({{"n", 2.4}}), "two"},
+        Case{"exact_number_beats_category", "en", "m = { $n ->\n [1] exactly one\n [one] one\n *[other] other\n}\n",
+             "m", args({{"n", 1.0}}), "exactly one"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, FluentFormatting,
     ::testing::Values(
-        Case{"string_selector", "en", "m = { $kind ->\n [cat] Cat\n *[dog] Dog\n}\n", "m", args({{"kind", "cat"}}), "Cat"},
+        Case{"string_selector", "en", "m = { $kind ->\n [cat] Cat\n *[dog] Dog\n}\n", "m", args({{"kind", "cat"}}),
+             "Cat"},
         Case{"unmatched_string_takes_default", "en", "m = { $kind ->\n *[cat] Cat\n [dog] Dog\n}\n", "m",
              args({{"kind", "fish"}}), "Cat"},
         Case{"missing_selector_takes_default", "en", "m = { $n ->\n [one] one\n *[other] other\n}\n", "m", {}, "other"},
         Case{"missing_variable_placeholder", "en", "m = Hello { $name }!\n", "m", {}, "Hello {$name}!"},
         Case{"term_reference", "en", "-brand = Quindle\nm = Welcome to { -brand }\n", "m", {}, "Welcome to Quindle"},
-        Case{"term_with_arguments", "en",
-             "-thing = { $case ->\n *[nom] apple\n [acc] an apple\n}\nm = Take { -thing(case: \"acc\") }\n", "m", {},
+        Case{"term_with_arguments",
+             "en",
+             "-thing = { $case ->\n *[nom] apple\n [acc] an apple\n}\nm = Take { -thing(case: \"acc\") }\n",
+             "m",
+             {},
              "Take an apple"},
-        Case{"term_ignores_message_arguments", "en", "-t = [{ $x }]\nm = { -t }\n", "m", args({{"x", "leak"}}), "[{$x}]"},
-        Case{"term_attribute_selector", "en",
-             "-brand = Quindle\n    .gender = feminine\nm = { -brand.gender ->\n [feminine] she\n *[other] it\n}\n", "m", {},
+        Case{"term_ignores_message_arguments", "en", "-t = [{ $x }]\nm = { -t }\n", "m", args({{"x", "leak"}}),
+             "[{$x}]"},
+        Case{"term_attribute_selector",
+             "en",
+             "-brand = Quindle\n    .gender = feminine\nm = { -brand.gender ->\n [feminine] she\n *[other] it\n}\n",
+             "m",
+             {},
              "she"},
         Case{"missing_term_placeholder", "en", "m = a { -nothing } b\n", "m", {}, "a {-nothing} b"},
         Case{"message_reference", "en", "a = Apple\nb = { a } pie\n", "b", {}, "Apple pie"},
@@ -125,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"attribute_only_message_has_no_value", "en", "m =\n    .label = Label\n", "m", {}, "<none>"},
         Case{"cyclic_reference_placeholder", "en", "a = x { b }\nb = y { a }\n", "a", {}, "x y {a}"},
         Case{"unknown_function_placeholder", "en", "m = { NOPE($x) }\n", "m", args({{"x", 1.0}}), "{NOPE()}"},
-        Case{"string_literal_escapes", "en", "m = { \"\\\"q\\\" \\u00E9 \\U01F600 \\\\\" }\n", "m", {},
+        Case{"string_literal_escapes",
+             "en",
+             "m = { \"\\\"q\\\" \\u00E9 \\U01F600 \\\\\" }\n",
+             "m",
+             {},
              "\"q\" \u00e9 \U0001F600 \\"},
         Case{"number_literal_keeps_fraction", "en", "m = { 1.50 }\n", "m", {}, "1.50"},
         Case{"nested_placeable", "en", "m = { { \"in\" } }\n", "m", {}, "in"},
@@ -135,9 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
              args({{"n", 2.0}}), "\u0662\u066B\u0660"},
         Case{"nested_literal_keeps_its_digits", "en", "m = { NUMBER({ 2.50 }) }\n", "m", {}, "2.50"},
         // German shows a thousand as "1.000": read back as text it would be the number one.
-        Case{"nested_placeable_selector_argument", "de", "m = { NUMBER({ $n }) ->\n [one] eins\n *[other] andere\n}\n", "m",
-             args({{"n", 1000.0}}), "andere"},
-        Case{"multiline_dedent", "en", "m =\n    First line\n      indented\n\n    after blank\n", "m", {},
+        Case{"nested_placeable_selector_argument", "de", "m = { NUMBER({ $n }) ->\n [one] eins\n *[other] andere\n}\n",
+             "m", args({{"n", 1000.0}}), "andere"},
+        Case{"multiline_dedent",
+             "en",
+             "m =\n    First line\n      indented\n\n    after blank\n",
+             "m",
+             {},
              "First line\n  indented\n\nafter blank"},
         Case{"trailing_spaces_trimmed", "en", "m = text   \n", "m", {}, "text"},
         Case{"crlf_line_ends", "en", "a = one\r\nb = two\r\n    more\r\n", "b", {}, "two\nmore"},
@@ -147,8 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FluentIsolation, PlaceablesAmongTextAreIsolated) {
-    auto bundle = bundle_for("en", "m = About { $app }\nalone = { $app }\nref = { other } and { -t } and { \"lit\" }\n"
-                                   "other = O\n-t = T\n");
+    auto bundle = bundle_for("en",
+                             "m = About { $app }\nalone = { $app }\nref = { other } and { -t } and { \"lit\" }\n"
+                             "other = O\n-t = T\n");
     NamedValues a = args({{"app", "Ada"}});
     EXPECT_EQ(format(*bundle, "m", a), "About \u2068Ada\u2069");
     // A lone placeable needs no isolation: nothing surrounds it.
@@ -191,7 +213,8 @@ TEST(FluentErrors, FailingFunctionCallIsReportedOnce) {
 TEST(FluentErrors, RunawayExpansionIsCutOff) {
     // Each level doubles the work: unchecked, formatting l20 would write a million placeables.
     std::string ftl = "l0 = x\n";
-    for (int i = 1; i <= 20; ++i) ftl += "l" + std::to_string(i) + " = { l" + std::to_string(i - 1) + " }{ l" + std::to_string(i - 1) + " }\n";
+    for (int i = 1; i <= 20; ++i)
+        ftl += "l" + std::to_string(i) + " = { l" + std::to_string(i - 1) + " }{ l" + std::to_string(i - 1) + " }\n";
     auto bundle = bundle_for("en", ftl);
     std::vector<std::string> errors;
     std::string text = format(*bundle, "l20", {}, &errors);
@@ -226,8 +249,7 @@ TEST_P(FluentSyntaxErrors, BrokenEntryIsDroppedAndTheRestKept) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FluentSyntaxErrors,
     ::testing::Values(
-        SyntaxCase{"no_equals", "broken Broken\n", 2},
-        SyntaxCase{"unclosed_placeable", "broken = { $x\n", 2},
+        SyntaxCase{"no_equals", "broken Broken\n", 2}, SyntaxCase{"unclosed_placeable", "broken = { $x\n", 2},
         SyntaxCase{"stray_closing_brace", "broken = a } b\n", 2},
         SyntaxCase{"no_default_variant", "broken = { $n ->\n    [one] one\n    [other] other\n}\n", 2},
         SyntaxCase{"two_default_variants", "broken = { $n ->\n   *[one] one\n   *[other] other\n}\n", 2},
@@ -240,8 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"positional_after_named", "broken = { NUMBER(a: 1, $x) }\n", 2},
         SyntaxCase{"duplicate_named_argument", "broken = { NUMBER($x, a: 1, a: 2) }\n", 2},
         SyntaxCase{"named_argument_not_literal", "broken = { NUMBER($x, a: $y) }\n", 2},
-        SyntaxCase{"empty_message", "broken =\n", 2},
-        SyntaxCase{"term_without_value", "-broken =\n    .attr = x\n", 2},
+        SyntaxCase{"empty_message", "broken =\n", 2}, SyntaxCase{"term_without_value", "-broken =\n    .attr = x\n", 2},
         SyntaxCase{"comment_without_space", "#broken\n", 2},
         // Indented under a message it would continue that message's text; under a comment it is junk.
         SyntaxCase{"indented_junk", "# note\n  broken = x\n", 3},
@@ -268,12 +289,14 @@ TEST(FluentRobustness, DamagedSourcesNeverCrash) {
         for (int e = 0; e < edits; ++e) {
             std::size_t at = random() % (text.size() + 1);
             switch (random() % 3) {
-            case 0: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-            case 1:
-                if (at < text.size()) text.erase(at, 1);
-                break;
-            default:
-                if (at < text.size()) text[at] = alphabet[random() % alphabet.size()];
+                case 0:
+                    text.insert(at, 1, alphabet[random() % alphabet.size()]);
+                    break;
+                case 1:
+                    if (at < text.size()) text.erase(at, 1);
+                    break;
+                default:
+                    if (at < text.size()) text[at] = alphabet[random() % alphabet.size()];
             }
         }
         auto bundle = bundle_for("en", text);

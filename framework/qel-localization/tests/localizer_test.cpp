@@ -115,21 +115,21 @@ TEST(LocalizerLookup, AppPathFallsBackThroughAppDefaultCoreAndMarker) {
         };
         const Row rows[] = {
             {"de-AT", "app_title", "Quindle auf Deutsch"},
-            {"de", "qel_ok", "Gut"},                         // the app overrides a core key
-            {"fr", "qel_ok", "Okay"},                        // app default before the core's French
-            {"fr", "app_only_en", "Only in English"},        // app default before the core
-            {"fr", "qel_cancel", "Annuler"},                 // only the core has it
-            {"xx", "app_title", "Quindle"},                  // unknown locale: app default
-            {"xx", "qel_cancel", "Cancel"},                  // then the core's English
+            {"de", "qel_ok", "Gut"},                   // the app overrides a core key
+            {"fr", "qel_ok", "Okay"},                  // app default before the core's French
+            {"fr", "app_only_en", "Only in English"},  // app default before the core
+            {"fr", "qel_cancel", "Annuler"},           // only the core has it
+            {"xx", "app_title", "Quindle"},            // unknown locale: app default
+            {"xx", "qel_cancel", "Cancel"},            // then the core's English
             {"en-US-u-hc-h12", "qel_cancel", "Cancel"},
-            {"zh-Hans", "app_title", "简体"},                // mapped to zh-CN
-            {"zh-Hans", "qel_cancel", "取消"},               // the core's "zh" by language subtag
-            {"zh-TW", "app_title", "Quindle"},               // zh-TW is not mapped to zh-CN
+            {"zh-Hans", "app_title", "简体"},   // mapped to zh-CN
+            {"zh-Hans", "qel_cancel", "取消"},  // the core's "zh" by language subtag
+            {"zh-TW", "app_title", "Quindle"},  // zh-TW is not mapped to zh-CN
             {"zh-TW", "qel_cancel", "取消"},
             {"ar", "qel_settings", "الإعدادات"},
             {"fr", "no_such_key", "\u27E8no_such_key\u27E9"},
             {"fr", "msg.label", "Label"},
-            {"fr", "msg", "\u27E8msg\u27E9"},                // attributes only: no value anywhere
+            {"fr", "msg", "\u27E8msg\u27E9"},  // attributes only: no value anywhere
         };
         for (const Row& row : rows) EXPECT_EQ(format_app(row.tag, row.key), row.expected) << row.tag << " " << row.key;
     });
@@ -215,13 +215,15 @@ TEST(PseudoLocale, AccentsAndTailOnFoundTextsOnly) {
         EXPECT_EQ(format_app("-XA", "qel_no"), "N\u00F3" + tail);
         EXPECT_EQ(format_app("en-xa", "qel_no"), "No");
         ensure_catalog(kGamekit);
-        EXPECT_EQ(format_catalog(kGamekit, "fr-XA", "gk_new_game"), "N\u00F3\u00FAv\u00E9ll\u00E9 p\u00E1rt\u00ED\u00E9" + tail);
+        EXPECT_EQ(format_catalog(kGamekit, "fr-XA", "gk_new_game"),
+                  "N\u00F3\u00FAv\u00E9ll\u00E9 p\u00E1rt\u00ED\u00E9" + tail);
         EXPECT_EQ(format_catalog(kGamekit, "fr-XA", "gk_none"), "\u27E8gamekit::gk_none\u27E9");
     });
 }
 
 TEST(PseudoLocale, TransformsAndIsolationMarkRemoval) {
-    EXPECT_EQ(pseudo_accent("AEIOUY aeiouy bcd 123 Ж"), "\u00C1\u00C9\u00CD\u00D3\u00DA\u00DD \u00E1\u00E9\u00ED\u00F3\u00FA\u00FD bcd 123 Ж");
+    EXPECT_EQ(pseudo_accent("AEIOUY aeiouy bcd 123 Ж"),
+              "\u00C1\u00C9\u00CD\u00D3\u00DA\u00DD \u00E1\u00E9\u00ED\u00F3\u00FA\u00FD bcd 123 Ж");
     EXPECT_TRUE(is_pseudo_locale("en-XA"));
     EXPECT_TRUE(is_pseudo_locale("-XA"));
     EXPECT_FALSE(is_pseudo_locale("XA"));

@@ -47,22 +47,26 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"half_even_up", "en", "{ NUMBER($x, maximumFractionDigits: 0) }", 3.5, "4"},
         NumberCase{"above_half_rounds_up", "en", "{ NUMBER($x, maximumFractionDigits: 0) }", 2.51, "3"},
         NumberCase{"carry_adds_a_digit", "en", "{ NUMBER($x, maximumFractionDigits: 1) }", 999.96, "1,000"},
-        NumberCase{"min_max_fraction_rounds", "en", "{ NUMBER($x, minimumFractionDigits: 1, maximumFractionDigits: 1) }", 12.25, "12.2"},
-        NumberCase{"min_fraction_pads", "en", "{ NUMBER($x, minimumFractionDigits: 1, maximumFractionDigits: 1) }", 12.0, "12.0"},
+        NumberCase{"min_max_fraction_rounds", "en",
+                   "{ NUMBER($x, minimumFractionDigits: 1, maximumFractionDigits: 1) }", 12.25, "12.2"},
+        NumberCase{"min_fraction_pads", "en", "{ NUMBER($x, minimumFractionDigits: 1, maximumFractionDigits: 1) }",
+                   12.0, "12.0"},
         NumberCase{"max_significant_integer", "en", "{ NUMBER($x, maximumSignificantDigits: 2) }", 1234.0, "1,200"},
         NumberCase{"max_significant_fraction", "en", "{ NUMBER($x, maximumSignificantDigits: 2) }", 0.012345, "0.012"},
         NumberCase{"min_significant_pads", "en", "{ NUMBER($x, minimumSignificantDigits: 4) }", 1.5, "1.500"},
         NumberCase{"significant_ignores_fraction_options", "en",
                    "{ NUMBER($x, maximumSignificantDigits: 3, maximumFractionDigits: 0) }", 1.2345, "1.23"},
         NumberCase{"min_integer_digits", "en", "{ NUMBER($x, minimumIntegerDigits: 3) }", 7.0, "007"},
-        NumberCase{"min_integer_digits_capped", "en", "{ NUMBER($x, minimumIntegerDigits: 50, useGrouping: \"false\") }", 7.0,
-                   "000000000000000000007"},
+        NumberCase{"min_integer_digits_capped", "en",
+                   "{ NUMBER($x, minimumIntegerDigits: 50, useGrouping: \"false\") }", 7.0, "000000000000000000007"},
         NumberCase{"grouping_off", "en", "{ NUMBER($x, useGrouping: \"false\") }", 1234567.0, "1234567"},
         NumberCase{"negative", "en", "{ $x }", -1234.5, "-1,234.5"},
-        NumberCase{"text_argument_that_reads_as_number", "en", "{ NUMBER($x, minimumFractionDigits: 2) }", "3.5", "3.50"},
+        NumberCase{"text_argument_that_reads_as_number", "en", "{ NUMBER($x, minimumFractionDigits: 2) }", "3.5",
+                   "3.50"},
         NumberCase{"text_argument_that_does_not", "en", "{ NUMBER($x) }", "three", "{NUMBER()}"},
         NumberCase{"missing_argument", "en", "{ NUMBER($y) }", 1.0, "{NUMBER()}"},
-        NumberCase{"currency_style_is_decimal", "en", "{ NUMBER($x, style: \"currency\", currency: \"EUR\") }", 5.5, "5.5"},
+        NumberCase{"currency_style_is_decimal", "en", "{ NUMBER($x, style: \"currency\", currency: \"EUR\") }", 5.5,
+                   "5.5"},
         NumberCase{"not_finite_uses_own_text", "en", "{ $x }", std::numeric_limits<double>::infinity(), "inf"},
         NumberCase{"german_separators", "de", "{ $x }", 1234.5, "1.234,5"},
         NumberCase{"french_separators", "fr", "{ $x }", 1234.5, "1\u202F234,5"},
@@ -71,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"arabic_digits", "ar", "{ $x }", 1234.5, "\u0661\u066C\u0662\u0663\u0664\u066B\u0665"},
         NumberCase{"percent_english", "en", "{ NUMBER($x, style: \"percent\") }", 0.256, "26%"},
         NumberCase{"percent_rounds_half_even", "en", "{ NUMBER($x, style: \"percent\") }", 0.125, "12%"},
-        NumberCase{"percent_with_fraction", "en", "{ NUMBER($x, style: \"percent\", maximumFractionDigits: 1) }", 0.1234, "12.3%"},
+        NumberCase{"percent_with_fraction", "en", "{ NUMBER($x, style: \"percent\", maximumFractionDigits: 1) }",
+                   0.1234, "12.3%"},
         NumberCase{"percent_french", "fr", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u00A0%"},
-        NumberCase{"percent_french_grouped", "fr", "{ NUMBER($x, style: \"percent\", maximumFractionDigits: 1) }", 12.345,
-                   "1\u202F234,5\u00A0%"},
+        NumberCase{"percent_french_grouped", "fr", "{ NUMBER($x, style: \"percent\", maximumFractionDigits: 1) }",
+                   12.345, "1\u202F234,5\u00A0%"},
         NumberCase{"percent_russian", "ru", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u00A0%"},
         NumberCase{"percent_spanish", "es", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u00A0%"},
         NumberCase{"percent_japanese", "ja", "{ NUMBER($x, style: \"percent\") }", 0.256, "26%"},
@@ -82,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"percent_german", "de", "{ NUMBER($x, style: \"percent\") }", 0.256, "26\u00A0%"},
         NumberCase{"percent_swiss_german", "de-CH", "{ NUMBER($x, style: \"percent\") }", 0.256, "26%"},
         NumberCase{"percent_turkish", "tr", "{ NUMBER($x, style: \"percent\") }", 0.256, "%26"},
-        NumberCase{"percent_arabic_digits", "ar", "{ NUMBER($x, style: \"percent\") }", 0.256, "\u0662\u0666\u066A\u061C"},
+        NumberCase{"percent_arabic_digits", "ar", "{ NUMBER($x, style: \"percent\") }", 0.256,
+                   "\u0662\u0666\u066A\u061C"},
         NumberCase{"percent_moroccan_arabic_latin_digits", "ar-MA", "{ NUMBER($x, style: \"percent\") }", 0.256,
                    "26\u200E%\u200E"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -97,21 +103,23 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"min_alone_keeps_default_maximum", "en", "{ NUMBER($x, minimumFractionDigits: 1) }", 1234.5678,
                    "1,234.568"},
         NumberCase{"max_alone_rounds", "en", "{ NUMBER($x, maximumFractionDigits: 1) }", 1234.567, "1,234.6"},
-        NumberCase{"min_below_max", "en", "{ NUMBER($x, minimumFractionDigits: 1, maximumFractionDigits: 2) }", 1234.567,
-                   "1,234.57"},
-        NumberCase{"min_above_max_rounding_wins", "en", "{ NUMBER($x, minimumFractionDigits: 3, maximumFractionDigits: 1) }",
-                   1234.567, "1,234.6"},
-        NumberCase{"min_above_max_zero", "en", "{ NUMBER($x, minimumFractionDigits: 2, maximumFractionDigits: 0) }", 7.25,
-                   "7"},
+        NumberCase{"min_below_max", "en", "{ NUMBER($x, minimumFractionDigits: 1, maximumFractionDigits: 2) }",
+                   1234.567, "1,234.57"},
+        NumberCase{"min_above_max_rounding_wins", "en",
+                   "{ NUMBER($x, minimumFractionDigits: 3, maximumFractionDigits: 1) }", 1234.567, "1,234.6"},
+        NumberCase{"min_above_max_zero", "en", "{ NUMBER($x, minimumFractionDigits: 2, maximumFractionDigits: 0) }",
+                   7.25, "7"},
         NumberCase{"literal_minimum_alone", "en", "{ NUMBER(2.50) }", 0.0, "2.50"},
         NumberCase{"literal_minimum_under_max", "en", "{ NUMBER(2.50, maximumFractionDigits: 0) }", 0.0, "2"},
         NumberCase{"literal_digits_under_max", "en", "{ NUMBER(3.14159, maximumFractionDigits: 2) }", 0.0, "3.14"},
-        NumberCase{"literal_digits_under_max_french", "fr", "{ NUMBER(3.14159, maximumFractionDigits: 2) }", 0.0, "3,14"},
+        NumberCase{"literal_digits_under_max_french", "fr", "{ NUMBER(3.14159, maximumFractionDigits: 2) }", 0.0,
+                   "3,14"},
         NumberCase{"literal_digits_under_max_arabic", "ar", "{ NUMBER(3.14159, maximumFractionDigits: 2) }", 0.0,
                    "\u0663\u066B\u0661\u0664"},
         NumberCase{"named_minimum_replaces_literal", "en", "{ NUMBER(2.50, minimumFractionDigits: 1) }", 0.0, "2.5"},
         NumberCase{"percent_min_above_max", "en",
-                   "{ NUMBER($x, style: \"percent\", minimumFractionDigits: 2, maximumFractionDigits: 0) }", 0.256, "26%"},
+                   "{ NUMBER($x, style: \"percent\", minimumFractionDigits: 2, maximumFractionDigits: 0) }", 0.256,
+                   "26%"},
         NumberCase{"significant_min_above_max", "en",
                    "{ NUMBER($x, minimumSignificantDigits: 4, maximumSignificantDigits: 2) }", 1.2345, "1.2"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -140,8 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DateTimeFormatting,
     ::testing::Values(
         DateCase{"epoch", "{ DATETIME($t) }", 0.0, "Jan 1, 1970, 12:00\u202FAM"},
-        DateCase{"before_epoch_with_seconds", "{ DATETIME($t, timeStyle: \"medium\") }", -1.0, "Dec 31, 1969, 11:59:59\u202FPM"},
-        DateCase{"fraction_truncated_toward_zero", "{ DATETIME($t, timeStyle: \"medium\") }", -0.5, "Jan 1, 1970, 12:00:00\u202FAM"},
+        DateCase{"before_epoch_with_seconds", "{ DATETIME($t, timeStyle: \"medium\") }", -1.0,
+                 "Dec 31, 1969, 11:59:59\u202FPM"},
+        DateCase{"fraction_truncated_toward_zero", "{ DATETIME($t, timeStyle: \"medium\") }", -0.5,
+                 "Jan 1, 1970, 12:00:00\u202FAM"},
         DateCase{"leap_day", "{ DATETIME($t, timeStyle: \"none\") }", 951782400.0, "Feb 29, 2000"},
         DateCase{"date_text_has_no_time", "{ DATETIME($t) }", "2024-05-01", "May 1, 2024"},
         DateCase{"date_and_time_with_t", "{ DATETIME($t) }", "2024-05-01T13:45", "May 1, 2024, 1:45\u202FPM"},
@@ -167,7 +177,8 @@ TEST(DateTimeFormatting, UsesTheBundleLocaleAndGregorianCalendar) {
     NamedValues args;
     args.set("t", Value("2024-05-01"));
     EXPECT_EQ(format(*bundle_for("de", "m = { DATETIME($t) }\n"), "m", args), "01.05.2024");
-    EXPECT_EQ(format(*bundle_for("ja", "m = { DATETIME($t, dateStyle: \"long\") }\n"), "m", args), "2024\u5E745\u67081\u65E5");
+    EXPECT_EQ(format(*bundle_for("ja", "m = { DATETIME($t, dateStyle: \"long\") }\n"), "m", args),
+              "2024\u5E745\u67081\u65E5");
     // Saudi Arabia's default calendar is the Islamic one; dates here are always Gregorian.
     std::string saudi = format(*bundle_for("ar-SA", "m = { DATETIME($t, dateStyle: \"short\") }\n"), "m", args);
     EXPECT_NE(saudi.find("\u0662\u0660\u0662\u0664"), std::string::npos) << saudi;
@@ -176,7 +187,8 @@ TEST(DateTimeFormatting, UsesTheBundleLocaleAndGregorianCalendar) {
 TEST(DateTimeParsing, IsoDatesAndTimes) {
     EXPECT_EQ(parse_iso_date("2024-02-31"), (IsoDate{2024, 2, 31}));
     EXPECT_EQ(parse_iso_date("0001-01-01"), (IsoDate{1, 1, 1}));
-    for (const char* bad : {"2024-13-01", "2024-00-10", "2024-01-32", "2024-01-01-01", "+024-01-01", "2024-1-01", "", "2024"})
+    for (const char* bad :
+         {"2024-13-01", "2024-00-10", "2024-01-32", "2024-01-01-01", "+024-01-01", "2024-1-01", "", "2024"})
         EXPECT_EQ(parse_iso_date(bad), std::nullopt) << bad;
     EXPECT_EQ(parse_iso_time("09:05"), (IsoTime{9, 5, 0}));
     EXPECT_EQ(parse_iso_time("23:59:59"), (IsoTime{23, 59, 59}));

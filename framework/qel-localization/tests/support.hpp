@@ -19,7 +19,8 @@ namespace qel_localization::testing {
 inline std::unique_ptr<fluent::Bundle> bundle_for(std::string_view tag, std::string_view ftl,
                                                   std::vector<fluent::ParseError>* errors = nullptr) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
+    icu::Locale locale =
+        icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
     auto bundle = std::make_unique<fluent::Bundle>(locale);
     bundle->set_formatter(format_number);
     bundle->add_function("NUMBER", number_function);

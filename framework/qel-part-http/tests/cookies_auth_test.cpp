@@ -32,8 +32,10 @@ TEST(HttpCookies, ParsingRules) {
     for (const Case& c : std::vector<Case>{
              {"default path", "http://h/a/b/c", "k=v", std::pair("h", true), "/a/b"},
              {"root default path", "http://h/a", "k=v", std::pair("h", true), "/"},
-             {"parent domain", "http://www.example.org/", "k=v; Domain=.EXAMPLE.org", std::pair("example.org", false), "/"},
-             {"domain equal host", "http://example.org/", "k=v; domain=example.org", std::pair("example.org", false), "/"},
+             {"parent domain", "http://www.example.org/", "k=v; Domain=.EXAMPLE.org", std::pair("example.org", false),
+              "/"},
+             {"domain equal host", "http://example.org/", "k=v; domain=example.org", std::pair("example.org", false),
+              "/"},
              {"public suffix", "http://www.example.org/", "k=v; Domain=org", std::nullopt, ""},
              {"unrelated domain", "http://www.example.org/", "k=v; Domain=other.org", std::nullopt, ""},
              {"ip host", "http://10.1.2.3/", "k=v; Domain=2.3", std::nullopt, ""},
@@ -55,16 +57,18 @@ TEST(HttpCookies, ParsingRules) {
 }
 
 TEST(HttpCookies, ExpiryAttributes) {
-    auto expires_of = [](std::string_view header) { return store_set_cookie(url_of("https://h/"), header, kNow)->expires; };
-    EXPECT_EQ(expires_of("k=v; Expires=Sun, 06 Nov 1994 08:49:37 GMT"), parse_http_date("Sunday, 06-Nov-94 08:49:37 GMT"));
+    auto expires_of = [](std::string_view header) {
+        return store_set_cookie(url_of("https://h/"), header, kNow)->expires;
+    };
+    EXPECT_EQ(expires_of("k=v; Expires=Sun, 06 Nov 1994 08:49:37 GMT"),
+              parse_http_date("Sunday, 06-Nov-94 08:49:37 GMT"));
     EXPECT_EQ(expires_of("k=v; Expires=Sun, 06-Nov-1994 08:49:37 GMT"), parse_http_date("Sun Nov  6 08:49:37 1994"));
     EXPECT_EQ(expires_of("k=v; Max-Age=60; Expires=Sun, 06 Nov 1994 08:49:37 GMT"), kNow + 60s);
     EXPECT_EQ(expires_of("k=v; Expires=Sun, 06 Nov 1994 08:49:37 GMT; Max-Age=60"), kNow + 60s);
     EXPECT_EQ(expires_of("k=v; Max-Age=60; Max-Age=6x"), std::nullopt);
     EXPECT_EQ(expires_of("k=v; Max-Age=-5"), SystemTime{});
     EXPECT_EQ(expires_of("k=v"), std::nullopt);
-    EXPECT_EQ(parse_http_date("Sun, 06 Nov 1994 08:49:37 GMT"),
-              SystemTime{} + std::chrono::seconds(784111777));
+    EXPECT_EQ(parse_http_date("Sun, 06 Nov 1994 08:49:37 GMT"), SystemTime{} + std::chrono::seconds(784111777));
 }
 
 TEST(HttpCookies, JarSelectionAndOrder) {
@@ -148,9 +152,10 @@ TEST(HttpAuth, BasicAndHashes) {
 // The example of RFC 7616, section 3.9.1.
 TEST(HttpAuth, DigestMatchesTheRfcVectors) {
     std::vector<Challenge> challenges;
-    parse_challenges(R"(Digest realm="http-auth@example.org", qop="auth, auth-int", algorithm=SHA-256, )"
-                     R"(nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", opaque="FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS")",
-                     challenges);
+    parse_challenges(
+        R"(Digest realm="http-auth@example.org", qop="auth, auth-int", algorithm=SHA-256, )"
+        R"(nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", opaque="FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS")",
+        challenges);
     const std::string cnonce = "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ";
     auto sha = digest_value(challenges[0], "Mufasa", "Circle of Life", "GET", "/dir/index.html", cnonce);
     ASSERT_TRUE(sha);
@@ -170,7 +175,8 @@ TEST(HttpAuth, DigestQuotesEveryField) {
                         {AuthScheme::Kind::Digest, {}}};
     auto value = digest_value(challenge, "us\"er\\", "pw", "GET", "/a?b", "c");
     ASSERT_TRUE(value);
-    EXPECT_TRUE(value->starts_with(R"(Digest username="us\"er\\", realm="r\"m", nonce="n", uri="/a?b", algorithm=sha-256, response=")"))
+    EXPECT_TRUE(value->starts_with(
+        R"(Digest username="us\"er\\", realm="r\"m", nonce="n", uri="/a?b", algorithm=sha-256, response=")"))
         << *value;
     EXPECT_EQ(value->find("qop="), std::string::npos);
     EXPECT_FALSE(header_safe("a\nb"));

@@ -38,11 +38,12 @@ struct SimulatedNetwork {
 
     // Answers `url` (any method) through `respond`, remembering every request it sees.
     void route(std::string url, std::function<std::expected<ScriptedResponse, Error>(const WireRequest&)> respond) {
-        auto responder = std::make_shared<const std::function<std::expected<ScriptedResponse, Error>(const WireRequest&)>>(
-            [this, respond = std::move(respond)](const WireRequest& request) {
-                seen.push_back(request);
-                return respond(request);
-            });
+        auto responder =
+            std::make_shared<const std::function<std::expected<ScriptedResponse, Error>(const WireRequest&)>>(
+                [this, respond = std::move(respond)](const WireRequest& request) {
+                    seen.push_back(request);
+                    return respond(request);
+                });
         simulation->add_route(Route{match_exact("", std::move(url)), responder});
     }
 
@@ -122,14 +123,16 @@ TEST(HttpExchange, AScriptedExchangeIsReplayed) {
 
     // A request no route matches, on a simulation that intercepts everything.
     net.simulation->set_intercept_all(true);
-    EXPECT_EQ(net.run(*net.client(), Request("http://sim/unknown")).error, Error::io("unexpected HTTP request: http://sim/unknown"));
+    EXPECT_EQ(net.run(*net.client(), Request("http://sim/unknown")).error,
+              Error::io("unexpected HTTP request: http://sim/unknown"));
 }
 
 TEST(HttpExchange, FetchOverASimulationHasNoMetrics) {
     auto simulation = Simulation::make(real_time_clock());
-    simulation->add_route(Route{match_exact("GET", "http://sim/x"),
-                                std::make_shared<const std::function<std::expected<ScriptedResponse, Error>(const WireRequest&)>>(
-                                    [](const WireRequest&) { return scripted(200, {}, {"abc"}); })});
+    simulation->add_route(
+        Route{match_exact("GET", "http://sim/x"),
+              std::make_shared<const std::function<std::expected<ScriptedResponse, Error>(const WireRequest&)>>(
+                  [](const WireRequest&) { return scripted(200, {}, {"abc"}); })});
     auto network = Network::make();
     network->set_simulation(simulation);
     ClientConfig config;
@@ -163,7 +166,10 @@ TEST(HttpExchange, RedirectRequestsAreRewritten) {
         Request request("http://h/a");
         request.method = c.method;
         request.body = SharedBody{qel_http_test::shared_bytes("x")};
-        request.header("Content-Type", "t").header("Authorization", "a").header("Cookie", "c").header("Proxy-Authorization", "p");
+        request.header("Content-Type", "t")
+            .header("Authorization", "a")
+            .header("Cookie", "c")
+            .header("Proxy-Authorization", "p");
         Request next = redirect_request(request, c.status, *Url::parse("http://h/a"), *Url::parse(c.to));
         EXPECT_EQ(next.method, c.expected_method) << c.name;
         EXPECT_EQ(std::holds_alternative<SharedBody>(next.body), c.body_kept) << c.name;
@@ -176,7 +182,9 @@ TEST(HttpExchange, RedirectRequestsAreRewritten) {
 
 TEST(HttpExchange, RedirectsAcrossTheSimulation) {
     SimulatedNetwork net;
-    net.route("https://sim/secure", [](const WireRequest&) { return scripted(302, {{"Location", "http://sim/plain"}}); });
+    net.route("https://sim/secure", [](const WireRequest&) {
+        return scripted(302, {{"Location", "http://sim/plain"}});
+    });
     net.route("http://sim/plain", [](const WireRequest&) { return scripted(200, {}, {"plain"}); });
     net.route("http://sim/a/b/start", [](const WireRequest&) { return scripted(301, {{"Location", "../c/next"}}); });
     net.route("http://sim/a/c/next", [](const WireRequest&) { return scripted(200, {}, {"next"}); });
@@ -186,14 +194,16 @@ TEST(HttpExchange, RedirectsAcrossTheSimulation) {
     });
 
     // Following it would downgrade the exchange to clear text.
-    EXPECT_EQ(net.run(*net.client(), Request("https://sim/secure")).error, Error::io("refused a redirect from https to http"));
+    EXPECT_EQ(net.run(*net.client(), Request("https://sim/secure")).error,
+              Error::io("refused a redirect from https to http"));
 
     auto relative = net.run(*net.client(), Request("http://sim/a/b/start"));
     EXPECT_EQ(relative.body, "next");
     EXPECT_EQ(relative.url, "http://sim/a/c/next");
 
     // Routes see the prepared URL of each hop: a hop nobody scripted fails.
-    EXPECT_EQ(net.run(*net.client(), Request("http://sim/gone")).error, Error::io("unexpected HTTP request: http://nowhere/"));
+    EXPECT_EQ(net.run(*net.client(), Request("http://sim/gone")).error,
+              Error::io("unexpected HTTP request: http://nowhere/"));
 
     // A cookie set by a 3xx goes out with the next hop.
     auto client = net.client();
@@ -394,16 +404,18 @@ TEST(HttpExchange, RefusedTransfers) {
 TEST(HttpSimulatedWebSocket, EchoesAndCloses) {
     auto clock = std::make_shared<ManualClock>();
     auto simulation = Simulation::make(clock);
-    simulation->add_ws_route(WsRoute{match_exact("GET", "ws://sim/echo"),
-                                     std::make_shared<const std::function<std::expected<WsReaction, Error>(const WsMessage&)>>(
-                                         [](const WsMessage& message) -> std::expected<WsReaction, Error> {
-                                             if (auto* text = std::get_if<WsMessage::Text>(&message.value); text && text->text == "bye") {
-                                                 return WsReaction{WsReaction::Close{1000, "done"}};
-                                             }
-                                             return WsReaction{WsReaction::Reply{message}};
-                                         })});
+    simulation->add_ws_route(
+        WsRoute{match_exact("GET", "ws://sim/echo"),
+                std::make_shared<const std::function<std::expected<WsReaction, Error>(const WsMessage&)>>(
+                    [](const WsMessage& message) -> std::expected<WsReaction, Error> {
+                        if (auto* text = std::get_if<WsMessage::Text>(&message.value); text && text->text == "bye") {
+                            return WsReaction{WsReaction::Close{1000, "done"}};
+                        }
+                        return WsReaction{WsReaction::Reply{message}};
+                    })});
     auto events = std::make_shared<std::vector<WsEvent>>();
-    auto sink = std::make_shared<const std::function<void(WsEvent)>>([events](WsEvent event) { events->push_back(std::move(event)); });
+    auto sink = std::make_shared<const std::function<void(WsEvent)>>(
+        [events](WsEvent event) { events->push_back(std::move(event)); });
     WireRequest request;
     request.method = "GET";
     request.url = "ws://sim/echo";
@@ -427,7 +439,8 @@ TEST(HttpSimulatedWebSocket, EchoesAndCloses) {
     socket->grant(5);
     clock->run_due();
     ASSERT_EQ(events->size(), 3u);
-    EXPECT_EQ(std::get<WsMessage::Binary>(std::get<WsEvent::Message>((*events)[2].value).message.value).bytes, (Bytes{1, 2, 3}));
+    EXPECT_EQ(std::get<WsMessage::Binary>(std::get<WsEvent::Message>((*events)[2].value).message.value).bytes,
+              (Bytes{1, 2, 3}));
 
     socket->send(WsMessage{WsMessage::Text{"bye"}}, note);
     ASSERT_EQ(events->size(), 4u);
@@ -440,9 +453,10 @@ TEST(HttpSimulatedWebSocket, EchoesAndCloses) {
 TEST(HttpSimulatedWebSocket, TheQueueHoldsSixtyFourReplies) {
     auto clock = std::make_shared<ManualClock>();
     auto simulation = Simulation::make(clock);
-    simulation->add_ws_route(WsRoute{match_exact("", "ws://sim/q"),
-                                     std::make_shared<const std::function<std::expected<WsReaction, Error>(const WsMessage&)>>(
-                                         [](const WsMessage& message) { return WsReaction{WsReaction::Reply{message}}; })});
+    simulation->add_ws_route(
+        WsRoute{match_exact("", "ws://sim/q"),
+                std::make_shared<const std::function<std::expected<WsReaction, Error>(const WsMessage&)>>(
+                    [](const WsMessage& message) { return WsReaction{WsReaction::Reply{message}}; })});
     auto sink = std::make_shared<const std::function<void(WsEvent)>>([](WsEvent) {});
     WireRequest request;
     request.url = "ws://sim/q";
@@ -462,7 +476,8 @@ TEST(HttpCurlWebSocket, NeedsALibraryWithWebSocketSupport) {
     if (!linux::libcurl_loaded()) GTEST_SKIP() << "no libcurl on this machine";
     auto transport = linux::make_curl_transport(TransportSettings{});
     auto events = std::make_shared<std::vector<WsEvent>>();
-    auto sink = std::make_shared<const std::function<void(WsEvent)>>([events](WsEvent event) { events->push_back(std::move(event)); });
+    auto sink = std::make_shared<const std::function<void(WsEvent)>>(
+        [events](WsEvent event) { events->push_back(std::move(event)); });
     WireRequest request;
     request.url = "ws://127.0.0.1:1/";
     auto socket = transport->start_websocket(request, sink);

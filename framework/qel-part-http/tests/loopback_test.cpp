@@ -196,7 +196,9 @@ TEST_F(Loopback, BasicAndDigestAuthentication) {
 TEST_F(Loopback, CookiesAreStoredSentAndExpired) {
     ClientConfig config;
     auto client = config.build();
-    auto set = [&](std::string_view query) { return fetch_all(*client, Request(url("/set-cookie?" + std::string(query)))); };
+    auto set = [&](std::string_view query) {
+        return fetch_all(*client, Request(url("/set-cookie?" + std::string(query))));
+    };
     // "a" gets the default path "/" of /set-cookie; "x" a path the request does not reach.
     set("c=a%3D1&c=b%3D2%3B%20Path%3D%2F&c=x%3D9%3B%20Path%3D%2Fother");
     EXPECT_EQ(fetch_all(*client, Request(url("/cookies"))).body, "a=1; b=2");

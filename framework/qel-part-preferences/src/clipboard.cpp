@@ -73,7 +73,6 @@ private:
     bool was_pending_ = false;
 };
 
-
 }  // namespace
 
 bool run_clipboard_helper(const std::string& program, const std::vector<std::string>& arguments,

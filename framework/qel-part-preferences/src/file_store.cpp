@@ -105,7 +105,6 @@ Loaded read_store(std::optional<std::filesystem::path> path) {
     return loaded;
 }
 
-
 constexpr std::size_t kSuffixLength = 12;
 constexpr std::string_view kSuffixDigits = "0123456789abcdef";
 
@@ -237,14 +236,16 @@ bool save_locked(const std::filesystem::path& path, const Store& store) {
 // whose line alone passes the cap is refused before the store is read.
 bool storable(std::string_view key, std::string_view value) {
     if (key.size() + value.size() + 2 > kMaxStoreBytes) {
-        QEL_LOG_WARN(kLogTarget, "qel-part-preferences: an entry of {} bytes cannot be stored (the store holds at "
-                                 "most {} bytes); the store is left as it was",
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: an entry of {} bytes cannot be stored (the store holds at "
+                     "most {} bytes); the store is left as it was",
                      key.size() + value.size(), kMaxStoreBytes);
         return false;
     }
     if (!qel::is_valid_utf8(key) || !qel::is_valid_utf8(value)) {
-        QEL_LOG_WARN(kLogTarget, "qel-part-preferences: a key or value that is not valid UTF-8 cannot be stored; "
-                                 "the store is left as it was");
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: a key or value that is not valid UTF-8 cannot be stored; "
+                     "the store is left as it was");
         return false;
     }
     return true;
@@ -277,8 +278,9 @@ bool set_aside(const std::filesystem::path& path) {
         error = rename_without_replacing(path, target);
     }
     if (error != 0) {
-        QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is not valid UTF-8 and could not be moved aside; "
-                                 "it is left untouched and nothing is written",
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: {} is not valid UTF-8 and could not be moved aside; "
+                     "it is left untouched and nothing is written",
                      path.string());
         return false;
     }

@@ -69,7 +69,8 @@ qel_reactive::Signal<std::vector<std::string>> unsaved_keys() {
     ThreadState& s = state();
     if (!s.unsaved) {
         qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
-        s.unsaved = qel_reactive::with_owner(owner, [] { return qel_reactive::Signal<std::vector<std::string>>(std::vector<std::string>{}); });
+        s.unsaved = qel_reactive::with_owner(
+            owner, [] { return qel_reactive::Signal<std::vector<std::string>>(std::vector<std::string>{}); });
     }
     return *s.unsaved;
 }

@@ -95,11 +95,11 @@ TEST_F(StoreFile, RewriteNormalisesTheFile) {
 
 TEST_F(StoreFile, RemovingAnAbsentKeyWritesNothing) {
     ASSERT_TRUE(set("a", "1"));
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(store().c_str(), &before), 0);
     std::string bytes = read_bytes(store());
     EXPECT_FALSE(remove("missing"));
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat(store().c_str(), &after), 0);
     EXPECT_EQ(read_bytes(store()), bytes);
     EXPECT_EQ(before.st_ino, after.st_ino);
@@ -287,9 +287,9 @@ TEST_F(StoreFile, AnEarlierDamagedStoreKeptAsideIsNeverReplaced) {
 TEST_F(StoreFile, LeftoverTemporariesOfThisStoreAreRemovedOnTheNextWrite) {
     const std::vector<std::string> leftovers = {"test.app.store.tmp.0123456789ab", "test.app.store.tmp.ffffffffffff"};
     const std::vector<std::string> others = {
-        "other.store.tmp.0123456789ab",     // another store's
+        "other.store.tmp.0123456789ab",      // another store's
         "test.app.store.tmp.0123456789abc",  // longer suffix
-        "test.app.store.tmp.0123456789AB",  // not a suffix this store writes
+        "test.app.store.tmp.0123456789AB",   // not a suffix this store writes
         "test.app.store.tmp.",
         "test.app.store.tmp",
         "xtest.app.store.tmp.0123456789ab",

@@ -83,9 +83,15 @@ TEST(TypedCodec, BoolAcceptsOnlyItsFourSpellings) {
         const char* text;
         std::optional<bool> value;
     };
-    for (const Case& c : std::vector<Case>{{"true", true}, {"1", true}, {"false", false}, {"0", false},
-                                           {"TRUE", std::nullopt}, {"yes", std::nullopt}, {" true", std::nullopt},
-                                           {"", std::nullopt}, {"01", std::nullopt}}) {
+    for (const Case& c : std::vector<Case>{{"true", true},
+                                           {"1", true},
+                                           {"false", false},
+                                           {"0", false},
+                                           {"TRUE", std::nullopt},
+                                           {"yes", std::nullopt},
+                                           {" true", std::nullopt},
+                                           {"", std::nullopt},
+                                           {"01", std::nullopt}}) {
         EXPECT_EQ(Codec<bool>::decode(c.text), c.value) << '"' << c.text << '"';
     }
     EXPECT_EQ(typed::encode_bool(true), "true");

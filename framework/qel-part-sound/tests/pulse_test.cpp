@@ -41,8 +41,8 @@ public:
         const pa_sample_spec format{PA_SAMPLE_S16LE, 44100, 2};
         // Small fragments, so that reads return every 10 ms of audio.
         const pa_buffer_attr attributes{pa_default_attr, pa_default_attr, pa_default_attr, pa_default_attr, 1764};
-        stream_ = simple_new(nullptr, "qel-sound-test", PA_STREAM_RECORD, "qel_test.monitor", "monitor", &format, nullptr,
-                             &attributes, &error_);
+        stream_ = simple_new(nullptr, "qel-sound-test", PA_STREAM_RECORD, "qel_test.monitor", "monitor", &format,
+                             nullptr, &attributes, &error_);
     }
     ~MonitorRecorder() {
         if (stream_) free_(stream_);

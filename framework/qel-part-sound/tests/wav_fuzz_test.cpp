@@ -81,10 +81,18 @@ TEST(WavFuzz, DamagedFilesNeverCrashTheDecoder) {
         for (int d = 0; d < damage; ++d) {
             const auto at = std::uniform_int_distribution<std::size_t>(0, file.size() - 1)(random);
             switch (std::uniform_int_distribution<int>(0, 3)(random)) {
-                case 0: file[at] = static_cast<std::uint8_t>(random()); break;
-                case 1: file[at] ^= static_cast<std::uint8_t>(1u << (random() % 8)); break;
-                case 2: file.resize(std::max<std::size_t>(at, 1)); break;
-                default: file[at] = (random() % 2) ? 0xFF : 0x00; break;
+                case 0:
+                    file[at] = static_cast<std::uint8_t>(random());
+                    break;
+                case 1:
+                    file[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+                    break;
+                case 2:
+                    file.resize(std::max<std::size_t>(at, 1));
+                    break;
+                default:
+                    file[at] = (random() % 2) ? 0xFF : 0x00;
+                    break;
             }
         }
         check(file);

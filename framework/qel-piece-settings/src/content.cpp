@@ -38,8 +38,7 @@ constexpr const char* kContentLogTarget = "qel_piece_settings";
 
 // A container of a list of pieces, stacked along the axis.
 BoxedPiece settings_stack(double spacing, containers::Axis axis, std::vector<BoxedPiece> children) {
-    return qel_pieces::make_piece([spacing, axis,
-                                   children = std::move(children)](const NodeId& parent) mutable {
+    return qel_pieces::make_piece([spacing, axis, children = std::move(children)](const NodeId& parent) mutable {
         containers::StackOptions options;
         options.spacing = spacing;
         options.axis = axis;
@@ -77,12 +76,11 @@ Source<bool> enabled_source(const std::optional<BoolValue>& enabled) {
 // Gives the built element its id; keeps the piece as it is without one.
 BoxedPiece with_id(BoxedPiece piece, std::optional<std::string> id) {
     if (!id) return piece;
-    return qel_pieces::make_piece(
-        [piece = std::move(piece), id = std::move(*id)](const NodeId& parent) mutable {
-            NodeId node = qel_pieces::build(std::move(piece), parent);
-            qel_core::tree::set_element_id(qel_core::tree::paired_element(node), id);
-            return node;
-        });
+    return qel_pieces::make_piece([piece = std::move(piece), id = std::move(*id)](const NodeId& parent) mutable {
+        NodeId node = qel_pieces::build(std::move(piece), parent);
+        qel_core::tree::set_element_id(qel_core::tree::paired_element(node), id);
+        return node;
+    });
 }
 
 std::optional<std::string> keyed(std::string_view family, const std::optional<ElementId>& id) {
@@ -96,15 +94,14 @@ std::optional<std::string> id_text(const std::optional<ElementId>& id) {
 }
 
 BoxedPiece tappable(BoxedPiece piece, std::function<void()> on_tap) {
-    return qel_pieces::make_piece(
-        [piece = std::move(piece), on_tap = std::move(on_tap)](const NodeId& parent) mutable {
-            NodeId node = qel_pieces::build(std::move(piece), parent);
-            qel_pieces::enable_tap(node);
-            qel_pieces::attach_handler(node, [on_tap](const qel_core::NativeEvent& event) {
-                if (event.kind == qel_core::EventKind::Tap) on_tap();
-            });
-            return node;
+    return qel_pieces::make_piece([piece = std::move(piece), on_tap = std::move(on_tap)](const NodeId& parent) mutable {
+        NodeId node = qel_pieces::build(std::move(piece), parent);
+        qel_pieces::enable_tap(node);
+        qel_pieces::attach_handler(node, [on_tap](const qel_core::NativeEvent& event) {
+            if (event.kind == qel_core::EventKind::Tap) on_tap();
         });
+        return node;
+    });
 }
 
 BoxedPiece caption_label(Text text) {
@@ -134,28 +131,26 @@ BoxedPiece action_button(const SettingsRow& row, const kind::Action& action) {
     leaves::Button button(row.title);
     std::optional<BoolValue> enabled = row.enabled;
     std::optional<BoolValue> busy = action.busy;
-    button.enabled = Source<bool>::from_fn(
-        [enabled, busy] { return (!enabled || enabled->get()) && (!busy || !busy->get()); });
+    button.enabled =
+        Source<bool>::from_fn([enabled, busy] { return (!enabled || enabled->get()) && (!busy || !busy->get()); });
     Text title = row.title;
     std::optional<Text> confirmation = action.confirmation;
     std::optional<Text> detail = action.confirmation_detail;
     Action closure = action.action;
-    button.action =
-        std::make_shared<const std::function<void()>>([title, confirmation, detail, closure] {
-            std::optional<std::string> asked;
-            std::optional<std::string> more;
-            if (confirmation) asked = qel_pieces::text_get_untracked(*confirmation);
-            if (detail) more = qel_pieces::text_get_untracked(*detail);
-            confirm_action(qel_pieces::text_get_untracked(title), asked, more, closure);
-        });
+    button.action = std::make_shared<const std::function<void()>>([title, confirmation, detail, closure] {
+        std::optional<std::string> asked;
+        std::optional<std::string> more;
+        if (confirmation) asked = qel_pieces::text_get_untracked(*confirmation);
+        if (detail) more = qel_pieces::text_get_untracked(*detail);
+        confirm_action(qel_pieces::text_get_untracked(title), asked, more, closure);
+    });
     BoxedPiece piece = button_piece(std::move(button));
     if (!busy) return piece;
     leaves::Progress progress;
     progress.spinning = Source<bool>::from_fn([busy] { return busy->get(); });
-    BoxedPiece spinner =
-        qel_pieces::make_piece([progress = std::move(progress)](const NodeId& parent) mutable {
-            return leaves::mount_progress(std::move(progress), parent);
-        });
+    BoxedPiece spinner = qel_pieces::make_piece([progress = std::move(progress)](const NodeId& parent) mutable {
+        return leaves::mount_progress(std::move(progress), parent);
+    });
     return hstack(8, pieces(std::move(spinner), std::move(piece)));
 }
 
@@ -163,8 +158,7 @@ BoxedPiece link_label(const SettingsRow& row, const std::string& address) {
     leaves::Label label(row.title);
     // Only web addresses become a link target; the address may come from downloaded data.
     std::string lowered = address.substr(0, std::min<std::size_t>(address.size(), 8));
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
     if (lowered.starts_with("https://") || lowered.starts_with("http://")) {
         label.link = address;
     } else {
@@ -177,8 +171,7 @@ BoxedPiece link_label(const SettingsRow& row, const std::string& address) {
     });
 }
 
-qel_core::present::Future<> confirm_then(qel_localization_ui::dialogs::Confirm confirm,
-                                         Action action) {
+qel_core::present::Future<> confirm_then(qel_localization_ui::dialogs::Confirm confirm, Action action) {
     qel_core::present::Future<bool> asked = std::move(confirm).into_task();
     bool yes = co_await std::move(asked);
     if (yes && action) (*action)();
@@ -188,9 +181,8 @@ qel_core::present::Future<> confirm_then(qel_localization_ui::dialogs::Confirm c
 
 BoxedPiece empty_piece() {
     return qel_pieces::make_piece([](const NodeId& parent) {
-        return qel_core::tree::mount_element(
-            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-            {});
+        return qel_core::tree::mount_element(parent, "qel.container",
+                                             qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}), {});
     });
 }
 
@@ -204,9 +196,7 @@ BoxedPiece keyed_row_wrap(const std::optional<ElementId>& id, BoxedPiece piece) 
     return with_id(std::move(piece), id_text(id));
 }
 
-std::string stepper_text(double value) {
-    return std::to_string(qel::saturating_cast<std::int64_t>(std::trunc(value)));
-}
+std::string stepper_text(double value) { return std::to_string(qel::saturating_cast<std::int64_t>(std::trunc(value))); }
 
 double step_down(double value, double step, double minimum) {
     double next = value - step;
@@ -263,20 +253,17 @@ BoxedPiece choice_control(const kind::Choice& choice, const std::optional<BoolVa
 BoxedPiece slider_control(const kind::Slider& slider, const std::optional<BoolValue>& enabled,
                           const std::optional<ElementId>& id, double width) {
     (void)width;
-    leaves::Slider piece{std::min(slider.minimum, slider.maximum),
-                         std::max(slider.minimum, slider.maximum), slider.value, slider.step,
-                         enabled_source(enabled)};
-    BoxedPiece control =
-        with_id(qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
-                    return leaves::mount_slider(std::move(piece), parent);
-                }),
-                id_text(id));
+    leaves::Slider piece{std::min(slider.minimum, slider.maximum), std::max(slider.minimum, slider.maximum),
+                         slider.value, slider.step, enabled_source(enabled)};
+    BoxedPiece control = with_id(qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+                                     return leaves::mount_slider(std::move(piece), parent);
+                                 }),
+                                 id_text(id));
     if (!slider.format) return control;
     ValueFormat format = slider.format;
     qel_reactive::Signal<double> value = slider.value;
-    BoxedPiece label =
-        with_id(label_from_text(Text::dynamic([format, value] { return (*format)(value.get()); })),
-                keyed("pref_value", id));
+    BoxedPiece label = with_id(label_from_text(Text::dynamic([format, value] { return (*format)(value.get()); })),
+                               keyed("pref_value", id));
     return hstack(8, pieces(std::move(control), std::move(label)));
 }
 
@@ -286,19 +273,15 @@ BoxedPiece stepper_control(const kind::Stepper& stepper, const std::optional<Boo
     leaves::Button minus(Text(std::string("\u2212")));
     minus.action = std::make_shared<const std::function<void()>>(
         [copy] { copy.value.set(step_down(copy.value.get_untracked(), copy.step, copy.minimum)); });
-    minus.enabled = Source<bool>::from_fn([copy, enabled] {
-        return (!enabled || enabled->get()) && copy.value.get() > copy.minimum;
-    });
+    minus.enabled = Source<bool>::from_fn(
+        [copy, enabled] { return (!enabled || enabled->get()) && copy.value.get() > copy.minimum; });
     leaves::Button plus(Text(std::string("+")));
     plus.action = std::make_shared<const std::function<void()>>(
         [copy] { copy.value.set(step_up(copy.value.get_untracked(), copy.step, copy.maximum)); });
-    plus.enabled = Source<bool>::from_fn([copy, enabled] {
-        return (!enabled || enabled->get()) && copy.value.get() < copy.maximum;
-    });
-    BoxedPiece label =
-        label_from_text(Text::dynamic([value = copy.value] { return stepper_text(value.get()); }));
-    return hstack(8, pieces(with_id(button_piece(std::move(minus)), keyed("pref_decrement", id)),
-                            std::move(label),
+    plus.enabled = Source<bool>::from_fn(
+        [copy, enabled] { return (!enabled || enabled->get()) && copy.value.get() < copy.maximum; });
+    BoxedPiece label = label_from_text(Text::dynamic([value = copy.value] { return stepper_text(value.get()); }));
+    return hstack(8, pieces(with_id(button_piece(std::move(minus)), keyed("pref_decrement", id)), std::move(label),
                             with_id(button_piece(std::move(plus)), keyed("pref_increment", id))));
 }
 
@@ -324,13 +307,11 @@ BoxedPiece value_control(const kind::Value& value) {
     leaves::Button copy{Text()};
     copy.icon = leaves::Icon{std::uint8_t{37}};
     copy.icon_only = true;
-    copy.action =
-        std::make_shared<const std::function<void()>>([text = value.text] { copy_value(text); });
+    copy.action = std::make_shared<const std::function<void()>>([text = value.text] { copy_value(text); });
     return hstack(4, pieces(std::move(label), button_piece(std::move(copy))));
 }
 
-std::uint64_t confirm_action(const std::string& title,
-                             const std::optional<std::string>& confirmation,
+std::uint64_t confirm_action(const std::string& title, const std::optional<std::string>& confirmation,
                              const std::optional<std::string>& detail, const Action& action) {
     if (!confirmation) {
         if (action) (*action)();
@@ -347,11 +328,9 @@ std::uint64_t confirm_action(const std::string& title,
 bool open_link(const std::string& address) {
     std::size_t colon = address.find(':');
     std::string scheme = colon == std::string::npos ? std::string() : address.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
     bool web = (scheme == "https" || scheme == "http") && address.compare(colon, 3, "://") == 0;
-    bool clean = std::none_of(address.begin(), address.end(),
-                              [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+    bool clean = std::none_of(address.begin(), address.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
     if (!web || !clean) {
         QEL_LOG_WARN(kContentLogTarget,
                      "qel-piece-settings: only https and http addresses are opened; a link with "
@@ -363,9 +342,7 @@ bool open_link(const std::string& address) {
     return true;
 }
 
-void copy_value(const Text& text) {
-    qel_part_preferences::copy_to_clipboard(qel_pieces::text_get_untracked(text));
-}
+void copy_value(const Text& text) { qel_part_preferences::copy_to_clipboard(qel_pieces::text_get_untracked(text)); }
 
 void toggle_flip(const kind::Toggle& toggle, const std::optional<BoolValue>& enabled) {
     if (!enabled_now(enabled)) return;
@@ -378,52 +355,44 @@ BoxedPiece row_piece(const std::shared_ptr<SettingsState>& state, const Settings
         case RowKind::Toggle:
             return row_with_control(
                 row_text_column(row),
-                keyed_row_wrap(row.element_id,
-                               toggle_control(std::get<kind::Toggle>(row.payload), enabled)));
+                keyed_row_wrap(row.element_id, toggle_control(std::get<kind::Toggle>(row.payload), enabled)));
         case RowKind::Choice:
             return row_with_control(
                 row_text_column(row),
-                keyed_row_wrap(row.element_id,
-                               choice_control(std::get<kind::Choice>(row.payload), enabled)));
+                keyed_row_wrap(row.element_id, choice_control(std::get<kind::Choice>(row.payload), enabled)));
         case RowKind::Slider:
-            return row_with_control(
-                row_text_column(row),
-                slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id, 200));
-        case RowKind::Stepper:
-            return row_with_control(
-                row_text_column(row),
-                stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id));
-        case RowKind::TextField:
             return row_with_control(row_text_column(row),
-                                    text_field_control(std::get<kind::TextField>(row.payload),
-                                                       enabled, row.element_id, 160));
+                                    slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id, 200));
+        case RowKind::Stepper:
+            return row_with_control(row_text_column(row),
+                                    stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id));
+        case RowKind::TextField:
+            return row_with_control(row_text_column(row), text_field_control(std::get<kind::TextField>(row.payload),
+                                                                             enabled, row.element_id, 160));
         case RowKind::Action: {
-            BoxedPiece button = keyed_row_wrap(
-                row.element_id, action_button(row, std::get<kind::Action>(row.payload)));
+            BoxedPiece button = keyed_row_wrap(row.element_id, action_button(row, std::get<kind::Action>(row.payload)));
             if (!row.subtitle) return button;
             return row_with_control(caption_label(*row.subtitle), std::move(button));
         }
         case RowKind::Link: {
-            BoxedPiece label = keyed_row_wrap(
-                row.element_id, link_label(row, std::get<kind::Link>(row.payload).address));
+            BoxedPiece label =
+                keyed_row_wrap(row.element_id, link_label(row, std::get<kind::Link>(row.payload).address));
             if (!row.subtitle) return label;
             return row_with_control(caption_label(*row.subtitle), std::move(label));
         }
         case RowKind::Navigation: {
             PieceBuilder page = std::get<kind::Navigation>(row.payload).page;
             Text title = row.title;
-            BoxedPiece body = hstack(
-                12, pieces(row_text_column(row), label_from_text(Text(std::string("\u203A")))));
+            BoxedPiece body = hstack(12, pieces(row_text_column(row), label_from_text(Text(std::string("\u203A")))));
             return keyed_row_wrap(row.element_id, tappable(std::move(body), [state, title, page] {
-                                      open_group_page(state, qel_pieces::text_get_untracked(title),
-                                                      page);
+                                      open_group_page(state, qel_pieces::text_get_untracked(title), page);
                                   }));
         }
         case RowKind::Value:
-            return row_with_control(
-                row_text_column(row),
-                keyed_row_wrap(row.element_id, value_control(std::get<kind::Value>(row.payload))));
-        case RowKind::CaptionOnly: return keyed_row_wrap(row.element_id, caption_label(row.title));
+            return row_with_control(row_text_column(row),
+                                    keyed_row_wrap(row.element_id, value_control(std::get<kind::Value>(row.payload))));
+        case RowKind::CaptionOnly:
+            return keyed_row_wrap(row.element_id, caption_label(row.title));
         case RowKind::Slot: {
             const PieceBuilder& build = std::get<kind::Slot>(row.payload).build;
             return build ? (*build)() : empty_piece();
@@ -435,24 +404,20 @@ BoxedPiece row_piece(const std::shared_ptr<SettingsState>& state, const Settings
 BoxedPiece group_nav_row(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group) {
     std::vector<BoxedPiece> texts;
     BoxedPiece title = label_from_text(group.title);
-    BoxedPiece column = group.subtitle
-                            ? vstack(2, pieces(std::move(title), caption_label(*group.subtitle)))
-                            : std::move(title);
+    BoxedPiece column =
+        group.subtitle ? vstack(2, pieces(std::move(title), caption_label(*group.subtitle))) : std::move(title);
     std::string id = group.id;
-    BoxedPiece row =
-        hstack(12, pieces(std::move(column), label_from_text(Text(std::string("\u203A")))));
+    BoxedPiece row = hstack(12, pieces(std::move(column), label_from_text(Text(std::string("\u203A")))));
     return with_id(tappable(std::move(row),
                             [state, id] {
-                                std::vector<std::optional<std::string>> path =
-                                    state->path.get_untracked();
+                                std::vector<std::optional<std::string>> path = state->path.get_untracked();
                                 path.push_back(id);
                                 state->path.set(std::move(path));
                             }),
                    keyed_id("prefs_group", group.id));
 }
 
-std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& state,
-                                        const SettingsSection& section) {
+std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& state, const SettingsSection& section) {
     std::vector<BoxedPiece> rows;
     for (const SettingsRow& row : section.rows) {
         if (row_visible(row)) rows.push_back(settings_row_piece(state, row));
@@ -469,19 +434,16 @@ BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const Setting
     std::vector<BoxedPiece> items;
     std::vector<SettingsSection> sections = group.sections;
     if (group.dynamic_sections) {
-        for (SettingsSection& section : (*group.dynamic_sections)())
-            sections.push_back(std::move(section));
+        for (SettingsSection& section : (*group.dynamic_sections)()) sections.push_back(std::move(section));
     }
     for (const SettingsSection& section : sections) {
-        if (std::optional<BoxedPiece> piece = section_piece(state, section))
-            items.push_back(std::move(*piece));
+        if (std::optional<BoxedPiece> piece = section_piece(state, section)) items.push_back(std::move(*piece));
     }
     if (group.content) items.push_back((*group.content)());
     return with_id(vstack(16, std::move(items)), keyed_id("prefs_group", group.id));
 }
 
-BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state,
-                       const std::optional<std::string>& entry) {
+BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state, const std::optional<std::string>& entry) {
     if (!entry) return about_page(state);
     if (entry->size() >= 5 && entry->starts_with("page:")) {
         PieceBuilder builder = page_builder(std::string_view(*entry).substr(5));
@@ -495,8 +457,7 @@ std::string about_link_title(const std::optional<std::string>& entry) {
     if (!entry) return qel_localization::tr("qel_about");
     if (entry->size() >= 5 && entry->starts_with("page:")) return entry->substr(5);
     if (std::shared_ptr<SettingsState> state = installed_state()) {
-        if (const SettingsGroup* group = state->visible_group(*entry))
-            return qel_pieces::text_get(group->title);
+        if (const SettingsGroup* group = state->visible_group(*entry)) return qel_pieces::text_get(group->title);
     }
     return *entry;
 }
@@ -508,34 +469,29 @@ BoxedPiece about_page(const std::shared_ptr<SettingsState>& state) {
         if (std::optional<BoxedPiece> custom = (*about.custom)()) return std::move(*custom);
     }
     std::vector<BoxedPiece> header;
-    std::string name =
-        about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
+    std::string name = about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
     header.push_back(with_id(label_from_text(Text(name)), "about_name"));
     if (std::optional<std::string> version = version_text(about)) {
         header.push_back(with_id(label_from_text(Text(*version)), "about_version"));
     }
     if (about.tagline) {
         header.push_back(
-            with_id(label_from_text(Text(qel_pieces::text_get_untracked(*about.tagline))),
-                    "about_tagline"));
+            with_id(label_from_text(Text(qel_pieces::text_get_untracked(*about.tagline))), "about_tagline"));
     }
     std::vector<BoxedPiece> page;
     page.push_back(vstack(6, std::move(header)));
     std::vector<BoxedPiece> links;
     for (std::size_t i = 0; i < about.links.size(); ++i) {
         SettingsRow row = link(about.links[i].title, about.links[i].address);
-        links.push_back(with_id(link_label(row, about.links[i].address),
-                                keyed_id("about_link", std::to_string(i))));
+        links.push_back(with_id(link_label(row, about.links[i].address), keyed_id("about_link", std::to_string(i))));
     }
     if (about.privacy) {
-        SettingsRow row = link(
-            qel_localization_ui::text_from_localized(qel_localization_ui::about_privacy_text()),
-            *about.privacy);
+        SettingsRow row =
+            link(qel_localization_ui::text_from_localized(qel_localization_ui::about_privacy_text()), *about.privacy);
         links.push_back(with_id(link_label(row, *about.privacy), "about_privacy"));
     }
     if (!links.empty()) page.push_back(vstack(8, std::move(links)));
-    if (about.copyright)
-        page.push_back(with_id(label_from_text(*about.copyright), "about_copyright"));
+    if (about.copyright) page.push_back(with_id(label_from_text(*about.copyright), "about_copyright"));
     return with_id(vstack(0, std::move(page)), "about_page");
 }
 
@@ -549,17 +505,13 @@ BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_
     std::vector<BoxedPiece> items;
     if (state->about) {
         const About& about = *state->about;
-        std::string name =
-            about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
-        BoxedPiece texts =
-            vstack(2, pieces(label_from_text(Text(name)),
-                             label_from_text(Text(version_text(about).value_or(std::string())))));
-        BoxedPiece row =
-            hstack(12, pieces(std::move(texts), label_from_text(Text(std::string("\u203A")))));
+        std::string name = about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
+        BoxedPiece texts = vstack(
+            2, pieces(label_from_text(Text(name)), label_from_text(Text(version_text(about).value_or(std::string())))));
+        BoxedPiece row = hstack(12, pieces(std::move(texts), label_from_text(Text(std::string("\u203A")))));
         items.push_back(with_id(tappable(std::move(row),
                                          [state] {
-                                             std::vector<std::optional<std::string>> path =
-                                                 state->path.get_untracked();
+                                             std::vector<std::optional<std::string>> path = state->path.get_untracked();
                                              path.push_back(std::nullopt);
                                              state->path.set(std::move(path));
                                          }),
@@ -576,8 +528,7 @@ BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_
     }
     if (plain.size() == 1 && !plain[0]->dynamic_sections) {
         for (const SettingsSection& section : plain[0]->sections) {
-            if (std::optional<BoxedPiece> piece = section_piece(state, section))
-                items.push_back(std::move(*piece));
+            if (std::optional<BoxedPiece> piece = section_piece(state, section)) items.push_back(std::move(*piece));
         }
         if (plain[0]->content) items.push_back((*plain[0]->content)());
     } else if (!plain.empty()) {
@@ -587,27 +538,24 @@ BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_
     }
     BoxedPiece root = with_id(vstack(16, std::move(items)), "settings_root");
     // The path's last entry is the page shown; the root list shows while the path is empty.
-    return with_id(
-        qel_pieces::make_piece([state, root = std::move(root)](const NodeId& parent) mutable {
-            NodeId frame = qel_core::tree::mount_element(
-                parent, "qel.container",
-                qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}), {});
-            qel_pieces::build(std::move(root), frame);
-            auto shown = std::make_shared<std::optional<NodeId>>();
-            qel_reactive::Effect([state, frame, shown] {
-                std::vector<std::optional<std::string>> path = state->path.get();
-                qel_reactive::untrack([&] {
-                    if (*shown && qel_core::tree::contains(**shown)) {
-                        qel_core::tree::remove_from_parent(**shown);
-                    }
-                    shown->reset();
-                    if (!path.empty())
-                        *shown = qel_pieces::build(detail_page(state, path.back()), frame);
-                });
-            });
-            return frame;
-        }),
-        "settings_stack");
+    return with_id(qel_pieces::make_piece([state, root = std::move(root)](const NodeId& parent) mutable {
+                       NodeId frame = qel_core::tree::mount_element(
+                           parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}), {});
+                       qel_pieces::build(std::move(root), frame);
+                       auto shown = std::make_shared<std::optional<NodeId>>();
+                       qel_reactive::Effect([state, frame, shown] {
+                           std::vector<std::optional<std::string>> path = state->path.get();
+                           qel_reactive::untrack([&] {
+                               if (*shown && qel_core::tree::contains(**shown)) {
+                                   qel_core::tree::remove_from_parent(**shown);
+                               }
+                               shown->reset();
+                               if (!path.empty()) *shown = qel_pieces::build(detail_page(state, path.back()), frame);
+                           });
+                       });
+                       return frame;
+                   }),
+                   "settings_stack");
 }
 
 }  // namespace qel_piece_settings

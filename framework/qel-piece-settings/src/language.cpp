@@ -21,10 +21,10 @@ constexpr std::uint8_t kColorSchemeFeature = 40;
 ThemeChoice default_theme() { return ThemeChoice::System; }
 std::string default_locale_code() { return std::string(); }
 
-const qel_part_preferences::TypedPreference<ThemeChoice> kThemePreference{
-    "qel.appearance", &default_theme, "QEL_THEME"};
-const qel_part_preferences::TypedPreference<std::string> kLocalePreference{
-    "qel.locale", &default_locale_code, "QEL_LOCALE"};
+const qel_part_preferences::TypedPreference<ThemeChoice> kThemePreference{"qel.appearance", &default_theme,
+                                                                          "QEL_THEME"};
+const qel_part_preferences::TypedPreference<std::string> kLocalePreference{"qel.locale", &default_locale_code,
+                                                                           "QEL_LOCALE"};
 
 bool variable_set(const char* name) {
     const char* value = std::getenv(name);
@@ -55,9 +55,12 @@ void on_later_values(qel_reactive::Signal<T> signal, F action) {
 
 std::string theme_name(ThemeChoice choice) {
     switch (choice) {
-        case ThemeChoice::Light: return "light";
-        case ThemeChoice::Dark: return "dark";
-        case ThemeChoice::System: break;
+        case ThemeChoice::Light:
+            return "light";
+        case ThemeChoice::Dark:
+            return "dark";
+        case ThemeChoice::System:
+            break;
     }
     return "system";
 }
@@ -69,12 +72,8 @@ std::optional<ThemeChoice> theme_from_name(std::string_view text) {
     return std::nullopt;
 }
 
-const qel_part_preferences::TypedPreference<ThemeChoice>& theme_descriptor() {
-    return kThemePreference;
-}
-const qel_part_preferences::TypedPreference<std::string>& locale_descriptor() {
-    return kLocalePreference;
-}
+const qel_part_preferences::TypedPreference<ThemeChoice>& theme_descriptor() { return kThemePreference; }
+const qel_part_preferences::TypedPreference<std::string>& locale_descriptor() { return kLocalePreference; }
 qel_reactive::Signal<ThemeChoice> theme_preference() { return kThemePreference.signal(); }
 qel_reactive::Signal<std::string> locale_preference() { return kLocalePreference.signal(); }
 
@@ -97,8 +96,8 @@ const LanguageTable& app_languages() {
     return table;
 }
 
-SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::string>& preference,
-                              Text title, std::vector<std::pair<std::string, Text>> options) {
+SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::string>& preference, Text title,
+                              std::vector<std::pair<std::string, Text>> options) {
     auto codes = std::make_shared<std::vector<std::string>>();
     std::vector<Text> labels;
     for (auto& [code, label] : options) {
@@ -114,8 +113,8 @@ SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::s
             break;
         }
     }
-    auto selected = qel_reactive::with_owner(
-        qel_reactive::root_owner(), [&] { return qel_reactive::Signal<std::uint64_t>(index); });
+    auto selected = qel_reactive::with_owner(qel_reactive::root_owner(),
+                                             [&] { return qel_reactive::Signal<std::uint64_t>(index); });
 
     // A pick stores the option's code; an equal code is not written again.
     on_later_values(selected, [codes, value](std::uint64_t picked) {
@@ -140,12 +139,11 @@ SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::s
 SettingsRow language_picker(const LanguageTable& table) {
     apply_environment_overrides();
     std::vector<std::pair<std::string, Text>> options;
-    options.emplace_back(std::string(), qel_localization_ui::text_from_localized(
-                                            qel_localization_ui::theme_system_text()));
+    options.emplace_back(std::string(),
+                         qel_localization_ui::text_from_localized(qel_localization_ui::theme_system_text()));
     for (const auto& [code, name] : table) options.emplace_back(code, Text(name));
     SettingsRow row = preference_picker(
-        kLocalePreference,
-        qel_localization_ui::text_from_localized(qel_localization_ui::settings_language_text()),
+        kLocalePreference, qel_localization_ui::text_from_localized(qel_localization_ui::settings_language_text()),
         std::move(options));
     row.element_id = ElementId::from_static("language_picker");
     return row;
@@ -156,8 +154,7 @@ void apply_environment_overrides() {
     if (thread.overrides_applied) return;
     thread.overrides_applied = true;
     if (!thread.startup_locale) {
-        thread.startup_locale =
-            qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
+        thread.startup_locale = qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
     }
     qel_reactive::Signal<ThemeChoice> theme = theme_preference();
     if (!variable_set("QEL_THEME")) apply_theme(theme.get_untracked());
@@ -179,8 +176,7 @@ void apply_locale(std::string_view code) {
     }
     const std::optional<std::string>& startup = thread_state().startup_locale;
     std::string back =
-        startup ? *startup
-                : qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
+        startup ? *startup : qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
     qel_localization::set_locale(back);
 }
 

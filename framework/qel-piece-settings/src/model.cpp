@@ -8,8 +8,7 @@
 namespace qel_piece_settings {
 
 bool BoolValue::get() const {
-    if (const Function* function = std::get_if<Function>(&value_))
-        return (*function) && (**function)();
+    if (const Function* function = std::get_if<Function>(&value_)) return (*function) && (**function)();
     return std::get<bool>(value_);
 }
 
@@ -34,8 +33,7 @@ SettingsRow SettingsRow::confirm(Text text) && {
 }
 
 SettingsRow SettingsRow::confirm_detail(Text text) && {
-    if (auto* action = std::get_if<kind::Action>(&payload))
-        action->confirmation_detail = std::move(text);
+    if (auto* action = std::get_if<kind::Action>(&payload)) action->confirmation_detail = std::move(text);
     return std::move(*this);
 }
 
@@ -70,8 +68,8 @@ std::string keyed_id(std::string_view family, std::string_view key) {
     std::string id(family);
     id.push_back(':');
     for (unsigned char c : key) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '.' || c == '_' || c == '~';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
         if (plain) {
             id.push_back(static_cast<char>(c));
         } else {
@@ -86,9 +84,7 @@ std::string keyed_id(std::string_view family, std::string_view key) {
 namespace {
 
 SettingsRow make_row(Text title, RowPayload payload) {
-    SettingsRow row{std::nullopt, std::move(payload), std::move(title),
-                    std::nullopt, std::nullopt,       {},
-                    nullptr};
+    SettingsRow row{std::nullopt, std::move(payload), std::move(title), std::nullopt, std::nullopt, {}, nullptr};
     return row;
 }
 
@@ -104,37 +100,33 @@ SettingsRow toggle_signal(Text title, qel_reactive::Signal<bool> value) {
     return make_row(std::move(title), kind::Toggle{value});
 }
 
-SettingsRow choice(Text title, std::vector<Text> labels,
-                   qel_reactive::Signal<std::uint64_t> selected, bool inline_choice) {
+SettingsRow choice(Text title, std::vector<Text> labels, qel_reactive::Signal<std::uint64_t> selected,
+                   bool inline_choice) {
     return make_row(std::move(title), kind::Choice{std::move(labels), selected, inline_choice});
 }
 
 SettingsRow slider(Text title, double minimum, double maximum, qel_reactive::Signal<double> value,
                    std::optional<double> step, ValueFormat format) {
     if (minimum > maximum) std::swap(minimum, maximum);
-    return make_row(std::move(title),
-                    kind::Slider{step, minimum, maximum, value, std::move(format)});
+    return make_row(std::move(title), kind::Slider{step, minimum, maximum, value, std::move(format)});
 }
 
-SettingsRow stepper(Text title, qel_reactive::Signal<double> value, double step, double minimum,
-                    double maximum) {
+SettingsRow stepper(Text title, qel_reactive::Signal<double> value, double step, double minimum, double maximum) {
     if (minimum > maximum) std::swap(minimum, maximum);
     return make_row(std::move(title), kind::Stepper{value, step, minimum, maximum});
 }
 
-SettingsRow text_field(Text title, qel_reactive::Signal<std::string> value,
-                       std::optional<Text> placeholder, bool secure) {
+SettingsRow text_field(Text title, qel_reactive::Signal<std::string> value, std::optional<Text> placeholder,
+                       bool secure) {
     return make_row(std::move(title), kind::TextField{std::move(placeholder), value, secure});
 }
 
 SettingsRow action(Text title, qel_piece_settings::Action closure) {
-    return make_row(std::move(title), kind::Action{std::nullopt, std::nullopt, std::nullopt,
-                                                   std::move(closure), false});
+    return make_row(std::move(title),
+                    kind::Action{std::nullopt, std::nullopt, std::nullopt, std::move(closure), false});
 }
 
-SettingsRow link(Text title, std::string address) {
-    return make_row(std::move(title), kind::Link{std::move(address)});
-}
+SettingsRow link(Text title, std::string address) { return make_row(std::move(title), kind::Link{std::move(address)}); }
 
 SettingsRow navigation(Text title, PieceBuilder page) {
     return make_row(std::move(title), kind::Navigation{std::move(page)});

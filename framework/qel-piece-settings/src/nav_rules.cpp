@@ -36,13 +36,11 @@ NavMobility ask(const CanMove& can_move, const std::string& id) {
 }  // namespace
 
 ReorderResult check_reorder(const std::vector<std::string>& ids,
-                            const std::vector<std::optional<std::string>>& section_titles,
-                            const CanMove& can_move, const OnReorder& on_reorder,
-                            std::uint64_t from, std::uint64_t to) {
+                            const std::vector<std::optional<std::string>>& section_titles, const CanMove& can_move,
+                            const OnReorder& on_reorder, std::uint64_t from, std::uint64_t to) {
     if (ids.empty()) return Refusal{kR2};
-    std::vector<FlatEntry> flat = flat_list(ids.size(), [&](std::size_t i) {
-        return i < section_titles.size() && section_titles[i].has_value();
-    });
+    std::vector<FlatEntry> flat = flat_list(
+        ids.size(), [&](std::size_t i) { return i < section_titles.size() && section_titles[i].has_value(); });
     if (from >= flat.size() || !flat[from]) return Refusal{kR2};
     if (ask(can_move, ids[*flat[from]]) == NavMobility::Fixed) return Refusal{kR2};
     if (to >= flat.size()) return Refusal{kR2};
@@ -53,12 +51,10 @@ ReorderResult check_reorder(const std::vector<std::string>& ids,
     return to;
 }
 
-RegroupResult regroup_rows(const SectionLayout& layout, const CanMove& can_move, std::uint64_t row,
-                           std::uint64_t start, std::optional<std::uint64_t> before) {
+RegroupResult regroup_rows(const SectionLayout& layout, const CanMove& can_move, std::uint64_t row, std::uint64_t start,
+                           std::optional<std::uint64_t> before) {
     const std::size_t n = layout.ids.size();
-    auto starts = [&](std::size_t i) {
-        return i < layout.starts_section.size() && layout.starts_section[i];
-    };
+    auto starts = [&](std::size_t i) { return i < layout.starts_section.size() && layout.starts_section[i]; };
     if (row >= n || ask(can_move, layout.ids[row]) == NavMobility::Fixed) return Refusal{kG8};
     if (start >= n || (start > 0 && !starts(start))) return Refusal{kG7};
     std::size_t end = start + 1;
@@ -77,17 +73,14 @@ RegroupResult regroup_rows(const SectionLayout& layout, const CanMove& can_move,
     }
     RegroupMove move;
     move.row = layout.ids[row];
-    if (starts(start) && start < layout.section_keys.size())
-        move.section = layout.section_keys[start];
+    if (starts(start) && start < layout.section_keys.size()) move.section = layout.section_keys[start];
     if (before) move.before = layout.ids[*before];
     return move;
 }
 
-RegroupResult regroup_at(const SectionLayout& layout, const CanMove& can_move, std::uint64_t from,
-                         std::uint64_t to) {
-    std::vector<FlatEntry> flat = flat_list(layout.ids.size(), [&](std::size_t i) {
-        return i < layout.starts_section.size() && layout.starts_section[i];
-    });
+RegroupResult regroup_at(const SectionLayout& layout, const CanMove& can_move, std::uint64_t from, std::uint64_t to) {
+    std::vector<FlatEntry> flat = flat_list(
+        layout.ids.size(), [&](std::size_t i) { return i < layout.starts_section.size() && layout.starts_section[i]; });
     if (from >= flat.size() || !flat[from]) return Refusal{kG3};
     if (to >= flat.size()) return Refusal{kG2};
     std::size_t row = *flat[from];

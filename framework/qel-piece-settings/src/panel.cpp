@@ -55,16 +55,15 @@ void follow_live_text(NodeId panel, PanelBuildContext::LiveText live) {
     });
 }
 
-void register_live(PanelBuildContext& context, PanelBuildContext::LiveTarget target,
-                   std::uint64_t id, const Text& text) {
+void register_live(PanelBuildContext& context, PanelBuildContext::LiveTarget target, std::uint64_t id,
+                   const Text& text) {
     if (text.is_dynamic()) context.live_texts.push_back({target, std::string(), id, text});
 }
 
 NodeId mount_slot(const PanelBuildContext::SlotRequest& request, NodeId panel) {
-    NodeId slot = qel_core::tree::mount_element(
-        panel, kSlotKind, qel_core::AnyValue(SlotProps{request.slot_id, request.mode}), {});
-    if (request.element_id)
-        qel_core::tree::set_element_id(slot, std::string(request.element_id->text()));
+    NodeId slot = qel_core::tree::mount_element(panel, kSlotKind,
+                                                qel_core::AnyValue(SlotProps{request.slot_id, request.mode}), {});
+    if (request.element_id) qel_core::tree::set_element_id(slot, std::string(request.element_id->text()));
     if (request.content && *request.content) qel_pieces::build(std::move(*request.content), slot);
     if (request.handler) {
         Action handler = request.handler;
@@ -136,8 +135,7 @@ void follow_dynamic_page(const std::shared_ptr<SettingsState>& state, const std:
 }
 
 void start_followers(NodeId panel, PanelBuildContext& context) {
-    for (PanelBuildContext::LiveText& live : context.live_texts)
-        follow_live_text(panel, std::move(live));
+    for (PanelBuildContext::LiveText& live : context.live_texts) follow_live_text(panel, std::move(live));
     for (auto& [row_id, value] : context.enabled_bindings) {
         auto seen = std::make_shared<bool>(false);
         qel_reactive::Effect([panel, row_id = row_id, value = value, seen] {
@@ -179,16 +177,15 @@ std::optional<std::uint64_t> parse_event_number(std::string_view text) {
 
 std::uint64_t next_settings_id() { return ++t_last_settings_id; }
 
-std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content,
-                            Action handler, std::optional<ElementId> element_id) {
+std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content, Action handler,
+                            std::optional<ElementId> element_id) {
     std::uint64_t id = next_settings_id();
-    context.slots.push_back({id, mode, std::make_shared<BoxedPiece>(std::move(content)),
-                             std::move(handler), std::move(element_id)});
+    context.slots.push_back(
+        {id, mode, std::make_shared<BoxedPiece>(std::move(content)), std::move(handler), std::move(element_id)});
     return id;
 }
 
-PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRow& row,
-                   PanelBuildContext& context) {
+PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRow& row, PanelBuildContext& context) {
     PanelRow out;
     out.row_id = next_settings_id();
     out.sensitive = enabled_now(row.enabled) ? 1 : 0;
@@ -196,9 +193,7 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
     out.title = qel_pieces::text_get_untracked(row.title);
     out.subtitle = row.subtitle ? qel_pieces::text_get_untracked(*row.subtitle) : std::string();
     register_live(context, PanelBuildContext::LiveTarget::RowTitle, out.row_id, row.title);
-    if (row.subtitle)
-        register_live(context, PanelBuildContext::LiveTarget::RowSubtitle, out.row_id,
-                      *row.subtitle);
+    if (row.subtitle) register_live(context, PanelBuildContext::LiveTarget::RowSubtitle, out.row_id, *row.subtitle);
 
     const std::optional<BoolValue>& enabled = row.enabled;
     auto control_slot = [&](BoxedPiece piece) {
@@ -219,26 +214,22 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
         case RowKind::Toggle: {
             const auto& toggle = std::get<kind::Toggle>(row.payload);
             control_slot(keyed_row_wrap(row.element_id, toggle_control(toggle, enabled)));
-            context.row_handlers[out.row_id] = std::make_shared<const std::function<void()>>(
-                [toggle, enabled] { toggle_flip(toggle, enabled); });
+            context.row_handlers[out.row_id] =
+                std::make_shared<const std::function<void()>>([toggle, enabled] { toggle_flip(toggle, enabled); });
             out.activatable = 1;
             break;
         }
         case RowKind::Choice:
-            control_slot(keyed_row_wrap(
-                row.element_id, choice_control(std::get<kind::Choice>(row.payload), enabled)));
+            control_slot(keyed_row_wrap(row.element_id, choice_control(std::get<kind::Choice>(row.payload), enabled)));
             break;
         case RowKind::Slider:
-            control_slot(
-                slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id, 180));
+            control_slot(slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id, 180));
             break;
         case RowKind::Stepper:
-            control_slot(
-                stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id));
+            control_slot(stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id));
             break;
         case RowKind::TextField:
-            control_slot(text_field_control(std::get<kind::TextField>(row.payload), enabled,
-                                            row.element_id, 180));
+            control_slot(text_field_control(std::get<kind::TextField>(row.payload), enabled, row.element_id, 180));
             break;
         case RowKind::Action: {
             const auto& action = std::get<kind::Action>(row.payload);
@@ -247,8 +238,8 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
             std::optional<Text> confirmation = action.confirmation;
             std::optional<Text> detail = action.confirmation_detail;
             Action closure = action.action;
-            handler_row(std::make_shared<const std::function<void()>>(
-                [enabled, busy, title, confirmation, detail, closure] {
+            handler_row(
+                std::make_shared<const std::function<void()>>([enabled, busy, title, confirmation, detail, closure] {
                     if (!enabled_now(enabled) || (busy && busy->get_untracked())) return;
                     std::optional<std::string> asked;
                     std::optional<std::string> more;
@@ -258,33 +249,28 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
                 }));
             if (busy) {
                 std::optional<BoolValue> outer = enabled;
-                context.enabled_bindings.emplace_back(out.row_id, BoolValue::from_fn([outer, busy] {
-                                                          return (!outer || outer->get()) &&
-                                                                 !busy->get();
-                                                      }));
+                context.enabled_bindings.emplace_back(
+                    out.row_id, BoolValue::from_fn([outer, busy] { return (!outer || outer->get()) && !busy->get(); }));
             }
             out.error = action.destructive ? 1 : 0;
             break;
         }
         case RowKind::Link: {
             std::string address = std::get<kind::Link>(row.payload).address;
-            handler_row(
-                std::make_shared<const std::function<void()>>([address] { open_link(address); }));
+            handler_row(std::make_shared<const std::function<void()>>([address] { open_link(address); }));
             out.suffix_icon = "adw-external-link-symbolic";
             break;
         }
         case RowKind::Navigation: {
             PieceBuilder page = std::get<kind::Navigation>(row.payload).page;
             Text title = row.title;
-            handler_row(std::make_shared<const std::function<void()>>([state, title, page] {
-                open_group_page(state, qel_pieces::text_get_untracked(title), page);
-            }));
+            handler_row(std::make_shared<const std::function<void()>>(
+                [state, title, page] { open_group_page(state, qel_pieces::text_get_untracked(title), page); }));
             out.suffix_icon = "go-next-symbolic";
             break;
         }
         case RowKind::Value:
-            control_slot(
-                keyed_row_wrap(row.element_id, value_control(std::get<kind::Value>(row.payload))));
+            control_slot(keyed_row_wrap(row.element_id, value_control(std::get<kind::Value>(row.payload))));
             break;
         case RowKind::CaptionOnly:
             out.kind = PanelRowKind::Caption;
@@ -296,8 +282,7 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
         case RowKind::Slot: {
             const PieceBuilder& build = std::get<kind::Slot>(row.payload).build;
             out.kind = PanelRowKind::SlotRow;
-            out.slot_id = register_slot(context, 1, build ? (*build)() : empty_piece(), nullptr,
-                                        row.element_id);
+            out.slot_id = register_slot(context, 1, build ? (*build)() : empty_piece(), nullptr, row.element_id);
             break;
         }
     }
@@ -316,10 +301,8 @@ std::vector<PanelGroup> panel_groups_from_sections(const std::shared_ptr<Setting
         if (kept.empty()) continue;
         PanelGroup group;
         group.group_id = next_settings_id();
-        group.title =
-            section.header ? qel_pieces::text_get_untracked(*section.header) : std::string();
-        group.description =
-            section.footer ? qel_pieces::text_get_untracked(*section.footer) : std::string();
+        group.title = section.header ? qel_pieces::text_get_untracked(*section.header) : std::string();
+        group.description = section.footer ? qel_pieces::text_get_untracked(*section.footer) : std::string();
         for (const SettingsRow* row : kept) group.rows.push_back(panel_row(state, *row, context));
         groups.push_back(std::move(group));
     }
@@ -335,10 +318,8 @@ std::optional<BoxedPiece> panel_piece_for(const std::shared_ptr<SettingsState>& 
         }
     }
     if (first == nullptr) return std::nullopt;
-    if (state->visible_group(state->selected_group.get_untracked()) == nullptr)
-        state->selected_group.set(first->id);
-    return qel_pieces::make_piece(
-        [state](const NodeId& parent) { return mount_panel_piece(state, parent); });
+    if (state->visible_group(state->selected_group.get_untracked()) == nullptr) state->selected_group.set(first->id);
+    return qel_pieces::make_piece([state](const NodeId& parent) { return mount_panel_piece(state, parent); });
 }
 
 NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const NodeId& parent) {
@@ -349,26 +330,22 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
         PanelPage page;
         // Dynamic sections are computed when the page is first shown (below), not here.
         page.groups = panel_groups_from_sections(state, group.sections, context);
-        if (group.content)
-            page.page_slot = register_slot(context, 1, (*group.content)(), nullptr, std::nullopt);
+        if (group.content) page.page_slot = register_slot(context, 1, (*group.content)(), nullptr, std::nullopt);
         if (const auto* name = std::get_if<std::string>(&group.icon.value)) page.icon = *name;
         page.name = group.id;
         page.title = qel_pieces::text_get_untracked(group.title);
         if (group.title.is_dynamic()) {
-            context.live_texts.push_back(
-                {PanelBuildContext::LiveTarget::PageTitle, group.id, 0, group.title});
+            context.live_texts.push_back({PanelBuildContext::LiveTarget::PageTitle, group.id, 0, group.title});
         }
         props.pages.push_back(std::move(page));
     }
     props.visible_page = state->selected_group.get_untracked();
     props.parent = parent.to_u64();
 
-    NodeId panel =
-        qel_core::tree::mount_element(parent, kPanelKind, qel_core::AnyValue(std::move(props)), {});
+    NodeId panel = qel_core::tree::mount_element(parent, kPanelKind, qel_core::AnyValue(std::move(props)), {});
     for (const PanelBuildContext::SlotRequest& request : context.slots) mount_slot(request, panel);
 
-    HandlerMap handlers =
-        std::make_shared<std::map<std::uint64_t, Action>>(std::move(context.row_handlers));
+    HandlerMap handlers = std::make_shared<std::map<std::uint64_t, Action>>(std::move(context.row_handlers));
     std::weak_ptr<SettingsState> weak = state;
     qel_pieces::attach_handler(panel, [handlers, weak](const qel_core::NativeEvent& event) {
         std::optional<CustomEvent> custom = custom_event_of(event);

@@ -46,8 +46,7 @@ void follow_row_text(NodeId node, const Text& text, RowMessage::Kind kind) {
 
 void set_suffix_reserve_hook(SuffixReserveHook hook) { g_suffix_reserve = hook; }
 
-Size RowLayout::control_size(qel_core::layout::LayoutHost& host, NodeId control,
-                             std::optional<double> width) {
+Size RowLayout::control_size(qel_core::layout::LayoutHost& host, NodeId control, std::optional<double> width) {
     if (!control_width_) return host.measure_child(control, {});
     double offered = *control_width_;
     if (width) {
@@ -78,17 +77,17 @@ void RowLayout::place(qel_core::layout::LayoutHost& host, const std::vector<Node
     if (children.empty()) return;
     Size control = control_size(host, children.front(), bounds.width);
     if (g_suffix_reserve != nullptr) g_suffix_reserve(row_key_, control.width + 12);
-    host.place_child(children.front(), {number_max(bounds.width - 12 - control.width, 0),
-                                        number_max((bounds.height - control.height) * 0.5, 0),
-                                        control.width, control.height});
+    host.place_child(children.front(),
+                     {number_max(bounds.width - 12 - control.width, 0),
+                      number_max((bounds.height - control.height) * 0.5, 0), control.width, control.height});
 }
 
 NodeId mount_row_piece(RowPiece piece, const NodeId& parent) {
     std::uint64_t key = next_settings_id();
     piece.props.row_key = key;
-    NodeId node = qel_core::tree::mount_element_with_layout(
-        parent, kRowKind, qel_core::AnyValue(piece.props),
-        std::make_shared<RowLayout>(piece.control_width, key), {}, false);
+    NodeId node =
+        qel_core::tree::mount_element_with_layout(parent, kRowKind, qel_core::AnyValue(piece.props),
+                                                  std::make_shared<RowLayout>(piece.control_width, key), {}, false);
     if (piece.control) qel_pieces::build(std::move(piece.control), node);
     follow_row_text(node, piece.title, RowMessage::Kind::Title);
     if (piece.subtitle) follow_row_text(node, *piece.subtitle, RowMessage::Kind::Subtitle);
@@ -101,8 +100,7 @@ NodeId mount_row_piece(RowPiece piece, const NodeId& parent) {
                 return;
             }
             qel_reactive::untrack([&] {
-                send_row_message(
-                    node, RowMessage{RowMessage::Kind::Sensitive, std::uint8_t(now ? 1 : 0), {}});
+                send_row_message(node, RowMessage{RowMessage::Kind::Sensitive, std::uint8_t(now ? 1 : 0), {}});
             });
         });
     }
@@ -111,23 +109,19 @@ NodeId mount_row_piece(RowPiece piece, const NodeId& parent) {
         qel_pieces::enable_tap(node);
         qel_pieces::attach_handler(node, [activation](const qel_core::NativeEvent& event) {
             std::optional<CustomEvent> custom = custom_event_of(event);
-            if (event.kind == qel_core::EventKind::Tap ||
-                (custom && custom->name == kActivateEvent))
-                (*activation)();
+            if (event.kind == qel_core::EventKind::Tap || (custom && custom->name == kActivateEvent)) (*activation)();
         });
     }
     return node;
 }
 
-std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state,
-                                     const SettingsRow& row) {
+std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state, const SettingsRow& row) {
     RowPiece piece;
     piece.enabled = row.enabled;
     piece.title = row.title;
     piece.subtitle = row.subtitle;
     piece.props.title = qel_pieces::text_get_untracked(row.title);
-    piece.props.subtitle =
-        row.subtitle ? qel_pieces::text_get_untracked(*row.subtitle) : std::string();
+    piece.props.subtitle = row.subtitle ? qel_pieces::text_get_untracked(*row.subtitle) : std::string();
     piece.props.sensitive = enabled_now(row.enabled) ? 1 : 0;
     const std::optional<BoolValue>& enabled = row.enabled;
     // Rows whose control shows the title (Action, Link) show only their subtitle as a caption.
@@ -143,26 +137,23 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
             const auto& toggle = std::get<kind::Toggle>(row.payload);
             piece.control = keyed_row_wrap(row.element_id, toggle_control(toggle, enabled));
             piece.props.activatable = 1;
-            piece.activation = std::make_shared<const std::function<void()>>(
-                [toggle, enabled] { toggle_flip(toggle, enabled); });
+            piece.activation =
+                std::make_shared<const std::function<void()>>([toggle, enabled] { toggle_flip(toggle, enabled); });
             break;
         }
         case RowKind::Choice:
-            piece.control = keyed_row_wrap(
-                row.element_id, choice_control(std::get<kind::Choice>(row.payload), enabled));
+            piece.control =
+                keyed_row_wrap(row.element_id, choice_control(std::get<kind::Choice>(row.payload), enabled));
             break;
         case RowKind::Slider:
-            piece.control =
-                slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id, 140);
+            piece.control = slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id, 140);
             piece.control_width = 160;
             break;
         case RowKind::Stepper:
-            piece.control =
-                stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id);
+            piece.control = stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id);
             break;
         case RowKind::TextField:
-            piece.control = text_field_control(std::get<kind::TextField>(row.payload), enabled,
-                                               row.element_id, 160);
+            piece.control = text_field_control(std::get<kind::TextField>(row.payload), enabled, row.element_id, 160);
             piece.control_width = 160;
             break;
         case RowKind::Action:
@@ -184,8 +175,7 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
             std::string address = std::get<kind::Link>(row.payload).address;
             piece.props.suffix_icon = "adw-external-link-symbolic";
             piece.props.activatable = 1;
-            piece.activation =
-                std::make_shared<const std::function<void()>>([address] { open_link(address); });
+            piece.activation = std::make_shared<const std::function<void()>>([address] { open_link(address); });
             break;
         }
         case RowKind::Navigation: {
@@ -193,26 +183,24 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
             Text title = row.title;
             piece.props.suffix_icon = "go-next-symbolic";
             piece.props.activatable = 1;
-            piece.activation = std::make_shared<const std::function<void()>>([state, title, page] {
-                open_group_page(state, qel_pieces::text_get_untracked(title), page);
-            });
+            piece.activation = std::make_shared<const std::function<void()>>(
+                [state, title, page] { open_group_page(state, qel_pieces::text_get_untracked(title), page); });
             break;
         }
         case RowKind::Value:
-            piece.control =
-                keyed_row_wrap(row.element_id, value_control(std::get<kind::Value>(row.payload)));
+            piece.control = keyed_row_wrap(row.element_id, value_control(std::get<kind::Value>(row.payload)));
             break;
         case RowKind::CaptionOnly:
-        case RowKind::Slot: return std::nullopt;
+        case RowKind::Slot:
+            return std::nullopt;
     }
     std::optional<std::string> row_id;
     if (!piece.control && row.element_id) row_id = std::string(row.element_id->text());
-    BoxedPiece built =
-        qel_pieces::make_piece([piece = std::move(piece), row_id](const NodeId& parent) mutable {
-            NodeId node = mount_row_piece(std::move(piece), parent);
-            if (row_id) qel_core::tree::set_element_id(node, *row_id);
-            return node;
-        });
+    BoxedPiece built = qel_pieces::make_piece([piece = std::move(piece), row_id](const NodeId& parent) mutable {
+        NodeId node = mount_row_piece(std::move(piece), parent);
+        if (row_id) qel_core::tree::set_element_id(node, *row_id);
+        return node;
+    });
     return built;
 }
 

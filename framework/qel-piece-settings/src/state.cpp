@@ -41,9 +41,8 @@ void register_preferences_command() {
     SettingsThreadState& thread = thread_state();
     if (thread.commands_registered_preferences) return;
     thread.commands_registered_preferences = true;
-    qel_core::menu::CommandId id =
-        qel_core::menu::register_command(std::make_shared<const std::function<void()>>(
-            [] { qel_core::windows::open_preferences(); }));
+    qel_core::menu::CommandId id = qel_core::menu::register_command(
+        std::make_shared<const std::function<void()>>([] { qel_core::windows::open_preferences(); }));
     qel_core::windows::set_preferences_command(id);
 }
 
@@ -63,9 +62,8 @@ void open_about_window(const std::shared_ptr<SettingsState>& state) {
         return;
     }
     qel_reactive::OwnerKey owner = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
-    qel_core::windows::open_window("qel.about", true, owner, [state](qel_core::NodeId parent) {
-        qel_pieces::build(about_page(state), parent);
-    });
+    qel_core::windows::open_window("qel.about", true, owner,
+                                   [state](qel_core::NodeId parent) { qel_pieces::build(about_page(state), parent); });
 }
 
 // The own window's route: "about", "settings" or a visible group's id, shown in the own window.
@@ -113,9 +111,7 @@ void register_stacks(const std::shared_ptr<SettingsState>& state) {
 
 }  // namespace
 
-bool SettingsState::uses_own_window() const {
-    return own_window && unsupported(kPreferencesWindowFeature);
-}
+bool SettingsState::uses_own_window() const { return own_window && unsupported(kPreferencesWindowFeature); }
 
 const SettingsGroup* SettingsState::visible_group(std::string_view id) const {
     for (const SettingsGroup& group : groups) {
@@ -131,32 +127,24 @@ SettingsThreadState& thread_state() {
 
 std::shared_ptr<SettingsState> installed_state() { return thread_state().state; }
 
-void add_provider(const SettingsProvider& provider) {
-    thread_state().providers.push_back(&provider);
-}
+void add_provider(const SettingsProvider& provider) { thread_state().providers.push_back(&provider); }
 
-void retain_providers(std::vector<const SettingsProvider*>& providers,
-                      const std::vector<std::string_view>& excluded) {
+void retain_providers(std::vector<const SettingsProvider*>& providers, const std::vector<std::string_view>& excluded) {
     std::erase_if(providers, [&](const SettingsProvider* provider) {
-        if (std::find(excluded.begin(), excluded.end(), provider->id) != excluded.end())
-            return true;
+        if (std::find(excluded.begin(), excluded.end(), provider->id) != excluded.end()) return true;
         return provider->enabled != nullptr && !provider->enabled();
     });
 }
 
-std::shared_ptr<SettingsState> Preferences::install() && {
-    return qel_piece_settings::install(std::move(*this));
-}
+std::shared_ptr<SettingsState> Preferences::install() && { return qel_piece_settings::install(std::move(*this)); }
 
 std::shared_ptr<SettingsState> install(Preferences preferences) {
     std::vector<const SettingsProvider*> providers;
     auto add_once = [&providers](const SettingsProvider* provider) {
-        if (std::find(providers.begin(), providers.end(), provider) == providers.end())
-            providers.push_back(provider);
+        if (std::find(providers.begin(), providers.end(), provider) == providers.end()) providers.push_back(provider);
     };
     if (!preferences.skip_table) {
-        for (const SettingsProvider* provider : qel_core::LinkTable<Providers>::records())
-            add_once(provider);
+        for (const SettingsProvider* provider : qel_core::LinkTable<Providers>::records()) add_once(provider);
         std::vector<const SettingsProvider*> registered = thread_state().providers;
         for (const SettingsProvider* provider : registered) add_once(provider);
     }
@@ -169,15 +157,13 @@ std::shared_ptr<SettingsState> install(Preferences preferences) {
         if (!provider->build) continue;
         SettingsGroup group = provider->build();
         group.order = provider->order;
-        bool taken =
-            std::any_of(provider_groups.begin(), provider_groups.end(),
-                        [&](const SettingsGroup& accepted) { return accepted.id == group.id; });
+        bool taken = std::any_of(provider_groups.begin(), provider_groups.end(),
+                                 [&](const SettingsGroup& accepted) { return accepted.id == group.id; });
         if (taken) {
-            QEL_LOG_ERROR(
-                kLogTarget,
-                "qel-piece-settings: two providers contribute a group with the id {}; the second "
-                "is left out",
-                group.id);
+            QEL_LOG_ERROR(kLogTarget,
+                          "qel-piece-settings: two providers contribute a group with the id {}; the second "
+                          "is left out",
+                          group.id);
             continue;
         }
         provider_groups.push_back(std::move(group));
@@ -187,29 +173,26 @@ std::shared_ptr<SettingsState> install(Preferences preferences) {
     for (SettingsGroup& group : preferences.groups) {
         auto same = [&](const SettingsGroup& accepted) { return accepted.id == group.id; };
         if (std::any_of(provider_groups.begin(), provider_groups.end(), same)) {
-            QEL_LOG_ERROR(
-                kLogTarget,
-                "qel-piece-settings: the group id {} belongs to a provider's group; the app's "
-                "group under that id is left out, give it another id",
-                group.id);
+            QEL_LOG_ERROR(kLogTarget,
+                          "qel-piece-settings: the group id {} belongs to a provider's group; the app's "
+                          "group under that id is left out, give it another id",
+                          group.id);
             continue;
         }
         if (std::any_of(installed.begin(), installed.end(), same)) {
-            QEL_LOG_ERROR(kLogTarget,
-                          "qel-piece-settings: two groups have the id {}; the second is left out",
+            QEL_LOG_ERROR(kLogTarget, "qel-piece-settings: two groups have the id {}; the second is left out",
                           group.id);
             continue;
         }
         installed.push_back(std::move(group));
     }
     for (SettingsGroup& group : provider_groups) installed.push_back(std::move(group));
-    std::stable_sort(
-        installed.begin(), installed.end(),
-        [](const SettingsGroup& a, const SettingsGroup& b) { return a.order < b.order; });
+    std::stable_sort(installed.begin(), installed.end(),
+                     [](const SettingsGroup& a, const SettingsGroup& b) { return a.order < b.order; });
 
-    bool own_window = preferences.own_window == 1 ||
-                      (preferences.own_window == 2 &&
-                       (unsupported(kWindowsFeature) || unsupported(kPreferencesWindowFeature)));
+    bool own_window =
+        preferences.own_window == 1 ||
+        (preferences.own_window == 2 && (unsupported(kWindowsFeature) || unsupported(kPreferencesWindowFeature)));
 
     auto state = std::make_shared<SettingsState>();
     state->groups = std::move(installed);
@@ -217,8 +200,8 @@ std::shared_ptr<SettingsState> install(Preferences preferences) {
     state->title = preferences.title ? std::move(*preferences.title) : default_title();
     qel_reactive::with_owner(qel_reactive::root_owner(), [&] {
         state->selected_group = qel_reactive::Signal<std::string>(std::string());
-        state->path = qel_reactive::Signal<std::vector<std::optional<std::string>>>(
-            std::vector<std::optional<std::string>>());
+        state->path =
+            qel_reactive::Signal<std::vector<std::optional<std::string>>>(std::vector<std::optional<std::string>>());
     });
     state->own_window = own_window;
     thread_state().state = state;
@@ -226,29 +209,25 @@ std::shared_ptr<SettingsState> install(Preferences preferences) {
     // The registered builders hold the state weakly: a later install replaces them.
     std::weak_ptr<SettingsState> weak = state;
     if (!(own_window && unsupported(kPreferencesWindowFeature))) {
-        qel_spec::AppDescription spec = qel_core::windows::app_description().value_or(
-            qel_spec::AppDescription::new_description());
+        qel_spec::AppDescription spec =
+            qel_core::windows::app_description().value_or(qel_spec::AppDescription::new_description());
         spec.title = nullptr;
         spec.name = qel_pieces::text_get_untracked(state->title);
         spec.display_name = spec.name;
         if (own_window) {
             qel_core::windows::register_preferences(
-                std::make_shared<const std::function<void(qel_core::NodeId)>>(
-                    [weak](qel_core::NodeId parent) {
-                        if (auto shown = weak.lock())
-                            qel_pieces::build(settings_root(shown, true), parent);
-                    }),
+                std::make_shared<const std::function<void(qel_core::NodeId)>>([weak](qel_core::NodeId parent) {
+                    if (auto shown = weak.lock()) qel_pieces::build(settings_root(shown, true), parent);
+                }),
                 std::move(spec));
         } else {
             spec.window_size.width = preferences.window_size.width;
             spec.window_size.height = preferences.window_size.height;
             spec.fit_content_height = true;
             qel_core::windows::register_preferences(
-                std::make_shared<const std::function<void(qel_core::NodeId)>>(
-                    [weak](qel_core::NodeId parent) {
-                        if (auto shown = weak.lock())
-                            qel_pieces::build(settings_nav(shown), parent);
-                    }),
+                std::make_shared<const std::function<void(qel_core::NodeId)>>([weak](qel_core::NodeId parent) {
+                    if (auto shown = weak.lock()) qel_pieces::build(settings_nav(shown), parent);
+                }),
                 std::move(spec));
         }
         register_preferences_command();
@@ -256,13 +235,12 @@ std::shared_ptr<SettingsState> install(Preferences preferences) {
 
     if (state->about) {
         bool custom = static_cast<bool>(state->about->custom);
-        qel_core::windows::register_about(
-            std::make_shared<const std::function<void()>>([weak, custom] {
-                std::shared_ptr<SettingsState> shown = weak.lock();
-                if (!shown) return;
-                if (!custom && g_about_presenter != nullptr && g_about_presenter(*shown)) return;
-                open_about_window(shown);
-            }));
+        qel_core::windows::register_about(std::make_shared<const std::function<void()>>([weak, custom] {
+            std::shared_ptr<SettingsState> shown = weak.lock();
+            if (!shown) return;
+            if (!custom && g_about_presenter != nullptr && g_about_presenter(*shown)) return;
+            open_about_window(shown);
+        }));
         register_about_command();
     }
     qel_core::menu::refresh_app_menus();
@@ -292,8 +270,7 @@ bool open_path(std::string_view path) {
     if (state->visible_group(segment) == nullptr) return false;
     if (state->uses_own_window()) {
         std::optional<std::string> route = qel_core::nav::current_route();
-        bool result =
-            (route && (*route == "settings" || route->starts_with("settings/"))) ? true : open();
+        bool result = (route && (*route == "settings" || route->starts_with("settings/"))) ? true : open();
         state->path.set({segment});
         return result;
     }
@@ -302,31 +279,25 @@ bool open_path(std::string_view path) {
 }
 
 void open_preferences_window(const std::shared_ptr<SettingsState>& state) {
-    if (std::optional<qel_core::NodeId> existing =
-            qel_core::windows::find_window("qel.preferences")) {
+    if (std::optional<qel_core::NodeId> existing = qel_core::windows::find_window("qel.preferences")) {
         qel_core::windows::activate_window(*existing);
         return;
     }
     state->path.set({});
     qel_reactive::OwnerKey owner = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
-    qel_core::windows::open_window("qel.preferences", true, owner,
-                                   [state](qel_core::NodeId parent) {
-                                       qel_pieces::build(settings_root(state, true), parent);
-                                   });
+    qel_core::windows::open_window("qel.preferences", true, owner, [state](qel_core::NodeId parent) {
+        qel_pieces::build(settings_root(state, true), parent);
+    });
 }
 
-void open_group_page(const std::shared_ptr<SettingsState>& state, const std::string& name,
-                     PieceBuilder builder) {
+void open_group_page(const std::shared_ptr<SettingsState>& state, const std::string& name, PieceBuilder builder) {
     thread_state().pages[name] = builder;
-    if (g_subpage_pusher != nullptr && !state->uses_own_window() && g_subpage_pusher(name, builder))
-        return;
+    if (g_subpage_pusher != nullptr && !state->uses_own_window() && g_subpage_pusher(name, builder)) return;
     if (!state->uses_own_window()) {
-        qel_reactive::OwnerKey owner =
-            qel_reactive::create_child_owner_of(qel_reactive::root_owner());
-        qel_core::windows::open_window("qel.settings." + name, true, owner,
-                                       [builder](qel_core::NodeId parent) {
-                                           if (builder) qel_pieces::build((*builder)(), parent);
-                                       });
+        qel_reactive::OwnerKey owner = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
+        qel_core::windows::open_window("qel.settings." + name, true, owner, [builder](qel_core::NodeId parent) {
+            if (builder) qel_pieces::build((*builder)(), parent);
+        });
         return;
     }
     std::vector<std::optional<std::string>> path = state->path.get_untracked();
@@ -348,9 +319,7 @@ bool route_handler(const std::string& segment) {
     return false;
 }
 
-bool claim_settings(const std::string& route) {
-    return route == "settings" && qel_core::windows::open_preferences();
-}
+bool claim_settings(const std::string& route) { return route == "settings" && qel_core::windows::open_preferences(); }
 
 bool claim_group(const std::string& route) {
     std::shared_ptr<SettingsState> state = installed_state();
@@ -361,15 +330,14 @@ bool claim_group(const std::string& route) {
 std::optional<std::string> version_text(const About& about) {
     std::optional<std::string> version = about.version;
     if (!version) {
-        if (std::optional<qel_spec::AppDescription> description =
-                qel_core::windows::app_description()) {
+        if (std::optional<qel_spec::AppDescription> description = qel_core::windows::app_description()) {
             version = description->version;
         }
     }
     if (!version) return std::nullopt;
     std::string text = qel_reactive::untrack([&] {
-        return qel_localization::format_app(qel_localization::locale_signal().get_untracked(),
-                                            "qel_about_version", {{"version", *version}});
+        return qel_localization::format_app(qel_localization::locale_signal().get_untracked(), "qel_about_version",
+                                            {{"version", *version}});
     });
     if (about.build && !about.build->empty()) text += " (" + *about.build + ")";
     return text;

@@ -11,9 +11,7 @@ namespace {
 
 constexpr const char* kTreeLogTarget = "qel_piece_settings::tree";
 
-std::uint64_t siphash_rotl(std::uint64_t value, int bits) {
-    return (value << bits) | (value >> (64 - bits));
-}
+std::uint64_t siphash_rotl(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
 
 struct SipState {
     // Both keys 0: the initial words are the constants alone.
@@ -116,9 +114,7 @@ const std::vector<RowId>& TreeIndex::children_of(std::optional<RowId> parent) co
     return found == children.end() ? empty_row_list() : found->second;
 }
 
-std::uint64_t TreeIndex::child_count(std::optional<RowId> parent) const {
-    return children_of(parent).size();
-}
+std::uint64_t TreeIndex::child_count(std::optional<RowId> parent) const { return children_of(parent).size(); }
 
 RowId TreeIndex::child_id_at(std::optional<RowId> parent, std::uint64_t index) const {
     const std::vector<RowId>& list = children_of(parent);
@@ -194,23 +190,21 @@ std::vector<RowId> expansion_order(const TreeIndex& index, const std::vector<Row
     for (RowId row : wanted) {
         if (index.contains(row)) kept.emplace_back(index.depth_of(row), row);
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<RowId> ordered;
     ordered.reserve(kept.size());
     for (const auto& entry : kept) ordered.push_back(entry.second);
     return ordered;
 }
 
-bool move_denied(const TreeIndex& index, const MoveRules& rules, RowId row,
-                 std::optional<RowId> parent, std::uint64_t position, std::uint64_t extra) {
+bool move_denied(const TreeIndex& index, const MoveRules& rules, RowId row, std::optional<RowId> parent,
+                 std::uint64_t position, std::uint64_t extra) {
     std::optional<std::string> row_key = rules.key_of ? rules.key_of(row) : std::nullopt;
     if (!row_key) return true;
     std::optional<std::string> parent_key;
     if (parent) {
         if (*parent == row) return true;
-        bool expandable =
-            rules.expandable ? rules.expandable(*parent) : index.child_count(*parent) > 0;
+        bool expandable = rules.expandable ? rules.expandable(*parent) : index.child_count(*parent) > 0;
         if (!expandable) return true;
         // A row cannot move into its own subtree.
         if (index.reaches(*parent, row)) return true;

@@ -34,8 +34,7 @@ TEST(SettingsRowLayout, AControlWithAMinimumWidthIsOfferedTheRoomTheTitleLeaves)
         EXPECT_EQ(size.width, c.row_width);
         EXPECT_EQ(size.height, 42);
         ASSERT_FALSE(host.proposals[slider].empty());
-        EXPECT_EQ(host.proposals[slider].front().width, std::optional<double>(c.offered))
-            << c.row_width;
+        EXPECT_EQ(host.proposals[slider].front().width, std::optional<double>(c.offered)) << c.row_width;
     }
 }
 

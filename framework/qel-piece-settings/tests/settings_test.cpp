@@ -152,15 +152,13 @@ TEST(SettingsModel, RowsJoinTheLastSectionOnlyWhenItHasNoHeaderOrFooter) {
 
         SettingsSection headed;
         headed.header = Text(std::string("Header"));
-        SettingsGroup after_header = plain_group("b")
-                                         .section(std::move(headed))
-                                         .row(toggle_signal(Text(std::string("x")), flag));
+        SettingsGroup after_header =
+            plain_group("b").section(std::move(headed)).row(toggle_signal(Text(std::string("x")), flag));
         ASSERT_EQ(after_header.sections.size(), 2u);
         EXPECT_TRUE(after_header.sections[0].rows.empty());
 
-        SettingsGroup after_plain = plain_group("c")
-                                        .section(SettingsSection{})
-                                        .row(toggle_signal(Text(std::string("x")), flag));
+        SettingsGroup after_plain =
+            plain_group("c").section(SettingsSection{}).row(toggle_signal(Text(std::string("x")), flag));
         EXPECT_EQ(after_plain.sections.size(), 1u);
         EXPECT_EQ(after_plain.sections[0].rows.size(), 1u);
     });
@@ -168,13 +166,11 @@ TEST(SettingsModel, RowsJoinTheLastSectionOnlyWhenItHasNoHeaderOrFooter) {
 
 TEST(SettingsModel, ConfirmAndDestructiveChangeOnlyActionRows) {
     qel_test::with_tree([](RecordingTree&, NodeId) {
-        SettingsRow link_row = link(Text(std::string("Site")), "https://example.org")
-                                   .confirm(Text(std::string("Sure?")))
-                                   .destructive();
+        SettingsRow link_row =
+            link(Text(std::string("Site")), "https://example.org").confirm(Text(std::string("Sure?"))).destructive();
         EXPECT_EQ(link_row.kind(), RowKind::Link);
-        SettingsRow action_row = action(Text(std::string("Reset")), [] {})
-                                     .confirm(Text(std::string("Sure?")))
-                                     .destructive();
+        SettingsRow action_row =
+            action(Text(std::string("Reset")), [] {}).confirm(Text(std::string("Sure?"))).destructive();
         const auto& payload = std::get<kind::Action>(action_row.payload);
         ASSERT_TRUE(payload.confirmation);
         EXPECT_EQ(*payload.confirmation->owned(), "Sure?");
@@ -239,9 +235,8 @@ TEST(SettingsInstall, ProviderGroupsWinDuplicatesAreLoggedAndGroupsSortByOrder) 
                                 "group; the app's group "
                                 "under that id is left out, give it another id"),
                   1u);
-        EXPECT_EQ(logger->count(
-                      qel::log::Level::Error,
-                      "qel-piece-settings: two groups have the id general; the second is left out"),
+        EXPECT_EQ(logger->count(qel::log::Level::Error,
+                                "qel-piece-settings: two groups have the id general; the second is left out"),
                   1u);
     });
 }
@@ -267,9 +262,7 @@ TEST(SettingsInstall, OpenBeforeInstallWarnsAndASecondInstallReplacesTheFirst) {
         auto* logger = qel::testing::CaptureLogger::install();
         logger->clear();
         EXPECT_FALSE(open());
-        EXPECT_EQ(logger->count(qel::log::Level::Warn,
-                                "qel-piece-settings: open() before Preferences::install()"),
-                  1u);
+        EXPECT_EQ(logger->count(qel::log::Level::Warn, "qel-piece-settings: open() before Preferences::install()"), 1u);
         std::shared_ptr<SettingsState> first = bare().group(plain_group("general")).install();
         std::shared_ptr<SettingsState> second = bare().group(plain_group("sound")).install();
         EXPECT_EQ(installed_state(), second);
@@ -317,8 +310,8 @@ TEST(SettingsInstall, OwnWindowModeShowsTheSettingsInTheirOwnWindowWithAPath) {
                             return label_from_text(Text(std::string("Licence text")));
                         }));
         open_group_page(state, "Licences", nullptr);
-        EXPECT_EQ(state->path.get_untracked(), (std::vector<std::optional<std::string>>{
-                                                   "sound", "page:Licences", "page:Licences"}));
+        EXPECT_EQ(state->path.get_untracked(),
+                  (std::vector<std::optional<std::string>>{"sound", "page:Licences", "page:Licences"}));
         EXPECT_EQ(about_link_title(std::optional<std::string>("page:")), "");
         EXPECT_EQ(about_link_title(std::optional<std::string>("hidden-id")), "hidden-id");
     });
@@ -361,8 +354,7 @@ TEST(SettingsLanguage, PickerStartsAtTheStoredCodeAndPicksStoreAndApplyTheLocale
     });
 }
 
-TEST(SettingsLanguage,
-     AnOverridingVariableLeavesTheStoredChoicesUnreadAndUnknownCodesSelectSystem) {
+TEST(SettingsLanguage, AnOverridingVariableLeavesTheStoredChoicesUnreadAndUnknownCodesSelectSystem) {
     qel_test::with_tree([](RecordingTree& tree, NodeId) {
         qel::testing::ScopedEnv env;
         env.set("QEL_LOCALE", "ja");
@@ -431,8 +423,7 @@ struct PanelFixture {
     static bool false_default() { return false; }
 
     PanelFixture() {
-        static const qel_part_preferences::TypedPreference<bool> kHints{
-            "test.hints", &false_default, std::nullopt};
+        static const qel_part_preferences::TypedPreference<bool> kHints{"test.hints", &false_default, std::nullopt};
         SettingsGroup general = plain_group("general")
                                     .row(toggle(Text(std::string("Hints")), kHints))
                                     .row(language_picker(app_languages()))
@@ -440,11 +431,10 @@ struct PanelFixture {
                                     .row(action(Text(std::string("Reset")), counting(resets))
                                              .confirm(Text(std::string("Reset everything?")))
                                              .destructive());
-        SettingsGroup sound =
-            plain_group("sound")
-                .row(text_field(Text(std::string("Token")), token, std::nullopt, true))
-                .row(link(Text(std::string("Bad")), "javascript:alert(1)"))
-                .row(link(Text(std::string("Good")), "https://example.org/"));
+        SettingsGroup sound = plain_group("sound")
+                                  .row(text_field(Text(std::string("Token")), token, std::nullopt, true))
+                                  .row(link(Text(std::string("Bad")), "javascript:alert(1)"))
+                                  .row(link(Text(std::string("Good")), "https://example.org/"));
         state = bare().group(std::move(general)).group(std::move(sound)).install();
     }
 };
@@ -484,12 +474,10 @@ TEST(SettingsPanel, PagesRowsAndSlotsDescribeTheVisibleGroups) {
         EXPECT_EQ(rows[3].kind, PanelRowKind::Action);
         EXPECT_EQ(rows[3].error, 1);
         const std::vector<PanelRow>& sound = shell.pages[1].groups.at(0).rows;
-        EXPECT_EQ(sound[1].suffix_icon,
-                  std::optional<std::string_view>("adw-external-link-symbolic"));
+        EXPECT_EQ(sound[1].suffix_icon, std::optional<std::string_view>("adw-external-link-symbolic"));
         // Every control lives in a slot of the panel.
         std::size_t slots = 0;
-        for (NodeId child : tree.children_of(*panel))
-            slots += tree.at(child).kind == kSlotKind ? 1 : 0;
+        for (NodeId child : tree.children_of(*panel)) slots += tree.at(child).kind == kSlotKind ? 1 : 0;
         EXPECT_EQ(slots, 4u);  // toggle, picker, slider, text field
         EXPECT_TRUE(tree.find_by_id("pref:test.hints"));
         EXPECT_TRUE(tree.find_by_id("language_picker"));
@@ -529,22 +517,19 @@ TEST(SettingsPanel, AConfirmedActionRunsOnceAndACancelledOneNever) {
         EXPECT_EQ(alert.title, "Reset");
         EXPECT_EQ(alert.message, std::optional<std::string>("Reset everything?"));
         EXPECT_EQ(*f.resets, 0);
-        ASSERT_TRUE(
-            qel_core::present::respond(shown->first, qel_core::present::Response::button(1)));
+        ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::button(1)));
         SettingsPostQueue::get().run();
         EXPECT_EQ(*f.resets, 1);
 
         send_row_event(tree, panel, reset_row);
         shown = qel_core::present::pending();
         ASSERT_TRUE(shown);
-        ASSERT_TRUE(
-            qel_core::present::respond(shown->first, qel_core::present::Response::button(0)));
+        ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::button(0)));
         SettingsPostQueue::get().run();
         send_row_event(tree, panel, reset_row);
         shown = qel_core::present::pending();
         ASSERT_TRUE(shown);
-        ASSERT_TRUE(
-            qel_core::present::respond(shown->first, qel_core::present::Response::dismissed()));
+        ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::dismissed()));
         SettingsPostQueue::get().run();
         EXPECT_EQ(*f.resets, 1);
     });
@@ -561,11 +546,9 @@ TEST(SettingsPanel, LinkRowsOpenOnlyWebAddresses) {
         send_row_event(tree, panel, rows[1].row_id);
         send_row_event(tree, panel, rows[2].row_id);
         EXPECT_THAT(tree.opened_uris, ElementsAre("https://example.org/"));
-        EXPECT_EQ(logger->count(qel::log::Level::Warn,
-                                "a link with the scheme \"javascript\" is ignored"),
-                  1u);
-        for (const char* address : {"file:///etc/passwd", "mailto:a@b.c", "https:no-slashes",
-                                    "http://a b", "HTTPS://EXAMPLE.ORG", ""}) {
+        EXPECT_EQ(logger->count(qel::log::Level::Warn, "a link with the scheme \"javascript\" is ignored"), 1u);
+        for (const char* address :
+             {"file:///etc/passwd", "mailto:a@b.c", "https:no-slashes", "http://a b", "HTTPS://EXAMPLE.ORG", ""}) {
             tree.opened_uris.clear();
             bool opened = open_link(address);
             EXPECT_EQ(opened, std::string_view(address) == "HTTPS://EXAMPLE.ORG") << address;
@@ -592,8 +575,7 @@ TEST(SettingsPanel, SecureTextReachesNeitherThePanelPropsNorTheLog) {
         EXPECT_TRUE(tree.at(field).text_field_options->secure);
         tree.dispatch(field, {qel_core::EventKind::TextChanged, std::string("n3w-s3cret")});
         EXPECT_EQ(f.token.get_untracked(), "n3w-s3cret");
-        for (const auto& record : logger->take())
-            EXPECT_THAT(record.message, ::testing::Not(HasSubstr("s3cret")));
+        for (const auto& record : logger->take()) EXPECT_THAT(record.message, ::testing::Not(HasSubstr("s3cret")));
     });
 }
 
@@ -636,8 +618,7 @@ TEST(SettingsPanel, DynamicSectionsAreBuiltWhenThePageIsFirstShownAndRebuiltOnCh
         auto flag = qel_reactive::Signal<bool>(false);
         SettingsGroup feed = plain_group("feed");
         feed.dynamic_sections =
-            std::make_shared<const std::function<std::vector<SettingsSection>()>>([count, builds,
-                                                                                   flag] {
+            std::make_shared<const std::function<std::vector<SettingsSection>()>>([count, builds, flag] {
                 ++*builds;
                 SettingsSection section;
                 for (int i = 0; i < count.get(); ++i) {
@@ -645,8 +626,7 @@ TEST(SettingsPanel, DynamicSectionsAreBuiltWhenThePageIsFirstShownAndRebuiltOnCh
                 }
                 return std::vector<SettingsSection>{std::move(section)};
             });
-        std::shared_ptr<SettingsState> state =
-            bare().group(plain_group("general")).group(std::move(feed)).install();
+        std::shared_ptr<SettingsState> state = bare().group(plain_group("general")).group(std::move(feed)).install();
         qel_pieces::build(settings_nav(state), root);
         NodeId panel = *tree.first_of_kind(kPanelKind);
         EXPECT_EQ(*builds, 0);
@@ -671,8 +651,7 @@ TEST(SettingsPanel, DynamicSectionsAreBuiltWhenThePageIsFirstShownAndRebuiltOnCh
         ASSERT_EQ(replacements().size(), 2u);
         EXPECT_EQ(replacements()[1].groups.at(0).rows.size(), 2u);
         std::size_t toggles = 0;
-        for (NodeId child : tree.children_of(panel))
-            toggles += tree.at(child).kind == kSlotKind ? 1 : 0;
+        for (NodeId child : tree.children_of(panel)) toggles += tree.at(child).kind == kSlotKind ? 1 : 0;
         EXPECT_EQ(toggles, 2u);                  // the first build's slot is gone
         send_row_event(tree, panel, first_row);  // a row of the old build does nothing any more
         EXPECT_FALSE(flag.get_untracked());
@@ -700,9 +679,9 @@ TEST(SettingsPanel, EventNumbersAreUnsignedDecimalWithAnOptionalPlus) {
         const char* text;
         std::optional<std::uint64_t> expected;
     };
-    for (const Case& c : {Case{"12", 12}, Case{"+7", 7}, Case{"", std::nullopt},
-                          Case{"-1", std::nullopt}, Case{"1x", std::nullopt},
-                          Case{"++1", std::nullopt}, Case{"18446744073709551616", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"12", 12}, Case{"+7", 7}, Case{"", std::nullopt}, Case{"-1", std::nullopt}, Case{"1x", std::nullopt},
+          Case{"++1", std::nullopt}, Case{"18446744073709551616", std::nullopt}}) {
         EXPECT_EQ(parse_event_number(c.text), c.expected) << c.text;
     }
 }

@@ -19,11 +19,7 @@ RowId tree_id(std::string_view key) { return row_id_of_key(key); }
 //   b        (no children)
 // orphan     (its parent key names no row: top level)
 std::vector<TreeRowKeys> small_tree() {
-    return {{"root", std::nullopt},
-            {"a", "root"},
-            {"a1", "a"},
-            {"b", "root"},
-            {"orphan", "missing"}};
+    return {{"root", std::nullopt}, {"a", "root"}, {"a1", "a"}, {"b", "root"}, {"orphan", "missing"}};
 }
 
 MoveRules rules_over(const TreeIndex& index, const std::vector<TreeRowKeys>& rows) {
@@ -56,8 +52,7 @@ TEST(TreeIndexing, KeepsSourceOrderChildrenAndMakesOrphansTopLevel) {
     EXPECT_EQ(index.child_count(tree_id("b")), 0u);
     EXPECT_EQ(index.child_id_at(tree_id("nothing"), 0), 0u);
     EXPECT_EQ(index.depth_of(tree_id("a1")), 2u);
-    EXPECT_EQ(index.ancestors_of(tree_id("a1")),
-              (std::vector<RowId>{tree_id("root"), tree_id("a")}));
+    EXPECT_EQ(index.ancestors_of(tree_id("a1")), (std::vector<RowId>{tree_id("root"), tree_id("a")}));
     EXPECT_EQ(index.position_of(tree_id("orphan")), 4u);
     EXPECT_FALSE(index.position_of(tree_id("missing")));
 }
@@ -76,8 +71,8 @@ TEST(TreeIndexing, WalksUpACycleOfParentsStopWithAWarning) {
     ASSERT_NE(logger, nullptr);
     logger->clear();
     // a -> b -> c -> a, and d under c; "self" names itself.
-    TreeIndex index = reindex_tree(
-        {{"a", "c"}, {"b", "a"}, {"c", "b"}, {"d", "c"}, {"self", "self"}, {"top", std::nullopt}});
+    TreeIndex index =
+        reindex_tree({{"a", "c"}, {"b", "a"}, {"c", "b"}, {"d", "c"}, {"self", "self"}, {"top", std::nullopt}});
     EXPECT_EQ(index.depth_of(tree_id("d")), 3u);
     EXPECT_EQ(index.ancestors_of(tree_id("d")).size(), 3u);
     EXPECT_EQ(index.depth_of(tree_id("self")), 0u);
@@ -87,8 +82,8 @@ TEST(TreeIndexing, WalksUpACycleOfParentsStopWithAWarning) {
     // Reopening rows and moving rows over the cycle end too.
     std::vector<RowId> order = expansion_order(index, {tree_id("d"), tree_id("top"), tree_id("a")});
     EXPECT_EQ(order.front(), tree_id("top"));
-    std::vector<TreeRowKeys> rows = {{"a", "c"}, {"b", "a"}, {"c", "b"}, {"d", "c"},
-                                     {"self", "self"}, {"top", std::nullopt}};
+    std::vector<TreeRowKeys> rows = {{"a", "c"}, {"b", "a"},       {"c", "b"},
+                                     {"d", "c"}, {"self", "self"}, {"top", std::nullopt}};
     MoveRules rules = rules_over(index, rows);
     EXPECT_FALSE(move_denied(index, rules, tree_id("top"), tree_id("a"), 0, 0));
     EXPECT_TRUE(move_denied(index, rules, tree_id("a"), tree_id("b"), 0, 0));
@@ -96,8 +91,7 @@ TEST(TreeIndexing, WalksUpACycleOfParentsStopWithAWarning) {
 
 TEST(TreeExpansion, ReopensKeptRowsParentsFirstAndSkipsGoneOnes) {
     TreeIndex index = reindex_tree(small_tree());
-    std::vector<RowId> order =
-        expansion_order(index, {tree_id("a1"), tree_id("gone"), tree_id("a"), tree_id("root")});
+    std::vector<RowId> order = expansion_order(index, {tree_id("a1"), tree_id("gone"), tree_id("a"), tree_id("root")});
     EXPECT_EQ(order, (std::vector<RowId>{tree_id("root"), tree_id("a"), tree_id("a1")}));
 
     std::unordered_set<RowId> expanded;
@@ -131,8 +125,7 @@ TEST(TreeMoves, FollowTheRulesInOrder) {
         SCOPED_TRACE(c.name);
         MoveRules rules = rules_over(index, rows);
         int guard_calls = 0;
-        rules.guard = [&](const std::string&, const std::optional<std::string>&, std::uint64_t,
-                          std::uint64_t) {
+        rules.guard = [&](const std::string&, const std::optional<std::string>&, std::uint64_t, std::uint64_t) {
             ++guard_calls;
             return c.guard_refuses;
         };
@@ -146,8 +139,7 @@ TEST(TreeMoves, FollowTheRulesInOrder) {
     open_rules.expandable = [](RowId) { return true; };
     EXPECT_FALSE(move_denied(index, open_rules, tree_id("a1"), tree_id("b"), 0, 0));
     std::optional<std::string> seen_parent;
-    open_rules.guard = [&](const std::string&, const std::optional<std::string>& parent,
-                           std::uint64_t, std::uint64_t) {
+    open_rules.guard = [&](const std::string&, const std::optional<std::string>& parent, std::uint64_t, std::uint64_t) {
         seen_parent = parent;
         return false;
     };

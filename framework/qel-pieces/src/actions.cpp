@@ -11,10 +11,7 @@
 namespace qel_pieces {
 
 Action::Action(ElementId id, Text title, Callback callback)
-    : id(std::move(id)),
-      title(std::move(title)),
-      callback(std::move(callback)),
-      owner(qel_reactive::current_owner()) {}
+    : id(std::move(id)), title(std::move(title)), callback(std::move(callback)), owner(qel_reactive::current_owner()) {}
 
 bool Action::activate() const {
     // An activation from inside an effect or memo must not subscribe it to what the action reads.

@@ -38,8 +38,7 @@ void redraw(RedrawState& state) {
         // Identical lists (a NaN included) are equal, so an idle board is never repainted.
         if (last->has_value() && (*last)->size() == painter.commands.size() && **last == painter.commands) return;
     }
-    qel_reactive::untrack(
-        [&] { qel_core::tree::set_draw_commands(state.node, qel_core::AnyValue(painter.commands)); });
+    qel_reactive::untrack([&] { qel_core::tree::set_draw_commands(state.node, qel_core::AnyValue(painter.commands)); });
     auto last = state.last.borrow_mut();
     *last = std::move(painter.commands);
 }
@@ -47,8 +46,8 @@ void redraw(RedrawState& state) {
 }  // namespace
 
 NodeId mount(Canvas canvas, const NodeId& parent) {
-    NodeId node = qel_core::tree::mount_element(parent, "qel.canvas", qel_core::AnyValue(DrawCommands{}),
-                                                canvas.accessibility);
+    NodeId node =
+        qel_core::tree::mount_element(parent, "qel.canvas", qel_core::AnyValue(DrawCommands{}), canvas.accessibility);
     auto state = std::make_shared<RedrawState>();
     state->trigger = qel_reactive::create_trigger();
     state->node = node;

@@ -30,8 +30,8 @@ Paint resolve_paint(Paint paint) {
 void draw_text(Painter& painter, std::string_view text, const CanvasTextStyle& style, double x, double y) {
     DrawText command;
     command.text = std::string(text);
-    command.color = style.color.is_literal() ? std::get<Rgba>(style.color.payload)
-                                             : style.color.resolve_in(qel_core::theme());
+    command.color =
+        style.color.is_literal() ? std::get<Rgba>(style.color.payload) : style.color.resolve_in(qel_core::theme());
     command.family = style.family;
     command.italic = style.italic;
     command.weight = style.weight;

@@ -5,8 +5,7 @@
 
 namespace qel_pieces {
 
-Size FullWidthLayout::measure(LayoutHost& host, const std::vector<qel_core::NodeId>& children,
-                              SizeProposal proposal) {
+Size FullWidthLayout::measure(LayoutHost& host, const std::vector<qel_core::NodeId>& children, SizeProposal proposal) {
     if (children.empty()) {
         double width = proposal.width && *proposal.width > 0 ? *proposal.width : 0.0;
         return {width, 0};
@@ -23,8 +22,7 @@ void FullWidthLayout::place(LayoutHost& host, const std::vector<qel_core::NodeId
     host.place_child(children.front(), Rect{0, 0, bounds.width, child.height});
 }
 
-Size FirstChildLayout::measure(LayoutHost& host, const std::vector<qel_core::NodeId>& children,
-                               SizeProposal proposal) {
+Size FirstChildLayout::measure(LayoutHost& host, const std::vector<qel_core::NodeId>& children, SizeProposal proposal) {
     if (children.empty()) return {0, 0};
     return host.measure_child(children.front(), proposal);
 }

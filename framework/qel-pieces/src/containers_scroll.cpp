@@ -54,7 +54,8 @@ void bind_offset(NodeId element, ScrollOffsetBinding binding) {
 }  // namespace
 
 NodeId scroll(ScrollOptions options, const NodeId& parent) {
-    auto layout = std::make_shared<qel_core::layout::ScrollContentLayout>(options.insets, options.axis == Axis::Horizontal);
+    auto layout =
+        std::make_shared<qel_core::layout::ScrollContentLayout>(options.insets, options.axis == Axis::Horizontal);
     std::tuple<ChildBuilder> content{std::move(options.content)};
     NodeId element = mount_container(parent, "qel.scroll", layout, true, content);
     if (options.offset) bind_offset(element, std::move(*options.offset));

@@ -78,7 +78,7 @@ NodeId surface(SurfaceDecorator decorator, const NodeId& parent) {
 
     bool relative = current.radius.kind == CornerRadius::Kind::Relative;
     auto state = std::make_shared<qel::BorrowCell<SurfaceState>>("qel-pieces: surface state already borrowed",
-                                                                  SurfaceState{0, 0, current, decorator.clip});
+                                                                 SurfaceState{0, 0, current, decorator.clip});
     const Source<Surface>::Function* function = decorator.surface.function();
     if (relative || function != nullptr) {
         layout::set_sized_props(container, std::make_shared<SurfaceSizeHook>(state));
@@ -91,10 +91,12 @@ NodeId surface(SurfaceDecorator decorator, const NodeId& parent) {
             {
                 auto borrowed = state->borrow_mut();
                 if (borrowed->surface && *borrowed->surface == next) return;
-                update = container_props_from_surface(borrowed->last_width, borrowed->last_height, next, borrowed->clip);
+                update =
+                    container_props_from_surface(borrowed->last_width, borrowed->last_height, next, borrowed->clip);
                 borrowed->surface = std::move(next);
             }
-            qel_reactive::untrack([&] { tree::update_props(container, qel_core::AnyValue(std::move(*update)), false); });
+            qel_reactive::untrack(
+                [&] { tree::update_props(container, qel_core::AnyValue(std::move(*update)), false); });
         });
     }
     return container;
@@ -106,8 +108,7 @@ NodeId background(BackgroundDecorator decorator, const NodeId& parent) {
     NodeId container = tree::mount_element_with_layout(parent, "qel.container", qel_core::AnyValue(props),
                                                        std::make_shared<layout::FillLayout>(), {}, false);
     decorator.child(container);
-    bind_source(decorator.paint, container, false,
-                [](const Paint& paint) { return BackgroundUpdate{paint}; });
+    bind_source(decorator.paint, container, false, [](const Paint& paint) { return BackgroundUpdate{paint}; });
     return container;
 }
 

@@ -96,10 +96,14 @@ NodeId mount_limit(LimitDecorator& decorator, const NodeId& parent, double value
 NodeId limit(LimitDecorator decorator, const NodeId& parent) {
     double value = decorator.value.get_untracked();
     switch (decorator.kind) {
-        case LimitKind::MaxWidth: return mount_limit<layout::MaxWidthLayout>(decorator, parent, value);
-        case LimitKind::MinWidth: return mount_limit<layout::MinWidthLayout>(decorator, parent, value);
-        case LimitKind::MaxHeight: return mount_limit<layout::MaxHeightLayout>(decorator, parent, value);
-        case LimitKind::MinHeight: return mount_limit<layout::MinHeightLayout>(decorator, parent, value);
+        case LimitKind::MaxWidth:
+            return mount_limit<layout::MaxWidthLayout>(decorator, parent, value);
+        case LimitKind::MinWidth:
+            return mount_limit<layout::MinWidthLayout>(decorator, parent, value);
+        case LimitKind::MaxHeight:
+            return mount_limit<layout::MaxHeightLayout>(decorator, parent, value);
+        case LimitKind::MinHeight:
+            return mount_limit<layout::MinHeightLayout>(decorator, parent, value);
     }
     return mount_limit<layout::MaxWidthLayout>(decorator, parent, value);
 }

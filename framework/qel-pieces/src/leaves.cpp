@@ -27,13 +27,13 @@ NodeId ChildBuilder::operator()(const NodeId& parent) {
 
 NodeId build_with_modifiers(WrappedPiece piece, const NodeId& parent) {
     std::shared_ptr<NodeCell> cell = piece.cell ? piece.cell : std::make_shared<NodeCell>();
-    BoxedPiece current = make_piece([inner = std::move(piece.inner), hooks = std::move(piece.inner_hooks),
-                                     cell](const NodeId& at) mutable {
-        NodeId node = build(std::move(inner), at);
-        for (auto& hook : hooks) std::exchange(hook, nullptr)(node);
-        cell->node = node;
-        return node;
-    });
+    BoxedPiece current = make_piece(
+        [inner = std::move(piece.inner), hooks = std::move(piece.inner_hooks), cell](const NodeId& at) mutable {
+            NodeId node = build(std::move(inner), at);
+            for (auto& hook : hooks) std::exchange(hook, nullptr)(node);
+            cell->node = node;
+            return node;
+        });
     bool wrapped = false;
     for (auto& wrapper : piece.wrappers) {
         current = std::exchange(wrapper, nullptr)(std::move(current));
@@ -48,12 +48,12 @@ NodeId build_with_modifiers(WrappedPiece piece, const NodeId& parent) {
 void attach_handler(NodeId node, std::function<void(const qel_core::NativeEvent&)> reaction) {
     qel_reactive::OwnerKey owner = qel_reactive::current_owner();
     auto shared_reaction = std::make_shared<std::function<void(const qel_core::NativeEvent&)>>(std::move(reaction));
-    qel_core::tree::add_event_handler(node, qel_core::tree::make_handler([owner, shared_reaction](
-                                                                             const qel_core::NativeEvent& event) {
-        if (!qel_reactive::owner_alive(owner)) return;
-        qel_core::NativeEvent copy = event;
-        qel_reactive::with_owner(owner, [&] { (*shared_reaction)(copy); });
-    }));
+    qel_core::tree::add_event_handler(
+        node, qel_core::tree::make_handler([owner, shared_reaction](const qel_core::NativeEvent& event) {
+            if (!qel_reactive::owner_alive(owner)) return;
+            qel_core::NativeEvent copy = event;
+            qel_reactive::with_owner(owner, [&] { (*shared_reaction)(copy); });
+        }));
 }
 
 void enable_tap(NodeId node) { qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false); }
@@ -66,9 +66,12 @@ namespace {
 
 std::optional<std::string> qel_core::Accessibility::*field_of(int which) {
     switch (which) {
-        case 0: return &qel_core::Accessibility::label;
-        case 1: return &qel_core::Accessibility::value;
-        default: return &qel_core::Accessibility::hint;
+        case 0:
+            return &qel_core::Accessibility::label;
+        case 1:
+            return &qel_core::Accessibility::value;
+        default:
+            return &qel_core::Accessibility::hint;
     }
 }
 

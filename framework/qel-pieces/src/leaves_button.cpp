@@ -17,9 +17,7 @@ Icon current_icon(const std::variant<Icon, IconFunction>& icon) {
 }
 
 // A NaN fraction shows as empty rather than reaching the renderer.
-double fraction(double value) {
-    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-}
+double fraction(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
 
 }  // namespace
 
@@ -38,7 +36,8 @@ NodeId mount_button(Button piece, const NodeId& parent) {
 
     NodeId node = qel_core::tree::mount_element(parent, "qel.button", qel_core::AnyValue(std::move(props)), {});
 
-    bind_source(piece.selected, node, false, [](bool on) { return ButtonUpdate{ButtonUpdate::Selected{flag_byte(on)}}; });
+    bind_source(piece.selected, node, false,
+                [](bool on) { return ButtonUpdate{ButtonUpdate::Selected{flag_byte(on)}}; });
     if (piece.tint) {
         bind_source(*piece.tint, node, false,
                     [](const Color& colour) { return ButtonUpdate{ButtonUpdate::Tint{colour}}; });

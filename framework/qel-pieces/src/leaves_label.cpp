@@ -268,7 +268,8 @@ std::optional<qel_reactive::NodeKey> bind_label_text(Text text, qel_core::NodeId
     return bind_text(std::move(text), node, true, [state, styled](std::string changed) {
         leaves::ResolvedRuns again = leaves::resolve_runs(*state, changed, {});
         if (styled) {
-            return qel_core::AnyValue(LabelUpdate{LabelUpdate::TextAndRuns{std::move(again.text), std::move(again.runs)}});
+            return qel_core::AnyValue(
+                LabelUpdate{LabelUpdate::TextAndRuns{std::move(again.text), std::move(again.runs)}});
         }
         return qel_core::AnyValue(LabelUpdate{LabelUpdate::TextOnly{std::move(again.text)}});
     });

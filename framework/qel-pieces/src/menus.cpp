@@ -90,8 +90,8 @@ MenuItem convert_item(MenuEntry entry, RegistrationMode mode) {
         if (!key.empty()) item.label = qel_localization::tr(key);
     }
 
-    item.check_state = entry.checked ? (entry.checked->get() ? menu::CheckState::On : menu::CheckState::Off)
-                                     : menu::CheckState::None;
+    item.check_state =
+        entry.checked ? (entry.checked->get() ? menu::CheckState::On : menu::CheckState::Off) : menu::CheckState::None;
     item.element_id = std::move(entry.id);
     item.accelerator = std::move(shortcut);
     item.icon = std::move(entry.icon);
@@ -120,13 +120,20 @@ menu::CommandId standard_command(std::uint8_t standard) {
     const StandardRow* row = row_of(standard);
     if (!row) return 0;
     switch (row->source) {
-        case CommandSource::None: return 0;
-        case CommandSource::ActionHandler: return menu::standard_action_handler(row->argument);
-        case CommandSource::ToggleHandler: return menu::standard_toggle_handler(row->argument != 0);
-        case CommandSource::About: return qel_core::windows::about_command();
-        case CommandSource::Preferences: return qel_core::windows::preferences_command();
-        case CommandSource::NewWindow: return qel_core::windows::new_window_command();
-        case CommandSource::CheckForUpdates: return qel_core::windows::check_for_updates_command();
+        case CommandSource::None:
+            return 0;
+        case CommandSource::ActionHandler:
+            return menu::standard_action_handler(row->argument);
+        case CommandSource::ToggleHandler:
+            return menu::standard_toggle_handler(row->argument != 0);
+        case CommandSource::About:
+            return qel_core::windows::about_command();
+        case CommandSource::Preferences:
+            return qel_core::windows::preferences_command();
+        case CommandSource::NewWindow:
+            return qel_core::windows::new_window_command();
+        case CommandSource::CheckForUpdates:
+            return qel_core::windows::check_for_updates_command();
     }
     return 0;
 }

@@ -87,8 +87,8 @@ ChildBuilder row_content(std::string text, double indent) {
             return leaves::mount_label(leaves::Label(Text(std::move(text))), padded);
         };
         ChildBuilder padded = [label = std::move(label), indent](const NodeId& framed) mutable {
-            return decorators::padding(
-                {layout::EdgeInsets{kRowPadding, indent, kRowPadding, indent}, std::move(label)}, framed);
+            return decorators::padding({layout::EdgeInsets{kRowPadding, indent, kRowPadding, indent}, std::move(label)},
+                                       framed);
         };
         return decorators::frame({std::optional<double>(kMenuWidth), std::optional<double>(), std::move(padded)},
                                  parent);
@@ -122,7 +122,8 @@ struct RowBuilder {
         } else {
             row = dimmed(std::move(content), kInactiveOpacity, stack);
         }
-        std::string id = item.element_id ? *item.element_id : std::string(kMenuItemFamily) + ":" + std::to_string(counter);
+        std::string id =
+            item.element_id ? *item.element_id : std::string(kMenuItemFamily) + ":" + std::to_string(counter);
         tree::set_element_id(row, std::move(id));
         ++counter;
     }
@@ -135,11 +136,11 @@ struct RowBuilder {
                 dimmed(row_content(submenu->title, indent), kHeaderOpacity, stack);
                 rows(submenu->items, indent + kIndentStep);
             } else {
-                decorators::padding({layout::EdgeInsets{kDividerPadding, 0, kDividerPadding, 0},
-                                     ChildBuilder([](const NodeId& parent) {
-                                         return leaves::mount_divider(leaves::Divider{}, parent);
-                                     })},
-                                    stack);
+                decorators::padding(
+                    {layout::EdgeInsets{kDividerPadding, 0, kDividerPadding, 0}, ChildBuilder([](const NodeId& parent) {
+                         return leaves::mount_divider(leaves::Divider{}, parent);
+                     })},
+                    stack);
             }
         }
     }
@@ -162,9 +163,12 @@ decorators::ContainerProps transparent_container() {
 
 std::string row_label(const menu::MenuAction& item) {
     switch (item.check_state) {
-        case menu::CheckState::On: return "\u2713\u2002" + item.label;
-        case menu::CheckState::Off: return "\u2002\u2002" + item.label;
-        default: return item.label;
+        case menu::CheckState::On:
+            return "\u2713\u2002" + item.label;
+        case menu::CheckState::Off:
+            return "\u2002\u2002" + item.label;
+        default:
+            return item.label;
     }
 }
 
@@ -200,9 +204,8 @@ NodeId context_menu(ChildBuilder child, MenuProvider provider, const NodeId& par
     NodeId node = child(parent);
     auto wrapper = std::make_shared<const ProviderWrapper>(std::move(provider));
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [wrapper] { wrapper->release(); });
-    tree::set_context_menu_handler(
-        node, std::make_shared<const std::function<std::vector<MenuItem>(double, double)>>(
-                  [wrapper](double x, double y) { return (*wrapper)(x, y); }));
+    tree::set_context_menu_handler(node, std::make_shared<const std::function<std::vector<MenuItem>(double, double)>>(
+                                             [wrapper](double x, double y) { return (*wrapper)(x, y); }));
     mount_menu_region(parent, node, wrapper);
     return node;
 }
@@ -264,20 +267,21 @@ ChildBuilder menu_overlay(MenuState state, Presented presented) {
             anchor_y = held->anchor_y;
         }
 
-        NodeId overlay = tree::mount_layout_node(parent, std::make_shared<MenuOverlayLayout>(anchor_x, anchor_y), {}, true);
+        NodeId overlay =
+            tree::mount_layout_node(parent, std::make_shared<MenuOverlayLayout>(anchor_x, anchor_y), {}, true);
 
-        NodeId backdrop = tree::mount_element_with_layout(overlay, "qel.container",
-                                                          qel_core::AnyValue(transparent_container()),
-                                                          std::make_shared<layout::FillLayout>(), {}, false);
+        NodeId backdrop =
+            tree::mount_element_with_layout(overlay, "qel.container", qel_core::AnyValue(transparent_container()),
+                                            std::make_shared<layout::FillLayout>(), {}, false);
         enable_tap(backdrop);
         attach_handler(backdrop, [presented](const qel_core::NativeEvent& event) {
             if (event.kind == qel_core::EventKind::Tap) presented.set(std::nullopt);
         });
 
         ChildBuilder stack = [items = std::move(items), presented](const NodeId& padded) {
-            NodeId node = tree::mount_element_with_layout(padded, "qel.container",
-                                                          qel_core::AnyValue(decorators::ContainerProps{}),
-                                                          containers::stack_layout(containers::StackOptions{}), {}, false);
+            NodeId node = tree::mount_element_with_layout(
+                padded, "qel.container", qel_core::AnyValue(decorators::ContainerProps{}),
+                containers::stack_layout(containers::StackOptions{}), {}, false);
             RowBuilder builder{node, presented};
             builder.rows(items, kIndentStep);
             return node;

@@ -113,10 +113,9 @@ void present(CoverState& state, const std::string& key) {
         background = *given;
     }
     bool shield = qel_reactive::untrack([] { return qel_core::shield::is_raised(); });
-    tree::update_props(state.node,
-                       CoverUpdate{CoverUpdate::Variant::Present, static_cast<std::uint8_t>(shield ? 1 : 0),
-                                   background},
-                       false);
+    tree::update_props(
+        state.node, CoverUpdate{CoverUpdate::Variant::Present, static_cast<std::uint8_t>(shield ? 1 : 0), background},
+        false);
     relayout(state.node);
 }
 
@@ -241,9 +240,9 @@ NodeId mount_cover(ErasedCover cover, const NodeId& parent) {
             *last_shield = raised;
             if (!changed) return;
             if (!state->presented.borrow_mut()->has_value()) return;
-            tree::update_props(state->node,
-                               CoverUpdate{CoverUpdate::Variant::SetShield, static_cast<std::uint8_t>(raised ? 1 : 0), {}},
-                               false);
+            tree::update_props(
+                state->node,
+                CoverUpdate{CoverUpdate::Variant::SetShield, static_cast<std::uint8_t>(raised ? 1 : 0), {}}, false);
         });
     });
 
@@ -254,7 +253,8 @@ NodeId mount_cover(ErasedCover cover, const NodeId& parent) {
                             }));
 
     if (state->cover.register_stack) {
-        std::uint64_t order = static_cast<std::uint64_t>(nav_pieces_state().contexts.borrow_mut()->size()) + state->depth;
+        std::uint64_t order =
+            static_cast<std::uint64_t>(nav_pieces_state().contexts.borrow_mut()->size()) + state->depth;
         std::uint64_t serial = qel_core::nav::register_stack(stack_spec(state, order));
         qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial] { qel_core::nav::unregister_stack(serial); });
     }

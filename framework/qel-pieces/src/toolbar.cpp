@@ -75,8 +75,7 @@ struct ToolbarItemWiring {
     const Action& action;
 };
 
-void convert_toolbar_kind(ToolbarItemKind::Button& /*kind*/, const ToolbarItemWiring& wiring,
-                          ToolbarItemSpec& record) {
+void convert_toolbar_kind(ToolbarItemKind::Button& /*kind*/, const ToolbarItemWiring& wiring, ToolbarItemSpec& record) {
     record.kind.value = tbr::ButtonKind{};
     if (wiring.action) record.action = qel_core::menu::register_command(wiring.action);
 }

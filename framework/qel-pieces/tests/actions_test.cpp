@@ -21,8 +21,8 @@ using qel_pieces::ElementId;
 using qel_pieces::Source;
 using qel_pieces::Text;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace leaves = qel_pieces::leaves;
 
 qel_core::NativeEvent press() { return qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed); }

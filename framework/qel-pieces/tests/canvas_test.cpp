@@ -18,8 +18,8 @@ namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace canvas = qel_pieces::canvas;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -130,14 +130,14 @@ TEST(CanvasPiece, UnchangedListIsSentOnceHoweverOftenItsSignalsChange) {
         qel_reactive::Signal<int> tick{0};
         qel_reactive::Signal<double> width{1.0};
         int runs = 0;
-        NodeId node = canvas::mount(canvas_of([&](canvas::Painter& painter, double, double) {
-                                        ++runs;
-                                        tick.get();
-                                        // A NaN coordinate: identical lists still compare equal.
-                                        canvas::fill(painter, canvas::Shape::rect(kNaN, 0, width.get(), 1),
-                                                     canvas::Rgba{0, 0, 0, 1});
-                                    }),
-                                    root);
+        NodeId node = canvas::mount(
+            canvas_of([&](canvas::Painter& painter, double, double) {
+                ++runs;
+                tick.get();
+                // A NaN coordinate: identical lists still compare equal.
+                canvas::fill(painter, canvas::Shape::rect(kNaN, 0, width.get(), 1), canvas::Rgba{0, 0, 0, 1});
+            }),
+            root);
         EXPECT_EQ(recording.at(node).kind, "qel.canvas");
         EXPECT_EQ(recording.at(node).draw_count, 1u);
         for (int i = 1; i <= 5; ++i) {
@@ -159,8 +159,7 @@ TEST(CanvasPiece, EmptyListIsSentOnMountAndSizeIsZeroWithoutFrame) {
     with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<std::pair<double, double>> sizes;
         NodeId node = canvas::mount(
-            canvas_of([&](canvas::Painter&, double width, double height) { sizes.emplace_back(width, height); }),
-            root);
+            canvas_of([&](canvas::Painter&, double width, double height) { sizes.emplace_back(width, height); }), root);
         EXPECT_EQ(recording.at(node).draw_count, 1u);
         EXPECT_TRUE(sent(recording, node).empty());
         EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{0, 0}}));
@@ -170,19 +169,19 @@ TEST(CanvasPiece, EmptyListIsSentOnMountAndSizeIsZeroWithoutFrame) {
 TEST(CanvasPiece, RedrawsOncePerSizeChangeAndSendsOnlyWhatChanged) {
     with_tree([](RecordingTree& recording, NodeId root) {
         std::vector<double> widths;
-        NodeId sized = canvas::mount(canvas_of([&](canvas::Painter& painter, double width, double height) {
-                                         widths.push_back(width);
-                                         canvas::fill(painter, canvas::Shape::rect(0, 0, width, height),
-                                                      canvas::Rgba{1, 1, 1, 1});
-                                     }),
-                                     root);
+        NodeId sized =
+            canvas::mount(canvas_of([&](canvas::Painter& painter, double width, double height) {
+                              widths.push_back(width);
+                              canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), canvas::Rgba{1, 1, 1, 1});
+                          }),
+                          root);
         int fixed_runs = 0;
-        NodeId fixed = canvas::mount(canvas_of([&](canvas::Painter& painter, double, double) {
-                                         ++fixed_runs;
-                                         canvas::fill(painter, canvas::Shape::rect(0, 0, 5, 5),
-                                                      canvas::Rgba{1, 1, 1, 1});
-                                     }),
-                                     root);
+        NodeId fixed =
+            canvas::mount(canvas_of([&](canvas::Painter& painter, double, double) {
+                              ++fixed_runs;
+                              canvas::fill(painter, canvas::Shape::rect(0, 0, 5, 5), canvas::Rgba{1, 1, 1, 1});
+                          }),
+                          root);
         for (double width : {100.0, 200.0}) {
             recording.set_frame(sized, {0, 0, width, 50});
             recording.set_frame(fixed, {0, 0, width, 50});
@@ -206,9 +205,8 @@ TEST(CanvasPiece, DisposedOwnerIgnoresSizeEvents) {
     with_tree([](RecordingTree& recording, NodeId root) {
         int runs = 0;
         qel_reactive::OwnerKey screen = qel_reactive::create_child_owner();
-        NodeId node = qel_reactive::with_owner(screen, [&] {
-            return canvas::mount(canvas_of([&](canvas::Painter&, double, double) { ++runs; }), root);
-        });
+        NodeId node = qel_reactive::with_owner(
+            screen, [&] { return canvas::mount(canvas_of([&](canvas::Painter&, double, double) { ++runs; }), root); });
         qel_reactive::dispose_owner(screen);
         recording.set_frame(node, {0, 0, 10, 10});
         recording.dispatch(node, size_event(10, 10));

@@ -22,8 +22,8 @@ namespace {
 using qel_core::NodeId;
 using qel_pieces::ChildBuilder;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace containers = qel_pieces::containers;
 namespace layout = qel_core::layout;
 namespace tree = qel_core::tree;
@@ -42,7 +42,6 @@ std::vector<std::string> kinds_of(RecordingTree& recording, NodeId node) {
 
 TEST(ContainerPieces, MountTheirLayoutAndChildrenInOrder) {
     with_tree([](RecordingTree& recording, NodeId root) {
-
         NodeId empty = containers::stack({}).build(root);
         EXPECT_EQ(recording.at(empty).kind, "qel.container");
         EXPECT_TRUE(recording.children_of(empty).empty());
@@ -50,8 +49,8 @@ TEST(ContainerPieces, MountTheirLayoutAndChildrenInOrder) {
                   qel_pieces::decorators::ContainerProps{});
 
         ChildBuilder boxed = [](const NodeId& parent) { return tree::mount_element(parent, "qel.c", {}, {}); };
-        NodeId row = containers::stack({8, layout::CrossAlignment::Center, containers::Axis::Horizontal},
-                                       Leaf{"qel.a"}, qel_pieces::make_piece([](const NodeId& parent) {
+        NodeId row = containers::stack({8, layout::CrossAlignment::Center, containers::Axis::Horizontal}, Leaf{"qel.a"},
+                                       qel_pieces::make_piece([](const NodeId& parent) {
                                            return tree::mount_element(parent, "qel.b", {}, {});
                                        }),
                                        std::move(boxed))
@@ -62,7 +61,8 @@ TEST(ContainerPieces, MountTheirLayoutAndChildrenInOrder) {
         EXPECT_TRUE(stack->horizontal);
         EXPECT_EQ(stack->spacing, 8);
 
-        NodeId layered = containers::overlay({layout::Alignment::TopLeading}, Leaf{"qel.back"}, Leaf{"qel.front"}).build(root);
+        NodeId layered =
+            containers::overlay({layout::Alignment::TopLeading}, Leaf{"qel.back"}, Leaf{"qel.front"}).build(root);
         auto* overlay = dynamic_cast<layout::OverlayLayout*>(recording.at(layered).layout.get());
         ASSERT_NE(overlay, nullptr);
         EXPECT_FALSE(overlay->first_sizes);
@@ -94,11 +94,11 @@ TEST(ScrollPiece, UserScrollingReachesTheBindingWithoutEcho) {
         std::vector<double> set_calls;
         containers::ScrollOptions options;
         options.offset = containers::ScrollOffsetBinding{[offset] { return offset.get(); },
-                                                      [offset, &set_calls](double v) {
-                                                          set_calls.push_back(v);
-                                                          offset.set(v);
-                                                      },
-                                                      std::pair<double, double>{200, 0}};  // given backwards
+                                                         [offset, &set_calls](double v) {
+                                                             set_calls.push_back(v);
+                                                             offset.set(v);
+                                                         },
+                                                         std::pair<double, double>{200, 0}};  // given backwards
         options.position = position;
         options.content = [](const NodeId& parent) { return tree::mount_element(parent, "qel.label", {}, {}); };
         NodeId scroll = containers::scroll(std::move(options), root);

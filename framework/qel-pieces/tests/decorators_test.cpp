@@ -24,8 +24,8 @@ using qel_core::NodeId;
 using qel_pieces::ChildBuilder;
 using qel_pieces::Source;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace deco = qel_pieces::decorators;
 namespace layout = qel_core::layout;
 namespace tree = qel_core::tree;
@@ -158,10 +158,11 @@ TEST(LayoutDecorators, FollowFunctionValuesAndNest) {
             double v = inset.get();
             return layout::EdgeInsets{v, v, v, v};
         });
-        NodeId container = deco::surface(
-            {absolute(4), false,
-             [&](const NodeId& parent) { return deco::padding({insets, label_child(&label)}, parent); }},
-            root);
+        NodeId container = deco::surface({absolute(4), false,
+                                          [&](const NodeId& parent) {
+                                              return deco::padding({insets, label_child(&label)}, parent);
+                                          }},
+                                         root);
         NodeId pad = recording.children_of(container).at(0);
         EXPECT_EQ(recording.at(pad).kind, "qel.layout");
         EXPECT_EQ(recording.children_of(pad), std::vector<NodeId>{label});
@@ -178,9 +179,8 @@ TEST(LayoutDecorators, FollowFunctionValuesAndNest) {
         EXPECT_FALSE(recording.at(half).layout_boundary);
 
         qel_reactive::Signal<double> max{300.0};
-        NodeId limited =
-            deco::limit({Source<double>::from_fn([max] { return max.get(); }), deco::LimitKind::MaxHeight, label_child()},
-                        root);
+        NodeId limited = deco::limit(
+            {Source<double>::from_fn([max] { return max.get(); }), deco::LimitKind::MaxHeight, label_child()}, root);
         auto* limit = dynamic_cast<layout::MaxHeightLayout*>(recording.at(limited).layout.get());
         ASSERT_NE(limit, nullptr);
         max.set(120.0);
@@ -200,7 +200,8 @@ TEST(ElementDecorators, EnabledCursorAndAccessibilityChangeTheChild) {
         EXPECT_FALSE(recording.is_disabled(button));
 
         qel_reactive::Signal<std::string> shape{std::string("pointer")};
-        NodeId pointed = deco::cursor({Source<std::string>::from_fn([shape] { return shape.get(); }), label_child()}, root);
+        NodeId pointed =
+            deco::cursor({Source<std::string>::from_fn([shape] { return shape.get(); }), label_child()}, root);
         shape.set("pointer");
         qel_reactive::flush_now();
         shape.set("text");
@@ -232,9 +233,8 @@ TEST(FocusDecorator, ReportedFocusReachesTheBindingWithoutEcho) {
     });
     with_tree<ElementCallTree>([](auto& recording, NodeId root) {
         qel_reactive::Signal<bool> focused{false};
-        NodeId field = deco::focus({{[focused] { return focused.get(); }, [focused](bool v) { focused.set(v); }},
-                                    label_child()},
-                                   root);
+        NodeId field = deco::focus(
+            {{[focused] { return focused.get(); }, [focused](bool v) { focused.set(v); }}, label_child()}, root);
         qel_reactive::flush_now();
         EXPECT_TRUE(g_posted.empty());  // a first false asks nothing
 

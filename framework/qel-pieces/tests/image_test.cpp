@@ -18,8 +18,8 @@ using qel_pieces::image::ImageProps;
 using qel_pieces::image::ImageSource;
 using qel_pieces::image::ImageSourceUpdate;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 
 TEST(ImageSource, EqualOnlyInTheSameForm) {
     static const char kName[] = "star";
@@ -56,8 +56,10 @@ TEST(ImagePiece, FixedSourceMountsPropsWithoutLaterUpdates) {
         EXPECT_EQ(recording.at(node).kind, "qel.image");
         const ImageProps* props = recording.props_as<ImageProps>(node);
         ASSERT_NE(props, nullptr);
-        EXPECT_EQ(*props, (ImageProps{std::nullopt, ImageSource::from_static(kName),
-                                      qel_pieces::canvas::Color::literal({1, 0, 0, 1}), {1, 2, 3}}));
+        EXPECT_EQ(*props, (ImageProps{std::nullopt,
+                                      ImageSource::from_static(kName),
+                                      qel_pieces::canvas::Color::literal({1, 0, 0, 1}),
+                                      {1, 2, 3}}));
         EXPECT_EQ(std::dynamic_pointer_cast<qel_core::layout::AspectLayout>(recording.at(node).layout), nullptr);
         EXPECT_TRUE(recording.at(node).updates.empty());
     });

@@ -18,8 +18,8 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace leaves = qel_pieces::leaves;
 
 TEST(InputsToggle, TwoWayBindingDoesNotEcho) {

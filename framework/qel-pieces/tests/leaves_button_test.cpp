@@ -17,13 +17,11 @@ using qel_core::NodeId;
 using qel_pieces::Source;
 using qel_pieces::Text;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace leaves = qel_pieces::leaves;
 
-qel_core::NativeEvent button_press() {
-    return qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed);
-}
+qel_core::NativeEvent button_press() { return qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed); }
 
 TEST(LeavesButton, DisabledButtonIgnoresPressEvenBeforeTheViewKnows) {
     with_tree([](RecordingTree& recording, NodeId root) {

@@ -16,8 +16,8 @@ namespace {
 using qel_core::NodeId;
 using qel_pieces::Text;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace leaves = qel_pieces::leaves;
 
 qel_core::NativeEvent link_event(std::string url) {

@@ -42,8 +42,8 @@ using qel_pieces::menus::MenuEntry;
 using qel_pieces::menus::RegistrationMode;
 using qel_pieces::menus::Shortcut;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace menus = qel_pieces::menus;
 namespace menu = qel_core::menu;
 namespace tree = qel_core::tree;
@@ -524,7 +524,8 @@ TEST(ContextMenu, RequestsPresentTheInTreeMenuOnlyWithEntries) {
         auto updates = f.cover_updates();
         ASSERT_EQ(updates.size(), 1u);
         EXPECT_EQ(updates[0].variant, qel_pieces::nav::CoverUpdate::Variant::Present);
-        EXPECT_EQ(updates[0].background, (qel_pieces::nav::BackgroundFill{qel_pieces::nav::BackgroundFill::Tag::Solid, 0, 0, 0, 0}));
+        EXPECT_EQ(updates[0].background,
+                  (qel_pieces::nav::BackgroundFill{qel_pieces::nav::BackgroundFill::Tag::Solid, 0, 0, 0, 0}));
         Overlay overlay = f.overlay();
         ASSERT_EQ(overlay.rows.size(), 1u);
         EXPECT_EQ(label_under(f.recording, overlay.rows[0]), "Open");
@@ -667,8 +668,8 @@ TEST(MenuOverlay, TappingARowClearsThePresentationBeforeTheCommandRuns) {
         std::vector<std::optional<std::string>> seen;
         MenuAction item;
         item.label = "Go";
-        item.command = menu::register_command(std::make_shared<const std::function<void()>>(
-            [&] { seen.push_back(presented.get_untracked()); }));
+        item.command = menu::register_command(
+            std::make_shared<const std::function<void()>>([&] { seen.push_back(presented.get_untracked()); }));
         menus::MenuState state = menus::make_menu_state();
         state->borrow_mut()->items.push_back(MenuItem(item));
         NodeId overlay = menus::menu_overlay(state, presented)(root);
@@ -721,7 +722,7 @@ TEST(MenuOverlay, PanelStaysInsideTheOverlayUnlessItHasNoRealSize) {
             layout::Rect expected;
         };
         const Case cases[] = {
-            {50, 60, {0, 0, 800, 600}, {50, 60, 220, 100}},     // room enough: at the anchor
+            {50, 60, {0, 0, 800, 600}, {50, 60, 220, 100}},      // room enough: at the anchor
             {700, 550, {0, 0, 800, 600}, {580, 500, 220, 100}},  // near the right and bottom edges
             {-10, -20, {0, 0, 800, 600}, {0, 0, 220, 100}},      // never before the origin
             {50, 60, {0, 0, 100, 50}, {0, 0, 220, 100}},         // larger than the overlay: at the origin
@@ -745,7 +746,9 @@ TEST(MenuOverlay, PanelStaysInsideTheOverlayUnlessItHasNoRealSize) {
             EXPECT_EQ(host.placed.at(built.panel), c.expected);
         }
 
-        auto overlay_layout = recording.at(overlay_of(recording, menus::menu_overlay(menus::make_menu_state(), presented)(root)).node).layout;
+        auto overlay_layout =
+            recording.at(overlay_of(recording, menus::menu_overlay(menus::make_menu_state(), presented)(root)).node)
+                .layout;
         qel_test::FakeLayoutHost host;
         EXPECT_EQ(overlay_layout->measure(host, {}, {300.0, std::nullopt}), (layout::Size{300, 0}));
         EXPECT_EQ(overlay_layout->measure(host, {}, {}), (layout::Size{0, 0}));

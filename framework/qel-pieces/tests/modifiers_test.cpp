@@ -21,8 +21,8 @@ using qel_pieces::ElementId;
 using qel_pieces::Source;
 using qel_pieces::WrappedPiece;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace tree = qel_core::tree;
 
 struct OpacityTree : RecordingTree {

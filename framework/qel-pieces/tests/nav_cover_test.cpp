@@ -22,8 +22,8 @@ namespace {
 using qel_core::NativeEvent;
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace nav = qel_pieces::nav;
 namespace tree = qel_core::tree;
 using Variant = nav::CoverUpdate::Variant;
@@ -67,7 +67,9 @@ TEST(Cover, PresentsDismissesAndTearsDownOnlyAfterTheDismissalEnds) {
         Pages pages;
         auto cover = text_cover(pages);
         cover.background = std::make_shared<const std::function<void(nav::BackgroundFill&, const std::string&)>>(
-            [](nav::BackgroundFill& fill, const std::string&) { fill = {nav::BackgroundFill::Tag::Solid, 0.5, 0.25, 1, 1}; });
+            [](nav::BackgroundFill& fill, const std::string&) {
+                fill = {nav::BackgroundFill::Tag::Solid, 0.5, 0.25, 1, 1};
+            });
         cover.item.set(std::string("chess"));
         auto item = cover.item;
         const std::size_t before = recording.live_count();
@@ -212,7 +214,9 @@ TEST(Cover, CardModeSendsATransparentBackgroundAndCentresTheCard) {
         auto cover = text_cover(pages);
         cover.sheet = 1;
         cover.background = std::make_shared<const std::function<void(nav::BackgroundFill&, const std::string&)>>(
-            [](nav::BackgroundFill& fill, const std::string&) { fill = {nav::BackgroundFill::Tag::Solid, 1, 1, 1, 1}; });
+            [](nav::BackgroundFill& fill, const std::string&) {
+                fill = {nav::BackgroundFill::Tag::Solid, 1, 1, 1, 1};
+            });
         cover.item.set(std::string("card"));
         NodeId node = nav::cover(std::move(cover), root);
         auto updates = updates_of(recording, node);

@@ -20,16 +20,17 @@ namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace nav = qel_pieces::nav;
 namespace layout = qel_core::layout;
 
-nav::Predicate always(bool answer) { return std::make_shared<const std::function<bool()>>([answer] { return answer; }); }
+nav::Predicate always(bool answer) {
+    return std::make_shared<const std::function<bool()>>([answer] { return answer; });
+}
 
 TEST(ToolbarScopeCapture, ReadsTheInnermostFrameAndGatesByItsVisibility) {
     with_tree([](RecordingTree&, NodeId root) {
-
         // No frame: the root is the scope and a condition passes through untouched.
         nav::ToolbarScopeCapture outside = nav::capture_toolbar_scope();
         EXPECT_EQ(outside.scope_node, root);
@@ -129,16 +130,21 @@ TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
     with_tree([](RecordingTree& recording, NodeId root) {
         auto width = std::make_shared<double>(100);
         NodeId child;
-        NodeId container = nav::offset_container(width, 0.5, [&](const NodeId& parent) {
-            child = qel_core::tree::mount_element(parent, "qel.label", {}, {});
-            return child;
-        }, root);
+        NodeId container = nav::offset_container(
+            width, 0.5,
+            [&](const NodeId& parent) {
+                child = qel_core::tree::mount_element(parent, "qel.label", {}, {});
+                return child;
+            },
+            root);
         EXPECT_EQ(recording.at(container).kind, "qel.container");
         EXPECT_EQ(recording.children_of(container), std::vector<NodeId>{child});
 
         nav::LeadingOffsetLayout offset(width, 0.5);
         qel_test::FakeLayoutHost host;
-        host.size_of = [](NodeId, layout::SizeProposal proposal) { return layout::Size{proposal.width.value_or(30), 20}; };
+        host.size_of = [](NodeId, layout::SizeProposal proposal) {
+            return layout::Size{proposal.width.value_or(30), 20};
+        };
         EXPECT_EQ(offset.measure(host, {}, {400.0, 300.0}).width, 50);
         layout::Size size = offset.measure(host, {child}, {400.0, std::nullopt});
         EXPECT_EQ(size.width, 400);
@@ -162,8 +168,8 @@ TEST(LeadingOffsetLayout, LeavesTheSharedWidthFreeAtEveryPass) {
 TEST(ScopedBuilder, BuildsEachRowInItsOwnScope) {
     with_tree([](RecordingTree& recording, NodeId root) {
         int cleanups = 0;
-        nav::ScopedBuilder builder = nav::scoped_builder(std::make_shared<const std::function<qel_pieces::ChildBuilder()>>(
-            [&]() -> qel_pieces::ChildBuilder {
+        nav::ScopedBuilder builder = nav::scoped_builder(
+            std::make_shared<const std::function<qel_pieces::ChildBuilder()>>([&]() -> qel_pieces::ChildBuilder {
                 return [&](const NodeId& parent) {
                     qel_reactive::on_cleanup(qel_reactive::current_owner(), [&] { ++cleanups; });
                     return qel_core::tree::mount_element(parent, "qel.label", {}, {});

@@ -20,8 +20,8 @@ namespace {
 using qel_core::NodeId;
 using qel_pieces::Text;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace tree = qel_core::tree;
 
 struct TitleUpdate {
@@ -138,7 +138,8 @@ TEST(PieceModifiers, WrappersForwardGesturesAndHooksSeeTheirNodes) {
         };
         auto frame = [](qel_pieces::BoxedPiece inner) {
             return qel_pieces::make_piece([inner = std::move(inner)](const NodeId& parent) mutable {
-                NodeId node = tree::mount_layout_node(parent, std::make_shared<qel_core::layout::LeafLayout>(), {}, false);
+                NodeId node =
+                    tree::mount_layout_node(parent, std::make_shared<qel_core::layout::LeafLayout>(), {}, false);
                 qel_pieces::build(std::move(inner), node);
                 return node;
             });

@@ -21,8 +21,8 @@ namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace core = qel_core::toolbar;
 namespace tbr = qel_spec::toolbar;
 namespace nav = qel_pieces::nav;
@@ -119,7 +119,8 @@ TEST(SearchPiece, PropsSnapshotReadsEverySourceWithoutTracking) {
             nav::search_props(search);
         });
         nav::SearchProps props = nav::search_props(search);
-        EXPECT_EQ(props, (nav::SearchProps{"ab", "Find", {"All", "Mine"}, {"ab1", "ab2"}, 2, 1, 7, nav::SearchLocation::InTree}));
+        EXPECT_EQ(props, (nav::SearchProps{
+                             "ab", "Find", {"All", "Mine"}, {"ab1", "ab2"}, 2, 1, 7, nav::SearchLocation::InTree}));
         query.set("abc");
         scope.set(3);
         qel_reactive::flush_now();

@@ -17,8 +17,8 @@ namespace {
 using qel_core::NodeId;
 using qel_pieces::ChildBuilder;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace structure = qel_pieces::structure;
 namespace tree = qel_core::tree;
 
@@ -121,12 +121,12 @@ TEST(KeyedRegion, FollowsTheKeyAfterTheConditionalAnchor) {
                 return tree::mount_element(parent, "qel.key" + std::to_string(k), {}, {});
             });
         });
-        structure::mount_keyed({{structure::shared_fn([] { return true; }),
-                                 structure::shared_fn([&, tick] { return probe_branch(cond, "qel.cond", tick); }),
-                                 nullptr},
-                                structure::shared_fn([key] { return key.get(); }),
-                                builder},
-                               root);
+        structure::mount_keyed(
+            {{structure::shared_fn([] { return true; }),
+              structure::shared_fn([&, tick] { return probe_branch(cond, "qel.cond", tick); }), nullptr},
+             structure::shared_fn([key] { return key.get(); }),
+             builder},
+            root);
         std::vector<NodeId> anchors = recording.children_of(root);
         ASSERT_EQ(anchors.size(), 2u);
         EXPECT_EQ(recording.at(recording.children_of(anchors[0]).at(0)).kind, "qel.cond");
@@ -146,11 +146,11 @@ TEST(KeyedRegion, FollowsTheKeyAfterTheConditionalAnchor) {
 
         NodeId other = recording.make_root();
         qel_reactive::Signal<std::uint8_t> none{structure::kNoContent};
-        structure::mount_keyed({{structure::shared_fn([] { return false; }),
-                                 structure::shared_fn([] { return ChildBuilder(); }), nullptr},
-                                structure::shared_fn([none] { return none.get(); }),
-                                builder},
-                               other);
+        structure::mount_keyed(
+            {{structure::shared_fn([] { return false; }), structure::shared_fn([] { return ChildBuilder(); }), nullptr},
+             structure::shared_fn([none] { return none.get(); }),
+             builder},
+            other);
         for (NodeId anchor : recording.children_of(other)) EXPECT_TRUE(recording.children_of(anchor).empty());
         EXPECT_EQ(built.size(), 2u);
     });

@@ -21,8 +21,8 @@ namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace core = qel_core::toolbar;
 namespace tbr = qel_spec::toolbar;
 namespace tb = qel_pieces::toolbar;

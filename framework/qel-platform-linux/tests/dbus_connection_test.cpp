@@ -33,10 +33,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using qel::testing::TempDir;
-using test::dbus_daemon_installed;
-using test::PrivateBus;
 using test::array_of;
+using test::dbus_daemon_installed;
 using test::nested;
+using test::PrivateBus;
 using test::struct_of;
 using test::variant_of;
 using test::variant_of_array;
@@ -227,8 +227,7 @@ TEST_F(DbusConnectionTest, ACallWithNoAnswerTimesOutAndLeavesTheConnectionOpen) 
     EXPECT_EQ(CALL_TIMEOUT, 2s);
     Socket peer = silent_peer("com.example.Silent");
     Connection connection = open();
-    auto result =
-        connection.call_with_timeout("com.example.Silent", "/", "com.example.Silent", "Wait", {}, 100ms);
+    auto result = connection.call_with_timeout("com.example.Silent", "/", "com.example.Silent", "Wait", {}, 100ms);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), DbusError(DbusError::TimedOut{}));
     EXPECT_EQ(result.error().to_string(), "D-Bus call timed out");
@@ -296,7 +295,6 @@ TEST_F(DbusConnectionTest, DroppingTheLastHandleEndsTheReaderThread) {
     while (reader_threads() != before && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(reader_threads(), before);
 }
-
 
 // The bus drops the whole connection of a peer that sends it a corrupt message. What passes the
 // encoder must pass the bus; what would not pass the bus is refused before it is sent, and the

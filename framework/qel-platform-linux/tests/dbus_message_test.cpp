@@ -39,8 +39,8 @@ Bytes raw_message(ByteOrder order, std::uint8_t kind, std::vector<V> fields, con
 }
 
 DbusMessage hello() {
-    DbusMessage m = DbusMessage::method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                             "Hello");
+    DbusMessage m =
+        DbusMessage::method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
     m.serial = 1;
     return m;
 }
@@ -91,8 +91,10 @@ TEST(DbusMessageTest, EncodesSignalWithBodyExactly) {
     const std::string_view expected(
         "l\x04\x00\x01\x04\x00\x00\x00\x03\x00\x00\x00\x37\x00\x00\x00"
         "\x01\x01o\x00\x02\x00\x00\x00/a\x00\x00\x00\x00\x00\x00"
-        "\x02\x01s\x00\x03\x00\x00\x00" "a.b\x00\x00\x00\x00\x00"
-        "\x03\x01s\x00\x01\x00\x00\x00" "C\x00\x00\x00\x00\x00\x00\x00"
+        "\x02\x01s\x00\x03\x00\x00\x00"
+        "a.b\x00\x00\x00\x00\x00"
+        "\x03\x01s\x00\x01\x00\x00\x00"
+        "C\x00\x00\x00\x00\x00\x00\x00"
         "\x08\x01g\x00\x01u\x00\x00"
         "\x07\x00\x00\x00",
         76);
@@ -115,8 +117,8 @@ TEST(DbusMessageTest, EmptyBodyHasNoSignatureAndEndsWithPadding) {
 std::vector<DbusMessage> sample_messages() {
     std::vector<DbusMessage> out;
     out.push_back(hello());
-    DbusMessage call = DbusMessage::method_call(":1.42", "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "GetAll",
-                                                {V::String{"org.kde.StatusNotifierItem"}});
+    DbusMessage call = DbusMessage::method_call(":1.42", "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+                                                "GetAll", {V::String{"org.kde.StatusNotifierItem"}});
     call.serial = 0xfffffffe;
     call.flags = FLAG_NO_REPLY_EXPECTED | FLAG_NO_AUTO_START;
     out.push_back(call);
@@ -141,10 +143,10 @@ std::vector<DbusMessage> sample_messages() {
     error.serial = 5;
     error.body = {V::String{"no such method"}};
     out.push_back(error);
-    DbusMessage signal = DbusMessage::signal("/com/canonical/unity/launcherentry/1", "com.canonical.Unity.LauncherEntry",
-                                             "Update",
-                                             {V::String{"application://x.desktop"},
-                                              V::string_variant_dict({{"count", V::Int64{3}}, {"count-visible", V::Bool{true}}})});
+    DbusMessage signal =
+        DbusMessage::signal("/com/canonical/unity/launcherentry/1", "com.canonical.Unity.LauncherEntry", "Update",
+                            {V::String{"application://x.desktop"},
+                             V::string_variant_dict({{"count", V::Int64{3}}, {"count-visible", V::Bool{true}}})});
     signal.serial = 77;
     out.push_back(signal);
     return out;
@@ -162,7 +164,8 @@ Bytes encode_big_endian(const DbusMessage& m) {
     std::string sig;
     for (const auto& v : m.body) sig += v.signature();
     if (!sig.empty()) fields.push_back(field(8, V::Signature{sig}));
-    return raw_message(ByteOrder::Big, static_cast<std::uint8_t>(m.kind) + 1, std::move(fields), m.body, m.serial, m.flags);
+    return raw_message(ByteOrder::Big, static_cast<std::uint8_t>(m.kind) + 1, std::move(fields), m.body, m.serial,
+                       m.flags);
 }
 
 TEST(DbusMessageTest, RoundTripsInBothByteOrders) {
@@ -198,23 +201,32 @@ TEST(DbusMessageTest, RefusesMissingAndMalformedFields) {
     std::vector<Case> cases = {
         {with(MessageKind::MethodCall, [](DbusMessage& m) { m.path.reset(); }), "MethodCall without a path"},
         {with(MessageKind::MethodCall, [](DbusMessage& m) { m.member.reset(); }), "MethodCall without a member"},
-        {with(MessageKind::MethodCall, [](DbusMessage& m) { m.path.reset(), m.member.reset(); }), "MethodCall without a path"},
-        {with(MessageKind::MethodReturn, [](DbusMessage& m) { m.reply_serial.reset(); }), "MethodReturn without a reply serial"},
-        {with(MessageKind::Error, [](DbusMessage& m) { m.reply_serial.reset(); }), "Error without an error name and reply serial"},
-        {with(MessageKind::Error, [](DbusMessage& m) { m.error_name.reset(); }), "Error without an error name and reply serial"},
+        {with(MessageKind::MethodCall, [](DbusMessage& m) { m.path.reset(), m.member.reset(); }),
+         "MethodCall without a path"},
+        {with(MessageKind::MethodReturn, [](DbusMessage& m) { m.reply_serial.reset(); }),
+         "MethodReturn without a reply serial"},
+        {with(MessageKind::Error, [](DbusMessage& m) { m.reply_serial.reset(); }),
+         "Error without an error name and reply serial"},
+        {with(MessageKind::Error, [](DbusMessage& m) { m.error_name.reset(); }),
+         "Error without an error name and reply serial"},
         // The bus takes a reply to serial 0 as corrupt and drops the connection.
         {with(MessageKind::MethodReturn, [](DbusMessage& m) { m.reply_serial = 0; }),
          "MethodReturn with reply serial 0"},
         {with(MessageKind::Error, [](DbusMessage& m) { m.reply_serial = 0; }), "Error with reply serial 0"},
-        {with(MessageKind::Signal, [](DbusMessage& m) { m.body = {V::DictEntry{V(V::String{"k"}), V(V::Byte{1})}}; }),
+        {with(MessageKind::Signal,
+              [](DbusMessage& m) {
+                  m.body = {V::DictEntry{V(V::String{"k"}), V(V::Byte{1})}};
+              }),
          "dict entry outside an array"},
-        {with(MessageKind::Signal, [](DbusMessage& m) { m.interface.reset(); }), "Signal without a path, interface and member"},
+        {with(MessageKind::Signal, [](DbusMessage& m) { m.interface.reset(); }),
+         "Signal without a path, interface and member"},
         {with(MessageKind::Signal, [](DbusMessage& m) { m.path = "/p/"; }), "invalid object path \"/p/\""},
         {with(MessageKind::Signal, [](DbusMessage& m) { m.interface = "ab"; }), "invalid interface name \"ab\""},
         {with(MessageKind::Error, [](DbusMessage& m) { m.error_name = "a..b"; }), "invalid error name \"a..b\""},
         {with(MessageKind::Signal, [](DbusMessage& m) { m.member = "a.b"; }), "invalid member name \"a.b\""},
         {with(MessageKind::Signal, [](DbusMessage& m) { m.destination = "org"; }), "invalid bus name \"org\""},
-        {with(MessageKind::Signal, [](DbusMessage& m) { m.body = {V::Struct{}}; }), "a struct needs at least one field"},
+        {with(MessageKind::Signal, [](DbusMessage& m) { m.body = {V::Struct{}}; }),
+         "a struct needs at least one field"},
         {with(MessageKind::Signal, [](DbusMessage& m) { m.body.assign(256, V::Byte{}); }),
          "signature longer than 255 bytes"},
     };
@@ -301,13 +313,12 @@ TEST(DbusMessageTest, RefusesMalformedMessages) {
         {"unix fds", raw_message(ByteOrder::Little, 4, {field(9, V::UInt32{1})}, {}), "unix fds were not negotiated"},
         {"extra byte", extra, "body length does not match the header"},
         {"padding cut", truncated_padding, "message truncated in padding"},
-        {"body ends early",
-         raw_message(ByteOrder::Little, 4, {field(8, V::Signature{"y"})}, {V::Byte{1}, V::Byte{2}}),
+        {"body ends early", raw_message(ByteOrder::Little, 4, {field(8, V::Signature{"y"})}, {V::Byte{1}, V::Byte{2}}),
          "body shorter than its length"},
         {"body signature longer than the body",
          raw_message(ByteOrder::Little, 4, {field(8, V::Signature{"yy"})}, {V::Byte{1}}), "message truncated"},
-        {"body padding past its end",
-         raw_message(ByteOrder::Little, 4, {field(8, V::Signature{"yu"})}, {V::Byte{1}}), "message truncated in padding"},
+        {"body padding past its end", raw_message(ByteOrder::Little, 4, {field(8, V::Signature{"yu"})}, {V::Byte{1}}),
+         "message truncated in padding"},
         {"unusable body signature", raw_message(ByteOrder::Little, 4, {field(8, V::String{"h"})}, {V::Byte{1}}),
          "unsupported type code 'h' in signature"},
         {"bad header array", {'l', 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0xff, 0, 0, 0}, "array runs past the message"},
@@ -343,7 +354,9 @@ TEST(DbusMessageTest, DecoderSurvivesMutatedAndRandomMessages) {
     for (int iteration = 0; iteration < 4000; ++iteration) {
         Bytes bytes = seeds[rng() % seeds.size()];
         switch (iteration % 4) {
-            case 0: bytes.resize(rng() % bytes.size()); break;
+            case 0:
+                bytes.resize(rng() % bytes.size());
+                break;
             case 1:
                 for (int flips = 1 + static_cast<int>(rng() % 3); flips > 0; --flips) {
                     bytes[rng() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
@@ -356,7 +369,8 @@ TEST(DbusMessageTest, DecoderSurvivesMutatedAndRandomMessages) {
             case 3: {
                 std::size_t keep = 16;
                 bytes.resize(keep + rng() % 96);
-                for (std::size_t i = keep; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(rng() % 4 ? rng() % 16 : rng());
+                for (std::size_t i = keep; i < bytes.size(); ++i)
+                    bytes[i] = static_cast<std::uint8_t>(rng() % 4 ? rng() % 16 : rng());
                 break;
             }
         }

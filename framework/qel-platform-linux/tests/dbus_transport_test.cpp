@@ -67,9 +67,7 @@ std::string drain(const Socket& socket) {
     return out;
 }
 
-bool close_on_exec(int fd) {
-    return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0;
-}
+bool close_on_exec(int fd) { return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
 
 std::error_code socket_code(const DbusError& error) {
     const auto* socket = error.get_if<DbusError::Socket>();
@@ -99,9 +97,7 @@ std::string fixed_header(char order, std::uint32_t body_length, std::uint32_t fi
     return header;
 }
 
-std::string as_string(const std::vector<std::uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string as_string(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 using qel::testing::TempDir;
 
@@ -114,8 +110,7 @@ Socket listen_at(std::string_view name, bool abstract) {
     std::memcpy(addr.sun_path + offset, name.data(), name.size());
     const auto len =
         static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() + (abstract ? 0 : 1));
-    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&addr), len) != 0 ||
-        ::listen(socket.fd(), 4) != 0) {
+    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&addr), len) != 0 || ::listen(socket.fd(), 4) != 0) {
         ADD_FAILURE() << "bind/listen " << name << ": " << std::strerror(errno);
     }
     return socket;
@@ -219,14 +214,12 @@ TEST(DbusAddress, SessionAddressChoiceTable) {
 
 TEST(DbusConnect, AddressesWithoutAUsableUnixEntryNameTheQuotedAddress) {
     const std::string_view addresses[] = {
-        "tcp:host=localhost,port=1", "unix:guid=0123", "nocolon", "", ";;",
-        "unixx:path=/tmp/x",         "tcp:host=\"x\"",
+        "tcp:host=localhost,port=1", "unix:guid=0123", "nocolon", "", ";;", "unixx:path=/tmp/x", "tcp:host=\"x\"",
     };
     for (const auto address : addresses) {
         const auto result = connect_address(address);
         ASSERT_FALSE(result.has_value()) << address;
-        EXPECT_EQ(result.error(),
-                  DbusError(DbusError::NoSessionBus{"no unix transport in " + quoted(address)}))
+        EXPECT_EQ(result.error(), DbusError(DbusError::NoSessionBus{"no unix transport in " + quoted(address)}))
             << address;
     }
     EXPECT_EQ(connect_address("tcp:host=\"x\"").error().to_string(),
@@ -236,8 +229,9 @@ TEST(DbusConnect, AddressesWithoutAUsableUnixEntryNameTheQuotedAddress) {
 TEST(DbusConnect, SkipsOtherTransportsAndConnectsToTheUnescapedPath) {
     TempDir dir;
     const Socket listener = listen_at((dir.path() / "a b").string(), false);
-    const std::string address = "tcp:host=localhost,port=1;unix:guid=1;;unix:guid=2,path=" +
-                                escape_address_value(dir.path().string()) + "/a%20b";
+    const std::string address =
+        "tcp:host=localhost,port=1;unix:guid=1;;unix:guid=2,path=" + escape_address_value(dir.path().string()) +
+        "/a%20b";
     auto socket = connect_address(address);
     ASSERT_TRUE(socket.has_value()) << socket.error();
     EXPECT_TRUE(has_pending_connection(listener));
@@ -264,8 +258,7 @@ TEST(DbusConnect, FailedEntriesFallThroughAndTheLastErrorIsReturned) {
     const std::string too_long = "unix:path=/" + std::string(107, 'x');
 
     const Socket listener = listen_at((dir.path() / "bus").string(), false);
-    auto works =
-        connect_address(missing + ";unix:path=" + escape_address_value((dir.path() / "bus").string()));
+    auto works = connect_address(missing + ";unix:path=" + escape_address_value((dir.path() / "bus").string()));
     ASSERT_TRUE(works.has_value()) << works.error();
     EXPECT_TRUE(has_pending_connection(listener));
 
@@ -292,8 +285,7 @@ TEST(DbusConnect, UnusableNamesFailWithoutAConnectionAttempt) {
     for (const auto& address : cases) {
         const auto result = connect_address(address);
         ASSERT_FALSE(result.has_value()) << address;
-        EXPECT_EQ(socket_code(result.error()), std::errc::invalid_argument)
-            << address << ": " << result.error();
+        EXPECT_EQ(socket_code(result.error()), std::errc::invalid_argument) << address << ": " << result.error();
     }
 }
 
@@ -313,14 +305,12 @@ TEST(DbusAuth, ExchangesAgainstAScriptedServer) {
     const AuthCase cases[] = {
         {"accepted", "OK 0123456789abcdef\r\n", 1000, auth + "BEGIN\r\n", std::nullopt},
         {"accepted without guid", "OK\r\n", 1000, auth + "BEGIN\r\n", std::nullopt},
-        {"no uid", "OK abc\r\n", std::nullopt, std::string(1, '\0') + "AUTH EXTERNAL\r\nBEGIN\r\n",
-         std::nullopt},
+        {"no uid", "OK abc\r\n", std::nullopt, std::string(1, '\0') + "AUTH EXTERNAL\r\nBEGIN\r\n", std::nullopt},
         {"uid 0", "OK abc\r\n", 0, std::string(1, '\0') + "AUTH EXTERNAL 30\r\nBEGIN\r\n", std::nullopt},
         {"data then ok", "DATA\r\nOK abc\r\n", 1000, auth + "DATA\r\nBEGIN\r\n", std::nullopt},
         {"data with payload", "DATA 00\r\nOK abc\r\n", 1000, auth + "DATA\r\nBEGIN\r\n", std::nullopt},
         {"longest line", long_ok + "\r\n", 1000, auth + "BEGIN\r\n", std::nullopt},
-        {"rejected", "REJECTED EXTERNAL\r\n", 1000, auth + "CANCEL\r\n",
-         DbusError::Auth{"REJECTED EXTERNAL"}},
+        {"rejected", "REJECTED EXTERNAL\r\n", 1000, auth + "CANCEL\r\n", DbusError::Auth{"REJECTED EXTERNAL"}},
         {"data twice", "DATA\r\nDATA x\r\n", 1000, auth + "DATA\r\nCANCEL\r\n", DbusError::Auth{"DATA x"}},
         {"error", "ERROR \"no\"\r\n", 1000, auth + "CANCEL\r\n", DbusError::Auth{"ERROR \"no\""}},
         {"ok lookalike", "OKAY\r\n", 1000, auth + "CANCEL\r\n", DbusError::Auth{"OKAY"}},
@@ -461,8 +451,7 @@ TEST(DbusFraming, BadStreamsFailWithSocketErrors) {
     const Case cases[] = {
         {"unknown byte order", fixed_header('x', 0, 0), "unknown byte order mark"},
         {"closed before anything", "", "end of stream inside a message"},
-        {"closed inside the fixed header", fixed_header('l', 4, 0).substr(0, 9),
-         "end of stream inside a message"},
+        {"closed inside the fixed header", fixed_header('l', 4, 0).substr(0, 9), "end of stream inside a message"},
         {"closed inside the body", fixed_header('l', 4, 0) + "ab", "end of stream inside a message"},
         {"closed inside the padding", fixed_header('l', 0, 1) + "f", "end of stream inside a message"},
     };
@@ -552,8 +541,8 @@ TEST(DbusTransportBus, HelloThroughAPrivateDaemonReturnsAUniqueName) {
     const auto authenticated = authenticate(*socket);
     ASSERT_TRUE(authenticated.has_value()) << authenticated.error();
 
-    DbusMessage hello = DbusMessage::method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                 "org.freedesktop.DBus", "Hello");
+    DbusMessage hello =
+        DbusMessage::method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
     hello.serial = 1;
     const auto bytes = encode_message(hello);
     ASSERT_TRUE(bytes.has_value()) << bytes.error();

@@ -13,12 +13,12 @@
 namespace qel_platform_linux::dbus {
 namespace {
 
-using test::Bytes;
-using test::protocol_text;
-using test::V;
 using test::array_of;
+using test::Bytes;
 using test::nested;
+using test::protocol_text;
 using test::struct_of;
+using test::V;
 using test::variant_of_array;
 using test::variant_of_struct;
 
@@ -95,9 +95,18 @@ TEST(DbusValueTest, SignaturesOfValues) {
         std::string signature;
     };
     std::vector<Case> cases = {
-        {V::Byte{}, "y"},   {V::Bool{}, "b"},   {V::Int16{}, "n"},     {V::UInt16{}, "q"},
-        {V::Int32{}, "i"},  {V::UInt32{}, "u"}, {V::Int64{}, "x"},     {V::UInt64{}, "t"},
-        {V::Double{}, "d"}, {V::String{}, "s"}, {V::ObjectPath{}, "o"}, {V::Signature{}, "g"},
+        {V::Byte{}, "y"},
+        {V::Bool{}, "b"},
+        {V::Int16{}, "n"},
+        {V::UInt16{}, "q"},
+        {V::Int32{}, "i"},
+        {V::UInt32{}, "u"},
+        {V::Int64{}, "x"},
+        {V::UInt64{}, "t"},
+        {V::Double{}, "d"},
+        {V::String{}, "s"},
+        {V::ObjectPath{}, "o"},
+        {V::Signature{}, "g"},
         {V::variant(V::Byte{}), "v"},
         {V::Array{"{sv}", {}}, "a{sv}"},
         {V::Struct{{V::Int32{}, V::Array{"s", {}}, V::variant(V::Byte{})}}, "(iasv)"},
@@ -160,7 +169,9 @@ TEST(DbusValueTest, EncodesExactBytes) {
         // when there are no elements.
         {"empty array of x", 0, V::Array{"x", {}}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"empty array of x after a byte", 1, V::Array{"x", {}}, {0, 0, 0, 0, 0, 0, 0}},
-        {"array of x", 0, V::Array{"x", {V::Int64{-1}}},
+        {"array of x",
+         0,
+         V::Array{"x", {V::Int64{-1}}},
          {8, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
         {"struct after a byte", 1, V::Struct{{V::Byte{2}, V::Int32{3}}}, {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}},
         {"bool", 1, V::Bool{true}, {0, 0, 0, 1, 0, 0, 0}},
@@ -169,7 +180,9 @@ TEST(DbusValueTest, EncodesExactBytes) {
         {"string", 2, V::String{"ab"}, {0, 0, 2, 0, 0, 0, 'a', 'b', 0}},
         {"signature", 3, V::Signature{"ai"}, {2, 'a', 'i', 0}},
         {"variant", 0, V::variant(V::Int32{5}), {1, 'i', 0, 0, 5, 0, 0, 0}},
-        {"dict a{yq}", 0, V::Array{"{yq}", {dict_entry(V::Byte{1}, V::UInt16{2}), dict_entry(V::Byte{3}, V::UInt16{4})}},
+        {"dict a{yq}",
+         0,
+         V::Array{"{yq}", {dict_entry(V::Byte{1}, V::UInt16{2}), dict_entry(V::Byte{3}, V::UInt16{4})}},
          {12, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 3, 0, 4, 0}},
     };
     for (const auto& c : cases) {
@@ -284,7 +297,6 @@ Bytes nested_variant_bytes(std::size_t containers) {
     return bytes;
 }
 
-
 // The limits are those of the bus, which drops the whole connection of a peer that passes them.
 TEST(DbusValueTest, ValueNestingLimit) {
     struct Case {
@@ -377,7 +389,10 @@ TEST(DbusValueTest, RefusesMalformedData) {
         {"signature past the end", "g", {5, 'y', 0}, "message truncated"},
         {"signature not UTF-8", "g", {1, 0xff, 0}, "signature is not ASCII"},
         {"bad signature", "g", {1, 'h', 0}, "unsupported type code 'h' in signature"},
-        {"two types in a variant", "v", {2, 'i', 'i', 0, 1, 0, 0, 0, 2, 0, 0, 0}, "variant signature is not a single complete type"},
+        {"two types in a variant",
+         "v",
+         {2, 'i', 'i', 0, 1, 0, 0, 0, 2, 0, 0, 0},
+         "variant signature is not a single complete type"},
         {"empty variant signature", "v", {0, 0}, "empty signature"},
         {"array past the message", "ay", {5, 0, 0, 0, 1, 2}, "array runs past the message"},
         {"array over 64 MiB", "ay", {1, 0, 0, 4, 0}, "array longer than 64 MiB"},
@@ -487,8 +502,9 @@ TEST(DbusValueTest, Helpers) {
     V bytes = V::bytes(Bytes{1, 2});
     EXPECT_EQ(bytes, (V::Array{"y", {V::Byte{1}, V::Byte{2}}}));
     V dict = V::string_variant_dict({{"b", V::Int32{1}}, {"a", V::String{"x"}}});
-    EXPECT_EQ(dict, (V::Array{"{sv}", {dict_entry(V::String{"b"}, V::variant(V::Int32{1})),
-                                        dict_entry(V::String{"a"}, V::variant(V::String{"x"}))}}));
+    EXPECT_EQ(dict, (V::Array{"{sv}",
+                              {dict_entry(V::String{"b"}, V::variant(V::Int32{1})),
+                               dict_entry(V::String{"a"}, V::variant(V::String{"x"}))}}));
 
     EXPECT_EQ(V::variant(V::variant(V::String{"text"})).as_str(), "text");
     EXPECT_EQ(V(V::ObjectPath{"/p"}).as_str(), "/p");
@@ -524,7 +540,9 @@ TEST(DbusValueTest, DecoderSurvivesMutatedAndRandomData) {
         ByteOrder order = rng() % 2 ? ByteOrder::Little : ByteOrder::Big;
         Bytes bytes = encode(value, order);
         switch (iteration % 4) {
-            case 0: bytes.resize(bytes.empty() ? 0 : rng() % bytes.size()); break;
+            case 0:
+                bytes.resize(bytes.empty() ? 0 : rng() % bytes.size());
+                break;
             case 1:
                 for (int flips = 1 + static_cast<int>(rng() % 3); flips > 0 && !bytes.empty(); --flips) {
                     bytes[rng() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));

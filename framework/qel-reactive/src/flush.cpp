@@ -161,8 +161,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
 // Ends a run entered by `start_run` under the held runtime: the observer is popped, the owner
 // restored and the sources the run did not read are unlinked. Returns the node if it still lives.
 // `entry` is the node's entry when the table's stamp was `stamp`, good still if the stamp is.
-inline Node* end_run_locked(Runtime& runtime, NodeKey key, OwnerKey saved_owner, Node* entry,
-                            std::uint64_t stamp) {
+inline Node* end_run_locked(Runtime& runtime, NodeKey key, OwnerKey saved_owner, Node* entry, std::uint64_t stamp) {
     if (runtime.observers.size() > 1) runtime.observers.pop_back();
     runtime.current_owner = saved_owner;
     Node* node = runtime.nodes.stamp() == stamp ? entry : runtime.nodes.get(key);
@@ -194,7 +193,8 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
         restore.done = true;
         held.acquire();
         if (Node* ran = end_run_locked(*held, key, saved_owner, &node, stamp)) ran->ran_at = held->tick;
-        if (!held->retired.empty()) [[unlikely]] drop_retired_locked(held, key);
+        if (!held->retired.empty()) [[unlikely]]
+            drop_retired_locked(held, key);
     } else {
         held.acquire();
         if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
@@ -530,8 +530,7 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
 
 Node* update_memo_locked(Held& held, NodeKey key) {
     Node* node = held->nodes.get(key);
-    if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean ||
-        node->computing) {
+    if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean || node->computing) {
         return node;
     }
     return update_marked_memo_locked(held, key, node);

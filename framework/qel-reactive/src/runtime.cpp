@@ -318,7 +318,8 @@ void restore_after_run(OwnerKey saved_owner) {
     const NodeKey ended = held->observers.back().key;
     held->pop_observer_locked();
     held->current_owner = saved_owner;
-    if (!held->retired.empty()) [[unlikely]] drop_retired_locked(held, ended);
+    if (!held->retired.empty()) [[unlikely]]
+        drop_retired_locked(held, ended);
 }
 
 void drop_retired_locked(Held& held, NodeKey key) {
@@ -392,11 +393,14 @@ namespace {
 
 const ValueCell* peek_cell(NodeKey key) {
     Runtime* runtime = t_runtime;
-    if (runtime == nullptr) [[unlikely]] return peek_cell_first_use(key);
-    if (runtime->borrowed) [[unlikely]] reentrant_use();
+    if (runtime == nullptr) [[unlikely]]
+        return peek_cell_first_use(key);
+    if (runtime->borrowed) [[unlikely]]
+        reentrant_use();
     Node* node = runtime->nodes.get(key);
     if (node == nullptr || !node->value) return nullptr;
-    if (!runtime->track_next_read(*node)) [[unlikely]] return track_read_and_peek(*runtime, *node);
+    if (!runtime->track_next_read(*node)) [[unlikely]]
+        return track_read_and_peek(*runtime, *node);
     return node->value.get();
 }
 
@@ -436,23 +440,26 @@ namespace {
 
 const ValueCell* peek_memo_cell(NodeKey key) {
     Runtime* runtime = t_runtime;
-    if (runtime == nullptr) [[unlikely]] return peek_marked_memo_cell(key);
-    if (runtime->borrowed) [[unlikely]] reentrant_use();
+    if (runtime == nullptr) [[unlikely]]
+        return peek_marked_memo_cell(key);
+    if (runtime->borrowed) [[unlikely]]
+        reentrant_use();
     Node* node = runtime->nodes.get(key);
     if (node == nullptr) return nullptr;
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
         return peek_marked_memo_cell(key);
     }
     if (!node->value) return nullptr;
-    if (!runtime->track_next_read(*node)) [[unlikely]] return track_read_and_peek(*runtime, *node);
+    if (!runtime->track_next_read(*node)) [[unlikely]]
+        return track_read_and_peek(*runtime, *node);
     return node->value.get();
 }
 
 void read_of_disposed(SourceLocation created_at) {
-    qel::panic(fmt::format(
-        "qel-reactive: read of disposed Signal created at {} (use try_with in closures that can "
-        "outlive their scope)",
-        created_at.to_string()));
+    qel::panic(
+        fmt::format("qel-reactive: read of disposed Signal created at {} (use try_with in closures that can "
+                    "outlive their scope)",
+                    created_at.to_string()));
 }
 
 }  // namespace detail
@@ -555,10 +562,9 @@ std::optional<NodeInfo> inspect_node(NodeKey key) {
     Held held;
     Node* node = held->nodes.get(key);
     if (node == nullptr) return std::nullopt;
-    return NodeInfo{node->kind,       node->level,          node->phase,
-                    node->queued != 0, node->depth,         node->serial,
-                    node->changed_at, node->ran_at,         node->sources.size(),
-                    node->subscribers.size(), node->owner};
+    return NodeInfo{node->kind,   node->level,      node->phase,  node->queued != 0,    node->depth,
+                    node->serial, node->changed_at, node->ran_at, node->sources.size(), node->subscribers.size(),
+                    node->owner};
 }
 
 std::optional<OwnerInfo> inspect_owner(OwnerKey key) {
@@ -571,10 +577,14 @@ std::optional<OwnerInfo> inspect_owner(OwnerKey key) {
 RuntimeInfo inspect_runtime() {
     Held held;
     const Runtime& runtime = *held;
-    return RuntimeInfo{runtime.nodes.live(),         runtime.owners.live(),
-                       runtime.pending.size(),       runtime.turn_end_once.size(),
-                       runtime.observers.size() - 1, runtime.batch_depth,
-                       runtime.flushing,             runtime.scheduled,
+    return RuntimeInfo{runtime.nodes.live(),
+                       runtime.owners.live(),
+                       runtime.pending.size(),
+                       runtime.turn_end_once.size(),
+                       runtime.observers.size() - 1,
+                       runtime.batch_depth,
+                       runtime.flushing,
+                       runtime.scheduled,
                        runtime.tick};
 }
 

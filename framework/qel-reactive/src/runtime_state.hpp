@@ -140,7 +140,8 @@ struct Runtime {
 
     Node& node(NodeKey key) {
         Node* found = nodes.get(key);
-        if (found == nullptr) [[unlikely]] invalid_key();
+        if (found == nullptr) [[unlikely]]
+            invalid_key();
         return *found;
     }
     void push_observer(NodeKey key, Node* node) { observers.push_back(Observer{key, node}); }
@@ -224,8 +225,10 @@ class Held {
 public:
     Held() {
         Runtime* runtime = t_runtime;
-        if (runtime == nullptr) [[unlikely]] runtime = &create_thread_runtime();
-        if (runtime->borrowed) [[unlikely]] reentrant_use();
+        if (runtime == nullptr) [[unlikely]]
+            runtime = &create_thread_runtime();
+        if (runtime->borrowed) [[unlikely]]
+            reentrant_use();
         runtime->borrowed = true;
         runtime_ = runtime;
     }
@@ -239,7 +242,8 @@ public:
         held_ = false;
     }
     void acquire() {
-        if (runtime_->borrowed) [[unlikely]] reentrant_use();
+        if (runtime_->borrowed) [[unlikely]]
+            reentrant_use();
         runtime_->borrowed = true;
         held_ = true;
     }

@@ -45,7 +45,8 @@ public:
     // Live slots have odd versions and every key handed out is odd, so a matching odd version is a
     // live entry; the reserved slot 0 has version 0 and matches nothing.
     T* get(Key key) {
-        if (key.index >= size_) [[unlikely]] return nullptr;
+        if (key.index >= size_) [[unlikely]]
+            return nullptr;
         const Head& head = heads_.data()[key.index];
         if (head.version != key.version || (key.version & 1u) == 0) return nullptr;
         T* entry = &**head.entry;
@@ -62,8 +63,7 @@ public:
     }
 
     bool contains(Key key) const {
-        return key.index < size_ && heads_[key.index].version == key.version &&
-               (key.version & 1u) != 0;
+        return key.index < size_ && heads_[key.index].version == key.version && (key.version & 1u) != 0;
     }
 
     std::optional<T> remove(Key key) {

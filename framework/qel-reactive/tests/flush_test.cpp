@@ -48,8 +48,8 @@ TEST(Flush, EffectsRunRenderFirstThenByDepthThenByAge) {
 
         source.set(1);
         qr::flush();
-        EXPECT_EQ(order, (std::vector<std::string>{"render deep", "user shallow old", "user shallow new",
-                                                   "user deep"}));
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{"render deep", "user shallow old", "user shallow new", "user deep"}));
     });
 }
 

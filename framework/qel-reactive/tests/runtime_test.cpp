@@ -49,8 +49,8 @@ TEST(Runtime, DisposalRunsChildrenFirstThenNodeCleanupsThenOwnerCleanups) {
         });
 
         qr::dispose_owner(parent);
-        EXPECT_EQ(order, (std::vector<std::string>{"child node", "child owner", "parent node 1 a",
-                                                   "parent node 1 b", "parent node 2", "parent owner"}));
+        EXPECT_EQ(order, (std::vector<std::string>{"child node", "child owner", "parent node 1 a", "parent node 1 b",
+                                                   "parent node 2", "parent owner"}));
         EXPECT_FALSE(qr::owner_alive(parent));
         EXPECT_FALSE(qr::owner_alive(child));
         EXPECT_EQ(qr::inspect_owner(qr::root_owner())->child_count, 0u);

@@ -44,10 +44,10 @@ TEST(Signal, ReadingADisposedSignalNamesWhereItWasCreated) {
         });
         qr::dispose_owner(scope);
 
-        std::string expected =
-            fmt::format("qel-reactive: read of disposed Signal created at {}:{}:{} (use try_with in "
-                        "closures that can outlive their scope)",
-                        here.file_name(), here.line(), here.column());
+        std::string expected = fmt::format(
+            "qel-reactive: read of disposed Signal created at {}:{}:{} (use try_with in "
+            "closures that can outlive their scope)",
+            here.file_name(), here.line(), here.column());
         EXPECT_EQ(panic_message([&] { (void)value.get(); }), expected);
         EXPECT_EQ(panic_message([&] { value.with([](int) {}); }), expected);
         EXPECT_EQ(panic_message([&] { (void)value.get_untracked(); }), expected);

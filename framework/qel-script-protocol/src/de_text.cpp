@@ -76,7 +76,8 @@ std::string float_text(double value) {
         } else if (static_cast<std::size_t>(point) >= digits.size()) {
             plain = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
         } else {
-            plain = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+            plain = digits.substr(0, static_cast<std::size_t>(point)) + "." +
+                    digits.substr(static_cast<std::size_t>(point));
         }
         return sign + plain;
     }

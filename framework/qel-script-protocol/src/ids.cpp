@@ -69,7 +69,8 @@ std::expected<std::size_t, std::string> parse_element_key(std::span<const Family
             continue;
         }
         // Anything but an escape with both its digits is not the key's one accepted form.
-        if (c != '%' || i + 2 >= key.size()) return std::unexpected("noncanonical element key; use percent-encoded UTF-8");
+        if (c != '%' || i + 2 >= key.size())
+            return std::unexpected("noncanonical element key; use percent-encoded UTF-8");
         int high = upper_hex(key[i + 1]);
         int low = upper_hex(key[i + 2]);
         if (high < 0 || low < 0) return std::unexpected("element key escapes require uppercase hexadecimal");

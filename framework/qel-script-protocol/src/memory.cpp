@@ -56,8 +56,8 @@ bool multiply(Wide a, Wide b, Wide& out) {
 std::optional<std::uint64_t> parse_memory_size(std::string_view text) {
     text = trim_white_space(text);
     std::size_t number_end = 0;
-    while (number_end < text.size() && (std::isdigit(static_cast<unsigned char>(text[number_end])) ||
-                                        text[number_end] == '.')) {
+    while (number_end < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[number_end])) || text[number_end] == '.')) {
         ++number_end;
     }
     std::string_view number = text.substr(0, number_end);

@@ -57,7 +57,8 @@ Step decode_object_form(Op op, const BodyMembers& members) {
 Step decode_array_form(Op op, const std::vector<Json>& elements) {
     if (is_unit(op)) {
         if (!elements.empty()) {
-            detail::fail_body("invalid length " + std::to_string(elements.size()) + ", expected 0 elements in sequence");
+            detail::fail_body("invalid length " + std::to_string(elements.size()) +
+                              ", expected 0 elements in sequence");
         }
         return Step::unit(op);
     }

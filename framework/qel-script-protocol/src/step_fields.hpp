@@ -155,10 +155,12 @@ inline void decode(const Json& value, Word word, std::uint64_t& out) {
     out = decode_unsigned(value, std::numeric_limits<std::uint64_t>::max(), integer_word(word));
 }
 inline void decode(const Json& value, Word word, std::uint32_t& out) {
-    out = static_cast<std::uint32_t>(decode_unsigned(value, std::numeric_limits<std::uint32_t>::max(), integer_word(word)));
+    out = static_cast<std::uint32_t>(
+        decode_unsigned(value, std::numeric_limits<std::uint32_t>::max(), integer_word(word)));
 }
 inline void decode(const Json& value, Word word, std::uint8_t& out) {
-    out = static_cast<std::uint8_t>(decode_unsigned(value, std::numeric_limits<std::uint8_t>::max(), integer_word(word)));
+    out =
+        static_cast<std::uint8_t>(decode_unsigned(value, std::numeric_limits<std::uint8_t>::max(), integer_word(word)));
 }
 inline void decode(const Json& value, Word, std::int64_t& out) {
     if (value.is_number_integer() && !value.is_number_unsigned()) {
@@ -286,7 +288,8 @@ R decode_object_body(const BodyMembers& members) {
         });
     }
     for_each_field(fields, [&](auto index, const auto& field) {
-        if (!seen[index] && field.presence == Presence::Required) fail_body("missing field `" + std::string(field.name) + "`");
+        if (!seen[index] && field.presence == Presence::Required)
+            fail_body("missing field `" + std::string(field.name) + "`");
     });
     return record;
 }

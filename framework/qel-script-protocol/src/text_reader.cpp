@@ -11,9 +11,7 @@ namespace {
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(char c) {
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex_digit(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The end of the number token that starts at `from` (the reader has already judged it well formed).
 std::size_t number_end(std::string_view text, std::size_t from) {
@@ -85,9 +83,7 @@ bool overflows_double(std::string_view token) {
 TextReader::TextReader(std::string_view text)
     : text_(text), reader_(text, qel_json::ReadOptions{.max_depth = kMaxOpen, .unique_names = false}) {}
 
-void TextReader::fail(std::string message, std::size_t consumed) {
-    throw TextFailure{std::move(message), consumed};
-}
+void TextReader::fail(std::string message, std::size_t consumed) { throw TextFailure{std::move(message), consumed}; }
 
 std::string TextReader::position_suffix(std::size_t consumed) const {
     std::size_t end = std::min(consumed, text_.size());
@@ -157,8 +153,8 @@ void TextReader::translate(const qel_json::Error& error, Context context) const 
         }
         case Fault::UnpairedSurrogate: {
             char first = char_at(at + 2);
-            bool trailing_half = (first == 'd' || first == 'D') && std::string_view("cdefCDEF").find(char_at(at + 3)) !=
-                                                                        std::string_view::npos;
+            bool trailing_half = (first == 'd' || first == 'D') &&
+                                 std::string_view("cdefCDEF").find(char_at(at + 3)) != std::string_view::npos;
             if (trailing_half) fail("lone leading surrogate in hex escape", at + 6);
             if (char_at(at + 6) != '\\' || char_at(at + 7) != 'u') {
                 fail("unexpected end of hex escape", std::min(at + 7, end));

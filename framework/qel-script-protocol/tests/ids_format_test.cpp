@@ -78,13 +78,32 @@ TEST(MemorySizes, ParseWholeByteCountsOnly) {
         std::optional<std::uint64_t> bytes;
     };
     const Case cases[] = {
-        {"1048576", 1048576},  {"1MiB", 1048576},     {"1.048576M", 1048576}, {" \t1 mib \u00A0", 1048576},
-        {"500MB", 500000000},  {"1G", 1000000000},    {"512MiB", 536870912},  {"1.5KiB", 1536},
-        {"1.5G", 1500000000},  {" 2 gb ", 2000000000}, {"0", 0},              {"18446744073709551615", UINT64_MAX},
-        {"0.001gib", {}},      {"1.5b", {}},          {"5.", {}},             {".5k", {}},
-        {"+5", {}},            {"-5", {}},            {"5 k b", {}},          {"18446744073709551616", {}},
-        {"", {}},              {"1e3", {}},           {"16EiB", {}},          {"1.2.3", {}},
-        {"0.5b", {}},          {"20TiB", 21990232555520},
+        {"1048576", 1048576},
+        {"1MiB", 1048576},
+        {"1.048576M", 1048576},
+        {" \t1 mib \u00A0", 1048576},
+        {"500MB", 500000000},
+        {"1G", 1000000000},
+        {"512MiB", 536870912},
+        {"1.5KiB", 1536},
+        {"1.5G", 1500000000},
+        {" 2 gb ", 2000000000},
+        {"0", 0},
+        {"18446744073709551615", UINT64_MAX},
+        {"0.001gib", {}},
+        {"1.5b", {}},
+        {"5.", {}},
+        {".5k", {}},
+        {"+5", {}},
+        {"-5", {}},
+        {"5 k b", {}},
+        {"18446744073709551616", {}},
+        {"", {}},
+        {"1e3", {}},
+        {"16EiB", {}},
+        {"1.2.3", {}},
+        {"0.5b", {}},
+        {"20TiB", 21990232555520},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_memory_size(c.text), c.bytes) << '"' << c.text << '"';
 }
@@ -124,13 +143,17 @@ TEST(ScriptDocuments, FlowEntriesFollowExtraKeysAndNullRules) {
               R"({"tap":{"id":"b","if_present":false,"modifiers":[],"repeat":null}})");
     EXPECT_EQ(entry(R"({"op": "nav_back"})", {{"native", true}}), R"({"nav_back":null})");
     for (Op op : {Op::Undo, Op::Redo, Op::WaitIdle, Op::IdCatalog, Op::IdMounted, Op::Tests, Op::AssertNotPresented}) {
-        EXPECT_EQ(compact_text(format::flow_entry({Step::unit(op), {}})), "{\"" + std::string(op_name(op)) + "\":null}");
+        EXPECT_EQ(compact_text(format::flow_entry({Step::unit(op), {}})),
+                  "{\"" + std::string(op_name(op)) + "\":null}");
     }
 }
 
 TEST(ScriptDocuments, QuoteStringsThatWouldReadAsSomethingElse) {
-    Json value = {{"a", "true"}, {"b", "12"}, {"c", "x: y"}, {"d", "line\nbreak"}, {"e", ""}, {"f", "plain text"},
-                  {"g", "su_cell:3"}, {"h", 2.5}, {"i", 1e20}, {"j", Json::array({Json::array({1, 2})})}};
+    Json value = {{"a", "true"},      {"b", "12"},
+                  {"c", "x: y"},      {"d", "line\nbreak"},
+                  {"e", ""},          {"f", "plain text"},
+                  {"g", "su_cell:3"}, {"h", 2.5},
+                  {"i", 1e20},        {"j", Json::array({Json::array({1, 2})})}};
     EXPECT_EQ(format::to_yaml(value),
               "a: \"true\"\n"
               "b: \"12\"\n"

@@ -42,9 +42,9 @@ Response BasicExecutor::execute(qel_script_protocol::Step step, std::uint32_t) {
         case Op::ExpectExit:
             return Response::success();
         default:
-            return Response::failure(std::string(qel_script_protocol::op_name(step.op)) +
-                                         " is not supported by this app's step executor",
-                                     false);
+            return Response::failure(
+                std::string(qel_script_protocol::op_name(step.op)) + " is not supported by this app's step executor",
+                false);
     }
 }
 

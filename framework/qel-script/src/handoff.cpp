@@ -117,13 +117,36 @@ double main_wait_secs() {
 
 std::optional<EvidenceClass> evidence_class(const Step& step) {
     switch (step.op) {
-        case Op::ScrollTo: case Op::Tap: case Op::Key: case Op::Drag: case Op::Hover: case Op::Pan: case Op::Pinch:
-        case Op::Rotate: case Op::Submit: case Op::Input: case Op::SetValue: case Op::Toggle: case Op::Select:
-        case Op::Reorder: case Op::Expand: case Op::TreeMove: case Op::DeleteRow: case Op::SwipeRow:
-        case Op::ContextMenu: case Op::Menu: case Op::Toolbar: case Op::Focus:
+        case Op::ScrollTo:
+        case Op::Tap:
+        case Op::Key:
+        case Op::Drag:
+        case Op::Hover:
+        case Op::Pan:
+        case Op::Pinch:
+        case Op::Rotate:
+        case Op::Submit:
+        case Op::Input:
+        case Op::SetValue:
+        case Op::Toggle:
+        case Op::Select:
+        case Op::Reorder:
+        case Op::Expand:
+        case Op::TreeMove:
+        case Op::DeleteRow:
+        case Op::SwipeRow:
+        case Op::ContextMenu:
+        case Op::Menu:
+        case Op::Toolbar:
+        case Op::Focus:
             return EvidenceClass::Interaction;
-        case Op::AssertVisible: case Op::AssertText: case Op::AssertValue: case Op::AssertFrame:
-        case Op::AssertDisplayed: case Op::AssertNative: case Op::AssertFocused:
+        case Op::AssertVisible:
+        case Op::AssertText:
+        case Op::AssertValue:
+        case Op::AssertFrame:
+        case Op::AssertDisplayed:
+        case Op::AssertNative:
+        case Op::AssertFocused:
             return EvidenceClass::Assertion;
         case Op::WaitFor:
             return EvidenceClass::Observed;
@@ -131,7 +154,8 @@ std::optional<EvidenceClass> evidence_class(const Step& step) {
             const auto* eval = step.as<qel_script_protocol::WebEval>();
             return eval->contains || eval->text ? EvidenceClass::Assertion : EvidenceClass::Observed;
         }
-        case Op::AssertMissing: case Op::AssertHidden:
+        case Op::AssertMissing:
+        case Op::AssertHidden:
             return EvidenceClass::Negative;
         default:
             return std::nullopt;

@@ -22,7 +22,8 @@ Response memory_usage(std::optional<std::uint64_t> fail_if_above) {
 
 Response memory_usage_from(Reading reading, std::optional<std::uint64_t> fail_if_above) {
     std::string message =
-        "Memory usage: " + (reading.measured ? value_text(reading.bytes) : std::string("unavailable")) + " [resident_set]";
+        "Memory usage: " + (reading.measured ? value_text(reading.bytes) : std::string("unavailable")) +
+        " [resident_set]";
     if (fail_if_above) message += "; limit " + value_text(*fail_if_above);
 
     Response reply;

@@ -43,8 +43,8 @@ MemoryWatch::MemoryWatch(std::shared_ptr<LineWriter> writer, std::uint64_t inter
             bool stopping = false;
             {
                 std::unique_lock lock(stop->mutex);
-                stopping = stop->wake.wait_for(lock, std::chrono::milliseconds(interval_ms),
-                                               [&] { return stop->requested; });
+                stopping =
+                    stop->wake.wait_for(lock, std::chrono::milliseconds(interval_ms), [&] { return stop->requested; });
             }
             // A stop writes one last sample too.
             if (!push_sample(*writer) || stopping) return;

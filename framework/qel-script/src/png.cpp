@@ -14,18 +14,19 @@ constexpr std::array<std::uint16_t, 29> kLengthBase{3,  4,  5,  6,  7,  8,  9,  
                                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<std::uint8_t, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 30> kDistanceBase{1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                                      33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+constexpr std::array<std::uint16_t, 30> kDistanceBase{1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                      33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                                       1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<std::uint8_t, 30> kDistanceExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr std::array<std::uint8_t, 19> kCodeLengthOrder{16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<std::uint8_t, 19> kCodeLengthOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 const std::string kRanOut = "deflate data ran out";
 
 std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
-           bytes[at + 3];
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
 std::expected<void, std::string> inflate_block(const Huffman& literals, const Huffman& distances, BitReader& reader,
@@ -179,12 +180,14 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate(std::span<const st
             std::fill(literal_lengths.begin() + 280, literal_lengths.end(), 8);
             std::array<std::uint8_t, 30> distance_lengths{};
             distance_lengths.fill(5);
-            auto done = inflate_block(build_huffman(literal_lengths), build_huffman(distance_lengths), reader, out, limit);
+            auto done =
+                inflate_block(build_huffman(literal_lengths), build_huffman(distance_lengths), reader, out, limit);
             if (!done) return std::unexpected(done.error());
         } else if (*type == 2) {
             Huffman literals;
             Huffman distances;
-            if (auto tables = dynamic_tables(reader, literals, distances); !tables) return std::unexpected(tables.error());
+            if (auto tables = dynamic_tables(reader, literals, distances); !tables)
+                return std::unexpected(tables.error());
             auto done = inflate_block(literals, distances, reader, out, limit);
             if (!done) return std::unexpected(done.error());
         } else {

@@ -57,7 +57,8 @@ std::expected<Fd, int> bind_loopback(std::uint16_t port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return std::unexpected(errno);
+    if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return std::unexpected(errno);
     if (::listen(listener.get(), 128) != 0) return std::unexpected(errno);
     return listener;
 }
@@ -83,8 +84,8 @@ public:
             if (start_ < filled_) {
                 const char* begin = buffer_ + start_;
                 const void* newline = std::memchr(begin, '\n', filled_ - start_);
-                std::size_t take = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - begin)
-                                           : filled_ - start_;
+                std::size_t take =
+                    newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - begin) : filled_ - start_;
                 if (line.size() + take > max_bytes) return Status::TooLong;
                 line.append(begin, take);
                 start_ += take;

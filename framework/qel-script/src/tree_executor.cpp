@@ -30,9 +30,9 @@ namespace qel_script {
 namespace tree_steps {
 
 namespace proto = qel_script_protocol;
+using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::NodeId;
-using qel_core::EventKind;
 
 // How many failing in-process captures in a row are answered "nothing to capture yet" before the
 // step reports that this window cannot be captured.
@@ -221,7 +221,8 @@ Response hover(const proto::Hover& step) {
     if (!node) return node.error();
     const qel_core::event::Point point = point_or_centre(*node, step.at);
     const std::uint8_t phase = step.leave ? 2 : 0;
-    qel_core::tree::dispatch_event(*node, NativeEvent{EventKind::Hover, qel_core::event::Hover{point.x, point.y, phase}});
+    qel_core::tree::dispatch_event(*node,
+                                   NativeEvent{EventKind::Hover, qel_core::event::Hover{point.x, point.y, phase}});
     qel_reactive::flush();
     return Response::success();
 }
@@ -500,7 +501,8 @@ Response screenshot(CaptureHost* host, const proto::Screenshot& step, std::uint3
         return reply;
     }
     const bool give_up_now = !counters.captured_once && counters.given_up;
-    if (!give_up_now && counters.failures++ < kCaptureGiveUpAfter) return retry("the window has nothing to capture yet");
+    if (!give_up_now && counters.failures++ < kCaptureGiveUpAfter)
+        return retry("the window has nothing to capture yet");
     counters.failures = 0;
     if (!counters.captured_once) counters.given_up = true;
     Response reply = Response::success();
@@ -587,15 +589,20 @@ Response TreeExecutor::execute(proto::Step step, std::uint32_t request) {
     using namespace tree_steps;
     using proto::Op;
     switch (step.op) {
-        case Op::IdMounted: return id_mounted();
-        case Op::WaitFor: return visible(step.as<proto::WaitFor>()->id);
+        case Op::IdMounted:
+            return id_mounted();
+        case Op::WaitFor:
+            return visible(step.as<proto::WaitFor>()->id);
         case Op::WaitIdle: {
             if (auto waiting = flush_and_check_settled()) return std::move(*waiting);
             return Response::success();
         }
-        case Op::Tap: return tap(*step.as<proto::Tap>());
-        case Op::Key: return key(*step.as<proto::Key>());
-        case Op::Press: return press(*step.as<proto::Press>());
+        case Op::Tap:
+            return tap(*step.as<proto::Tap>());
+        case Op::Key:
+            return key(*step.as<proto::Key>());
+        case Op::Press:
+            return press(*step.as<proto::Press>());
         case Op::LongPress: {
             const auto& s = *step.as<proto::LongPress>();
             return pointed(s.id, s.at, EventKind::LongPress);
@@ -604,10 +611,14 @@ Response TreeExecutor::execute(proto::Step step, std::uint32_t request) {
             const auto& s = *step.as<proto::DoubleTap>();
             return pointed(s.id, s.at, EventKind::DoubleTap);
         }
-        case Op::Drag: return drag(*step.as<proto::Drag>());
-        case Op::Hover: return hover(*step.as<proto::Hover>());
-        case Op::Submit: return sent(step.as<proto::Submit>()->id, NativeEvent::simple(EventKind::TextCommitted));
-        case Op::Input: return input(*step.as<proto::Input>());
+        case Op::Drag:
+            return drag(*step.as<proto::Drag>());
+        case Op::Hover:
+            return hover(*step.as<proto::Hover>());
+        case Op::Submit:
+            return sent(step.as<proto::Submit>()->id, NativeEvent::simple(EventKind::TextCommitted));
+        case Op::Input:
+            return input(*step.as<proto::Input>());
         case Op::SetValue: {
             const auto& s = *step.as<proto::SetValue>();
             if (std::optional<Response> failed = send_to_element(s.id, NativeEvent{EventKind::ValueChanged, s.value})) {
@@ -615,22 +626,34 @@ Response TreeExecutor::execute(proto::Step step, std::uint32_t request) {
             }
             return sent(s.id, NativeEvent{EventKind::ValueReported, s.value});
         }
-        case Op::Toggle: return toggle(*step.as<proto::Toggle>());
+        case Op::Toggle:
+            return toggle(*step.as<proto::Toggle>());
         case Op::Activate: {
             const auto& s = *step.as<proto::Activate>();
             return sent(s.id, NativeEvent{EventKind::IndexChosen, s.index});
         }
-        case Op::Select: return select(*step.as<proto::Select>());
-        case Op::AssertVisible: return visible(step.as<proto::AssertVisible>()->id);
-        case Op::AssertMissing: return missing(step.as<proto::AssertMissing>()->id);
-        case Op::AssertHidden: return hidden(step.as<proto::AssertHidden>()->id);
-        case Op::AssertText: return assert_text(*step.as<proto::AssertText>());
-        case Op::AssertValue: return assert_value(*step.as<proto::AssertValue>());
-        case Op::AssertOpenedUrl: return opened_url(*step.as<proto::AssertOpenedUrl>());
-        case Op::AssertAnnounced: return announced(*step.as<proto::AssertAnnounced>());
-        case Op::Screenshot: return screenshot(capture_.get(), *step.as<proto::Screenshot>(), request);
-        case Op::SamplePixel: return sample_pixel(capture_.get(), *step.as<proto::SamplePixel>(), request);
-        case Op::DeepLink: return deep_link(*step.as<proto::DeepLink>());
+        case Op::Select:
+            return select(*step.as<proto::Select>());
+        case Op::AssertVisible:
+            return visible(step.as<proto::AssertVisible>()->id);
+        case Op::AssertMissing:
+            return missing(step.as<proto::AssertMissing>()->id);
+        case Op::AssertHidden:
+            return hidden(step.as<proto::AssertHidden>()->id);
+        case Op::AssertText:
+            return assert_text(*step.as<proto::AssertText>());
+        case Op::AssertValue:
+            return assert_value(*step.as<proto::AssertValue>());
+        case Op::AssertOpenedUrl:
+            return opened_url(*step.as<proto::AssertOpenedUrl>());
+        case Op::AssertAnnounced:
+            return announced(*step.as<proto::AssertAnnounced>());
+        case Op::Screenshot:
+            return screenshot(capture_.get(), *step.as<proto::Screenshot>(), request);
+        case Op::SamplePixel:
+            return sample_pixel(capture_.get(), *step.as<proto::SamplePixel>(), request);
+        case Op::DeepLink:
+            return deep_link(*step.as<proto::DeepLink>());
         case Op::OpenUrl: {
             qel_core::urls::post_url(step.as<proto::OpenUrl>()->url);
             return Response::success();
@@ -639,11 +662,16 @@ Response TreeExecutor::execute(proto::Step step, std::uint32_t request) {
             const std::string& route = step.as<proto::Navigate>()->route;
             return navigate_to(route, "no route " + qel::quoted(route));
         }
-        case Op::NavBack: return nav_back(*step.as<proto::NavBack>());
-        case Op::AssertRoute: return assert_route(*step.as<proto::AssertRoute>());
-        case Op::Focus: return focus(*step.as<proto::Focus>());
-        case Op::AssertFocused: return assert_focused(*step.as<proto::AssertFocused>());
-        default: return basic_.execute(std::move(step), request);
+        case Op::NavBack:
+            return nav_back(*step.as<proto::NavBack>());
+        case Op::AssertRoute:
+            return assert_route(*step.as<proto::AssertRoute>());
+        case Op::Focus:
+            return focus(*step.as<proto::Focus>());
+        case Op::AssertFocused:
+            return assert_focused(*step.as<proto::AssertFocused>());
+        default:
+            return basic_.execute(std::move(step), request);
     }
 }
 

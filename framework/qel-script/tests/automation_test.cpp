@@ -29,15 +29,28 @@ TEST(MemoryUsage, ReportsTheReadingAndJudgesTheLimit) {
         const char* error;
     };
     const Case cases[] = {
-        {"no limit", {true, 12345678}, std::nullopt, true,
+        {"no limit",
+         {true, 12345678},
+         std::nullopt,
+         true,
          R"j({"bytes":12345678,"limit_bytes":null,"message":"Memory usage: 12.35 MB (12345678 bytes) [resident_set]","metric":"resident_set"})j",
          nullptr},
-        {"limit equal", {true, 1000000}, 1000000, true,
+        {"limit equal",
+         {true, 1000000},
+         1000000,
+         true,
          R"j({"bytes":1000000,"limit_bytes":1000000,"message":"Memory usage: 1.00 MB (1000000 bytes) [resident_set]; limit 1.00 MB (1000000 bytes)","metric":"resident_set"})j",
          nullptr},
-        {"above limit", {true, 1000001}, 1000000, false, nullptr,
+        {"above limit",
+         {true, 1000001},
+         1000000,
+         false,
+         nullptr,
          "Memory usage: 1.00 MB (1000001 bytes) [resident_set]; limit 1.00 MB (1000000 bytes); exceeds limit"},
-        {"unreadable", {false, 0}, 5, false,
+        {"unreadable",
+         {false, 0},
+         5,
+         false,
          R"j({"bytes":null,"limit_bytes":5,"message":"Memory usage: unavailable [resident_set]; limit 0.00 MB (5 bytes)","metric":"resident_set"})j",
          "Memory usage: unavailable [resident_set]; limit 0.00 MB (5 bytes); cannot measure current app memory"},
     };
@@ -66,9 +79,9 @@ TEST(IdCatalog, ListsDeclarationsOrNamesTheConflict) {
               R"({"declarations":[{"family":"home_tile","keyed":true,"locations":["src/home.cpp:12"],)"
               R"("package":"quindle","version":"3.0.3"},{"family":"su_cell","keyed":true,"locations":[],)"
               R"("package":"sudoku","version":"1.0.0"}],"schema_version":1})");
-    EXPECT_EQ(compact(catalog_json(*std::get<std::shared_ptr<const IdCatalog>>(catalog_from(
-                  std::vector<ElementIdEntry>{})))),
-              R"({"declarations":[],"schema_version":1})");
+    EXPECT_EQ(
+        compact(catalog_json(*std::get<std::shared_ptr<const IdCatalog>>(catalog_from(std::vector<ElementIdEntry>{})))),
+        R"({"declarations":[],"schema_version":1})");
     CatalogCell conflict = catalog_from(std::unexpected(std::string("conflicting element ID declaration: x")));
     EXPECT_EQ(std::get<std::string>(conflict), "conflicting element ID declaration: x");
     // The program's own catalog: the same reply twice.
@@ -118,9 +131,8 @@ TEST(StartUp, ParsesPortsStrictly) {
         const char* text;
         std::optional<std::uint16_t> port;
     };
-    const Case cases[] = {{"8080", 8080}, {"+8080", 8080}, {"08080", 8080}, {"0", 0},     {"65535", 65535},
-                          {"65536", {}},  {"-1", {}},      {"0x50", {}},    {"", {}},     {"+", {}},
-                          {"8080 ", {}},  {" 8080", {}}};
+    const Case cases[] = {{"8080", 8080}, {"+8080", 8080}, {"08080", 8080}, {"0", 0},  {"65535", 65535}, {"65536", {}},
+                          {"-1", {}},     {"0x50", {}},    {"", {}},        {"+", {}}, {"8080 ", {}},    {" 8080", {}}};
     for (const Case& c : cases) EXPECT_EQ(parse_port(c.text), c.port) << '"' << c.text << '"';
 }
 

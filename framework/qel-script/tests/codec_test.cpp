@@ -62,12 +62,8 @@ TEST(Base64, EncodesAndDecodesLeniently) {
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {"YWJj", bytes("abc")},
-        {"Y\nW\r\nJ\nj\n", bytes("abc")},
-        {"YWJ", {}},
-        {"YW==", bytes("a")},
-        {"Y===", {0x60}},
-        {"Y-Jj", {0x60, 0x02, 0x63}},
+        {"YWJj", bytes("abc")}, {"Y\nW\r\nJ\nj\n", bytes("abc")}, {"YWJ", {}}, {"YW==", bytes("a")},
+        {"Y===", {0x60}},       {"Y-Jj", {0x60, 0x02, 0x63}},
     };
     for (const Case& c : cases) EXPECT_EQ(base64_decode(c.text), c.bytes) << c.text;
     std::vector<std::uint8_t> all(256);
@@ -104,7 +100,7 @@ std::vector<std::uint8_t> stored_png(std::uint32_t width, std::uint32_t height, 
 }
 
 std::expected<std::optional<png::Pixel>, std::string> sample(const std::vector<std::uint8_t>& file, std::uint64_t x,
-                                                            std::uint64_t y) {
+                                                             std::uint64_t y) {
     auto image = png::decode(file);
     if (!image) return std::unexpected(image.error());
     return png::sample_pixel(*image, x, y);
@@ -129,7 +125,7 @@ TEST(PngReader, SamplesPixelsOfEveryLayoutAndFilter) {
     // Two RGBA rows of two pixels: row 0 with Paeth and row 1 with Average; the row above the
     // first counts as zeros.
     std::vector<std::uint8_t> raw{4, 10, 20, 30, 40, 5, 5, 5, 5,   // Paeth: predicts a, then a
-                                  3, 1, 1, 1, 1, 2, 2, 2, 2};     // Average of left and above
+                                  3, 1,  1,  1,  1,  2, 2, 2, 2};  // Average of left and above
     auto file = stored_png(2, 2, 8, 6, raw);
     EXPECT_EQ(sample(file, 1, 0).value(), (png::Pixel{15, 25, 35, 45}));
     EXPECT_EQ(sample(file, 0, 1).value(), (png::Pixel{6, 11, 16, 21}));

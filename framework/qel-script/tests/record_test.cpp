@@ -36,9 +36,13 @@ TEST(Recorder, EventsBecomeSteps) {
          R"({"at":null,"id":"b","if_present":false,"modifiers":[],"op":"tap","repeat":1})"},
         {"tap", NativeEvent::tap(3, 4), false,
          R"({"at":null,"id":"b","if_present":false,"modifiers":[],"op":"tap","repeat":1})"},
-        {"text", {EventKind::TextChanged, std::string("abc")}, false,
+        {"text",
+         {EventKind::TextChanged, std::string("abc")},
+         false,
          R"({"args":null,"id":"b","key":null,"op":"input","text":"abc"})"},
-        {"secure text", {EventKind::TextChanged, std::string("hunter2")}, true,
+        {"secure text",
+         {EventKind::TextChanged, std::string("hunter2")},
+         true,
          R"({"args":null,"id":"b","key":null,"op":"input","text":"••••••••"})"},
         {"switch on", {EventKind::SwitchFlipped, true}, false, R"({"id":"b","op":"toggle","value":true})"},
         {"switch off", {EventKind::SwitchFlipped, false}, false, R"({"id":"b","op":"toggle","value":false})"},
@@ -61,20 +65,24 @@ TEST(Recorder, EventsBecomeSteps) {
 
 TEST(Recorder, ActionLinesNameStepsAndLabels) {
     auto tap = *step_for_event("home_tile", NativeEvent::simple(EventKind::ButtonPressed), false);
-    EXPECT_EQ(action_line(tap, std::string(" Play\n  \"2048\"  "), true), "qel record ▸ tap home_tile  \"Play \"2048\"\"");
-    EXPECT_EQ(action_line(Step::of(qel_script_protocol::Navigate{""}), std::nullopt, false), "qelscript ▸ navigate → /");
+    EXPECT_EQ(action_line(tap, std::string(" Play\n  \"2048\"  "), true),
+              "qel record ▸ tap home_tile  \"Play \"2048\"\"");
+    EXPECT_EQ(action_line(Step::of(qel_script_protocol::Navigate{""}), std::nullopt, false),
+              "qelscript ▸ navigate → /");
     EXPECT_EQ(action_line(*step_for_event("s", {EventKind::ValueReported, 1.0}, false), std::nullopt, false),
               "qelscript ▸ set_value s = 1");
-    EXPECT_EQ(action_line(*step_for_event("l", {EventKind::SelectionChanged, std::uint64_t{3}}, false), std::nullopt,
-                          false),
-              "qelscript ▸ select l = 3");
+    EXPECT_EQ(
+        action_line(*step_for_event("l", {EventKind::SelectionChanged, std::uint64_t{3}}, false), std::nullopt, false),
+        "qelscript ▸ select l = 3");
     EXPECT_EQ(action_line(*step_for_event("w", {EventKind::SwitchFlipped, true}, false), std::nullopt, false),
               "qelscript ▸ toggle w = true");
 }
 
 TEST(Recorder, MergesRunsAndRendersLabelsAsComments) {
     Recording recording;
-    auto input = [](const char* text) { return *step_for_event("name", {EventKind::TextChanged, std::string(text)}, false); };
+    auto input = [](const char* text) {
+        return *step_for_event("name", {EventKind::TextChanged, std::string(text)}, false);
+    };
     push_step(recording, input("a"), std::string("Name"));
     push_step(recording, input("ab"), std::string("Name"));
     push_step(recording, input("abc"), std::string("Name"));
@@ -133,7 +141,7 @@ TEST(Recorder, FileIsOwnerOnlyAndHoldsNoSecureText) {
     text << in.rdbuf();
     EXPECT_EQ(text.str().find("hunter2"), std::string::npos);
     EXPECT_NE(text.str().find("••••••••"), std::string::npos);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -122,8 +122,9 @@ TEST(AutomationServer, AnswersADriverWithTheRightToken) {
     DriverConnection driver = connect_to(port);
 
     ASSERT_TRUE(driver.send_line(request("s3cret", R"({"op":"tap","id":"server_test_button"})")));
-    EXPECT_EQ(normalized(driver.read_line()), R"({"id_evidence":[{"family":"server_test_button","class":"interaction"}],)"
-                                  R"("ok":true,"retryable":false,"screenshot_unsupported":false,"fast_animations":false})");
+    EXPECT_EQ(normalized(driver.read_line()),
+              R"({"id_evidence":[{"family":"server_test_button","class":"interaction"}],)"
+              R"("ok":true,"retryable":false,"screenshot_unsupported":false,"fast_animations":false})");
 
     // A tap on an absent element with if_present succeeds without evidence.
     ASSERT_TRUE(driver.send_line(request("s3cret", R"({"op":"tap","id":"server_test_button:1","if_present":true})")));
@@ -131,13 +132,15 @@ TEST(AutomationServer, AnswersADriverWithTheRightToken) {
               R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"fast_animations":false})");
 
     ASSERT_TRUE(driver.send_line(request("s3cret", R"(["undo"])")));
-    EXPECT_EQ(normalized(driver.read_line()), R"({"ok":false,"error":"undo is not supported by this app's step executor",)"
-                                  R"("retryable":false,"screenshot_unsupported":false,"fast_animations":false})");
+    EXPECT_EQ(normalized(driver.read_line()),
+              R"({"ok":false,"error":"undo is not supported by this app's step executor",)"
+              R"("retryable":false,"screenshot_unsupported":false,"fast_animations":false})");
 
     // A line that does not decode is answered, and the connection goes on.
     ASSERT_TRUE(driver.send_line("  \r"));
-    EXPECT_EQ(normalized(driver.read_line()), R"({"ok":false,"error":"bad request: EOF while parsing a value at line 1 column 0",)"
-                                  R"("retryable":false,"screenshot_unsupported":false})");
+    EXPECT_EQ(normalized(driver.read_line()),
+              R"({"ok":false,"error":"bad request: EOF while parsing a value at line 1 column 0",)"
+              R"("retryable":false,"screenshot_unsupported":false})");
     ASSERT_TRUE(driver.send_all(request("s3cret", R"(["pause", 1])") + "\r\n"));
     EXPECT_EQ(normalized(driver.read_line()),
               R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"fast_animations":false})");
@@ -148,7 +151,8 @@ TEST(AutomationServer, RefusesAWrongTokenAndClosesTheConnection) {
     for (std::string_view wrong : {"S3CRET", "s3cret ", "", "s3cre"}) {
         DriverConnection driver = connect_to(port);
         ASSERT_TRUE(driver.send_line(request(wrong, R"(["id_catalog"])")));
-        EXPECT_EQ(normalized(driver.read_line()), R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})")
+        EXPECT_EQ(normalized(driver.read_line()),
+                  R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})")
             << wrong;
         driver.close_sending();
         EXPECT_EQ(normalized(driver.read_line()), std::nullopt) << wrong;
@@ -178,7 +182,8 @@ TEST(AutomationServer, RefusesAnOversizedLineAndClosesTheConnection) {
     // The next driver is served.
     DriverConnection next = connect_to(port);
     ASSERT_TRUE(next.send_line(request("s3cret", R"(["pause", 0])")));
-    EXPECT_EQ(normalized(next.read_line()), R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"fast_animations":false})");
+    EXPECT_EQ(normalized(next.read_line()),
+              R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"fast_animations":false})");
 }
 
 TEST(AutomationServer, ASecondDriverWaitsForTheFirst) {
@@ -204,14 +209,16 @@ TEST(AutomationServer, MemoryWatchSamplesShareTheConnection) {
     std::uint16_t port = start_server("s3cret");
     DriverConnection driver = connect_to(port);
     ASSERT_TRUE(driver.send_line(request("s3cret", R"({"op":"memory_watch","interval_ms":99})")));
-    EXPECT_EQ(normalized(driver.read_line()), R"({"ok":false,"error":"memory_watch interval must be 0 or 100..60000 ms",)"
-                                  R"("retryable":false,"screenshot_unsupported":false})");
+    EXPECT_EQ(normalized(driver.read_line()),
+              R"({"ok":false,"error":"memory_watch interval must be 0 or 100..60000 ms",)"
+              R"("retryable":false,"screenshot_unsupported":false})");
 
     // The first sample comes before the reply that started the watch.
     ASSERT_TRUE(driver.send_line(request("s3cret", R"({"op":"memory_watch","interval_ms":100})")));
     std::optional<std::string> sample = driver.read_line();
     ASSERT_TRUE(sample.has_value());
-    EXPECT_TRUE(sample->starts_with(R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"memory_sample":{"bytes":)"))
+    EXPECT_TRUE(
+        sample->starts_with(R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"memory_sample":{"bytes":)"))
         << *sample;
     EXPECT_TRUE(sample->ends_with(R"(,"metric":"resident_set"}})")) << *sample;
     const std::string plain_ok = R"({"ok":true,"retryable":false,"screenshot_unsupported":false})";
@@ -230,7 +237,8 @@ TEST(AutomationServer, MemoryWatchSamplesShareTheConnection) {
     ASSERT_TRUE(driver.send_line(request("s3cret", R"(["memory_usage"])")));
     line = normalized(driver.read_line());
     ASSERT_TRUE(line.has_value());
-    EXPECT_TRUE(line->starts_with(R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"fast_animations":false,"data":{"bytes":)"))
+    EXPECT_TRUE(line->starts_with(
+        R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"fast_animations":false,"data":{"bytes":)"))
         << *line;
 }
 
@@ -255,7 +263,8 @@ TEST(AutomationServer, APortTakenByAnotherProcessIsAnError) {
     options.bind_retry = std::chrono::milliseconds(50);
     auto served = qel_script::serve(port, "s3cret", options);
     ASSERT_FALSE(served.has_value());
-    EXPECT_TRUE(served.error().message.starts_with("port " + std::to_string(port) + " is taken")) << served.error().message;
+    EXPECT_TRUE(served.error().message.starts_with("port " + std::to_string(port) + " is taken"))
+        << served.error().message;
     ::close(holder);
 }
 

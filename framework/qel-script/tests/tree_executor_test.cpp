@@ -41,9 +41,8 @@ protected:
         tree_ = &qel_test::RecordingTree::install();
         root_ = tree_->make_root(64, 64);
         tree_->set_frame(root_, {0, 0, 64, 64});
-        qel_core::tree::set_event_observer([this](std::uint64_t target, const NativeEvent& event) {
-            sent_.emplace_back(target, event);
-        });
+        qel_core::tree::set_event_observer(
+            [this](std::uint64_t target, const NativeEvent& event) { sent_.emplace_back(target, event); });
     }
     void TearDown() override { qel_core::tree::set_event_observer(std::nullopt); }
 

@@ -16,8 +16,8 @@ double spring(double t, double period, double damping) {
     if (std::fabs(zeta - 1) < 0.001) return 1 - (1 + omega * t) * std::exp(-omega * t);
     if (zeta < 1) {
         double omega_d = omega * std::sqrt(1 - zeta * zeta);
-        return 1 - std::exp(-zeta * omega * t) *
-                       (std::cos(omega_d * t) + (zeta * omega / omega_d) * std::sin(omega_d * t));
+        return 1 -
+               std::exp(-zeta * omega * t) * (std::cos(omega_d * t) + (zeta * omega / omega_d) * std::sin(omega_d * t));
     }
     double root = std::sqrt(zeta * zeta - 1);
     double r1 = -omega * (zeta - root);

@@ -132,7 +132,7 @@ std::optional<AssetBytes> read_asset(std::string_view name) {
 // Images and vector icons ------------------------------------------------------------------------
 
 std::optional<fs::path> image_path(std::string_view name) {
-    static constexpr std::array<const char*, 8> kExtensions = {"png",  "jpg", "jpeg", "gif",
+    static constexpr std::array<const char*, 8> kExtensions = {"png", "jpg",  "jpeg", "gif",
                                                                "bmp", "webp", "pdf",  "svg"};
     std::vector<fs::path> roots;
     add_env_root(roots, "QEL_IMAGE_ROOT");

@@ -71,9 +71,7 @@ void add_thread_listener(DestroyListener listener) {
     if (listener) thread_state().listeners.push_back(std::move(listener));
 }
 
-void remove_thread_listener(const DestroyListener& listener) {
-    std::erase(thread_state().listeners, listener);
-}
+void remove_thread_listener(const DestroyListener& listener) { std::erase(thread_state().listeners, listener); }
 
 void notify_thread_listeners(void* widget) {
     std::vector<DestroyListener> copies = thread_state().listeners;

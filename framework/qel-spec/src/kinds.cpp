@@ -10,11 +10,11 @@ namespace qel_spec {
 namespace {
 
 constexpr std::array<std::string_view, 25> kKinds = {
-    "qel.container", "qel.label",     "qel.button",    "qel.toggle",         "qel.slider",
-    "qel.text_field", "qel.text_area", "qel.picker",   "qel.divider",        "qel.scroll",
-    "qel.image",     "qel.progress",  "qel.canvas",    "qel.nav",            "qel.nav_page",
-    "qel.nav_menu",  "qel.list",      "qel.list_cell", "qel.tree",           "qel.cover",
-    "qel.inspector", "qel.inspector_pane", "qel.split", "qel.split_pane",    "qel.list_item",
+    "qel.container",  "qel.label",          "qel.button",    "qel.toggle",     "qel.slider",
+    "qel.text_field", "qel.text_area",      "qel.picker",    "qel.divider",    "qel.scroll",
+    "qel.image",      "qel.progress",       "qel.canvas",    "qel.nav",        "qel.nav_page",
+    "qel.nav_menu",   "qel.list",           "qel.list_cell", "qel.tree",       "qel.cover",
+    "qel.inspector",  "qel.inspector_pane", "qel.split",     "qel.split_pane", "qel.list_item",
 };
 
 struct NamedKey {

@@ -143,7 +143,8 @@ void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, doub
         }
         case Kind::Ellipse: {
             const auto& r = std::get<canvas::Shape::Ellipse>(shape.payload).rect;
-            record(stroked ? DrawOp::StrokeEllipse : DrawOp::FillEllipse, {r.x, r.y, r.width, r.height, 0, 0, width, color});
+            record(stroked ? DrawOp::StrokeEllipse : DrawOp::FillEllipse,
+                   {r.x, r.y, r.width, r.height, 0, 0, width, color});
             break;
         }
         case Kind::Arc: {
@@ -310,7 +311,8 @@ void Lowerer::command(const canvas::DrawCommand& command) {
             break;
         }
         case Tag::Blend:
-            record(DrawOp::Blend, {static_cast<double>(std::get<canvas::Blend>(command.payload).mode), 0, 0, 0, 0, 0, 0, 0});
+            record(DrawOp::Blend,
+                   {static_cast<double>(std::get<canvas::Blend>(command.payload).mode), 0, 0, 0, 0, 0, 0, 0});
             break;
         case Tag::Save:
             record(DrawOp::Save, {});

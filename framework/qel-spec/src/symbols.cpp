@@ -7,16 +7,13 @@ namespace qel_spec {
 namespace {
 
 constexpr std::array<std::string_view, kSymbolCount> kNames = {
-    "Add", "Remove", "Delete", "Edit", "New", "Open",
-    "Save", "Print", "Refresh", "Search", "Share", "Settings",
-    "Info", "Star", "Bookmark", "Back", "Forward", "Up",
-    "Down", "Home", "Sidebar", "Filter", "Sort", "More",
-    "Play", "Pause", "Stop", "Camera", "Code", "Light",
-    "Dark", "Auto", "ZoomIn", "ZoomOut", "ZoomReset", "Undo",
-    "Redo", "Copy", "Cut", "Paste", "Mail", "Folder",
-    "Document", "Check", "Close", "Warning", "Rectangle", "Oval",
-    "Circle", "CircleFilled", "Line", "Group", "Ungroup", "Text",
-    "Location", "Tabs", "Book", "History",
+    "Add",      "Remove",    "Delete",   "Edit",    "New",          "Open",     "Save",     "Print",     "Refresh",
+    "Search",   "Share",     "Settings", "Info",    "Star",         "Bookmark", "Back",     "Forward",   "Up",
+    "Down",     "Home",      "Sidebar",  "Filter",  "Sort",         "More",     "Play",     "Pause",     "Stop",
+    "Camera",   "Code",      "Light",    "Dark",    "Auto",         "ZoomIn",   "ZoomOut",  "ZoomReset", "Undo",
+    "Redo",     "Copy",      "Cut",      "Paste",   "Mail",         "Folder",   "Document", "Check",     "Close",
+    "Warning",  "Rectangle", "Oval",     "Circle",  "CircleFilled", "Line",     "Group",    "Ungroup",   "Text",
+    "Location", "Tabs",      "Book",     "History",
 };
 
 // Indexed by Symbol.
@@ -40,11 +37,17 @@ constexpr std::array<std::string_view, kBuiltinSymbolCount> kPaths = {
     // Refresh
     "M12 4a8 8 0 1 0 8 8h-2a6 6 0 1 1-6-6zM12 1l5 4-5 4z",
     // Search
-    "M3 10a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM5 10a5 5 0 1 0 10 0a5 5 0 1 0 -10 0zM14.38 16.22L20.08 21.92L21.92 20.08L16.22 14.38z",
+    "M3 10a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM5 10a5 5 0 1 0 10 0a5 5 0 1 0 -10 0zM14.38 16.22L20.08 21.92L21.92 "
+    "20.08L16.22 14.38z",
     // Share
-    "M15 5a3 3 0 1 0 6 0a3 3 0 1 0 -6 0zM3 12a3 3 0 1 0 6 0a3 3 0 1 0 -6 0zM15 19a3 3 0 1 0 6 0a3 3 0 1 0 -6 0zM9.3 11.11L15.6 7.44L14.7 5.89L8.4 9.56zM8.4 14.44L14.7 18.11L15.6 16.56L9.3 12.89z",
+    "M15 5a3 3 0 1 0 6 0a3 3 0 1 0 -6 0zM3 12a3 3 0 1 0 6 0a3 3 0 1 0 -6 0zM15 19a3 3 0 1 0 6 0a3 3 0 1 0 -6 0zM9.3 "
+    "11.11L15.6 7.44L14.7 5.89L8.4 9.56zM8.4 14.44L14.7 18.11L15.6 16.56L9.3 12.89z",
     // Settings
-    "M19.83 9.58L22.8 9.92L22.8 14.08L19.83 14.42L19.58 15.14L19.25 15.83L21.11 18.17L18.17 21.11L15.83 19.25L15.14 19.58L14.42 19.83L14.08 22.8L9.92 22.8L9.58 19.83L8.86 19.58L8.17 19.25L5.83 21.11L2.89 18.17L4.75 15.83L4.42 15.14L4.17 14.42L1.2 14.08L1.2 9.92L4.17 9.58L4.42 8.86L4.75 8.17L2.89 5.83L5.83 2.89L8.17 4.75L8.86 4.42L9.58 4.17L9.92 1.2L14.08 1.2L14.42 4.17L15.14 4.42L15.83 4.75L18.17 2.89L21.11 5.83L19.25 8.17L19.58 8.86zM8.5 12a3.5 3.5 0 1 0 7 0a3.5 3.5 0 1 0 -7 0z",
+    "M19.83 9.58L22.8 9.92L22.8 14.08L19.83 14.42L19.58 15.14L19.25 15.83L21.11 18.17L18.17 21.11L15.83 19.25L15.14 "
+    "19.58L14.42 19.83L14.08 22.8L9.92 22.8L9.58 19.83L8.86 19.58L8.17 19.25L5.83 21.11L2.89 18.17L4.75 15.83L4.42 "
+    "15.14L4.17 14.42L1.2 14.08L1.2 9.92L4.17 9.58L4.42 8.86L4.75 8.17L2.89 5.83L5.83 2.89L8.17 4.75L8.86 4.42L9.58 "
+    "4.17L9.92 1.2L14.08 1.2L14.42 4.17L15.14 4.42L15.83 4.75L18.17 2.89L21.11 5.83L19.25 8.17L19.58 8.86zM8.5 12a3.5 "
+    "3.5 0 1 0 7 0a3.5 3.5 0 1 0 -7 0z",
     // Info
     "M2 12a10 10 0 1 0 20 0a10 10 0 1 0 -20 0zM10.5 7.5a1.5 1.5 0 1 0 3 0a1.5 1.5 0 1 0 -3 0zM10.75 10.5h2.5v7h-2.5z",
     // Star
@@ -76,21 +79,27 @@ constexpr std::array<std::string_view, kBuiltinSymbolCount> kPaths = {
     // Stop
     "M6 6h12v12H6z",
     // Camera
-    "M2 7h5l2-3h6l2 3h5v13H2zM7.5 13.5a4.5 4.5 0 1 0 9 0a4.5 4.5 0 1 0 -9 0zM9.5 13.5a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0 -5 0z",
+    "M2 7h5l2-3h6l2 3h5v13H2zM7.5 13.5a4.5 4.5 0 1 0 9 0a4.5 4.5 0 1 0 -9 0zM9.5 13.5a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0 "
+    "-5 0z",
     // Code
     "M8.6 6.6L3.2 12l5.4 5.4 1.4-1.4L6 12l4-4zM15.4 6.6l5.4 5.4-5.4 5.4-1.4-1.4L18 12l-4-4zM13 4h1.6l-3.6 16H9.4z",
     // Light
-    "M7.5 12a4.5 4.5 0 1 0 9 0a4.5 4.5 0 1 0 -9 0zM18.5 13L22 13L22 11L18.5 11zM15.89 17.3L18.36 19.78L19.78 18.36L17.3 15.89zM11 18.5L11 22L13 22L13 18.5zM6.7 15.89L4.22 18.36L5.64 19.78L8.11 17.3zM5.5 11L2 11L2 13L5.5 13zM8.11 6.7L5.64 4.22L4.22 5.64L6.7 8.11zM13 5.5L13 2L11 2L11 5.5zM17.3 8.11L19.78 5.64L18.36 4.22L15.89 6.7z",
+    "M7.5 12a4.5 4.5 0 1 0 9 0a4.5 4.5 0 1 0 -9 0zM18.5 13L22 13L22 11L18.5 11zM15.89 17.3L18.36 19.78L19.78 "
+    "18.36L17.3 15.89zM11 18.5L11 22L13 22L13 18.5zM6.7 15.89L4.22 18.36L5.64 19.78L8.11 17.3zM5.5 11L2 11L2 13L5.5 "
+    "13zM8.11 6.7L5.64 4.22L4.22 5.64L6.7 8.11zM13 5.5L13 2L11 2L11 5.5zM17.3 8.11L19.78 5.64L18.36 4.22L15.89 6.7z",
     // Dark
     "M10.16 4.54A8.5 8.5 0 1 0 19.46 13.84A7 7 0 0 1 10.16 4.54z",
     // Auto
     "M3 12a9 9 0 1 0 18 0a9 9 0 1 0 -18 0zM5 12a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM12 5a7 7 0 0 0 0 14z",
     // ZoomIn
-    "M3 10a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM5 10a5 5 0 1 0 10 0a5 5 0 1 0 -10 0zM14.38 16.22L20.08 21.92L21.92 20.08L16.22 14.38zM9.25 7h1.5v2.25H13v1.5h-2.25V13h-1.5v-2.25H7v-1.5h2.25z",
+    "M3 10a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM5 10a5 5 0 1 0 10 0a5 5 0 1 0 -10 0zM14.38 16.22L20.08 21.92L21.92 "
+    "20.08L16.22 14.38zM9.25 7h1.5v2.25H13v1.5h-2.25V13h-1.5v-2.25H7v-1.5h2.25z",
     // ZoomOut
-    "M3 10a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM5 10a5 5 0 1 0 10 0a5 5 0 1 0 -10 0zM14.38 16.22L20.08 21.92L21.92 20.08L16.22 14.38zM7 9.25h6v1.5H7z",
+    "M3 10a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM5 10a5 5 0 1 0 10 0a5 5 0 1 0 -10 0zM14.38 16.22L20.08 21.92L21.92 "
+    "20.08L16.22 14.38zM7 9.25h6v1.5H7z",
     // ZoomReset
-    "M3 10a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM5 10a5 5 0 1 0 10 0a5 5 0 1 0 -10 0zM14.38 16.22L20.08 21.92L21.92 20.08L16.22 14.38zM8 10a2 2 0 1 0 4 0a2 2 0 1 0 -4 0z",
+    "M3 10a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM5 10a5 5 0 1 0 10 0a5 5 0 1 0 -10 0zM14.38 16.22L20.08 21.92L21.92 "
+    "20.08L16.22 14.38zM8 10a2 2 0 1 0 4 0a2 2 0 1 0 -4 0z",
     // Undo
     "M4 9l5-5v3.5h5a6 6 0 0 1 0 12H8v-2h6a4 4 0 0 0 0-8H9V14z",
     // Redo
@@ -98,7 +107,9 @@ constexpr std::array<std::string_view, kBuiltinSymbolCount> kPaths = {
     // Copy
     "M4 2h12v3H6v13H4zM8 7h12v15H8zm2 2v11h8V9z",
     // Cut
-    "M3.8 18a3.2 3.2 0 1 0 6.4 0a3.2 3.2 0 1 0 -6.4 0zM5.4 18a1.6 1.6 0 1 0 3.2 0a1.6 1.6 0 1 0 -3.2 0zM13.8 18a3.2 3.2 0 1 0 6.4 0a3.2 3.2 0 1 0 -6.4 0zM15.4 18a1.6 1.6 0 1 0 3.2 0a1.6 1.6 0 1 0 -3.2 0zM9.65 15.6L17.75 3.5L16.25 2.5L8.15 14.6zM15.85 14.6L7.75 2.5L6.25 3.5L14.35 15.6z",
+    "M3.8 18a3.2 3.2 0 1 0 6.4 0a3.2 3.2 0 1 0 -6.4 0zM5.4 18a1.6 1.6 0 1 0 3.2 0a1.6 1.6 0 1 0 -3.2 0zM13.8 18a3.2 "
+    "3.2 0 1 0 6.4 0a3.2 3.2 0 1 0 -6.4 0zM15.4 18a1.6 1.6 0 1 0 3.2 0a1.6 1.6 0 1 0 -3.2 0zM9.65 15.6L17.75 3.5L16.25 "
+    "2.5L8.15 14.6zM15.85 14.6L7.75 2.5L6.25 3.5L14.35 15.6z",
     // Paste
     "M4 4h4v3h8V4h4v18H4zM6 9v11h12V9zM8 2h8v4H8z",
     // Mail
@@ -148,7 +159,8 @@ std::optional<std::string_view> symbol_path_data(std::size_t index) {
 std::optional<std::string> symbol_svg(std::size_t index) {
     std::optional<std::string_view> data = symbol_path_data(index);
     if (!data) return std::nullopt;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path fill-rule=\"evenodd\" d=\"";
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path fill-rule=\"evenodd\" d=\"";
     svg += *data;
     svg += "\"/></svg>";
     return svg;

@@ -42,7 +42,8 @@ TEST(Paint, LiteralsAreNotThemeDependentAndResolveToThemselves) {
 
 TEST(Paint, GradientsResolveEveryStopAndKeepTheirGeometry) {
     Theme light = builtin_theme(false);
-    canvas::LinearGradient linear{{{0.2, Color::literal({1, 0, 0, 1})}, {0.8, Color::role(ThemeRole::Accent)}}, 1, 2, 3, 4};
+    canvas::LinearGradient linear{
+        {{0.2, Color::literal({1, 0, 0, 1})}, {0.8, Color::role(ThemeRole::Accent)}}, 1, 2, 3, 4};
     Paint paint(linear);
     EXPECT_TRUE(paint.is_theme_dependent());
     Paint resolved = paint.resolve(light);
@@ -145,14 +146,10 @@ TEST(Rgba, HslConversion) {
         Rgba expected;
     };
     const std::vector<Case> cases = {
-        {"red", 0, 1, 0.5, {1, 0, 0, 1}},
-        {"dark green", 120, 1, 0.25, {0, 0.5, 0, 1}},
-        {"blue", 240, 1, 0.5, {0, 0, 1, 1}},
-        {"-30 is 330", -30, 1, 0.5, Rgba::hsl(330, 1, 0.5)},
-        {"720 wraps", 720, 1, 0.5, {1, 0, 0, 1}},
-        {"saturation 2 is 1", 200, 2, 0.6, Rgba::hsl(200, 1, 0.6)},
-        {"grey", 77, 0, 0.3, {0.3, 0.3, 0.3, 1}},
-        {"lightness clamps", 10, 0, 1.5, {1, 1, 1, 1}},
+        {"red", 0, 1, 0.5, {1, 0, 0, 1}},         {"dark green", 120, 1, 0.25, {0, 0.5, 0, 1}},
+        {"blue", 240, 1, 0.5, {0, 0, 1, 1}},      {"-30 is 330", -30, 1, 0.5, Rgba::hsl(330, 1, 0.5)},
+        {"720 wraps", 720, 1, 0.5, {1, 0, 0, 1}}, {"saturation 2 is 1", 200, 2, 0.6, Rgba::hsl(200, 1, 0.6)},
+        {"grey", 77, 0, 0.3, {0.3, 0.3, 0.3, 1}}, {"lightness clamps", 10, 0, 1.5, {1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         Rgba got = Rgba::hsl(c.hue, c.saturation, c.lightness);

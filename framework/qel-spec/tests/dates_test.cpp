@@ -16,10 +16,9 @@ TEST(Date, OnlyRealGregorianDates) {
         bool exists;
     };
     const std::vector<Case> cases = {
-        {2024, 2, 29, true},  {2000, 2, 29, true},  {2023, 2, 29, false}, {1900, 2, 29, false},
-        {2023, 2, 28, true},  {2024, 0, 1, false},  {2024, 13, 1, false}, {2024, 1, 0, false},
-        {2024, 4, 31, false}, {2024, 4, 30, true},  {2024, 12, 31, true}, {-4, 2, 29, true},
-        {-100, 2, 29, false},
+        {2024, 2, 29, true},  {2000, 2, 29, true},  {2023, 2, 29, false}, {1900, 2, 29, false}, {2023, 2, 28, true},
+        {2024, 0, 1, false},  {2024, 13, 1, false}, {2024, 1, 0, false},  {2024, 4, 31, false}, {2024, 4, 30, true},
+        {2024, 12, 31, true}, {-4, 2, 29, true},    {-100, 2, 29, false},
     };
     for (const Case& c : cases) {
         std::optional<Date> date = Date::new_date(c.year, c.month, c.date);
@@ -65,9 +64,8 @@ TEST(ClockTime, UtcTimeOfDayAndItsText) {
 }
 
 TEST(UnixTime, MatchesTheSystemClock) {
-    auto before = std::chrono::duration_cast<std::chrono::seconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+    auto before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::int64_t now = unix_time_now();
     EXPECT_GE(now, before);
     EXPECT_LE(now, before + 2);

@@ -22,7 +22,8 @@ Rgba red() { return {1, 0, 0, 1}; }
 std::vector<Record> records(const qel_spec::DrawList& list) {
     std::vector<Record> out;
     EXPECT_EQ(list.ops.size() % 9, 0u);
-    for (std::size_t i = 0; i + 9 <= list.ops.size(); i += 9) out.emplace_back(list.ops.begin() + i, list.ops.begin() + i + 9);
+    for (std::size_t i = 0; i + 9 <= list.ops.size(); i += 9)
+        out.emplace_back(list.ops.begin() + i, list.ops.begin() + i + 9);
     return out;
 }
 
@@ -82,9 +83,9 @@ TEST(Lowering, FilledAndStrokedShapesPickTheirOps) {
         canvas::Fill{canvas::Shape::line(1, 2, 3, 4), red()},
     };
     std::vector<Record> expected = {
-        {0, 1, 2, 3, 4, 0, 0, 0, kRedPacked},  {1, 1, 2, 3, 4, 0, 0, 3, kRedPacked},
-        {2, 1, 2, 3, 4, 5, 0, 0, kRedPacked},  {13, 1, 2, 3, 4, 5, 0, 3, kRedPacked},
-        {3, 1, 2, 3, 4, 0, 0, 0, kRedPacked},  {4, 1, 2, 3, 4, 0, 0, 3, kRedPacked},
+        {0, 1, 2, 3, 4, 0, 0, 0, kRedPacked},    {1, 1, 2, 3, 4, 0, 0, 3, kRedPacked},
+        {2, 1, 2, 3, 4, 5, 0, 0, kRedPacked},    {13, 1, 2, 3, 4, 5, 0, 3, kRedPacked},
+        {3, 1, 2, 3, 4, 0, 0, 0, kRedPacked},    {4, 1, 2, 3, 4, 0, 0, 3, kRedPacked},
         {5, 1, 2, 3, 4, 90, 180, 3, kRedPacked}, {6, 1, 2, 3, 4, 0, 0, 0, kRedPacked},
     };
     qel_spec::DrawList list = lower_canvas(commands);
@@ -93,7 +94,8 @@ TEST(Lowering, FilledAndStrokedShapesPickTheirOps) {
 }
 
 TEST(Lowering, PolygonsAndPathsCarryTheirGeometryAsText) {
-    canvas::Path path = canvas::Path{}.move_to(0, 0).line_to(10, 0.5).quad_to(1, 2, 3, 4).cubic_to(0.1234567, 2.0, 1, 1, 2, 2).close();
+    canvas::Path path =
+        canvas::Path{}.move_to(0, 0).line_to(10, 0.5).quad_to(1, 2, 3, 4).cubic_to(0.1234567, 2.0, 1, 1, 2, 2).close();
     path.fill_rule = canvas::FillRule::EvenOdd;
     DrawCommands commands = {
         canvas::Fill{canvas::Shape::polygon({{0, 0}, {10, 0}, {5, 8.5}}), red()},
@@ -106,7 +108,8 @@ TEST(Lowering, PolygonsAndPathsCarryTheirGeometryAsText) {
     EXPECT_EQ(got[1][0], 16);
     EXPECT_EQ(got[1][6], 1);  // even-odd
     EXPECT_EQ(got[1][7], 1);  // default stroke width
-    EXPECT_EQ(list.strings, (std::vector<std::string>{"0,0 10,0 5,8.5", "M 0 0 L 10 0.5 Q 1 2 3 4 C 0.123457 2 1 1 2 2 Z"}));
+    EXPECT_EQ(list.strings,
+              (std::vector<std::string>{"0,0 10,0 5,8.5", "M 0 0 L 10 0.5 Q 1 2 3 4 C 0.123457 2 1 1 2 2 Z"}));
 
     // The geometry id identifies the geometry: equal for equal input, different otherwise, never 0.
     EXPECT_EQ(got[0][1], lower_canvas(commands).ops[1]);
@@ -151,9 +154,8 @@ TEST(Lowering, GradientsPrecedeTheirShapeWhichTurnsWhite) {
     };
     qel_spec::DrawList list = lower_canvas(commands);
     std::vector<Record> expected = {
-        {14, 1, 2, 3, 4, 2, 0, 0, 0},  {0, 0, 0, 1, 1, 0, 0, 0, 4294967295.0},
-        {18, 0, 0, 10, 0, 1, 0, 0, 0}, {14, 5, 6, 7, 0, 1, 1, 0, 0},
-        {1, 0, 0, 1, 1, 0, 0, 1, 4294967295.0}, {14, 8, 9, 45, 0, 0, 2, 0, 0},
+        {14, 1, 2, 3, 4, 2, 0, 0, 0},           {0, 0, 0, 1, 1, 0, 0, 0, 4294967295.0}, {18, 0, 0, 10, 0, 1, 0, 0, 0},
+        {14, 5, 6, 7, 0, 1, 1, 0, 0},           {1, 0, 0, 1, 1, 0, 0, 1, 4294967295.0}, {14, 8, 9, 45, 0, 0, 2, 0, 0},
         {0, 0, 0, 1, 1, 0, 0, 0, 4294967295.0},
     };
     EXPECT_EQ(records(list), expected);
@@ -161,19 +163,29 @@ TEST(Lowering, GradientsPrecedeTheirShapeWhichTurnsWhite) {
 }
 
 TEST(Lowering, TextWritesAFontRecordOnlyWhenNeeded) {
-    canvas::DrawText plain{"Hi <b>", std::nullopt, false, canvas::FontWeight::Unset, 5, 6, 14, red(),
-                           canvas::HorizontalTextAlignment::Center, canvas::VerticalTextAlignment::Baseline};
+    canvas::DrawText plain{"Hi <b>",
+                           std::nullopt,
+                           false,
+                           canvas::FontWeight::Unset,
+                           5,
+                           6,
+                           14,
+                           red(),
+                           canvas::HorizontalTextAlignment::Center,
+                           canvas::VerticalTextAlignment::Baseline};
     canvas::DrawText italic = plain;
     italic.italic = true;
     canvas::DrawText styled = plain;
-    styled.family = std::string("Odd\x1e"
-                                "Family\x1f");
+    styled.family = std::string(
+        "Odd\x1e"
+        "Family\x1f");
     styled.weight = canvas::FontWeight::Bold;
     DrawCommands commands = {plain, italic, styled};
     qel_spec::DrawList list = lower_canvas(commands);
     std::vector<Record> expected = {
-        {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked}, {19, 0, 1, 0, 0, 0, 0, 0, 0}, {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked},
-        {19, 700, 0, 0, 0, 0, 0, 0, 0},       {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked},
+        {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked}, {19, 0, 1, 0, 0, 0, 0, 0, 0},
+        {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked}, {19, 700, 0, 0, 0, 0, 0, 0, 0},
+        {7, 5, 6, 0, 0, 14, 6, 0, kRedPacked},
     };
     EXPECT_EQ(records(list), expected);
     EXPECT_EQ(list.strings, (std::vector<std::string>{"Hi <b>", "", "Hi <b>", "Odd Family ", "Hi <b>"}));
@@ -203,7 +215,9 @@ TEST(Lowering, TextAlignmentsOutOfRangeStayInTheirOwnPartOfTheWord) {
 }
 
 TEST(Lowering, RepeatsWritePositionsFourAtATime) {
-    canvas::Repeat empty{canvas::Shape::rect(0, 0, 1, 1), {}, std::nullopt,
+    canvas::Repeat empty{canvas::Shape::rect(0, 0, 1, 1),
+                         {},
+                         std::nullopt,
                          canvas::LinearGradient{{{0, Color::literal(red())}}, 0, 0, 1, 1}};
     canvas::StrokeStyle round;
     round.cap = canvas::LineCap::Round;
@@ -212,9 +226,9 @@ TEST(Lowering, RepeatsWritePositionsFourAtATime) {
     canvas::Repeat filled{canvas::Shape::rect(0, 0, 1, 1), {{1, 1}}, std::nullopt, red()};
     qel_spec::DrawList list = lower_canvas({empty, five, filled});
     std::vector<Record> expected = {
-        {20, 5, 0, 0, 0, 0, 0, 0, 0},  {21, 1, 2, 3, 4, 5, 6, 7, 8}, {21, 9, 10, 0, 0, 0, 0, 0, 0},
-        {18, 1, 0, 10, 0, 0, 0, 0, 0}, {4, 0, 0, 2, 2, 0, 0, 2, kRedPacked},
-        {20, 1, 0, 0, 0, 0, 0, 0, 0},  {21, 1, 1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 0, 0, 0, kRedPacked},
+        {20, 5, 0, 0, 0, 0, 0, 0, 0},  {21, 1, 2, 3, 4, 5, 6, 7, 8},         {21, 9, 10, 0, 0, 0, 0, 0, 0},
+        {18, 1, 0, 10, 0, 0, 0, 0, 0}, {4, 0, 0, 2, 2, 0, 0, 2, kRedPacked}, {20, 1, 0, 0, 0, 0, 0, 0, 0},
+        {21, 1, 1, 0, 0, 0, 0, 0, 0},  {0, 0, 0, 1, 1, 0, 0, 0, kRedPacked},
     };
     EXPECT_EQ(records(list), expected);
     EXPECT_EQ(list.strings, std::vector<std::string>{""});
@@ -286,7 +300,8 @@ TEST(TextAlignment, DecodesTheRecordWord) {
         double word;
         std::uint8_t horizontal, vertical;
     };
-    for (const Case& c : std::vector<Case>{{0, 0, 0}, {6, 1, 2}, {11, 2, 3}, {13, 2, 3}, {-4, 0, 0}, {kNaN, 0, 0}, {5.6, 1, 2}}) {
+    for (const Case& c :
+         std::vector<Case>{{0, 0, 0}, {6, 1, 2}, {11, 2, 3}, {13, 2, 3}, {-4, 0, 0}, {kNaN, 0, 0}, {5.6, 1, 2}}) {
         auto [h, v] = decode_text_alignment(c.word);
         EXPECT_EQ(h, c.horizontal) << c.word;
         EXPECT_EQ(v, c.vertical) << c.word;

@@ -80,7 +80,7 @@ TEST(Markdown, RunsCarryTheLabelFontAndOnlyTheirMarkersAttributes) {
     font.font = TextStyleKind::CustomFamily;
     font.custom_size = 15;
     font.family = "Lexend";
-    font.scale = 2;            // not the label's font: left out
+    font.scale = 2;  // not the label's font: left out
     font.tabular_numbers = true;
     auto parsed = markdown::parse("**b** [l](u) ~~s~~", font);
     ASSERT_TRUE(parsed);
@@ -115,7 +115,7 @@ TEST(Markdown, BadBytesAreRefused) {
     ASSERT_FALSE(invalid);
     EXPECT_EQ(invalid.error(), (MarkdownError{MarkdownError::Kind::InvalidUtf8, 4}));
     EXPECT_EQ(invalid.error().message(), "markdown: invalid UTF-8 at byte 4");
-    EXPECT_FALSE(markdown::parse("\xc3", font));        // cut inside a character
+    EXPECT_FALSE(markdown::parse("\xc3", font));          // cut inside a character
     EXPECT_FALSE(markdown::parse("\xed\xa0\x80", font));  // a surrogate
 }
 
@@ -124,10 +124,10 @@ TEST(Markdown, BadBytesAreRefused) {
 TEST(Markdown, AdversarialMarkupStaysBounded) {
     TextStyle font;
     for (const std::string& input : {std::string(100000, '['), std::string(50000, '*'), [] {
-             std::string s;
-             for (int i = 0; i < 20000; ++i) s += "*_`[~~";
-             return s;
-         }()}) {
+                                         std::string s;
+                                         for (int i = 0; i < 20000; ++i) s += "*_`[~~";
+                                         return s;
+                                     }()}) {
         auto parsed = markdown::parse(input, font);
         if (parsed) {
             EXPECT_FALSE(validate_spans(parsed->text, parsed->runs));

@@ -23,7 +23,9 @@ TEST(ValidateSpans, ReportsTheFirstProblem) {
     };
     const std::vector<Case> cases = {
         {"valid", "hello", {run(0, 2), run(2, 5)}, std::nullopt},
-        {"overlap", "hello", {run(0, 3), run(2, 4)},
+        {"overlap",
+         "hello",
+         {run(0, 3), run(2, 4)},
          "run 1 starts at 2 but the previous run ends at 3 — runs must be ascending and non-overlapping"},
         {"past the end", "abc", {run(1, 4)}, "run 0 ends at 4 but the text is 3 bytes"},
         {"inverted", "hello", {run(5, 3)}, "run 0 has an inverted range 5..3"},
@@ -118,8 +120,8 @@ TEST(FontFunctions, WeightClassesFaceNamesAndFeatures) {
         std::uint16_t weight;
         std::uint8_t index;
     };
-    for (const Case& c : std::vector<Case>{{0, 0}, {100, 0}, {149, 0}, {150, 1}, {400, 3}, {649, 5}, {650, 6},
-                                           {900, 8}, {1000, 8}, {65535, 8}}) {
+    for (const Case& c : std::vector<Case>{
+             {0, 0}, {100, 0}, {149, 0}, {150, 1}, {400, 3}, {649, 5}, {650, 6}, {900, 8}, {1000, 8}, {65535, 8}}) {
         EXPECT_EQ(qel_draw::canvas::weight_index(font_weight_class(c.weight)), c.index) << c.weight;
     }
     using qel_draw::canvas::FontWeight;

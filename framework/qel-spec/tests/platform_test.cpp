@@ -24,7 +24,9 @@ TEST(OsLocales, ReadsTheFourVariablesInOrder) {
         {"LANGUAGE list then LANG", {{"LANGUAGE", "pt_BR:pt"}, {"LANG", "pt_BR.UTF-8"}}, {"pt-BR", "pt"}},
         {"C alone", {{"LANG", "C.UTF-8"}}, {}},
         {"modifier kept", {{"LANG", "de_DE@euro"}}, {"de-DE@euro"}},
-        {"empty LC_ALL, same tag twice", {{"LC_ALL", ""}, {"LC_MESSAGES", "en_GB.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, {"en-GB"}},
+        {"empty LC_ALL, same tag twice",
+         {{"LC_ALL", ""}, {"LC_MESSAGES", "en_GB.UTF-8"}, {"LANG", "en_GB.UTF-8"}},
+         {"en-GB"}},
         {"POSIX and empty pieces", {{"LANGUAGE", "::POSIX:fr"}, {"LC_ALL", "C"}}, {"fr"}},
         {"not UTF-8 skipped", {{"LANGUAGE", "\xff"}, {"LANG", "it_IT"}}, {"it-IT"}},
     };
@@ -41,9 +43,16 @@ TEST(CaptureScale, AcceptsOnlyFiniteDecimalsFromHalfToFour) {
         std::optional<const char*> value;
         std::optional<double> scale;
     };
-    for (const Case& c : std::vector<Case>{{" 2 ", 2.0}, {"0.5", 0.5}, {"4", 4.0}, {"1.25\n", 1.25},
-                                           {"0.4", std::nullopt}, {"4.5", std::nullopt}, {"inf", std::nullopt},
-                                           {"", std::nullopt}, {"0x2", std::nullopt}, {"2x", std::nullopt},
+    for (const Case& c : std::vector<Case>{{" 2 ", 2.0},
+                                           {"0.5", 0.5},
+                                           {"4", 4.0},
+                                           {"1.25\n", 1.25},
+                                           {"0.4", std::nullopt},
+                                           {"4.5", std::nullopt},
+                                           {"inf", std::nullopt},
+                                           {"", std::nullopt},
+                                           {"0x2", std::nullopt},
+                                           {"2x", std::nullopt},
                                            {std::nullopt, std::nullopt}}) {
         test::ScopedEnv env;
         if (c.value) {
@@ -90,8 +99,12 @@ TEST(SniffImageFormat, ChecksInOrder) {
              {"MM\0*"sv, ImageFormat::Tiff},
              {"RIFF\0\0\0\0WEBP"sv, ImageFormat::WebP},
              {"RIFF\0\0\0\0WAVE"sv, ImageFormat::Unknown},
-             {"\0\0\0\x18" "ftypheic"sv, ImageFormat::Heif},
-             {"\0\0\0\x18" "ftypmp42"sv, ImageFormat::Unknown},
+             {"\0\0\0\x18"
+              "ftypheic"sv,
+              ImageFormat::Heif},
+             {"\0\0\0\x18"
+              "ftypmp42"sv,
+              ImageFormat::Unknown},
          }) {
         EXPECT_EQ(sniff_image_format(c.bytes), c.format) << c.bytes.size();
     }
@@ -206,8 +219,8 @@ TEST(AppDescription, FrameworkDefaults) {
 
 TEST(AppDirs, NamesAndBaseDirectories) {
     test::ScopedEnv env;
-    for (const char* name : {"QEL_APP_ID", "QEL_DATA_DIR", "QEL_CACHE_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                             "XDG_DATA_HOME"}) {
+    for (const char* name :
+         {"QEL_APP_ID", "QEL_DATA_DIR", "QEL_CACHE_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
         env.unset(name);
     }
     env.set("HOME", "/home/u");
@@ -220,7 +233,9 @@ TEST(AppDirs, NamesAndBaseDirectories) {
     EXPECT_EQ(sanitize_dir_name(".."), "qel-app");
     EXPECT_EQ(sanitize_dir_name("   "), "qel-app");
     EXPECT_EQ(sanitize_dir_name("a\tb "), "a_b");
-    EXPECT_EQ(sanitize_dir_name("a\xc2\x85" "b|\xc3\xa9 x"), "a_b_\xc3\xa9 x");  // U+0085 is a control
+    EXPECT_EQ(sanitize_dir_name("a\xc2\x85"
+                                "b|\xc3\xa9 x"),
+              "a_b_\xc3\xa9 x");  // U+0085 is a control
     env.set("QEL_APP_ID", "");
     EXPECT_EQ(app_dir_name(), builtin_app_id());
     env.set("QEL_APP_ID", "bad\xff");

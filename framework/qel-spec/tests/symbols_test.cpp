@@ -18,8 +18,9 @@ TEST(Symbols, GivenOutlinesAndTheDocumentForm) {
     EXPECT_EQ(symbol_svg(Symbol::Stop),
               "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path fill-rule=\"evenodd\" "
               "d=\"M6 6h12v12H6z\"/></svg>");
-    EXPECT_EQ(symbol_svg(53), "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path "
-                              "fill-rule=\"evenodd\" d=\"\"/></svg>");
+    EXPECT_EQ(symbol_svg(53),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path "
+              "fill-rule=\"evenodd\" d=\"\"/></svg>");
     EXPECT_FALSE(symbol_path_data(55));
     EXPECT_FALSE(symbol_svg(Symbol::History));
     EXPECT_EQ(symbol_name(20), "Sidebar");
@@ -52,7 +53,7 @@ TEST(Symbols, EveryOutlineRendersAtSixteenPixels) {
         if (i == static_cast<std::size_t>(Symbol::Text)) {
             EXPECT_EQ(ink, 0) << name;
         } else {
-            EXPECT_GT(ink, 255 * 8) << name;      // at least a few pixels' worth
+            EXPECT_GT(ink, 255 * 8) << name;        // at least a few pixels' worth
             EXPECT_LT(ink, 255 * 16 * 16) << name;  // and not a solid square
         }
         longest = std::max(longest, symbol_path_data(i)->size());

@@ -23,7 +23,13 @@ TEST(Transfer, OneItemRoundTripsInTheDocumentedLayout) {
     std::vector<TransferItem> items{item({{"text/plain", "abc"}})};
     std::optional<Bytes> payload = transfer::encode_items(items);
     ASSERT_TRUE(payload);
-    Bytes expected = bytes(std::string_view("QELDND\0\1" "\1\0\0\0" "\1\0\0\0" "\12\0\0\0" "\3\0\0\0", 24));
+    Bytes expected =
+        bytes(std::string_view("QELDND\0\1"
+                               "\1\0\0\0"
+                               "\1\0\0\0"
+                               "\12\0\0\0"
+                               "\3\0\0\0",
+                               24));
     Bytes tail = bytes("text/plainabc");
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(payload->size(), 37u);
@@ -109,16 +115,27 @@ TEST(Transfer, DecodingRefusesMalformedPayloads) {
         {"wrong version", patched(7, 2)},
         {"wrong magic", patched(0, 'q')},
         {"zero items", patched(8, 0)},
-        {"257 items", [&] { Bytes b = patched(8, 1); b[9] = 1; return b; }()},
+        {"257 items",
+         [&] {
+             Bytes b = patched(8, 1);
+             b[9] = 1;
+             return b;
+         }()},
         {"two items declared, one present", patched(8, 2)},
         {"zero representations", patched(12, 0)},
         {"33 representations", patched(12, 33)},
         {"data length past the end", patched(20, 200)},
         {"type length past the end", patched(16, 250)},
-        {"type length of 256", [&] { Bytes b = patched(16, 0); b[17] = 1; return b; }()},
+        {"type length of 256",
+         [&] {
+             Bytes b = patched(16, 0);
+             b[17] = 1;
+             return b;
+         }()},
         {"type not UTF-8", patched(26, 0xC3)},
         {"type invalid", patched(26, ' ')},
-        {"repeated type", [&] {
+        {"repeated type",
+         [&] {
              Bytes b = *transfer::encode_items({item({{"text/plain", "abc"}, {"text/plaim", "PNG"}})});
              b[b.size() - 4] = 'n';
              return b;
@@ -131,9 +148,8 @@ TEST(Transfer, DecodingRefusesMalformedPayloads) {
 }
 
 TEST(Transfer, TruncatedAndRandomPayloadsNeverReadOutside) {
-    const Bytes good = *transfer::encode_items(
-        {item({{"text/plain", "hello"}, {"text/uri-list", "file:///x"}}),
-         item({{"image/png", std::string(300, 'p')}})});
+    const Bytes good = *transfer::encode_items({item({{"text/plain", "hello"}, {"text/uri-list", "file:///x"}}),
+                                                item({{"image/png", std::string(300, 'p')}})});
     for (std::size_t length = 0; length < good.size(); ++length) {
         EXPECT_FALSE(transfer::decode_items(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length))))
             << length;
@@ -153,8 +169,8 @@ TEST(Transfer, TruncatedAndRandomPayloadsNeverReadOutside) {
 }
 
 TEST(Transfer, OfferedTypesAreDistinctInFirstSeenOrder) {
-    EXPECT_EQ(transfer::offered_types({item({{"text/plain", ""}, {"image/png", ""}}),
-                                       item({{"image/png", ""}, {"text/html", ""}})}),
+    EXPECT_EQ(transfer::offered_types(
+                  {item({{"text/plain", ""}, {"image/png", ""}}), item({{"image/png", ""}, {"text/html", ""}})}),
               (std::vector<std::string>{"text/plain", "image/png", "text/html"}));
 }
 
@@ -165,15 +181,15 @@ protected:
         target.on_enter =
             std::make_shared<std::function<void(const DropOffer&)>>([this](const DropOffer&) { ++enters; });
         target.on_leave = std::make_shared<std::function<void()>>([this] { ++leaves; });
-        target.on_drop = std::make_shared<std::function<bool(std::vector<TransferItem>, double, double, bool,
-                                                              DropOperation)>>(
-            [this](std::vector<TransferItem> items, double x, double y, bool local, DropOperation operation) {
-                dropped = items.size();
-                where = {x, y};
-                from_here = local;
-                taken = operation;
-                return true;
-            });
+        target.on_drop =
+            std::make_shared<std::function<bool(std::vector<TransferItem>, double, double, bool, DropOperation)>>(
+                [this](std::vector<TransferItem> items, double x, double y, bool local, DropOperation operation) {
+                    dropped = items.size();
+                    where = {x, y};
+                    from_here = local;
+                    taken = operation;
+                    return true;
+                });
     }
     static DropOffer offer(std::vector<std::string> types, std::vector<DropOperation> operations = {kDropCopy}) {
         return DropOffer{std::move(types), std::move(operations), 3, 4, true};

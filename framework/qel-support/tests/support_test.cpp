@@ -24,7 +24,7 @@ TEST(SaturatingCast, ClampsAndMapsNanToZero) {
         double in;
         std::int32_t out;
     } cases[] = {
-        {std::nan(""), 0}, {1.9, 1},          {-1.9, -1},         {3e9, INT32_MAX},
+        {std::nan(""), 0}, {1.9, 1},         {-1.9, -1},        {3e9, INT32_MAX},
         {-3e9, INT32_MIN}, {inf, INT32_MAX}, {-inf, INT32_MIN}, {2147483647.0, INT32_MAX},
     };
     for (const Case& c : cases) EXPECT_EQ(qel::saturating_cast<std::int32_t>(c.in), c.out) << c.in;

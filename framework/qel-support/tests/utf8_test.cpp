@@ -71,10 +71,17 @@ TEST(Utf8, AppendEncodesScalarsAndReplacesTheRest) {
         char32_t c;
         std::string bytes;
     } cases[] = {
-        {U'\0', "\0"s},           {0x7F, "\x7F"},           {0x80, "\xC2\x80"},
-        {0x7FF, "\xDF\xBF"},      {0x800, "\xE0\xA0\x80"},  {0xFFFF, "\xEF\xBF\xBF"},
-        {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0xD800, kFffd},          {0xDFFF, kFffd},          {0x110000, kFffd},
+        {U'\0', "\0"s},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, kFffd},
+        {0xDFFF, kFffd},
+        {0x110000, kFffd},
     };
     for (const auto& c : cases) {
         std::string out;

@@ -19,9 +19,7 @@ RecordedElement* RecordingTree::live(NodeId id) {
     return element.alive && element.version == id.version ? &element : nullptr;
 }
 
-const RecordedElement* RecordingTree::live(NodeId id) const {
-    return const_cast<RecordingTree*>(this)->live(id);
-}
+const RecordedElement* RecordingTree::live(NodeId id) const { return const_cast<RecordingTree*>(this)->live(id); }
 
 const RecordedElement* RecordingTree::find(NodeId id) const { return live(id); }
 

@@ -13,8 +13,8 @@ namespace {
 
 using qel_core::NodeId;
 using qel_test::on_fresh_thread;
-using qel_test::with_tree;
 using qel_test::RecordingTree;
+using qel_test::with_tree;
 namespace tree = qel_core::tree;
 
 struct LabelProps {

@@ -123,9 +123,8 @@ qel_core::tree::Rect rect_of(const graphene_rect_t& bounds) {
 
 // Answers of `support` that do not depend on the running system.
 constexpr std::array<std::uint8_t, 10> kPartlySupported{3, 5, 6, 7, 20, 46, 50, 54, 86, 90};
-constexpr std::array<std::uint8_t, 34> kUnsupported{14, 15, 17, 18, 21, 22, 23, 26, 31, 32, 36, 37,
-                                                     39, 47, 48, 52, 55, 56, 67, 72, 73, 74, 76, 77,
-                                                     78, 79, 83, 87, 89, 91, 94, 95, 96, 97};
+constexpr std::array<std::uint8_t, 34> kUnsupported{14, 15, 17, 18, 21, 22, 23, 26, 31, 32, 36, 37, 39, 47, 48, 52, 55,
+                                                    56, 67, 72, 73, 74, 76, 77, 78, 79, 83, 87, 89, 91, 94, 95, 96, 97};
 constexpr std::uint8_t kAnnouncementsCode = 64;
 constexpr std::uint8_t kTranslucentWindowsCode = 82;
 constexpr std::uint8_t kStatusItemCode = 85;
@@ -142,7 +141,7 @@ bool listed(const std::array<std::uint8_t, N>& codes, std::uint8_t code) {
 }  // namespace
 
 AccessibilityProps accessibility_props_of(const qel_spec::Accessibility& record) {
-    return AccessibilityProps{record.identifier, record.label,   record.hint,     record.value,
+    return AccessibilityProps{record.identifier, record.label,      record.hint,     record.value,
                               record.role_kind,  record.role_level, record.selected, record.flags[0] != 0};
 }
 
@@ -255,8 +254,7 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
 
     if (std::optional<GtkAccessibleRole> role = accessible_role_for(props.role)) {
         // GTK takes a role only before the widget is realised in a window.
-        if (gtk_widget_get_root(view) == nullptr &&
-            gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(view)) != *role) {
+        if (gtk_widget_get_root(view) == nullptr && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(view)) != *role) {
             g_object_set(view, "accessible-role", *role, nullptr);
         }
     }
@@ -334,7 +332,8 @@ std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
         return std::nullopt;
     }
     qel_core::tree::ViewBounds out;
-    out.rect = {x, y, static_cast<double>(gtk_widget_get_width(view)), static_cast<double>(gtk_widget_get_height(view))};
+    out.rect = {x, y, static_cast<double>(gtk_widget_get_width(view)),
+                static_cast<double>(gtk_widget_get_height(view))};
     out.opacity = gtk_widget_get_opacity(view);
     return out;
 }

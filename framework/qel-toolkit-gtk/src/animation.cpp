@@ -115,7 +115,8 @@ bool frame_moves(const Frame& from, const Frame& to) {
 }
 
 ViewTransform current_transform(GtkWidget* view) {
-    return animations().with(view, [](ViewAnimation& record) { return record.current_transform; })
+    return animations()
+        .with(view, [](ViewAnimation& record) { return record.current_transform; })
         .value_or(ViewTransform{});
 }
 
@@ -201,7 +202,8 @@ void set_view_frame(GtkWidget* view, Frame frame, std::optional<qel_spec::Animat
     apply_fixed_frame(GTK_FIXED(parent), view, frame);
 }
 
-void animate_background(GtkWidget* view, const std::optional<Paint>& fill, std::optional<qel_spec::Animation> animation) {
+void animate_background(GtkWidget* view, const std::optional<Paint>& fill,
+                        std::optional<qel_spec::Animation> animation) {
     std::optional<ViewDecoration> shown = view_decoration(view);
     const std::optional<Rgba> from = shown ? solid_colour(shown->fill) : std::nullopt;
     const std::optional<Rgba> to = solid_colour(fill);
@@ -265,8 +267,8 @@ gboolean view_animation_tick(GtkWidget* view, GdkFrameClock* clock, gpointer) {
 }
 
 qel_core::tree::Subscription add_frame_callback(GtkWidget* view, qel_core::tree::FrameCallback callback) {
-    const std::uint64_t source = qel_core::frame::register_source(
-        [callback = std::move(callback)](qel_core::frame::FrameInfo info) mutable {
+    const std::uint64_t source =
+        qel_core::frame::register_source([callback = std::move(callback)](qel_core::frame::FrameInfo info) mutable {
             if (callback) callback(info.time);
         });
     struct Pending {

@@ -332,8 +332,8 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
 
     connect_guarded<void(GApplication*)>(application.get(), "shutdown", [](GApplication*) { emit_shutdown(); });
 
-    auto cell =
-        std::make_shared<ActivationCell>(ActivationCell{std::move(toolkit), std::move(hook), std::move(description), WeakRef()});
+    auto cell = std::make_shared<ActivationCell>(
+        ActivationCell{std::move(toolkit), std::move(hook), std::move(description), WeakRef()});
     auto cell_in_use = std::make_shared<bool>(false);
     connect_guarded<void(GApplication*)>(application.get(), "activate", [cell, cell_in_use](GApplication* app) {
         if (*cell_in_use) qel::panic("qel-toolkit-gtk: the activation cell is already borrowed");

@@ -163,7 +163,8 @@ GtkWidget* build_label(const leaves::LabelProps& props, std::uint64_t node) {
     apply_label_state(label, snapshot);
     if (props.dim != 0) gtk_widget_add_css_class(label, "dim-label");
     // Runs with a link must take presses, though a label otherwise never does.
-    if (std::any_of(props.runs.begin(), props.runs.end(), [](const qel_spec::TextRun& run) { return run.link.has_value(); }))
+    if (std::any_of(props.runs.begin(), props.runs.end(),
+                    [](const qel_spec::TextRun& run) { return run.link.has_value(); }))
         gtk_widget_set_can_target(label, TRUE);
 
     // The element decides what a link does; GTK must not open it.

@@ -130,8 +130,8 @@ GtkWidget* build_tab_view(const TabsSpec& spec, std::uint64_t node) {
     if (spec.new_tab_label) {
         GtkWidget* add = gtk_button_new_from_icon_name("list-add-symbolic");
         gtk_widget_set_tooltip_text(add, spec.new_tab_label->c_str());
-        gtk_accessible_update_property(GTK_ACCESSIBLE(add), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                       spec.new_tab_label->c_str(), -1);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(add), GTK_ACCESSIBLE_PROPERTY_LABEL, spec.new_tab_label->c_str(),
+                                       -1);
         connect_guarded<void(GtkButton*)>(add, "clicked", [node](GtkButton*) {
             emit_event(node, controls::named_event("qel:tab-new", std::string()));
         });
@@ -139,15 +139,15 @@ GtkWidget* build_tab_view(const TabsSpec& spec, std::uint64_t node) {
     }
 
     std::weak_ptr<TabView> weak = tabs;
-    connect_guarded<void(AdwTabView*, GParamSpec*)>(view, "notify::selected-page", [weak](AdwTabView* changed,
-                                                                                           GParamSpec*) {
-        auto live = weak.lock();
-        if (!live || live->updating.raised() || live->node == 0) return;
-        AdwTabPage* page = adw_tab_view_get_selected_page(changed);
-        if (page == nullptr) return;
-        emit_event(live->node, native_event::select(static_cast<std::uint64_t>(adw_tab_view_get_page_position(changed,
-                                                                                                               page))));
-    });
+    connect_guarded<void(AdwTabView*, GParamSpec*)>(
+        view, "notify::selected-page", [weak](AdwTabView* changed, GParamSpec*) {
+            auto live = weak.lock();
+            if (!live || live->updating.raised() || live->node == 0) return;
+            AdwTabPage* page = adw_tab_view_get_selected_page(changed);
+            if (page == nullptr) return;
+            emit_event(live->node,
+                       native_event::select(static_cast<std::uint64_t>(adw_tab_view_get_page_position(changed, page))));
+        });
     connect_guarded<gboolean(AdwTabView*, AdwTabPage*)>(
         view, "close-page",
         [weak, node](AdwTabView* closing, AdwTabPage* page) -> gboolean {
@@ -244,15 +244,15 @@ GtkWidget* new_pane_cell() { return new_fill_cell(); }
 void watch_column(GtkWidget* cell, const std::shared_ptr<Sidebar>& sidebar, std::uint8_t column) {
     std::weak_ptr<Sidebar> weak = sidebar;
     auto last = std::make_shared<std::pair<int, int>>(0, 0);
-    set_cell_allocation_callback(cell, std::make_shared<const std::function<void(int, int)>>(
-                                           [weak, column, last](int width, int height) {
-                                               auto live = weak.lock();
-                                               if (!live || width <= 0 || height <= 0) return;
-                                               if (*last == std::pair{width, height}) return;
-                                               *last = {width, height};
-                                               const auto children = live->children;
-                                               report_slot_size(children, column, width, height);
-                                           }));
+    set_cell_allocation_callback(
+        cell, std::make_shared<const std::function<void(int, int)>>([weak, column, last](int width, int height) {
+            auto live = weak.lock();
+            if (!live || width <= 0 || height <= 0) return;
+            if (*last == std::pair{width, height}) return;
+            *last = {width, height};
+            const auto children = live->children;
+            report_slot_size(children, column, width, height);
+        }));
 }
 
 void configure_paned(GtkPaned* paned, GtkWidget* start, GtkWidget* end) {
@@ -271,8 +271,8 @@ GtkWidget* build_sidebar(const NavProps& props, std::uint64_t node) {
     gtk_widget_add_css_class(side, "sidebar-pane");
     gtk_widget_set_size_request(side, kSidebarMinimum, -1);
     GtkWidget* middle = new_pane_cell();
-    const int middle_width = props.middle_width ? std::min(qel::saturating_cast<int>(*props.middle_width), kMiddleCap)
-                                                : kMiddleCap;
+    const int middle_width =
+        props.middle_width ? std::min(qel::saturating_cast<int>(*props.middle_width), kMiddleCap) : kMiddleCap;
     gtk_widget_set_size_request(middle, middle_width, -1);
     sidebar->middle_shown = props.middle_width.has_value() && props.middle_shown;
     gtk_widget_set_visible(middle, sidebar->middle_shown ? TRUE : FALSE);
@@ -300,24 +300,23 @@ GtkWidget* build_sidebar(const NavProps& props, std::uint64_t node) {
     std::weak_ptr<Sidebar> weak = sidebar;
     // Collapse rule: fold the sidebar when the three columns no longer fit, unfold it once the
     // window is comfortably wider again (the slack keeps it from flickering at the edge).
-    set_cell_allocation_callback(wrapper, std::make_shared<const std::function<void(int, int)>>([weak](int width,
-                                                                                                       int) {
-        auto live = weak.lock();
-        if (!live || width < 1 || live->hidden) return;
-        ObjectRef inner_paned = live->inner.lock();
-        ObjectRef side_cell = live->sidebar_cell.lock();
-        if (!inner_paned || !side_cell) return;
-        const int rest = minimum_width(inner_paned.as<GtkWidget>());
-        if (live->collapsed) {
-            if (width >= rest + live->sidebar_width + kCollapseSlack) {
-                live->collapsed = false;
-                apply_sidebar_visibility_on_idle(live);
-            }
-        } else if (width < rest + minimum_width(side_cell.as<GtkWidget>()) + 1) {
-            live->collapsed = true;
-            apply_sidebar_visibility_on_idle(live);
-        }
-    }));
+    set_cell_allocation_callback(wrapper, std::make_shared<const std::function<void(int, int)>>([weak](int width, int) {
+                                     auto live = weak.lock();
+                                     if (!live || width < 1 || live->hidden) return;
+                                     ObjectRef inner_paned = live->inner.lock();
+                                     ObjectRef side_cell = live->sidebar_cell.lock();
+                                     if (!inner_paned || !side_cell) return;
+                                     const int rest = minimum_width(inner_paned.as<GtkWidget>());
+                                     if (live->collapsed) {
+                                         if (width >= rest + live->sidebar_width + kCollapseSlack) {
+                                             live->collapsed = false;
+                                             apply_sidebar_visibility_on_idle(live);
+                                         }
+                                     } else if (width < rest + minimum_width(side_cell.as<GtkWidget>()) + 1) {
+                                         live->collapsed = true;
+                                         apply_sidebar_visibility_on_idle(live);
+                                     }
+                                 }));
     watch_column(side, sidebar, 0);
     watch_column(middle, sidebar, 1);
     watch_column(content, sidebar, 2);
@@ -364,7 +363,8 @@ bool attach_to_tabs(TabView& tabs, GtkWidget* child, std::size_t index) {
         return true;
     }
     // The page takes the key the tabs have at its position until the core names it otherwise.
-    if (index < tabs.keys.size() && !tab_key(tabs, child)) tabs.page_keys.emplace_back(WeakRef(child), tabs.keys[index]);
+    if (index < tabs.keys.size() && !tab_key(tabs, child))
+        tabs.page_keys.emplace_back(WeakRef(child), tabs.keys[index]);
     tabs.updating.while_raised([&] {
         AdwTabPage* added = adw_tab_view_append(view.as<AdwTabView>(), child);
         adw_tab_page_set_title(added, page->title.c_str());
@@ -559,8 +559,9 @@ void select_nav_page(GtkWidget* view, std::uint64_t index) {
         if (!tab_view || index >= static_cast<std::uint64_t>(adw_tab_view_get_n_pages(tab_view.as<AdwTabView>())))
             return;
         tabs->updating.while_raised([&] {
-            adw_tab_view_set_selected_page(tab_view.as<AdwTabView>(),
-                                           adw_tab_view_get_nth_page(tab_view.as<AdwTabView>(), static_cast<int>(index)));
+            adw_tab_view_set_selected_page(
+                tab_view.as<AdwTabView>(),
+                adw_tab_view_get_nth_page(tab_view.as<AdwTabView>(), static_cast<int>(index)));
         });
     } else if (auto stack = lookup(registry().stacks, view)) {
         ObjectRef widget = stack->stack.lock();

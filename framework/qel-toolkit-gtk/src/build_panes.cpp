@@ -30,15 +30,15 @@ constexpr double kFractionEpsilon = 1e-4;
 void watch_pane(GtkWidget* cell, const std::shared_ptr<Panes>& panes, std::uint8_t slot) {
     std::weak_ptr<Panes> weak = panes;
     auto last = std::make_shared<std::pair<int, int>>(0, 0);
-    set_cell_allocation_callback(cell, std::make_shared<const std::function<void(int, int)>>(
-                                           [weak, slot, last](int width, int height) {
-                                               auto live = weak.lock();
-                                               if (!live || width <= 0 || height <= 0) return;
-                                               if (*last == std::pair{width, height}) return;
-                                               *last = {width, height};
-                                               const auto children = live->children;
-                                               report_slot_size(children, slot, width, height);
-                                           }));
+    set_cell_allocation_callback(
+        cell, std::make_shared<const std::function<void(int, int)>>([weak, slot, last](int width, int height) {
+            auto live = weak.lock();
+            if (!live || width <= 0 || height <= 0) return;
+            if (*last == std::pair{width, height}) return;
+            *last = {width, height};
+            const auto children = live->children;
+            report_slot_size(children, slot, width, height);
+        }));
 }
 
 // The length the split divides: its extent along the orientation, less the handle's pixel.
@@ -122,16 +122,16 @@ GtkWidget* build_split(const SplitProps& props, std::uint64_t node) {
 
     std::weak_ptr<Panes> weak = split;
     // The first allocation with room places the divider; until then the split waits.
-    set_cell_allocation_callback(wrapper, std::make_shared<const std::function<void(int, int)>>([weak](int width,
-                                                                                                       int height) {
-        auto live = weak.lock();
-        ObjectRef divider = live ? live->paned.lock() : ObjectRef();
-        if (!divider || live->positioned) return;
-        const bool vertical =
-            gtk_orientable_get_orientation(GTK_ORIENTABLE(divider.get())) == GTK_ORIENTATION_VERTICAL;
-        const int extent = std::max((vertical ? height : width) - 1, 0);
-        if (extent > 0) place_split_divider(*live, divider.as<GtkWidget>(), extent);
-    }));
+    set_cell_allocation_callback(
+        wrapper, std::make_shared<const std::function<void(int, int)>>([weak](int width, int height) {
+            auto live = weak.lock();
+            ObjectRef divider = live ? live->paned.lock() : ObjectRef();
+            if (!divider || live->positioned) return;
+            const bool vertical =
+                gtk_orientable_get_orientation(GTK_ORIENTABLE(divider.get())) == GTK_ORIENTATION_VERTICAL;
+            const int extent = std::max((vertical ? height : width) - 1, 0);
+            if (extent > 0) place_split_divider(*live, divider.as<GtkWidget>(), extent);
+        }));
     watch_pane(start, split, 0);
     watch_pane(end, split, 1);
     connect_guarded<void(GtkPaned*, GParamSpec*)>(paned, "notify::position", [weak](GtkPaned* moved, GParamSpec*) {
@@ -173,19 +173,19 @@ GtkWidget* build_inspector(const InspectorProps& props, std::uint64_t node) {
     GtkWidget* wrapper = make_wrapper(paned);
 
     std::weak_ptr<Panes> weak = inspector;
-    set_cell_allocation_callback(wrapper, std::make_shared<const std::function<void(int, int)>>([weak](int width,
-                                                                                                       int) {
-        auto live = weak.lock();
-        ObjectRef divider = live ? live->paned.lock() : ObjectRef();
-        if (!divider || !live->first_allocation) return;
-        live->first_allocation = false;
-        const int panel_width = round_to_int(live->width);
-        if (!live->trailing) {
-            gtk_paned_set_position(divider.as<GtkPaned>(), panel_width);
-        } else if (width > 0) {
-            gtk_paned_set_position(divider.as<GtkPaned>(), std::max(width - panel_width - 1, 0));
-        }
-    }));
+    set_cell_allocation_callback(wrapper, std::make_shared<const std::function<void(int, int)>>([weak](int width, int) {
+                                     auto live = weak.lock();
+                                     ObjectRef divider = live ? live->paned.lock() : ObjectRef();
+                                     if (!divider || !live->first_allocation) return;
+                                     live->first_allocation = false;
+                                     const int panel_width = round_to_int(live->width);
+                                     if (!live->trailing) {
+                                         gtk_paned_set_position(divider.as<GtkPaned>(), panel_width);
+                                     } else if (width > 0) {
+                                         gtk_paned_set_position(divider.as<GtkPaned>(),
+                                                                std::max(width - panel_width - 1, 0));
+                                     }
+                                 }));
     watch_pane(content, inspector, 0);
     watch_pane(panel, inspector, 1);
     connect_guarded<void(GtkPaned*, GParamSpec*)>(paned, "notify::position", [weak](GtkPaned*, GParamSpec*) {
@@ -250,8 +250,8 @@ void update_split(GtkWidget* view, const SplitUpdate& update) {
     if (!paned) return;
     if (update.field == SplitUpdate::Field::Orientation) {
         gtk_orientable_set_orientation(GTK_ORIENTABLE(paned.get()), update.orientation == GTK_ORIENTATION_VERTICAL
-                                                                         ? GTK_ORIENTATION_VERTICAL
-                                                                         : GTK_ORIENTATION_HORIZONTAL);
+                                                                        ? GTK_ORIENTATION_VERTICAL
+                                                                        : GTK_ORIENTATION_HORIZONTAL);
         apply_pane_minimum(*split, paned.as<GtkWidget>());
     } else {
         split->fraction = std::isnan(update.fraction) ? split->fraction : std::clamp(update.fraction, 0.0, 1.0);
@@ -300,7 +300,8 @@ bool update_arranged_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view
         if (const auto* split = update.get_if<SplitUpdate>(); split != nullptr && PerThread<Registry>::alive())
             update_split(view, *split);
     } else if (kind == "qel.inspector") {
-        if (const auto* inspector = update.get_if<InspectorUpdate>(); inspector != nullptr && PerThread<Registry>::alive())
+        if (const auto* inspector = update.get_if<InspectorUpdate>();
+            inspector != nullptr && PerThread<Registry>::alive())
             update_inspector(view, *inspector);
     } else if (kind == "qel.cover") {
         if (GTK_IS_FIXED(view) && PerThread<Registry>::alive()) update_cover(toolkit, view, update);

@@ -74,7 +74,8 @@ std::optional<ObjectRef> build_structural_kind(std::string_view kind, const qel_
     switch (qel_spec::kind_index(kind)) {
         case kStructuralTextArea:
             return build_structural_recognised<textarea::TextAreaProps>(
-                kind, props, [&](const textarea::TextAreaProps& area) { return textarea::build_text_area(area, node); });
+                kind, props,
+                [&](const textarea::TextAreaProps& area) { return textarea::build_text_area(area, node); });
         case kStructuralNav:
             return adopt_structural_widget(build_nav(props_or_default<NavProps>(props), node));
         case kStructuralNavPage: {

@@ -34,7 +34,8 @@ constexpr double kDialogSettleSeconds = 0.4;
 
 GdkRGBA capture_background() {
     const bool dark = adw_style_manager_get_dark(adw_style_manager_get_default()) != FALSE;
-    return dark ? GdkRGBA{34 / 255.0F, 34 / 255.0F, 38 / 255.0F, 1} : GdkRGBA{250 / 255.0F, 250 / 255.0F, 251 / 255.0F, 1};
+    return dark ? GdkRGBA{34 / 255.0F, 34 / 255.0F, 38 / 255.0F, 1}
+                : GdkRGBA{250 / 255.0F, 250 / 255.0F, 251 / 255.0F, 1};
 }
 
 // The texture's pixels as premultiplied RGBA rows.
@@ -102,8 +103,8 @@ qel_core::tree::CaptureResult capture_widget(GtkWidget* widget) {
     if (renderer == nullptr) return capture_error("no renderer");
     ObjectRef texture;
     if (scale) {
-        const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width * *scale),
-                                                            static_cast<float>(height * *scale));
+        const graphene_rect_t viewport =
+            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width * *scale), static_cast<float>(height * *scale));
         texture = ObjectRef::adopt(gsk_renderer_render_texture(renderer, node.get(), &viewport));
     } else {
         texture = ObjectRef::adopt(gsk_renderer_render_texture(renderer, node.get(), nullptr));

@@ -16,8 +16,8 @@ namespace qel_toolkit_gtk {
 namespace {
 
 constexpr std::string_view kSelfLaidOut[] = {
-    "qel.nav",           "qel.list",       "qel.tree",       "qel.cover",       "qel.split", "qel.scroll",
-    "qel.nav_page",      "qel.list_cell",  "qel.inspector",  "qel.split_pane",  "qel.inspector_pane",
+    "qel.nav",      "qel.list",      "qel.tree",      "qel.cover",      "qel.split",          "qel.scroll",
+    "qel.nav_page", "qel.list_cell", "qel.inspector", "qel.split_pane", "qel.inspector_pane",
 };
 
 // Kinds from "qel.list_item" on in the built-in order, and every registered kind, have baselines.

@@ -94,12 +94,11 @@ GtkWidget* create_search(GtkToolkit&, const AnyValue& props, std::uint64_t node)
     if (!search.placeholder.empty()) g_object_set(entry, "placeholder-text", search.placeholder.c_str(), nullptr);
     if (!search.text.empty()) gtk_editable_set_text(GTK_EDITABLE(entry), search.text.c_str());
     SearchRecord record{ObjectRef::retain(entry), UpdatingFlag()};
-    connect_guarded<void(GtkSearchEntry*)>(entry, "search-changed",
-                                           [suppress = record.suppress, node](GtkSearchEntry* changed) {
-                                               if (suppress.raised()) return;
-                                               emit_event(node, native_event::text_changed(gtk_editable_get_text(
-                                                                    GTK_EDITABLE(changed))));
-                                           });
+    connect_guarded<void(GtkSearchEntry*)>(
+        entry, "search-changed", [suppress = record.suppress, node](GtkSearchEntry* changed) {
+            if (suppress.raised()) return;
+            emit_event(node, native_event::text_changed(gtk_editable_get_text(GTK_EDITABLE(changed))));
+        });
     control_registries().search_fields.insert(entry, std::move(record));
     return entry;
 }
@@ -158,8 +157,8 @@ void unmount_combo(GtkToolkit&, GtkWidget* widget) { (void)control_registries().
 
 GtkWidget* create_stepper(GtkToolkit&, const AnyValue& props, std::uint64_t node) {
     const auto& stepper = expect_props<StepperProps>(props, "StepperProps");
-    GtkWidget* spin = gtk_spin_button_new_with_range(stepper.minimum, stepper.maximum,
-                                                     stepper.step > 0 ? stepper.step : 1.0);
+    GtkWidget* spin =
+        gtk_spin_button_new_with_range(stepper.minimum, stepper.maximum, stepper.step > 0 ? stepper.step : 1.0);
     gtk_spin_button_set_digits(GTK_SPIN_BUTTON(spin), stepper.digits);
     UpdatingFlag suppress;
     suppress.while_raised([&] { gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), stepper.value); });
@@ -208,8 +207,9 @@ std::string date_label(std::int32_t year, std::uint8_t month, std::uint8_t day) 
 std::optional<qel_spec::Date> calendar_date(GtkCalendar* calendar) {
     GDateTime* when = gtk_calendar_get_date(calendar);
     if (when == nullptr) return std::nullopt;
-    auto date = qel_spec::Date::new_date(g_date_time_get_year(when), static_cast<std::uint8_t>(g_date_time_get_month(when)),
-                                         static_cast<std::uint8_t>(g_date_time_get_day_of_month(when)));
+    auto date =
+        qel_spec::Date::new_date(g_date_time_get_year(when), static_cast<std::uint8_t>(g_date_time_get_month(when)),
+                                 static_cast<std::uint8_t>(g_date_time_get_day_of_month(when)));
     g_date_time_unref(when);
     return date;
 }
@@ -228,10 +228,12 @@ GtkWidget* create_date(GtkToolkit&, const AnyValue& props, std::uint64_t node) {
     GtkWidget* calendar = gtk_calendar_new();
     record.calendar = ObjectRef::retain(calendar);
     select_date(GTK_CALENDAR(calendar), record.suppress, date.year, date.month, date.day);
-    connect_guarded<void(GtkCalendar*)>(calendar, "day-selected", [suppress = record.suppress, node](GtkCalendar* changed) {
-        if (suppress.raised()) return;
-        if (auto picked = calendar_date(changed)) emit_event(node, named_event("datepicker:value", picked->fmt()));
-    });
+    connect_guarded<void(GtkCalendar*)>(calendar, "day-selected",
+                                        [suppress = record.suppress, node](GtkCalendar* changed) {
+                                            if (suppress.raised()) return;
+                                            if (auto picked = calendar_date(changed))
+                                                emit_event(node, named_event("datepicker:value", picked->fmt()));
+                                        });
     GtkWidget* control = calendar;
     if (date.style != 2) {
         GtkWidget* button = gtk_menu_button_new();
@@ -260,7 +262,8 @@ void update_date(GtkToolkit&, GtkWidget* widget, const AnyValue& value) {
     std::optional<DateRecord> record = control_registries().date_pickers.get(widget);
     if (!record) return;
     auto* calendar = record->calendar.as<GtkCalendar>();
-    if (calendar_date(calendar) != *date) select_date(calendar, record->suppress, date->year(), date->month(), date->date());
+    if (calendar_date(calendar) != *date)
+        select_date(calendar, record->suppress, date->year(), date->month(), date->date());
     if (record->button)
         gtk_menu_button_set_label(record->button.as<GtkMenuButton>(),
                                   date_label(date->year(), date->month(), date->date()).c_str());
@@ -315,8 +318,8 @@ GtkWidget* create_time(GtkToolkit&, const AnyValue& props, std::uint64_t node) {
                 if (!live) return;
                 std::optional<TimeRecord> current = control_registries().time_pickers.get(live.get());
                 if (!current) return;
-                const int total = spin_int(current->hour) * 3600 + spin_int(current->minute) * 60 +
-                                  spin_int(current->second);
+                const int total =
+                    spin_int(current->hour) * 3600 + spin_int(current->minute) * 60 + spin_int(current->second);
                 emit_event(node, named_event("timepicker:value", qel_spec::clock_time(total).fmt()));
             });
     }
@@ -354,15 +357,16 @@ GtkWidget* create_color(GtkToolkit&, const AnyValue& props, std::uint64_t node) 
     if (!color.title.empty()) gtk_color_button_set_title(GTK_COLOR_BUTTON(button), color.title.c_str());
     UpdatingFlag suppress;
     set_button_color(button, suppress, color.red, color.green, color.blue, color.alpha);
-    connect_guarded<void(GObject*, GParamSpec*)>(button, "notify::rgba", [suppress, node](GObject* changed, GParamSpec*) {
-        if (suppress.raised()) return;
-        GdkRGBA rgba;
-        gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(changed), &rgba);
-        const std::string text = qel_spec::shortest_decimal(rgba.red) + ' ' + qel_spec::shortest_decimal(rgba.green) +
-                                 ' ' + qel_spec::shortest_decimal(rgba.blue) + ' ' +
-                                 qel_spec::shortest_decimal(rgba.alpha);
-        emit_event(node, named_event("colorpicker:value", text));
-    });
+    connect_guarded<void(GObject*, GParamSpec*)>(
+        button, "notify::rgba", [suppress, node](GObject* changed, GParamSpec*) {
+            if (suppress.raised()) return;
+            GdkRGBA rgba;
+            gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(changed), &rgba);
+            const std::string text =
+                qel_spec::shortest_decimal(rgba.red) + ' ' + qel_spec::shortest_decimal(rgba.green) + ' ' +
+                qel_spec::shortest_decimal(rgba.blue) + ' ' + qel_spec::shortest_decimal(rgba.alpha);
+            emit_event(node, named_event("colorpicker:value", text));
+        });
     control_registries().color_pickers.insert(button, suppress);
     return button;
 }

@@ -155,8 +155,8 @@ gboolean on_drop(const qel_spec::DropTarget& target, GdkDrop* drop, double x, do
             g_cancellable_cancel(live->cancellable.as<GCancellable>());
         }
     });
-    gdk_drop_read_async(drop, types.data(), G_PRIORITY_DEFAULT, read->cancellable.as<GCancellable>(),
-                        &on_drop_stream, new std::shared_ptr<DropRead>(read));
+    gdk_drop_read_async(drop, types.data(), G_PRIORITY_DEFAULT, read->cancellable.as<GCancellable>(), &on_drop_stream,
+                        new std::shared_ptr<DropRead>(read));
     return TRUE;
 }
 
@@ -223,7 +223,10 @@ void read_dropped_stream(GInputStream* stream, std::string mime_type, GCancellab
                          std::function<void(DroppedItems)> done, std::size_t max_bytes) {
     auto* read = new StreamRead{ObjectRef::retain(stream),
                                 cancellable != nullptr ? ObjectRef::retain(cancellable) : ObjectRef(),
-                                std::move(mime_type), std::move(done), max_bytes, {}};
+                                std::move(mime_type),
+                                std::move(done),
+                                max_bytes,
+                                {}};
     read->next();
 }
 

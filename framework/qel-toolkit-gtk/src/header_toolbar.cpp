@@ -23,8 +23,9 @@ using qel_core::toolbar::ToolbarItem;
 using qel_core::toolbar::ToolbarItemUpdate;
 
 void emit_toolbar_event(std::uint64_t action, ToolbarEvent event) {
-    emit_event(qel_core::kAppTarget, qel_core::NativeEvent{qel_core::EventKind::ToolbarItem,
-                                                           qel_core::event::Keyed{action, qel_core::AnyValue(std::move(event))}});
+    emit_event(qel_core::kAppTarget,
+               qel_core::NativeEvent{qel_core::EventKind::ToolbarItem,
+                                     qel_core::event::Keyed{action, qel_core::AnyValue(std::move(event))}});
 }
 
 std::optional<qel_spec::Symbol> symbol_of(const MenuIcon& icon) {
@@ -107,12 +108,15 @@ GtkWidget* build_search(const ToolbarItem& item, const qel_core::toolbar::Search
     gtk_editable_set_max_width_chars(GTK_EDITABLE(entry), 24);
     gtk_widget_set_sensitive(entry, item.enabled);
     if (item.action != 0) {
-        connect_guarded<void(GtkSearchEntry*)>(entry, "changed", [updating, action = item.action](GtkSearchEntry* changed) {
-            if (*updating) return;
-            emit_toolbar_event(action, ToolbarEvent{ToolbarEvent::TextChanged{gtk_editable_get_text(GTK_EDITABLE(changed))}});
-        });
+        connect_guarded<void(GtkSearchEntry*)>(
+            entry, "changed", [updating, action = item.action](GtkSearchEntry* changed) {
+                if (*updating) return;
+                emit_toolbar_event(
+                    action, ToolbarEvent{ToolbarEvent::TextChanged{gtk_editable_get_text(GTK_EDITABLE(changed))}});
+            });
         connect_guarded<void(GtkSearchEntry*)>(entry, "activate", [action = item.action](GtkSearchEntry* entered) {
-            emit_toolbar_event(action, ToolbarEvent{ToolbarEvent::Submitted{gtk_editable_get_text(GTK_EDITABLE(entered))}});
+            emit_toolbar_event(action,
+                               ToolbarEvent{ToolbarEvent::Submitted{gtk_editable_get_text(GTK_EDITABLE(entered))}});
         });
     }
     return entry;
@@ -161,7 +165,8 @@ void apply_widget_update(GtkWidget* widget, const ToolbarItemUpdate& update, con
                 gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                change.label.c_str(), -1);
             } else if constexpr (std::is_same_v<Change, ToolbarItemUpdate::SetPlaceholder>) {
-                if (GTK_IS_SEARCH_ENTRY(widget)) g_object_set(widget, "placeholder-text", change.placeholder.c_str(), nullptr);
+                if (GTK_IS_SEARCH_ENTRY(widget))
+                    g_object_set(widget, "placeholder-text", change.placeholder.c_str(), nullptr);
             }
             // Suggestions are kept with the item only.
         },
@@ -181,7 +186,8 @@ void insert_edit(HeaderItems& record, const ToolbarItem& item, std::uint64_t ind
     for (std::size_t i = before; i > 0; --i) {
         const ToolbarItem& earlier = record.items[i - 1];
         if (on_start_side(earlier) != start) continue;
-        if (auto found = record.widgets.find(earlier.id); found != record.widgets.end()) sibling = found->second.as<GtkWidget>();
+        if (auto found = record.widgets.find(earlier.id); found != record.widgets.end())
+            sibling = found->second.as<GtkWidget>();
         break;
     }
     gtk_box_insert_child_after(GTK_BOX(box), widget, sibling);
@@ -232,18 +238,20 @@ GtkWidget* build_toolbar_widget(const ToolbarItem& item, const std::shared_ptr<b
             set_common(toggle, item);
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), item.kind.as<qel_core::toolbar::ToggleKind>()->on);
             if (item.action != 0) {
-                connect_guarded<void(GtkToggleButton*)>(toggle, "toggled", [updating, action = item.action](GtkToggleButton* t) {
-                    if (*updating) return;
-                    emit_toolbar_event(action, ToolbarEvent{ToolbarEvent::Toggled{gtk_toggle_button_get_active(t) != FALSE}});
-                });
+                connect_guarded<void(GtkToggleButton*)>(
+                    toggle, "toggled", [updating, action = item.action](GtkToggleButton* t) {
+                        if (*updating) return;
+                        emit_toolbar_event(
+                            action, ToolbarEvent{ToolbarEvent::Toggled{gtk_toggle_button_get_active(t) != FALSE}});
+                    });
             }
             return toggle;
         }
         case Tag::Menu: {
             GtkWidget* button = gtk_menu_button_new();
             ObjectRef actions = ObjectRef::adopt(g_simple_action_group_new());
-            ObjectRef model = build_menu_model(item.kind.as<qel_core::toolbar::MenuKind>()->items,
-                                               actions.as<GActionMap>());
+            ObjectRef model =
+                build_menu_model(item.kind.as<qel_core::toolbar::MenuKind>()->items, actions.as<GActionMap>());
             gtk_widget_insert_action_group(button, kMenuActionPrefix, actions.as<GActionGroup>());
             gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), model.as<GMenuModel>());
             std::optional<std::string> themed;

@@ -124,8 +124,8 @@ std::string lower_ascii(std::string_view text) {
 qel::ObjectRef rasterise_symbol(qel_spec::Symbol symbol, int size) {
     std::optional<std::string> svg = qel_spec::symbol_svg(symbol);
     if (!svg) return {};
-    qel::ObjectRef stream =
-        qel::ObjectRef::adopt(g_memory_input_stream_new_from_data(svg->data(), static_cast<gssize>(svg->size()), nullptr));
+    qel::ObjectRef stream = qel::ObjectRef::adopt(
+        g_memory_input_stream_new_from_data(svg->data(), static_cast<gssize>(svg->size()), nullptr));
     GError* error = nullptr;
     GdkPixbuf* pixbuf =
         gdk_pixbuf_new_from_stream_at_scale(stream.as<GInputStream>(), size, size, TRUE, nullptr, &error);
@@ -146,7 +146,8 @@ std::optional<std::vector<std::uint8_t>> png_bytes(GdkPixbuf* pixbuf) {
         if (error != nullptr) g_error_free(error);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
+    std::vector<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(buffer),
+                                    reinterpret_cast<std::uint8_t*>(buffer) + size);
     g_free(buffer);
     return bytes;
 }

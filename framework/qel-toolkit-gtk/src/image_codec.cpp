@@ -43,11 +43,16 @@ ObjectRef texture_from_bytes(std::span<const std::uint8_t> bytes) {
 
 const char* pixbuf_type_name(ImageFormat format) {
     switch (format) {
-        case ImageFormat::Png: return "png";
-        case ImageFormat::Jpeg: return "jpeg";
-        case ImageFormat::Bmp: return "bmp";
-        case ImageFormat::Tiff: return "tiff";
-        default: return nullptr;
+        case ImageFormat::Png:
+            return "png";
+        case ImageFormat::Jpeg:
+            return "jpeg";
+        case ImageFormat::Bmp:
+            return "bmp";
+        case ImageFormat::Tiff:
+            return "tiff";
+        default:
+            return nullptr;
     }
 }
 
@@ -75,7 +80,8 @@ BytesAnswer encode_through_pixbuf(const ImageObjects& image, const EncodeOptions
     gchar* buffer = nullptr;
     gsize size = 0;
     GError* error = nullptr;
-    const gboolean saved = gdk_pixbuf_save_to_bufferv(pixbuf.as<GdkPixbuf>(), &buffer, &size, type, keys, values, &error);
+    const gboolean saved =
+        gdk_pixbuf_save_to_bufferv(pixbuf.as<GdkPixbuf>(), &buffer, &size, type, keys, values, &error);
     if (error != nullptr) g_error_free(error);
     if (!saved || buffer == nullptr) {
         g_free(buffer);
@@ -103,9 +109,9 @@ ObjectRef tinted_named_texture(const std::string& name, qel_spec::Rgba tint) {
     if (std::optional<std::filesystem::path> path = qel_spec::image_path(name)) {
         if (GdkPixbuf* loaded = gdk_pixbuf_new_from_file(path->c_str(), nullptr)) {
             ObjectRef pixbuf = ObjectRef::adopt(loaded);
-            ObjectRef recoloured = ObjectRef::adopt(recolor_pixbuf(pixbuf.as<GdkPixbuf>(), tint_channel_byte(tint.red),
-                                                                   tint_channel_byte(tint.green),
-                                                                   tint_channel_byte(tint.blue)));
+            ObjectRef recoloured =
+                ObjectRef::adopt(recolor_pixbuf(pixbuf.as<GdkPixbuf>(), tint_channel_byte(tint.red),
+                                                tint_channel_byte(tint.green), tint_channel_byte(tint.blue)));
             if (recoloured) return ObjectRef::adopt(gdk_texture_new_for_pixbuf(recoloured.as<GdkPixbuf>()));
         }
     }
@@ -230,7 +236,8 @@ void set_image_view(GtkPicture* picture, const PictureSource& source, std::optio
     if (const auto* named = std::get_if<PictureNamed>(&source); named != nullptr && !named->name.empty()) {
         if (std::optional<std::filesystem::path> svg = qel_spec::vector_svg_path(named->name)) {
             GdkPaintable* current = gtk_picture_get_paintable(picture);
-            if (current != nullptr && vector::is_svg_paintable(current) && vector::same_svg_source(current, svg->string())) {
+            if (current != nullptr && vector::is_svg_paintable(current) &&
+                vector::same_svg_source(current, svg->string())) {
                 vector::set_svg_tint(current, tint);
                 return;
             }

@@ -126,9 +126,7 @@ void set_tint_fields(QelSvgPaintable* self, std::optional<qel_spec::Rgba> tint) 
     }
 }
 
-std::uint8_t tint_byte(double channel) {
-    return static_cast<std::uint8_t>(std::clamp(channel * 255, 0.0, 255.0));
-}
+std::uint8_t tint_byte(double channel) { return static_cast<std::uint8_t>(std::clamp(channel * 255, 0.0, 255.0)); }
 
 bool ends_with_svg(std::string_view name) {
     return name.size() >= 4 && g_ascii_strcasecmp(std::string(name.substr(name.size() - 4)).c_str(), ".svg") == 0;
@@ -282,7 +280,8 @@ std::optional<std::string> resolve_icon(std::string_view name) {
         gchar* contents = nullptr;
         gsize length = 0;
         if (!g_file_get_contents(svg->c_str(), &contents, &length, nullptr)) return std::nullopt;
-        std::optional<ObjectRef> rendered = vector::render_svg_to_pixbuf(std::string_view(contents, length), kCachePixels);
+        std::optional<ObjectRef> rendered =
+            vector::render_svg_to_pixbuf(std::string_view(contents, length), kCachePixels);
         g_free(contents);
         if (!rendered) return std::nullopt;
         ObjectRef black = ObjectRef::adopt(recolor_pixbuf(rendered->as<GdkPixbuf>(), 0, 0, 0));

@@ -155,12 +155,14 @@ void install_click(GtkWidget* view, const SharedInput& shared) {
     shared->click_installed = true;
     GtkGesture* click = gtk_gesture_click_new();
     connect_guarded<void(GtkGestureClick*, int, double, double)>(
-        click, "pressed", [shared](GtkGestureClick*, int n, double x, double y) { on_click_pressed(*shared, n, x, y); });
+        click, "pressed",
+        [shared](GtkGestureClick*, int n, double x, double y) { on_click_pressed(*shared, n, x, y); });
     connect_guarded<void(GtkGesture*, GdkEventSequence*)>(
         click, "update",
         [shared](GtkGesture* gesture, GdkEventSequence* sequence) { on_click_update(*shared, gesture, sequence); });
     connect_guarded<void(GtkGestureClick*, int, double, double)>(
-        click, "released", [shared](GtkGestureClick*, int n, double x, double y) { on_click_released(shared, n, x, y); });
+        click, "released",
+        [shared](GtkGestureClick*, int n, double x, double y) { on_click_released(shared, n, x, y); });
     add_grouped_gesture(view, *shared, click);
 }
 
@@ -200,17 +202,17 @@ void install_press(GtkWidget* view, const SharedInput& shared) {
     if (shared->press_installed) return;
     shared->press_installed = true;
     GtkGesture* drag = gtk_gesture_drag_new();
-    connect_guarded<void(GtkGestureDrag*, double, double)>(drag, "drag-begin", [shared](GtkGestureDrag*, double x,
-                                                                                        double y) {
-        ViewInputState& state = *shared;
-        state.start_x = x;
-        state.start_y = y;
-        if (!state.node_for(GestureKind::Press) || state.pressed) return;
-        state.pressed = true;
-        state.last_x = x;
-        state.last_y = y;
-        emit_to(state, GestureKind::Press, native_event::press(x, y, true));
-    });
+    connect_guarded<void(GtkGestureDrag*, double, double)>(
+        drag, "drag-begin", [shared](GtkGestureDrag*, double x, double y) {
+            ViewInputState& state = *shared;
+            state.start_x = x;
+            state.start_y = y;
+            if (!state.node_for(GestureKind::Press) || state.pressed) return;
+            state.pressed = true;
+            state.last_x = x;
+            state.last_y = y;
+            emit_to(state, GestureKind::Press, native_event::press(x, y, true));
+        });
     connect_guarded<void(GtkGestureDrag*, double, double)>(
         drag, "drag-update", [shared](GtkGestureDrag* gesture, double dx, double dy) {
             ViewInputState& state = *shared;
@@ -226,18 +228,15 @@ void install_press(GtkWidget* view, const SharedInput& shared) {
             state.pressed = false;
             emit_to(state, GestureKind::Press, native_event::press(x, y, false));
         });
-    connect_guarded<void(GtkGestureDrag*, double, double)>(drag, "drag-end",
-                                                           [shared](GtkGestureDrag*, double dx, double dy) {
-                                                               ViewInputState& state = *shared;
-                                                               if (!state.pressed) return;
-                                                               state.pressed = false;
-                                                               emit_to(state, GestureKind::Press,
-                                                                       native_event::press(state.start_x + dx,
-                                                                                           state.start_y + dy, false));
-                                                           });
-    connect_guarded<void(GtkGesture*, GdkEventSequence*)>(drag, "cancel", [shared](GtkGesture*, GdkEventSequence*) {
-        cancel_press(*shared);
-    });
+    connect_guarded<void(GtkGestureDrag*, double, double)>(
+        drag, "drag-end", [shared](GtkGestureDrag*, double dx, double dy) {
+            ViewInputState& state = *shared;
+            if (!state.pressed) return;
+            state.pressed = false;
+            emit_to(state, GestureKind::Press, native_event::press(state.start_x + dx, state.start_y + dy, false));
+        });
+    connect_guarded<void(GtkGesture*, GdkEventSequence*)>(
+        drag, "cancel", [shared](GtkGesture*, GdkEventSequence*) { cancel_press(*shared); });
     connect_guarded<void(GtkWidget*)>(view, "unmap", [shared](GtkWidget*) { cancel_press(*shared); });
     add_grouped_gesture(view, *shared, drag);
 }
@@ -261,16 +260,21 @@ std::optional<std::uint8_t> pointer_modality(GdkEvent* event) {
             case GDK_DEVICE_TOOL_TYPE_ERASER:
             case GDK_DEVICE_TOOL_TYPE_BRUSH:
             case GDK_DEVICE_TOOL_TYPE_PENCIL:
-            case GDK_DEVICE_TOOL_TYPE_AIRBRUSH: return 2;
-            default: break;
+            case GDK_DEVICE_TOOL_TYPE_AIRBRUSH:
+                return 2;
+            default:
+                break;
         }
     }
     GdkDevice* device = gdk_event_get_device(event);
     if (device == nullptr) return 1;
     switch (gdk_device_get_source(device)) {
-        case GDK_SOURCE_TOUCHSCREEN: return 0;
-        case GDK_SOURCE_PEN: return 2;
-        default: return 1;
+        case GDK_SOURCE_TOUCHSCREEN:
+            return 0;
+        case GDK_SOURCE_PEN:
+            return 2;
+        default:
+            return 1;
     }
 }
 
@@ -309,11 +313,20 @@ void on_touch_event(GtkEventController* controller, ViewInputState& state, GdkEv
             if (emulated || gdk_button_event_get_button(event) != 1) return;
             contact.phase = type == GDK_BUTTON_PRESS ? TouchPhase::Began : TouchPhase::Ended;
             break;
-        case GDK_TOUCH_BEGIN: contact.phase = TouchPhase::Began; break;
-        case GDK_TOUCH_UPDATE: contact.phase = TouchPhase::Moved; break;
-        case GDK_TOUCH_END: contact.phase = TouchPhase::Ended; break;
-        case GDK_TOUCH_CANCEL: contact.phase = TouchPhase::Cancelled; break;
-        default: return;
+        case GDK_TOUCH_BEGIN:
+            contact.phase = TouchPhase::Began;
+            break;
+        case GDK_TOUCH_UPDATE:
+            contact.phase = TouchPhase::Moved;
+            break;
+        case GDK_TOUCH_END:
+            contact.phase = TouchPhase::Ended;
+            break;
+        case GDK_TOUCH_CANCEL:
+            contact.phase = TouchPhase::Cancelled;
+            break;
+        default:
+            return;
     }
     if (type == GDK_TOUCH_BEGIN || type == GDK_TOUCH_UPDATE || type == GDK_TOUCH_END || type == GDK_TOUCH_CANCEL) {
         contact.is_touch = true;
@@ -412,12 +425,14 @@ NativeEvent two_finger_event(qel_core::EventKind kind, GtkGesture* gesture, doub
 void install_zoom(GtkWidget* view, const SharedInput& shared, std::uint64_t node) {
     using qel_core::EventKind;
     GtkGesture* zoom = gtk_gesture_zoom_new();
-    connect_guarded<void(GtkGesture*, GdkEventSequence*)>(zoom, "begin", [node](GtkGesture* gesture, GdkEventSequence*) {
-        emit_event(node, two_finger_event(EventKind::Pinch, gesture, 1.0, 0));
-    });
-    connect_guarded<void(GtkGestureZoom*, double)>(zoom, "scale-changed", [node](GtkGestureZoom* gesture, double scale) {
-        emit_event(node, two_finger_event(EventKind::Pinch, GTK_GESTURE(gesture), scale, 1));
-    });
+    connect_guarded<void(GtkGesture*, GdkEventSequence*)>(
+        zoom, "begin", [node](GtkGesture* gesture, GdkEventSequence*) {
+            emit_event(node, two_finger_event(EventKind::Pinch, gesture, 1.0, 0));
+        });
+    connect_guarded<void(GtkGestureZoom*, double)>(
+        zoom, "scale-changed", [node](GtkGestureZoom* gesture, double scale) {
+            emit_event(node, two_finger_event(EventKind::Pinch, GTK_GESTURE(gesture), scale, 1));
+        });
     connect_guarded<void(GtkGesture*, GdkEventSequence*)>(zoom, "end", [node](GtkGesture* gesture, GdkEventSequence*) {
         const double delta = gtk_gesture_zoom_get_scale_delta(GTK_GESTURE_ZOOM(gesture));
         emit_event(node, two_finger_event(EventKind::Pinch, gesture, delta, 2));
@@ -433,21 +448,21 @@ void install_rotate(GtkWidget* view, const SharedInput& shared, std::uint64_t no
     };
     auto turn = std::make_shared<Turn>();
     GtkGesture* rotate = gtk_gesture_rotate_new();
-    connect_guarded<void(GtkGesture*, GdkEventSequence*)>(rotate, "begin",
-                                                          [node, turn](GtkGesture* gesture, GdkEventSequence*) {
-                                                              *turn = Turn{};
-                                                              emit_event(node, two_finger_event(EventKind::Rotate,
-                                                                                                gesture, 0, 0));
-                                                          });
+    connect_guarded<void(GtkGesture*, GdkEventSequence*)>(
+        rotate, "begin", [node, turn](GtkGesture* gesture, GdkEventSequence*) {
+            *turn = Turn{};
+            emit_event(node, two_finger_event(EventKind::Rotate, gesture, 0, 0));
+        });
     connect_guarded<void(GtkGestureRotate*, double, double)>(
         rotate, "angle-changed", [node, turn](GtkGestureRotate* gesture, double angle, double) {
             turn->accumulated += rotation_step(angle, turn->last);
             turn->last = angle;
             emit_event(node, two_finger_event(EventKind::Rotate, GTK_GESTURE(gesture), turn->accumulated, 1));
         });
-    connect_guarded<void(GtkGesture*, GdkEventSequence*)>(rotate, "end", [node](GtkGesture* gesture, GdkEventSequence*) {
-        emit_event(node, two_finger_event(EventKind::Rotate, gesture, 0, 2));
-    });
+    connect_guarded<void(GtkGesture*, GdkEventSequence*)>(
+        rotate, "end", [node](GtkGesture* gesture, GdkEventSequence*) {
+            emit_event(node, two_finger_event(EventKind::Rotate, gesture, 0, 2));
+        });
     add_grouped_gesture(view, *shared, rotate);
 }
 
@@ -509,18 +524,34 @@ void attach_gestures(GtkWidget* view, std::uint64_t node, std::uint8_t kind) {
     mark_targetable(view);
     switch (gesture) {
         case GestureKind::Tap:
-        case GestureKind::DoubleTap: install_click(view, shared); break;
-        case GestureKind::LongPress: install_long_press(view, shared); break;
-        case GestureKind::Press: install_press(view, shared); break;
+        case GestureKind::DoubleTap:
+            install_click(view, shared);
+            break;
+        case GestureKind::LongPress:
+            install_long_press(view, shared);
+            break;
+        case GestureKind::Press:
+            install_press(view, shared);
+            break;
         case GestureKind::Touch:
             install_press(view, shared);
             install_touch(view, shared);
             break;
-        case GestureKind::Pan: install_pan(view, shared); break;
-        case GestureKind::Hover: install_hover(view, node); break;
-        case GestureKind::Zoom: install_zoom(view, shared, node); break;
-        case GestureKind::Rotate: install_rotate(view, shared, node); break;
-        case GestureKind::Scroll: install_scroll(view, node); break;
+        case GestureKind::Pan:
+            install_pan(view, shared);
+            break;
+        case GestureKind::Hover:
+            install_hover(view, node);
+            break;
+        case GestureKind::Zoom:
+            install_zoom(view, shared, node);
+            break;
+        case GestureKind::Rotate:
+            install_rotate(view, shared, node);
+            break;
+        case GestureKind::Scroll:
+            install_scroll(view, node);
+            break;
     }
 }
 
@@ -536,11 +567,11 @@ std::optional<std::uint64_t> gesture_node(GtkWidget* view, GestureKind kind) {
 }
 
 std::string cursor_name(std::uint32_t index) {
-    static constexpr const char* kNames[] = {
-        "default",   "pointer",  "text",       "vertical-text", "crosshair",    "move",        "grab",
-        "grabbing",  "not-allowed", "wait",    "progress",      "help",         "context-menu", "copy",
-        "alias",     "cell",     "zoom-in",    "zoom-out",      "none",         "ns-resize",   "ew-resize",
-        "nesw-resize", "nwse-resize", "col-resize", "row-resize"};
+    static constexpr const char* kNames[] = {"default",   "pointer",     "text",         "vertical-text", "crosshair",
+                                             "move",      "grab",        "grabbing",     "not-allowed",   "wait",
+                                             "progress",  "help",        "context-menu", "copy",          "alias",
+                                             "cell",      "zoom-in",     "zoom-out",     "none",          "ns-resize",
+                                             "ew-resize", "nesw-resize", "nwse-resize",  "col-resize",    "row-resize"};
     if (index < std::size(kNames)) return kNames[index];
     return {};
 }

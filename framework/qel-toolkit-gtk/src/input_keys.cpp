@@ -19,33 +19,48 @@ std::optional<Tag> named_key(guint keyval) {
     switch (keyval) {
         case GDK_KEY_Tab:
         case GDK_KEY_ISO_Left_Tab:
-        case GDK_KEY_KP_Tab: return Tag::Tab;
+        case GDK_KEY_KP_Tab:
+            return Tag::Tab;
         case GDK_KEY_Return:
         case GDK_KEY_ISO_Enter:
-        case GDK_KEY_KP_Enter: return Tag::Enter;
-        case GDK_KEY_BackSpace: return Tag::Backspace;
-        case GDK_KEY_Escape: return Tag::Escape;
+        case GDK_KEY_KP_Enter:
+            return Tag::Enter;
+        case GDK_KEY_BackSpace:
+            return Tag::Backspace;
+        case GDK_KEY_Escape:
+            return Tag::Escape;
         case GDK_KEY_Home:
-        case GDK_KEY_KP_Home: return Tag::Home;
+        case GDK_KEY_KP_Home:
+            return Tag::Home;
         case GDK_KEY_Left:
-        case GDK_KEY_KP_Left: return Tag::ArrowLeft;
+        case GDK_KEY_KP_Left:
+            return Tag::ArrowLeft;
         case GDK_KEY_Up:
-        case GDK_KEY_KP_Up: return Tag::ArrowUp;
+        case GDK_KEY_KP_Up:
+            return Tag::ArrowUp;
         case GDK_KEY_Right:
-        case GDK_KEY_KP_Right: return Tag::ArrowRight;
+        case GDK_KEY_KP_Right:
+            return Tag::ArrowRight;
         case GDK_KEY_Down:
-        case GDK_KEY_KP_Down: return Tag::ArrowDown;
+        case GDK_KEY_KP_Down:
+            return Tag::ArrowDown;
         case GDK_KEY_Page_Up:
-        case GDK_KEY_KP_Page_Up: return Tag::PageUp;
+        case GDK_KEY_KP_Page_Up:
+            return Tag::PageUp;
         case GDK_KEY_Page_Down:
-        case GDK_KEY_KP_Page_Down: return Tag::PageDown;
+        case GDK_KEY_KP_Page_Down:
+            return Tag::PageDown;
         case GDK_KEY_End:
-        case GDK_KEY_KP_End: return Tag::End;
+        case GDK_KEY_KP_End:
+            return Tag::End;
         case GDK_KEY_Insert:
-        case GDK_KEY_KP_Insert: return Tag::Insert;
+        case GDK_KEY_KP_Insert:
+            return Tag::Insert;
         case GDK_KEY_Delete:
-        case GDK_KEY_KP_Delete: return Tag::Delete;
-        default: return std::nullopt;
+        case GDK_KEY_KP_Delete:
+            return Tag::Delete;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -59,22 +74,37 @@ std::string utf8_of(char32_t c) {
 
 std::string_view tag_name(Tag tag) {
     switch (tag) {
-        case Tag::ArrowLeft: return "ArrowLeft";
-        case Tag::ArrowRight: return "ArrowRight";
-        case Tag::ArrowUp: return "ArrowUp";
-        case Tag::ArrowDown: return "ArrowDown";
-        case Tag::Enter: return "Enter";
-        case Tag::Tab: return "Tab";
-        case Tag::Escape: return "Escape";
-        case Tag::Backspace: return "Backspace";
-        case Tag::Delete: return "Delete";
-        case Tag::Home: return "Home";
-        case Tag::End: return "End";
-        case Tag::PageUp: return "PageUp";
-        case Tag::PageDown: return "PageDown";
-        case Tag::Insert: return "Insert";
+        case Tag::ArrowLeft:
+            return "ArrowLeft";
+        case Tag::ArrowRight:
+            return "ArrowRight";
+        case Tag::ArrowUp:
+            return "ArrowUp";
+        case Tag::ArrowDown:
+            return "ArrowDown";
+        case Tag::Enter:
+            return "Enter";
+        case Tag::Tab:
+            return "Tab";
+        case Tag::Escape:
+            return "Escape";
+        case Tag::Backspace:
+            return "Backspace";
+        case Tag::Delete:
+            return "Delete";
+        case Tag::Home:
+            return "Home";
+        case Tag::End:
+            return "End";
+        case Tag::PageUp:
+            return "PageUp";
+        case Tag::PageDown:
+            return "PageDown";
+        case Tag::Insert:
+            return "Insert";
         case Tag::Character:
-        case Tag::Function: break;
+        case Tag::Function:
+            break;
     }
     return "";
 }
@@ -105,8 +135,7 @@ bool on_im_key_pressed(GtkEventControllerKey* controller, ImView& view, guint ke
         view.pending_keycode = keycode;
         view.pending = repeat ? 1 : 0;
         GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
-        const bool taken =
-            event != nullptr && gtk_im_context_filter_keypress(view.context.as<GtkIMContext>(), event);
+        const bool taken = event != nullptr && gtk_im_context_filter_keypress(view.context.as<GtkIMContext>(), event);
         view.pending = 2;
         if (taken) return true;
         named = key_name(keyval, state);

@@ -165,7 +165,8 @@ PangoAttrList* label_attributes(const LabelState& state, double dpi) {
         pango_attr_list_insert(list, pango_attr_foreground_new(colour_channel(rgba.red), colour_channel(rgba.green),
                                                                colour_channel(rgba.blue)));
         if (rgba.alpha < 1)
-            pango_attr_list_insert(list, pango_attr_foreground_alpha_new(static_cast<guint16>(alpha_units(rgba.alpha))));
+            pango_attr_list_insert(list,
+                                   pango_attr_foreground_alpha_new(static_cast<guint16>(alpha_units(rgba.alpha))));
     }
     return list;
 }
@@ -183,17 +184,17 @@ void apply_label_state(GtkWidget* widget, const LabelState& state) {
     }
     const bool limited = state.line_limit > 0;
     gtk_label_set_wrap(label, state.wraps);
-    gtk_label_set_lines(label, state.wraps && limited
-                                   ? static_cast<int>(std::min<std::uint32_t>(state.line_limit,
-                                                                              std::numeric_limits<int>::max()))
-                                   : -1);
+    gtk_label_set_lines(label, state.wraps && limited ? static_cast<int>(std::min<std::uint32_t>(
+                                                            state.line_limit, std::numeric_limits<int>::max()))
+                                                      : -1);
     gtk_label_set_ellipsize(label, limited || !state.wraps ? ellipsize_of(state.truncation) : PANGO_ELLIPSIZE_NONE);
     gtk_widget_set_overflow(widget, state.wraps && limited ? GTK_OVERFLOW_HIDDEN : GTK_OVERFLOW_VISIBLE);
 }
 
 std::shared_ptr<LabelState> label_state_for(GtkWidget* label) {
     ToolkitState& state = toolkit_state();
-    if (std::optional<std::shared_ptr<LabelState>> found = state.label_styles.get(label); found && *found) return *found;
+    if (std::optional<std::shared_ptr<LabelState>> found = state.label_styles.get(label); found && *found)
+        return *found;
     auto fresh = std::make_shared<LabelState>();
     fresh->style.font = qel_spec::TextStyleKind::Body;
     fresh->widget.set(label);

@@ -195,7 +195,8 @@ GtkWidget* build_pinned_overlay(const SharedListState& state) {
     for (const char* signal : {"value-changed", "changed"}) {
         connect_guarded<void(GtkAdjustment*)>(adjustment, signal, [weak](GtkAdjustment*) {
             if (auto live = weak.lock())
-                if (ObjectRef overlay_ref = live->overlay.lock()) gtk_widget_queue_allocate(overlay_ref.as<GtkWidget>());
+                if (ObjectRef overlay_ref = live->overlay.lock())
+                    gtk_widget_queue_allocate(overlay_ref.as<GtkWidget>());
         });
     }
     state->pinned = header;
@@ -243,8 +244,9 @@ std::optional<std::uint32_t> drop_row(const SharedListState& state, double y) {
     if (!candidate) {
         GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(state->scrolled.as<GtkScrolledWindow>());
         const double rows = std::floor((y + gtk_adjustment_get_value(adjustment)) / state->row_height);
-        const std::uint64_t row = !(rows > 0) ? 0 : rows >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max()
-                                                                     : static_cast<std::uint64_t>(rows);
+        const std::uint64_t row = !(rows > 0)      ? 0
+                                  : rows >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max()
+                                                   : static_cast<std::uint64_t>(rows);
         candidate = std::min<std::uint64_t>(row, count - 1);
     }
     std::int64_t target = static_cast<std::int64_t>(*candidate);

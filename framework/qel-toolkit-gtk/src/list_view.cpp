@@ -20,8 +20,8 @@ namespace detail {
 void let_cells_go(SharedListState state);
 
 struct ListRegistries {
-    qel_spec::WidgetMap<SharedListState> by_outer = qel_spec::WidgetMap<SharedListState>::create(
-        std::make_shared<const std::function<void(SharedListState)>>(
+    qel_spec::WidgetMap<SharedListState> by_outer =
+        qel_spec::WidgetMap<SharedListState>::create(std::make_shared<const std::function<void(SharedListState)>>(
             [](SharedListState state) { let_cells_go(std::move(state)); }));
     qel_spec::WidgetMap<SharedListState> by_scrolled;
     std::optional<RowDrag> row_drag;
@@ -117,7 +117,7 @@ void apply_row_flags(GtkListItem* item, const ListSource& source, std::uint64_t 
 }
 
 void bind_list_cell(ListViewState& state, const SharedListSource& source, GtkListItem* item, GtkWidget* cell,
-               std::uint32_t row) {
+                    std::uint32_t row) {
     apply_row_flags(item, *source, row);
     state.mounted.insert(cell);
     if (source->bind_row) source->bind_row(row, cell);
@@ -185,7 +185,8 @@ void refresh_list(const SharedListState& state) {
             const std::uint32_t shown = list_item_count(*state);
             std::optional<std::vector<ListSplice>> splices = deltas_to_splices(shown, deltas, count);
             if (!splices) {
-                QEL_LOG_WARN("qel_toolkit_gtk", "list splice of {} deltas does not fit the {} rows shown (source has {}): reloading",
+                QEL_LOG_WARN("qel_toolkit_gtk",
+                             "list splice of {} deltas does not fit the {} rows shown (source has {}): reloading",
                              deltas.size(), shown, count);
                 reloaded = true;
             } else {
@@ -203,8 +204,7 @@ void refresh_list(const SharedListState& state) {
             }
         }
         if (reloaded) {
-            GtkAdjustment* adjustment =
-                gtk_scrolled_window_get_vadjustment(state->scrolled.as<GtkScrolledWindow>());
+            GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(state->scrolled.as<GtkScrolledWindow>());
             const double value = gtk_adjustment_get_value(adjustment);
             reload_list(*state, clamp_list_count(count));
             gtk_adjustment_set_value(adjustment, value);
@@ -334,7 +334,7 @@ void on_list_selected(const std::weak_ptr<ListViewState>& weak) {
     }
     state->selected_index = position;
     emit_event(state->node, native_event::select(position == kNoRow ? std::numeric_limits<std::uint64_t>::max()
-                                                                     : std::uint64_t{position}));
+                                                                    : std::uint64_t{position}));
 }
 
 void on_top_row(const std::weak_ptr<ListViewState>& weak, GtkAdjustment* adjustment) {
@@ -344,8 +344,8 @@ void on_top_row(const std::weak_ptr<ListViewState>& weak, GtkAdjustment* adjustm
     if (!source || !source->top_row || source->visible_range) return;
     const std::uint64_t count = source->row_count ? source->row_count() : 0;
     const double rows = std::floor(std::fmax(gtk_adjustment_get_value(adjustment), 0.0) / state->row_height);
-    const std::uint64_t top = rows >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max()
-                                             : static_cast<std::uint64_t>(rows);
+    const std::uint64_t top =
+        rows >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(rows);
     source->top_row(count == 0 ? 0 : std::min(top, count - 1));
 }
 
@@ -524,8 +524,7 @@ GtkWidget* build_list(const ListProps& props, std::uint64_t node) {
     }
     connect_guarded<void(GtkWidget*)>(list_view, "realize",
                                       [weak](GtkWidget* widget) { connect_after_paint(weak, widget); });
-    connect_guarded<void(GtkWidget*)>(list_view, "unrealize",
-                                      [weak](GtkWidget*) { disconnect_after_paint(weak); });
+    connect_guarded<void(GtkWidget*)>(list_view, "unrealize", [weak](GtkWidget*) { disconnect_after_paint(weak); });
 
     state->outer = WeakRef(outer);
     registries.by_outer.insert(outer, state);

@@ -20,9 +20,7 @@ namespace {
 using Layout = qel::CHandle<PangoLayout, &g_object_unref>;
 using Context = qel::CHandle<PangoContext, &g_object_unref>;
 
-Context measuring_context() {
-    return Context(pango_font_map_create_context(pango_cairo_font_map_get_default()));
-}
+Context measuring_context() { return Context(pango_font_map_create_context(pango_cairo_font_map_get_default())); }
 
 std::pair<int, int> natural_size(GtkWidget* view) {
     int width = 0;
@@ -80,9 +78,8 @@ qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle&
     const int cap_height = pango_layout_get_baseline(capital.get()) - capital_ink.y;
 
     constexpr double kUnit = PANGO_SCALE;
-    return qel_spec::TextMetrics{ink.x / kUnit,     ink.y / kUnit,          ink.width / kUnit,
-                                 ink.height / kUnit, logical.width / kUnit, logical.height / kUnit,
-                                 baseline / kUnit,   cap_height / kUnit};
+    return qel_spec::TextMetrics{ink.x / kUnit,         ink.y / kUnit,          ink.width / kUnit, ink.height / kUnit,
+                                 logical.width / kUnit, logical.height / kUnit, baseline / kUnit,  cap_height / kUnit};
 }
 
 std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> proposed_width) {
@@ -107,8 +104,8 @@ std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> p
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
 
     double spacing = 0;
-    if (std::optional<int> units = letter_spacing_units(state.letter_spacing,
-                                                        font_pixel_size(state.style, screen_dpi()))) {
+    if (std::optional<int> units =
+            letter_spacing_units(state.letter_spacing, font_pixel_size(state.style, screen_dpi()))) {
         spacing = std::fmax(*units / static_cast<double>(PANGO_SCALE), 0.0);
     }
     int pixel_width = 0;
@@ -184,10 +181,11 @@ std::vector<FontFamilyRecord> font_families() {
         pango_font_family_list_faces(families[i], &faces, &face_count);
         for (int j = 0; j < face_count; ++j) {
             FontDescription described(pango_font_face_describe(faces[j]));
-            const qel_draw::canvas::FontWeight weight = weight_class_of(pango_font_description_get_weight(described.get()));
+            const qel_draw::canvas::FontWeight weight =
+                weight_class_of(pango_font_description_get_weight(described.get()));
             const bool italic = pango_font_description_get_style(described.get()) != PANGO_STYLE_NORMAL;
-            std::string name = pango_font_face_get_face_name(faces[j]) != nullptr ? pango_font_face_get_face_name(faces[j])
-                                                                                  : "";
+            std::string name =
+                pango_font_face_get_face_name(faces[j]) != nullptr ? pango_font_face_get_face_name(faces[j]) : "";
             if (name.empty()) name = qel_spec::font_face_name(weight, italic);
             record.faces.push_back(FontFace{std::move(name), italic, qel_draw::canvas::weight_index(weight)});
         }

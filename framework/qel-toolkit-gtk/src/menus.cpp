@@ -27,21 +27,36 @@ struct RoleDefault {
 
 RoleDefault role_default(std::uint8_t role) {
     switch (static_cast<StandardAction>(role)) {
-        case StandardAction::Cut: return {"Cut", "clipboard.cut"};
-        case StandardAction::Copy: return {"Copy", "clipboard.copy"};
-        case StandardAction::Paste: return {"Paste", "clipboard.paste"};
-        case StandardAction::SelectAll: return {"Select All", "selection.select-all"};
-        case StandardAction::Undo: return {"Undo", "text.undo"};
-        case StandardAction::Redo: return {"Redo", "text.redo"};
-        case StandardAction::Delete: return {"Delete", nullptr};
-        case StandardAction::About: return {"About", nullptr};
-        case StandardAction::Quit: return {"Quit", "app.quit"};
-        case StandardAction::Preferences: return {"Preferences", nullptr};
-        case StandardAction::Minimize: return {"Minimize", "window.minimize"};
-        case StandardAction::Close: return {"Close", "window.close"};
-        case StandardAction::Fullscreen: return {"Full Screen", nullptr};
-        case StandardAction::NewWindow: return {"New Window", nullptr};
-        case StandardAction::CheckForUpdates: return {"Check for Updates\u2026", nullptr};
+        case StandardAction::Cut:
+            return {"Cut", "clipboard.cut"};
+        case StandardAction::Copy:
+            return {"Copy", "clipboard.copy"};
+        case StandardAction::Paste:
+            return {"Paste", "clipboard.paste"};
+        case StandardAction::SelectAll:
+            return {"Select All", "selection.select-all"};
+        case StandardAction::Undo:
+            return {"Undo", "text.undo"};
+        case StandardAction::Redo:
+            return {"Redo", "text.redo"};
+        case StandardAction::Delete:
+            return {"Delete", nullptr};
+        case StandardAction::About:
+            return {"About", nullptr};
+        case StandardAction::Quit:
+            return {"Quit", "app.quit"};
+        case StandardAction::Preferences:
+            return {"Preferences", nullptr};
+        case StandardAction::Minimize:
+            return {"Minimize", "window.minimize"};
+        case StandardAction::Close:
+            return {"Close", "window.close"};
+        case StandardAction::Fullscreen:
+            return {"Full Screen", nullptr};
+        case StandardAction::NewWindow:
+            return {"New Window", nullptr};
+        case StandardAction::CheckForUpdates:
+            return {"Check for Updates\u2026", nullptr};
     }
     return {"", nullptr};
 }
@@ -78,8 +93,8 @@ void add_command_action(GActionMap* actions, const MenuAction& item) {
     if (item.check_state == qel_core::menu::CheckState::None) {
         action = g_simple_action_new(name.c_str(), nullptr);
     } else {
-        action = g_simple_action_new_stateful(name.c_str(), nullptr,
-                                              g_variant_new_boolean(item.check_state == qel_core::menu::CheckState::On));
+        action = g_simple_action_new_stateful(
+            name.c_str(), nullptr, g_variant_new_boolean(item.check_state == qel_core::menu::CheckState::On));
         // The mark changes only when the core sends a new menu.
         connect_guarded<void(GSimpleAction*, GVariant*)>(action, "change-state", [](GSimpleAction*, GVariant*) {});
     }
@@ -257,7 +272,8 @@ ObjectRef build_menu_model(const std::vector<MenuItem>& items, GActionMap* actio
     GMenu* root = g_menu_new();
     GMenu* section = g_menu_new();
     append_items(root, section, items, actions);
-    if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) g_menu_append_section(root, nullptr, G_MENU_MODEL(section));
+    if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0)
+        g_menu_append_section(root, nullptr, G_MENU_MODEL(section));
     g_object_unref(section);
     return ObjectRef::adopt(root);
 }

@@ -44,9 +44,7 @@ GtkWidget* icon_image(const std::string& name) {
 }
 
 // A row with icons or trailing text holds a box; a plain row holds its label alone.
-bool row_is_plain(const NavMenuRow& row) {
-    return !row.leading_icon && !row.trailing_text && !row.trailing_icon;
-}
+bool row_is_plain(const NavMenuRow& row) { return !row.leading_icon && !row.trailing_text && !row.trailing_icon; }
 
 GtkWidget* row_content(const NavMenuRow& row) {
     GtkWidget* title = gtk_label_new(row.title.c_str());

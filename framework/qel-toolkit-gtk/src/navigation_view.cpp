@@ -43,9 +43,9 @@ void show_top(NavigationStack& nav, GtkStackTransitionType transition) {
     if (!stack) return;
     if (nav.shown > 0) {
         if (ObjectRef page = nav.pages[nav.shown - 1].lock())
-            gtk_stack_set_visible_child_full(stack.as<GtkStack>(), gtk_stack_page_get_name(gtk_stack_get_page(
-                                                                       stack.as<GtkStack>(), page.as<GtkWidget>())),
-                                             transition);
+            gtk_stack_set_visible_child_full(
+                stack.as<GtkStack>(),
+                gtk_stack_page_get_name(gtk_stack_get_page(stack.as<GtkStack>(), page.as<GtkWidget>())), transition);
     }
     if (ObjectRef button = nav.back_button.lock()) gtk_widget_set_visible(button.as<GtkWidget>(), nav.shown > 1);
 }

@@ -39,7 +39,8 @@ std::expected<Pixels, std::string> rasterise(const qel_pieces::canvas::DrawComma
     // An image without pixels has no texture (GDK refuses empty ones), and a scale that is not a
     // positive number has no matrix to draw with; both are refused before cairo is asked.
     if (pixel_width == 0 || pixel_height == 0) return std::unexpected(offscreen_cairo_text(CAIRO_STATUS_INVALID_SIZE));
-    if (!(scale > 0) || !std::isfinite(scale)) return std::unexpected(offscreen_cairo_text(CAIRO_STATUS_INVALID_MATRIX));
+    if (!(scale > 0) || !std::isfinite(scale))
+        return std::unexpected(offscreen_cairo_text(CAIRO_STATUS_INVALID_MATRIX));
 
     const int width = static_cast<int>(pixel_width);
     const int height = static_cast<int>(pixel_height);

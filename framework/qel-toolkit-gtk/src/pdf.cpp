@@ -109,7 +109,8 @@ PdfOutcome write_empty_document(const PdfMetadata& metadata) {
 
 PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metadata) {
     for (const PdfPage& page : pages) {
-        if (!usable_page_size(page.width, page.height)) return std::unexpected(pdf_cairo_text(CAIRO_STATUS_INVALID_SIZE));
+        if (!usable_page_size(page.width, page.height))
+            return std::unexpected(pdf_cairo_text(CAIRO_STATUS_INVALID_SIZE));
     }
     if (pages.empty()) return write_empty_document(metadata);
 

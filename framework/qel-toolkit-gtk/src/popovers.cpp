@@ -38,8 +38,8 @@ bool present_popover(GtkWidget* anchor, GtkWidget* content, std::uint64_t node, 
     gtk_widget_set_size_request(content, popover_length(width), popover_length(height));
     gtk_popover_set_child(GTK_POPOVER(popover), content);
     gtk_widget_set_parent(popover, anchor);
-    const gulong handler =
-        connect_guarded<void(GtkPopover*)>(popover, "closed", [node](GtkPopover*) { emit_event(node, native_event::popover_closed()); });
+    const gulong handler = connect_guarded<void(GtkPopover*)>(
+        popover, "closed", [node](GtkPopover*) { emit_event(node, native_event::popover_closed()); });
     g_object_set_qdata_full(G_OBJECT(popover), popover_closed_quark(), new gulong(handler), &free_handler_id);
     gtk_popover_popup(GTK_POPOVER(popover));
     return true;

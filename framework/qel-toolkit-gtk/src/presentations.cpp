@@ -89,7 +89,9 @@ void show_alert(GtkWindow* parent, const std::shared_ptr<Shown>& shown, const qe
             case qel_core::present::ButtonRole::Destructive:
                 adw_message_dialog_set_response_appearance(message, id.c_str(), ADW_RESPONSE_DESTRUCTIVE);
                 break;
-            case qel_core::present::ButtonRole::Cancel: adw_message_dialog_set_close_response(message, id.c_str()); break;
+            case qel_core::present::ButtonRole::Cancel:
+                adw_message_dialog_set_close_response(message, id.c_str());
+                break;
             default:
                 adw_message_dialog_set_response_appearance(message, id.c_str(), ADW_RESPONSE_SUGGESTED);
                 adw_message_dialog_set_default_response(message, id.c_str());
@@ -97,10 +99,9 @@ void show_alert(GtkWindow* parent, const std::shared_ptr<Shown>& shown, const qe
         }
     }
     shown->dialog = ObjectRef::retain(dialog);
-    connect_guarded<void(AdwMessageDialog*, const char*)>(dialog, "response",
-                                                          [shown](AdwMessageDialog*, const char* response) {
-                                                              answer(shown, alert_answer(response ? response : ""));
-                                                          });
+    connect_guarded<void(AdwMessageDialog*, const char*)>(
+        dialog, "response",
+        [shown](AdwMessageDialog*, const char* response) { answer(shown, alert_answer(response ? response : "")); });
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
@@ -135,7 +136,8 @@ void add_filters(GtkFileChooser* chooser, const std::vector<qel_core::present::F
     for (const qel_core::present::FileFilter& filter : filters) {
         GtkFileFilter* made = gtk_file_filter_new();
         gtk_file_filter_set_name(made, filter.name.c_str());
-        for (const std::string& extension : filter.extensions) gtk_file_filter_add_pattern(made, ("*." + extension).c_str());
+        for (const std::string& extension : filter.extensions)
+            gtk_file_filter_add_pattern(made, ("*." + extension).c_str());
         gtk_file_chooser_add_filter(chooser, made);
         g_object_unref(made);
     }
@@ -201,7 +203,8 @@ Response file_chooser_answer(const std::vector<std::string>& native_paths) {
     return Response::paths(native_paths);
 }
 
-void present_alert(GtkToolkit& toolkit, std::uint64_t presentation_id, const qel_core::present::PresentationSpec& spec) {
+void present_alert(GtkToolkit& toolkit, std::uint64_t presentation_id,
+                   const qel_core::present::PresentationSpec& spec) {
     auto shown = std::make_shared<Shown>();
     shown->id = presentation_id;
     presentations().shown.borrow_mut()->insert_or_assign(presentation_id, shown);
@@ -214,8 +217,8 @@ void present_alert(GtkToolkit& toolkit, std::uint64_t presentation_id, const qel
             } else if constexpr (std::is_same_v<Form, qel_core::present::Prompt>) {
                 show_prompt(parent, shown, form);
             } else if constexpr (std::is_same_v<Form, qel_core::present::OpenFiles>) {
-                show_chooser(parent, shown, GTK_FILE_CHOOSER_ACTION_OPEN, form.title, form.filters,
-                             form.allow_multiple, {});
+                show_chooser(parent, shown, GTK_FILE_CHOOSER_ACTION_OPEN, form.title, form.filters, form.allow_multiple,
+                             {});
             } else if constexpr (std::is_same_v<Form, qel_core::present::ChooseFolder>) {
                 show_chooser(parent, shown, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, form.title, {}, false, {});
             } else {

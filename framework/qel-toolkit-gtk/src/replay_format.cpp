@@ -181,8 +181,8 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
                 double qx = v[0], qy = v[1];
                 first_x = current_x + 2.0 / 3.0 * (qx - current_x);
                 first_y = current_y + 2.0 / 3.0 * (qy - current_y);
-                cairo_curve_to(cr, first_x, first_y, end_x + 2.0 / 3.0 * (qx - end_x),
-                               end_y + 2.0 / 3.0 * (qy - end_y), end_x, end_y);
+                cairo_curve_to(cr, first_x, first_y, end_x + 2.0 / 3.0 * (qx - end_x), end_y + 2.0 / 3.0 * (qy - end_y),
+                               end_x, end_y);
                 break;
             }
             default:

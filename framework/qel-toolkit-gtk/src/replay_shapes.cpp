@@ -91,7 +91,7 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
         }
         default: {
             qel::CairoPattern pattern(cairo_pattern_create_linear(x + gradient.g1 * w, y + gradient.g2 * h,
-                                                                   x + gradient.g3 * w, y + gradient.g4 * h));
+                                                                  x + gradient.g3 * w, y + gradient.g4 * h));
             add_stops(pattern.get(), gradient.stops);
             if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
             cairo_set_source(cr, pattern.get());

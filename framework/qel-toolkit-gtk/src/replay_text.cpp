@@ -90,7 +90,7 @@ bool set_sampled_source(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Sam
     if (cairo_pattern_get_surface(cairo_get_source(cr), &image) != CAIRO_STATUS_SUCCESS) return false;
     qel::CairoSurface whole(cairo_surface_reference(image));
     qel::CairoSurface part(cairo_surface_create_for_rectangle(whole.get(), columns.first, rows.first,
-                                                               columns.last - columns.first, rows.last - rows.first));
+                                                              columns.last - columns.first, rows.last - rows.first));
     qel::CairoPattern pattern(cairo_pattern_create_for_surface(part.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     cairo_matrix_t matrix;

@@ -92,8 +92,8 @@ void attach_scroll_controller(GtkScrolledWindow* view, std::uint64_t node) {
     tracker->node = node;
     (void)tracked_views().insert(view, tracker);
 
-    GtkEventController* scroll = gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(
-        GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_KINETIC));
+    GtkEventController* scroll = gtk_event_controller_scroll_new(
+        GtkEventControllerScrollFlags(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_KINETIC));
     gtk_event_controller_set_propagation_phase(scroll, GTK_PHASE_CAPTURE);
     connect_guarded<void(GtkEventControllerScroll*)>(scroll, "scroll-begin", [tracker](GtkEventControllerScroll*) {
         tracker->in_gesture = true;

@@ -272,15 +272,12 @@ bool scroll_view_to(GtkWidget* view, ListScrollTarget target) {
 
 void watch_edge_overshot(GtkWidget* view, std::uint64_t node) {
     if (view == nullptr || !GTK_IS_SCROLLED_WINDOW(view)) return;
-    connect_guarded<void(GtkScrolledWindow*, GtkPositionType)>(view, "edge-overshot",
-                                                               [node](GtkScrolledWindow*, GtkPositionType edge) {
-                                                                   if (edge != GTK_POS_TOP) return;
-                                                                   add_idle(G_PRIORITY_DEFAULT_IDLE, [node] {
-                                                                       emit_event(node, controls::named_event(
-                                                                                            "pullrefresh:begin",
-                                                                                            std::string()));
-                                                                   });
-                                                               });
+    connect_guarded<void(GtkScrolledWindow*, GtkPositionType)>(
+        view, "edge-overshot", [node](GtkScrolledWindow*, GtkPositionType edge) {
+            if (edge != GTK_POS_TOP) return;
+            add_idle(G_PRIORITY_DEFAULT_IDLE,
+                     [node] { emit_event(node, controls::named_event("pullrefresh:begin", std::string())); });
+        });
 }
 
 }  // namespace qel_toolkit_gtk

@@ -66,8 +66,8 @@ void configure_entry(GtkWidget* view, const EntryOptions& options) {
     gtk_entry_set_input_purpose(entry, kind.purpose);
     gtk_entry_set_input_hints(entry, kind.hints);
     gtk_editable_set_editable(GTK_EDITABLE(view), !options.read_only);
-    gtk_entry_set_max_length(entry, options.has_maximum ? static_cast<int>(std::min<std::uint32_t>(options.maximum, 65535))
-                                                        : 0);
+    gtk_entry_set_max_length(
+        entry, options.has_maximum ? static_cast<int>(std::min<std::uint32_t>(options.maximum, 65535)) : 0);
 }
 
 void set_view_int_option(GtkWidget* view, std::uint8_t axis) {

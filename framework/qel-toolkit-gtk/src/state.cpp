@@ -62,9 +62,7 @@ std::optional<PendingLoadState> pending_load_state(std::uint64_t id) {
     return PendingLoadState{entry.width, entry.height, entry.scale, entry.format, entry.has_alpha};
 }
 
-std::optional<ChildPosition> child_position(const void* view) {
-    return toolkit_state().child_positions.get(view);
-}
+std::optional<ChildPosition> child_position(const void* view) { return toolkit_state().child_positions.get(view); }
 
 void layout_covers(double width, double height) {
     ToolkitState& state = toolkit_state();

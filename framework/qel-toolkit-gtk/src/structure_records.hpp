@@ -136,5 +136,4 @@ void set_sidebar_shown(GtkWidget* view, bool shown);
 bool update_nav_menu(GtkWidget* view, const NavMenuUpdate& update);
 bool mirror_nav_menu(GtkWidget* view, GtkWidget* parent);
 
-
 }  // namespace qel_toolkit_gtk::structure

@@ -43,8 +43,8 @@ void hand_to_custom_container(GtkWidget* view, const ViewDecoration& decoration)
     (void)set_fixed_border(view, std::move(border));
     std::optional<FixedBackground> background;
     if (decoration.fill && decoration.fill->tag == Paint::Tag::Conic)
-        background = FixedBackground{std::get<qel_draw::canvas::ConicGradient>(decoration.fill->payload),
-                                     decoration.radii};
+        background =
+            FixedBackground{std::get<qel_draw::canvas::ConicGradient>(decoration.fill->payload), decoration.radii};
     (void)set_fixed_background(view, std::move(background));
 }
 
@@ -144,19 +144,24 @@ void set_view_fill(GtkWidget* view, const std::optional<Paint>& fill) {
 
 void refresh_size_dependent_css(GtkWidget* view, double width, double height) {
     ToolkitState& state = toolkit_state();
-    std::optional<std::pair<ObjectRef, std::string>> changed = state.surface_styles.with(view, [&](SurfaceStyle& entry) {
-        std::optional<std::pair<ObjectRef, std::string>> answer;
-        if (!entry.decoration || !entry.decoration->fill || entry.decoration->fill->tag != Paint::Tag::Linear)
-            return answer;
-        if (entry.width == width && entry.height == height) return answer;
-        entry.width = width;
-        entry.height = height;
-        std::string css = view_css(view, *entry.decoration, width, height, entry.custom_container);
-        if (entry.css == css) return answer;
-        entry.css = css;
-        answer.emplace(entry.provider, std::move(css));
-        return answer;
-    }).value_or(std::nullopt);
+    std::optional<std::pair<ObjectRef, std::string>> changed =
+        state.surface_styles
+            .with(view,
+                  [&](SurfaceStyle& entry) {
+                      std::optional<std::pair<ObjectRef, std::string>> answer;
+                      if (!entry.decoration || !entry.decoration->fill ||
+                          entry.decoration->fill->tag != Paint::Tag::Linear)
+                          return answer;
+                      if (entry.width == width && entry.height == height) return answer;
+                      entry.width = width;
+                      entry.height = height;
+                      std::string css = view_css(view, *entry.decoration, width, height, entry.custom_container);
+                      if (entry.css == css) return answer;
+                      entry.css = css;
+                      answer.emplace(entry.provider, std::move(css));
+                      return answer;
+                  })
+            .value_or(std::nullopt);
     if (changed) load_css(changed->first.as<GtkCssProvider>(), changed->second);
 }
 
@@ -214,16 +219,40 @@ Rgba apply_button_style(GtkWidget* button, const qel_pieces::leaves::ButtonStyle
 Rgba fallback_role_color(std::uint8_t role, bool dark) {
     // libadwaita's default palette.
     static constexpr std::array<Rgba, 16> kLight = {{
-        {0.208, 0.518, 0.894, 1}, {0, 0, 0, 0.8},         {0, 0, 0, 0.44},    {0.98, 0.98, 0.98, 1},
-        {1, 1, 1, 1},             {0, 0, 0, 0.28},        {0, 0, 0, 0.4},     {0.11, 0.443, 0.847, 1},
-        {0, 0, 0, 0.12},          {0, 0, 0, 0.08},        {0.98, 0.98, 0.98, 1}, {1, 1, 1, 1},
-        {0.208, 0.518, 0.894, 0.3}, {0.753, 0.11, 0.157, 1}, {0.106, 0.522, 0.282, 1}, {0.612, 0.431, 0.012, 1},
+        {0.208, 0.518, 0.894, 1},
+        {0, 0, 0, 0.8},
+        {0, 0, 0, 0.44},
+        {0.98, 0.98, 0.98, 1},
+        {1, 1, 1, 1},
+        {0, 0, 0, 0.28},
+        {0, 0, 0, 0.4},
+        {0.11, 0.443, 0.847, 1},
+        {0, 0, 0, 0.12},
+        {0, 0, 0, 0.08},
+        {0.98, 0.98, 0.98, 1},
+        {1, 1, 1, 1},
+        {0.208, 0.518, 0.894, 0.3},
+        {0.753, 0.11, 0.157, 1},
+        {0.106, 0.522, 0.282, 1},
+        {0.612, 0.431, 0.012, 1},
     }};
     static constexpr std::array<Rgba, 16> kDark = {{
-        {0.208, 0.518, 0.894, 1}, {1, 1, 1, 1},           {1, 1, 1, 0.55},    {0.141, 0.141, 0.141, 1},
-        {0.118, 0.118, 0.118, 1}, {1, 1, 1, 0.35},        {1, 1, 1, 0.5},     {0.471, 0.682, 0.929, 1},
-        {1, 1, 1, 0.15},          {1, 1, 1, 0.1},         {0.141, 0.141, 0.141, 1}, {0.22, 0.22, 0.22, 1},
-        {0.208, 0.518, 0.894, 0.3}, {1, 0.482, 0.388, 1}, {0.561, 0.941, 0.643, 1}, {0.973, 0.894, 0.361, 1},
+        {0.208, 0.518, 0.894, 1},
+        {1, 1, 1, 1},
+        {1, 1, 1, 0.55},
+        {0.141, 0.141, 0.141, 1},
+        {0.118, 0.118, 0.118, 1},
+        {1, 1, 1, 0.35},
+        {1, 1, 1, 0.5},
+        {0.471, 0.682, 0.929, 1},
+        {1, 1, 1, 0.15},
+        {1, 1, 1, 0.1},
+        {0.141, 0.141, 0.141, 1},
+        {0.22, 0.22, 0.22, 1},
+        {0.208, 0.518, 0.894, 0.3},
+        {1, 0.482, 0.388, 1},
+        {0.561, 0.941, 0.643, 1},
+        {0.973, 0.894, 0.361, 1},
     }};
     return (dark ? kDark : kLight)[role % 16];
 }
@@ -234,8 +263,8 @@ void install_theme_css() {
     std::string css;
     const bool named = named_role_colors();
     for (std::uint8_t role = 0; role < 16; ++role) {
-        css += ".qel-role-" + std::to_string(role) + " { color: " +
-               role_css(static_cast<qel_spec::ThemeRole>(role), named) + "; }\n";
+        css += ".qel-role-" + std::to_string(role) +
+               " { color: " + role_css(static_cast<qel_spec::ThemeRole>(role), named) + "; }\n";
     }
     tables.theme_css_installed = add_display_css(css);
 }

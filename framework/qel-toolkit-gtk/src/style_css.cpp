@@ -129,9 +129,8 @@ std::string css_gradient_stops(const std::vector<GradientStop>& stops, bool name
 
 std::string css_linear_gradient_stops(const std::vector<GradientStop>& stops, double length, double projection,
                                       double line_length, bool named) {
-    return joined_stops(stops, named, [&](double offset) {
-        return ((length * offset + projection) / line_length + 0.5) * 100;
-    });
+    return joined_stops(stops, named,
+                        [&](double offset) { return ((length * offset + projection) / line_length + 0.5) * 100; });
 }
 
 std::string css_gradient(const Paint& paint, double width, double height, bool named) {
@@ -142,9 +141,8 @@ std::string css_gradient(const Paint& paint, double width, double height, bool n
             const auto& radial = std::get<qel_draw::canvas::RadialGradient>(paint.payload);
             if (radial.stops.empty()) return "none";
             const std::string radius = css_fixed4(std::fmax(radial.radius * 100, 0.0));
-            return "radial-gradient(ellipse " + radius + "% " + radius + "% at " +
-                   css_fixed4(radial.center_x * 100) + "% " + css_fixed4(radial.center_y * 100) + "%, " +
-                   css_gradient_stops(radial.stops, named) + ")";
+            return "radial-gradient(ellipse " + radius + "% " + radius + "% at " + css_fixed4(radial.center_x * 100) +
+                   "% " + css_fixed4(radial.center_y * 100) + "%, " + css_gradient_stops(radial.stops, named) + ")";
         }
         case Paint::Tag::Conic: {
             const auto& conic = std::get<qel_draw::canvas::ConicGradient>(paint.payload);
@@ -223,8 +221,8 @@ ViewDecoration derive_decoration(const qel_draw::decorators::ContainerProps& pro
     decoration.fill = props.background;
     if (props.border) decoration.border = DecorationBorder{props.border->color, props.border->width};
     if (props.shadow) {
-        decoration.shadow = DecorationShadow{props.shadow->color, props.shadow->dx, props.shadow->dy,
-                                             props.shadow->blur};
+        decoration.shadow =
+            DecorationShadow{props.shadow->color, props.shadow->dx, props.shadow->dy, props.shadow->blur};
     }
     const double radius = std::fmax(props.corner_radius, 0.0);
     for (std::size_t corner = 0; corner < 4; ++corner) {

@@ -136,7 +136,8 @@ GtkWidget* build_text_area(const TextAreaProps& props, std::uint64_t node) {
         });
     auto reentered = std::make_shared<bool>(false);
     connect_guarded<void(GtkTextBuffer*, const GtkTextIter*, GtkTextMark*)>(
-        buffer, "mark-set", [selectable = record->selectable, reentered](GtkTextBuffer* changed, const GtkTextIter*, GtkTextMark*) {
+        buffer, "mark-set",
+        [selectable = record->selectable, reentered](GtkTextBuffer* changed, const GtkTextIter*, GtkTextMark*) {
             if (*selectable || *reentered || !gtk_text_buffer_get_has_selection(changed)) return;
             *reentered = true;
             collapse_selection(changed);
@@ -144,9 +145,11 @@ GtkWidget* build_text_area(const TextAreaProps& props, std::uint64_t node) {
         });
     for (const char* signal : {"copy-clipboard", "cut-clipboard", "select-all"}) {
         const std::string name = signal;
-        connect_guarded<void(GtkTextView*)>(view, signal, [selectable = record->selectable, name](GtkTextView* text_view) {
-            if (!*selectable) g_signal_stop_emission_by_name(text_view, name.c_str());
-        });
+        connect_guarded<void(GtkTextView*)>(view, signal,
+                                            [selectable = record->selectable, name](GtkTextView* text_view) {
+                                                if (!*selectable)
+                                                    g_signal_stop_emission_by_name(text_view, name.c_str());
+                                            });
     }
     GtkGesture* secondary = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
@@ -181,7 +184,8 @@ std::pair<double, double> measure_text_area(GtkWidget* view, std::optional<doubl
     std::shared_ptr<TextAreaRecord> record = text_area_record(view);
     if (!record) {
         int natural = 0;
-        if (view != nullptr) gtk_widget_measure(view, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
+        if (view != nullptr)
+            gtk_widget_measure(view, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
         return {std::fmax(proposed_width.value_or(natural), 120.0), 44.0};
     }
     auto* text_view = record->text_view.as<GtkWidget>();
@@ -194,7 +198,8 @@ std::pair<double, double> measure_text_area(GtkWidget* view, std::optional<doubl
     const double lower = record->minimum_rows * record->line_height + 8;
     double height = std::fmax(natural_height, lower);
     // Contradictory bounds (more rows at least than at most) keep the lower bound.
-    if (record->maximum_rows != 0) height = std::fmax(std::fmin(height, record->maximum_rows * record->line_height + 8), lower);
+    if (record->maximum_rows != 0)
+        height = std::fmax(std::fmin(height, record->maximum_rows * record->line_height + 8), lower);
     return {width, height};
 }
 

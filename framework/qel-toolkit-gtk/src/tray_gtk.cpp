@@ -54,7 +54,6 @@ platform_tray::Toggle toggle_of(qel_core::menu::CheckState check_state) {
     return platform_tray::Toggle::None;
 }
 
-
 std::optional<platform_tray::Pixmap> render_pixmap(const std::optional<std::filesystem::path>& file,
                                                    const std::optional<std::string>& svg, int size, bool recolour) {
     GError* error = nullptr;
@@ -62,7 +61,8 @@ std::optional<platform_tray::Pixmap> render_pixmap(const std::optional<std::file
     if (file) {
         loaded = gdk_pixbuf_new_from_file_at_scale(file->c_str(), size, size, TRUE, &error);
     } else if (svg) {
-        GInputStream* stream = g_memory_input_stream_new_from_data(svg->data(), static_cast<gssize>(svg->size()), nullptr);
+        GInputStream* stream =
+            g_memory_input_stream_new_from_data(svg->data(), static_cast<gssize>(svg->size()), nullptr);
         loaded = gdk_pixbuf_new_from_stream_at_scale(stream, size, size, TRUE, nullptr, &error);
         g_object_unref(stream);
     }
@@ -142,16 +142,15 @@ void forward_event(std::string id, const platform_tray::TrayEvent& event) {
 }
 
 std::optional<platform_tray::TrayItem> register_status_item(const StatusItemSpec& spec,
-                                                             std::vector<platform_tray::MenuItem> menu) {
+                                                            std::vector<platform_tray::MenuItem> menu) {
     std::expected<Connection, qel_platform_linux::dbus::DbusError> connection = Connection::session();
     if (!connection) {
         QEL_LOG_WARN(kTrayTarget, "gtk: no session bus for status item {}: {}", spec.id, connection.error());
         return std::nullopt;
     }
-    auto registered = platform_tray::register_item(*connection, item_properties(spec), std::move(menu),
-                                                   [id = spec.id](const platform_tray::TrayEvent& event) {
-                                                       forward_event(id, event);
-                                                   });
+    auto registered = platform_tray::register_item(
+        *connection, item_properties(spec), std::move(menu),
+        [id = spec.id](const platform_tray::TrayEvent& event) { forward_event(id, event); });
     if (!registered) {
         QEL_LOG_WARN(kTrayTarget, "gtk: status item {} not shown: {}", spec.id, registered.error());
         return std::nullopt;

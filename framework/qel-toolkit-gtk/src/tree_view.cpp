@@ -59,8 +59,8 @@ void let_tree_cells_go(SharedTreeState state) {
 }
 
 struct TreeRegistries {
-    qel_spec::WidgetMap<SharedTreeState> trees = qel_spec::WidgetMap<SharedTreeState>::create(
-        std::make_shared<const std::function<void(SharedTreeState)>>(
+    qel_spec::WidgetMap<SharedTreeState> trees =
+        qel_spec::WidgetMap<SharedTreeState>::create(std::make_shared<const std::function<void(SharedTreeState)>>(
             [](SharedTreeState state) { let_tree_cells_go(std::move(state)); }));
 };
 
@@ -226,8 +226,7 @@ void on_tree_bind(const std::weak_ptr<TreeViewState>& weak, GObject* object) {
     auto* item = GTK_LIST_ITEM(object);
     gpointer row = gtk_list_item_get_item(item);
     GtkWidget* expander = gtk_list_item_get_child(item);
-    if (row == nullptr || !GTK_IS_TREE_LIST_ROW(row) || expander == nullptr || !GTK_IS_TREE_EXPANDER(expander))
-        return;
+    if (row == nullptr || !GTK_IS_TREE_LIST_ROW(row) || expander == nullptr || !GTK_IS_TREE_EXPANDER(expander)) return;
     gtk_tree_expander_set_list_row(GTK_TREE_EXPANDER(expander), GTK_TREE_LIST_ROW(row));
     std::optional<std::uint64_t> key = tree_row_key(GTK_TREE_LIST_ROW(row));
     if (!key) return;
@@ -277,18 +276,16 @@ std::optional<std::uint64_t> tree_key_at(const TreeViewState& state, double x, d
 void add_tree_menu_gestures(GtkWidget* list_view, WeakRef tree) {
     GtkGesture* secondary = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
-    connect_guarded<void(GtkGestureClick*, int, double, double)>(secondary, "pressed",
-                                                                  [tree](GtkGestureClick*, int, double x, double y) {
-                                                                      if (ObjectRef live = tree.lock())
-                                                                          tree_open_context_menu(live.as<GtkWidget>(), x, y);
-                                                                  });
+    connect_guarded<void(GtkGestureClick*, int, double, double)>(
+        secondary, "pressed", [tree](GtkGestureClick*, int, double x, double y) {
+            if (ObjectRef live = tree.lock()) tree_open_context_menu(live.as<GtkWidget>(), x, y);
+        });
     gtk_widget_add_controller(list_view, GTK_EVENT_CONTROLLER(secondary));
     GtkGesture* long_press = gtk_gesture_long_press_new();
-    connect_guarded<void(GtkGestureLongPress*, double, double)>(long_press, "pressed",
-                                                                 [tree](GtkGestureLongPress*, double x, double y) {
-                                                                     if (ObjectRef live = tree.lock())
-                                                                         tree_open_context_menu(live.as<GtkWidget>(), x, y);
-                                                                 });
+    connect_guarded<void(GtkGestureLongPress*, double, double)>(
+        long_press, "pressed", [tree](GtkGestureLongPress*, double x, double y) {
+            if (ObjectRef live = tree.lock()) tree_open_context_menu(live.as<GtkWidget>(), x, y);
+        });
     gtk_widget_add_controller(list_view, GTK_EVENT_CONTROLLER(long_press));
 }
 

@@ -109,15 +109,16 @@ void update_button(GtkWidget* view, const AnyValue& update) {
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Selected>) {
                 set_selected_state(view, variant.selected != 0);
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Tint>) {
-                (void)apply_button_style(view, variant.tint ? leaves::ButtonStyle::tinted(*variant.tint)
-                                                            : leaves::ButtonStyle{});
+                (void)apply_button_style(
+                    view, variant.tint ? leaves::ButtonStyle::tinted(*variant.tint) : leaves::ButtonStyle{});
             }
         },
         change->change);
 }
 
 void update_enabled(GtkWidget* view, const AnyValue& update) {
-    if (const auto* enabled = update.get_if<leaves::EnabledUpdate>()) gtk_widget_set_sensitive(view, enabled->enabled != 0);
+    if (const auto* enabled = update.get_if<leaves::EnabledUpdate>())
+        gtk_widget_set_sensitive(view, enabled->enabled != 0);
 }
 
 void update_toggle(GtkWidget* view, const AnyValue& update) {

@@ -45,10 +45,9 @@ void watch_finalisation(const void* widget, const std::shared_ptr<FinalisationLi
         g_object_set_qdata_full(object, quark, watch, &finalisation_watch_notify);
     }
     std::erase_if(watch->listeners, [](const std::weak_ptr<FinalisationListener>& weak) { return weak.expired(); });
-    const bool watched = std::any_of(watch->listeners.begin(), watch->listeners.end(),
-                                     [&](const std::weak_ptr<FinalisationListener>& weak) {
-                                         return weak.lock() == listener;
-                                     });
+    const bool watched =
+        std::any_of(watch->listeners.begin(), watch->listeners.end(),
+                    [&](const std::weak_ptr<FinalisationListener>& weak) { return weak.lock() == listener; });
     if (!watched) watch->listeners.push_back(listener);
 }
 

@@ -116,8 +116,8 @@ int size_request_length(double length) {
 }
 
 void store_position(GtkWidget* view, Frame frame) {
-    (void)toolkit_state().child_positions.insert(view,
-                                                 ChildPosition{static_cast<float>(frame.x), static_cast<float>(frame.y)});
+    (void)toolkit_state().child_positions.insert(
+        view, ChildPosition{static_cast<float>(frame.x), static_cast<float>(frame.y)});
 }
 
 }  // namespace

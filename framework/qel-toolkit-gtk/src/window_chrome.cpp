@@ -90,8 +90,8 @@ void drag_region_moved(GtkGestureDrag* gesture, double dx, double dy) {
     double x = 0;
     double y = 0;
     if (!gtk_gesture_drag_get_start_point(gesture, &x, &y)) return;
-    begin_window_move(view, GTK_GESTURE(gesture), gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)),
-                      x, y);
+    begin_window_move(view, GTK_GESTURE(gesture), gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)), x,
+                      y);
     gtk_event_controller_reset(GTK_EVENT_CONTROLLER(gesture));
 }
 
@@ -110,7 +110,8 @@ void apply_decoration_layout(GtkWindow* window, const ChromeRecord& record) {
 std::optional<GdkSurfaceEdge> resize_edge_at(double x, double y, double width, double height) {
     const bool left = x < kResizeBand;
     const bool right = x > width - kResizeBand;
-    if (y < kResizeBand) return left ? GDK_SURFACE_EDGE_NORTH_WEST : right ? GDK_SURFACE_EDGE_NORTH_EAST : GDK_SURFACE_EDGE_NORTH;
+    if (y < kResizeBand)
+        return left ? GDK_SURFACE_EDGE_NORTH_WEST : right ? GDK_SURFACE_EDGE_NORTH_EAST : GDK_SURFACE_EDGE_NORTH;
     if (y > height - kResizeBand) {
         return left ? GDK_SURFACE_EDGE_SOUTH_WEST : right ? GDK_SURFACE_EDGE_SOUTH_EAST : GDK_SURFACE_EDGE_SOUTH;
     }
@@ -121,14 +122,22 @@ std::optional<GdkSurfaceEdge> resize_edge_at(double x, double y, double width, d
 
 const char* resize_cursor_name(GdkSurfaceEdge edge) {
     switch (edge) {
-        case GDK_SURFACE_EDGE_NORTH_WEST: return "nw-resize";
-        case GDK_SURFACE_EDGE_NORTH: return "n-resize";
-        case GDK_SURFACE_EDGE_NORTH_EAST: return "ne-resize";
-        case GDK_SURFACE_EDGE_WEST: return "w-resize";
-        case GDK_SURFACE_EDGE_EAST: return "e-resize";
-        case GDK_SURFACE_EDGE_SOUTH_WEST: return "sw-resize";
-        case GDK_SURFACE_EDGE_SOUTH: return "s-resize";
-        case GDK_SURFACE_EDGE_SOUTH_EAST: return "se-resize";
+        case GDK_SURFACE_EDGE_NORTH_WEST:
+            return "nw-resize";
+        case GDK_SURFACE_EDGE_NORTH:
+            return "n-resize";
+        case GDK_SURFACE_EDGE_NORTH_EAST:
+            return "ne-resize";
+        case GDK_SURFACE_EDGE_WEST:
+            return "w-resize";
+        case GDK_SURFACE_EDGE_EAST:
+            return "e-resize";
+        case GDK_SURFACE_EDGE_SOUTH_WEST:
+            return "sw-resize";
+        case GDK_SURFACE_EDGE_SOUTH:
+            return "s-resize";
+        case GDK_SURFACE_EDGE_SOUTH_EAST:
+            return "se-resize";
     }
     return "default";
 }
@@ -150,7 +159,8 @@ bool resize_edge_press(GtkGesture* gesture, double x, double y) {
     gtk_native_get_surface_transform(GTK_NATIVE(window), &sx, &sy);
     gdk_toplevel_begin_resize(GDK_TOPLEVEL(surface), *edge, gtk_gesture_get_device(gesture),
                               static_cast<int>(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture))),
-                              x + sx, y + sy, gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(gesture)));
+                              x + sx, y + sy,
+                              gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(gesture)));
     gtk_gesture_set_state(gesture, GTK_EVENT_SEQUENCE_CLAIMED);
     return true;
 }
@@ -282,16 +292,15 @@ std::string decoration_layout_for(std::string_view layout, bool deletable, bool 
     std::size_t side_start = 0;
     for (bool first_side = true;; first_side = false) {
         const std::size_t side_end = layout.find(':', side_start);
-        const std::string_view side = layout.substr(side_start, side_end == std::string_view::npos
-                                                                     ? std::string_view::npos
-                                                                     : side_end - side_start);
+        const std::string_view side = layout.substr(
+            side_start, side_end == std::string_view::npos ? std::string_view::npos : side_end - side_start);
         if (!first_side) out += ':';
         bool first_name = true;
         std::size_t name_start = 0;
         while (true) {
             const std::size_t name_end = side.find(',', name_start);
-            const std::string_view name =
-                side.substr(name_start, name_end == std::string_view::npos ? std::string_view::npos : name_end - name_start);
+            const std::string_view name = side.substr(
+                name_start, name_end == std::string_view::npos ? std::string_view::npos : name_end - name_start);
             const bool dropped = (name == "close" && !deletable) || (name == "minimize" && !show_minimize) ||
                                  (name == "maximize" && !show_maximize);
             if (!dropped) {

@@ -30,7 +30,8 @@ std::vector<std::uint8_t> encoded_pixbuf(int width, int height, bool alpha, cons
     gchar* buffer = nullptr;
     gsize size = 0;
     EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf.as<GdkPixbuf>(), &buffer, &size, type, nullptr, nullptr));
-    std::vector<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
+    std::vector<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(buffer),
+                                    reinterpret_cast<std::uint8_t*>(buffer) + size);
     g_free(buffer);
     return bytes;
 }
@@ -103,7 +104,8 @@ TEST_F(ImageCodec, DecodeKeepsTheImageAndReportsItsInfo) {
 
 TEST_F(ImageCodec, BytesThatAreNoImageKeepNothingAndKeepTheEarlierImage) {
     decode_image(2, encoded_pixbuf(4, 4, true, "png"));
-    for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{'n', 'o', 'p', 'e'}}) {
+    for (const std::vector<std::uint8_t>& bytes :
+         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{'n', 'o', 'p', 'e'}}) {
         decode_image(3, bytes);
         EXPECT_EQ(last_answer<DecodeAnswer>(EventKind::ImageDecoded, 3), DecodeAnswer(std::unexpected(0)));
         EXPECT_FALSE(pending_load_state(3).has_value());
@@ -121,9 +123,14 @@ TEST_F(ImageCodec, EncodeFormatsSizesAndFailures) {
     };
     const Case cases[] = {
         {"png straight from the texture", {std::nullopt, std::nullopt, ImageFormat::Png}, 1, Decoded{1000, 500, "png"}},
-        {"tiff straight from the texture", {std::nullopt, std::nullopt, ImageFormat::Tiff}, 1, Decoded{1000, 500, "tiff"}},
+        {"tiff straight from the texture",
+         {std::nullopt, std::nullopt, ImageFormat::Tiff},
+         1,
+         Decoded{1000, 500, "tiff"}},
         {"jpeg scaled into the box", {0.85, std::pair{100.0, 100.0}, ImageFormat::Jpeg}, 1, Decoded{100, 50, "jpeg"}},
-        {"a larger box does not scale up", {std::nullopt, std::pair{4000.0, 4000.0}, ImageFormat::Bmp}, 1,
+        {"a larger box does not scale up",
+         {std::nullopt, std::pair{4000.0, 4000.0}, ImageFormat::Bmp},
+         1,
          Decoded{1000, 500, "bmp"}},
         {"png scaled by height", {std::nullopt, std::pair{2000.0, 50.0}, ImageFormat::Png}, 1, Decoded{100, 50, "png"}},
         {"gif is not written", {std::nullopt, std::nullopt, ImageFormat::Gif}, 1, std::uint8_t{1}},

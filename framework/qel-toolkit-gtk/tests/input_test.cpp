@@ -27,15 +27,20 @@ TEST(KeyNaming, NamesKeysByTheTable) {
         std::optional<KeyInput> expected;
     };
     const Row rows[] = {
-        {"control c: the letter, no text", GDK_KEY_c, GDK_CONTROL_MASK, KeyInput{std::nullopt, Key::of_character(U'c'), 0, 10}},
-        {"shift a: the shifted letter with its text", GDK_KEY_A, GDK_SHIFT_MASK, KeyInput{"A", Key::of_character(U'A'), 0, 1}},
+        {"control c: the letter, no text", GDK_KEY_c, GDK_CONTROL_MASK,
+         KeyInput{std::nullopt, Key::of_character(U'c'), 0, 10}},
+        {"shift a: the shifted letter with its text", GDK_KEY_A, GDK_SHIFT_MASK,
+         KeyInput{"A", Key::of_character(U'A'), 0, 1}},
         {"alt x: no text", GDK_KEY_x, GDK_ALT_MASK, KeyInput{std::nullopt, Key::of_character(U'x'), 0, 4}},
         {"super a: not reported", GDK_KEY_a, GDK_SUPER_MASK, std::nullopt},
         {"meta a: not reported", GDK_KEY_a, GDK_META_MASK, std::nullopt},
-        {"keypad left is ArrowLeft", GDK_KEY_KP_Left, kNone, KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), 0, 0}},
+        {"keypad left is ArrowLeft", GDK_KEY_KP_Left, kNone,
+         KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), 0, 0}},
         {"keypad enter is Enter", GDK_KEY_KP_Enter, kNone, KeyInput{std::nullopt, Key::named(Key::Tag::Enter), 0, 0}},
-        {"left tab is Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, KeyInput{std::nullopt, Key::named(Key::Tag::Tab), 0, 1}},
-        {"backspace and delete differ", GDK_KEY_BackSpace, kNone, KeyInput{std::nullopt, Key::named(Key::Tag::Backspace), 0, 0}},
+        {"left tab is Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK,
+         KeyInput{std::nullopt, Key::named(Key::Tag::Tab), 0, 1}},
+        {"backspace and delete differ", GDK_KEY_BackSpace, kNone,
+         KeyInput{std::nullopt, Key::named(Key::Tag::Backspace), 0, 0}},
         {"F12", GDK_KEY_F12, kNone, KeyInput{std::nullopt, Key::function_key(12), 0, 0}},
         {"space carries its text", GDK_KEY_space, kNone, KeyInput{" ", Key::of_character(U' '), 0, 0}},
         {"e acute", GDK_KEY_eacute, kNone, KeyInput{"\u00e9", Key::of_character(U'\u00e9'), 0, 0}},
@@ -50,7 +55,8 @@ TEST(KeyNaming, HandlerNodesHearArrowsAlwaysAndDigitsWithoutCommandModifiers) {
     EXPECT_EQ(handler_key_name(GDK_KEY_5, GDK_CONTROL_MASK), std::nullopt);
     EXPECT_EQ(handler_key_name(GDK_KEY_Left, GDK_CONTROL_MASK),
               (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), 0, 10}));
-    EXPECT_EQ(handler_key_name(GDK_KEY_KP_Down, kNone), (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowDown), 0, 0}));
+    EXPECT_EQ(handler_key_name(GDK_KEY_KP_Down, kNone),
+              (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowDown), 0, 0}));
 }
 
 TEST(KeyNaming, TheCoresEventNamesTheKeyOrCarriesTheCommittedText) {
@@ -84,7 +90,7 @@ TEST_F(Recorded, PressedKeysPairReleasesWithReportedPressesOnly) {
     pressed.report_up(7, 38, kNone);  // already released
     pressed.report_up(7, 40, kNone);  // never reported
     pressed.report_down(7, 39, *key_name(GDK_KEY_s, kNone), pressed.held(39));
-    pressed.clear();                  // focus went elsewhere
+    pressed.clear();  // focus went elsewhere
     pressed.report_up(7, 39, kNone);
     EXPECT_EQ(keys(), (std::vector<event::Key>{{"a", 0, 0}, {"a", 0, 1}, {"a", 1, 2}, {"s", 0, 0}}));
 }

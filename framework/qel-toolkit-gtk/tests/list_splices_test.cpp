@@ -25,10 +25,16 @@ struct SpliceCase {
 
 TEST(ListSplices, DeltasBecomeMergedSplicesOrAreRefusedWhole) {
     const std::vector<SpliceCase> cases = {
-        {"five inserts at one index", 10, {insert_at(4), insert_at(4), insert_at(4), insert_at(4), insert_at(4)}, 15,
+        {"five inserts at one index",
+         10,
+         {insert_at(4), insert_at(4), insert_at(4), insert_at(4), insert_at(4)},
+         15,
          std::vector<ListSplice>{{4, 0, 5}}},
         {"appending inserts", 2, {insert_at(2), insert_at(3), insert_at(4)}, 5, std::vector<ListSplice>{{2, 0, 3}}},
-        {"removing one index three times", 10, {remove_at(3), remove_at(3), remove_at(3)}, 7,
+        {"removing one index three times",
+         10,
+         {remove_at(3), remove_at(3), remove_at(3)},
+         7,
          std::vector<ListSplice>{{3, 3, 0}}},
         {"removing backwards", 10, {remove_at(5), remove_at(4)}, 8, std::vector<ListSplice>{{4, 2, 0}}},
         {"separate changes", 10, {insert_at(0), remove_at(8)}, 10, std::vector<ListSplice>{{0, 0, 1}, {8, 1, 0}}},

@@ -37,7 +37,8 @@ TEST(Accelerators, AreWrittenInGtkSyntax) {
     for (const Row& row : rows) EXPECT_EQ(accelerator_text(row.accelerator), row.expected) << row.accelerator.key;
 }
 
-MenuItem command(std::string label, qel_core::menu::CommandId id, std::uint8_t role = qel_core::menu::kNoStandardAction) {
+MenuItem command(std::string label, qel_core::menu::CommandId id,
+                 std::uint8_t role = qel_core::menu::kNoStandardAction) {
     MenuAction action;
     action.label = std::move(label);
     action.command = id;

@@ -106,9 +106,11 @@ TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
 TEST(OffscreenRender, AnotherRenderUnderTheSameIdReplacesTheImage) {
     qel_test::on_fresh_thread([] {
         (void)record_render_answers();
-        ASSERT_TRUE(render_draw_list(1, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kOffscreenRed}}, 10, 10, 1));
+        ASSERT_TRUE(
+            render_draw_list(1, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kOffscreenRed}}, 10, 10, 1));
         ObjectRef first = image_objects(4)->texture;
-        ASSERT_TRUE(render_draw_list(2, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kOffscreenBlue}}, 10, 10, 1));
+        ASSERT_TRUE(
+            render_draw_list(2, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kOffscreenBlue}}, 10, 10, 1));
         ObjectRef second = image_objects(4)->texture;
         EXPECT_NE(first, second);
         EXPECT_EQ(texture_pixel(second.as<GdkTexture>(), 5, 5), testing::kOpaqueBlue);

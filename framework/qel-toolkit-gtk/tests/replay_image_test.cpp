@@ -130,9 +130,18 @@ TEST_F(CanvasImages, EnlargedImagesKeepTheirColourToTheBorderAndStayInTheirBox) 
         Pixel pixel;
     };
     for (const Probe& p : std::vector<Probe>{
-             {10, 10, kOpaqueRed},  {10, 41, kOpaqueRed},   {137, 10, kOpaqueWhite}, {137, 41, kOpaqueWhite},
-             {9, 25, kClear},       {138, 25, kClear},      {70, 9, kClear},         {70, 42, kClear},
-             {10, 50, kOpaqueGreen}, {57, 97, kOpaqueGreen}, {58, 70, kClear},        {9, 70, kClear},
+             {10, 10, kOpaqueRed},
+             {10, 41, kOpaqueRed},
+             {137, 10, kOpaqueWhite},
+             {137, 41, kOpaqueWhite},
+             {9, 25, kClear},
+             {138, 25, kClear},
+             {70, 9, kClear},
+             {70, 42, kClear},
+             {10, 50, kOpaqueGreen},
+             {57, 97, kOpaqueGreen},
+             {58, 70, kClear},
+             {9, 70, kClear},
          }) {
         EXPECT_EQ(canvas.at(p.x, p.y), p.pixel) << p.x << "," << p.y;
     }

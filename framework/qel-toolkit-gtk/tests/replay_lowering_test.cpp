@@ -121,8 +121,16 @@ TEST(LoweredLists, ClipsTransformsShadowsAndBlend) {
 TEST(LoweredLists, TextWithAFontStyleAndAlignment) {
     auto ink = [](canvas::FontWeight weight, bool italic) {
         Canvas target(240, 100);
-        canvas::DrawText text{"Lowered", std::string("DejaVu Sans"), italic, weight, 120, 50, 24, kBlueRgba,
-                              canvas::HorizontalTextAlignment::Center, canvas::VerticalTextAlignment::Baseline};
+        canvas::DrawText text{"Lowered",
+                              std::string("DejaVu Sans"),
+                              italic,
+                              weight,
+                              120,
+                              50,
+                              24,
+                              kBlueRgba,
+                              canvas::HorizontalTextAlignment::Center,
+                              canvas::VerticalTextAlignment::Baseline};
         draw(target, {text});
         return std::pair{target.ink_extent(), target.inked()};
     };
@@ -141,16 +149,16 @@ TEST(LoweredLists, ImagesWithASourceRectangle) {
     // Two 16-pixel cells: red, blue.
     PixbufRef sheet = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 16));
     for (int y = 0; y < 16; ++y) {
-        guchar* row = gdk_pixbuf_get_pixels(sheet.as<GdkPixbuf>()) + y * gdk_pixbuf_get_rowstride(sheet.as<GdkPixbuf>());
+        guchar* row =
+            gdk_pixbuf_get_pixels(sheet.as<GdkPixbuf>()) + y * gdk_pixbuf_get_rowstride(sheet.as<GdkPixbuf>());
         for (int x = 0; x < 32; ++x) {
             row[x * 3] = x < 16 ? 255 : 0;
             row[x * 3 + 1] = 0;
             row[x * 3 + 2] = x < 16 ? 0 : 255;
         }
     }
-    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
-        return id == 42 ? sheet : PixbufRef();
-    });
+    ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef { return id == 42 ? sheet : PixbufRef(); });
     Canvas target;
     draw(target, {
                      canvas::DrawImage{canvas::Rect{16, 0, 16, 16}, 42, canvas::Rect{0, 0, 50, 50}, 1},

@@ -144,10 +144,9 @@ TEST(Shadows, ABlurBeyondTheCapIsDrawnAsTheCap) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     auto draw = [](double blur, double replay_scale) {
         auto canvas = std::make_unique<Canvas>(100, 20);
-        canvas->replay(ListBuilder()
-                           .op(24, {1050, 0, blur, 0, 0, 0, 0, kBlack})
-                           .op(0, {-3000, -3000, 2000, 6000, 0, 0, 0, kRed}),
-                       replay_scale);
+        canvas->replay(
+            ListBuilder().op(24, {1050, 0, blur, 0, 0, 0, 0, kBlack}).op(0, {-3000, -3000, 2000, 6000, 0, 0, 0, kRed}),
+            replay_scale);
         return canvas;
     };
     for (double replay_scale : {1.0, 2.0}) {

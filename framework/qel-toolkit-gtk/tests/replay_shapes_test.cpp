@@ -19,7 +19,6 @@ using testing::kWhite;
 using testing::ListBuilder;
 using testing::Pixel;
 
-
 struct Probe {
     int x, y;
     bool inked;

@@ -163,7 +163,8 @@ TEST(ReplayModifiers, ANegativeOrNaNOffsetCountKeepsNoOffsets) {
 
 TEST(ReplayModifiers, OffsetThatCannotBeAppliedSkipsOnlyThatCopy) {
     Canvas canvas;
-    canvas.replay(ListBuilder().op(20, {3}).op(21, {kNaN, 0, 20, 0, kReplayTestInf, 0}).op(0, {0, 0, 10, 10, 0, 0, 0, kRed}));
+    canvas.replay(
+        ListBuilder().op(20, {3}).op(21, {kNaN, 0, 20, 0, kReplayTestInf, 0}).op(0, {0, 0, 10, 10, 0, 0, 0, kRed}));
     EXPECT_EQ(canvas.at(25, 5), testing::kOpaqueRed);
     EXPECT_EQ(canvas.inked(), 100);
     EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS);
@@ -386,8 +387,9 @@ TEST(ReplayRobustness, BadNumbersNeverStopTheListOrPoisonTheContext) {
         {"ellipse NaN box", ListBuilder().op(3, {kNaN, 10, kNaN, 50, 0, 0, 0, kRed})},
         {"ellipse enormous box",
          ListBuilder().op(3, {0, 0, 1e300, 1e300, 0, 0, 0, kRed}).op(3, {0, 0, 1e200, 1e200, 0, 0, 0, kRed})},
-        {"rounded rect enormous",
-         ListBuilder().op(2, {0, 0, 1e300, 1e300, 1e300, 0, 0, kRed}).op(13, {0, 0, kReplayTestInf, kReplayTestInf, kReplayTestInf, 0, 2, kRed})},
+        {"rounded rect enormous", ListBuilder()
+                                      .op(2, {0, 0, 1e300, 1e300, 1e300, 0, 0, kRed})
+                                      .op(13, {0, 0, kReplayTestInf, kReplayTestInf, kReplayTestInf, 0, 2, kRed})},
         {"rounded rect NaN radius", ListBuilder().op(2, {0, 0, 50, 50, kNaN, 0, 0, kRed})},
         {"negative dash", ListBuilder().op(18, {0, 0, 10, 0, 2}).text("-1 2").op(1, {10, 10, 50, 50, 0, 0, 2, kRed})},
         {"zero dashes", ListBuilder().op(18, {0, 0, 10, 0, 2}).text("0 0").op(1, {10, 10, 50, 50, 0, 0, 2, kRed})},
@@ -436,7 +438,8 @@ TEST(ReplayRobustness, BadNumbersNeverStopTheListOrPoisonTheContext) {
                                            .op(7, {10, 10, 0, 0, -12, 5, 0, kRed})
                                            .text("b")},
         {"text at NaN", ListBuilder().op(7, {kNaN, kReplayTestInf, 0, 0, 12, 6, 0, kRed}).text("d")},
-        {"image record without a table", ListBuilder().op(23, {kNaN, 0, kReplayTestInf, 1}).op(22, {kNaN, 0, 10, 10, 1, kNaN})},
+        {"image record without a table",
+         ListBuilder().op(23, {kNaN, 0, kReplayTestInf, 1}).op(22, {kNaN, 0, 10, 10, 1, kNaN})},
     };
     for (const Case& c : cases) {
         Canvas canvas;

@@ -42,15 +42,13 @@ TEST(ScrollReveal, AlignmentsOverAThousandPixels) {
     };
     // Page 100, content 1000 (largest value 900).
     const Case cases[] = {
-        {0, 0, 50, 20, 0, 0},       // visible already
-        {0, 0, 150, 20, 0, 70},     // below: its bottom edge at the bottom
-        {0, 300, 150, 20, 10, 140}, // above: its start, less the inset
-        {0, 0, 150, 300, 0, 150},   // taller than the page: its start
-        {1, 0, 400, 20, 30, 370},
-        {2, 0, 400, 20, 0, 360},
-        {3, 0, 400, 20, 0, 320},
-        {1, 0, 990, 5, 0, 900},     // clamped to the largest value
-        {3, 500, 10, 5, 0, 0},      // clamped to 0
+        {0, 0, 50, 20, 0, 0},        // visible already
+        {0, 0, 150, 20, 0, 70},      // below: its bottom edge at the bottom
+        {0, 300, 150, 20, 10, 140},  // above: its start, less the inset
+        {0, 0, 150, 300, 0, 150},    // taller than the page: its start
+        {1, 0, 400, 20, 30, 370},   {2, 0, 400, 20, 0, 360},
+        {3, 0, 400, 20, 0, 320},    {1, 0, 990, 5, 0, 900},  // clamped to the largest value
+        {3, 500, 10, 5, 0, 0},                               // clamped to 0
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(reveal_offset(c.alignment, c.value, 100, 900, c.start, c.size, c.inset), c.expected)

@@ -76,7 +76,8 @@ TEST(SurfaceCss, GradientsAcrossTheViewsBox) {
 }
 
 TEST(SurfaceCss, FillEqualityIsExactPerStop) {
-    const Paint stops(LinearGradient{{{0, Color::literal({1, 0, 0, 1})}, {1, Color::role(ThemeRole::Accent)}}, 0, 0, 1, 1});
+    const Paint stops(
+        LinearGradient{{{0, Color::literal({1, 0, 0, 1})}, {1, Color::role(ThemeRole::Accent)}}, 0, 0, 1, 1});
     Paint changed = stops;
     std::get<LinearGradient>(changed.payload).stops[0].color = Color::literal({1, 0, 0, 0.9});
     EXPECT_TRUE(same_fill(stops, stops));
@@ -158,8 +159,7 @@ EntryOptions keyboard(std::uint8_t kind, bool secure = false) {
 
 TEST(EntryOptions, InputPurposesAndHints) {
     EXPECT_EQ(input_kind_of(keyboard(5, true)), (InputKind{GTK_INPUT_PURPOSE_PIN, GtkInputHints(3074)}));
-    EXPECT_EQ(input_kind_of(keyboard(2, true)),
-              (InputKind{GTK_INPUT_PURPOSE_PASSWORD, GtkInputHints(3074)}));
+    EXPECT_EQ(input_kind_of(keyboard(2, true)), (InputKind{GTK_INPUT_PURPOSE_PASSWORD, GtkInputHints(3074)}));
     EXPECT_EQ(input_kind_of(keyboard(2)), (InputKind{GTK_INPUT_PURPOSE_EMAIL, GtkInputHints(1034)}));
     EXPECT_EQ(input_kind_of(keyboard(1)), (InputKind{GTK_INPUT_PURPOSE_NAME, GtkInputHints(34)}));
     EXPECT_EQ(input_kind_of(keyboard(200)), (InputKind{GTK_INPUT_PURPOSE_FREE_FORM, GtkInputHints(0)}));

@@ -29,8 +29,9 @@ DroppedItems read_drop(const spec_transfer::Bytes& data, std::string mime_type,
     ObjectRef cancellable = ObjectRef::adopt(g_cancellable_new());
     if (cancelled) g_cancellable_cancel(cancellable.as<GCancellable>());
     std::optional<DroppedItems> answer;
-    transfer::read_dropped_stream(stream.as<GInputStream>(), std::move(mime_type), cancellable.as<GCancellable>(),
-                                  [&](DroppedItems items) { answer = std::move(items); }, max_bytes);
+    transfer::read_dropped_stream(
+        stream.as<GInputStream>(), std::move(mime_type), cancellable.as<GCancellable>(),
+        [&](DroppedItems items) { answer = std::move(items); }, max_bytes);
     for (int i = 0; i < 100000 && !answer; ++i) g_main_context_iteration(nullptr, TRUE);
     return answer.value_or(std::unexpected(std::string("no answer")));
 }

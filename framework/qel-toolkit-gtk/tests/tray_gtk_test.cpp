@@ -37,8 +37,7 @@ std::string text_of(const std::vector<DbusValue>& values) {
 }
 
 TEST(TrayMenu, EveryEntryTakesAnIdAndOnlyEntriesThatActAreExported) {
-    std::vector<MenuItem> menu = {MenuItem::separator(), action("Open", 7), action("Inert", 0, 3),
-                                  action("", 0, 8)};
+    std::vector<MenuItem> menu = {MenuItem::separator(), action("Open", 7), action("Inert", 0, 3), action("", 0, 8)};
     std::int32_t next_id = 1;
     std::vector<tray::TrayAction> actions;
     auto entries = tray::build_tray_menu(menu, next_id, actions);
@@ -112,14 +111,19 @@ TEST_F(TrayOnPrivateBus, TheItemAppearsWithItsMenuAndAClickBecomesACommand) {
 
     // The host clicks "Open" (id 1): the app hears command 7 on the UI thread.
     auto clicked = host->call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
-                              {DbusValue::Int32{1}, DbusValue::String{"clicked"}, DbusValue::variant(DbusValue::Int32{0}),
-                               DbusValue::UInt32{0}});
+                              {DbusValue::Int32{1}, DbusValue::String{"clicked"},
+                               DbusValue::variant(DbusValue::Int32{0}), DbusValue::UInt32{0}});
     ASSERT_TRUE(clicked.has_value());
     // The reader thread posts the click to the main context; a watchdog source ends a wait for a
     // click that never comes.
     bool gave_up = false;
     const guint watchdog = g_timeout_add_seconds(
-        5, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &gave_up);
+        5,
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &gave_up);
     while (commands_.empty() && !gave_up) g_main_context_iteration(nullptr, TRUE);
     if (!gave_up) g_source_remove(watchdog);
     EXPECT_EQ(commands_, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{qel_core::kAppTarget, 7}}));

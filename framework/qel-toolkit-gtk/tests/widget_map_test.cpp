@@ -116,7 +116,8 @@ TEST(WidgetMap, TouchingAMapInsideItsOwnWithOrForEachIsFatal) {
         EXPECT_THROW(map.with(keys.a.get(), [&](int&) { (void)map.get(keys.a.get()); }), qel::Panic);
         EXPECT_THROW(map.for_each([&](std::uint64_t, const int&) { map.insert(keys.b.get(), 2); }), qel::Panic);
         // A broadcast needs every map: destroying a view while a map is borrowed is fatal too.
-        EXPECT_THROW(map.with(keys.a.get(), [&](int&) { qel_spec::notify_thread_listeners(keys.a.get()); }), qel::Panic);
+        EXPECT_THROW(map.with(keys.a.get(), [&](int&) { qel_spec::notify_thread_listeners(keys.a.get()); }),
+                     qel::Panic);
         // Reads inside a read are fine, and nothing stays borrowed after a failure.
         int reads = 0;
         map.for_each([&](std::uint64_t, const int&) { reads += map.contains(keys.a.get()) ? 1 : 0; });
@@ -136,14 +137,15 @@ TEST(WidgetMap, AFinalisedWidgetsEntryIsGoneSoANewWidgetAtItsAddressStartsEmpty)
     };
     const std::vector<Case> cases = {
         {"insert", [](qel_spec::WidgetMap<int>& map, const void* key) { map.insert(key, 1); }},
-        {"replace", [](qel_spec::WidgetMap<int>& map, const void* key) {
+        {"replace",
+         [](qel_spec::WidgetMap<int>& map, const void* key) {
              map.insert(key, 1);
              map.insert(key, 2);
          }},
-        {"update of a new key", [](qel_spec::WidgetMap<int>& map, const void* key) {
-             map.update(key, [](int& value) { value = 3; });
-         }},
-        {"removed and made again", [](qel_spec::WidgetMap<int>& map, const void* key) {
+        {"update of a new key",
+         [](qel_spec::WidgetMap<int>& map, const void* key) { map.update(key, [](int& value) { value = 3; }); }},
+        {"removed and made again",
+         [](qel_spec::WidgetMap<int>& map, const void* key) {
              map.insert(key, 1);
              map.remove(key);
              map.insert(key, 4);

@@ -14,11 +14,16 @@ TEST(WindowChromeRules, PressesInTheBandPickTheirEdge) {
     };
     // A 400 by 300 window.
     const Case cases[] = {
-        {3, 100, GDK_SURFACE_EDGE_WEST},         {397, 100, GDK_SURFACE_EDGE_EAST},
-        {200, 2, GDK_SURFACE_EDGE_NORTH},        {200, 298, GDK_SURFACE_EDGE_SOUTH},
-        {1, 1, GDK_SURFACE_EDGE_NORTH_WEST},     {399, 0, GDK_SURFACE_EDGE_NORTH_EAST},
-        {5, 295, GDK_SURFACE_EDGE_SOUTH_WEST},   {395, 295, GDK_SURFACE_EDGE_SOUTH_EAST},
-        {200, 150, std::nullopt},                {6, 6, std::nullopt},
+        {3, 100, GDK_SURFACE_EDGE_WEST},
+        {397, 100, GDK_SURFACE_EDGE_EAST},
+        {200, 2, GDK_SURFACE_EDGE_NORTH},
+        {200, 298, GDK_SURFACE_EDGE_SOUTH},
+        {1, 1, GDK_SURFACE_EDGE_NORTH_WEST},
+        {399, 0, GDK_SURFACE_EDGE_NORTH_EAST},
+        {5, 295, GDK_SURFACE_EDGE_SOUTH_WEST},
+        {395, 295, GDK_SURFACE_EDGE_SOUTH_EAST},
+        {200, 150, std::nullopt},
+        {6, 6, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(resize_edge_at(c.x, c.y, 400, 300), c.edge) << c.x << "," << c.y;

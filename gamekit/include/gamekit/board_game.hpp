@@ -260,8 +260,8 @@ public:
         game_->draw(of(model), images, width, height, painter);
     }
     BoardImages extra_images(double width, double height) override { return game_->extra_images(width, height); }
-    std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
-                                  double width, double height) override {
+    std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y, double width,
+                                  double height) override {
         return game_->pointer(of(model), phase, x, y, width, height);
     }
     std::vector<BoardCue> tick(ModelSlot& model, double dt) override { return game_->tick(of(model), dt); }

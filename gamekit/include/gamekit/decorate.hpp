@@ -35,30 +35,30 @@ class Decorated {
 public:
     explicit Decorated(BoxedPiece content);
 
-    Decorated &&expand(Axis axis) &&;
-    Decorated &&frame(std::optional<double> width, std::optional<double> height) &&;
-    Decorated &&padding(double top, double leading, double bottom, double trailing) &&;
-    Decorated &&max_width(double limit) &&;
-    Decorated &&min_width(double limit) &&;
-    Decorated &&max_height(double limit) &&;
-    Decorated &&background(Rgba colour) &&;
+    Decorated&& expand(Axis axis) &&;
+    Decorated&& frame(std::optional<double> width, std::optional<double> height) &&;
+    Decorated&& padding(double top, double leading, double bottom, double trailing) &&;
+    Decorated&& max_width(double limit) &&;
+    Decorated&& min_width(double limit) &&;
+    Decorated&& max_height(double limit) &&;
+    Decorated&& background(Rgba colour) &&;
     // Rounds the corners and clips the content to them.
-    Decorated &&rounded_corners(double radius) &&;
-    Decorated &&surface(qel_pieces::decorators::Surface surface) &&;
+    Decorated&& rounded_corners(double radius) &&;
+    Decorated&& surface(qel_pieces::decorators::Surface surface) &&;
     // Kept current when the text resolves differently (a change of language).
-    Decorated &&accessibility_label(qel_localization_ui::LocalizedText text) &&;
-    Decorated &&element_id(qel_pieces::ElementId id) &&;
+    Decorated&& accessibility_label(qel_localization_ui::LocalizedText text) &&;
+    Decorated&& element_id(qel_pieces::ElementId id) &&;
     // A tap on the element, or an activation that arrives as a tap, runs `action` in the owner
     // scope current when the piece is built; once that scope is gone it does nothing.
-    Decorated &&tap_action(Hook action) &&;
+    Decorated&& tap_action(Hook action) &&;
     // The element claims pointer input over its whole area and ignores it.
-    Decorated &&input_sink() &&;
+    Decorated&& input_sink() &&;
 
     BoxedPiece boxed() &&;
 
 private:
     template <class Mount>
-    Decorated &&wrap(Mount mount) &&;
+    Decorated&& wrap(Mount mount) &&;
 
     qel_pieces::WrappedPiece piece_;
 };

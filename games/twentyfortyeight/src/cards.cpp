@@ -98,10 +98,12 @@ std::string number_text(std::int64_t value) { return std::to_string(value); }
 BoxedPiece pause_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_paused(), kWhite));
-    rows.push_back(chrome::card_button(gamekit::label_gk_resume(), kGreen, id_of("tf_resume"), go_to(screen, Dialog::None)));
-    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"), choose_new_game(screen)));
     rows.push_back(
-        chrome::card_button(gamekit::label_gk_settings(), kSlate, id_of("tf_settings"), go_to(screen, Dialog::Settings)));
+        chrome::card_button(gamekit::label_gk_resume(), kGreen, id_of("tf_resume"), go_to(screen, Dialog::None)));
+    rows.push_back(
+        chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"), choose_new_game(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_settings(), kSlate, id_of("tf_settings"),
+                                       go_to(screen, Dialog::Settings)));
     rows.push_back(chrome::card_button(gamekit::label_gk_instructions(), kViolet, id_of("tf_instructions"),
                                        go_to(screen, Dialog::Help)));
     rows.push_back(chrome::close_game_button(kRed, id_of("tf_quit")));
@@ -113,14 +115,18 @@ BoxedPiece won_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(text("tf_won_title"), kGold));
     rows.push_back(Decorated(gamekit::decorate::label(text("tf_won_message"),
-                                                      {.kind = qel_spec::TextStyleKind::Body, .alignment = qel_pieces::leaves::TextAlignment::Center, .colour = {1, 1, 1, 0.85}, .wrap = true}))
+                                                      {.kind = qel_spec::TextStyleKind::Body,
+                                                       .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                       .colour = {1, 1, 1, 0.85},
+                                                       .wrap = true}))
                        .expand(Axis::Width)
                        .max_width(260)
                        .boxed());
     rows.push_back(chrome::result_value(gamekit::label_gk_score(), number_text(score), kWhite, id_of("tf_won_score")));
     rows.push_back(
         chrome::card_button(text("tf_keep_going"), kGreen, id_of("tf_keep_going"), go_to(screen, Dialog::None)));
-    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"), choose_new_game(screen)));
+    rows.push_back(
+        chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"), choose_new_game(screen)));
     return chrome::card(std::move(rows), 14, id_of("tf_won"));
 }
 
@@ -136,7 +142,10 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
     // The game that just ended reached or set the best score; an empty game never counts.
     if (score > 0 && score >= best) {
         rows.push_back(Decorated(gamekit::decorate::label(gamekit::label_gk_new_high_score(),
-                                                          {.kind = qel_spec::TextStyleKind::Subheading, .weight = qel_draw::canvas::FontWeight::Bold, .alignment = qel_pieces::leaves::TextAlignment::Center, .colour = kGold}))
+                                                          {.kind = qel_spec::TextStyleKind::Subheading,
+                                                           .weight = qel_draw::canvas::FontWeight::Bold,
+                                                           .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                           .colour = kGold}))
                            .element_id(id_of("tf_new_high_score"))
                            .boxed());
     }
@@ -148,9 +157,11 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
 
 BoxedPiece difficulty_row(const ScreenRef& screen, const DifficultyOption& option, Difficulty current) {
     std::vector<BoxedPiece> words;
-    words.push_back(gamekit::decorate::label(difficulty_name(option.difficulty), {.kind = qel_spec::TextStyleKind::Emphasis, .colour = kWhite}));
-    words.push_back(gamekit::decorate::label(difficulty_detail(option.difficulty),
-                                             {.kind = qel_spec::TextStyleKind::Label, .colour = {1, 1, 1, 0.55}, .wrap = true}));
+    words.push_back(gamekit::decorate::label(difficulty_name(option.difficulty),
+                                             {.kind = qel_spec::TextStyleKind::Emphasis, .colour = kWhite}));
+    words.push_back(
+        gamekit::decorate::label(difficulty_detail(option.difficulty),
+                                 {.kind = qel_spec::TextStyleKind::Label, .colour = {1, 1, 1, 0.55}, .wrap = true}));
     std::vector<BoxedPiece> parts;
     parts.push_back(
         Decorated(gamekit::decorate::stack(containers::Axis::Vertical, 4, CrossAlignment::Start, std::move(words)))
@@ -160,7 +171,8 @@ BoxedPiece difficulty_row(const ScreenRef& screen, const DifficultyOption& optio
     Rgba fill = option.colour;
     fill.alpha = 0.18;
     Difficulty chosen = option.difficulty;
-    return Decorated(gamekit::decorate::stack(containers::Axis::Horizontal, 8, CrossAlignment::Center, std::move(parts)))
+    return Decorated(
+               gamekit::decorate::stack(containers::Axis::Horizontal, 8, CrossAlignment::Center, std::move(parts)))
         .padding(14, 14, 14, 14)
         .background(fill)
         .rounded_corners(14)
@@ -175,12 +187,14 @@ BoxedPiece difficulty_row(const ScreenRef& screen, const DifficultyOption& optio
 BoxedPiece difficulty_card(const ScreenRef& screen) {
     Difficulty current = screen->game.borrow()->difficulty;
     std::vector<BoxedPiece> options;
-    for (const DifficultyOption& option : kDifficultyOptions) options.push_back(difficulty_row(screen, option, current));
+    for (const DifficultyOption& option : kDifficultyOptions)
+        options.push_back(difficulty_row(screen, option, current));
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(text("tf_choose_difficulty"), kWhite));
-    rows.push_back(gamekit::decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Center, std::move(options)));
-    rows.push_back(chrome::card_button(gamekit::label_gk_cancel(), std::nullopt, id_of("tf_cancel"),
-                                       cancel_difficulty(screen)));
+    rows.push_back(
+        gamekit::decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Center, std::move(options)));
+    rows.push_back(
+        chrome::card_button(gamekit::label_gk_cancel(), std::nullopt, id_of("tf_cancel"), cancel_difficulty(screen)));
     return chrome::card(std::move(rows), 16, id_of("tf_difficulty_picker"));
 }
 
@@ -215,21 +229,16 @@ BoxedPiece help_card(const ScreenRef& screen) {
         return game->score >= 1 && !game->over ? Dialog::Pause : Dialog::None;
     }();
     std::vector<chrome::Paragraph> entries = {
-        {Kind::Body, text("tf_help_intro")},
-        {Kind::Heading, text("tf_help_play")},
-        {Kind::Body, text("tf_help_play_1")},
-        {Kind::Body, text("tf_help_play_2")},
-        {Kind::Body, text("tf_help_play_3")},
-        {Kind::Heading, text("tf_help_goal")},
-        {Kind::Body, text("tf_help_goal_1")},
-        {Kind::Heading, gamekit::label_gk_game_over_heading()},
-        {Kind::Body, text("tf_help_over_1")},
-        {Kind::Heading, text("tf_help_tips")},
-        {Kind::Body, text("tf_help_tips_1")},
-        {Kind::Body, text("tf_help_tips_2")},
+        {Kind::Body, text("tf_help_intro")},  {Kind::Heading, text("tf_help_play")},
+        {Kind::Body, text("tf_help_play_1")}, {Kind::Body, text("tf_help_play_2")},
+        {Kind::Body, text("tf_help_play_3")}, {Kind::Heading, text("tf_help_goal")},
+        {Kind::Body, text("tf_help_goal_1")}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
+        {Kind::Body, text("tf_help_over_1")}, {Kind::Heading, text("tf_help_tips")},
+        {Kind::Body, text("tf_help_tips_1")}, {Kind::Body, text("tf_help_tips_2")},
         {Kind::Body, text("tf_help_tips_3")},
     };
-    BoxedPiece card = chrome::instructions_card(title(), std::move(entries), id_of("tf_help_done"), go_to(screen, back));
+    BoxedPiece card =
+        chrome::instructions_card(title(), std::move(entries), id_of("tf_help_done"), go_to(screen, back));
     return Decorated(std::move(card)).element_id(id_of("tf_instructions_card")).boxed();
 }
 
@@ -237,13 +246,20 @@ BoxedPiece help_card(const ScreenRef& screen) {
 
 std::optional<BoxedPiece> card_for(const ScreenRef& screen, Dialog dialog) {
     switch (dialog) {
-        case Dialog::Pause: return pause_card(screen);
-        case Dialog::Won: return won_card(screen);
-        case Dialog::GameOver: return game_over_card(screen);
-        case Dialog::DifficultyPicker: return difficulty_card(screen);
-        case Dialog::Settings: return settings_card(screen);
-        case Dialog::Help: return help_card(screen);
-        case Dialog::None: break;
+        case Dialog::Pause:
+            return pause_card(screen);
+        case Dialog::Won:
+            return won_card(screen);
+        case Dialog::GameOver:
+            return game_over_card(screen);
+        case Dialog::DifficultyPicker:
+            return difficulty_card(screen);
+        case Dialog::Settings:
+            return settings_card(screen);
+        case Dialog::Help:
+            return help_card(screen);
+        case Dialog::None:
+            break;
     }
     return std::nullopt;
 }

@@ -19,9 +19,8 @@ constexpr Rgba rgb(int r, int g, int b, double alpha = 1.0) { return Rgba{r / 25
 
 // Indexed by log2(value) - 1, from 2 to 2048.
 constexpr std::array<Rgba, 11> kTileColours = {
-    rgb(238, 228, 218), rgb(237, 224, 200), rgb(242, 177, 121), rgb(245, 149, 99),
-    rgb(246, 124, 95),  rgb(246, 94, 59),   rgb(237, 207, 114), rgb(237, 204, 97),
-    rgb(237, 200, 80),  rgb(237, 197, 63),  rgb(237, 194, 46),
+    rgb(238, 228, 218), rgb(237, 224, 200), rgb(242, 177, 121), rgb(245, 149, 99), rgb(246, 124, 95), rgb(246, 94, 59),
+    rgb(237, 207, 114), rgb(237, 204, 97),  rgb(237, 200, 80),  rgb(237, 197, 63), rgb(237, 194, 46),
 };
 constexpr Rgba kOtherTile = rgb(60, 58, 50);
 constexpr Rgba kBackground = rgb(250, 248, 239);
@@ -146,8 +145,7 @@ void draw_board(const Game& game, canvas::Painter& painter, double width, double
         for (std::size_t column = 0; column < kSide; ++column) {
             canvas::fill(painter,
                          canvas::Shape::rounded_rect(kCellRadius, layout.column_x(static_cast<double>(column)),
-                                                     layout.row_y(static_cast<double>(row)), layout.cell,
-                                                     layout.cell),
+                                                     layout.row_y(static_cast<double>(row)), layout.cell, layout.cell),
                          kEmptyCell);
         }
     }

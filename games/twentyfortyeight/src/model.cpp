@@ -30,10 +30,18 @@ std::array<Cell, kSide> line_cells(Direction direction, std::size_t line) {
     for (std::size_t k = 0; k < kSide; ++k) {
         std::size_t far = kSide - 1 - k;
         switch (direction) {
-            case Direction::Left: cells[k] = {line, k}; break;
-            case Direction::Right: cells[k] = {line, far}; break;
-            case Direction::Up: cells[k] = {k, line}; break;
-            case Direction::Down: cells[k] = {far, line}; break;
+            case Direction::Left:
+                cells[k] = {line, k};
+                break;
+            case Direction::Right:
+                cells[k] = {line, far};
+                break;
+            case Direction::Up:
+                cells[k] = {k, line};
+                break;
+            case Direction::Down:
+                cells[k] = {far, line};
+                break;
         }
     }
     return cells;

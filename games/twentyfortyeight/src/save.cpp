@@ -101,7 +101,8 @@ void Codec<SavedGrid>::write(Writer& writer, const SavedGrid& grid) {
     writer.begin_array();
     for (std::size_t row = 0; row < kSide; ++row) {
         writer.begin_array();
-        for (std::size_t column = 0; column < kSide; ++column) writer.unsigned_integer(grid.cells[row * kSide + column]);
+        for (std::size_t column = 0; column < kSide; ++column)
+            writer.unsigned_integer(grid.cells[row * kSide + column]);
         writer.end_array();
     }
     writer.end_array();

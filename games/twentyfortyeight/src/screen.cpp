@@ -132,22 +132,22 @@ BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::string (
         screen->redraw.track();
         return read(*screen->game.borrow());
     };
-    return Decorated(chrome::status_cell(std::move(caption), std::move(value), kCounterColour,
-                                         ElementId::from_static(id)))
+    return Decorated(
+               chrome::status_cell(std::move(caption), std::move(value), kCounterColour, ElementId::from_static(id)))
         .min_width(80)
         .boxed();
 }
 
 BoxedPiece status_row(const ScreenPtr& screen) {
     std::vector<BoxedPiece> cells;
-    cells.push_back(counter(screen, gamekit::label_gk_score(),
-                            [](const Game& game) { return std::to_string(game.score); }, "tf_score"));
+    cells.push_back(counter(
+        screen, gamekit::label_gk_score(), [](const Game& game) { return std::to_string(game.score); }, "tf_score"));
     cells.push_back(counter(
         screen, gamekit::label_tf_difficulty(),
         [](const Game& game) { return qel_localization_ui::resolve(difficulty_name(game.difficulty)); },
         "tf_difficulty"));
-    cells.push_back(counter(screen, gamekit::label_gk_best(),
-                            [](const Game& game) { return std::to_string(game.best); }, "tf_best"));
+    cells.push_back(counter(
+        screen, gamekit::label_gk_best(), [](const Game& game) { return std::to_string(game.best); }, "tf_best"));
     return chrome::status_row(std::move(cells));
 }
 
@@ -175,10 +175,10 @@ BoxedPiece page(const ScreenPtr& screen) {
         NodeId root = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
             std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
-        BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("tf_pause"), [screen] { on_pause_tap(*screen); });
-        qel_pieces::build(chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen),
-                                              undo_region(screen)),
-                          root);
+        BoxedPiece top =
+            chrome::top_bar(title(), ElementId::from_static("tf_pause"), [screen] { on_pause_tap(*screen); });
+        qel_pieces::build(
+            chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen), undo_region(screen)), root);
         // Frames run while no card shows and the game animates or has events waiting; the redraw
         // trigger is how the condition learns that the game changed.
         qel_pieces::build(gamekit::animation::animator(

@@ -19,18 +19,24 @@ LocalizedText title() { return text("nav_2048"); }
 
 LocalizedText difficulty_name(Difficulty difficulty) {
     switch (difficulty) {
-        case Difficulty::Easy: return text("tf_easy");
-        case Difficulty::Hard: return text("tf_hard");
-        case Difficulty::Normal: break;
+        case Difficulty::Easy:
+            return text("tf_easy");
+        case Difficulty::Hard:
+            return text("tf_hard");
+        case Difficulty::Normal:
+            break;
     }
     return text("tf_normal");
 }
 
 LocalizedText difficulty_detail(Difficulty difficulty) {
     switch (difficulty) {
-        case Difficulty::Easy: return text("tf_detail_easy");
-        case Difficulty::Hard: return text("tf_detail_hard");
-        case Difficulty::Normal: break;
+        case Difficulty::Easy:
+            return text("tf_detail_easy");
+        case Difficulty::Hard:
+            return text("tf_detail_hard");
+        case Difficulty::Normal:
+            break;
     }
     return text("tf_detail_normal");
 }

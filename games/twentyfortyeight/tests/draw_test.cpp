@@ -92,10 +92,10 @@ TEST(Tiles, ColourAndNumberFollowTheValue) {
     const Rgba dark = rgb8(119, 110, 101);
     const Rgba light = rgb8(249, 246, 242);
     const Case cases[] = {
-        {2, rgb8(238, 228, 218), 44, dark},      {4, rgb8(237, 224, 200), 44, dark},
-        {8, rgb8(242, 177, 121), 44, light},     {64, rgb8(246, 94, 59), 38, light},
-        {128, rgb8(237, 207, 114), 30, light},   {2048, rgb8(237, 194, 46), 24, light},
-        {4096, rgb8(60, 58, 50), 24, light},     {6, rgb8(60, 58, 50), 44, light},
+        {2, rgb8(238, 228, 218), 44, dark},    {4, rgb8(237, 224, 200), 44, dark},
+        {8, rgb8(242, 177, 121), 44, light},   {64, rgb8(246, 94, 59), 38, light},
+        {128, rgb8(237, 207, 114), 30, light}, {2048, rgb8(237, 194, 46), 24, light},
+        {4096, rgb8(60, 58, 50), 24, light},   {6, rgb8(60, 58, 50), 44, light},
     };
     for (const Case& c : cases) {
         canvas::Painter painter;

@@ -56,8 +56,8 @@ TEST(SaveDocument, ReadsWhatTheRulesAllow) {
         {"members in another order, an unknown one skipped",
          R"( {"version":2,"won":false,"best":9,"score":5,"grid":)" + std::string(kBoardJson) + "}\n", defaults},
         {"an array of the first four values", R"([)" + std::string(kBoardJson) + R"(,5,9,false])", defaults},
-        {"a difficulty written as an object", with_board(R"(,"score":5,"best":9,"won":false,"difficulty":{"Hard":null}})"),
-         hard},
+        {"a difficulty written as an object",
+         with_board(R"(,"score":5,"best":9,"won":false,"difficulty":{"Hard":null}})"), hard},
         {"undo null", with_board(R"(,"score":5,"best":9,"won":false,"difficulty":"Hard","undo":null})"), hard},
     };
     for (const Case& c : cases) {

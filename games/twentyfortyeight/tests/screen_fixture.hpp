@@ -45,9 +45,9 @@ namespace prefs = qel_part_preferences;
 
 // Every sound the page may play; the one at index i is (output rate + i) frames long.
 inline constexpr std::array<std::string_view, 9> kKnownSounds = {
-    "sounds/2048/slide.wav",     "sounds/2048/merge_m.wav",   "sounds/2048/merge_l.wav",
-    "sounds/2048/undo.wav",      "sounds/2048/won.wav",       "sounds/shared/pluck.wav",
-    "sounds/shared/warning.wav", "sounds/shared/select.wav",  "sounds/shared/over_puzzle.wav",
+    "sounds/2048/slide.wav",     "sounds/2048/merge_m.wav",  "sounds/2048/merge_l.wav",
+    "sounds/2048/undo.wav",      "sounds/2048/won.wav",      "sounds/shared/pluck.wav",
+    "sounds/shared/warning.wav", "sounds/shared/select.wav", "sounds/shared/over_puzzle.wav",
 };
 
 inline pa_simple* parks_for_ever(const char*, const char*, pa_stream_direction_t, const char*, const char*,

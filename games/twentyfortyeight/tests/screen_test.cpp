@@ -88,7 +88,7 @@ TEST_F(PageTest, BlockedSwipesWarnAndInputWaitsForTheAnimationAndTheCard) {
         EXPECT_FALSE(page.tree.wants_frames()) << "inside the dead zone nothing is prepared";
 
         page.key("ArrowRight");
-        page.key("ArrowDown") ;
+        page.key("ArrowDown");
         page.run_frames();
         std::vector<std::string> board = page.texts_of("tf_canvas");
         page.close();

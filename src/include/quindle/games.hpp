@@ -50,12 +50,14 @@ inline constexpr std::uint8_t kHomeRoute = 255;
 // The grid's order, position 0 first; position i of the tile-visibility values belongs to the game
 // at position i.
 inline constexpr std::array<GameKind, kGameCount> kHomeOrder = {
-    GameKind::breakout,  GameKind::sirtet,       GameKind::twentyfortyeight, GameKind::sudoku,
-    GameKind::chess,     GameKind::blockblast,   GameKind::solitaire,        GameKind::pipes,
-    GameKind::flipside,  GameKind::mines,        GameKind::matchthree,       GameKind::charades,
-    GameKind::tictactoe, GameKind::memory,       GameKind::samething,        GameKind::moles,
-    GameKind::snakes,    GameKind::paintfight,   GameKind::pool,             GameKind::buttonsoccer,
-    GameKind::dotsboxes, GameKind::impostor,     GameKind::minigolf,         GameKind::fruitmerge,
+    GameKind::breakout,  GameKind::sirtet,       GameKind::twentyfortyeight,
+    GameKind::sudoku,    GameKind::chess,        GameKind::blockblast,
+    GameKind::solitaire, GameKind::pipes,        GameKind::flipside,
+    GameKind::mines,     GameKind::matchthree,   GameKind::charades,
+    GameKind::tictactoe, GameKind::memory,       GameKind::samething,
+    GameKind::moles,     GameKind::snakes,       GameKind::paintfight,
+    GameKind::pool,      GameKind::buttonsoccer, GameKind::dotsboxes,
+    GameKind::impostor,  GameKind::minigolf,     GameKind::fruitmerge,
     GameKind::fruitduel, GameKind::basketball,
 };
 

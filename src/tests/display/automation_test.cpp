@@ -146,10 +146,13 @@ TEST_F(DrivenProgramTest, OpensTwentyFortyEightCapturesAndSamplesTheBoard) {
     // shows at its corner, told apart from the window's near-white.
     EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"tap","id":"tf_help_done"})"));
     EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"assert_missing","id":"tf_instructions_card"})"));
-    EXPECT_PRED1(answered_ok,
-                 ask(*driver, R"({"op":"sample_pixel","id":"tf_canvas","x":0.01,"y":0.01,"color":"#faf8ef","tolerance":6})"));
-    const std::string bad_colour = ask(*driver, R"({"op":"sample_pixel","id":"tf_canvas","x":0.5,"y":0.5,"color":"red"})");
-    EXPECT_TRUE(bad_colour.starts_with(R"({"ok":false,"error":"sample_pixel: \"red\" is not #rrggbb","retryable":false)"))
+    EXPECT_PRED1(
+        answered_ok,
+        ask(*driver, R"({"op":"sample_pixel","id":"tf_canvas","x":0.01,"y":0.01,"color":"#faf8ef","tolerance":6})"));
+    const std::string bad_colour =
+        ask(*driver, R"({"op":"sample_pixel","id":"tf_canvas","x":0.5,"y":0.5,"color":"red"})");
+    EXPECT_TRUE(
+        bad_colour.starts_with(R"({"ok":false,"error":"sample_pixel: \"red\" is not #rrggbb","retryable":false)"))
         << bad_colour;
 
     // A step this executor does not carry out is refused, never answered ok.

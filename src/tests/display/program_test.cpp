@@ -96,11 +96,12 @@ TEST(QuindleProgram, StartsToItsPaintedHomeGridAndASecondLaunchHandsOver) {
     ASSERT_FALSE(bus.address().empty());
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    const std::vector<std::string> env = {
-        "DBUS_SESSION_BUS_ADDRESS=" + bus.address(), "HOME=" + scratch.path().string(),
-        "XDG_CONFIG_HOME=" + (scratch.path() / "config").string(),
-        "XDG_DATA_HOME=" + (scratch.path() / "data").string(), "QEL_APP_ID=org.tollivar.QuindleTest",
-        "GSETTINGS_BACKEND=memory"};
+    const std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                          "HOME=" + scratch.path().string(),
+                                          "XDG_CONFIG_HOME=" + (scratch.path() / "config").string(),
+                                          "XDG_DATA_HOME=" + (scratch.path() / "data").string(),
+                                          "QEL_APP_ID=org.tollivar.QuindleTest",
+                                          "GSETTINGS_BACKEND=memory"};
     // An empty screen is one colour; a blank window adds a few.
     const std::size_t before = screen_colours(display);
     EXPECT_LT(before, 5u);

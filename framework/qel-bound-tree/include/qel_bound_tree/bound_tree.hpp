@@ -43,9 +43,9 @@ public:
     qel_toolkit_gtk::GtkToolkit& toolkit();
 
     // --- NativeTree ------------------------------------------------------------------------------
-    NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout,
-                          Accessibility accessibility, bool native, bool layout_boundary,
-                          qel_reactive::OwnerKey owner, layout::LayoutHints hints) override;
+    NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout, Accessibility accessibility,
+                          bool native, bool layout_boundary, qel_reactive::OwnerKey owner,
+                          layout::LayoutHints hints) override;
     void append_child(NodeId parent, NodeId child) override;
     bool move_element(NodeId element, NodeId new_parent) override;
     void touch_native_views(std::vector<NodeId> elements) override;

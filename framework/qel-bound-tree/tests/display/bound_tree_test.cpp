@@ -152,7 +152,8 @@ TEST_F(BoundTreeOnDisplay, AnswersAsEveryTreeMust) {
 }
 
 TEST_F(BoundTreeOnDisplay, ARegionRebuiltAThousandTimesLeaksNoNodesViewsOrHandlers) {
-    NodeId region = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 200, 100}}));
+    NodeId region =
+        element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 200, 100}}));
     auto token = std::make_shared<int>(0);
     std::vector<WeakRef> views;
     qel_reactive::OwnerKey owner{};
@@ -164,7 +165,8 @@ TEST_F(BoundTreeOnDisplay, ARegionRebuiltAThousandTimesLeaksNoNodesViewsOrHandle
         }
         owner = qel_reactive::create_child_owner();
         content = element(region, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 20}}));
-        NodeId wrapper = element(content, "qel.layout", false, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 20}}));
+        NodeId wrapper =
+            element(content, "qel.layout", false, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 20}}));
         qel_pieces::leaves::LabelProps label;
         label.text = "round " + std::to_string(round);
         NodeId text = element(wrapper, "qel.label", true, nullptr, AnyValue(label));
@@ -232,8 +234,9 @@ TEST_F(BoundTreeOnDisplay, ViewsSitAtTheLayoutFramesMirroredRightToLeft) {
 }
 
 TEST_F(BoundTreeOnDisplay, ScreenOrderFollowsElementOrder) {
-    NodeId box = element(root_, "qel.container", true,
-                         std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 10, 10}, {10, 0, 10, 10}, {20, 0, 10, 10}}));
+    NodeId box =
+        element(root_, "qel.container", true,
+                std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 10, 10}, {10, 0, 10, 10}, {20, 0, 10, 10}}));
     NodeId a = element(box, "qel.container", true);
     NodeId wrapper = element(box, "qel.layout", false);
     NodeId b = element(wrapper, "qel.container", true);
@@ -495,9 +498,8 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
     (void)content;
     run_layout();
     GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget(scroll)));
-    ASSERT_TRUE(loop_until([&] {
-        return gtk_adjustment_get_upper(vertical) >= 2000 && gtk_adjustment_get_page_size(vertical) > 0;
-    }));
+    ASSERT_TRUE(loop_until(
+        [&] { return gtk_adjustment_get_upper(vertical) >= 2000 && gtk_adjustment_get_page_size(vertical) > 0; }));
     const double end = gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical);
 
     // Each scroll runs as a request over frames; a later one takes the view over.
@@ -526,8 +528,10 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
 TEST_F(BoundTreeOnDisplay, ACaptureOfAMountedRedBoxReadsRed) {
     ShownWindow window(root_view_.as<GtkWidget>());
     NodeId box = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
-    update_props(box, AnyValue(qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{1, 0, 0, 1})}),
-                 false);
+    update_props(
+        box,
+        AnyValue(qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{1, 0, 0, 1})}),
+        false);
     run_layout();
     ASSERT_TRUE(loop_until([&] { return gtk_widget_get_width(widget(box)) == 400; }));
 
@@ -613,8 +617,8 @@ TEST_F(BoundTreeOnDisplay, AToastAndAnAccessibleLabelReachTheWidgets) {
         gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget(box)), GTK_ACCESSIBLE_PROPERTY_LABEL, "Score");
     EXPECT_EQ(label_error, nullptr) << label_error;
     g_free(label_error);
-    char* description_error = gtk_test_accessible_check_property(
-        GTK_ACCESSIBLE(widget(box)), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Points so far");
+    char* description_error = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget(box)),
+                                                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Points so far");
     EXPECT_EQ(description_error, nullptr) << description_error;
     g_free(description_error);
 }

@@ -51,7 +51,7 @@ struct Paint {
 
     Paint() = default;
     Paint(canvas::Color color) : tag(Tag::Color), payload(std::move(color)) {}  // NOLINT: a colour is a paint
-    Paint(Rgba rgba) : Paint(canvas::Color::literal(rgba)) {}                    // NOLINT
+    Paint(Rgba rgba) : Paint(canvas::Color::literal(rgba)) {}                   // NOLINT
     Paint(LinearGradient gradient) : tag(Tag::Linear), payload(std::move(gradient)) {}
     Paint(RadialGradient gradient) : tag(Tag::Radial), payload(std::move(gradient)) {}
     Paint(ConicGradient gradient) : tag(Tag::Conic), payload(std::move(gradient)) {}
@@ -303,25 +303,25 @@ struct DrawCommand {
         Restore = 9,
         Transform = 10,
     };
-    using Payload = std::variant<canvas::Fill, canvas::Stroke, canvas::DrawText, RepeatBox, canvas::DrawImage,
-                                 canvas::Clip, canvas::Shadow, canvas::Blend, canvas::Save, canvas::Restore,
-                                 canvas::Transform>;
+    using Payload =
+        std::variant<canvas::Fill, canvas::Stroke, canvas::DrawText, RepeatBox, canvas::DrawImage, canvas::Clip,
+                     canvas::Shadow, canvas::Blend, canvas::Save, canvas::Restore, canvas::Transform>;
 
     Tag tag = Tag::Save;
     Payload payload{canvas::Save{}};
 
     DrawCommand() = default;
-    DrawCommand(canvas::Fill v) : tag(Tag::Fill), payload(std::move(v)) {}            // NOLINT
-    DrawCommand(canvas::Stroke v) : tag(Tag::Stroke), payload(std::move(v)) {}        // NOLINT
-    DrawCommand(canvas::DrawText v) : tag(Tag::DrawText), payload(std::move(v)) {}    // NOLINT
+    DrawCommand(canvas::Fill v) : tag(Tag::Fill), payload(std::move(v)) {}                 // NOLINT
+    DrawCommand(canvas::Stroke v) : tag(Tag::Stroke), payload(std::move(v)) {}             // NOLINT
+    DrawCommand(canvas::DrawText v) : tag(Tag::DrawText), payload(std::move(v)) {}         // NOLINT
     DrawCommand(canvas::Repeat v) : tag(Tag::Repeat), payload(RepeatBox(std::move(v))) {}  // NOLINT
-    DrawCommand(canvas::DrawImage v) : tag(Tag::DrawImage), payload(std::move(v)) {}  // NOLINT
-    DrawCommand(canvas::Clip v) : tag(Tag::Clip), payload(std::move(v)) {}            // NOLINT
-    DrawCommand(canvas::Shadow v) : tag(Tag::Shadow), payload(std::move(v)) {}        // NOLINT
-    DrawCommand(canvas::Blend v) : tag(Tag::Blend), payload(std::move(v)) {}          // NOLINT
-    DrawCommand(canvas::Save v) : tag(Tag::Save), payload(v) {}                       // NOLINT
-    DrawCommand(canvas::Restore v) : tag(Tag::Restore), payload(v) {}                 // NOLINT
-    DrawCommand(canvas::Transform v) : tag(Tag::Transform), payload(v) {}             // NOLINT
+    DrawCommand(canvas::DrawImage v) : tag(Tag::DrawImage), payload(std::move(v)) {}       // NOLINT
+    DrawCommand(canvas::Clip v) : tag(Tag::Clip), payload(std::move(v)) {}                 // NOLINT
+    DrawCommand(canvas::Shadow v) : tag(Tag::Shadow), payload(std::move(v)) {}             // NOLINT
+    DrawCommand(canvas::Blend v) : tag(Tag::Blend), payload(std::move(v)) {}               // NOLINT
+    DrawCommand(canvas::Save v) : tag(Tag::Save), payload(v) {}                            // NOLINT
+    DrawCommand(canvas::Restore v) : tag(Tag::Restore), payload(v) {}                      // NOLINT
+    DrawCommand(canvas::Transform v) : tag(Tag::Transform), payload(v) {}                  // NOLINT
 
     template <class T>
     const T* get_if() const {

@@ -70,8 +70,8 @@ struct PlaceableExpression {
 };
 
 struct Expression {
-    std::variant<StringLiteral, NumberLiteral, VariableReference, MessageReference, TermReference,
-                 FunctionReference, PlaceableExpression, SelectExpression>
+    std::variant<StringLiteral, NumberLiteral, VariableReference, MessageReference, TermReference, FunctionReference,
+                 PlaceableExpression, SelectExpression>
         node;
 };
 

@@ -188,8 +188,7 @@ public:
 
     // Formats a pattern of one of this bundle's messages. Errors are appended to `errors`; the text
     // still comes out, with a visible placeholder where a placeable failed.
-    std::string format_pattern(const Pattern& pattern, const NamedValues* args,
-                               std::vector<std::string>& errors) const;
+    std::string format_pattern(const Pattern& pattern, const NamedValues* args, std::vector<std::string>& errors) const;
 
     Memoizer& memoizer() const { return *memoizer_; }
     const Function* function(std::string_view name) const;

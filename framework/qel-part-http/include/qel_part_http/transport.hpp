@@ -226,8 +226,7 @@ public:
         bool finished = false;
     };
 
-    ActivityEntry(std::string method, std::string url, bool simulated,
-                  std::vector<std::shared_ptr<ActivityLog>> logs);
+    ActivityEntry(std::string method, std::string url, bool simulated, std::vector<std::shared_ptr<ActivityLog>> logs);
     Snapshot snapshot() const;
     void add_bytes(std::uint64_t sent, std::uint64_t received);
     // Bytes sent so far by this entry.
@@ -250,7 +249,7 @@ public:
 private:
     friend class ActivityEntry;
     friend std::shared_ptr<ActivityEntry> begin_activity(std::string, std::string, bool,
-                                                          std::vector<std::shared_ptr<ActivityLog>>);
+                                                         std::vector<std::shared_ptr<ActivityLog>>);
     mutable std::mutex mutex_;
     std::deque<std::shared_ptr<ActivityEntry>> entries_;
     Duration created_at_;
@@ -321,8 +320,7 @@ struct TransportChoice {
 
 // The real transport of a client: the cached one while the network's generation holds, else a
 // new one from the factory or the libcurl transport.
-std::shared_ptr<Transport> client_transport(Network& network, const TransportSettings& settings,
-                                            TransportCache& cache);
+std::shared_ptr<Transport> client_transport(Network& network, const TransportSettings& settings, TransportCache& cache);
 TransportChoice select_transport(Network& network, const TransportSettings& settings, TransportCache& cache,
                                  std::string_view method, std::string_view url);
 

@@ -117,7 +117,8 @@ std::shared_ptr<const Client> Client::shared() {
 ClientSnapshot Client::snapshot_for(const Request& request) const {
     ClientSnapshot snapshot = base_;
     if (network_) {
-        TransportChoice choice = select_transport(*network_, settings_, *cache_, method_text(request.method), request.url);
+        TransportChoice choice =
+            select_transport(*network_, settings_, *cache_, method_text(request.method), request.url);
         snapshot.transport = choice.transport;
         snapshot.timers = choice.timers;
     } else {
@@ -134,9 +135,10 @@ Transfer Client::send(Request request) const {
     auto snapshot = std::make_shared<const ClientSnapshot>(snapshot_for(request));
     std::optional<Duration> deadline = request.deadline ? request.deadline : snapshot->deadline;
     const TransportCapabilities& capabilities = snapshot->capabilities;
-    bool refused = (snapshot->redirect_hook && snapshot->redirect_policy.follow_max && !capabilities.surfaces_redirects()) ||
-                   ((!snapshot->pins.empty() || snapshot->trust_hook) && !capabilities.surfaces_server_trust()) ||
-                   (snapshot->identity && !capabilities.client_identity());
+    bool refused =
+        (snapshot->redirect_hook && snapshot->redirect_policy.follow_max && !capabilities.surfaces_redirects()) ||
+        ((!snapshot->pins.empty() || snapshot->trust_hook) && !capabilities.surfaces_server_trust()) ||
+        (snapshot->identity && !capabilities.client_identity());
     auto exchange = std::make_shared<Exchange>(snapshot, std::move(request), channel);
     if (refused) {
         exchange->fail(Error::unsupported());
@@ -223,11 +225,12 @@ std::optional<std::array<std::uint8_t, 32>> spki_pin(std::span<const std::uint8_
     }
     auto spki = read_der(certificate, at, tbs->end);
     if (!spki || spki->tag != 0x30) return std::nullopt;
-    auto digest = digest_hash("SHA-256", std::string_view(reinterpret_cast<const char*>(certificate.data() + at),
-                                                           spki->end - at));
+    auto digest = digest_hash("SHA-256",
+                              std::string_view(reinterpret_cast<const char*>(certificate.data() + at), spki->end - at));
     if (!digest) return std::nullopt;
     std::array<std::uint8_t, 32> bytes{};
-    for (std::size_t i = 0; i < 32; ++i) bytes[i] = static_cast<std::uint8_t>(std::stoi(digest->substr(2 * i, 2), nullptr, 16));
+    for (std::size_t i = 0; i < 32; ++i)
+        bytes[i] = static_cast<std::uint8_t>(std::stoi(digest->substr(2 * i, 2), nullptr, 16));
     return bytes;
 }
 

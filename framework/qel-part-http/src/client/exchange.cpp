@@ -186,15 +186,16 @@ void Exchange::handle_head(HttpEvent::Head event, Actions& actions) {
                 restart(std::move(next), actions);
                 return;
             }
-            RedirectInfo info{url->serialize(), target->serialize(), std::string(method_text(next.method)),
-                              head.status, redirects_};
+            RedirectInfo info{url->serialize(), target->serialize(), std::string(method_text(next.method)), head.status,
+                              redirects_};
             HookCall call;
             call.kind = HookKind::Redirect;
             call.redirected = std::move(next);
             call.head = std::move(head);
-            call_hook(std::move(call),
-                      [hook = client_->redirect_hook, info](Responder responder) { (*hook)(info, std::move(responder)); },
-                      actions);
+            call_hook(
+                std::move(call),
+                [hook = client_->redirect_hook, info](Responder responder) { (*hook)(info, std::move(responder)); },
+                actions);
             return;
         }
         skip_auth = true;
@@ -250,9 +251,10 @@ bool Exchange::handle_auth(const HeadData& head, const Url& url, Actions& action
         call.info = info;
         call.url = url;
         call.head = head;
-        call_hook(std::move(call),
-                  [hook = client_->challenge_hook, info](Responder responder) { (*hook)(info, std::move(responder)); },
-                  actions);
+        call_hook(
+            std::move(call),
+            [hook = client_->challenge_hook, info](Responder responder) { (*hook)(info, std::move(responder)); },
+            actions);
         return true;
     }
     return false;
@@ -279,7 +281,8 @@ void Exchange::digest_authorization(const Challenge& challenge, const ChallengeI
         if (challenge.scheme.kind == AuthScheme::Kind::Digest) {
             std::string uri = url.path();
             if (url.query()) uri += "?" + *url.query();
-            value = digest_value(challenge, pair->user, pair->password, method_text(request_.method), uri, next_cnonce());
+            value =
+                digest_value(challenge, pair->user, pair->password, method_text(request_.method), uri, next_cnonce());
         } else {
             value = basic_credentials(pair->user, pair->password);
         }
@@ -316,9 +319,10 @@ void Exchange::handle_challenge(const ChallengeEvent& challenge, Actions& action
             HookCall call;
             call.kind = HookKind::TransportCredential;
             call.challenge_id = challenge.id;
-            call_hook(std::move(call),
-                      [hook = client_->challenge_hook, info](Responder responder) { (*hook)(info, std::move(responder)); },
-                      actions);
+            call_hook(
+                std::move(call),
+                [hook = client_->challenge_hook, info](Responder responder) { (*hook)(info, std::move(responder)); },
+                actions);
             return;
         }
         declined_ = true;
@@ -362,8 +366,9 @@ void Exchange::ask_trust(const ChallengeEvent& challenge, Actions& actions) {
     HookCall call;
     call.kind = HookKind::ServerTrust;
     call.challenge_id = challenge.id;
-    call_hook(std::move(call),
-              [hook = client_->trust_hook, info](Responder responder) { (*hook)(info, std::move(responder)); }, actions);
+    call_hook(
+        std::move(call),
+        [hook = client_->trust_hook, info](Responder responder) { (*hook)(info, std::move(responder)); }, actions);
 }
 
 void Exchange::on_hook_answer(std::uint64_t call_id, std::optional<HookAnswer> answer) {
@@ -391,7 +396,8 @@ void Exchange::on_hook_answer(std::uint64_t call_id, std::optional<HookAnswer> a
                 break;
             case HookKind::Authentication:
                 if (std::holds_alternative<HookAnswer::Credentials>(value) ||
-                    std::holds_alternative<HookAnswer::Token>(value) || std::holds_alternative<HookAnswer::Cancel>(value)) {
+                    std::holds_alternative<HookAnswer::Token>(value) ||
+                    std::holds_alternative<HookAnswer::Cancel>(value)) {
                     digest_authorization(*call.challenge, *call.info, *call.url, reply, *call.head, actions);
                 } else {
                     deliver_head(std::move(*call.head), actions);
@@ -399,8 +405,8 @@ void Exchange::on_hook_answer(std::uint64_t call_id, std::optional<HookAnswer> a
                 break;
             case HookKind::TransportCredential:
                 if (const auto* pair = std::get_if<HookAnswer::Credentials>(&value)) {
-                    send_answer(call.challenge_id, ChallengeAnswer{ChallengeAnswer::Credentials{pair->user, pair->password}},
-                                actions);
+                    send_answer(call.challenge_id,
+                                ChallengeAnswer{ChallengeAnswer::Credentials{pair->user, pair->password}}, actions);
                 } else if (std::holds_alternative<HookAnswer::Cancel>(value)) {
                     send_answer(call.challenge_id, ChallengeAnswer{ChallengeAnswer::Cancel{}}, actions);
                 } else {

@@ -45,7 +45,8 @@ struct Transfer::Channel {
 
 class Exchange : public std::enable_shared_from_this<Exchange> {
 public:
-    Exchange(std::shared_ptr<const ClientSnapshot> client, Request request, std::shared_ptr<Transfer::Channel> head_sink);
+    Exchange(std::shared_ptr<const ClientSnapshot> client, Request request,
+             std::shared_ptr<Transfer::Channel> head_sink);
 
     static void begin_attempt(const std::shared_ptr<Exchange>& self);
     void run_exchange(std::uint64_t generation, HttpEvent event);

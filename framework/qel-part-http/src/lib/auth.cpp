@@ -119,10 +119,14 @@ void parse_auth_param(std::vector<Challenge>& challenges, std::string_view text)
 
 int scheme_rank(const AuthScheme& scheme) {
     switch (scheme.kind) {
-        case AuthScheme::Kind::Digest: return 3;
-        case AuthScheme::Kind::Basic: return 2;
-        case AuthScheme::Kind::Bearer: return 1;
-        default: return 0;
+        case AuthScheme::Kind::Digest:
+            return 3;
+        case AuthScheme::Kind::Basic:
+            return 2;
+        case AuthScheme::Kind::Bearer:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -196,14 +200,18 @@ std::optional<std::string> digest_value(const Challenge& challenge, std::string_
 std::string next_cnonce() {
     std::uint64_t counter = g_cnonce_counter.fetch_add(1);
     auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    auto nanos = since_epoch.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+    auto nanos =
+        since_epoch.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
     auto digest = digest_hash("SHA-256", fmt::format("{}:{}", counter, nanos));
     return digest ? digest->substr(0, 16) : std::string(16, '0');
 }
 
-bool header_safe(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool header_safe(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
-std::optional<HookAnswer> CredentialStore::find(std::string_view origin, const std::optional<std::string>& realm) const {
+std::optional<HookAnswer> CredentialStore::find(std::string_view origin,
+                                                const std::optional<std::string>& realm) const {
     std::lock_guard lock(mutex_);
     for (const CredentialEntry& entry : entries_) {
         if (entry.origin == origin && entry.realm == realm) return entry.credential;

@@ -165,7 +165,8 @@ std::optional<Cookie> store_set_cookie(const Url& url, std::string_view header, 
     if (!url.has_host() || url.host().empty()) return std::nullopt;
     std::size_t semicolon = header.find(';');
     std::string_view pair = header.substr(0, semicolon);
-    std::string_view attributes = semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1);
+    std::string_view attributes =
+        semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1);
     std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
     Cookie cookie;
@@ -213,7 +214,8 @@ std::optional<Cookie> store_set_cookie(const Url& url, std::string_view header, 
             bool valid = !digits.empty() && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
             if (valid) {
                 std::string signed_text = (negative ? "-" : "") + std::string(digits);
-                auto [end, error] = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), number);
+                auto [end, error] =
+                    std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), number);
                 valid = error == std::errc() && end == signed_text.data() + signed_text.size();
             }
             max_age = valid ? std::optional<std::int64_t>(number) : std::nullopt;

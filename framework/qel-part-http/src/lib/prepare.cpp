@@ -79,9 +79,12 @@ bool host_is_loopback(std::string_view host) {
 std::string escape_form_field(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '"') out += "\\\"";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else
+            out += c;
     }
     return out;
 }
@@ -136,7 +139,8 @@ std::expected<WireRequest, Error> prepare_request(const ClientSnapshot& client, 
     std::optional<Url> url = Url::parse(trim(request.url));
     if (!url) return bad_url();
     const std::string& scheme = url->scheme();
-    bool scheme_allowed = allow_websocket ? (scheme == "ws" || scheme == "wss") : (scheme == "http" || scheme == "https");
+    bool scheme_allowed =
+        allow_websocket ? (scheme == "ws" || scheme == "wss") : (scheme == "http" || scheme == "https");
     if (!scheme_allowed || !url->has_host() || url->host().empty()) return bad_url();
 
     if (!(request.allow_expensive && request.allow_constrained) && !is_loopback_host(*url) && client.transport) {
@@ -151,16 +155,16 @@ std::expected<WireRequest, Error> prepare_request(const ClientSnapshot& client, 
 
     WireRequest wire;
     for (const Header& header : client.default_headers) {
-        bool overridden = std::ranges::any_of(request.headers, [&](const Header& own) {
-            return ascii_iequals(own.first, header.first);
-        });
+        bool overridden = std::ranges::any_of(
+            request.headers, [&](const Header& own) { return ascii_iequals(own.first, header.first); });
         if (!overridden) wire.headers.push_back(header);
     }
     wire.headers.insert(wire.headers.end(), request.headers.begin(), request.headers.end());
     // A line break in a header would let the caller's text start a header of its own.
     for (const Header& header : wire.headers) {
         if (!header_safe(header.first) || !header_safe(header.second)) {
-            return std::unexpected(Error::io(fmt::format("the header {:?} holds a line break or NUL byte", header.first)));
+            return std::unexpected(
+                Error::io(fmt::format("the header {:?} holds a line break or NUL byte", header.first)));
         }
     }
     if (client.jar && !find_header(wire.headers, "cookie")) {

@@ -216,16 +216,17 @@ std::shared_ptr<HttpHandle> RecordingTransport::start_http(WireRequest request, 
 
 std::shared_ptr<WsHandle> RecordingTransport::start_websocket(WireRequest request, WsSink sink) {
     auto entry = begin_activity(request.method, request.url, simulated_, {log_, process_activity_log()});
-    auto recording = std::make_shared<const std::function<void(WsEvent)>>([entry, sink = std::move(sink)](WsEvent event) {
-        if (const auto* message = std::get_if<WsEvent::Message>(&event.value)) {
-            entry->add_bytes(0, message->message.payload_length());
-        } else if (std::holds_alternative<WsEvent::Closed>(event.value)) {
-            entry->finish(std::nullopt);
-        } else if (const auto* failed = std::get_if<WsEvent::Failed>(&event.value)) {
-            entry->finish(error_message(failed->error));
-        }
-        (*sink)(std::move(event));
-    });
+    auto recording =
+        std::make_shared<const std::function<void(WsEvent)>>([entry, sink = std::move(sink)](WsEvent event) {
+            if (const auto* message = std::get_if<WsEvent::Message>(&event.value)) {
+                entry->add_bytes(0, message->message.payload_length());
+            } else if (std::holds_alternative<WsEvent::Closed>(event.value)) {
+                entry->finish(std::nullopt);
+            } else if (const auto* failed = std::get_if<WsEvent::Failed>(&event.value)) {
+                entry->finish(error_message(failed->error));
+            }
+            (*sink)(std::move(event));
+        });
     return std::make_shared<RecordingWsHandle>(inner_->start_websocket(std::move(request), std::move(recording)),
                                                std::move(entry));
 }

@@ -10,7 +10,7 @@ namespace qel_part_http {
 namespace {
 
 constexpr std::array<std::string_view, 15> kMethodTexts = {
-    "GET",  "POST",      "PUT",   "DELETE", "PATCH", "HEAD",   "OPTIONS", "PROPFIND",
+    "GET",       "POST",  "PUT",  "DELETE", "PATCH", "HEAD",   "OPTIONS", "PROPFIND",
     "PROPPATCH", "MKCOL", "COPY", "MOVE",   "LOCK",  "UNLOCK", "REPORT",
 };
 
@@ -72,38 +72,60 @@ Error Error::body_too_large(std::uint64_t limit) {
 
 std::string error_message(const Error& error) {
     switch (error.kind()) {
-        case Error::Kind::BadUrl: return fmt::format("bad url: {}", error.text());
-        case Error::Kind::Timeout: return "request timed out";
-        case Error::Kind::Dns: return "host name resolution failed";
-        case Error::Kind::Connect: return "connection failed";
+        case Error::Kind::BadUrl:
+            return fmt::format("bad url: {}", error.text());
+        case Error::Kind::Timeout:
+            return "request timed out";
+        case Error::Kind::Dns:
+            return "host name resolution failed";
+        case Error::Kind::Connect:
+            return "connection failed";
         case Error::Kind::NetworkRestricted:
             return fmt::format("network restricted ({})", path_condition_text(error.condition()));
-        case Error::Kind::Tls: return fmt::format("TLS failure: {}", error.text());
-        case Error::Kind::Io: return error.text();
-        case Error::Kind::Cancelled: return "request cancelled";
-        case Error::Kind::Unsupported: return "not supported on this platform";
-        case Error::Kind::TooManyRedirects: return "too many redirects";
-        case Error::Kind::Status: return fmt::format("unexpected status {}", error.status_code());
-        case Error::Kind::BodyTooLarge: return fmt::format("response exceeds {} bytes", error.limit());
+        case Error::Kind::Tls:
+            return fmt::format("TLS failure: {}", error.text());
+        case Error::Kind::Io:
+            return error.text();
+        case Error::Kind::Cancelled:
+            return "request cancelled";
+        case Error::Kind::Unsupported:
+            return "not supported on this platform";
+        case Error::Kind::TooManyRedirects:
+            return "too many redirects";
+        case Error::Kind::Status:
+            return fmt::format("unexpected status {}", error.status_code());
+        case Error::Kind::BodyTooLarge:
+            return fmt::format("response exceeds {} bytes", error.limit());
     }
     return {};
 }
 
 std::string error_debug(const Error& error) {
     switch (error.kind()) {
-        case Error::Kind::BadUrl: return fmt::format("BadUrl({:?})", error.text());
-        case Error::Kind::Timeout: return "Timeout";
-        case Error::Kind::Dns: return "Dns";
-        case Error::Kind::Connect: return "Connect";
+        case Error::Kind::BadUrl:
+            return fmt::format("BadUrl({:?})", error.text());
+        case Error::Kind::Timeout:
+            return "Timeout";
+        case Error::Kind::Dns:
+            return "Dns";
+        case Error::Kind::Connect:
+            return "Connect";
         case Error::Kind::NetworkRestricted:
             return fmt::format("NetworkRestricted({})", path_condition_text(error.condition()));
-        case Error::Kind::Tls: return fmt::format("Tls({:?})", error.text());
-        case Error::Kind::Io: return fmt::format("Io({:?})", error.text());
-        case Error::Kind::Cancelled: return "Cancelled";
-        case Error::Kind::Unsupported: return "Unsupported";
-        case Error::Kind::TooManyRedirects: return "TooManyRedirects";
-        case Error::Kind::Status: return fmt::format("Status({})", error.status_code());
-        case Error::Kind::BodyTooLarge: return fmt::format("BodyTooLarge {{ limit: {} }}", error.limit());
+        case Error::Kind::Tls:
+            return fmt::format("Tls({:?})", error.text());
+        case Error::Kind::Io:
+            return fmt::format("Io({:?})", error.text());
+        case Error::Kind::Cancelled:
+            return "Cancelled";
+        case Error::Kind::Unsupported:
+            return "Unsupported";
+        case Error::Kind::TooManyRedirects:
+            return "TooManyRedirects";
+        case Error::Kind::Status:
+            return fmt::format("Status({})", error.status_code());
+        case Error::Kind::BodyTooLarge:
+            return fmt::format("BodyTooLarge {{ limit: {} }}", error.limit());
     }
     return {};
 }

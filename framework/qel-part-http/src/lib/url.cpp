@@ -321,8 +321,8 @@ std::optional<Url> Url::parse(std::string_view raw, const Url* base) {
     std::size_t colon = std::string_view::npos;
     if (!input.empty() && is_alpha(input[0])) {
         std::size_t i = 1;
-        while (i < input.size() && (is_alpha(input[i]) || is_digit(input[i]) || input[i] == '+' ||
-                                    input[i] == '-' || input[i] == '.')) {
+        while (i < input.size() &&
+               (is_alpha(input[i]) || is_digit(input[i]) || input[i] == '+' || input[i] == '-' || input[i] == '.')) {
             ++i;
         }
         if (i < input.size() && input[i] == ':') colon = i;
@@ -355,9 +355,9 @@ std::optional<Url> Url::parse(std::string_view raw, const Url* base) {
     }
 
     // "http:path" against an http base is a reference, as is anything without a scheme.
-    const bool relative = colon == std::string_view::npos ||
-                          (special && base != nullptr && base->scheme_ == url.scheme_ &&
-                           (rest.empty() || !is_slash(rest[0])));
+    const bool relative =
+        colon == std::string_view::npos ||
+        (special && base != nullptr && base->scheme_ == url.scheme_ && (rest.empty() || !is_slash(rest[0])));
 
     bool authority = false;
     std::string_view path_text;

@@ -91,11 +91,15 @@ Error error_from_curl(int code) {
     const char* text = curl ? curl->easy_strerror(code) : nullptr;
     std::string message = text ? qel::utf8_lossy(text) : std::string("libcurl error");
     switch (code) {
-        case 3: return Error::bad_url(message);
+        case 3:
+            return Error::bad_url(message);
         case 5:
-        case 6: return Error::dns();
-        case 7: return Error::connect();
-        case 28: return Error::timeout();
+        case 6:
+            return Error::dns();
+        case 7:
+            return Error::connect();
+        case 28:
+            return Error::timeout();
         case 35:
         case 58:
         case 59:
@@ -103,8 +107,10 @@ Error error_from_curl(int code) {
         case 77:
         case 83:
         case 90:
-        case 91: return Error::tls(message);
-        default: return Error::io(message);
+        case 91:
+            return Error::tls(message);
+        default:
+            return Error::io(message);
     }
 }
 

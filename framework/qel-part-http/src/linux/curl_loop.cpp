@@ -144,8 +144,8 @@ std::size_t qel_http_on_curl_header_body(char* data, std::size_t size, std::size
                 url = qel::utf8_lossy(effective);
             }
             std::optional<std::uint64_t> content_length = content_length_of(headers);
-            deliver_event(transfer.http_sink,
-                          HttpEvent{HttpEvent::Head{transfer.status, std::move(headers), std::move(url), content_length}});
+            deliver_event(transfer.http_sink, HttpEvent{HttpEvent::Head{transfer.status, std::move(headers),
+                                                                        std::move(url), content_length}});
         }
         return length;
     }
@@ -205,7 +205,7 @@ std::size_t qel_http_on_curl_read_body(char* buffer, std::size_t size, std::size
 }
 
 int qel_http_on_curl_progress_body(void* user, std::int64_t, std::int64_t, std::int64_t upload_total,
-                                          std::int64_t uploaded) {
+                                   std::int64_t uploaded) {
     auto& transfer = *static_cast<ActiveTransfer*>(user);
     if (uploaded >= 0 && static_cast<std::uint64_t>(uploaded) > transfer.upload_reported) {
         transfer.upload_reported = static_cast<std::uint64_t>(uploaded);
@@ -242,7 +242,7 @@ extern "C" std::size_t qel_http_on_curl_read(char* buffer, std::size_t size, std
 }
 
 extern "C" int qel_http_on_curl_progress(void* user, std::int64_t down_total, std::int64_t down, std::int64_t up_total,
-                                          std::int64_t up) {
+                                         std::int64_t up) {
     try {
         return qel_http_on_curl_progress_body(user, down_total, down, up_total, up);
     } catch (...) {
@@ -265,15 +265,25 @@ Metrics read_metrics(const LibCurl& curl, void* easy) {
     long version = 0;
     if (curl.easy_getinfo(easy, kInfoHttpVersion, &version) == 0) {
         switch (version) {
-            case 1: metrics.protocol = "http/1.0"; break;
-            case 2: metrics.protocol = "http/1.1"; break;
-            case 3: metrics.protocol = "h2"; break;
-            case 30: metrics.protocol = "h3"; break;
-            default: break;
+            case 1:
+                metrics.protocol = "http/1.0";
+                break;
+            case 2:
+                metrics.protocol = "http/1.1";
+                break;
+            case 3:
+                metrics.protocol = "h2";
+                break;
+            case 30:
+                metrics.protocol = "h3";
+                break;
+            default:
+                break;
         }
     }
     const char* address = nullptr;
-    if (curl.easy_getinfo(easy, kInfoPrimaryIp, &address) == 0 && address) metrics.remote_address = qel::utf8_lossy(address);
+    if (curl.easy_getinfo(easy, kInfoPrimaryIp, &address) == 0 && address)
+        metrics.remote_address = qel::utf8_lossy(address);
     auto lookup = off_t_info(kInfoNameLookupTimeT);
     auto connect = off_t_info(kInfoConnectTimeT);
     std::optional<std::int64_t> app_connect;
@@ -331,7 +341,8 @@ private:
                         by_easy_.erase(transfer->easy);
                         curl_.multi_remove_handle(worker_.multi(), transfer->easy);
                     }
-                    deliver_event(std::exchange(transfer->http_sink, nullptr), HttpEvent{HttpEvent::Failed{Error::cancelled()}});
+                    deliver_event(std::exchange(transfer->http_sink, nullptr),
+                                  HttpEvent{HttpEvent::Failed{Error::cancelled()}});
                     close_ws_side(*transfer, WsEvent{WsEvent::Closed{1000, {}}});
                 } else if constexpr (std::is_same_v<T, CurlCommand::WsSend>) {
                     auto found = transfers_.find(payload.id);
@@ -396,8 +407,10 @@ private:
                 return;
             }
             transfer->upload_reader = std::move(reader);
-            if (stream->length) upload_length = static_cast<std::int64_t>(std::min<std::uint64_t>(*stream->length, INT64_MAX));
-            else unknown_length = true;
+            if (stream->length)
+                upload_length = static_cast<std::int64_t>(std::min<std::uint64_t>(*stream->length, INT64_MAX));
+            else
+                unknown_length = true;
         }
         if (unknown_length) upload_length = -1;
         const bool has_body = !std::holds_alternative<NoWireBody>(request.body);
@@ -481,7 +494,8 @@ private:
         if (transfer->header_list != nullptr) set(*transfer, kOptHttpHeader, transfer->header_list);
 
         if (job->identity && job->identity->pkcs12) {
-            CurlBlob blob{const_cast<std::uint8_t*>(job->identity->pkcs12->data()), job->identity->pkcs12->size(), kBlobCopy};
+            CurlBlob blob{const_cast<std::uint8_t*>(job->identity->pkcs12->data()), job->identity->pkcs12->size(),
+                          kBlobCopy};
             set(*transfer, kOptSslCertBlob, &blob);
             set(*transfer, kOptSslCertType, "P12");
             if (job->identity->password.find('\0') == std::string::npos) {
@@ -492,8 +506,10 @@ private:
         int added = curl_.multi_add_handle(worker_.multi(), easy);
         if (added != 0) {
             Error error = Error::io(fmt::format("libcurl refused the transfer ({})", added));
-            if (transfer->is_websocket) close_ws_side(*transfer, WsEvent{WsEvent::Failed{error}});
-            else deliver_event(transfer->http_sink, HttpEvent{HttpEvent::Failed{error}});
+            if (transfer->is_websocket)
+                close_ws_side(*transfer, WsEvent{WsEvent::Failed{error}});
+            else
+                deliver_event(transfer->http_sink, HttpEvent{HttpEvent::Failed{error}});
             return;
         }
         transfer->in_multi = true;
@@ -524,7 +540,8 @@ private:
             if (code != 0) {
                 deliver_event(transfer->http_sink, HttpEvent{HttpEvent::Failed{error_from_curl(code)}});
             } else if (!transfer->head_delivered) {
-                deliver_event(transfer->http_sink, HttpEvent{HttpEvent::Failed{Error::io("the server sent no response")}});
+                deliver_event(transfer->http_sink,
+                              HttpEvent{HttpEvent::Failed{Error::io("the server sent no response")}});
             } else {
                 deliver_event(transfer->http_sink, HttpEvent{HttpEvent::Metrics{read_metrics(curl_, easy)}});
                 deliver_event(transfer->http_sink, HttpEvent{HttpEvent::End{}});
@@ -538,12 +555,13 @@ private:
             return;
         }
         if (transfer->status != 101) {
-            close_ws_side(*transfer,
-                          WsEvent{WsEvent::Failed{Error::io(fmt::format("the server answered {} to the upgrade", transfer->status))}});
+            close_ws_side(*transfer, WsEvent{WsEvent::Failed{Error::io(
+                                         fmt::format("the server answered {} to the upgrade", transfer->status))}});
             return;
         }
         long socket = -1;
-        if (curl_.easy_getinfo(transfer->easy, kInfoActiveSocket, &socket) == 0) transfer->socket = static_cast<int>(socket);
+        if (curl_.easy_getinfo(transfer->easy, kInfoActiveSocket, &socket) == 0)
+            transfer->socket = static_cast<int>(socket);
         transfer->open = true;
         if (transfer->ws_sink) (*transfer->ws_sink)(WsEvent{WsEvent::Opened{transfer->protocol}});
         flush_ws_sends(*transfer);
@@ -577,8 +595,10 @@ private:
                 return;
             }
             if (entry.completion) {
-                if (result == 0) entry.completion({});
-                else entry.completion(std::unexpected(error_from_curl(result)));
+                if (result == 0)
+                    entry.completion({});
+                else
+                    entry.completion(std::unexpected(error_from_curl(result)));
             }
         }
     }
@@ -620,7 +640,8 @@ private:
             }
             if (frame == nullptr) continue;
             if (transfer.message.empty()) transfer.frame_flags = static_cast<unsigned>(frame->flags);
-            transfer.message.insert(transfer.message.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(received));
+            transfer.message.insert(transfer.message.end(), buffer.begin(),
+                                    buffer.begin() + static_cast<std::ptrdiff_t>(received));
             if (frame->bytesleft > 0 || (static_cast<unsigned>(frame->flags) & kWsCont) != 0) continue;
             Bytes message = std::exchange(transfer.message, {});
             if (transfer.frame_flags & kWsClose) {
@@ -628,18 +649,22 @@ private:
                 std::string reason;
                 if (message.size() >= 2) {
                     code = static_cast<std::uint16_t>((message[0] << 8) | message[1]);
-                    reason = qel::utf8_lossy(std::string_view(reinterpret_cast<const char*>(message.data()) + 2, message.size() - 2));
+                    reason = qel::utf8_lossy(
+                        std::string_view(reinterpret_cast<const char*>(message.data()) + 2, message.size() - 2));
                 }
                 close_ws_side(transfer, WsEvent{WsEvent::Closed{code, std::move(reason)}});
                 return true;
             }
             if (transfer.frame_flags & kWsText) {
                 transfer.credit -= 1;
-                std::string text = qel::utf8_lossy(std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
-                if (transfer.ws_sink) (*transfer.ws_sink)(WsEvent{WsEvent::Message{WsMessage{WsMessage::Text{std::move(text)}}}});
+                std::string text =
+                    qel::utf8_lossy(std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
+                if (transfer.ws_sink)
+                    (*transfer.ws_sink)(WsEvent{WsEvent::Message{WsMessage{WsMessage::Text{std::move(text)}}}});
             } else if (transfer.frame_flags & kWsBinary) {
                 transfer.credit -= 1;
-                if (transfer.ws_sink) (*transfer.ws_sink)(WsEvent{WsEvent::Message{WsMessage{WsMessage::Binary{std::move(message)}}}});
+                if (transfer.ws_sink)
+                    (*transfer.ws_sink)(WsEvent{WsEvent::Message{WsMessage{WsMessage::Binary{std::move(message)}}}});
             }
         }
         return false;

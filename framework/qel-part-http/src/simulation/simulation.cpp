@@ -29,8 +29,12 @@ public:
 
     SimTransfer(std::string url, Duration timeout, std::uint64_t upload, std::shared_ptr<Simulation> simulation,
                 HttpSink sink, Outcome outcome)
-        : url_(std::move(url)), timeout_(timeout), upload_(upload), simulation_(std::move(simulation)),
-          sink_(std::move(sink)), pending_(std::move(outcome)) {
+        : url_(std::move(url)),
+          timeout_(timeout),
+          upload_(upload),
+          simulation_(std::move(simulation)),
+          sink_(std::move(sink)),
+          pending_(std::move(outcome)) {
         last_activity_ = simulation_->clock()->now();
     }
 
@@ -183,8 +187,13 @@ public:
 
     SimWebSocket(std::string url, std::shared_ptr<Simulation> simulation, WsSink sink, WsHandler handler,
                  bool decision_failed, std::optional<std::string> protocol, Duration deadline)
-        : url_(std::move(url)), simulation_(std::move(simulation)), sink_(std::move(sink)), handler_(std::move(handler)),
-          decision_failed_(decision_failed), protocol_(std::move(protocol)), deadline_(deadline) {}
+        : url_(std::move(url)),
+          simulation_(std::move(simulation)),
+          sink_(std::move(sink)),
+          handler_(std::move(handler)),
+          decision_failed_(decision_failed),
+          protocol_(std::move(protocol)),
+          deadline_(deadline) {}
 
     void schedule_open(Duration delay) {
         std::weak_ptr<SimWebSocket> weak = weak_from_this();
@@ -236,8 +245,10 @@ public:
 
     void flush(WsCompletion completion) override {
         if (!completion) return;
-        if (closed()) completion(std::unexpected(Error::cancelled()));
-        else completion({});
+        if (closed())
+            completion(std::unexpected(Error::cancelled()));
+        else
+            completion({});
     }
 
     void close(std::uint16_t code, std::string_view reason) override {

@@ -14,7 +14,6 @@ bool copy_to_clipboard(std::string_view text);
 
 // Runs `program` (looked up on PATH, never through a shell) with `arguments`, writes `text` to its
 // standard input and waits for it: true when it read the whole text and exited with status 0.
-bool run_clipboard_helper(const std::string& program, const std::vector<std::string>& arguments,
-                          std::string_view text);
+bool run_clipboard_helper(const std::string& program, const std::vector<std::string>& arguments, std::string_view text);
 
 }  // namespace qel_part_preferences

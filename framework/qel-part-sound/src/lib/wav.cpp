@@ -37,11 +37,16 @@ enum class Encoding { Unsigned8, Signed16, Signed24, Signed32, Float32 };
 std::optional<Encoding> encoding_of(const Format& format) {
     if (format.encoding == format_pcm) {
         switch (format.bits) {
-            case 8: return Encoding::Unsigned8;
-            case 16: return Encoding::Signed16;
-            case 24: return Encoding::Signed24;
-            case 32: return Encoding::Signed32;
-            default: return std::nullopt;
+            case 8:
+                return Encoding::Unsigned8;
+            case 16:
+                return Encoding::Signed16;
+            case 24:
+                return Encoding::Signed24;
+            case 32:
+                return Encoding::Signed32;
+            default:
+                return std::nullopt;
         }
     }
     if (format.encoding == format_float && format.bits == 32) return Encoding::Float32;
@@ -50,8 +55,10 @@ std::optional<Encoding> encoding_of(const Format& format) {
 
 float sample_at(const std::uint8_t* at, Encoding encoding) {
     switch (encoding) {
-        case Encoding::Unsigned8: return (static_cast<float>(at[0]) - 128.0f) * (1.0f / 128.0f);
-        case Encoding::Signed16: return static_cast<float>(static_cast<std::int16_t>(read_u16(at))) * 0x1p-15f;
+        case Encoding::Unsigned8:
+            return (static_cast<float>(at[0]) - 128.0f) * (1.0f / 128.0f);
+        case Encoding::Signed16:
+            return static_cast<float>(static_cast<std::int16_t>(read_u16(at))) * 0x1p-15f;
         case Encoding::Signed24: {
             // Shifted into the top of a 32-bit word and back down, so the sign bit extends.
             const auto word = static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) << 8 |
@@ -59,7 +66,8 @@ float sample_at(const std::uint8_t* at, Encoding encoding) {
                                                         static_cast<std::uint32_t>(at[2]) << 24);
             return static_cast<float>(word >> 8) * 0x1p-23f;
         }
-        case Encoding::Signed32: return static_cast<float>(static_cast<std::int32_t>(read_u32(at))) * 0x1p-31f;
+        case Encoding::Signed32:
+            return static_cast<float>(static_cast<std::int32_t>(read_u32(at))) * 0x1p-31f;
         case Encoding::Float32: {
             const std::uint32_t bits = read_u32(at);
             float value;
@@ -72,11 +80,15 @@ float sample_at(const std::uint8_t* at, Encoding encoding) {
 
 std::size_t bytes_per_sample(Encoding encoding) {
     switch (encoding) {
-        case Encoding::Unsigned8: return 1;
-        case Encoding::Signed16: return 2;
-        case Encoding::Signed24: return 3;
+        case Encoding::Unsigned8:
+            return 1;
+        case Encoding::Signed16:
+            return 2;
+        case Encoding::Signed24:
+            return 3;
         case Encoding::Signed32:
-        case Encoding::Float32: return 4;
+        case Encoding::Float32:
+            return 4;
     }
     return 4;
 }

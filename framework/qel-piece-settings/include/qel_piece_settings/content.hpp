@@ -18,11 +18,9 @@ class SettingsState;
 BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state);
 // Own window: About, the groups and their rows; later pages follow the state's path.
 BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_done);
-BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state,
-                       const std::optional<std::string>& entry);
+BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state, const std::optional<std::string>& entry);
 BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group);
-std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& state,
-                                        const SettingsSection& section);
+std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& state, const SettingsSection& section);
 BoxedPiece about_page(const std::shared_ptr<SettingsState>& state);
 // The title of a path entry: "About" for none, the page name, a visible group's title, else itself.
 std::string about_link_title(const std::optional<std::string>& entry);
@@ -53,8 +51,7 @@ double step_up(double value, double step, double maximum);
 
 // Runs the action at once, or asks first when there is a confirmation text; the alert runs the
 // action only when the user confirms. Answers the presentation's task id, or 0 when nothing waits.
-std::uint64_t confirm_action(const std::string& title,
-                             const std::optional<std::string>& confirmation,
+std::uint64_t confirm_action(const std::string& title, const std::optional<std::string>& confirmation,
                              const std::optional<std::string>& detail, const Action& action);
 // Opens an https or http address with the platform; anything else is logged and ignored.
 bool open_link(const std::string& address);

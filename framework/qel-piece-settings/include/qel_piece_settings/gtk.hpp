@@ -22,20 +22,14 @@ qel_spec::RendererEntry slot_renderer_entry();
 qel_spec::RendererEntry row_renderer_entry();
 
 // The renderer operations, reachable for tests that build the widgets without the element tree.
-GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props,
-                        std::uint64_t node);
-void panel_update(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget,
-                  const qel_core::AnyValue& message);
+GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props, std::uint64_t node);
+void panel_update(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget, const qel_core::AnyValue& message);
 void panel_unmount(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget);
-GtkWidget* slot_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props,
-                       std::uint64_t node);
+GtkWidget* slot_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props, std::uint64_t node);
 void slot_unmount(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget);
-GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props,
-                      std::uint64_t node);
-void row_update(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget,
-                const qel_core::AnyValue& message);
-std::optional<std::pair<double, double>> row_measure(qel_toolkit_gtk::GtkToolkit& toolkit,
-                                                     GtkWidget* widget,
+GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props, std::uint64_t node);
+void row_update(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget, const qel_core::AnyValue& message);
+std::optional<std::pair<double, double>> row_measure(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget,
                                                      qel_spec::SizeProposal proposal);
 void row_unmount(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget);
 

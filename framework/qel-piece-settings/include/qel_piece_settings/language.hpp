@@ -25,9 +25,7 @@ std::optional<ThemeChoice> theme_from_name(std::string_view text);
 namespace qel_part_preferences {
 template <>
 struct Codec<qel_piece_settings::ThemeChoice> {
-    static std::string encode(qel_piece_settings::ThemeChoice value) {
-        return qel_piece_settings::theme_name(value);
-    }
+    static std::string encode(qel_piece_settings::ThemeChoice value) { return qel_piece_settings::theme_name(value); }
     static std::optional<qel_piece_settings::ThemeChoice> decode(std::string_view text) {
         return qel_piece_settings::theme_from_name(text);
     }
@@ -49,8 +47,8 @@ const LanguageTable& app_languages();
 
 // A Choice row bound to a text preference: picking an option stores its code, a change of the
 // preference moves the selection.
-SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::string>& preference,
-                              Text title, std::vector<std::pair<std::string, Text>> options);
+SettingsRow preference_picker(const qel_part_preferences::TypedPreference<std::string>& preference, Text title,
+                              std::vector<std::pair<std::string, Text>> options);
 // The language row: "follow the system" first, then one option per table pair.
 SettingsRow language_picker(const LanguageTable& table);
 

@@ -35,7 +35,7 @@ public:
     BoolValue(bool value) : value_(value) {}  // NOLINT(google-explicit-constructor)
     explicit BoolValue(Function function) : value_(std::move(function)) {}
     template <class F>
-        requires std::is_invocable_r_v<bool, F&>
+    requires std::is_invocable_r_v<bool, F&>
     static BoolValue from_fn(F&& function) {
         return BoolValue(std::make_shared<const std::function<bool()>>(std::forward<F>(function)));
     }
@@ -51,8 +51,7 @@ private:
 bool enabled_now(const std::optional<BoolValue>& value);
 
 struct ImageSource {
-    std::variant<std::monostate, std::shared_ptr<const std::vector<std::uint8_t>>, std::string>
-        value;
+    std::variant<std::monostate, std::shared_ptr<const std::vector<std::uint8_t>>, std::string> value;
     bool present() const { return !std::holds_alternative<std::monostate>(value); }
 };
 
@@ -130,9 +129,8 @@ enum class RowKind : std::uint8_t {
     Slot = 10,
 };
 
-using RowPayload = std::variant<kind::Toggle, kind::Choice, kind::Slider, kind::Stepper,
-                                kind::TextField, kind::Action, kind::Link, kind::Navigation,
-                                kind::Value, kind::CaptionOnly, kind::Slot>;
+using RowPayload = std::variant<kind::Toggle, kind::Choice, kind::Slider, kind::Stepper, kind::TextField, kind::Action,
+                                kind::Link, kind::Navigation, kind::Value, kind::CaptionOnly, kind::Slot>;
 
 struct SettingsRow {
     std::optional<BoolValue> enabled;
@@ -169,21 +167,18 @@ std::string keyed_id(std::string_view family, std::string_view key);
 // Row makers.
 SettingsRow toggle(Text title, const qel_part_preferences::TypedPreference<bool>& preference);
 SettingsRow toggle_signal(Text title, qel_reactive::Signal<bool> value);
-SettingsRow choice(Text title, std::vector<Text> labels,
-                   qel_reactive::Signal<std::uint64_t> selected, bool inline_choice = false);
+SettingsRow choice(Text title, std::vector<Text> labels, qel_reactive::Signal<std::uint64_t> selected,
+                   bool inline_choice = false);
 // Bounds given the wrong way round are put in order, so clamping a value is always well defined.
 SettingsRow slider(Text title, double minimum, double maximum, qel_reactive::Signal<double> value,
                    std::optional<double> step = std::nullopt, ValueFormat format = nullptr);
-SettingsRow stepper(Text title, qel_reactive::Signal<double> value, double step, double minimum,
-                    double maximum);
-SettingsRow text_field(Text title, qel_reactive::Signal<std::string> value,
-                       std::optional<Text> placeholder = {}, bool secure = false);
+SettingsRow stepper(Text title, qel_reactive::Signal<double> value, double step, double minimum, double maximum);
+SettingsRow text_field(Text title, qel_reactive::Signal<std::string> value, std::optional<Text> placeholder = {},
+                       bool secure = false);
 SettingsRow action(Text title, qel_piece_settings::Action closure);
 template <class F>
-    requires std::is_invocable_v<F&>
-SettingsRow action(Text title, F&& closure) {
-    return action(std::move(title),
-                  std::make_shared<const std::function<void()>>(std::forward<F>(closure)));
+requires std::is_invocable_v<F&> SettingsRow action(Text title, F&& closure) {
+    return action(std::move(title), std::make_shared<const std::function<void()>>(std::forward<F>(closure)));
 }
 SettingsRow link(Text title, std::string address);
 SettingsRow navigation(Text title, PieceBuilder page);
@@ -289,5 +284,4 @@ struct Preferences {
 }  // namespace qel_piece_settings
 
 // Adds a provider record to PROVIDERS; the contributing library must be linked whole.
-#define QEL_SETTINGS_PROVIDER(package, provider) \
-    QEL_LINK_RECORD(::qel_piece_settings::Providers, package, &provider)
+#define QEL_SETTINGS_PROVIDER(package, provider) QEL_LINK_RECORD(::qel_piece_settings::Providers, package, &provider)

@@ -16,8 +16,7 @@ namespace qel_pieces::nav {
 enum class NavMobility : std::uint8_t { Fixed = 0, Movable = 1, Sorted = 2 };
 
 using CanMove = std::shared_ptr<const std::function<NavMobility(const std::string&)>>;
-using OnReorder =
-    std::shared_ptr<const std::function<void(const std::string&, const std::string&)>>;
+using OnReorder = std::shared_ptr<const std::function<void(const std::string&, const std::string&)>>;
 
 struct SectionLayout {
     std::vector<std::string> ids;
@@ -50,13 +49,11 @@ struct ListRowView {
 
 // `section_titles` holds, per row, whether a section starts there (a title) or not.
 ReorderResult check_reorder(const std::vector<std::string>& ids,
-                            const std::vector<std::optional<std::string>>& section_titles,
-                            const CanMove& can_move, const OnReorder& on_reorder,
-                            std::uint64_t from, std::uint64_t to);
-RegroupResult regroup_at(const SectionLayout& layout, const CanMove& can_move, std::uint64_t from,
-                         std::uint64_t to);
-RegroupResult regroup_rows(const SectionLayout& layout, const CanMove& can_move, std::uint64_t row,
-                           std::uint64_t start, std::optional<std::uint64_t> before);
+                            const std::vector<std::optional<std::string>>& section_titles, const CanMove& can_move,
+                            const OnReorder& on_reorder, std::uint64_t from, std::uint64_t to);
+RegroupResult regroup_at(const SectionLayout& layout, const CanMove& can_move, std::uint64_t from, std::uint64_t to);
+RegroupResult regroup_rows(const SectionLayout& layout, const CanMove& can_move, std::uint64_t row, std::uint64_t start,
+                           std::optional<std::uint64_t> before);
 SectionLayout section_layout_from_list_rows(const std::vector<ListRowView>& rows);
 
 }  // namespace qel_pieces::nav

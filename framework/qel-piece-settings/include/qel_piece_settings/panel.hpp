@@ -45,12 +45,7 @@ std::optional<std::uint64_t> parse_event_number(std::string_view text);
 // The next id of the thread's one counter for rows, groups and slots (the first is 1).
 std::uint64_t next_settings_id();
 
-enum class PanelRowKind : std::uint64_t {
-    Action = 0,
-    ActionWithSlot = 1,
-    SlotRow = 2,
-    Caption = 3
-};
+enum class PanelRowKind : std::uint64_t { Action = 0, ActionWithSlot = 1, SlotRow = 2, Caption = 3 };
 
 struct PanelRow {
     PanelRowKind kind = PanelRowKind::Action;
@@ -133,11 +128,10 @@ struct PanelBuildContext {
     std::map<std::uint64_t, Action> row_handlers;
 };
 
-std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content,
-                            Action handler, std::optional<ElementId> element_id);
+std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content, Action handler,
+                            std::optional<ElementId> element_id);
 
-PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRow& row,
-                   PanelBuildContext& context);
+PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRow& row, PanelBuildContext& context);
 // One group per section with a visible row, in order.
 std::vector<PanelGroup> panel_groups_from_sections(const std::shared_ptr<SettingsState>& state,
                                                    const std::vector<SettingsSection>& sections,
@@ -145,8 +139,7 @@ std::vector<PanelGroup> panel_groups_from_sections(const std::shared_ptr<Setting
 
 // The panel piece, when at least one group is visible; makes the selected group a visible one.
 std::optional<BoxedPiece> panel_piece_for(const std::shared_ptr<SettingsState>& state);
-qel_core::NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state,
-                                   const qel_core::NodeId& parent);
+qel_core::NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const qel_core::NodeId& parent);
 
 // The width a slot host reports to the panel. A scrollbar that appears when the content gets
 // narrower and taller, and goes again when it gets wider, would flip the width back and forth for

@@ -48,8 +48,7 @@ struct RowPiece {
 qel_core::NodeId mount_row_piece(RowPiece piece, const qel_core::NodeId& parent);
 
 // The native row of a settings row; none for caption and slot rows.
-std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state,
-                                     const SettingsRow& row);
+std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state, const SettingsRow& row);
 // The native row where the backend draws one (GTK), else the portable row piece.
 BoxedPiece settings_row_piece(const std::shared_ptr<SettingsState>& state, const SettingsRow& row);
 
@@ -62,15 +61,14 @@ class RowLayout final : public qel_core::layout::Layout {
 public:
     RowLayout(std::optional<double> control_width, std::uint64_t row_key)
         : control_width_(control_width), row_key_(row_key) {}
-    qel_core::layout::Size measure(qel_core::layout::LayoutHost& host,
-                                   const std::vector<qel_core::NodeId>& children,
+    qel_core::layout::Size measure(qel_core::layout::LayoutHost& host, const std::vector<qel_core::NodeId>& children,
                                    qel_core::layout::SizeProposal proposal) override;
     void place(qel_core::layout::LayoutHost& host, const std::vector<qel_core::NodeId>& children,
                qel_core::layout::Rect bounds) override;
 
 private:
-    qel_core::layout::Size control_size(qel_core::layout::LayoutHost& host,
-                                        qel_core::NodeId control, std::optional<double> width);
+    qel_core::layout::Size control_size(qel_core::layout::LayoutHost& host, qel_core::NodeId control,
+                                        std::optional<double> width);
     std::optional<double> control_width_;
     std::uint64_t row_key_;
 };

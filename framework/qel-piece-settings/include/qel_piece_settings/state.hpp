@@ -52,8 +52,7 @@ void add_provider(const SettingsProvider& provider);
 
 // Keeps, in order, the providers whose id is not excluded and whose enabled answers true; enabled
 // is not called for an excluded provider.
-void retain_providers(std::vector<const SettingsProvider*>& providers,
-                      const std::vector<std::string_view>& excluded);
+void retain_providers(std::vector<const SettingsProvider*>& providers, const std::vector<std::string_view>& excluded);
 
 std::shared_ptr<SettingsState> install(Preferences preferences);
 
@@ -63,8 +62,7 @@ bool open();
 bool open_path(std::string_view path);
 void open_preferences_window(const std::shared_ptr<SettingsState>& state);
 // Stores the builder under the name and shows the page.
-void open_group_page(const std::shared_ptr<SettingsState>& state, const std::string& name,
-                     PieceBuilder builder);
+void open_group_page(const std::shared_ptr<SettingsState>& state, const std::string& name, PieceBuilder builder);
 // The builder stored under a page name, or null.
 PieceBuilder page_builder(std::string_view name);
 

@@ -70,16 +70,14 @@ struct MoveRules {
     // The key of a row id, none for a row that does not exist.
     std::function<std::optional<std::string>(RowId)> key_of;
     // Answers true to refuse (key, parent key or none, index, extra word).
-    std::function<bool(const std::string&, const std::optional<std::string>&, std::uint64_t,
-                       std::uint64_t)>
-        guard;
+    std::function<bool(const std::string&, const std::optional<std::string>&, std::uint64_t, std::uint64_t)> guard;
 };
 
 // True refuses moving `row` under `parent` (none: the top level) at `index`: an unknown row, the
 // row itself or one of its descendants as parent, a parent that cannot take children, an unknown
 // parent, or the guard's refusal.
-bool move_denied(const TreeIndex& index, const MoveRules& rules, RowId row,
-                 std::optional<RowId> parent, std::uint64_t position, std::uint64_t extra);
+bool move_denied(const TreeIndex& index, const MoveRules& rules, RowId row, std::optional<RowId> parent,
+                 std::uint64_t position, std::uint64_t extra);
 
 // Applies a user's expansion request to the expanded set; answers whether it changed anything
 // (a request that matches the current state changes nothing and calls nobody).

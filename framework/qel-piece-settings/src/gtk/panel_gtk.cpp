@@ -86,13 +86,12 @@ void emit_custom(std::uint64_t node, std::string_view name, std::string payload)
     qel_toolkit_gtk::emit_event(node, make_custom_event(name, std::move(payload)));
 }
 
-void add_page_groups(PanelState& state, AdwPreferencesPage* page,
-                     const std::vector<PanelGroup>& groups, PageWidgets* contents) {
+void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vector<PanelGroup>& groups,
+                     PageWidgets* contents) {
     for (const PanelGroup& group : groups) {
         GtkWidget* box = adw_preferences_group_new();
         auto* preferences_group = ADW_PREFERENCES_GROUP(box);
-        if (!group.title.empty())
-            adw_preferences_group_set_title(preferences_group, group.title.c_str());
+        if (!group.title.empty()) adw_preferences_group_set_title(preferences_group, group.title.c_str());
         if (!group.description.empty()) {
             adw_preferences_group_set_description(preferences_group, group.description.c_str());
         }
@@ -107,15 +106,12 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page,
                     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(widget), row.title.c_str());
                     adw_action_row_set_title_lines(action_row, 1);
                     adw_action_row_set_subtitle_lines(action_row, 2);
-                    if (!row.subtitle.empty())
-                        adw_action_row_set_subtitle(action_row, row.subtitle.c_str());
-                    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(widget),
-                                                     row.activatable != 0);
+                    if (!row.subtitle.empty()) adw_action_row_set_subtitle(action_row, row.subtitle.c_str());
+                    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(widget), row.activatable != 0);
                     gtk_widget_set_sensitive(widget, row.sensitive != 0);
                     if (row.error != 0) gtk_widget_add_css_class(widget, "error");
                     if (row.suffix_icon) {
-                        GtkWidget* icon =
-                            gtk_image_new_from_icon_name(std::string(*row.suffix_icon).c_str());
+                        GtkWidget* icon = gtk_image_new_from_icon_name(std::string(*row.suffix_icon).c_str());
                         gtk_widget_add_css_class(icon, "dim-label");
                         adw_action_row_add_suffix(action_row, icon);
                     }
@@ -123,9 +119,8 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page,
                         std::uint64_t node = state.panel_node;
                         std::uint64_t row_id = row.row_id;
                         qel_toolkit_gtk::connect_guarded<void(AdwActionRow*)>(
-                            widget, "activated", [node, row_id](AdwActionRow*) {
-                                emit_custom(node, kRowEvent, std::to_string(row_id));
-                            });
+                            widget, "activated",
+                            [node, row_id](AdwActionRow*) { emit_custom(node, kRowEvent, std::to_string(row_id)); });
                     }
                     if (row.kind == PanelRowKind::ActionWithSlot) {
                         state.pending.push_back({row.slot_id, 0, ObjectRef::retain(widget)});
@@ -174,19 +169,16 @@ void select_page(PanelState& state, const std::string& name) {
     if (state.pages.find(name) == state.pages.end()) return;
     std::optional<std::string> visible;
     if (state.dialog) {
-        const char* current =
-            adw_preferences_window_get_visible_page_name(ADW_PREFERENCES_WINDOW(state.shell.get()));
+        const char* current = adw_preferences_window_get_visible_page_name(ADW_PREFERENCES_WINDOW(state.shell.get()));
         if (current != nullptr) visible = current;
     } else {
-        const char* current =
-            adw_view_stack_get_visible_child_name(ADW_VIEW_STACK(state.shell.get()));
+        const char* current = adw_view_stack_get_visible_child_name(ADW_VIEW_STACK(state.shell.get()));
         if (current != nullptr) visible = current;
     }
     if (visible == name) return;
     state.suppress = true;
     if (state.dialog) {
-        adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(state.shell.get()),
-                                                     name.c_str());
+        adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(state.shell.get()), name.c_str());
     } else {
         adw_view_stack_set_visible_child_name(ADW_VIEW_STACK(state.shell.get()), name.c_str());
     }
@@ -216,8 +208,7 @@ void replace_groups(PanelState& state, GtkWidget* panel, const PanelMessage& mes
         PageWidgets old = std::move(previous->second);
         state.page_contents.erase(previous);
         std::erase_if(state.pending, [&old](const PendingSlot& pending) {
-            return std::find(old.slots.begin(), old.slots.end(), pending.slot_id) !=
-                   old.slots.end();
+            return std::find(old.slots.begin(), old.slots.end(), pending.slot_id) != old.slots.end();
         });
         // A slot's widget outlives its old row: it goes back into the panel's own widget.
         for (std::uint64_t slot_id : old.slots) {
@@ -244,8 +235,7 @@ void replace_groups(PanelState& state, GtkWidget* panel, const PanelMessage& mes
     // The page slot stays after every group.
     auto slot_group = state.slot_groups.find(message.page);
     if (slot_group != state.slot_groups.end()) {
-        adw_preferences_page_remove(page,
-                                    ADW_PREFERENCES_GROUP(slot_group->second.as<GtkWidget>()));
+        adw_preferences_page_remove(page, ADW_PREFERENCES_GROUP(slot_group->second.as<GtkWidget>()));
     }
     PageWidgets fresh;
     add_page_groups(state, page, message.groups, &fresh);
@@ -257,8 +247,7 @@ void replace_groups(PanelState& state, GtkWidget* panel, const PanelMessage& mes
 
 }  // namespace
 
-GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props,
-                        std::uint64_t node) {
+GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props, std::uint64_t node) {
     const ShellProps* shell = props.get_if<ShellProps>();
     if (shell == nullptr) throw qel::Panic("qel renderer: props are not ShellProps");
     auto state = std::make_shared<PanelState>();
@@ -291,37 +280,30 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         state->dialog = true;
         state->shell = ObjectRef::retain(dialog);
         for (const PanelPage& page : shell->pages) {
-            adw_preferences_window_add(
-                ADW_PREFERENCES_WINDOW(dialog),
-                ADW_PREFERENCES_PAGE(state->pages[page.name].as<GtkWidget>()));
+            adw_preferences_window_add(ADW_PREFERENCES_WINDOW(dialog),
+                                       ADW_PREFERENCES_PAGE(state->pages[page.name].as<GtkWidget>()));
         }
-        adw_preferences_window_set_search_enabled(ADW_PREFERENCES_WINDOW(dialog),
-                                                  state->pages.size() >= 2);
+        adw_preferences_window_set_search_enabled(ADW_PREFERENCES_WINDOW(dialog), state->pages.size() >= 2);
         if (state->pages.count(shell->visible_page) != 0) {
-            adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(dialog),
-                                                         shell->visible_page.c_str());
+            adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(dialog), shell->visible_page.c_str());
         }
         qel_toolkit_gtk::connect_guarded<void(GObject*, GParamSpec*)>(
-            dialog, "notify::visible-page",
-            [weak](GObject*, GParamSpec*) { on_visible_page_changed(weak); });
+            dialog, "notify::visible-page", [weak](GObject*, GParamSpec*) { on_visible_page_changed(weak); });
     } else {
         GtkWidget* stack = adw_view_stack_new();
         state->shell = ObjectRef::retain(stack);
         for (const PanelPage& page : shell->pages) {
             AdwViewStackPage* stack_page = adw_view_stack_add_titled(
-                ADW_VIEW_STACK(stack), state->pages[page.name].as<GtkWidget>(), page.name.c_str(),
-                page.title.c_str());
+                ADW_VIEW_STACK(stack), state->pages[page.name].as<GtkWidget>(), page.name.c_str(), page.title.c_str());
             if (page.icon) adw_view_stack_page_set_icon_name(stack_page, page.icon->c_str());
         }
         if (state->pages.count(shell->visible_page) != 0) {
-            adw_view_stack_set_visible_child_name(ADW_VIEW_STACK(stack),
-                                                  shell->visible_page.c_str());
+            adw_view_stack_set_visible_child_name(ADW_VIEW_STACK(stack), shell->visible_page.c_str());
         }
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         if (state->pages.size() >= 2) {
             GtkWidget* switcher = adw_view_switcher_new();
-            adw_view_switcher_set_policy(ADW_VIEW_SWITCHER(switcher),
-                                         ADW_VIEW_SWITCHER_POLICY_WIDE);
+            adw_view_switcher_set_policy(ADW_VIEW_SWITCHER(switcher), ADW_VIEW_SWITCHER_POLICY_WIDE);
             adw_view_switcher_set_stack(ADW_VIEW_SWITCHER(switcher), ADW_VIEW_STACK(stack));
             gtk_widget_set_margin_top(switcher, 6);
             gtk_widget_set_margin_bottom(switcher, 6);
@@ -331,16 +313,14 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         gtk_box_append(GTK_BOX(box), stack);
         gtk_fixed_put(GTK_FIXED(fixed), box, 0, 0);
         qel_toolkit_gtk::connect_guarded<void(GObject*, GParamSpec*)>(
-            stack, "notify::visible-child-name",
-            [weak](GObject*, GParamSpec*) { on_visible_page_changed(weak); });
+            stack, "notify::visible-child-name", [weak](GObject*, GParamSpec*) { on_visible_page_changed(weak); });
     }
     registry().panels_by_widget[fixed] = state;
     registry().panels_by_node[node] = state;
     return fixed;
 }
 
-void panel_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
-                  const qel_core::AnyValue& message_value) {
+void panel_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget, const qel_core::AnyValue& message_value) {
     const PanelMessage* message = message_value.get_if<PanelMessage>();
     if (message == nullptr) return;
     std::shared_ptr<PanelState> state = state_of(widget);
@@ -351,31 +331,29 @@ void panel_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
         return found == map.end() ? nullptr : found->second.as<GtkWidget>();
     };
     switch (message->kind) {
-        case PanelMessage::Kind::SelectPage: select_page(*state, message->page); break;
+        case PanelMessage::Kind::SelectPage:
+            select_page(*state, message->page);
+            break;
         case PanelMessage::Kind::PageTitle: {
             auto found = state->pages.find(message->page);
             if (found == state->pages.end()) break;
             GtkWidget* page = found->second.as<GtkWidget>();
             adw_preferences_page_set_title(ADW_PREFERENCES_PAGE(page), message->text.c_str());
             if (!state->dialog) {
-                AdwViewStackPage* stack_page =
-                    adw_view_stack_get_page(ADW_VIEW_STACK(state->shell.get()), page);
-                if (stack_page != nullptr)
-                    adw_view_stack_page_set_title(stack_page, message->text.c_str());
+                AdwViewStackPage* stack_page = adw_view_stack_get_page(ADW_VIEW_STACK(state->shell.get()), page);
+                if (stack_page != nullptr) adw_view_stack_page_set_title(stack_page, message->text.c_str());
             }
             break;
         }
         case PanelMessage::Kind::GroupTitle:
             if (GtkWidget* group = widget_in(state->groups, message->id)) {
-                adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(group),
-                                                message->text.c_str());
+                adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(group), message->text.c_str());
             }
             break;
         case PanelMessage::Kind::GroupDescription:
             if (GtkWidget* group = widget_in(state->groups, message->id)) {
-                adw_preferences_group_set_description(
-                    ADW_PREFERENCES_GROUP(group),
-                    message->text.empty() ? nullptr : message->text.c_str());
+                adw_preferences_group_set_description(ADW_PREFERENCES_GROUP(group),
+                                                      message->text.empty() ? nullptr : message->text.c_str());
             }
             break;
         case PanelMessage::Kind::RowTitle:
@@ -389,17 +367,17 @@ void panel_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
             }
             break;
         case PanelMessage::Kind::RowSensitive:
-            if (GtkWidget* row = widget_in(state->rows, message->id))
-                gtk_widget_set_sensitive(row, message->flag);
-            if (GtkWidget* row = widget_in(state->slot_rows, message->id))
-                gtk_widget_set_sensitive(row, message->flag);
+            if (GtkWidget* row = widget_in(state->rows, message->id)) gtk_widget_set_sensitive(row, message->flag);
+            if (GtkWidget* row = widget_in(state->slot_rows, message->id)) gtk_widget_set_sensitive(row, message->flag);
             break;
         case PanelMessage::Kind::CaptionText:
             if (GtkWidget* label = widget_in(state->captions, message->id)) {
                 gtk_label_set_text(GTK_LABEL(label), message->text.c_str());
             }
             break;
-        case PanelMessage::Kind::ReplaceGroups: replace_groups(*state, widget, *message); break;
+        case PanelMessage::Kind::ReplaceGroups:
+            replace_groups(*state, widget, *message);
+            break;
     }
 }
 
@@ -417,8 +395,7 @@ void panel_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
     state.reset();
 }
 
-GtkWidget* slot_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props,
-                       std::uint64_t) {
+GtkWidget* slot_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props, std::uint64_t) {
     const SlotProps* slot = props.get_if<SlotProps>();
     if (slot == nullptr) throw qel::Panic("qel renderer: props are not SlotProps");
     GtkWidget* fixed = gtk_fixed_new();
@@ -447,8 +424,7 @@ void adopt_pending_slots(GtkWidget* panel) {
     std::vector<PendingSlot> waiting;
     for (PendingSlot& pending : state->pending) {
         auto host = registry().slot_hosts.find(pending.slot_id);
-        GtkWidget* slot =
-            host == registry().slot_hosts.end() ? nullptr : host->second.as<GtkWidget>();
+        GtkWidget* slot = host == registry().slot_hosts.end() ? nullptr : host->second.as<GtkWidget>();
         GtkWidget* parent = slot == nullptr ? nullptr : gtk_widget_get_parent(slot);
         // A slot moves once: from the panel's own widget (or from nowhere yet) into its target.
         if (slot == nullptr || (parent != nullptr && parent != panel)) {
@@ -497,10 +473,9 @@ GtkWidget* panel_caption(GtkWidget* panel, std::uint64_t row_id) {
 std::optional<std::string> visible_page_name(GtkWidget* panel) {
     std::shared_ptr<PanelState> state = state_of(panel);
     if (!state) return std::nullopt;
-    const char* name =
-        state->dialog ? adw_preferences_window_get_visible_page_name(
-                            ADW_PREFERENCES_WINDOW(state->shell.get()))
-                      : adw_view_stack_get_visible_child_name(ADW_VIEW_STACK(state->shell.get()));
+    const char* name = state->dialog
+                           ? adw_preferences_window_get_visible_page_name(ADW_PREFERENCES_WINDOW(state->shell.get()))
+                           : adw_view_stack_get_visible_child_name(ADW_VIEW_STACK(state->shell.get()));
     if (name == nullptr) return std::nullopt;
     return std::string(name);
 }
@@ -517,16 +492,14 @@ GtkWidget* slot_host_new(std::uint64_t slot_id, std::uint64_t panel_node) {
         box,
         [](GtkWidget* widget, GdkFrameClock*, gpointer) -> gboolean {
             return qel_toolkit_gtk::ffi_guard(G_SOURCE_CONTINUE, [widget] {
-                auto* host = static_cast<SlotHostData*>(
-                    g_object_get_data(G_OBJECT(widget), "qel-settings-slot-host"));
+                auto* host = static_cast<SlotHostData*>(g_object_get_data(G_OBJECT(widget), "qel-settings-slot-host"));
                 int width = gtk_widget_get_width(widget);
                 if (host == nullptr || width <= 0) return G_SOURCE_CONTINUE;
                 if (std::optional<double> report = host->guard.accept(width)) {
                     std::uint64_t node = host->panel_node;
                     std::uint64_t slot = host->slot_id;
-                    qel_toolkit_gtk::add_idle(G_PRIORITY_DEFAULT_IDLE, [node, slot] {
-                        emit_custom(node, kFillEvent, std::to_string(slot));
-                    });
+                    qel_toolkit_gtk::add_idle(G_PRIORITY_DEFAULT_IDLE,
+                                              [node, slot] { emit_custom(node, kFillEvent, std::to_string(slot)); });
                     (void)report;
                 }
                 return G_SOURCE_CONTINUE;
@@ -540,9 +513,7 @@ qel_spec::RendererEntry panel_renderer_entry() {
     return {kPanelKind, panel_create, panel_update, nullptr, panel_unmount};
 }
 
-qel_spec::RendererEntry slot_renderer_entry() {
-    return {kSlotKind, slot_create, nullptr, nullptr, slot_unmount};
-}
+qel_spec::RendererEntry slot_renderer_entry() { return {kSlotKind, slot_create, nullptr, nullptr, slot_unmount}; }
 
 namespace {
 
@@ -590,8 +561,7 @@ struct InstallSuffixReserve {
 
 }  // namespace
 
-GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props_value,
-                      std::uint64_t node) {
+GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props_value, std::uint64_t node) {
     const RowProps* props = props_value.get_if<RowProps>();
     if (props == nullptr) throw qel::Panic("qel renderer: props are not RowProps");
     install_settings_css();
@@ -600,8 +570,7 @@ GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& pr
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), props->title.c_str());
     adw_action_row_set_title_lines(ADW_ACTION_ROW(row), props->caption_only != 0 ? 2 : 1);
     adw_action_row_set_subtitle_lines(ADW_ACTION_ROW(row), 2);
-    if (!props->subtitle.empty())
-        adw_action_row_set_subtitle(ADW_ACTION_ROW(row), props->subtitle.c_str());
+    if (!props->subtitle.empty()) adw_action_row_set_subtitle(ADW_ACTION_ROW(row), props->subtitle.c_str());
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), props->activatable != 0);
     gtk_widget_set_sensitive(row, props->sensitive != 0);
     gtk_widget_add_css_class(row, "qel-settings-row");
@@ -619,22 +588,19 @@ GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& pr
     gtk_list_box_append(GTK_LIST_BOX(list), row);
     if (props->activatable != 0) {
         qel_toolkit_gtk::connect_guarded<void(GtkListBox*, GtkListBoxRow*)>(
-            list, "row-activated",
-            [node](GtkListBox*, GtkListBoxRow*) { emit_custom(node, kActivateEvent, {}); });
+            list, "row-activated", [node](GtkListBox*, GtkListBoxRow*) { emit_custom(node, kActivateEvent, {}); });
     }
     GtkWidget* fixed = gtk_fixed_new();
     gtk_fixed_put(GTK_FIXED(fixed), list, 0, 0);
     g_object_bind_property(list, "width-request", fixed, "width-request", G_BINDING_SYNC_CREATE);
     g_object_bind_property(list, "height-request", fixed, "height-request", G_BINDING_SYNC_CREATE);
     SettingsWidgetRegistry& widgets = registry();
-    ObjectRef earlier =
-        std::exchange(widgets.row_suffixes[props->row_key], ObjectRef::retain(suffix));
+    ObjectRef earlier = std::exchange(widgets.row_suffixes[props->row_key], ObjectRef::retain(suffix));
     widgets.rows[fixed] = {ObjectRef::retain(row), ObjectRef::retain(suffix), props->row_key};
     return fixed;
 }
 
-void row_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
-                const qel_core::AnyValue& message_value) {
+void row_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget, const qel_core::AnyValue& message_value) {
     const RowMessage* message = message_value.get_if<RowMessage>();
     if (message == nullptr) return;
     auto found = registry().rows.find(widget);
@@ -653,12 +619,10 @@ void row_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
     }
 }
 
-std::optional<std::pair<double, double>> row_measure(qel_toolkit_gtk::GtkToolkit&,
-                                                     GtkWidget* widget,
+std::optional<std::pair<double, double>> row_measure(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
                                                      qel_spec::SizeProposal proposal) {
     auto found = registry().rows.find(widget);
-    if (found == registry().rows.end())
-        return std::pair<double, double>(proposal.width.value_or(0), 48);
+    if (found == registry().rows.end()) return std::pair<double, double>(proposal.width.value_or(0), 48);
     GtkWidget* row = found->second.row.as<GtkWidget>();
     int reserve = 0;
     gtk_widget_get_size_request(found->second.suffix.as<GtkWidget>(), &reserve, nullptr);
@@ -669,8 +633,7 @@ std::optional<std::pair<double, double>> row_measure(qel_toolkit_gtk::GtkToolkit
     int for_width = -1;
     if (proposal.width) for_width = std::max(rounded_width(*proposal.width + reserve), minimum);
     int natural_height = 0;
-    gtk_widget_measure(row, GTK_ORIENTATION_VERTICAL, for_width, nullptr, &natural_height, nullptr,
-                       nullptr);
+    gtk_widget_measure(row, GTK_ORIENTATION_VERTICAL, for_width, nullptr, &natural_height, nullptr, nullptr);
     return std::pair<double, double>(std::max(natural - reserve, 0), std::max(natural_height, 48));
 }
 
@@ -691,9 +654,7 @@ void row_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
     }
 }
 
-qel_spec::RendererEntry row_renderer_entry() {
-    return {kRowKind, row_create, row_update, row_measure, row_unmount};
-}
+qel_spec::RendererEntry row_renderer_entry() { return {kRowKind, row_create, row_update, row_measure, row_unmount}; }
 
 namespace {
 
@@ -702,16 +663,14 @@ bool present_about_window(const SettingsState& state) {
     const About& about = *state.about;
     GtkWidget* window = adw_about_window_new();
     auto* about_window = ADW_ABOUT_WINDOW(window);
-    std::string name =
-        about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
+    std::string name = about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
     adw_about_window_set_application_name(about_window, name.c_str());
     std::string version = about.version.value_or(std::string());
     if (about.build && !about.build->empty()) version += " (" + *about.build + ")";
     if (!version.empty()) adw_about_window_set_version(about_window, version.c_str());
     if (about.icon) adw_about_window_set_application_icon(about_window, about.icon->c_str());
     if (about.copyright) {
-        adw_about_window_set_copyright(about_window,
-                                       qel_pieces::text_get_untracked(*about.copyright).c_str());
+        adw_about_window_set_copyright(about_window, qel_pieces::text_get_untracked(*about.copyright).c_str());
     }
     for (const AboutLink& link : about.links) {
         adw_about_window_add_link(about_window, qel_pieces::text_get_untracked(link.title).c_str(),

@@ -85,8 +85,7 @@ struct PanelMirrorTree : qel_test::RecordingTree {
 };
 
 bool hints_default() { return false; }
-const qel_part_preferences::TypedPreference<bool> kHintsPreference{"display.hints", &hints_default,
-                                                                   std::nullopt};
+const qel_part_preferences::TypedPreference<bool> kHintsPreference{"display.hints", &hints_default, std::nullopt};
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -117,15 +116,14 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     auto& tree = qel_test::RecordingTree::install_as<PanelMirrorTree>();
     tree.support_table[40] = tree.support_table[41] = tree.support_table[53] = 0;
     NodeId root = tree.make_root();
-    qel_toolkit_gtk::set_event_sink([&tree](std::uint64_t target, qel_core::NativeEvent event) {
-        tree.dispatch(NodeId::from_u64(target), event);
-    });
+    qel_toolkit_gtk::set_event_sink(
+        [&tree](std::uint64_t target, qel_core::NativeEvent event) { tree.dispatch(NodeId::from_u64(target), event); });
 
     // The app's settings: a toggle, the language picker, a slider and a confirmed action.
     auto resets = std::make_shared<int>(0);
     auto volume = qel_reactive::Signal<double>(0.5);
-    SettingsGroup general("general", qel_localization_ui::text_from_localized(
-                                         qel_localization_ui::core_text("qel_settings_general")));
+    SettingsGroup general(
+        "general", qel_localization_ui::text_from_localized(qel_localization_ui::core_text("qel_settings_general")));
     general = std::move(general)
                   .row(toggle(Text(std::string("Hints")), kHintsPreference))
                   .row(language_picker(app_languages()))
@@ -245,8 +243,7 @@ ShellProps two_pages() {
 TEST_F(SettingsPanelDisplay, TheEmbeddedShellReportsOnlyTheUsersPageSwitches) {
     std::vector<std::string> selected;
     qel_toolkit_gtk::set_event_sink([&selected](std::uint64_t, qel_core::NativeEvent event) {
-        if (std::optional<CustomEvent> custom = custom_event_of(event);
-            custom && custom->name == kSelectEvent) {
+        if (std::optional<CustomEvent> custom = custom_event_of(event); custom && custom->name == kSelectEvent) {
             selected.push_back(custom->payload);
         }
     });
@@ -286,13 +283,11 @@ namespace {
 
 TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFollowsItsMessages) {
     std::vector<std::uint64_t> activated;
-    qel_toolkit_gtk::set_event_sink(
-        [&activated](std::uint64_t target, qel_core::NativeEvent event) {
-            if (std::optional<CustomEvent> custom = custom_event_of(event);
-                custom && custom->name == kActivateEvent) {
-                activated.push_back(target);
-            }
-        });
+    qel_toolkit_gtk::set_event_sink([&activated](std::uint64_t target, qel_core::NativeEvent event) {
+        if (std::optional<CustomEvent> custom = custom_event_of(event); custom && custom->name == kActivateEvent) {
+            activated.push_back(target);
+        }
+    });
     qel_toolkit_gtk::GtkToolkit toolkit;
     RowProps props{"Hints", "", next_settings_id(), "go-next-symbolic", 1, 0, 1};
     GtkWidget* fixed = gtk::row_create(toolkit, qel_core::AnyValue(props), 41);
@@ -320,10 +315,8 @@ TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFol
     g_signal_emit_by_name(caption_list, "row-activated", caption_row);
     EXPECT_EQ(activated.size(), 1u);
 
-    gtk::row_update(toolkit, fixed,
-                    qel_core::AnyValue(RowMessage{RowMessage::Kind::Title, 1, "Tips"}));
-    gtk::row_update(toolkit, fixed,
-                    qel_core::AnyValue(RowMessage{RowMessage::Kind::Sensitive, 0, {}}));
+    gtk::row_update(toolkit, fixed, qel_core::AnyValue(RowMessage{RowMessage::Kind::Title, 1, "Tips"}));
+    gtk::row_update(toolkit, fixed, qel_core::AnyValue(RowMessage{RowMessage::Kind::Sensitive, 0, {}}));
     EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(row)), "Tips");
     EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(row)));
     std::optional<std::pair<double, double>> size = gtk::row_measure(toolkit, fixed, {});
@@ -331,8 +324,7 @@ TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFol
     EXPECT_GE(size->second, 48);
     GtkWidget* unknown = gtk_fixed_new();
     g_object_ref_sink(unknown);
-    EXPECT_EQ(gtk::row_measure(toolkit, unknown, {120.0, std::nullopt}),
-              (std::pair<double, double>(120, 48)));
+    EXPECT_EQ(gtk::row_measure(toolkit, unknown, {120.0, std::nullopt}), (std::pair<double, double>(120, 48)));
     EXPECT_THROW(gtk::row_create(toolkit, qel_core::AnyValue(SlotProps{}), 43), qel::Panic);
 
     qel_toolkit_gtk::set_event_sink(nullptr);
@@ -363,8 +355,7 @@ std::vector<GtkWidget*> page_groups(GtkWidget* page) {
             continue;
         }
         std::vector<GtkWidget*> children;
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
-             child = gtk_widget_get_next_sibling(child)) {
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
             children.push_back(child);
         }
         for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);

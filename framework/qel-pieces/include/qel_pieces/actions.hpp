@@ -39,8 +39,7 @@ struct Action {
     // Enabled, without an icon, owned by the owner current now.
     Action(ElementId id, Text title, Callback callback);
     template <class F>
-        requires std::is_invocable_v<F&>
-    Action(ElementId id, Text title, F&& callback)
+    requires std::is_invocable_v<F&> Action(ElementId id, Text title, F&& callback)
         : Action(std::move(id), std::move(title),
                  std::make_shared<const std::function<void()>>(std::forward<F>(callback))) {}
 

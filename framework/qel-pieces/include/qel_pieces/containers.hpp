@@ -76,7 +76,8 @@ struct OverlayOptions {
 };
 
 inline qel_core::layout::LayoutHandle stack_layout(const StackOptions& options) {
-    return std::make_shared<qel_core::layout::StackLayout>(options.spacing, options.alignment, options.axis == Axis::Horizontal);
+    return std::make_shared<qel_core::layout::StackLayout>(options.spacing, options.alignment,
+                                                           options.axis == Axis::Horizontal);
 }
 
 inline qel_core::layout::LayoutHandle wrap_layout(const WrapOptions& options) {
@@ -116,8 +117,8 @@ struct Stack {
             return mount_container(parent, "qel.container", stack_layout(options), false, children);
         }
         if (options.mode <= StackMode::WrapUniform) {
-            const auto arrangement = options.mode == StackMode::WrapUniform ? WrapArrangement::Uniform
-                                                                            : WrapArrangement::Natural;
+            const auto arrangement =
+                options.mode == StackMode::WrapUniform ? WrapArrangement::Uniform : WrapArrangement::Natural;
             WrapOptions wrap{options.spacing, options.line_spacing, options.alignment, arrangement};
             return mount_container(parent, "qel.container", wrap_layout(wrap), false, children);
         }

@@ -27,8 +27,7 @@ class FirstChildLayout final : public qel_core::layout::Layout {
 public:
     Size measure(LayoutHost& host, const std::vector<qel_core::NodeId>& children, SizeProposal proposal) override;
     void place(LayoutHost& host, const std::vector<qel_core::NodeId>& children, Rect bounds) override;
-    std::optional<double> baseline(LayoutHost& host, const std::vector<qel_core::NodeId>& children,
-                                   Size size) override;
+    std::optional<double> baseline(LayoutHost& host, const std::vector<qel_core::NodeId>& children, Size size) override;
 };
 
 // A fixed width, height or both, as the core lays it out.

@@ -10,8 +10,8 @@ namespace qel_pieces::canvas {
 using qel_draw::canvas::same_number;
 
 using qel_draw::canvas::Color;
-using qel_draw::canvas::kThemeRoleCount;
 using qel_draw::canvas::FontWeight;
+using qel_draw::canvas::kThemeRoleCount;
 using qel_draw::canvas::Rgba;
 using qel_draw::canvas::Theme;
 using qel_draw::canvas::ThemeRole;

@@ -33,10 +33,10 @@ public:
     using Function = std::shared_ptr<const std::function<std::string()>>;
 
     ImageSource() : value_(std::string()) {}
-    ImageSource(std::string owned) : value_(std::move(owned)) {}      // NOLINT: a name is a source
-    ImageSource(Shared shared) : value_(std::move(shared)) {}          // NOLINT
-    ImageSource(StaticName name) : value_(name) {}                     // NOLINT
-    ImageSource(Function function) : value_(std::move(function)) {}    // NOLINT
+    ImageSource(std::string owned) : value_(std::move(owned)) {}     // NOLINT: a name is a source
+    ImageSource(Shared shared) : value_(std::move(shared)) {}        // NOLINT
+    ImageSource(StaticName name) : value_(name) {}                   // NOLINT
+    ImageSource(Function function) : value_(std::move(function)) {}  // NOLINT
 
     static ImageSource from_static(std::string_view name) { return ImageSource(StaticName{name}); }
     template <class F>

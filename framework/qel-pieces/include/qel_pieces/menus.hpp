@@ -116,8 +116,9 @@ inline constexpr double kMenuWidth = 220.0;
 // mounts the in-tree menu beside it. Answers the child's node.
 NodeId context_menu(ChildBuilder child, MenuProvider provider, const NodeId& parent);
 template <class F>
-    requires std::is_invocable_r_v<std::vector<MenuEntry>, F&, double, double>
-NodeId context_menu(ChildBuilder child, F&& provider, const NodeId& parent) {
+requires std::is_invocable_r_v<std::vector<MenuEntry>, F&, double, double> NodeId context_menu(ChildBuilder child,
+                                                                                               F&& provider,
+                                                                                               const NodeId& parent) {
     return context_menu(std::move(child),
                         MenuProvider(std::make_shared<const std::function<std::vector<MenuEntry>(double, double)>>(
                             std::forward<F>(provider))),

@@ -76,8 +76,8 @@ struct BackgroundFill {
 struct CoverUpdate {
     enum class Variant : std::uint8_t { Present = 0, SetShield = 1, Dismiss = 2 };
     Variant variant = Variant::Dismiss;
-    std::uint8_t shield = 0;     // Present and SetShield
-    BackgroundFill background;   // Present
+    std::uint8_t shield = 0;    // Present and SetShield
+    BackgroundFill background;  // Present
     friend bool operator==(const CoverUpdate&, const CoverUpdate&) = default;
 };
 
@@ -112,12 +112,12 @@ namespace detail {
 
 // The cover with its item type erased: items are handled through their segment texts.
 struct ErasedCover {
-    std::function<std::optional<std::string>()> read_tracked;        // segment of the item, tracked
-    std::function<std::optional<std::string>()> read_untracked;      // segment of the item
-    std::function<bool(const std::string&)> select;                  // parse and set
-    std::function<void()> clear;                                     // set to none
-    std::function<ChildBuilder()> content;                           // page of the current item
-    std::function<std::optional<BackgroundFill>()> background;       // none: no callback given
+    std::function<std::optional<std::string>()> read_tracked;    // segment of the item, tracked
+    std::function<std::optional<std::string>()> read_untracked;  // segment of the item
+    std::function<bool(const std::string&)> select;              // parse and set
+    std::function<void()> clear;                                 // set to none
+    std::function<ChildBuilder()> content;                       // page of the current item
+    std::function<std::optional<BackgroundFill>()> background;   // none: no callback given
     CoverProps props;
     bool register_stack = false;
 };

@@ -49,8 +49,8 @@ class ChildBuilder {
 public:
     ChildBuilder() = default;
     template <class F>
-        requires std::is_invocable_r_v<NodeId, F&, const NodeId&>
-    ChildBuilder(F&& function)  // NOLINT(google-explicit-constructor)
+    requires std::is_invocable_r_v<NodeId, F&, const NodeId&> ChildBuilder(
+        F&& function)  // NOLINT(google-explicit-constructor)
         : function_(std::forward<F>(function)) {}
     explicit ChildBuilder(BoxedPiece piece);
 

@@ -27,7 +27,7 @@ public:
     explicit Source(Function function) : value_(std::move(function)) {}
 
     template <class F>
-        requires std::is_invocable_r_v<T, F&>
+    requires std::is_invocable_r_v<T, F&>
     static Source from_fn(F&& function) {
         return Source(Function(std::make_shared<const std::function<T()>>(std::forward<F>(function))));
     }

@@ -20,7 +20,7 @@ public:
     explicit Text(TextFunction function) : value_(std::move(function)) {}
 
     template <class F>
-        requires std::is_invocable_r_v<std::string, F&>
+    requires std::is_invocable_r_v<std::string, F&>
     static Text dynamic(F&& function) {
         return Text(std::make_shared<const std::function<std::string()>>(std::forward<F>(function)));
     }

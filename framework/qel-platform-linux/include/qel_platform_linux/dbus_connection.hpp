@@ -48,9 +48,9 @@ struct MatchRule {
     MatchRule with_sender(std::string text) const;
     MatchRule with_interface(std::string text) const;
     MatchRule with_member(std::string text) const;
-    bool matches(const DbusMessage &message) const;
+    bool matches(const DbusMessage& message) const;
 
-    bool operator==(const MatchRule &) const = default;
+    bool operator==(const MatchRule&) const = default;
 };
 
 class Connection;
@@ -62,14 +62,14 @@ struct MethodError {
     std::string name;
     std::string message;
 
-    bool operator==(const MethodError &) const = default;
+    bool operator==(const MethodError&) const = default;
 };
 
 using MethodResult = std::expected<std::vector<DbusValue>, MethodError>;
 // One exported object's handler; it answers every method called at its path,
 // Properties included.
-using MethodHandler = std::function<MethodResult(const MethodCall &)>;
-using SignalHandler = std::function<void(const Connection &, const DbusMessage &)>;
+using MethodHandler = std::function<MethodResult(const MethodCall&)>;
+using SignalHandler = std::function<void(const Connection&, const DbusMessage&)>;
 
 inline constexpr std::string_view ERROR_UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod";
 inline constexpr std::string_view ERROR_UNKNOWN_PROPERTY = "org.freedesktop.DBus.Error.UnknownProperty";
@@ -85,23 +85,23 @@ public:
     static std::expected<Connection, DbusError> open(std::string_view address);
 
     // The unique name the bus gave this connection (":1.42").
-    const std::string &unique_name() const;
+    const std::string& unique_name() const;
 
     // Calls a method and waits at most `CALL_TIMEOUT` for the reply's body.
     std::expected<std::vector<DbusValue>, DbusError> call(std::string_view destination, std::string_view path,
                                                           std::string_view interface, std::string_view member,
-                                                          const std::vector<DbusValue> &body) const;
+                                                          const std::vector<DbusValue>& body) const;
     std::expected<std::vector<DbusValue>, DbusError> call_with_timeout(
         std::string_view destination, std::string_view path, std::string_view interface, std::string_view member,
-        const std::vector<DbusValue> &body, std::chrono::nanoseconds timeout) const;
+        const std::vector<DbusValue>& body, std::chrono::nanoseconds timeout) const;
     // Calls a method flagged as expecting no reply; returns the serial used and
     // never waits.
     std::expected<std::uint32_t, DbusError> call_no_reply(std::string_view destination, std::string_view path,
                                                           std::string_view interface, std::string_view member,
-                                                          const std::vector<DbusValue> &body) const;
+                                                          const std::vector<DbusValue>& body) const;
     std::expected<std::uint32_t, DbusError> emit_signal(std::string_view path, std::string_view interface,
                                                         std::string_view member,
-                                                        const std::vector<DbusValue> &body) const;
+                                                        const std::vector<DbusValue>& body) const;
     // Sends a complete message after giving it the next serial, which is
     // returned.
     std::expected<std::uint32_t, DbusError> send(DbusMessage message) const;
@@ -154,7 +154,7 @@ struct MethodCall {
 // The answer for a method the handler does not serve: "no method
 // <interface>.<member> on <path>". Answering it to Introspect lets the
 // connection supply its generic document.
-MethodError unknown_method(const MethodCall &call);
+MethodError unknown_method(const MethodCall& call);
 // The answer for a property the handler does not have.
 MethodError unknown_property(std::string_view name);
 
@@ -170,6 +170,6 @@ std::optional<std::string> read_machine_id(std::span<const std::filesystem::path
 // The reply to `call` carrying `answer`, as sent by the connection: addressed
 // to the caller, with flag 0x1 and no serial yet. An answer that cannot be
 // encoded becomes a Failed error.
-DbusMessage reply_message(const DbusMessage &call, const MethodResult &answer);
+DbusMessage reply_message(const DbusMessage& call, const MethodResult& answer);
 
 }  // namespace qel_platform_linux::dbus

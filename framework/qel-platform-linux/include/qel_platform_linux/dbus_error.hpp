@@ -60,9 +60,9 @@ public:
     using Kind = std::variant<NoSessionBus, Socket, Auth, Protocol, Closed, TimedOut, ReaderThread, Remote>;
 
     template <class T>
-        requires std::is_constructible_v<Kind, T&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<T>, DbusError>)
-    DbusError(T&& kind) : kind_(std::forward<T>(kind)) {}
+    requires std::is_constructible_v<Kind, T&&> &&
+        (!std::is_same_v<std::remove_cvref_t<T>, DbusError>)DbusError(T&& kind)
+        : kind_(std::forward<T>(kind)) {}
 
     static DbusError protocol(std::string text) { return DbusError(Protocol{std::move(text)}); }
     static DbusError socket(std::error_code code) { return DbusError(Socket{code, {}}); }

@@ -51,8 +51,8 @@ struct DbusMessage {
     // Written unchanged; stored as received.
     std::uint8_t flags = 0;
 
-    static DbusMessage method_call(std::string destination, std::string path, std::string interface,
-                                   std::string member, std::vector<DbusValue> body = {});
+    static DbusMessage method_call(std::string destination, std::string path, std::string interface, std::string member,
+                                   std::vector<DbusValue> body = {});
     static DbusMessage signal(std::string path, std::string interface, std::string member,
                               std::vector<DbusValue> body = {});
 

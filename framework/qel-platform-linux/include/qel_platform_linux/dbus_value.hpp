@@ -146,9 +146,8 @@ public:
     // compares equal to it.
     struct FixedArray {
         using Items = std::variant<std::vector<std::uint8_t>, std::vector<Bool>, std::vector<std::int16_t>,
-                                   std::vector<std::uint16_t>, std::vector<std::int32_t>,
-                                   std::vector<std::uint32_t>, std::vector<std::int64_t>,
-                                   std::vector<std::uint64_t>, std::vector<double>>;
+                                   std::vector<std::uint16_t>, std::vector<std::int32_t>, std::vector<std::uint32_t>,
+                                   std::vector<std::int64_t>, std::vector<std::uint64_t>, std::vector<double>>;
         Items items;
 
         // The element type code, "ybnqiuxtd"[items.index()].
@@ -159,8 +158,8 @@ public:
         bool operator==(const FixedArray&) const = default;
     };
 
-    using Repr = std::variant<Byte, Bool, Int16, UInt16, Int32, UInt32, Int64, UInt64, Double, String,
-                              ObjectPath, Signature, Array, Struct, DictEntry, Variant, FixedArray>;
+    using Repr = std::variant<Byte, Bool, Int16, UInt16, Int32, UInt32, Int64, UInt64, Double, String, ObjectPath,
+                              Signature, Array, Struct, DictEntry, Variant, FixedArray>;
 
     // Implicit from any alternative, e.g. `DbusValue v = DbusValue::Int32{5};`.
     DbusValue(Byte v) : repr_(std::move(v)) {}
@@ -300,8 +299,7 @@ bool matches_signature(const DbusValue& value, std::string_view signature);
 // enclosed it. A dict entry is refused here: it may only be an array's element type.
 std::expected<std::size_t, DbusError> parse_complete_type(std::string_view signature, unsigned depth);
 // The first complete type of `signature` and the rest.
-std::expected<std::pair<std::string_view, std::string_view>, DbusError> split_first_type(
-    std::string_view signature);
+std::expected<std::pair<std::string_view, std::string_view>, DbusError> split_first_type(std::string_view signature);
 // A sequence of complete types of at most 255 bytes; the empty signature is valid.
 std::expected<void, DbusError> validate_signature(std::string_view signature);
 bool is_valid_object_path(std::string_view path);

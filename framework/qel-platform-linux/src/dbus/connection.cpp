@@ -55,16 +55,16 @@ struct ReplySlot {
 class ReplySender {
 public:
     explicit ReplySender(std::shared_ptr<ReplySlot> slot) : slot_(std::move(slot)) {}
-    ReplySender(ReplySender &&) noexcept = default;
-    ReplySender &operator=(ReplySender &&other) noexcept {
+    ReplySender(ReplySender&&) noexcept = default;
+    ReplySender& operator=(ReplySender&& other) noexcept {
         if (this != &other) {
             drop();
             slot_ = std::move(other.slot_);
         }
         return *this;
     }
-    ReplySender(const ReplySender &) = delete;
-    ReplySender &operator=(const ReplySender &) = delete;
+    ReplySender(const ReplySender&) = delete;
+    ReplySender& operator=(const ReplySender&) = delete;
     ~ReplySender() { drop(); }
 
     void send(DbusMessage message) {
@@ -107,7 +107,7 @@ struct SignalEntry {
     std::shared_ptr<const SignalHandler> handler;
 };
 
-DbusError remote_error(const DbusMessage &reply, bool with_message) {
+DbusError remote_error(const DbusMessage& reply, bool with_message) {
     std::string message;
     if (with_message && !reply.body.empty()) {
         if (auto text = reply.body.front().as_str()) message = std::string(*text);
@@ -122,7 +122,7 @@ void name_this_thread() {
 }
 
 // Says Hello on `reader` / `writer` and answers the unique name.
-std::expected<std::string, DbusError> say_hello(const Socket &writer, const Socket &reader) {
+std::expected<std::string, DbusError> say_hello(const Socket& writer, const Socket& reader) {
     DbusMessage hello =
         DbusMessage::method_call(std::string(BUS_NAME), std::string(BUS_PATH), std::string(BUS_INTERFACE), "Hello");
     hello.flags = 0;
@@ -139,7 +139,7 @@ std::expected<std::string, DbusError> say_hello(const Socket &writer, const Sock
         if (message->reply_serial != 1u) continue;
         if (message->kind == MessageKind::Error) return std::unexpected(remote_error(*message, false));
         if (!message->body.empty()) {
-            if (const auto *name = message->body.front().get_if<DbusValue::String>()) return name->text;
+            if (const auto* name = message->body.front().get_if<DbusValue::String>()) return name->text;
         }
         return std::unexpected(DbusError::protocol("Hello returned no name"));
     }
@@ -164,8 +164,8 @@ public:
         shutdown_handle_.shutdown();
     }
 
-    DbusConnection(const DbusConnection &) = delete;
-    DbusConnection &operator=(const DbusConnection &) = delete;
+    DbusConnection(const DbusConnection&) = delete;
+    DbusConnection& operator=(const DbusConnection&) = delete;
 
     static std::expected<Connection, DbusError> open(std::string_view address) {
         auto socket = connect_address(address);
@@ -193,7 +193,7 @@ public:
             });
             inner->reader_id_.store(reader.get_id());
             reader.detach();
-        } catch (const std::system_error &error) {
+        } catch (const std::system_error& error) {
             // `inner` goes here, shutting the socket down; the reader's descriptor
             // went with the thread object that could not start.
             return std::unexpected(DbusError::socket(error.code()));
@@ -201,7 +201,7 @@ public:
         return Connection(std::move(inner));
     }
 
-    const std::string &unique_name() const { return unique_name_; }
+    const std::string& unique_name() const { return unique_name_; }
 
     std::uint32_t take_serial() {
         for (;;) {
@@ -275,7 +275,7 @@ public:
     void remove_signal_handler(std::uint64_t id) {
         std::vector<SignalEntry> removed;  // destroyed after the lock is released
         std::lock_guard lock(state_);
-        std::erase_if(signal_handlers_, [&](SignalEntry &entry) {
+        std::erase_if(signal_handlers_, [&](SignalEntry& entry) {
             if (entry.id != id) return false;
             removed.push_back(std::move(entry));
             return true;
@@ -283,7 +283,7 @@ public:
     }
 
 private:
-    std::expected<void, DbusError> write(const std::vector<std::uint8_t> &bytes) {
+    std::expected<void, DbusError> write(const std::vector<std::uint8_t>& bytes) {
         std::lock_guard lock(writer_);
         return write_message(write_handle_, bytes);
     }
@@ -328,26 +328,26 @@ private:
     // A message that did not decode: when its header still names the call it
     // answers, that caller is told at once rather than left to wait out its
     // time-out. Anything else is dropped.
-    void refuse_undecodable(std::span<const std::uint8_t> raw, const DbusError &error) {
+    void refuse_undecodable(std::span<const std::uint8_t> raw, const DbusError& error) {
         auto header = decode_message_header(raw);
         if (!header || !header->reply_serial) return;
         if (header->kind != MessageKind::MethodReturn && header->kind != MessageKind::Error) return;
-        const auto *protocol = error.get_if<DbusError::Protocol>();
+        const auto* protocol = error.get_if<DbusError::Protocol>();
         const std::string reason = protocol ? protocol->text : error.to_string();
         if (auto entry = take_pending(*header->reply_serial)) {
             entry->fail(DbusError::protocol("reply could not be decoded: " + reason));
         }
     }
 
-    void deliver_signal(const Connection &handle, const DbusMessage &message) {
+    void deliver_signal(const Connection& handle, const DbusMessage& message) {
         std::vector<std::shared_ptr<const SignalHandler>> chosen;
         {
             std::lock_guard lock(state_);
-            for (const auto &entry : signal_handlers_) {
+            for (const auto& entry : signal_handlers_) {
                 if (entry.rule.matches(message)) chosen.push_back(entry.handler);
             }
         }
-        for (const auto &handler : chosen) (*handler)(handle, message);
+        for (const auto& handler : chosen) (*handler)(handle, message);
     }
 
 public:
@@ -374,7 +374,7 @@ public:
 private:
     // The names one level below `path` among the exported paths, each once, in
     // byte order.
-    std::vector<std::string> child_nodes(const std::string &path) const {
+    std::vector<std::string> child_nodes(const std::string& path) const {
         const std::string prefix = path == "/" ? path : path + "/";
         std::vector<std::string> children;
         {
@@ -392,7 +392,7 @@ private:
     }
 
     // Takes the call's body: the handler gets it without a copy.
-    MethodResult answer_method_call(const Connection &handle, DbusMessage &call) {
+    MethodResult answer_method_call(const Connection& handle, DbusMessage& call) {
         const std::string path = call.path.value_or(std::string());
         const std::string member = call.member.value_or(std::string());
         if (call.interface == PEER_INTERFACE) return answer_peer(member);
@@ -420,11 +420,11 @@ private:
         return std::unexpected(MethodError{std::string(ERROR_UNKNOWN_OBJECT), "no object at " + path});
     }
 
-    void deliver_method_call(const Connection &handle, DbusMessage call) {
+    void deliver_method_call(const Connection& handle, DbusMessage call) {
         MethodResult answer;
         try {
             answer = answer_method_call(handle, call);
-        } catch (const std::bad_alloc &) {
+        } catch (const std::bad_alloc&) {
             QEL_LOG_ERROR(LOG_TARGET, "out of memory answering {} on {}", call.member.value_or(""),
                           call.path.value_or(""));
             answer = std::unexpected(MethodError{std::string(ERROR_FAILED), "out of memory"});
@@ -436,7 +436,7 @@ private:
     // Decodes one whole message and hands it to whoever it is for. The raw
     // bytes are released once decoded, so that a large message is held once
     // while its handler runs.
-    void dispatch(const Connection &handle, std::vector<std::uint8_t> raw) {
+    void dispatch(const Connection& handle, std::vector<std::uint8_t> raw) {
         auto message = decode_message(raw);
         if (!message) {
             refuse_undecodable(raw, message.error());
@@ -465,7 +465,7 @@ private:
             std::expected<std::vector<std::uint8_t>, DbusError> raw = std::unexpected(DbusError(DbusError::Closed{}));
             try {
                 raw = read_message(handle);
-            } catch (const std::bad_alloc &) {
+            } catch (const std::bad_alloc&) {
                 // Part of the message may have been read: the stream cannot be
                 // followed any further.
                 QEL_LOG_ERROR(LOG_TARGET, "out of memory receiving a message; the connection is closed");
@@ -483,7 +483,7 @@ private:
             const Connection connection(strong);
             try {
                 strong->dispatch(connection, std::move(*raw));
-            } catch (const std::bad_alloc &) {
+            } catch (const std::bad_alloc&) {
                 QEL_LOG_ERROR(LOG_TARGET, "out of memory handling a message; the message is skipped");
             }
         }
@@ -515,17 +515,17 @@ std::expected<Connection, DbusError> Connection::open(std::string_view address) 
     return DbusConnection::open(address);
 }
 
-const std::string &Connection::unique_name() const { return inner_->unique_name(); }
+const std::string& Connection::unique_name() const { return inner_->unique_name(); }
 
 std::expected<std::vector<DbusValue>, DbusError> Connection::call(std::string_view destination, std::string_view path,
                                                                   std::string_view interface, std::string_view member,
-                                                                  const std::vector<DbusValue> &body) const {
+                                                                  const std::vector<DbusValue>& body) const {
     return call_with_timeout(destination, path, interface, member, body, CALL_TIMEOUT);
 }
 
 std::expected<std::vector<DbusValue>, DbusError> Connection::call_with_timeout(
     std::string_view destination, std::string_view path, std::string_view interface, std::string_view member,
-    const std::vector<DbusValue> &body, std::chrono::nanoseconds timeout) const {
+    const std::vector<DbusValue>& body, std::chrono::nanoseconds timeout) const {
     if (inner_->on_reader_thread()) return std::unexpected(DbusError(DbusError::ReaderThread{}));
     return inner_->call(DbusMessage::method_call(std::string(destination), std::string(path), std::string(interface),
                                                  std::string(member), body),
@@ -534,7 +534,7 @@ std::expected<std::vector<DbusValue>, DbusError> Connection::call_with_timeout(
 
 std::expected<std::uint32_t, DbusError> Connection::call_no_reply(std::string_view destination, std::string_view path,
                                                                   std::string_view interface, std::string_view member,
-                                                                  const std::vector<DbusValue> &body) const {
+                                                                  const std::vector<DbusValue>& body) const {
     DbusMessage message = DbusMessage::method_call(std::string(destination), std::string(path), std::string(interface),
                                                    std::string(member), body);
     message.flags = FLAG_NO_REPLY_EXPECTED;
@@ -543,7 +543,7 @@ std::expected<std::uint32_t, DbusError> Connection::call_no_reply(std::string_vi
 
 std::expected<std::uint32_t, DbusError> Connection::emit_signal(std::string_view path, std::string_view interface,
                                                                 std::string_view member,
-                                                                const std::vector<DbusValue> &body) const {
+                                                                const std::vector<DbusValue>& body) const {
     return send(DbusMessage::signal(std::string(path), std::string(interface), std::string(member), body));
 }
 
@@ -556,7 +556,7 @@ std::expected<std::uint32_t, DbusError> Connection::request_name(std::string_vie
                       {DbusValue::String{std::string(name)}, DbusValue::UInt32{flags}});
     if (!reply) return std::unexpected(reply.error());
     if (!reply->empty()) {
-        if (const auto *code = reply->front().get_if<DbusValue::UInt32>()) return code->value;
+        if (const auto* code = reply->front().get_if<DbusValue::UInt32>()) return code->value;
     }
     return std::unexpected(DbusError::protocol("RequestName returned no code"));
 }
@@ -578,7 +578,7 @@ std::expected<std::uint32_t, DbusError> Connection::remove_match(std::string_vie
 bool Connection::name_has_owner(std::string_view name) const {
     auto reply = call(BUS_NAME, BUS_PATH, BUS_INTERFACE, "NameHasOwner", {DbusValue::String{std::string(name)}});
     if (!reply || reply->size() != 1) return false;
-    const auto *owned = reply->front().get_if<DbusValue::Bool>();
+    const auto* owned = reply->front().get_if<DbusValue::Bool>();
     return owned && owned->value;
 }
 

@@ -12,9 +12,7 @@ std::string DbusError::to_string() const {
     return std::visit(
         Overloaded{
             [](const NoSessionBus& e) { return "no session bus: " + e.text; },
-            [](const Socket& e) {
-                return "D-Bus socket error: " + (e.detail.empty() ? e.code.message() : e.detail);
-            },
+            [](const Socket& e) { return "D-Bus socket error: " + (e.detail.empty() ? e.code.message() : e.detail); },
             [](const Auth& e) { return "D-Bus authentication failed: " + e.text; },
             [](const Protocol& e) { return "D-Bus protocol error: " + e.text; },
             [](const Closed&) { return std::string("D-Bus connection closed"); },

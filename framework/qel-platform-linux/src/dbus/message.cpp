@@ -11,7 +11,9 @@ namespace qel_platform_linux::dbus {
 
 namespace {
 
-bool is_name_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+bool is_name_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Header field codes.
@@ -35,10 +37,14 @@ DbusValue header_field(std::uint8_t code, DbusValue value) {
 
 std::string_view message_kind_name(MessageKind kind) {
     switch (kind) {
-        case MessageKind::MethodCall: return "MethodCall";
-        case MessageKind::MethodReturn: return "MethodReturn";
-        case MessageKind::Error: return "Error";
-        case MessageKind::Signal: return "Signal";
+        case MessageKind::MethodCall:
+            return "MethodCall";
+        case MessageKind::MethodReturn:
+            return "MethodReturn";
+        case MessageKind::Error:
+            return "Error";
+        case MessageKind::Signal:
+            return "Signal";
     }
     return "Unknown";
 }
@@ -89,7 +95,8 @@ bool is_valid_interface_name(std::string_view name) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = name.find('.', start);
-        std::string_view element = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view element =
+            name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (element.empty() || is_digit(element[0])) return false;
         for (char c : element) {
             if (!is_name_char(c)) return false;
@@ -117,7 +124,8 @@ bool is_valid_bus_name(std::string_view name) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = name.find('.', start);
-        std::string_view element = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view element =
+            name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (element.empty()) return false;
         if (!unique && is_digit(element[0])) return false;
         for (char c : element) {
@@ -240,22 +248,37 @@ std::expected<DbusMessage, DbusError> read_header(WireReader& r, std::span<const
             return std::nullopt;
         };
         switch (field_code->value) {
-            case PATH: m.path = text(); break;
-            case INTERFACE: m.interface = text(); break;
-            case MEMBER: m.member = text(); break;
-            case ERROR_NAME: m.error_name = text(); break;
-            case DESTINATION: m.destination = text(); break;
-            case SENDER: m.sender = text(); break;
+            case PATH:
+                m.path = text();
+                break;
+            case INTERFACE:
+                m.interface = text();
+                break;
+            case MEMBER:
+                m.member = text();
+                break;
+            case ERROR_NAME:
+                m.error_name = text();
+                break;
+            case DESTINATION:
+                m.destination = text();
+                break;
+            case SENDER:
+                m.sender = text();
+                break;
             case REPLY_SERIAL:
                 if (const auto* u = value.get_if<DbusValue::UInt32>()) m.reply_serial = u->value;
                 break;
-            case SIGNATURE: body_signature = text().value_or(std::string()); break;
+            case SIGNATURE:
+                body_signature = text().value_or(std::string());
+                break;
             case UNIX_FDS:
                 if (const auto* u = value.get_if<DbusValue::UInt32>(); u && u->value != 0) {
                     return fail("unix fds were not negotiated");
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 

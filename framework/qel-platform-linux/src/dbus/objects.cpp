@@ -32,8 +32,8 @@ MatchRule MatchRule::with_member(std::string text) const {
     return rule;
 }
 
-bool MatchRule::matches(const DbusMessage &message) const {
-    const auto field_matches = [](const std::optional<std::string> &wanted, const std::optional<std::string> &got) {
+bool MatchRule::matches(const DbusMessage& message) const {
+    const auto field_matches = [](const std::optional<std::string>& wanted, const std::optional<std::string>& got) {
         return !wanted || (got && *got == *wanted);
     };
     return field_matches(sender, message.sender) && field_matches(path, message.path) &&
@@ -42,7 +42,7 @@ bool MatchRule::matches(const DbusMessage &message) const {
 
 // ---- standard answers ----
 
-MethodError unknown_method(const MethodCall &call) {
+MethodError unknown_method(const MethodCall& call) {
     return MethodError{std::string(ERROR_UNKNOWN_METHOD),
                        "no method " + call.interface.value_or("*") + "." + call.member + " on " + call.path};
 }
@@ -67,7 +67,7 @@ std::string introspection_xml(std::string_view extra, std::span<const std::strin
         "direction=\"out\"/></method>\n"
         " </interface>\n";
     xml += extra;
-    for (const auto &child : children) xml += " <node name=\"" + child + "\"/>\n";
+    for (const auto& child : children) xml += " <node name=\"" + child + "\"/>\n";
     xml += "</node>\n";
     return xml;
 }
@@ -110,7 +110,7 @@ std::optional<std::string> read_machine_id(std::span<const std::filesystem::path
 
 namespace {
 
-DbusMessage reply_shape(const DbusMessage &call) {
+DbusMessage reply_shape(const DbusMessage& call) {
     DbusMessage reply;
     reply.reply_serial = call.serial;
     reply.destination = call.sender;
@@ -118,7 +118,7 @@ DbusMessage reply_shape(const DbusMessage &call) {
     return reply;
 }
 
-DbusMessage error_reply(const DbusMessage &call, const MethodError &error) {
+DbusMessage error_reply(const DbusMessage& call, const MethodError& error) {
     DbusMessage reply = reply_shape(call);
     reply.kind = MessageKind::Error;
     reply.error_name = error.name;
@@ -128,7 +128,7 @@ DbusMessage error_reply(const DbusMessage &call, const MethodError &error) {
 
 }  // namespace
 
-DbusMessage reply_message(const DbusMessage &call, const MethodResult &answer) {
+DbusMessage reply_message(const DbusMessage& call, const MethodResult& answer) {
     DbusMessage reply;
     if (answer) {
         reply = reply_shape(call);

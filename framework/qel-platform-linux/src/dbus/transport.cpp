@@ -20,21 +20,11 @@ namespace qel_platform_linux::dbus {
 
 namespace {
 
-DbusError socket_error(int errnum) {
-    return DbusError::socket_errno(errnum);
-}
-DbusError socket_error_text(std::string text) {
-    return DbusError::socket_refusal(std::move(text));
-}
-DbusError no_session_bus(std::string text) {
-    return DbusError::NoSessionBus{std::move(text)};
-}
-DbusError auth_error(std::string text) {
-    return DbusError::Auth{std::move(text)};
-}
-DbusError closed_error() {
-    return DbusError::Closed{};
-}
+DbusError socket_error(int errnum) { return DbusError::socket_errno(errnum); }
+DbusError socket_error_text(std::string text) { return DbusError::socket_refusal(std::move(text)); }
+DbusError no_session_bus(std::string text) { return DbusError::NoSessionBus{std::move(text)}; }
+DbusError auth_error(std::string text) { return DbusError::Auth{std::move(text)}; }
+DbusError closed_error() { return DbusError::Closed{}; }
 
 // ---- helpers ----
 
@@ -145,9 +135,7 @@ std::expected<void, DbusError> Socket::set_receive_timeout(std::chrono::millisec
     return {};
 }
 
-void Socket::shutdown() const noexcept {
-    (void)::shutdown(fd(), SHUT_RDWR);
-}
+void Socket::shutdown() const noexcept { (void)::shutdown(fd(), SHUT_RDWR); }
 
 // ---- addresses ----
 
@@ -156,8 +144,8 @@ std::string escape_address_value(std::string_view text) {
     out.reserve(text.size());
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '.' || c == '/' || c == '\\' || c == '_' || c == '*';
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '/' || c == '\\' || c == '_' || c == '*';
         if (keep) {
             out.push_back(ch);
         } else {
@@ -202,8 +190,7 @@ std::expected<std::string, DbusError> session_bus_address(const char* dbus_sessi
                                                           const char* xdg_runtime_dir) {
     if (dbus_session_bus_address != nullptr && *dbus_session_bus_address != '\0') {
         const std::string_view address(dbus_session_bus_address);
-        if (!is_valid_utf8(address))
-            return std::unexpected(no_session_bus("DBUS_SESSION_BUS_ADDRESS is not UTF-8"));
+        if (!is_valid_utf8(address)) return std::unexpected(no_session_bus("DBUS_SESSION_BUS_ADDRESS is not UTF-8"));
         return std::string(address);
     }
     if (xdg_runtime_dir != nullptr && *xdg_runtime_dir != '\0') {
@@ -325,14 +312,12 @@ std::expected<std::vector<std::uint8_t>, DbusError> read_message(const Socket& s
     }
     const auto read_u32 = [&](std::size_t at) -> std::uint64_t {
         const std::uint32_t b0 = header[at], b1 = header[at + 1], b2 = header[at + 2], b3 = header[at + 3];
-        return little ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24))
-                      : (b3 | (b2 << 8) | (b1 << 16) | (b0 << 24));
+        return little ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24)) : (b3 | (b2 << 8) | (b1 << 16) | (b0 << 24));
     };
     const std::uint64_t body_length = read_u32(4);
     const std::uint64_t fields_length = read_u32(12);
     const std::uint64_t total = 16 + ((fields_length + 7) & ~std::uint64_t{7}) + body_length;
-    if (body_length > MAX_MESSAGE_LENGTH || fields_length > MAX_MESSAGE_LENGTH ||
-        total > MAX_MESSAGE_LENGTH) {
+    if (body_length > MAX_MESSAGE_LENGTH || fields_length > MAX_MESSAGE_LENGTH || total > MAX_MESSAGE_LENGTH) {
         return std::unexpected(socket_error_text("message too long"));
     }
 

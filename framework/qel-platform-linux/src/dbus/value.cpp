@@ -25,12 +25,23 @@ bool is_basic_code(char c) { return std::string_view("bdginoqstuxy").find(c) != 
 
 void append_escaped(std::string& out, unsigned char c, char quote) {
     switch (c) {
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        case '\0': out += "\\0"; return;
-        case '\\': out += "\\\\"; return;
-        default: break;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\0':
+            out += "\\0";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        default:
+            break;
     }
     if (c == static_cast<unsigned char>(quote)) {
         out += '\\';
@@ -246,7 +257,9 @@ void WireWriter::put_u64(std::uint64_t v) {
     bytes_.insert(bytes_.end(), p, p + sizeof v);
 }
 
-void WireWriter::put_bytes(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+void WireWriter::put_bytes(std::span<const std::uint8_t> data) {
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+}
 
 void WireWriter::put_bytes(std::string_view data) {
     auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
@@ -268,26 +281,25 @@ std::expected<void, DbusError> WireReader::align(std::size_t alignment) {
     return {};
 }
 
-
 std::expected<std::uint8_t, DbusError> WireReader::read_u8() {
     if (remaining() < 1) return fail("message truncated");
     return data_[pos_++];
 }
 
-#define QEL_DBUS_READ_NUMBER(T)                                   \
-    if (auto aligned = align(sizeof(T)); !aligned) {              \
-        return std::unexpected(aligned.error());                  \
-    }                                                             \
+#define QEL_DBUS_READ_NUMBER(T)                                    \
+    if (auto aligned = align(sizeof(T)); !aligned) {               \
+        return std::unexpected(aligned.error());                   \
+    }                                                              \
     if (remaining() < sizeof(T)) return fail("message truncated"); \
-    T v;                                                          \
-    std::memcpy(&v, data_.data() + pos_, sizeof v);               \
-    pos_ += sizeof v;                                             \
+    T v;                                                           \
+    std::memcpy(&v, data_.data() + pos_, sizeof v);                \
+    pos_ += sizeof v;                                              \
     return swap_if(v, order_);
 
-std::expected<std::uint16_t, DbusError> WireReader::read_u16() { QEL_DBUS_READ_NUMBER(std::uint16_t) }
-std::expected<std::uint32_t, DbusError> WireReader::read_u32() { QEL_DBUS_READ_NUMBER(std::uint32_t) }
-std::expected<std::uint64_t, DbusError> WireReader::read_u64() { QEL_DBUS_READ_NUMBER(std::uint64_t) }
-
+std::expected<std::uint16_t, DbusError> WireReader::read_u16(){
+    QEL_DBUS_READ_NUMBER(std::uint16_t)} std::expected<std::uint32_t, DbusError> WireReader::read_u32(){
+    QEL_DBUS_READ_NUMBER(std::uint32_t)} std::expected<std::uint64_t, DbusError> WireReader::read_u64(){
+    QEL_DBUS_READ_NUMBER(std::uint64_t)}
 #undef QEL_DBUS_READ_NUMBER
 
 std::expected<std::span<const std::uint8_t>, DbusError> WireReader::read_bytes(std::size_t count) {
@@ -397,19 +409,23 @@ std::size_t type_alignment(std::string_view type) {
     if (type.empty()) return 1;
     switch (type[0]) {
         case 'n':
-        case 'q': return 2;
+        case 'q':
+            return 2;
         case 'b':
         case 'i':
         case 'u':
         case 's':
         case 'o':
-        case 'a': return 4;
+        case 'a':
+            return 4;
         case 'x':
         case 't':
         case 'd':
         case '(':
-        case '{': return 8;
-        default: return 1;
+        case '{':
+            return 8;
+        default:
+            return 1;
     }
 }
 
@@ -476,13 +492,17 @@ std::expected<void, DbusError> encode_nested(WireWriter& w, const DbusValue& val
 // Bytes of one item of a fixed-size basic type on the wire, which is also its alignment.
 std::size_t fixed_wire_size(char code) {
     switch (code) {
-        case 'y': return 1;
+        case 'y':
+            return 1;
         case 'n':
-        case 'q': return 2;
+        case 'q':
+            return 2;
         case 'b':
         case 'i':
-        case 'u': return 4;
-        default: return 8;
+        case 'u':
+            return 4;
+        default:
+            return 8;
     }
 }
 
@@ -550,85 +570,87 @@ std::expected<void, DbusError> encode_fixed_array(WireWriter& w, const DbusValue
 std::expected<void, DbusError> encode_nested(WireWriter& w, const DbusValue& value, Nesting nesting) {
     if (nesting.total > MAX_DEPTH) return fail("value nests too deeply");
     using V = DbusValue;
-    return std::visit(
-        Overloaded{
-            [&](const V::Byte& v) -> std::expected<void, DbusError> {
-                w.put_u8(v.value);
-                return {};
-            },
-            [&](const V::Bool& v) -> std::expected<void, DbusError> {
-                w.pad_to(4);
-                w.put_u32(v.value ? 1 : 0);
-                return {};
-            },
-            [&](const V::Int16& v) -> std::expected<void, DbusError> {
-                w.pad_to(2);
-                w.put_u16(static_cast<std::uint16_t>(v.value));
-                return {};
-            },
-            [&](const V::UInt16& v) -> std::expected<void, DbusError> {
-                w.pad_to(2);
-                w.put_u16(v.value);
-                return {};
-            },
-            [&](const V::Int32& v) -> std::expected<void, DbusError> {
-                w.pad_to(4);
-                w.put_u32(static_cast<std::uint32_t>(v.value));
-                return {};
-            },
-            [&](const V::UInt32& v) -> std::expected<void, DbusError> {
-                w.pad_to(4);
-                w.put_u32(v.value);
-                return {};
-            },
-            [&](const V::Int64& v) -> std::expected<void, DbusError> {
-                w.pad_to(8);
-                w.put_u64(static_cast<std::uint64_t>(v.value));
-                return {};
-            },
-            [&](const V::UInt64& v) -> std::expected<void, DbusError> {
-                w.pad_to(8);
-                w.put_u64(v.value);
-                return {};
-            },
-            [&](const V::Double& v) -> std::expected<void, DbusError> {
-                w.pad_to(8);
-                w.put_u64(std::bit_cast<std::uint64_t>(v.value));
-                return {};
-            },
-            [&](const V::String& v) { return encode_string(w, v.text); },
-            [&](const V::ObjectPath& v) -> std::expected<void, DbusError> {
-                if (!is_valid_object_path(v.text)) return fail("invalid object path " + dbus::quoted(v.text));
-                return encode_string(w, v.text);
-            },
-            [&](const V::Signature& v) { return encode_signature(w, v.text); },
-            [&](const V::Array& v) { return encode_array(w, v, nesting); },
-            [&](const V::FixedArray& v) { return encode_fixed_array(w, v, nesting); },
-            [&](const V::Struct& v) -> std::expected<void, DbusError> {
-                if (v.fields.empty()) return fail("a struct needs at least one field");
-                if (nesting.structs >= MAX_STRUCT_NESTING) return fail("signature nests more than 32 structs");
-                w.pad_to(8);
-                for (const auto& field : v.fields) {
-                    if (auto ok = encode_nested(w, field, nesting.in_struct()); !ok) return ok;
-                }
-                return {};
-            },
-            [&](const V::DictEntry& v) -> std::expected<void, DbusError> {
-                if (!nesting.array_element) return fail("dict entry outside an array");
-                if (v.key->index() >= BASIC_CODES.size()) return fail("dict entry key must be a basic type");
-                w.pad_to(8);
-                if (auto ok = encode_nested(w, *v.key, nesting.in_dict_entry()); !ok) return ok;
-                return encode_nested(w, *v.value, nesting.in_dict_entry());
-            },
-            [&](const V::Variant& v) -> std::expected<void, DbusError> {
-                // The inner signature is checked as a signature of its own, which is how the
-                // peer reads it: a dict entry or too many arrays in it are refused here.
-                std::string sig = v.inner->signature();
-                if (auto ok = encode_signature(w, sig); !ok) return ok;
-                return encode_nested(w, *v.inner, nesting.in_variant());
-            },
-        },
-        value.repr());
+    return std::visit(Overloaded{
+                          [&](const V::Byte& v) -> std::expected<void, DbusError> {
+                              w.put_u8(v.value);
+                              return {};
+                          },
+                          [&](const V::Bool& v) -> std::expected<void, DbusError> {
+                              w.pad_to(4);
+                              w.put_u32(v.value ? 1 : 0);
+                              return {};
+                          },
+                          [&](const V::Int16& v) -> std::expected<void, DbusError> {
+                              w.pad_to(2);
+                              w.put_u16(static_cast<std::uint16_t>(v.value));
+                              return {};
+                          },
+                          [&](const V::UInt16& v) -> std::expected<void, DbusError> {
+                              w.pad_to(2);
+                              w.put_u16(v.value);
+                              return {};
+                          },
+                          [&](const V::Int32& v) -> std::expected<void, DbusError> {
+                              w.pad_to(4);
+                              w.put_u32(static_cast<std::uint32_t>(v.value));
+                              return {};
+                          },
+                          [&](const V::UInt32& v) -> std::expected<void, DbusError> {
+                              w.pad_to(4);
+                              w.put_u32(v.value);
+                              return {};
+                          },
+                          [&](const V::Int64& v) -> std::expected<void, DbusError> {
+                              w.pad_to(8);
+                              w.put_u64(static_cast<std::uint64_t>(v.value));
+                              return {};
+                          },
+                          [&](const V::UInt64& v) -> std::expected<void, DbusError> {
+                              w.pad_to(8);
+                              w.put_u64(v.value);
+                              return {};
+                          },
+                          [&](const V::Double& v) -> std::expected<void, DbusError> {
+                              w.pad_to(8);
+                              w.put_u64(std::bit_cast<std::uint64_t>(v.value));
+                              return {};
+                          },
+                          [&](const V::String& v) { return encode_string(w, v.text); },
+                          [&](const V::ObjectPath& v) -> std::expected<void, DbusError> {
+                              if (!is_valid_object_path(v.text))
+                                  return fail("invalid object path " + dbus::quoted(v.text));
+                              return encode_string(w, v.text);
+                          },
+                          [&](const V::Signature& v) { return encode_signature(w, v.text); },
+                          [&](const V::Array& v) { return encode_array(w, v, nesting); },
+                          [&](const V::FixedArray& v) { return encode_fixed_array(w, v, nesting); },
+                          [&](const V::Struct& v) -> std::expected<void, DbusError> {
+                              if (v.fields.empty()) return fail("a struct needs at least one field");
+                              if (nesting.structs >= MAX_STRUCT_NESTING)
+                                  return fail("signature nests more than 32 structs");
+                              w.pad_to(8);
+                              for (const auto& field : v.fields) {
+                                  if (auto ok = encode_nested(w, field, nesting.in_struct()); !ok) return ok;
+                              }
+                              return {};
+                          },
+                          [&](const V::DictEntry& v) -> std::expected<void, DbusError> {
+                              if (!nesting.array_element) return fail("dict entry outside an array");
+                              if (v.key->index() >= BASIC_CODES.size())
+                                  return fail("dict entry key must be a basic type");
+                              w.pad_to(8);
+                              if (auto ok = encode_nested(w, *v.key, nesting.in_dict_entry()); !ok) return ok;
+                              return encode_nested(w, *v.value, nesting.in_dict_entry());
+                          },
+                          [&](const V::Variant& v) -> std::expected<void, DbusError> {
+                              // The inner signature is checked as a signature of its own, which is how the
+                              // peer reads it: a dict entry or too many arrays in it are refused here.
+                              std::string sig = v.inner->signature();
+                              if (auto ok = encode_signature(w, sig); !ok) return ok;
+                              return encode_nested(w, *v.inner, nesting.in_variant());
+                          },
+                      },
+                      value.repr());
 }
 
 }  // namespace
@@ -713,15 +735,24 @@ std::expected<DbusValue, DbusError> read_fixed_items(WireReader& r, std::size_t 
 
 std::expected<DbusValue, DbusError> read_fixed_array(WireReader& r, char code, std::size_t length) {
     switch (code) {
-        case 'y': return read_fixed_items<std::uint8_t>(r, length);
-        case 'b': return read_fixed_items<DbusValue::Bool>(r, length);
-        case 'n': return read_fixed_items<std::int16_t>(r, length);
-        case 'q': return read_fixed_items<std::uint16_t>(r, length);
-        case 'i': return read_fixed_items<std::int32_t>(r, length);
-        case 'u': return read_fixed_items<std::uint32_t>(r, length);
-        case 'x': return read_fixed_items<std::int64_t>(r, length);
-        case 't': return read_fixed_items<std::uint64_t>(r, length);
-        default: return read_fixed_items<double>(r, length);
+        case 'y':
+            return read_fixed_items<std::uint8_t>(r, length);
+        case 'b':
+            return read_fixed_items<DbusValue::Bool>(r, length);
+        case 'n':
+            return read_fixed_items<std::int16_t>(r, length);
+        case 'q':
+            return read_fixed_items<std::uint16_t>(r, length);
+        case 'i':
+            return read_fixed_items<std::int32_t>(r, length);
+        case 'u':
+            return read_fixed_items<std::uint32_t>(r, length);
+        case 'x':
+            return read_fixed_items<std::int64_t>(r, length);
+        case 't':
+            return read_fixed_items<std::uint64_t>(r, length);
+        default:
+            return read_fixed_items<double>(r, length);
     }
 }
 
@@ -861,15 +892,22 @@ std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view
         case 'u':
         case 'x':
         case 't':
-        case 'd': return decode_fixed_value(r, type[0]);
+        case 'd':
+            return decode_fixed_value(r, type[0]);
         case 's':
         case 'o':
-        case 'g': return decode_text_value(r, type[0]);
-        case 'a': return decode_array_value(r, type, depth);
-        case '(': return decode_struct_value(r, type, depth);
-        case '{': return decode_dict_entry_value(r, type, depth);
-        case 'v': return decode_variant_value(r, depth);
-        default: return cannot_read_type(type);
+        case 'g':
+            return decode_text_value(r, type[0]);
+        case 'a':
+            return decode_array_value(r, type, depth);
+        case '(':
+            return decode_struct_value(r, type, depth);
+        case '{':
+            return decode_dict_entry_value(r, type, depth);
+        case 'v':
+            return decode_variant_value(r, depth);
+        default:
+            return cannot_read_type(type);
     }
 }
 

@@ -143,8 +143,7 @@ NodeKey create_effect_node(Rc<EffectBody> body, EffectPhase phase, SourceLocatio
 
 template <class F>
 NodeKey create_typed_effect(F&& body, EffectPhase phase, SourceLocation created_at) {
-    return create_effect_node(make_rc<TypedEffectBody<std::decay_t<F>>>(std::forward<F>(body)),
-                              phase, created_at);
+    return create_effect_node(make_rc<TypedEffectBody<std::decay_t<F>>>(std::forward<F>(body)), phase, created_at);
 }
 
 NodeKey create_signal_node(Rc<ValueCell> value, SourceLocation created_at);

@@ -44,8 +44,7 @@ public:
     Signal() = default;
     explicit Signal(T value, std::source_location location = std::source_location::current())
         : created_at_(SourceLocation::from(location)) {
-        key_ = detail::create_signal_node(detail::make_rc<detail::TypedCell<T>>(std::move(value)),
-                                          created_at_);
+        key_ = detail::create_signal_node(detail::make_rc<detail::TypedCell<T>>(std::move(value)), created_at_);
     }
 
     // The value, copied; subscribes the running observer.
@@ -116,10 +115,9 @@ Signal(T) -> Signal<T>;
 class Trigger {
 public:
     Trigger() = default;
-    explicit Trigger(std::source_location location)
-        : created_at_(SourceLocation::from(location)) {
-        key_ = detail::create_signal_node(
-            detail::make_rc<detail::TypedCell<std::uint64_t>>(std::uint64_t{0}), created_at_);
+    explicit Trigger(std::source_location location) : created_at_(SourceLocation::from(location)) {
+        key_ = detail::create_signal_node(detail::make_rc<detail::TypedCell<std::uint64_t>>(std::uint64_t{0}),
+                                          created_at_);
     }
 
     void track() const { add_dependency(key_); }
@@ -150,8 +148,7 @@ inline void notify(const Trigger& trigger) { trigger.notify(); }
 // An effect that pushes a reactive value into a native element; runs before user effects.
 template <class F>
 NodeKey create_render_effect(F&& body, std::source_location location = std::source_location::current()) {
-    return detail::create_typed_effect(std::forward<F>(body), EffectPhase::Render,
-                                       SourceLocation::from(location));
+    return detail::create_typed_effect(std::forward<F>(body), EffectPhase::Render, SourceLocation::from(location));
 }
 
 // A user effect: created under the current owner, run once at once, then after every change of
@@ -159,10 +156,9 @@ NodeKey create_render_effect(F&& body, std::source_location location = std::sour
 class Effect {
 public:
     template <class F>
-        requires std::invocable<F&>
+    requires std::invocable<F&>
     explicit Effect(F&& body, std::source_location location = std::source_location::current())
-        : key_(detail::create_typed_effect(std::forward<F>(body), EffectPhase::User,
-                                           SourceLocation::from(location))) {}
+        : key_(detail::create_typed_effect(std::forward<F>(body), EffectPhase::User, SourceLocation::from(location))) {}
 
     NodeKey key() const { return key_; }
     operator NodeKey() const { return key_; }
@@ -220,16 +216,16 @@ public:
     Memo() = default;
 
     template <class F>
-        requires std::convertible_to<std::invoke_result_t<F&>, T>
+    requires std::convertible_to<std::invoke_result_t<F&>, T>
     explicit Memo(F compute, std::source_location location = std::source_location::current())
         : Memo(std::move(compute), default_equals(), location) {}
 
     template <class F, class Eq>
-        requires std::convertible_to<std::invoke_result_t<F&>, T>
-    Memo(F compute, Eq equals, std::source_location location = std::source_location::current())
+    requires std::convertible_to<std::invoke_result_t<F&>, T> Memo(
+        F compute, Eq equals, std::source_location location = std::source_location::current())
         : created_at_(SourceLocation::from(location)) {
-        key_ = detail::create_memo_node(
-            detail::make_rc<Computation<F, Eq>>(std::move(compute), std::move(equals)), created_at_);
+        key_ = detail::create_memo_node(detail::make_rc<Computation<F, Eq>>(std::move(compute), std::move(equals)),
+                                        created_at_);
     }
 
     T get() const {
@@ -304,8 +300,7 @@ private:
 // owner the value is dropped.
 template <class T>
 void provide_context(OwnerKey owner, T value) {
-    detail::provide_context_box(owner, qel::type_id<T>(),
-                                std::make_shared<detail::TypedContext<T>>(std::move(value)));
+    detail::provide_context_box(owner, qel::type_id<T>(), std::make_shared<detail::TypedContext<T>>(std::move(value)));
 }
 
 // The nearest value of type T provided to `owner` or one of its ancestors.
@@ -317,9 +312,7 @@ std::optional<T> use_context(OwnerKey owner) {
 }
 
 // Runs `cleanup` once when `owner` is disposed; dropped unrun on a dead owner.
-inline void on_cleanup(OwnerKey owner, OnceCallback cleanup) {
-    detail::add_owner_cleanup(owner, std::move(cleanup));
-}
+inline void on_cleanup(OwnerKey owner, OnceCallback cleanup) { detail::add_owner_cleanup(owner, std::move(cleanup)); }
 
 // Owner-bound callbacks ----------------------------------------------------------------------------
 

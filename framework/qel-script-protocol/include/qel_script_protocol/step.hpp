@@ -23,18 +23,75 @@ class Reader;
 namespace qel_script_protocol {
 
 enum class Op : std::uint8_t {
-    IdCatalog = 0, IdMounted = 1, WaitFor = 2, WaitIdle = 3, MemoryUsage = 4, MemoryWatch = 5,
-    ScrollTo = 6, Tap = 7, Key = 8, Press = 9, LongPress = 10, DoubleTap = 11, Touches = 12,
-    Pointer = 13, Drop = 14, Drag = 15, Hover = 16, Pan = 17, Pinch = 18, Rotate = 19, Submit = 20,
-    Input = 21, SetValue = 22, Toggle = 23, Activate = 24, Select = 25, Reorder = 26, Undo = 27,
-    Redo = 28, Expand = 29, TreeMove = 30, DeleteRow = 31, SwipeRow = 32, WebEval = 33,
-    ContextMenu = 34, Menu = 35, Toolbar = 36, AssertVisible = 37, AssertMissing = 38,
-    AssertHidden = 39, AssertText = 40, AssertValue = 41, AssertFrame = 42, AssertDisplayed = 43,
-    SamplePixel = 44, AssertOpenedUrl = 45, AssertAnnounced = 46, AssertNative = 47,
-    AssertNoPlaceholders = 48, CloseWindow = 49, Screenshot = 50, Pause = 51, DeepLink = 52,
-    OpenUrl = 53, Navigate = 54, NavBack = 55, AssertRoute = 56, DialogMode = 57,
-    AssertNotPresented = 58, AssertPresented = 59, Respond = 60, A11yAudit = 61, Tests = 62,
-    RunTests = 63, Focus = 64, AssertFocused = 65, ExpectExit = 66, SizeClass = 67, Resize = 68,
+    IdCatalog = 0,
+    IdMounted = 1,
+    WaitFor = 2,
+    WaitIdle = 3,
+    MemoryUsage = 4,
+    MemoryWatch = 5,
+    ScrollTo = 6,
+    Tap = 7,
+    Key = 8,
+    Press = 9,
+    LongPress = 10,
+    DoubleTap = 11,
+    Touches = 12,
+    Pointer = 13,
+    Drop = 14,
+    Drag = 15,
+    Hover = 16,
+    Pan = 17,
+    Pinch = 18,
+    Rotate = 19,
+    Submit = 20,
+    Input = 21,
+    SetValue = 22,
+    Toggle = 23,
+    Activate = 24,
+    Select = 25,
+    Reorder = 26,
+    Undo = 27,
+    Redo = 28,
+    Expand = 29,
+    TreeMove = 30,
+    DeleteRow = 31,
+    SwipeRow = 32,
+    WebEval = 33,
+    ContextMenu = 34,
+    Menu = 35,
+    Toolbar = 36,
+    AssertVisible = 37,
+    AssertMissing = 38,
+    AssertHidden = 39,
+    AssertText = 40,
+    AssertValue = 41,
+    AssertFrame = 42,
+    AssertDisplayed = 43,
+    SamplePixel = 44,
+    AssertOpenedUrl = 45,
+    AssertAnnounced = 46,
+    AssertNative = 47,
+    AssertNoPlaceholders = 48,
+    CloseWindow = 49,
+    Screenshot = 50,
+    Pause = 51,
+    DeepLink = 52,
+    OpenUrl = 53,
+    Navigate = 54,
+    NavBack = 55,
+    AssertRoute = 56,
+    DialogMode = 57,
+    AssertNotPresented = 58,
+    AssertPresented = 59,
+    Respond = 60,
+    A11yAudit = 61,
+    Tests = 62,
+    RunTests = 63,
+    Focus = 64,
+    AssertFocused = 65,
+    ExpectExit = 66,
+    SizeClass = 67,
+    Resize = 68,
 };
 inline constexpr std::size_t kOpCount = 69;
 
@@ -56,8 +113,22 @@ enum class ShotPolicy : std::uint8_t { Never = 0, OnFailure = 1, Always = 2 };
 
 // How a field's value is read and written, and what its decoding messages expect.
 enum class Word : std::uint8_t {
-    Text, Number, Flag, U64, Usize, U32, U8, I64, Point, Points, Texts, Map, Value, DialogMode,
-    ShotPolicy, MemorySize,
+    Text,
+    Number,
+    Flag,
+    U64,
+    Usize,
+    U32,
+    U8,
+    I64,
+    Point,
+    Points,
+    Texts,
+    Map,
+    Value,
+    DialogMode,
+    ShotPolicy,
+    MemorySize,
 };
 enum class Presence : std::uint8_t { Required, Optional, Defaulted };
 // Three fields are left out of a step's written object instead of written as null or false.
@@ -114,9 +185,7 @@ struct MemoryUsage {
 struct MemoryWatch {
     static constexpr Op kOp = Op::MemoryWatch;
     std::uint64_t interval_ms = 0;
-    static constexpr auto fields() {
-        return std::tuple(required("interval_ms", &MemoryWatch::interval_ms, Word::U64));
-    }
+    static constexpr auto fields() { return std::tuple(required("interval_ms", &MemoryWatch::interval_ms, Word::U64)); }
     friend bool operator==(const MemoryWatch&, const MemoryWatch&) = default;
 };
 
@@ -446,12 +515,10 @@ struct ContextMenu {
     OptText key;
     std::optional<Texts> path;
     static constexpr auto fields() {
-        return std::tuple(required("id", &ContextMenu::id, Word::Text),
-                          defaulted("if_present", &ContextMenu::if_present, Word::Flag),
-                          optional("item_id", &ContextMenu::item_id, Word::Text),
-                          optional("item", &ContextMenu::item, Word::Text),
-                          optional("key", &ContextMenu::key, Word::Text),
-                          optional("path", &ContextMenu::path, Word::Texts));
+        return std::tuple(
+            required("id", &ContextMenu::id, Word::Text), defaulted("if_present", &ContextMenu::if_present, Word::Flag),
+            optional("item_id", &ContextMenu::item_id, Word::Text), optional("item", &ContextMenu::item, Word::Text),
+            optional("key", &ContextMenu::key, Word::Text), optional("path", &ContextMenu::path, Word::Texts));
     }
     friend bool operator==(const ContextMenu&, const ContextMenu&) = default;
 };
@@ -508,8 +575,7 @@ struct AssertText {
     OptNumber timeout_secs;
     static constexpr auto fields() {
         return std::tuple(required("id", &AssertText::id, Word::Text), optional("text", &AssertText::text, Word::Text),
-                          optional("key", &AssertText::key, Word::Text),
-                          optional("args", &AssertText::args, Word::Map),
+                          optional("key", &AssertText::key, Word::Text), optional("args", &AssertText::args, Word::Map),
                           optional("timeout_secs", &AssertText::timeout_secs, Word::Number));
     }
     friend bool operator==(const AssertText&, const AssertText&) = default;
@@ -636,9 +702,7 @@ struct AssertNative {
 struct AssertNoPlaceholders {
     static constexpr Op kOp = Op::AssertNoPlaceholders;
     Texts allow;
-    static constexpr auto fields() {
-        return std::tuple(defaulted("allow", &AssertNoPlaceholders::allow, Word::Texts));
-    }
+    static constexpr auto fields() { return std::tuple(defaulted("allow", &AssertNoPlaceholders::allow, Word::Texts)); }
     friend bool operator==(const AssertNoPlaceholders&, const AssertNoPlaceholders&) = default;
 };
 
@@ -782,8 +846,8 @@ using StepFields =
                  Select, Reorder, Expand, TreeMove, DeleteRow, SwipeRow, WebEval, ContextMenu, Menu, Toolbar,
                  AssertVisible, AssertMissing, AssertHidden, AssertText, AssertValue, AssertFrame, AssertDisplayed,
                  SamplePixel, AssertOpenedUrl, AssertAnnounced, AssertNative, AssertNoPlaceholders, CloseWindow,
-                 Screenshot, Pause, DeepLink, OpenUrl, Navigate, NavBack, AssertRoute, SetDialogMode,
-                 AssertPresented, Respond, A11yAudit, RunTests, Focus, AssertFocused, ExpectExit, SizeClass, Resize>;
+                 Screenshot, Pause, DeepLink, OpenUrl, Navigate, NavBack, AssertRoute, SetDialogMode, AssertPresented,
+                 Respond, A11yAudit, RunTests, Focus, AssertFocused, ExpectExit, SizeClass, Resize>;
 
 // Whether the op carries no fields (id_catalog, id_mounted, wait_idle, undo, redo,
 // assert_not_presented, tests).
@@ -797,9 +861,7 @@ struct Step {
     static Step unit(Op op);
     template <class R>
     requires requires { R::kOp; }
-    static Step of(R record) {
-        return Step{R::kOp, StepFields(std::move(record))};
-    }
+    static Step of(R record) { return Step{R::kOp, StepFields(std::move(record))}; }
 
     template <class R>
     const R* as() const {

@@ -49,8 +49,7 @@ void on_route(const std::string& route, const std::optional<std::string>& label)
 std::optional<qel_script_protocol::Step> step_for_event(const std::string& id, const qel_core::NativeEvent& event,
                                                         bool secure);
 // "qel record ▸ tap home_tile  \"Home\"" (recording) or "qelscript ▸ ..." (action log).
-std::string action_line(const qel_script_protocol::Step& step, const std::optional<std::string>& label,
-                        bool recording);
+std::string action_line(const qel_script_protocol::Step& step, const std::optional<std::string>& label, bool recording);
 // Appends or merges: consecutive navigations, and selections or inputs on one element, keep only
 // the last.
 void push_step(Recording& recording, qel_script_protocol::Step step, std::optional<std::string> label);

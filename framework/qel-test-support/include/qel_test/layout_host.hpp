@@ -22,7 +22,6 @@ inline void PrintTo(const Size& s, std::ostream* os) { *os << "(" << s.width << 
 
 namespace qel_test {
 
-
 namespace fake_layout {
 
 using qel_core::NodeId;

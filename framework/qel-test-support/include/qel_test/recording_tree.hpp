@@ -274,9 +274,9 @@ public:
     std::optional<qel_core::list::CellMount> mount_list_cell(NodeId list, qel_core::list::CellHandle cell,
                                                              qel_core::list::CellKind kind,
                                                              std::uint64_t row_key) override;
-    void register_row_cell(NodeId list, qel_core::list::CellHandle cell, NodeId cell_node,
-                           qel_reactive::OwnerKey owner, qel_core::list::RebindFn rebind,
-                           qel_core::list::CellKind kind, std::uint64_t row_key) override;
+    void register_row_cell(NodeId list, qel_core::list::CellHandle cell, NodeId cell_node, qel_reactive::OwnerKey owner,
+                           qel_core::list::RebindFn rebind, qel_core::list::CellKind kind,
+                           std::uint64_t row_key) override;
     qel_core::layout::Size measure_row_cell(NodeId list, qel_core::list::CellHandle cell) override;
     void set_row_cell_width(NodeId list, std::uint64_t row_key, double value) override;
     std::optional<double> row_cell_height(NodeId list, std::uint64_t row_key) override;

@@ -89,8 +89,8 @@ inline std::vector<Case> cases() {
              NodeId c = make_box(tree, root);
              tree.set_children(box, {c, a});
              return std::to_string(tree.child_count(box)) + " " + yes(tree.first_child(box) == c) +
-                    yes(tree.parent_of(c) == box) + yes(tree.parent_of(b).has_value()) + yes(tree.contains(b)) +
-                    " " + std::to_string(tree.child_count(root));
+                    yes(tree.parent_of(c) == box) + yes(tree.parent_of(b).has_value()) + yes(tree.contains(b)) + " " +
+                    std::to_string(tree.child_count(root));
          },
          "2 yyny 1"},
         {"lookup by element id: a mounted element is found, a removed one is not",
@@ -161,9 +161,9 @@ inline std::vector<Case> cases() {
          "02y yyy yn"},
         {"list cells: reused for the same kind, replaced for another, forgotten on removal",
          [](NativeTree& tree, NodeId root) {
-             NodeId list = tree.create_element("qel.list", qel_core::AnyValue(),
-                                               std::make_shared<qel_core::layout::LeafLayout>(), {}, false, false,
-                                               qel_reactive::current_owner(), {});
+             NodeId list =
+                 tree.create_element("qel.list", qel_core::AnyValue(), std::make_shared<qel_core::layout::LeafLayout>(),
+                                     {}, false, false, qel_reactive::current_owner(), {});
              tree.append_child(root, list);
              std::string out = yes(tree.mount_list_cell(list, 1, qel_core::list::CellKind::Item, 7).has_value());
              qel_core::list::ListSpec spec;
@@ -179,8 +179,8 @@ inline std::vector<Case> cases() {
              std::optional<NodeId> item = fresh(qel_core::list::CellKind::Item);
              std::optional<qel_core::list::CellMount> again =
                  tree.mount_list_cell(list, 2, qel_core::list::CellKind::Item, 7);
-             out += " " + yes(item.has_value()) +
-                    yes(again && std::holds_alternative<qel_core::list::ReuseCell>(*again));
+             out +=
+                 " " + yes(item.has_value()) + yes(again && std::holds_alternative<qel_core::list::ReuseCell>(*again));
              std::optional<NodeId> header = fresh(qel_core::list::CellKind::SectionHeader);
              out += " " + yes(header.has_value()) + yes(item && tree.contains(*item)) +
                     std::to_string(tree.row_cell_ids(list).size());

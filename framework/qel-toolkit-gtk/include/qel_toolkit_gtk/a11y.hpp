@@ -77,5 +77,4 @@ void set_status_host_probe(std::function<bool()> probe);
 // The default display exists, is composited and has an RGBA visual.
 bool transparency_available();
 
-
 }  // namespace qel_toolkit_gtk

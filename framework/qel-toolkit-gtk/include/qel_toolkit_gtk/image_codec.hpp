@@ -27,7 +27,7 @@ namespace qel_toolkit_gtk {
 void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes);
 
 struct EncodeOptions {
-    std::optional<double> quality;                     // 0..1, JPEG only
+    std::optional<double> quality;                      // 0..1, JPEG only
     std::optional<std::pair<double, double>> max_size;  // largest width and height
     qel_spec::ImageFormat format = qel_spec::ImageFormat::Png;
 };

@@ -166,7 +166,6 @@ struct Contact {
 // Applies one contact change and answers every live contact in id order (the changed one with its
 // phase, the others unchanged), then drops the ended and cancelled ones. A beginning contact takes
 // the smallest id no live contact uses; a change of an unknown contact answers none.
-std::optional<std::vector<qel_core::event::TouchPoint>> update_touch_points(std::vector<Contact>& live,
-                                                                            Contact change);
+std::optional<std::vector<qel_core::event::TouchPoint>> update_touch_points(std::vector<Contact>& live, Contact change);
 
 }  // namespace qel_toolkit_gtk::input

@@ -88,7 +88,13 @@ struct NavMenuUpdate {
 // end or to a row, or the selection (its first position; none when empty).
 struct ListUpdate {
     enum class Variant : std::uint8_t {
-        Reload = 0, Splice = 1, RowResized = 2, ScrollToEnd = 3, ScrollToRow = 4, Select = 5, None = 6
+        Reload = 0,
+        Splice = 1,
+        RowResized = 2,
+        ScrollToEnd = 3,
+        ScrollToRow = 4,
+        Select = 5,
+        None = 6
     };
     Variant variant = Variant::None;
     std::vector<ListDelta> deltas;

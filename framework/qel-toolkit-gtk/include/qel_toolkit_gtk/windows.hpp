@@ -107,7 +107,6 @@ std::shared_ptr<WindowStateRecord> window_state_record(GtkWindow* window);
 void remember_active_window(GtkWindow* window);
 ObjectRef last_active_window();
 
-
 // The content-size hook of a window's root cell: reports each new positive size once to `target`;
 // the main window's also lays the covers out for the new size.
 CellAllocationCallback make_window_size_hook(std::uint64_t target, bool is_main);

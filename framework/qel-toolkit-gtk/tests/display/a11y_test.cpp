@@ -95,8 +95,8 @@ TEST_F(FocusOnDisplay, AccessibilityPropertiesRolesAndStates) {
         GtkAccessibleRole expected;
     };
     const Case cases[] = {
-        {"button", 1, GTK_ACCESSIBLE_ROLE_BUTTON},     {"switch", 2, GTK_ACCESSIBLE_ROLE_SWITCH},
-        {"heading", 5, GTK_ACCESSIBLE_ROLE_HEADING},   {"tab list", 12, GTK_ACCESSIBLE_ROLE_TAB_LIST},
+        {"button", 1, GTK_ACCESSIBLE_ROLE_BUTTON},         {"switch", 2, GTK_ACCESSIBLE_ROLE_SWITCH},
+        {"heading", 5, GTK_ACCESSIBLE_ROLE_HEADING},       {"tab list", 12, GTK_ACCESSIBLE_ROLE_TAB_LIST},
         {"unknown byte", 13, GTK_ACCESSIBLE_ROLE_GENERIC}, {"unknown byte", 200, GTK_ACCESSIBLE_ROLE_GENERIC},
     };
     for (const Case& c : cases) {
@@ -154,7 +154,8 @@ TEST_F(FocusOnDisplay, TheViewReportReadsTextStateAndVisibility) {
     GtkWidget* inside_hidden = gtk_label_new("inside");
     gtk_box_append(GTK_BOX(hidden_parent), inside_hidden);
     gtk_widget_set_visible(hidden_parent, FALSE);
-    for (GtkWidget* child : {entry, password, toggle, scale, button, hidden_parent}) gtk_box_append(GTK_BOX(box_), child);
+    for (GtkWidget* child : {entry, password, toggle, scale, button, hidden_parent})
+        gtk_box_append(GTK_BOX(box_), child);
 
     gtk_editable_set_text(GTK_EDITABLE(entry), "Ada");
     gtk_editable_set_text(GTK_EDITABLE(password), "secret");
@@ -213,8 +214,8 @@ TEST_F(FocusOnDisplay, CapabilityAnswers) {
         std::uint8_t code;
         std::uint8_t answer;
     };
-    for (const Case& c : {Case{0, 0}, Case{3, 1}, Case{90, 1}, Case{14, 2}, Case{97, 2}, Case{103, 0},
-                          Case{104, 2}, Case{200, 2}, Case{255, 2}}) {
+    for (const Case& c : {Case{0, 0}, Case{3, 1}, Case{90, 1}, Case{14, 2}, Case{97, 2}, Case{103, 0}, Case{104, 2},
+                          Case{200, 2}, Case{255, 2}}) {
         EXPECT_EQ(support(c.code), c.answer) << int(c.code);
     }
     // This toolkit has no announcements: the code says so and announcing does nothing.

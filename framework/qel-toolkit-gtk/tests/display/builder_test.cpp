@@ -636,7 +636,8 @@ TEST_F(BuilderOnDisplay, ScrollViewsCarryTheWatchesTheirElementAskedFor) {
     for (const Case& c : cases) {
         ObjectRef view = build(c.kind, c.props);
         ASSERT_TRUE(view) << c.name;
-        GtkWidget* scrolled = GTK_IS_SCROLLED_WINDOW(view.get()) ? view.as<GtkWidget>() : list_scrolled_window(view.as<GtkWidget>());
+        GtkWidget* scrolled =
+            GTK_IS_SCROLLED_WINDOW(view.get()) ? view.as<GtkWidget>() : list_scrolled_window(view.as<GtkWidget>());
         ASSERT_NE(scrolled, nullptr) << c.name;
         const std::vector<GtkWidget*> tracked = scroll::tracked_scroll_views();
         EXPECT_EQ(std::ranges::find(tracked, scrolled) != tracked.end(), c.tracked) << c.name;

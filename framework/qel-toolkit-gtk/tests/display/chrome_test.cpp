@@ -38,7 +38,8 @@ int count_controllers(GtkWidget* widget, GType type) {
 
 std::vector<GtkWidget*> children_of(GtkWidget* box) {
     std::vector<GtkWidget*> out;
-    for (GtkWidget* child = gtk_widget_get_first_child(box); child != nullptr; child = gtk_widget_get_next_sibling(child)) {
+    for (GtkWidget* child = gtk_widget_get_first_child(box); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
         out.push_back(child);
     }
     return out;
@@ -133,8 +134,9 @@ TEST_F(ChromeOnDisplay, HeaderEditsPlaceItemsOnTheirSides) {
     gtk_box_append(GTK_BOX(content_), view);
     EXPECT_FALSE(set_header_items(gtk_label_new("loose"), {insert(item("x", {ButtonKind{}}, 0), 0)}));
 
-    ASSERT_TRUE(set_header_items(view, {insert(item("a", {ButtonKind{}}, 0), 0), insert(item("t", {ToggleKind{}}, 1), 1),
-                                        insert(item("b", {ButtonKind{}}, 0), 99), insert(item("c", {TextKind{}}, 3), 0)}));
+    ASSERT_TRUE(
+        set_header_items(view, {insert(item("a", {ButtonKind{}}, 0), 0), insert(item("t", {ToggleKind{}}, 1), 1),
+                                insert(item("b", {ButtonKind{}}, 0), 99), insert(item("c", {TextKind{}}, 3), 0)}));
     HeaderItems bar = record();
     auto widget = [&](const char* id) { return bar.widgets.at(id).as<GtkWidget>(); };
     // "b" past the end follows "a", the nearest earlier item of its side; "c" at 0 leads its box.
@@ -160,9 +162,9 @@ TEST_F(ChromeOnDisplay, UpdatesNeverEchoAndUserInputReportsTheItem) {
     segments.segments = {{"One", {}}, {"Two", {}}, {"Three", {}}};
     SearchKind search;
     search.text = "cat";
-    ASSERT_TRUE(set_header_items(view, {insert(item("seg", {segments}, 0, 7), 0), insert(item("find", {search}, 0, 8), 1),
-                                        insert(item("quiet", {SearchKind{}}, 0, 0), 2),
-                                        insert(item("sound", {ToggleKind{}}, 1, 9), 3)}));
+    ASSERT_TRUE(set_header_items(
+        view, {insert(item("seg", {segments}, 0, 7), 0), insert(item("find", {search}, 0, 8), 1),
+               insert(item("quiet", {SearchKind{}}, 0, 0), 2), insert(item("sound", {ToggleKind{}}, 1, 9), 3)}));
     HeaderItems bar = record();
     GtkWidget* seg = bar.widgets.at("seg").as<GtkWidget>();
     GtkWidget* find = bar.widgets.at("find").as<GtkWidget>();

@@ -139,10 +139,10 @@ TEST_F(InputOnDisplay, PanHoverAndScrollReportTheirPayloads) {
 
 TEST_F(InputOnDisplay, AnAlertAnswersItsFirstResponseOnly) {
     GtkToolkit toolkit;
-    qel_core::present::Alert alert{"Delete the save?",
-                                   {{"Keep", qel_core::present::ButtonRole::Cancel},
-                                    {"Delete", qel_core::present::ButtonRole::Destructive}},
-                                   std::nullopt};
+    qel_core::present::Alert alert{
+        "Delete the save?",
+        {{"Keep", qel_core::present::ButtonRole::Cancel}, {"Delete", qel_core::present::ButtonRole::Destructive}},
+        std::nullopt};
     present_alert(toolkit, 42, qel_core::present::PresentationSpec{alert});
     GtkWidget* dialog = nullptr;
     ObjectRef toplevels = ObjectRef::retain(gtk_window_get_toplevels());

@@ -38,7 +38,8 @@ struct RowBook {
         };
         result->unbind_row = [this](GtkWidget* cell) { mounted.erase(cell); };
         result->release_cell = [this](GtkWidget* cell) { mounted.erase(cell); };
-        result->cell_measure = std::make_shared<const std::function<double(GtkWidget*)>>([](GtkWidget*) { return 30.0; });
+        result->cell_measure =
+            std::make_shared<const std::function<double(GtkWidget*)>>([](GtkWidget*) { return 30.0; });
         return result;
     }
 };
@@ -64,8 +65,10 @@ protected:
     GtkWidget* view() const { return list_.as<GtkWidget>(); }
     // Waits until the queued changes are applied and GTK has bound the rows they reveal.
     bool settle(const RowBook& book) {
-        return iterate_until([&] { return !list_refresh_pending(view()) && !list_bound_rows(view()).empty() &&
-                                          book.mounted.size() == list_bound_rows(view()).size(); });
+        return iterate_until([&] {
+            return !list_refresh_pending(view()) && !list_bound_rows(view()).empty() &&
+                   book.mounted.size() == list_bound_rows(view()).size();
+        });
     }
     // The keys the bound cells show, in row order, next to the keys the source has at those rows.
     void expect_cells_show_their_rows(const RowBook& book) {

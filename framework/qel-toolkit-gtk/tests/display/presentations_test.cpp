@@ -145,9 +145,8 @@ TEST_F(Presentations, AnAnsweredAlertThatRefusesToCloseIsClosedOnALaterFrame) {
     ObjectRef held = ObjectRef::retain(dialog);
     ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(dialog); }));
     int requests = 0;
-    g_signal_connect(dialog, "close-request", G_CALLBACK(+[](GtkWindow*, int* seen) -> gboolean {
-                         return ++*seen <= 2 ? TRUE : FALSE;
-                     }),
+    g_signal_connect(dialog, "close-request",
+                     G_CALLBACK(+[](GtkWindow*, int* seen) -> gboolean { return ++*seen <= 2 ? TRUE : FALSE; }),
                      &requests);
     adw_message_dialog_response(ADW_MESSAGE_DIALOG(dialog), "0");
     EXPECT_TRUE(gtk_widget_get_visible(dialog));

@@ -28,7 +28,8 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
     void SetUp() override {
         set_event_sink([this](std::uint64_t target, qel_core::NativeEvent e) {
-            if (target == kScrollNode && e.kind == qel_core::EventKind::ScrollPhase) phases_.push_back(*e.as<std::uint8_t>());
+            if (target == kScrollNode && e.kind == qel_core::EventKind::ScrollPhase)
+                phases_.push_back(*e.as<std::uint8_t>());
         });
         view_ = ObjectRef::retain(gtk_scrolled_window_new());
         // The tracker's controller is the one the view did not have before.

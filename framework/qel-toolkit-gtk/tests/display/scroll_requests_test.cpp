@@ -131,7 +131,8 @@ protected:
         auto result = std::make_shared<ListSource>();
         result->row_count = [this] { return rows_.size(); };
         result->bind_row = [](std::uint32_t, GtkWidget*) {};
-        result->cell_measure = std::make_shared<const std::function<double(GtkWidget*)>>([](GtkWidget*) { return 30.0; });
+        result->cell_measure =
+            std::make_shared<const std::function<double(GtkWidget*)>>([](GtkWidget*) { return 30.0; });
         return result;
     }
     bool row_visible(GtkWidget* list, std::uint32_t row) {

@@ -79,7 +79,8 @@ TEST_F(ScrollWatch, OffsetsAreReportedOncePerFrameWithTheLatestValues) {
 
 TEST_F(ScrollWatch, OnlyTheUsersMovesReachTheDetector) {
     int calls = 0;
-    scroll::watch_user_scroll(GTK_SCROLLED_WINDOW(scrolled_), std::make_shared<const std::function<void()>>([&] { ++calls; }));
+    scroll::watch_user_scroll(GTK_SCROLLED_WINDOW(scrolled_),
+                              std::make_shared<const std::function<void()>>([&] { ++calls; }));
     GtkEventController* wheel = controller_of(scrolled_, GTK_TYPE_EVENT_CONTROLLER_SCROLL);
     GtkEventController* keys = controller_of(scrolled_, GTK_TYPE_EVENT_CONTROLLER_KEY);
     ASSERT_NE(wheel, nullptr);
@@ -115,8 +116,8 @@ TEST_F(ScrollWatch, AScrollingKeyEndsTheProgrammaticScrollAndSettlesTheTree) {
     EXPECT_EQ(scroll::scroll_request_of(scrolled_), 11u);
     EXPECT_FALSE(scrolling_settled());
     gboolean handled = TRUE;
-    g_signal_emit_by_name(controller_of(scrolled_, GTK_TYPE_EVENT_CONTROLLER_KEY), "key-pressed", GDK_KEY_Home,
-                          0u, GdkModifierType(0), &handled);
+    g_signal_emit_by_name(controller_of(scrolled_, GTK_TYPE_EVENT_CONTROLLER_KEY), "key-pressed", GDK_KEY_Home, 0u,
+                          GdkModifierType(0), &handled);
     EXPECT_FALSE(scroll::scroll_request_of(scrolled_).has_value());
     EXPECT_TRUE(scrolling_settled());
 

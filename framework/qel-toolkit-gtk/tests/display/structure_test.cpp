@@ -97,7 +97,8 @@ TEST_F(StructureOnDisplay, SplitPlacesItsDividerOnceAndReportsOnlyTheUsersMoves)
     EXPECT_DOUBLE_EQ(*moved[0].event.as<double>(), 0.5);
 
     // The app's fraction is clamped and placed without a report.
-    update_arranged_view(toolkit_, split, "qel.split", qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Fraction, 0, 1.7}));
+    update_arranged_view(toolkit_, split, "qel.split",
+                         qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Fraction, 0, 1.7}));
     EXPECT_EQ(gtk_paned_get_position(paned), 400);
     EXPECT_TRUE(take(qel_core::EventKind::ValueChanged).empty());
 }
@@ -109,11 +110,13 @@ TEST_F(StructureOnDisplay, SplitBeforeItsFirstLayoutOnlyStoresTheFractionAndKeep
     EXPECT_EQ(size_request(gtk_paned_get_start_child(paned)), (std::pair{-1, 80}));
     EXPECT_EQ(size_request(gtk_paned_get_end_child(paned)), (std::pair{-1, 80}));
     const int before = gtk_paned_get_position(paned);
-    update_arranged_view(toolkit_, split, "qel.split", qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Fraction, 0, 0.9}));
+    update_arranged_view(toolkit_, split, "qel.split",
+                         qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Fraction, 0, 0.9}));
     EXPECT_EQ(gtk_paned_get_position(paned), before);
 
-    update_arranged_view(toolkit_, split, "qel.split",
-                         qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Orientation, GTK_ORIENTATION_HORIZONTAL, 0}));
+    update_arranged_view(
+        toolkit_, split, "qel.split",
+        qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Orientation, GTK_ORIENTATION_HORIZONTAL, 0}));
     EXPECT_EQ(size_request(gtk_paned_get_start_child(paned)), (std::pair{80, -1}));
 
     // Shown now, the first allocation places the stored fraction.

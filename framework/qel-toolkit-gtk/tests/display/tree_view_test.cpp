@@ -38,7 +38,8 @@ struct NodeBook {
         result->has_children = [this](std::uint64_t key) { return children.contains(key); };
         result->bind = [this](std::uint64_t key, GtkWidget* cell) { mounted[cell] = key; };
         result->unbind = [this](GtkWidget* cell) { mounted.erase(cell); };
-        result->cell_measure = std::make_shared<const std::function<double(GtkWidget*)>>([](GtkWidget*) { return 24.0; });
+        result->cell_measure =
+            std::make_shared<const std::function<double(GtkWidget*)>>([](GtkWidget*) { return 24.0; });
         return result;
     }
 };
@@ -185,9 +186,8 @@ TEST_F(TreeOnDisplay, AnOpenMenuLeavesTheTreeWhenTheTreeIsDestroyed) {
     GtkWidget* list_view = tree_list_view(view());
     GtkWidget* cell = first_.mounted.begin()->first;
     graphene_rect_t bounds;
-    ASSERT_TRUE(iterate_until([&] {
-        return gtk_widget_compute_bounds(cell, list_view, &bounds) && bounds.size.height > 0;
-    }));
+    ASSERT_TRUE(
+        iterate_until([&] { return gtk_widget_compute_bounds(cell, list_view, &bounds) && bounds.size.height > 0; }));
     ASSERT_TRUE(tree_open_context_menu(view(), bounds.origin.x + 2, bounds.origin.y + bounds.size.height / 2));
     ObjectRef popover;
     for (GtkWidget* child = gtk_widget_get_first_child(list_view); child != nullptr;

@@ -110,8 +110,7 @@ TEST_F(ViewsOnDisplay, EveryKindShowsItsUpdateAndReportsNothingBack) {
          [](GtkWidget* w) { return std::string(gtk_button_get_label(GTK_BUTTON(w))) == "new"; }},
         {"qel.button", button, leaves::ButtonUpdate{leaves::ButtonUpdate::Selected{1}},
          [](GtkWidget* w) { return (gtk_widget_get_state_flags(w) & GTK_STATE_FLAG_CHECKED) != 0; }},
-        {"qel.button", button,
-         leaves::ButtonUpdate{leaves::ButtonUpdate::Tint{Color::literal({1, 0.5, 0, 1})}},
+        {"qel.button", button, leaves::ButtonUpdate{leaves::ButtonUpdate::Tint{Color::literal({1, 0.5, 0, 1})}},
          [](GtkWidget* w) { return gtk_widget_has_css_class(w, "qel-tint-ff7f00"); }},
     };
     for (const UpdateCase& c : cases) {
@@ -211,7 +210,8 @@ TEST_F(ViewsOnDisplay, SurfacesGetOneClassAndProviderAndCustomSurfacesRecordThei
     apply_fill_only(view, Paint(Color::literal({1, 0, 0, 1})), 2, false);
     int surface_classes = 0;
     char** classes = gtk_widget_get_css_classes(view);
-    for (char** name = classes; *name != nullptr; ++name) surface_classes += std::string_view(*name).starts_with("qel-surface-");
+    for (char** name = classes; *name != nullptr; ++name)
+        surface_classes += std::string_view(*name).starts_with("qel-surface-");
     g_strfreev(classes);
     EXPECT_EQ(surface_classes, 1);
     std::optional<SurfaceStyle> entry = toolkit_state().surface_styles.get(view);

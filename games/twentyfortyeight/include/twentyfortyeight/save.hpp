@@ -37,12 +37,12 @@ struct SaveState {
     std::int32_t undos_left = kUndosPerGame;
 
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("grid", &SaveState::grid),
-                                qel_json::required("score", &SaveState::score),
-                                qel_json::required("best", &SaveState::best), qel_json::required("won", &SaveState::won),
-                                qel_json::defaulted("difficulty", &SaveState::difficulty),
-                                qel_json::defaulted("undo", &SaveState::undo),
-                                qel_json::defaulted("undos_left", &SaveState::undos_left))
+        return qel_json::record(
+                   qel_json::required("grid", &SaveState::grid), qel_json::required("score", &SaveState::score),
+                   qel_json::required("best", &SaveState::best), qel_json::required("won", &SaveState::won),
+                   qel_json::defaulted("difficulty", &SaveState::difficulty),
+                   qel_json::defaulted("undo", &SaveState::undo),
+                   qel_json::defaulted("undos_left", &SaveState::undos_left))
             .accept_array();
     }
     friend bool operator==(const SaveState&, const SaveState&) = default;

@@ -34,7 +34,15 @@ inline constexpr std::string_view kBestKey = "twentyfortyeight.best";
 
 // The card over the board; any value but `None` keeps input away from the board and stops its
 // animation.
-enum class Dialog : std::uint8_t { None = 0, Pause = 1, Won = 2, GameOver = 3, DifficultyPicker = 4, Settings = 5, Help = 6 };
+enum class Dialog : std::uint8_t {
+    None = 0,
+    Pause = 1,
+    Won = 2,
+    GameOver = 3,
+    DifficultyPicker = 4,
+    Settings = 5,
+    Help = 6
+};
 
 struct Screen {
     qel::BorrowCell<Game> game{"twentyfortyeight: the game is already borrowed"};
@@ -50,10 +58,10 @@ struct Screen {
 inline constexpr gamekit::SoundEffect kSlideSound{.path = "sounds/2048/slide.wav", .haptic_pattern = {{0, 0}}};
 inline constexpr gamekit::SoundEffect kMergeMediumSound{.path = "sounds/2048/merge_m.wav", .haptic_pattern = {{0, 2}}};
 inline constexpr gamekit::SoundEffect kMergeLargeSound{.path = "sounds/2048/merge_l.wav",
-                                                      .haptic_pattern = {{0, 2}, {60, 1}}};
+                                                       .haptic_pattern = {{0, 2}, {60, 1}}};
 inline constexpr gamekit::SoundEffect kUndoSound{.path = "sounds/2048/undo.wav", .haptic_pattern = {{0, 5}, {160, 2}}};
 inline constexpr gamekit::SoundEffect kWonSound{.path = "sounds/2048/won.wav",
-                                               .haptic_pattern = {{0, 3}, {100, 0}, {200, 1}, {300, 2}, {460, 3}}};
+                                                .haptic_pattern = {{0, 3}, {100, 0}, {200, 1}, {300, 2}, {460, 3}}};
 // A small merge borrows the kit's pluck.
 inline constexpr gamekit::SoundEffect kSmallMergeSound{.path = "sounds/shared/pluck.wav", .haptic_pattern = {{0, 1}}};
 

@@ -152,6 +152,5 @@ std::vector<std::string> announcements();
 
 // Registers a function `void f(qel_core::conformance::TestCase&)` as a test of the package. Name it
 // with its qualified path: the last segment becomes the test's name.
-#define QEL_TEST(package, function)                                                              \
-    QEL_LINK_RECORD(::qel_core::conformance::TESTS, package,                                    \
-                    ::qel_core::conformance::TestEntry{#function, &function})
+#define QEL_TEST(package, function) \
+    QEL_LINK_RECORD(::qel_core::conformance::TESTS, package, ::qel_core::conformance::TestEntry{#function, &function})

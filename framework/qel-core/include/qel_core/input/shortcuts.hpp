@@ -45,6 +45,6 @@ std::vector<menu::MenuItem> launcher_shortcut_items();
 }  // namespace qel_core::shortcuts
 
 // Adds one package's shortcuts to the table: QEL_LAUNCHER_SHORTCUTS("pkg", {url, key}, ...);
-#define QEL_LAUNCHER_SHORTCUTS(package, ...)                          \
+#define QEL_LAUNCHER_SHORTCUTS(package, ...)                            \
     QEL_LINK_RECORD(::qel_core::shortcuts::LAUNCHER_SHORTCUTS, package, \
                     ::qel_core::shortcuts::LAUNCHER_SHORTCUTS::Record{__VA_ARGS__})

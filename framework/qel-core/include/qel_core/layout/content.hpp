@@ -23,7 +23,8 @@ public:
 // not clamped, so a child larger than the bounds may start before them.
 class OverlayLayout final : public Layout {
 public:
-    OverlayLayout(bool first_sizes = false, Alignment alignment = Alignment::Center) : first_sizes(first_sizes), alignment(alignment) {}
+    OverlayLayout(bool first_sizes = false, Alignment alignment = Alignment::Center)
+        : first_sizes(first_sizes), alignment(alignment) {}
     Size measure(LayoutHost& host, const std::vector<NodeId>& children, SizeProposal proposal) override;
     void place(LayoutHost& host, const std::vector<NodeId>& children, Rect bounds) override;
     bool first_sizes;

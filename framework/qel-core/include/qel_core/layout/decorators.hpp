@@ -47,7 +47,8 @@ public:
 
 class ExpandLayout final : public Layout {
 public:
-    ExpandLayout(bool fill_width = false, bool fill_height = false) : fill_width(fill_width), fill_height(fill_height) {}
+    ExpandLayout(bool fill_width = false, bool fill_height = false)
+        : fill_width(fill_width), fill_height(fill_height) {}
     Size measure(LayoutHost& host, const std::vector<NodeId>& children, SizeProposal proposal) override;
     void place(LayoutHost& host, const std::vector<NodeId>& children, Rect bounds) override;
     std::optional<double> baseline(LayoutHost& host, const std::vector<NodeId>& children, Size size) override;

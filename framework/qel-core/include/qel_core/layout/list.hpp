@@ -37,8 +37,7 @@ public:
 
 // The navigation split view's state, shared with the navigation piece that owns it.
 struct SplitLayoutState {
-    explicit SplitLayoutState(std::shared_ptr<std::unordered_map<NodeId, Size>> sizes)
-        : sizes(std::move(sizes)) {}
+    explicit SplitLayoutState(std::shared_ptr<std::unordered_map<NodeId, Size>> sizes) : sizes(std::move(sizes)) {}
 
     // Size overrides of individual panes.
     std::shared_ptr<std::unordered_map<NodeId, Size>> sizes;

@@ -113,9 +113,8 @@ public:
         TaskContext& context = *handle.promise().context;
         if (poll(context.waker)) return false;
         context.leaf = handle;
-        context.parked = Parked{this, [](void* self, const TaskWaker& waker) {
-                                    return static_cast<StepAwaiter*>(self)->poll(waker);
-                                }};
+        context.parked = Parked{
+            this, [](void* self, const TaskWaker& waker) { return static_cast<StepAwaiter*>(self)->poll(waker); }};
         return true;
     }
 
@@ -175,10 +174,8 @@ public:
     template <class T>
     auto await_transform(Future<T>&& future);
     template <class S>
-        requires Step<std::remove_cvref_t<S>>
-    auto await_transform(S&& step) {
-        return StepAwaiter<std::remove_reference_t<S>>(step);
-    }
+    requires Step<std::remove_cvref_t<S>>
+    auto await_transform(S&& step) { return StepAwaiter<std::remove_reference_t<S>>(step); }
 };
 
 template <class T>
@@ -186,10 +183,8 @@ class Promise : public PromiseBase {
 public:
     Future<T> get_return_object();
     template <class U>
-        requires std::convertible_to<U, T>
-    void return_value(U&& value) {
-        result.emplace(std::forward<U>(value));
-    }
+    requires std::convertible_to<U, T>
+    void return_value(U&& value) { result.emplace(std::forward<U>(value)); }
     std::optional<T> result;
 };
 

@@ -50,7 +50,15 @@ struct SeparatorKind {
 
 // What an item is. The tag is the wire number, compared wherever kinds are compared.
 struct ToolbarItemKind {
-    enum class Tag : std::uint8_t { Button = 0, Toggle = 1, Menu = 2, Search = 3, Segmented = 4, Text = 5, Separator = 6 };
+    enum class Tag : std::uint8_t {
+        Button = 0,
+        Toggle = 1,
+        Menu = 2,
+        Search = 3,
+        Segmented = 4,
+        Text = 5,
+        Separator = 6
+    };
     std::variant<ButtonKind, ToggleKind, MenuKind, SearchKind, SegmentedKind, TextKind, SeparatorKind> value;
 
     Tag tag() const { return static_cast<Tag>(value.index()); }

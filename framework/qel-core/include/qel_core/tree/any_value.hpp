@@ -17,8 +17,8 @@ public:
     AnyValue() = default;
 
     template <class T>
-        requires(!std::is_same_v<std::decay_t<T>, AnyValue>)
-    AnyValue(T&& value)  // NOLINT(google-explicit-constructor): boxing is the point
+    requires(!std::is_same_v<std::decay_t<T>, AnyValue>)
+        AnyValue(T&& value)  // NOLINT(google-explicit-constructor): boxing is the point
         : box_(std::make_unique<Box<std::decay_t<T>>>(std::forward<T>(value))) {}
 
     AnyValue(AnyValue&&) noexcept = default;

@@ -66,6 +66,6 @@ std::string_view base_id(std::string_view id);
 }  // namespace qel_core::element_id
 
 // Declares an element id without a source location.
-#define QEL_DECLARE_ELEMENT_ID(package, version, id, keyed)                               \
-    QEL_LINK_RECORD(::qel_core::element_id::DECLARATIONS, package,                        \
+#define QEL_DECLARE_ELEMENT_ID(package, version, id, keyed)        \
+    QEL_LINK_RECORD(::qel_core::element_id::DECLARATIONS, package, \
                     ::qel_core::element_id::ElementIdDeclaration{id, package, version, "", 0, keyed})

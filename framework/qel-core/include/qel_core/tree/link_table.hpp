@@ -81,8 +81,7 @@ struct LinkRegistrar {
 
 #define QEL_LINK_CONCAT_INNER(a, b) a##b
 #define QEL_LINK_CONCAT(a, b) QEL_LINK_CONCAT_INNER(a, b)
-#define QEL_LINK_RECORD(Table, package, ...)                                                   \
-    [[maybe_unused]] static const ::qel_core::LinkRegistrar<Table> QEL_LINK_CONCAT(           \
-        qel_link_record_, __COUNTER__) {                                                      \
-        package, __FILE__, __LINE__, __VA_ARGS__                                              \
+#define QEL_LINK_RECORD(Table, package, ...)                                                                        \
+    [[maybe_unused]] static const ::qel_core::LinkRegistrar<Table> QEL_LINK_CONCAT(qel_link_record_, __COUNTER__) { \
+        package, __FILE__, __LINE__, __VA_ARGS__                                                                    \
     }

@@ -17,8 +17,8 @@ struct EmptyProps {};
 NodeId mount_layout_node(const NodeId& parent, layout::LayoutHandle layout, const Accessibility& accessibility,
                          bool layout_boundary, const layout::LayoutHints& hints = {});
 NodeId mount_element(const NodeId& parent, std::string kind, AnyValue props, const Accessibility& accessibility);
-NodeId mount_element_with_layout(const NodeId& parent, std::string kind, AnyValue props,
-                                 layout::LayoutHandle layout, const Accessibility& accessibility,
-                                 bool layout_boundary, const layout::LayoutHints& hints = {});
+NodeId mount_element_with_layout(const NodeId& parent, std::string kind, AnyValue props, layout::LayoutHandle layout,
+                                 const Accessibility& accessibility, bool layout_boundary,
+                                 const layout::LayoutHints& hints = {});
 
 }  // namespace qel_core::tree

@@ -25,7 +25,9 @@ class NativeTree {
 public:
     virtual ~NativeTree() = default;
 
-    /* 0 */ virtual NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout, Accessibility accessibility, bool native, bool layout_boundary, qel_reactive::OwnerKey owner, layout::LayoutHints hints) = 0;
+    /* 0 */ virtual NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout,
+                                          Accessibility accessibility, bool native, bool layout_boundary,
+                                          qel_reactive::OwnerKey owner, layout::LayoutHints hints) = 0;
     /* 1 */ virtual void append_child(NodeId parent, NodeId child) = 0;
     /* 2 */ virtual bool move_element(NodeId /*element*/, NodeId /*new_parent*/) { return false; }
     /* 3 */ virtual std::uint64_t reserved_query_a() { return 0; }
@@ -67,11 +69,16 @@ public:
     /* 37 */ virtual void set_focusable(NodeId /*element*/, bool /*focusable*/) {}
     /* 38 */ virtual void set_focused(NodeId /*element*/, bool /*focused*/) {}
     /* 39 */ virtual void set_selected_index(NodeId /*element*/, bool /*present*/, std::int64_t /*index*/) {}
-    /* 40 */ virtual void set_items_and_value(NodeId /*element*/, std::vector<std::string> /*items*/, double /*value*/) {}
+    /* 40 */ virtual void set_items_and_value(NodeId /*element*/, std::vector<std::string> /*items*/,
+                                              double /*value*/) {}
     /* 41 */ virtual void set_menu_bar(std::vector<menu::MenuItem> /*menus*/) {}
     /* 42 */ virtual void set_context_menu(NodeId /*element*/, std::vector<menu::MenuItem> /*menu*/) {}
-    /* 43 */ virtual bool set_header_items(NodeId /*window*/, std::vector<qel_core::toolbar::ToolbarOp> /*ops*/) { return false; }
-    /* 44 */ virtual bool update_toolbar(NodeId /*window*/, qel_core::toolbar::ToolbarItemUpdate /*update*/) { return false; }
+    /* 43 */ virtual bool set_header_items(NodeId /*window*/, std::vector<qel_core::toolbar::ToolbarOp> /*ops*/) {
+        return false;
+    }
+    /* 44 */ virtual bool update_toolbar(NodeId /*window*/, qel_core::toolbar::ToolbarItemUpdate /*update*/) {
+        return false;
+    }
     /* 45 */ virtual void scroll_to(NodeId /*element*/, ScrollTarget /*target*/) {}
     /* 46 */ virtual bool scroll_to_reveal(NodeId /*element*/, std::uint64_t /*row*/) { return false; }
     /* 47 */ virtual void update_props(NodeId /*element*/, AnyValue /*update*/, bool /*needs_layout*/) {}
@@ -102,7 +109,9 @@ public:
     /* 72 */ virtual std::optional<NativeView> native_view(NodeId /*element*/) { return std::nullopt; }
     /* 73 */ virtual std::optional<Rect> element_frame(NodeId /*element*/) { return std::nullopt; }
     /* 74 */ virtual std::optional<NativeSnapshot> native_snapshot(NodeId /*element*/) { return std::nullopt; }
-    /* 75 */ virtual std::optional<AccessibilitySnapshot> accessibility_snapshot(NodeId /*element*/) { return std::nullopt; }
+    /* 75 */ virtual std::optional<AccessibilitySnapshot> accessibility_snapshot(NodeId /*element*/) {
+        return std::nullopt;
+    }
     /* 76 */ virtual Visibility visibility(NodeId /*element*/) { return Visibility::Detached; }
     /* 77 */ virtual std::optional<ViewBounds> view_bounds(NodeId /*element*/) { return std::nullopt; }
     /* 78 */ virtual std::vector<NodeId> all_elements() { return {}; }
@@ -110,25 +119,35 @@ public:
     /* 80 */ virtual bool toggle_sidebar(NodeId /*element*/) { return false; }
     /* 81 */ virtual std::uint64_t reserved_query_c() { return 0; }
     /* 82 */ virtual void set_back_available(bool /*available*/) {}
-    /* 83 */ virtual CaptureResult capture_after_paint(NodeId /*element*/) { return std::unexpected(std::string("no window to capture")); }
+    /* 83 */ virtual CaptureResult capture_after_paint(NodeId /*element*/) {
+        return std::unexpected(std::string("no window to capture"));
+    }
     /* 84 */ virtual CaptureResult capture_main_window() { return std::unexpected(std::string("no window")); }
     /* 85 */ virtual std::optional<NativeView> root_view() { return std::nullopt; }
-    /* 86 */ virtual CaptureResult capture_element_window(NodeId /*element*/) { return std::unexpected(std::string("no window to capture")); }
+    /* 86 */ virtual CaptureResult capture_element_window(NodeId /*element*/) {
+        return std::unexpected(std::string("no window to capture"));
+    }
     /* 87 */ virtual void decode_image(std::vector<std::uint8_t> /*bytes*/, std::uint64_t /*key*/) {}
     /* 88 */ virtual std::uint8_t pending_load_state(std::uint64_t /*key*/) { return 0; }
     /* 89 */ virtual std::optional<std::uint64_t> reserved_option() { return std::nullopt; }
-    /* 90 */ virtual void encode_image(AnyValue /*image*/, std::uint8_t /*format*/, std::uint8_t /*quality*/, std::uint64_t /*key*/) {}
+    /* 90 */ virtual void encode_image(AnyValue /*image*/, std::uint8_t /*format*/, std::uint8_t /*quality*/,
+                                       std::uint64_t /*key*/) {}
     /* 91 */ virtual std::vector<std::uint8_t> image_format_codes() { return {}; }
     /* 92 */ virtual void cancel_image_load(std::uint64_t /*key*/) {}
-    /* 93 */ virtual void render_draw_list(AnyValue /*draw_list*/, Size /*size*/, double /*scale*/, std::uint64_t /*key*/) {}
+    /* 93 */ virtual void render_draw_list(AnyValue /*draw_list*/, Size /*size*/, double /*scale*/,
+                                           std::uint64_t /*key*/) {}
     /* 94 */ virtual void export_pdf(AnyValue /*pages*/, std::uint64_t /*key*/) {}
     /* 95 */ virtual std::uint8_t support_probe() { return supports(33); }
     /* 96 */ virtual std::vector<FontFamily> font_families() { return {}; }
-    /* 97 */ virtual std::optional<TextMetrics> measure_text(const std::string& /*text*/, const TextStyle& /*style*/, double /*size*/) { return std::nullopt; }
+    /* 97 */ virtual std::optional<TextMetrics> measure_text(const std::string& /*text*/, const TextStyle& /*style*/,
+                                                             double /*size*/) {
+        return std::nullopt;
+    }
     /* 98 */ virtual bool transitions_running() { return false; }
     /* 99 */ virtual std::optional<NodeId> root_node() { return std::nullopt; }
     /* 100 */ virtual NodeId open_window(AnyValue /*window*/, std::uint8_t /*flag*/) { return {}; }
-    /* 101 */ virtual void adopt_root_view(NodeId /*element*/, NativeView /*view*/, double /*width*/, double /*height*/) {}
+    /* 101 */ virtual void adopt_root_view(NodeId /*element*/, NativeView /*view*/, double /*width*/,
+                                           double /*height*/) {}
     /* 102 */ virtual void remove_root(NodeId /*element*/) {}
     /* 103 */ virtual void set_root_size(NodeId /*element*/, double /*width*/, double /*height*/) {}
     /* 104 */ virtual void set_window_size(NodeId /*element*/, double /*width*/, double /*height*/) {}
@@ -147,7 +166,9 @@ public:
     /* 117 */ virtual std::optional<std::uint64_t> native_window_handle(NodeId /*element*/) { return std::nullopt; }
     /* 118 */ virtual std::vector<Monitor> monitors() { return {}; }
     /* 119 */ virtual void reserved_notice_c() {}
-    /* 120 */ virtual CaptureResult capture_dialog(NodeId /*element*/) { return std::unexpected(std::string("dialog not presented")); }
+    /* 120 */ virtual CaptureResult capture_dialog(NodeId /*element*/) {
+        return std::unexpected(std::string("dialog not presented"));
+    }
     /* 121 */ virtual std::uint8_t supports(std::uint8_t /*feature*/) { return 2; }
     /* 122 */ virtual void enable_pull_to_refresh(NodeId /*element*/, std::uint64_t /*token*/) {}
     /* 123 */ virtual void set_visible(NodeId /*element*/, bool /*visible*/) {}
@@ -167,12 +188,20 @@ public:
     // List elements ("qel.list"). The list core passes its own records; rows are addressed by row
     // key, cells by the toolkit's cell handle.
     /* 134 */ virtual void install_list_model(NodeId /*list*/, list::ListSpec /*spec*/) {}
-    /* 135 */ virtual std::optional<list::CellMount> mount_list_cell(NodeId /*list*/, list::CellHandle /*cell*/, list::CellKind /*kind*/, std::uint64_t /*row_key*/) { return std::nullopt; }
-    /* 136 */ virtual void register_row_cell(NodeId /*list*/, list::CellHandle /*cell*/, NodeId /*cell_node*/, qel_reactive::OwnerKey /*owner*/, list::RebindFn /*rebind*/, list::CellKind /*kind*/, std::uint64_t /*row_key*/) {}
+    /* 135 */ virtual std::optional<list::CellMount> mount_list_cell(NodeId /*list*/, list::CellHandle /*cell*/,
+                                                                     list::CellKind /*kind*/,
+                                                                     std::uint64_t /*row_key*/) {
+        return std::nullopt;
+    }
+    /* 136 */ virtual void register_row_cell(NodeId /*list*/, list::CellHandle /*cell*/, NodeId /*cell_node*/,
+                                             qel_reactive::OwnerKey /*owner*/, list::RebindFn /*rebind*/,
+                                             list::CellKind /*kind*/, std::uint64_t /*row_key*/) {}
     // Lays the cell out at the list's width.
     /* 137 */ virtual Size measure_row_cell(NodeId /*list*/, list::CellHandle /*cell*/) { return {}; }
     /* 138 */ virtual void set_row_cell_width(NodeId /*list*/, std::uint64_t /*row_key*/, double /*value*/) {}
-    /* 139 */ virtual std::optional<double> row_cell_height(NodeId /*list*/, std::uint64_t /*row_key*/) { return std::nullopt; }
+    /* 139 */ virtual std::optional<double> row_cell_height(NodeId /*list*/, std::uint64_t /*row_key*/) {
+        return std::nullopt;
+    }
     // The mounted cells of the list.
     /* 140 */ virtual std::vector<list::MountedCell> row_cell_ids(NodeId /*list*/) { return {}; }
     /* 141 */ virtual void invalidate_row_cell(NodeId /*list*/, std::uint64_t /*row_key*/) {}
@@ -205,17 +234,26 @@ public:
     // Selects the rows of these items.
     /* 162 */ virtual void list_update_ids(NodeId /*list*/, std::vector<std::uint64_t> /*items*/) {}
     /* 163 */ virtual void list_update_flag(NodeId /*list*/, std::uint8_t /*flag*/) {}
-    /* 164 */ virtual std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId /*list*/) { return std::nullopt; }
+    /* 164 */ virtual std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId /*list*/) {
+        return std::nullopt;
+    }
     /* 165 */ virtual void install_tree_model(NodeId /*tree*/, AnyValue /*model*/) {}
-    /* 166 */ virtual NodeId mount_tree_cell(NodeId /*tree*/, std::uint64_t /*row*/, CellBuilder /*builder*/) { return {}; }
-    /* 167 */ virtual void register_tree_row_cell(NodeId /*tree*/, std::uint64_t /*row*/, NodeId /*cell*/, AnyValue /*handler*/, std::uint8_t /*flags*/) {}
+    /* 166 */ virtual NodeId mount_tree_cell(NodeId /*tree*/, std::uint64_t /*row*/, CellBuilder /*builder*/) {
+        return {};
+    }
+    /* 167 */ virtual void register_tree_row_cell(NodeId /*tree*/, std::uint64_t /*row*/, NodeId /*cell*/,
+                                                  AnyValue /*handler*/, std::uint8_t /*flags*/) {}
     /* 168 */ virtual Size measure_tree_row_cell(NodeId /*tree*/, std::uint64_t /*row*/) { return {}; }
     /* 169 */ virtual void set_tree_row_cell_width(NodeId /*tree*/, std::uint64_t /*row*/, double /*width*/) {}
-    /* 170 */ virtual void set_tree_row_cell_size(NodeId /*tree*/, std::uint64_t /*row*/, double /*width*/, double /*height*/) {}
-    /* 171 */ virtual std::optional<double> tree_row_cell_height(NodeId /*tree*/, std::uint64_t /*row*/) { return std::nullopt; }
+    /* 170 */ virtual void set_tree_row_cell_size(NodeId /*tree*/, std::uint64_t /*row*/, double /*width*/,
+                                                  double /*height*/) {}
+    /* 171 */ virtual std::optional<double> tree_row_cell_height(NodeId /*tree*/, std::uint64_t /*row*/) {
+        return std::nullopt;
+    }
     /* 172 */ virtual void invalidate_tree_row_cell(NodeId /*tree*/, std::uint64_t /*row*/) {}
     /* 173 */ virtual void tree_view_reload(NodeId /*tree*/) {}
-    /* 174 */ virtual void tree_view_update_row(NodeId /*tree*/, std::uint64_t /*row*/, AnyValue /*data*/, std::uint8_t /*flag*/) {}
+    /* 174 */ virtual void tree_view_update_row(NodeId /*tree*/, std::uint64_t /*row*/, AnyValue /*data*/,
+                                                std::uint8_t /*flag*/) {}
     /* 175 */ virtual void tree_view_set_items(NodeId /*tree*/, AnyValue /*items*/) {}
     /* 176 */ virtual void tree_view_update(NodeId /*tree*/, AnyValue /*data*/) {}
     /* 177 */ virtual std::optional<AnyValue> tree_model_of(NodeId /*tree*/) { return std::nullopt; }
@@ -223,7 +261,9 @@ public:
     /* 179 */ virtual void enable_drop_target(NodeId /*element*/, AnyValue /*handler*/) {}
     /* 180 */ virtual void set_context_menu_handler(NodeId /*element*/, ContextMenuProvider /*handler*/) {}
     /* 181 */ virtual void set_button_action(NodeId /*element*/, Action /*action*/) {}
-    /* 182 */ virtual std::optional<ContextMenuProvider> context_menu_handler_of(NodeId /*element*/) { return std::nullopt; }
+    /* 182 */ virtual std::optional<ContextMenuProvider> context_menu_handler_of(NodeId /*element*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace qel_core::tree

@@ -16,9 +16,7 @@ struct NodeId {
 
     // Version in the high 32 bits, index in the low 32 bits: the form used as event target and in
     // maps and the automation protocol.
-    constexpr std::uint64_t to_u64() const {
-        return (static_cast<std::uint64_t>(version) << 32) | index;
-    }
+    constexpr std::uint64_t to_u64() const { return (static_cast<std::uint64_t>(version) << 32) | index; }
     // The lowest version bit is set on the way back: live elements have odd versions, so a target
     // that lost it (or was made up) never names a freed slot's even version.
     static constexpr NodeId from_u64(std::uint64_t value) {

@@ -6,7 +6,8 @@
 
 namespace qel_core::tree {
 
-NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout, Accessibility accessibility, bool native, bool layout_boundary, qel_reactive::OwnerKey owner, layout::LayoutHints hints);
+NodeId create_element(std::string kind, AnyValue props, layout::LayoutHandle layout, Accessibility accessibility,
+                      bool native, bool layout_boundary, qel_reactive::OwnerKey owner, layout::LayoutHints hints);
 void append_child(NodeId parent, NodeId child);
 bool move_element(NodeId element, NodeId new_parent);
 std::uint64_t reserved_query_a();
@@ -143,8 +144,10 @@ void with_native_context(NativeContextCallback callback);
 void set_input_shield(std::uint8_t mask);
 void reserved_notice_d();
 void install_list_model(NodeId list, list::ListSpec spec);
-std::optional<list::CellMount> mount_list_cell(NodeId list, list::CellHandle cell, list::CellKind kind, std::uint64_t row_key);
-void register_row_cell(NodeId list, list::CellHandle cell, NodeId cell_node, qel_reactive::OwnerKey owner, list::RebindFn rebind, list::CellKind kind, std::uint64_t row_key);
+std::optional<list::CellMount> mount_list_cell(NodeId list, list::CellHandle cell, list::CellKind kind,
+                                               std::uint64_t row_key);
+void register_row_cell(NodeId list, list::CellHandle cell, NodeId cell_node, qel_reactive::OwnerKey owner,
+                       list::RebindFn rebind, list::CellKind kind, std::uint64_t row_key);
 Size measure_row_cell(NodeId list, list::CellHandle cell);
 void set_row_cell_width(NodeId list, std::uint64_t row_key, double value);
 std::optional<double> row_cell_height(NodeId list, std::uint64_t row_key);

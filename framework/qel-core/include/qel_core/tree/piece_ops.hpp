@@ -25,7 +25,6 @@ std::optional<PieceOpHandler> handler_for(const std::string& kind, const std::st
 
 // True when a handler was found and called. Without one (or when the node is gone) the payload is
 // dropped here.
-bool invoke(NodeId node, const std::string& operation, std::uint64_t first, std::uint64_t second,
-            AnyValue payload);
+bool invoke(NodeId node, const std::string& operation, std::uint64_t first, std::uint64_t second, AnyValue payload);
 
 }  // namespace qel_core::piece_ops

@@ -193,4 +193,3 @@ InstallHooks& install_hooks();
 qel_reactive::Signal<std::uint32_t> pointer_kind_signal();
 
 }  // namespace qel_core::tree
-

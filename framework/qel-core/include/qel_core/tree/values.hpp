@@ -12,13 +12,13 @@
 
 namespace qel_core {
 
+using qel_draw::canvas::kThemeRoleCount;
+using qel_draw::canvas::ThemeRole;
 using qel_spec::Accessibility;
 using qel_spec::Rgba;
 using qel_spec::TextMetrics;
 using qel_spec::TextStyle;
 using qel_spec::Theme;
-using qel_draw::canvas::ThemeRole;
-using qel_draw::canvas::kThemeRoleCount;
 
 // The application's colour scheme: forced light or dark, or following the desktop.
 enum class ColorScheme : std::uint8_t { Light = 0, Dark = 1, System = 2 };

@@ -41,7 +41,8 @@ inline std::expected<void, std::string> ensure_port_free(std::uint16_t port) {
     int error = errno;
     ::close(probe);
     if (result != 0) {
-        return std::unexpected("port " + std::to_string(port) + " is taken by another process (" + std::strerror(error) +
+        return std::unexpected("port " + std::to_string(port) + " is taken by another process (" +
+                               std::strerror(error) +
                                "); choose another port before starting the program — it would receive the token");
     }
     return {};
