@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
+# The layout check is cheap and fails fast, before anything compiles.
+bash tools/format-check.sh
 source tools/configs.sh
 
 bash tools/build.sh build-test "${release_test_config[@]}"
