@@ -12,6 +12,7 @@
 #include "qel_core/present/present.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_reactive/poster.hpp"
+#include "qel_test/post_queue.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 
@@ -21,35 +22,7 @@ namespace present = qel_core::present;
 using qel_pieces::text_from_str;
 using qel_pieces::dialogs::Confirm;
 
-// The posters are process-wide: one queue serves every test, drained by the test itself.
-struct PostQueue {
-    std::mutex mutex;
-    std::deque<qel_reactive::Task> tasks;
-
-    static PostQueue& get() {
-        static PostQueue* queue = [] {
-            auto* made = new PostQueue();
-            qel_reactive::install_main_poster([made](qel_reactive::Task task) {
-                std::lock_guard lock(made->mutex);
-                made->tasks.push_back(std::move(task));
-            });
-            return made;
-        }();
-        return *queue;
-    }
-    void run() {
-        for (;;) {
-            qel_reactive::Task task;
-            {
-                std::lock_guard lock(mutex);
-                if (tasks.empty()) return;
-                task = std::move(tasks.front());
-                tasks.pop_front();
-            }
-            task();
-        }
-    }
-};
+using qel_test::PostQueue;
 
 present::Future<> record(present::Future<bool> task, std::shared_ptr<std::optional<bool>> out) {
     *out = co_await std::move(task);

@@ -21,6 +21,7 @@
 #include "qel_pieces/inputs.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/post_queue.hpp"
 #include "qel_test/with_tree.hpp"
 
 namespace qel_piece_settings {
@@ -97,36 +98,6 @@ void gtk_like(RecordingTree& tree) {
     tree.support_table[41] = 0;
     tree.support_table[53] = 0;
 }
-
-// The posters are process-wide: one queue serves every test, drained by the test itself.
-struct SettingsPostQueue {
-    std::mutex mutex;
-    std::deque<qel_reactive::Task> tasks;
-
-    static SettingsPostQueue& get() {
-        static SettingsPostQueue* queue = [] {
-            auto* made = new SettingsPostQueue();
-            qel_reactive::install_main_poster([made](qel_reactive::Task task) {
-                std::lock_guard lock(made->mutex);
-                made->tasks.push_back(std::move(task));
-            });
-            return made;
-        }();
-        return *queue;
-    }
-    void run() {
-        for (;;) {
-            qel_reactive::Task task;
-            {
-                std::lock_guard lock(mutex);
-                if (tasks.empty()) return;
-                task = std::move(tasks.front());
-                tasks.pop_front();
-            }
-            task();
-        }
-    }
-};
 
 Action counting(std::shared_ptr<int> count) {
     return std::make_shared<const std::function<void()>>([count] { ++*count; });
@@ -503,7 +474,7 @@ TEST(SettingsPanel, FlippingTheSwitchOrActivatingItsRowWritesTheTypedPreference)
 
 TEST(SettingsPanel, AConfirmedActionRunsOnceAndACancelledOneNever) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        SettingsPostQueue::get();
+        qel_test::PostQueue::get();
         ASSERT_TRUE(qel_core::present::set_dialog_mode(qel_core::present::DialogMode::Scripted));
         PanelFixture f;
         qel_pieces::build(settings_nav(f.state), root);
@@ -518,19 +489,19 @@ TEST(SettingsPanel, AConfirmedActionRunsOnceAndACancelledOneNever) {
         EXPECT_EQ(alert.message, std::optional<std::string>("Reset everything?"));
         EXPECT_EQ(*f.resets, 0);
         ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::button(1)));
-        SettingsPostQueue::get().run();
+        qel_test::PostQueue::get().run();
         EXPECT_EQ(*f.resets, 1);
 
         send_row_event(tree, panel, reset_row);
         shown = qel_core::present::pending();
         ASSERT_TRUE(shown);
         ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::button(0)));
-        SettingsPostQueue::get().run();
+        qel_test::PostQueue::get().run();
         send_row_event(tree, panel, reset_row);
         shown = qel_core::present::pending();
         ASSERT_TRUE(shown);
         ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::dismissed()));
-        SettingsPostQueue::get().run();
+        qel_test::PostQueue::get().run();
         EXPECT_EQ(*f.resets, 1);
     });
 }

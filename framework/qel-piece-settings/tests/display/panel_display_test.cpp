@@ -30,6 +30,7 @@
 #include "qel_piece_settings/state.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/post_queue.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
@@ -43,35 +44,6 @@ using qel_core::NodeId;
 void iterate_display(int rounds = 50) {
     for (int i = 0; i < rounds; ++i) g_main_context_iteration(nullptr, FALSE);
 }
-
-// The posters are process-wide: one queue, drained by the test itself.
-struct DisplayPostQueue {
-    std::mutex mutex;
-    std::deque<qel_reactive::Task> tasks;
-    static DisplayPostQueue& get() {
-        static DisplayPostQueue* queue = [] {
-            auto* made = new DisplayPostQueue();
-            qel_reactive::install_main_poster([made](qel_reactive::Task task) {
-                std::lock_guard lock(made->mutex);
-                made->tasks.push_back(std::move(task));
-            });
-            return made;
-        }();
-        return *queue;
-    }
-    void run() {
-        for (;;) {
-            qel_reactive::Task task;
-            {
-                std::lock_guard lock(mutex);
-                if (tasks.empty()) return;
-                task = std::move(tasks.front());
-                tasks.pop_front();
-            }
-            task();
-        }
-    }
-};
 
 // A recording tree that also hands every update of a panel element to the panel's widget.
 struct PanelMirrorTree : qel_test::RecordingTree {
@@ -110,7 +82,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     env.unset("QEL_THEME");
     qel_part_preferences::typed::set_backend(nullptr);
     qel_localization::set_locale("en");
-    DisplayPostQueue::get();
+    qel_test::PostQueue::get();
     ASSERT_TRUE(qel_core::present::set_dialog_mode(qel_core::present::DialogMode::Scripted));
 
     auto& tree = qel_test::RecordingTree::install_as<PanelMirrorTree>();
@@ -193,13 +165,13 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     auto shown = qel_core::present::pending();
     ASSERT_TRUE(shown);
     ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::button(1)));
-    DisplayPostQueue::get().run();
+    qel_test::PostQueue::get().run();
     EXPECT_EQ(*resets, 1);
     g_signal_emit_by_name(reset_row, "activated");
     shown = qel_core::present::pending();
     ASSERT_TRUE(shown);
     ASSERT_TRUE(qel_core::present::respond(shown->first, qel_core::present::Response::button(0)));
-    DisplayPostQueue::get().run();
+    qel_test::PostQueue::get().run();
     EXPECT_EQ(*resets, 1);
 
     // A row made insensitive through its message stays quiet.
