@@ -20,6 +20,7 @@
 #include "qel_script/base64.hpp"
 #include "qel_script/png.hpp"
 #include "qel_script_testing/driver.hpp"
+#include "quindle/games.hpp"
 
 extern char** environ;
 
@@ -105,16 +106,27 @@ protected:
         ASSERT_FALSE(bus_->address().empty());
         port_ = unused_port();
         ASSERT_TRUE(qel_script_testing::ensure_port_free(port_).has_value());
-        program_.emplace(std::vector<std::string>{
-            "DBUS_SESSION_BUS_ADDRESS=" + bus_->address(), "HOME=" + scratch_.path().string(),
-            "XDG_CONFIG_HOME=" + (scratch_.path() / "config").string(),
-            "XDG_DATA_HOME=" + (scratch_.path() / "data").string(), "QEL_APP_ID=org.tollivar.QuindleDriven",
-            "GSETTINGS_BACKEND=memory", "QELSCRIPT_PORT=" + std::to_string(port_),
-            std::string("QELSCRIPT_TOKEN=") + kDriverToken});
+        env_ = {"DBUS_SESSION_BUS_ADDRESS=" + bus_->address(),
+                "HOME=" + scratch_.path().string(),
+                "XDG_CONFIG_HOME=" + (scratch_.path() / "config").string(),
+                "XDG_DATA_HOME=" + (scratch_.path() / "data").string(),
+                "QEL_APP_ID=org.tollivar.QuindleDriven",
+                "GSETTINGS_BACKEND=memory",
+                "QELSCRIPT_PORT=" + std::to_string(port_),
+                std::string("QELSCRIPT_TOKEN=") + kDriverToken};
+        program_.emplace(env_);
+    }
+
+    // Ends the running program and starts it again on the same settings and data.
+    void restart() {
+        program_.reset();
+        ASSERT_TRUE(qel_script_testing::ensure_port_free(port_).has_value());
+        program_.emplace(env_);
     }
 
     qel::testing::TempDir scratch_;
     std::optional<qel_platform_linux::dbus::test::PrivateBus> bus_;
+    std::vector<std::string> env_;
     std::optional<DrivenProgram> program_;
     std::uint16_t port_ = 0;
 };
@@ -170,6 +182,97 @@ TEST_F(DrivenProgramTest, OpensTwentyFortyEightCapturesAndSamplesTheBoard) {
         if (line->find("memory_sample") == std::string::npos) ++replies;
     }
     EXPECT_EQ(replies, 2);
+}
+
+// The window's pixels as one capture shows them (the encoded image data: equal captures encode
+// equally).
+std::vector<std::uint8_t> window_pixels(DriverConnection& driver) {
+    const std::string shot = ask(driver, R"({"op":"screenshot","name":"state","timeout_secs":20})");
+    EXPECT_PRED1(answered_ok, shot);
+    std::expected<qel_script::png::PngImage, std::string> image =
+        qel_script::png::decode(qel_script::base64_decode(member(shot, "png_base64")));
+    if (!image) {
+        ADD_FAILURE() << image.error();
+        return {};
+    }
+    return image->idat;
+}
+
+// The window once two captures in a row agree: a capture does not wait for the board's own
+// animations (a new tile fading in), so a single one may catch them halfway.
+std::vector<std::uint8_t> settled_window_pixels(DriverConnection& driver) {
+    std::vector<std::uint8_t> last = window_pixels(driver);
+    for (int attempt = 0; attempt < 200 && !last.empty(); ++attempt) {
+        std::vector<std::uint8_t> next = window_pixels(driver);
+        if (next == last) return next;
+        last = std::move(next);
+    }
+    ADD_FAILURE() << "the window never settled";
+    return last;
+}
+
+TEST_F(DrivenProgramTest, HomeGridShowsEverySoloGameAndNoPartyGame) {
+    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    ASSERT_TRUE(driver.has_value());
+    ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"home","timeout_secs":60})"));
+
+    const std::string mounted = ask(*driver, R"({"op":"id_mounted"})");
+    ASSERT_PRED1(answered_ok, mounted);
+    int solo = 0;
+    for (std::size_t i = 0; i < kGameCount; ++i) {
+        const auto kind = static_cast<GameKind>(i);
+        const std::string tile = "tile_" + id(kind);
+        if (is_party_game(kind)) {
+            // Nothing turns the player filter on, so these stay off the grid.
+            EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"assert_hidden","id":")" + tile + R"("})")) << tile;
+            continue;
+        }
+        ++solo;
+        EXPECT_NE(mounted.find('"' + tile + '"'), std::string::npos) << tile << " in " << mounted;
+        EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":")" + tile + R"(","timeout_secs":10})"))
+            << tile;
+    }
+    EXPECT_EQ(solo, 18);
+}
+
+TEST_F(DrivenProgramTest, TwentyFortyEightPlayedByKeysIsRestoredOnTheNextStart) {
+    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    ASSERT_TRUE(driver.has_value());
+    ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"tile_twentyfortyeight","timeout_secs":60})"));
+    ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"tap","id":"tile_twentyfortyeight"})"));
+    ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"tf_canvas","timeout_secs":20})"));
+    // The instructions card comes up on a first visit.
+    if (answered_ok(ask(*driver, R"({"op":"wait_for","id":"tf_help_done","timeout_secs":5})"))) {
+        ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"tap","id":"tf_help_done"})"));
+    }
+    ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"assert_missing","id":"tf_instructions_card"})"));
+
+    // A fresh board with two tiles can always move in one of the four directions: a move slides
+    // the tiles and adds one, so the board is drawn differently afterwards.
+    const std::vector<std::uint8_t> fresh = settled_window_pixels(*driver);
+    for (const char* arrow : {"ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"}) {
+        EXPECT_PRED1(answered_ok,
+                     ask(*driver, std::string(R"({"op":"key","id":"tf_canvas","key":")") + arrow + R"("})"));
+    }
+    const std::vector<std::uint8_t> played = settled_window_pixels(*driver);
+    ASSERT_FALSE(played.empty());
+    EXPECT_NE(played, fresh);
+
+    // Back returns to the home grid.
+    ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"nav_back"})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"tile_twentyfortyeight","timeout_secs":20})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"assert_missing","id":"tf_canvas"})"));
+    driver.reset();
+
+    // Started again on the same data, the game comes back as it was left: board, score and best.
+    restart();
+    std::optional<DriverConnection> again = connect_when_listening(*program_, port_);
+    ASSERT_TRUE(again.has_value());
+    ASSERT_PRED1(answered_ok, ask(*again, R"({"op":"wait_for","id":"tile_twentyfortyeight","timeout_secs":60})"));
+    ASSERT_PRED1(answered_ok, ask(*again, R"({"op":"tap","id":"tile_twentyfortyeight"})"));
+    ASSERT_PRED1(answered_ok, ask(*again, R"({"op":"wait_for","id":"tf_canvas","timeout_secs":20})"));
+    EXPECT_PRED1(answered_ok, ask(*again, R"({"op":"assert_missing","id":"tf_instructions_card"})"));
+    EXPECT_EQ(settled_window_pixels(*again), played);
 }
 
 TEST_F(DrivenProgramTest, RefusesWrongAndEmptyTokensAndClosesTheConnection) {

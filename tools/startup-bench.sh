@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Time to the first painted home grid and resident memory after it, for the program and, measured
+# the same way, for a bare GTK 4 + libadwaita window. Runs under its own Xvfb.
+#   tools/startup-bench.sh [path/to/quindle] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program="${1:-build/src/quindle}"
+runs="${2:-5}"
+[[ -x "$program" ]] || { echo "no program at $program (build the quindle target)" >&2; exit 1; }
+if [[ -z "${QUINDLE_BENCH_INNER:-}" ]]; then
+    exec env QUINDLE_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The bare window: an empty libadwaita application window that says when its first frame is
+# painted, then waits to be ended.
+cat >"$work/bare.c" <<'C'
+#include <adwaita.h>
+#include <stdio.h>
+static void painted(GdkFrameClock* clock, gpointer window) {
+    g_signal_handlers_disconnect_by_func(clock, painted, window);
+    printf("painted\n");
+    fflush(stdout);
+}
+static void mapped(GtkWidget* window, gpointer unused) {
+    (void)unused;
+    g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint", G_CALLBACK(painted), window);
+}
+static void activate(GApplication* app, gpointer unused) {
+    (void)unused;
+    GtkWidget* window = adw_application_window_new(GTK_APPLICATION(app));
+    gtk_window_set_default_size(GTK_WINDOW(window), 960, 720);
+    g_signal_connect(window, "map", G_CALLBACK(mapped), NULL);
+    gtk_window_present(GTK_WINDOW(window));
+}
+int main(int argc, char** argv) {
+    AdwApplication* app = adw_application_new("org.example.BareWindow", G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(app, "activate", G_CALLBACK(activate), NULL);
+    return g_application_run(G_APPLICATION(app), argc, argv);
+}
+C
+# shellcheck disable=SC2046
+cc -O2 -o "$work/bare" "$work/bare.c" $(pkg-config --cflags --libs libadwaita-1)
+
+python3 - "$program" "$work" "$runs" <<'PY'
+import json, os, socket, statistics, subprocess, sys, time
+
+program, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+token = "startup-bench"
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+def bare_once():
+    start = time.monotonic()
+    child = subprocess.Popen([f"{work}/bare"], stdout=subprocess.PIPE, text=True)
+    try:
+        if child.stdout.readline().strip() != "painted":
+            raise SystemExit("the bare window ended before painting")
+        return time.monotonic() - start, rss_kib(child.pid)
+    finally:
+        child.terminate()
+        child.wait()
+
+def quindle_once(run):
+    home = f"{work}/home{run}"
+    os.makedirs(home)
+    port = free_port()
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+               QEL_APP_ID=f"org.tollivar.QuindleBench{run}", GSETTINGS_BACKEND="memory",
+               QELSCRIPT_PORT=str(port), QELSCRIPT_TOKEN=token)
+    start = time.monotonic()
+    child = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while True:
+            if child.poll() is not None:
+                raise SystemExit("the program ended before its home grid showed")
+            try:
+                connection = socket.create_connection(("127.0.0.1", port))
+                break
+            except OSError:
+                time.sleep(0.005)
+        lines = connection.makefile("rw")
+        # The grid is up once its last tile has a frame; the capture answers after it is painted.
+        for step in ({"op": "wait_for", "id": "tile_twentyfortyeight", "timeout_secs": 60},
+                     {"op": "screenshot", "name": "home", "timeout_secs": 60}):
+            lines.write(json.dumps({"token": token, "step": step}) + "\n")
+            lines.flush()
+            if not json.loads(lines.readline()).get("ok"):
+                raise SystemExit(f"step {step['op']} failed")
+        painted = time.monotonic() - start
+        connection.close()
+        return painted, rss_kib(child.pid)
+    finally:
+        child.terminate()
+        child.wait()
+
+def report(name, samples):
+    times = [t for t, _ in samples]
+    memory = [m for _, m in samples]
+    print(f"{name:8} first paint median {statistics.median(times) * 1000:7.0f} ms "
+          f"(min {min(times) * 1000:.0f}), RSS median {statistics.median(memory) / 1024:6.1f} MiB")
+    return statistics.median(times), statistics.median(memory)
+
+bare = report("bare", [bare_once() for _ in range(runs)])
+quindle = report("quindle", [quindle_once(run) for run in range(runs)])
+print(f"ratio    time {quindle[0] / bare[0]:.2f}x, memory {quindle[1] / bare[1]:.2f}x (target 1.1x)")
+PY
