@@ -14,8 +14,8 @@ namespace layout = qel_core::layout;
 
 namespace {
 
-// The cover takes no room of its own: the native side presents it over the window and places the
-// page itself, so children get empty frames here.
+// The cover takes no room of its own among its siblings: the native side presents it over the
+// window and reports the size it got. The page fills that size; before any report it has none.
 class CoverLayout final : public layout::Layout {
 public:
     explicit CoverLayout(SizeCell size) : size_(std::move(size)) {}
@@ -23,7 +23,10 @@ public:
         return {0, 0};
     }
     void place(layout::LayoutHost& host, const std::vector<NodeId>& children, layout::Rect) override {
-        for (const NodeId& child : children) host.place_child(child, layout::Rect{});
+        layout::Rect page;
+        if (std::optional<std::pair<double, double>> reported = *size_->borrow_mut())
+            page = layout::Rect{0, 0, reported->first, reported->second};
+        for (const NodeId& child : children) host.place_child(child, page);
     }
 
 private:

@@ -17,14 +17,18 @@
 
 #include "qel_bound_tree/bound_tree.hpp"
 #include "qel_core/environment/ambient.hpp"
+#include "qel_core/input/events.hpp"
 #include "qel_core/tree/tree.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_pieces/nav.hpp"
 #include "qel_test/tree_conformance.hpp"
+#include "qel_reactive/runtime.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_core/tree/driver.hpp"
 #include "qel_toolkit_gtk/children.hpp"
+#include "qel_toolkit_gtk/events.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_spec/app.hpp"
 #include "qel_spec/transfer.hpp"
@@ -68,6 +72,7 @@ protected:
     }
     void TearDown() override {
         set_layout_rtl(false);
+        qel_toolkit_gtk::set_event_sink(nullptr);
         install(nullptr);
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
@@ -551,6 +556,53 @@ TEST_F(BoundTreeOnDisplay, ACaptureOfAMountedRedBoxReadsRed) {
     remove_from_parent(box);
     EXPECT_EQ(capture_after_paint(box).error(), "window is gone");
     EXPECT_EQ(capture_dialog(box).error(), "window is gone");
+}
+
+// A cover shown over the window lays its page out at the size the window gives the cover, so the
+// page is seen and can be reached; dismissing the cover takes the page down.
+TEST_F(BoundTreeOnDisplay, ACoversPageFillsTheCoverWhileItIsShown) {
+    tree_->toolkit().main_root_view = root_view_;
+    qel_toolkit_gtk::set_event_sink(
+        [](std::uint64_t target, NativeEvent event) { dispatch_event(target, std::move(event)); });
+    ShownWindow window(root_view_.as<GtkWidget>());
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_height(root_view_.as<GtkWidget>()) == 300; }));
+
+    qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+    qel_reactive::Signal<std::optional<std::string>> item(std::nullopt);
+    NodeId cover_node = qel_reactive::with_owner(owner, [&] {
+        qel_pieces::nav::Cover<std::string> cover;
+        cover.item = item;
+        cover.content = std::make_shared<const std::function<qel_pieces::ChildBuilder(const std::string&)>>(
+            [this](const std::string&) {
+                return qel_pieces::ChildBuilder([this](const NodeId& parent) {
+                    NodeId page = element(parent, "qel.container", true);
+                    set_element_id(page, "cover:page");
+                    return page;
+                });
+            });
+        return qel_pieces::nav::cover(std::move(cover), root_);
+    });
+    run_layout();
+    EXPECT_EQ(find_by_id("cover:page"), std::nullopt);
+
+    item.set("first");
+    qel_reactive::flush_now();
+    run_layout();
+    std::optional<NodeId> page = find_by_id("cover:page");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(element_frame(*page), std::optional<Rect>(Rect{0, 0, 400, 300}));
+    EXPECT_EQ(gtk_widget_get_parent(widget(*page)), widget(cover_node));
+    EXPECT_TRUE(loop_until([&] {
+        return gtk_widget_get_mapped(widget(*page)) && gtk_widget_get_width(widget(*page)) == 400 &&
+               gtk_widget_get_height(widget(*page)) == 300;
+    }));
+
+    item.set(std::nullopt);
+    qel_reactive::flush_now();
+    run_layout();
+    EXPECT_EQ(find_by_id("cover:page"), std::nullopt);
+    EXPECT_FALSE(gtk_widget_get_visible(widget(cover_node)));
+    qel_reactive::dispose_owner(owner);
 }
 
 // A popover's content is a root of its own while it is shown: one per anchor, laid out at the
