@@ -254,9 +254,19 @@ TEST_F(DrivenProgramTest, TwentyFortyEightPlayedByKeysIsRestoredOnTheNextStart) 
         EXPECT_PRED1(answered_ok,
                      ask(*driver, std::string(R"({"op":"key","id":"tf_canvas","key":")") + arrow + R"("})"));
     }
+    const std::vector<std::uint8_t> keyed = settled_window_pixels(*driver);
+    ASSERT_FALSE(keyed.empty());
+    EXPECT_NE(keyed, fresh);
+
+    // Dragging across the board moves it too: a board this young can move in one of the four
+    // directions, so four drags always change it.
+    for (const char* drag : {R"("from":[300,300],"to":[100,300])", R"("from":[300,300],"to":[300,100])",
+                             R"("from":[100,300],"to":[300,300])", R"("from":[300,100],"to":[300,300])"}) {
+        EXPECT_PRED1(answered_ok, ask(*driver, std::string(R"({"op":"drag","id":"tf_canvas",)") + drag + "}"));
+    }
     const std::vector<std::uint8_t> played = settled_window_pixels(*driver);
     ASSERT_FALSE(played.empty());
-    EXPECT_NE(played, fresh);
+    EXPECT_NE(played, keyed);
 
     // Back returns to the home grid.
     ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"nav_back"})"));
