@@ -10,8 +10,10 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
+#include "builder_private.hpp"
 
 namespace qel_toolkit_gtk::textarea {
 
@@ -108,6 +110,10 @@ GtkWidget* build_text_area(const TextAreaProps& props, std::uint64_t node) {
             FALSE);
         gtk_widget_add_controller(view, keys);
     }
+    // The element hears the keys the text view leaves (its own editing keys come first: the input
+    // method's controller is added after the view's), the input method's commits and the focus.
+    input::attach_im_context(view, node);
+    detail::add_focus_reporting(view, node);
 
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);

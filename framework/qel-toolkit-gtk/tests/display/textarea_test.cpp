@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "main_loop.hpp"
 #include "qel_core/tree/functions.hpp"
+#include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/textarea.hpp"
@@ -30,16 +32,26 @@ GtkWidget* placeholder_of(GtkWidget* overlay) {
     return nullptr;
 }
 
-gboolean press(GtkWidget* view, guint keyval, GdkModifierType state) {
+gboolean press(GtkWidget* view, guint keyval, GdkModifierType state, guint keycode = 0) {
     gboolean handled = FALSE;
     GListModel* controllers = gtk_widget_observe_controllers(view);
     for (guint i = 0; i < g_list_model_get_n_items(controllers) && !handled; ++i) {
         ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(controllers, i));
         if (GTK_IS_EVENT_CONTROLLER_KEY(controller.get()))
-            g_signal_emit_by_name(controller.get(), "key-pressed", keyval, 0u, state, &handled);
+            g_signal_emit_by_name(controller.get(), "key-pressed", keyval, keycode, state, &handled);
     }
     g_object_unref(controllers);
     return handled;
+}
+
+void release(GtkWidget* view, guint keyval, guint keycode) {
+    GListModel* controllers = gtk_widget_observe_controllers(view);
+    for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+        ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(controllers, i));
+        if (GTK_IS_EVENT_CONTROLLER_KEY(controller.get()))
+            g_signal_emit_by_name(controller.get(), "key-released", keyval, keycode, GdkModifierType(0));
+    }
+    g_object_unref(controllers);
 }
 
 class TextAreaOnDisplay : public ::testing::Test {
@@ -51,6 +63,11 @@ protected:
                 events_.push_back("text:" + *text);
             } else if (event.kind == qel_core::EventKind::TextCommitted) {
                 events_.push_back("submit");
+            } else if (const auto* key = event.as<qel_core::event::Key>()) {
+                events_.push_back("key:" + key->name + "/" + std::to_string(key->modifiers) + "/" +
+                                  std::to_string(key->phase));
+            } else if (std::optional<bool> gained = event.focus_gained()) {
+                events_.push_back(*gained ? "focus:in" : "focus:out");
             }
         });
     }
@@ -114,6 +131,49 @@ TEST_F(TextAreaOnDisplay, EnterSubmitsWhenAskedAndSelectionCanBeTurnedOff) {
     textarea::update_text_area(area.as<GtkWidget>(), AnyValue(textarea::SelectableUpdate{true}));
     gtk_text_buffer_select_range(buffer, &start, &end);
     EXPECT_TRUE(gtk_text_buffer_get_has_selection(buffer));
+}
+
+// A focused text area whose element handles input hears the keys the text view leaves (the
+// arrows and digits of a handler element), paired press to release with repeats between; Enter
+// with submit stays a submit, Escape goes on to the window, and focus moves are reported.
+TEST_F(TextAreaOnDisplay, FocusedAreaReportsTheHandlerKeysAndItsFocus) {
+    constexpr std::uint64_t kNode = 0x51;
+    qel_spec::mark_handler_node(kNode);
+    textarea::TextAreaProps props;
+    props.submit_on_enter = true;
+    props.editable = false;
+    GtkWidget* area = textarea::build_text_area(props, kNode);
+    GtkWidget* other = gtk_button_new();
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(box), area);
+    gtk_box_append(GTK_BOX(box), other);
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_child(GTK_WINDOW(window), box);
+    gtk_window_present(GTK_WINDOW(window));
+    GtkWidget* view = text_view_of(area);
+    gtk_widget_grab_focus(view);
+    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_has_focus(view); }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"focus:in"}));
+    events_.clear();
+
+    EXPECT_TRUE(press(view, GDK_KEY_Left, GDK_CONTROL_MASK, 113));
+    EXPECT_TRUE(press(view, GDK_KEY_Left, GDK_CONTROL_MASK, 113));
+    release(view, GDK_KEY_Left, 113);
+    release(view, GDK_KEY_Left, 113);
+    EXPECT_TRUE(press(view, GDK_KEY_5, GdkModifierType(0), 14));
+    EXPECT_FALSE(press(view, GDK_KEY_Escape, GdkModifierType(0), 9));
+    EXPECT_TRUE(press(view, GDK_KEY_Return, GdkModifierType(0), 36));
+    EXPECT_EQ(events_, (std::vector<std::string>{"key:ArrowLeft/10/0", "key:ArrowLeft/10/1", "key:ArrowLeft/0/2",
+                                                 "key:5/0/0", "submit"}));
+    events_.clear();
+
+    // Focus elsewhere forgets the held "5": its late release reports nothing.
+    gtk_widget_grab_focus(other);
+    ASSERT_TRUE(testing::iterate_until([&] { return !gtk_widget_has_focus(view); }));
+    release(view, GDK_KEY_5, 14);
+    EXPECT_EQ(events_, (std::vector<std::string>{"focus:out"}));
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::forget_node(kNode);
 }
 
 }  // namespace
