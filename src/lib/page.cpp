@@ -7,10 +7,16 @@
 #include "gamekit/screen_hooks.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
-#include "qel_core/nav/nav.hpp"
-#include "qel_pieces/structure.hpp"
+#include "qel_pieces/nav.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "quindle/app.hpp"
+
+// A game as a cover item: its route text; the party games are never opened by one.
+template <>
+struct qel_pieces::nav::ItemTraits<quindle::GameKind> {
+    static std::optional<quindle::GameKind> parse(const std::string& segment) { return quindle::from_route(segment); }
+    static std::string segment(const quindle::GameKind& kind) { return quindle::id(kind); }
+};
 
 namespace quindle {
 
@@ -44,6 +50,11 @@ std::optional<std::size_t> count_for(const AppState& state, GameKind kind) {
     return std::nullopt;
 }
 
+std::optional<GameKind> route_game(std::uint8_t route) {
+    if (route >= kGameCount) return std::nullopt;
+    return static_cast<GameKind>(route);
+}
+
 }  // namespace
 
 std::string route_string(std::uint8_t route) {
@@ -68,49 +79,33 @@ BoxedPiece game_page(const AppStatePtr& state, GameKind kind) {
 }
 
 qel_core::NodeId mount_game_cover(const AppStatePtr& state, const qel_core::NodeId& parent) {
-    namespace structure = qel_pieces::structure;
     qel_reactive::Signal<std::uint8_t> route = state->route;
-    // The backend has no native cover view, so the page is a keyed region over the home page: a
-    // new route builds a fresh page in a fresh scope, the home route takes it down.
-    structure::KeyedRegion region;
-    region.conditional.condition = structure::shared_fn([route] { return route.get() < kGameCount; });
-    region.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
-    region.key = structure::shared_fn([route] {
-        const std::uint8_t value = route.get();
-        return value < kGameCount ? value : structure::kNoContent;
+    // The cover's item follows the route and the route follows the item: a tile or deep link sets
+    // the route, the cover's own back (Escape, the back gesture, navigation) clears the item.
+    qel_reactive::Signal<std::optional<GameKind>> item(route_game(route.get_untracked()));
+    qel_reactive::Effect route_to_item([route, item] {
+        std::optional<GameKind> wanted = route_game(route.get());
+        if (qel_reactive::untrack([&] { return item.get(); }) != wanted) item.set(wanted);
     });
-    region.builder =
-        std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([state](std::uint8_t value) {
-            if (value >= kGameCount) return qel_pieces::ChildBuilder();
-            const GameKind kind = static_cast<GameKind>(value);
-            return qel_pieces::ChildBuilder(
-                Decorated(game_page(state, kind)).background(game_color(kind)).expand(Axis::Both).boxed());
-        });
-    qel_core::NodeId node = qel_core::tree::mount_layout_node(
-        parent, std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {},
-        false, {});
-    structure::mount_keyed(std::move(region), node);
+    qel_reactive::Effect item_to_route([route, item] {
+        std::optional<GameKind> shown = item.get();
+        const std::uint8_t wanted = shown ? static_cast<std::uint8_t>(*shown) : kHomeRoute;
+        if (qel_reactive::untrack([&] { return route.get(); }) != wanted) route.set(wanted);
+    });
 
+    qel_pieces::nav::Cover<GameKind> cover;
+    cover.item = item;
+    cover.background = std::make_shared<const std::function<void(qel_pieces::nav::BackgroundFill&, const GameKind&)>>(
+        [](qel_pieces::nav::BackgroundFill& fill, const GameKind& kind) {
+            const qel_core::Rgba colour = game_color(kind);
+            fill = qel_pieces::nav::BackgroundFill{qel_pieces::nav::BackgroundFill::Tag::Solid, colour.red,
+                                                   colour.green, colour.blue, colour.alpha};
+        });
+    cover.content = std::make_shared<const std::function<qel_pieces::ChildBuilder(const GameKind&)>>(
+        [state](const GameKind& kind) { return qel_pieces::ChildBuilder(game_page(state, kind)); });
     // The route joins navigation: deep links open a game, back returns home.
-    qel_core::nav::StackSpec spec;
-    spec.select = [route](const std::string& segment) { return parse_route(route, segment); };
-    spec.push = spec.select;
-    spec.back = [route](bool) {
-        if (route.get_untracked() >= kGameCount) return false;
-        route.set(kHomeRoute);
-        return true;
-    };
-    spec.name = [route] { return route_string(route.get_untracked()); };
-    spec.segments = [route]() -> std::vector<std::string> {
-        std::string text = route_string(route.get_untracked());
-        if (text.empty()) return {};
-        return {text};
-    };
-    spec.rank = [route]() -> std::uint64_t { return route.get_untracked() < kGameCount ? 1 : 0; };
-    spec.is_active = [] { return true; };
-    const std::uint64_t serial = qel_core::nav::register_stack(std::move(spec));
-    qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial] { qel_core::nav::unregister_stack(serial); });
-    return node;
+    cover.register_stack = 1;
+    return qel_pieces::nav::cover(std::move(cover), parent);
 }
 
 }  // namespace quindle

@@ -1,6 +1,7 @@
 // Measuring, baselines and the layout commit: the host through which layout objects reach the
 // tree, the per-node measure cache, and the layout pass over every root.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -135,10 +136,38 @@ std::optional<double> BoundTree::Store::baseline(NodeId id, Size size) {
     return result;
 }
 
+std::optional<Rect> BoundTree::Store::presented_cover_frame(const Node& node) const {
+    // A shown cover is not where its parent placed it: the backend moved its view into the main
+    // root at the size it gave it. Its frame is kept relative to its nearest ancestor with a view,
+    // like every other frame, so offsets summed up the ancestors land on the view.
+    GtkWidget* root = toolkit.main_root_view.as<GtkWidget>();
+    GtkWidget* view = node.view.as<GtkWidget>();
+    if (root == nullptr || view == nullptr || !GTK_IS_FIXED(root) || gtk_widget_get_parent(view) != root ||
+        !gtk_widget_get_visible(view))
+        return std::nullopt;
+    double x = 0;
+    double y = 0;
+    gtk_fixed_get_child_position(GTK_FIXED(root), view, &x, &y);
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_size_request(view, &width, &height);
+    for (NodeId at = node.parent; const Node* up = live_node(at); at = up->parent) {
+        if (up->view && up->frame) {
+            x -= up->frame->x;
+            y -= up->frame->y;
+        }
+        if (up->parent == at) break;
+    }
+    return Rect{x, y, static_cast<double>(std::max(width, 0)), static_cast<double>(std::max(height, 0))};
+}
+
 void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, double offset_x, double offset_y) {
     Node* node = live_node(id);
     if (node == nullptr) return;
-    const Rect frame{offset_x + rect.x, offset_y + rect.y, rect.width, rect.height};
+    Rect frame{offset_x + rect.x, offset_y + rect.y, rect.width, rect.height};
+    if (node->kind == "qel.cover" && node->view) {
+        if (std::optional<Rect> presented = presented_cover_frame(*node)) frame = *presented;
+    }
     const double child_x = node->view ? 0 : frame.x;
     const double child_y = node->view ? 0 : frame.y;
     if (node->view && !placed_by_container && node->kind != "qel.cover" &&

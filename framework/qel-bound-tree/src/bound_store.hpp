@@ -199,6 +199,8 @@ struct BoundTree::Store {
     Size measure(NodeId id, layout::SizeProposal proposal);
     std::optional<double> baseline(NodeId id, Size size);
     void commit(NodeId id, Rect rect, bool placed_by_container, double offset_x, double offset_y);
+    // Where the backend presented a shown cover, relative to its ancestors with views.
+    std::optional<Rect> presented_cover_frame(const Node& node) const;
     void layout_pass();
     void release_pending();
     // The size a popover's content anchored on `anchor` is laid out at: 24 below the size of the

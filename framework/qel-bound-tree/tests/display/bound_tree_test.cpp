@@ -605,6 +605,64 @@ TEST_F(BoundTreeOnDisplay, ACoversPageFillsTheCoverWhileItIsShown) {
     qel_reactive::dispose_owner(owner);
 }
 
+// A shown cover lives where the backend presented it (over the whole main root), not where its
+// parent placed it: the cover's frame says so relative to its ancestors with views, so the page's
+// offset summed up the ancestors is where the page is seen in the window.
+TEST_F(BoundTreeOnDisplay, AShownCoversFrameIsWhereTheBackendPresentedIt) {
+    tree_->toolkit().main_root_view = root_view_;
+    qel_toolkit_gtk::set_event_sink(
+        [](std::uint64_t target, NativeEvent event) { dispatch_event(target, std::move(event)); });
+    ShownWindow window(root_view_.as<GtkWidget>());
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_height(root_view_.as<GtkWidget>()) == 300; }));
+
+    // A view at (50, 40, 200, 100) holding the cover at its centre, as an overlay would.
+    NodeId box =
+        element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{50, 40, 200, 100}}));
+    NodeId holder = element(box, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{100, 50, 0, 0}}));
+    qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+    qel_reactive::Signal<std::optional<std::string>> item(std::nullopt);
+    NodeId cover_node = qel_reactive::with_owner(owner, [&] {
+        qel_pieces::nav::Cover<std::string> cover;
+        cover.item = item;
+        cover.content = std::make_shared<const std::function<qel_pieces::ChildBuilder(const std::string&)>>(
+            [this](const std::string&) {
+                return qel_pieces::ChildBuilder([this](const NodeId& parent) {
+                    NodeId page = element(parent, "qel.container", true);
+                    set_element_id(page, "cover:page");
+                    return page;
+                });
+            });
+        return qel_pieces::nav::cover(std::move(cover), holder);
+    });
+    run_layout();
+    // Not shown: the cover keeps the frame its parent gave it.
+    EXPECT_EQ(element_frame(cover_node), std::optional<Rect>(Rect{100, 50, 0, 0}));
+
+    item.set("first");
+    qel_reactive::flush_now();
+    run_layout();
+    std::optional<NodeId> page = find_by_id("cover:page");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(element_frame(cover_node), std::optional<Rect>(Rect{-50, -40, 400, 300}));
+    EXPECT_EQ(offset_in_ancestor(*page, root_), (Point{0, 0}));
+    EXPECT_EQ(offset_in_ancestor(*page, box), (Point{0, 0}));
+    EXPECT_EQ(offset_in_ancestor(*page, holder), (Point{-50, -40}));
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(*page)); }));
+    const graphene_point_t corner = GRAPHENE_POINT_INIT(0, 0);
+    graphene_point_t seen;
+    ASSERT_TRUE(gtk_widget_compute_point(widget(*page), root_view_.as<GtkWidget>(), &corner, &seen));
+    EXPECT_FLOAT_EQ(seen.x, 0);
+    EXPECT_FLOAT_EQ(seen.y, 0);
+
+    // Dismissed: back where its parent placed it.
+    item.set(std::nullopt);
+    qel_reactive::flush_now();
+    mark_all_needs_layout();
+    run_layout();
+    EXPECT_EQ(element_frame(cover_node), std::optional<Rect>(Rect{100, 50, 0, 0}));
+    qel_reactive::dispose_owner(owner);
+}
+
 // A popover's content is a root of its own while it is shown: one per anchor, laid out at the
 // popover size, and gone with its dismissal or with its anchor.
 TEST_F(BoundTreeOnDisplay, APopoverIsShownOncePerAnchorAndGoesWithItsDismissalOrItsAnchor) {
