@@ -50,6 +50,8 @@ int alpha_units(double alpha) {
     return std::max(units, 1);
 }
 
+}  // namespace
+
 PangoEllipsizeMode ellipsize_of(std::uint8_t truncation) {
     switch (truncation) {
         case 1:
@@ -60,8 +62,6 @@ PangoEllipsizeMode ellipsize_of(std::uint8_t truncation) {
             return PANGO_ELLIPSIZE_END;
     }
 }
-
-}  // namespace
 
 double text_style_points(const qel_spec::TextStyle& style) {
     if (const auto index = static_cast<std::size_t>(style.font); index < std::size(kStylePoints)) {

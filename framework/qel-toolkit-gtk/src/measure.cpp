@@ -44,17 +44,6 @@ std::pair<int, int> unrequested_natural_size(GtkWidget* view, int for_width = -1
     return {width, height};
 }
 
-PangoEllipsizeMode ellipsize_for(std::uint8_t truncation) {
-    switch (truncation) {
-        case 1:
-            return PANGO_ELLIPSIZE_START;
-        case 2:
-            return PANGO_ELLIPSIZE_MIDDLE;
-        default:
-            return PANGO_ELLIPSIZE_END;
-    }
-}
-
 }  // namespace
 
 qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle& style, double size) {
@@ -117,7 +106,7 @@ std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> p
 
     const std::uint32_t lines = state.wraps ? std::min<std::uint32_t>(state.line_limit, 2147483647U) : 1;
     if (lines > 0) {
-        pango_layout_set_ellipsize(layout.get(), ellipsize_for(state.truncation));
+        pango_layout_set_ellipsize(layout.get(), ellipsize_of(state.truncation));
         if (state.wraps) pango_layout_set_height(layout.get(), -static_cast<int>(lines));
     }
     pango_layout_get_pixel_size(layout.get(), nullptr, &pixel_height);
