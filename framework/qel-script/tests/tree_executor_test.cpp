@@ -148,8 +148,8 @@ TEST_F(TreeExecutorTest, AssertionsAndUnsupportedStepsAreNeverAnsweredOk) {
     ASSERT_TRUE(mounted.ok);
     EXPECT_EQ(mounted.data, (qel_script_protocol::Json::array({"shown", "flat"})));
 
-    expect_failure(run(R"({"op":"pinch","id":"shown","scale":2})"),
-                   "pinch is not supported by this app's step executor", false);
+    expect_failure(run(R"({"op":"drop","id":"shown","text":"x"})"), "drop is not supported by this app's step executor",
+                   false);
     expect_failure(run(R"({"op":"memory_watch","interval_ms":100})"), "memory_watch requires a transport connection",
                    false);
     EXPECT_EQ(run(R"({"op":"pause","secs":30})"), Response::success());

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qel_core/tree/node_id.hpp"
 #include "qel_script/executor.hpp"
 
 namespace qel_script {
@@ -27,6 +29,10 @@ public:
     virtual std::expected<Readiness, std::string> readiness(std::uint32_t request) = 0;
     // The main window's content as PNG bytes.
     virtual std::expected<std::vector<std::uint8_t>, std::string> capture_png() = 0;
+    // Another window, by its root: none until it has painted after request `request` (asking
+    // starts the wait), then its content as PNG bytes; an error text when it cannot be captured.
+    virtual std::expected<std::optional<std::vector<std::uint8_t>>, std::string> capture_window_png(
+        qel_core::NodeId root, std::uint32_t request);
 };
 
 class TreeExecutor final : public StepExecutor {

@@ -1,0 +1,340 @@
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "qel/log.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/input/gesture_kind.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_script_protocol/json.hpp"
+#include "qel_spec/hooks.hpp"
+#include "tree_steps.hpp"
+
+namespace qel_script::tree_steps {
+
+// How many focus attempts the toolkit may leave unconfirmed before the step stops waiting for it.
+constexpr std::uint32_t kFocusWaits = 10;
+
+std::atomic<std::uint32_t>& focus_waits() {
+    static std::atomic<std::uint32_t> waits{0};
+    return waits;
+}
+
+// ---- presence, text and values ----------------------------------------------------------------
+
+Response id_mounted() {
+    Json ids = Json::array();
+    for (std::string& id : qel_core::tree::mounted_ids()) ids.push_back(std::move(id));
+    Response reply = Response::success();
+    reply.data = std::move(ids);
+    return reply;
+}
+
+Response visible(const std::string& id) {
+    auto node = require_visible_frame(id);
+    if (!node) return node.error();
+    return Response::success();
+}
+
+Response missing(const std::string& id) {
+    if (!qel_core::tree::find_by_id(id)) return Response::success();
+    return retry("element " + qel::quoted(id) + " is present");
+}
+
+Response hidden(const std::string& id) {
+    std::optional<NodeId> node = qel_core::tree::find_by_id(id);
+    if (!node) return Response::success();
+    std::optional<qel_core::tree::Rect> frame = qel_core::tree::element_frame(*node);
+    bool is_hidden = !frame || !(frame->width > 0) || !(frame->height > 0);
+    if (!is_hidden) {
+        std::optional<qel_core::tree::NativeSnapshot> native = qel_core::tree::native_snapshot(*node);
+        is_hidden = native && !native->visible;
+    }
+    if (is_hidden) return Response::success();
+    return retry("element " + qel::quoted(id) + " is shown");
+}
+
+Response assert_text(const proto::AssertText& step) {
+    auto probe = probe_element(step.id);
+    if (!probe) return probe.error();
+    const std::string actual = without_marks(probe->text);
+    const std::string expected =
+        without_marks(step.key ? localized_text(*step.key, step.args) : step.text.value_or(""));
+    if (actual == expected) return Response::success();
+    return retry(qel::quoted(step.id) + ": expected " + qel::quoted(expected) + ", found " + qel::quoted(actual));
+}
+
+Response assert_value(const proto::AssertValue& step) {
+    auto probe = probe_element(step.id);
+    if (!probe) return probe.error();
+    bool matches = false;
+    if (step.value.is_string()) {
+        matches = without_marks(probe->text) == without_marks(step.value.get<std::string>());
+    } else if (step.value.is_number()) {
+        matches = std::fabs(step.value.get<double>() - probe->value) < 0.5;
+    } else if (step.value.is_boolean()) {
+        matches = step.value.get<bool>() == probe->flag;
+    }
+    if (matches) return Response::success();
+    return retry(fmt::format("{}: expected {}, probe text={} value={} flag={}", qel::quoted(step.id),
+                             proto::compact_text(step.value), qel::quoted(probe->text), plain_number(probe->value),
+                             bool_text(probe->flag)));
+}
+
+Response opened_url(const proto::AssertOpenedUrl& step) {
+    std::vector<std::string> opened = qel_core::conformance::opened_urls();
+    if (std::find(opened.begin(), opened.end(), step.url) != opened.end()) return Response::success();
+    return retry(qel::quoted(step.url) + " was not opened (opened: " + quoted_list(opened) + ")");
+}
+
+Response announced(const proto::AssertAnnounced& step) {
+    std::vector<std::string> made = qel_core::conformance::announcements();
+    const std::string wanted = without_marks(step.text);
+    for (const std::string& each : made) {
+        if (without_marks(each) == wanted) return Response::success();
+    }
+    return retry(qel::quoted(step.text) + " was not announced (announced: " + quoted_list(made) + ")");
+}
+
+Response no_placeholders(const proto::AssertNoPlaceholders& step) {
+    std::vector<std::string> kinds = qel_spec::placeholder_kinds();
+    std::erase_if(kinds, [&](const std::string& kind) {
+        return std::find(step.allow.begin(), step.allow.end(), kind) != step.allow.end();
+    });
+    if (kinds.empty()) return Response::success();
+    std::string listed;
+    for (std::size_t i = 0; i < kinds.size(); ++i) listed += (i > 0 ? ", " : "") + kinds[i];
+    return retry("rendered a placeholder for " + listed +
+                 " — no renderer on this backend. Enable the piece's feature for this toolkit, or add the kind to "
+                 "`allow:` if the gap is intended.");
+}
+
+// ---- focus ------------------------------------------------------------------------------------
+
+Response focus(const proto::Focus& step) {
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    const bool wanted = step.focused.value_or(true);
+    qel_core::tree::focus_element(*node, wanted ? 1 : 0);
+    qel_reactive::flush();
+    auto probe = probe_element(step.id);
+    if (!probe) return probe.error();
+    if (probe->focused == wanted) {
+        focus_waits() = 0;
+        return Response::success();
+    }
+    // A toolkit that never confirms focus is not waited for forever.
+    if (focus_waits().fetch_add(1) >= kFocusWaits) {
+        focus_waits() = 0;
+        return Response::success();
+    }
+    return retry(qel::quoted(step.id) + ": waiting for the toolkit to report focused=" + bool_text(wanted));
+}
+
+Response assert_focused(const proto::AssertFocused& step) {
+    const bool wanted = step.focused.value_or(true);
+    auto probe = probe_element(step.id);
+    if (!probe) return probe.error();
+    if (probe->focused == wanted) return Response::success();
+    return retry(qel::quoted(step.id) + ": expected focused=" + bool_text(wanted) +
+                 ", found focused=" + bool_text(probe->focused));
+}
+
+// ---- geometry and native state ----------------------------------------------------------------
+
+Response assert_frame(const proto::AssertFrame& step) {
+    const double tolerance = step.tolerance.value_or(1.0);
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    std::optional<qel_core::tree::Rect> frame = qel_core::tree::element_frame(*node);
+    if (!frame) return retry(qel::quoted(step.id) + " has no frame");
+    // The native frame is the view's place in its window, as the toolkit laid it out.
+    std::optional<qel_core::tree::ViewBounds> native = qel_core::tree::view_bounds(*node);
+    double origin_x = 0;
+    double origin_y = 0;
+    double native_x = 0;
+    double native_y = 0;
+    if (step.relative_to) {
+        auto other = resolve_element(*step.relative_to);
+        if (!other) return other.error();
+        std::optional<qel_core::tree::Rect> other_frame = qel_core::tree::element_frame(*other);
+        if (!other_frame) return retry(qel::quoted(*step.relative_to) + " has no frame");
+        origin_x = other_frame->x;
+        origin_y = other_frame->y;
+        if (std::optional<qel_core::tree::ViewBounds> other_native = qel_core::tree::view_bounds(*other)) {
+            native_x = other_native->rect.x;
+            native_y = other_native->rect.y;
+        } else {
+            native.reset();
+        }
+    }
+    std::vector<std::string> mismatches;
+    auto compare = [&](const char* label, const qel_core::tree::Rect& rect, double ox, double oy) {
+        const std::pair<const char*, std::pair<std::optional<double>, double>> checks[] = {
+            {"width", {step.width, rect.width}},
+            {"height", {step.height, rect.height}},
+            {"x", {step.x, rect.x - ox}},
+            {"y", {step.y, rect.y - oy}},
+        };
+        for (const auto& [field, pair] : checks) {
+            const auto& [expected, actual] = pair;
+            if (expected && std::fabs(actual - *expected) > tolerance) {
+                mismatches.push_back(fmt::format("{} {} {:.1f} ≠ {}", label, field, actual, plain_number(*expected)));
+            }
+        }
+    };
+    compare("Qel", *frame, origin_x, origin_y);
+    if (native) compare("native", native->rect, native_x, native_y);
+    if (!mismatches.empty()) {
+        std::string joined;
+        for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
+        return retry(qel::quoted(step.id) + ": " + joined);
+    }
+    return native ? Response::success() : unread_reply({"frame"});
+}
+
+Response assert_displayed(const proto::AssertDisplayed& step) {
+    std::optional<std::array<std::uint8_t, 3>> background;
+    if (step.background) {
+        auto parsed = parse_colour(*step.background);
+        if (!parsed) return refuse("assert_displayed: " + qel::quoted(*step.background) + " is not #rrggbb");
+        background = *parsed;
+    }
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    qel_reactive::flush();
+    // The toolkit reports the view's frame and its effective opacity; translations and backgrounds
+    // as displayed are not read back.
+    std::optional<qel_core::tree::ViewBounds> shown = qel_core::tree::view_bounds(*node);
+    const double opacity_tolerance = step.tolerance.value_or(0.05);
+    const double size_tolerance = step.tolerance.value_or(1.0);
+    std::vector<std::string> mismatches;
+    std::vector<std::string> unread;
+    auto check = [&](const char* label, bool present, const std::optional<double>& expected, double actual,
+                     double tolerance) {
+        if (!expected) return;
+        if (!present) {
+            if (std::find(unread.begin(), unread.end(), label) == unread.end()) unread.emplace_back(label);
+            return;
+        }
+        if (std::fabs(actual - *expected) > tolerance) {
+            mismatches.push_back(fmt::format("displayed {} {:.3f} ≠ expected {:.3f} ±{}", label, actual, *expected,
+                                             plain_number(tolerance)));
+        }
+    };
+    check("opacity", shown.has_value(), step.opacity, shown ? shown->opacity : 0, opacity_tolerance);
+    check("translation", false, step.tx, 0, size_tolerance);
+    check("translation", false, step.ty, 0, size_tolerance);
+    check("frame", shown.has_value(), step.width, shown ? shown->rect.width : 0, size_tolerance);
+    check("frame", shown.has_value(), step.height, shown ? shown->rect.height : 0, size_tolerance);
+    if (background) {
+        for (std::uint8_t channel : *background) check("background", false, channel / 255.0, 0, opacity_tolerance);
+    }
+    if (!mismatches.empty()) {
+        std::string joined;
+        for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
+        return refuse(qel::quoted(step.id) + ": " + joined);
+    }
+    return unread_reply(unread);
+}
+
+Response assert_native(const proto::AssertNative& step) {
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    std::optional<qel_core::tree::NativeSnapshot> native = qel_core::tree::native_snapshot(*node);
+    if (step.enabled) {
+        auto probe = probe_element(step.id);
+        if (!probe) return probe.error();
+        if (probe->enabled != *step.enabled) {
+            return retry(qel::quoted(step.id) + ": Qel has enabled=" + bool_text(probe->enabled) + ", expected " +
+                         bool_text(*step.enabled));
+        }
+    }
+    std::vector<std::string> mismatches;
+    std::vector<std::string> unread;
+    auto check = [&](const char* name, const std::optional<std::string>& actual,
+                     const std::optional<std::string>& expected, bool matched) {
+        if (!expected) return;
+        if (!actual) {
+            unread.emplace_back(name);
+        } else if (!matched) {
+            mismatches.push_back(fmt::format("native {} {} ≠ expected {}", name, *actual, *expected));
+        }
+    };
+    auto flag = [](const std::optional<bool>& value) -> std::optional<std::string> {
+        return value ? std::optional<std::string>(bool_text(*value)) : std::nullopt;
+    };
+    const std::optional<std::string> text = native ? native->text : std::nullopt;
+    check("text", text ? std::optional(qel::quoted(*text)) : std::nullopt,
+          step.text ? std::optional(qel::quoted(*step.text)) : std::nullopt,
+          text && step.text && without_marks(*text) == without_marks(*step.text));
+    const std::optional<double> number = native ? native->number : std::nullopt;
+    check("number", number ? std::optional(plain_number(*number)) : std::nullopt,
+          step.number ? std::optional(plain_number(*step.number)) : std::nullopt,
+          number && step.number && std::fabs(*number - *step.number) <= std::max(std::fabs(*step.number), 1.0) * 0.001);
+    const std::optional<bool> checked = native ? native->on : std::nullopt;
+    check("checked", flag(checked), flag(step.checked), checked == step.checked);
+    const std::optional<bool> enabled = native ? std::optional(native->enabled) : std::nullopt;
+    check("enabled", flag(enabled), flag(step.enabled), enabled == step.enabled);
+    std::optional<bool> shown;
+    if (native) {
+        const qel_core::tree::Visibility visibility = qel_core::tree::visibility(*node);
+        if (visibility != qel_core::tree::Visibility::Detached) {
+            shown = native->visible && visibility == qel_core::tree::Visibility::Drawn;
+        }
+    }
+    check("visible", flag(shown), flag(step.visible), shown == step.visible);
+    if (!mismatches.empty()) {
+        std::string joined;
+        for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
+        return retry(qel::quoted(step.id) + ": " + joined);
+    }
+    return unread_reply(unread);
+}
+
+// ---- accessibility ----------------------------------------------------------------------------
+
+// The kinds a user operates directly; any element that takes taps itself counts as well.
+bool interactive_kind(const std::optional<std::string>& kind) {
+    static constexpr std::string_view kKinds[] = {"qel.button",     "qel.toggle", "qel.slider", "qel.text_field",
+                                                  "qel.text_area",  "qel.picker", "qel.piece.stepper",
+                                                  "qel.piece.combobox", "qel.piece.searchfield",
+                                                  "qel.piece.datepicker", "qel.piece.timepicker",
+                                                  "qel.piece.colorpicker"};
+    return kind && std::find(std::begin(kKinds), std::end(kKinds), *kind) != std::end(kKinds);
+}
+
+// Every shown interactive element with an element id must carry an accessible name: its
+// accessibility label, else the text its control shows.
+Response a11y_audit(const proto::A11yAudit& step) {
+    qel_reactive::flush();
+    std::vector<std::string> findings;
+    bool listed = false;
+    for (NodeId node : qel_core::tree::all_elements()) {
+        std::optional<std::string> id = qel_core::tree::element_id(node);
+        if (!id || (step.id && *id != *step.id)) continue;
+        // Only elements with a native view reach assistive technology.
+        std::optional<qel_core::tree::NativeSnapshot> native = qel_core::tree::native_snapshot(node);
+        if (!native) continue;
+        listed = true;
+        if (!native->visible || qel_core::tree::visibility(node) == qel_core::tree::Visibility::Hidden) continue;
+        const bool taps = qel_core::tree::gesture_target(node, qel_core::gesture::GestureKind::Tap) == node;
+        if (!taps && !interactive_kind(qel_core::tree::kind_of(node))) continue;
+        std::optional<qel_core::tree::AccessibilitySnapshot> declared = qel_core::tree::accessibility_snapshot(node);
+        const bool labelled = declared && declared->label && !declared->label->empty();
+        const bool shows_text = native && native->text && !native->text->empty();
+        if (!labelled && !shows_text) findings.push_back(*id + ": no accessible name");
+    }
+    if (step.id && !listed) return retry("a11y_audit: no element " + qel::quoted(*step.id));
+    if (findings.empty()) return Response::success();
+    std::string joined;
+    for (std::size_t i = 0; i < findings.size(); ++i) joined += (i > 0 ? "; " : "") + findings[i];
+    return refuse("a11y_audit: " + joined);
+}
+
+}  // namespace qel_script::tree_steps

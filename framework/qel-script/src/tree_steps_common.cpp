@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "qel/log.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_localization/pseudo.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_script_protocol/json.hpp"
+#include "qel_spec/hooks.hpp"
+#include "tree_steps.hpp"
+
+namespace qel_script::tree_steps {
+
+constexpr std::uint32_t kDefaultGestureSteps = 4;
+
+Response retry(std::string message) { return Response::failure(std::move(message), true); }
+Response refuse(std::string message) { return Response::failure(std::move(message), false); }
+Response retry_fast(std::string message) {
+    Response reply = retry(std::move(message));
+    reply.retry_fast = true;
+    return reply;
+}
+
+Response unsupported(proto::Op op) {
+    return refuse(std::string(proto::op_name(op)) + " is not supported by this app's step executor");
+}
+
+Response unread_reply(const std::vector<std::string>& unread) {
+    Response reply = Response::success();
+    if (unread.empty()) return reply;
+    Json names = Json::array();
+    for (const std::string& name : unread) names.push_back(name);
+    reply.data = Json{{"unread", std::move(names)}};
+    return reply;
+}
+
+std::string without_marks(std::string_view text) { return qel_localization::without_isolation_marks(text); }
+
+std::string localized_text(const std::string& key, const std::optional<proto::JsonMap>& args) {
+    qel_localization_ui::LocalizedText text = qel_localization_ui::core_text(key);
+    if (args) {
+        for (const auto& [name, value] : *args) {
+            if (value.is_string()) {
+                std::move(text).arg(name, value.get<std::string>());
+            } else if (value.is_number()) {
+                std::move(text).arg(name, value.get<double>());
+            } else {
+                std::move(text).arg(name, proto::compact_text(value));
+            }
+        }
+    }
+    return qel_localization_ui::resolve(text);
+}
+
+std::string plain_number(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+        return fmt::format("{}", static_cast<std::int64_t>(value));
+    }
+    return fmt::format("{}", value);
+}
+
+std::string quoted_list(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += qel::quoted(items[i]);
+    }
+    return out + "]";
+}
+
+std::string optional_text(const std::optional<std::string>& text) {
+    return text ? "Some(" + qel::quoted(*text) + ")" : std::string("None");
+}
+
+const char* bool_text(bool value) { return value ? "true" : "false"; }
+
+std::string no_element(const std::string& id) { return "no element " + qel::quoted(id); }
+
+std::expected<NodeId, Response> resolve_element(const std::string& id) {
+    std::optional<NodeId> node = qel_core::tree::find_by_id(id);
+    if (!node) return std::unexpected(retry(no_element(id)));
+    return *node;
+}
+
+std::expected<NodeId, Response> require_visible_frame(const std::string& id) {
+    std::optional<NodeId> node = qel_core::tree::find_by_id(id);
+    if (!node) return std::unexpected(retry(no_element(id)));
+    std::optional<qel_core::tree::Rect> frame = qel_core::tree::element_frame(*node);
+    if (!frame || !(frame->width > 0) || !(frame->height > 0)) {
+        return std::unexpected(retry(qel::quoted(id) + " has no visible frame"));
+    }
+    return *node;
+}
+
+std::expected<Probe, Response> probe_element(const std::string& id) {
+    auto node = resolve_element(id);
+    if (!node) return std::unexpected(node.error());
+    std::optional<qel_core::tree::ElementDescription> described = qel_core::tree::element_description(*node);
+    if (!described || !qel_core::tree::contains(*node)) return std::unexpected(retry("element vanished"));
+    Probe probe;
+    if (described->native) {
+        probe.text = described->native->text.value_or("");
+        probe.value = described->native->number.value_or(0);
+        probe.flag = described->native->on.value_or(false);
+        probe.enabled = described->native->enabled;
+    }
+    if ((!described->native || !described->native->text) && described->accessibility) {
+        probe.text = described->accessibility->label.value_or(described->accessibility->value.value_or(""));
+    }
+    if (qel_core::tree::is_disabled(*node)) probe.enabled = false;
+    probe.focused = qel_core::tree::focused_node() == *node;
+    return probe;
+}
+
+qel_core::event::Point point_or_centre(NodeId node, const std::optional<proto::Point>& at) {
+    if (at) return {at->x, at->y};
+    if (std::optional<qel_core::tree::Rect> frame = qel_core::tree::element_frame(node)) {
+        return {frame->width / 2, frame->height / 2};
+    }
+    return {0, 0};
+}
+
+std::optional<Response> send_to_element(const std::string& id, NativeEvent event) {
+    auto node = resolve_element(id);
+    if (!node) return node.error();
+    qel_core::tree::dispatch_event(*node, std::move(event));
+    qel_reactive::flush();
+    return std::nullopt;
+}
+
+Response sent(const std::string& id, NativeEvent event) {
+    if (std::optional<Response> failed = send_to_element(id, std::move(event))) return std::move(*failed);
+    return Response::success();
+}
+
+bool settled() { return !qel_core::tree::transitions_running(); }
+
+std::optional<Response> flush_and_check_settled() {
+    qel_reactive::flush();
+    if (!settled()) return retry("ui transitions still settling");
+    return std::nullopt;
+}
+
+std::optional<Response> await_host_frames() {
+    if (!qel_spec::run_registered_hooks()) return retry_fast("waiting for a host's pending frame");
+    return std::nullopt;
+}
+
+std::uint32_t gesture_steps(const std::optional<std::uint32_t>& steps) {
+    return steps ? std::max<std::uint32_t>(*steps, 1) : kDefaultGestureSteps;
+}
+
+}  // namespace qel_script::tree_steps

@@ -1,0 +1,284 @@
+#include <algorithm>
+
+#include "qel/log.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/menu/commands.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "tree_steps.hpp"
+
+namespace qel_script::tree_steps {
+
+using qel_core::EventKind;
+
+// The gesture kind the toolkit reports for a pan, carried by a drag's velocity hint.
+constexpr std::uint8_t kPanGestureKind = 5;
+
+// ---- pointer ----------------------------------------------------------------------------------
+
+Response tap(const proto::Tap& step) {
+    if (auto waiting = flush_and_check_settled()) return std::move(*waiting);
+    if (step.if_present && !qel_core::tree::find_by_id(step.id)) return Response::success();
+    auto node = require_visible_frame(step.id);
+    if (!node) return node.error();
+    if (qel_core::tree::is_disabled(*node)) return retry(qel::quoted(step.id) + " is disabled");
+    const qel_core::event::Point point = point_or_centre(*node, step.at);
+    const std::uint32_t repeat = step.repeat ? std::max<std::uint32_t>(*step.repeat, 1) : 1;
+    for (std::uint32_t i = 0; i < repeat; ++i) {
+        qel_core::tree::dispatch_event(*node, NativeEvent::simple(EventKind::ButtonPressed));
+        qel_core::tree::dispatch_event(*node, NativeEvent::tap(point.x, point.y));
+    }
+    qel_reactive::flush();
+    return Response::success();
+}
+
+Response pointed(const std::string& id, const std::optional<proto::Point>& at, EventKind kind) {
+    auto node = resolve_element(id);
+    if (!node) return node.error();
+    const qel_core::event::Point point = point_or_centre(*node, at);
+    qel_core::tree::dispatch_event(*node, NativeEvent{kind, point});
+    qel_reactive::flush();
+    return Response::success();
+}
+
+Response press(const proto::Press& step) {
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    const qel_core::event::Point point = point_or_centre(*node, step.at);
+    qel_core::tree::dispatch_event(*node, NativeEvent::press(point.x, point.y, !step.release));
+    qel_reactive::flush();
+    return Response::success();
+}
+
+Response hover(const proto::Hover& step) {
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    const qel_core::event::Point point = point_or_centre(*node, step.at);
+    const std::uint8_t phase = step.leave ? 2 : 0;
+    qel_core::tree::dispatch_event(*node,
+                                   NativeEvent{EventKind::Hover, qel_core::event::Hover{point.x, point.y, phase}});
+    qel_reactive::flush();
+    return Response::success();
+}
+
+Response touches(const proto::Touches& step) {
+    using qel_core::event::TouchPhase;
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    TouchPhase phase = TouchPhase::Began;
+    if (step.phase && *step.phase == "moved") {
+        phase = TouchPhase::Moved;
+    } else if (step.phase && *step.phase == "ended") {
+        phase = TouchPhase::Ended;
+    } else if (step.phase && *step.phase == "cancelled") {
+        phase = TouchPhase::Cancelled;
+    } else if (step.phase && *step.phase != "began") {
+        return refuse("unknown touch phase " + qel::quoted(*step.phase) + " (began, moved, ended or cancelled)");
+    }
+    qel_core::event::Touches report;
+    for (std::size_t i = 0; i < step.points.size(); ++i) {
+        report.points.push_back({static_cast<std::uint64_t>(i), step.points[i].x, step.points[i].y, phase});
+    }
+    qel_core::tree::dispatch_event(*node, NativeEvent{EventKind::Touches, std::move(report)});
+    qel_reactive::flush();
+    return Response::success();
+}
+
+Response pointer(const proto::Pointer& step) {
+    std::uint32_t kind = 0;
+    if (step.kind == "mouse") {
+        kind = 1;
+    } else if (step.kind == "stylus") {
+        kind = 2;
+    } else if (step.kind != "touch") {
+        return refuse("unknown pointer kind " + qel::quoted(step.kind) + " (touch, mouse or stylus)");
+    }
+    // The same application-wide report the backend sends when the user changes device.
+    qel_core::tree::dispatch_event(qel_core::kAppTarget, NativeEvent{EventKind::PointerKind, kind});
+    qel_reactive::flush();
+    return Response::success();
+}
+
+// ---- gestures ---------------------------------------------------------------------------------
+
+Response drag(const proto::Drag& step) {
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    const std::uint32_t n = gesture_steps(step.steps);
+    auto send = [&](double x, double y, std::uint8_t phase) {
+        qel_core::tree::dispatch_event(
+            *node, NativeEvent{EventKind::Drag, qel_core::event::Drag{x, y, x - step.from.x, y - step.from.y, phase}});
+    };
+    send(step.from.x, step.from.y, 0);
+    qel_reactive::flush();
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(n);
+        send(step.from.x + (step.to.x - step.from.x) * t, step.from.y + (step.to.y - step.from.y) * t, 1);
+        qel_reactive::flush();
+    }
+    if (step.velocity) {
+        qel_core::tree::dispatch_event(
+            *node, NativeEvent{EventKind::VelocityHint,
+                               qel_core::event::Velocity{kPanGestureKind, step.velocity->x, step.velocity->y}});
+    }
+    send(step.to.x, step.to.y, 2);
+    qel_reactive::flush();
+    return Response::success();
+}
+
+Response pan(const proto::Pan& step) {
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    const std::uint32_t n = gesture_steps(step.steps);
+    auto send = [&](double dx, double dy, std::uint8_t phase) {
+        qel_core::tree::dispatch_event(*node, NativeEvent{EventKind::Pan, qel_core::event::Pan{dx, dy, phase}});
+        qel_reactive::flush();
+    };
+    send(0, 0, 0);
+    for (std::uint32_t i = 0; i < n; ++i) send(step.by.x / n, step.by.y / n, 1);
+    send(0, 0, 2);
+    return Response::success();
+}
+
+// Pinch and rotate travel as the backend reports two-finger gestures: the centre, the value, the
+// phase.
+Response two_finger(const std::string& id, EventKind kind, double start, double target,
+                    const std::optional<std::uint32_t>& steps) {
+    auto node = resolve_element(id);
+    if (!node) return node.error();
+    const qel_core::event::Point centre = point_or_centre(*node, std::nullopt);
+    const std::uint32_t n = gesture_steps(steps);
+    auto send = [&](double value, std::uint8_t phase) {
+        qel_core::tree::dispatch_event(*node, NativeEvent{kind, qel_core::event::Drag{centre.x, centre.y, value, 0, phase}});
+        qel_reactive::flush();
+    };
+    send(start, 0);
+    for (std::uint32_t i = 1; i <= n; ++i) send(start + static_cast<double>(i) * (target - start) / n, 1);
+    send(target, 2);
+    return Response::success();
+}
+
+Response pinch(const proto::Pinch& step) { return two_finger(step.id, EventKind::Pinch, 1.0, step.scale, step.steps); }
+
+Response rotate(const proto::Rotate& step) {
+    return two_finger(step.id, EventKind::Rotate, 0.0, step.rotation, step.steps);
+}
+
+// ---- scrolling --------------------------------------------------------------------------------
+
+// Which scroll targets a kind takes: scroll views every edge and offset, lists their top and bottom.
+bool takes_scroll_target(const std::optional<std::string>& kind, const qel_core::tree::ScrollTarget& target) {
+    using Kind = qel_core::tree::ScrollTarget::Kind;
+    if (kind == "qel.scroll") return target.kind == Kind::Edge || target.kind == Kind::Offset;
+    if (kind == "qel.list") return target.kind == Kind::Edge && target.edge <= 1;
+    return false;
+}
+
+Response scroll_to(const proto::ScrollTo& step) {
+    using qel_core::tree::ScrollTarget;
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    std::optional<ScrollTarget> target;
+    if (step.edge) {
+        static constexpr std::string_view kEdges[] = {"top", "bottom", "leading", "trailing"};
+        const auto* found = std::find(std::begin(kEdges), std::end(kEdges), *step.edge);
+        if (found == std::end(kEdges)) {
+            return refuse("scroll_to: unknown edge " + qel::quoted(*step.edge) + " (top|bottom|leading|trailing)");
+        }
+        target = ScrollTarget{ScrollTarget::Kind::Edge, 0, static_cast<std::uint8_t>(found - std::begin(kEdges)), 0, 0};
+    } else if (step.x || step.y) {
+        target = ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, step.x.value_or(0.0), step.y.value_or(0.0)};
+    }
+    if (target) {
+        if (!takes_scroll_target(qel_core::tree::kind_of(*node), *target)) {
+            return retry("scroll_to: " + qel::quoted(step.id) + " does not support this scroll target");
+        }
+        qel_core::tree::scroll_to(*node, *target);
+        qel_reactive::flush();
+        return Response::success();
+    }
+    // Bring the element into view: scroll its nearest enclosing scroll view to the element's place.
+    for (std::optional<NodeId> up = qel_core::tree::parent_of(*node); up; up = qel_core::tree::parent_of(*up)) {
+        if (qel_core::tree::kind_of(*up) != "qel.scroll") continue;
+        const auto offset = qel_core::tree::offset_in_ancestor(*node, *up);
+        qel_core::tree::scroll_to(*up, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, offset.x, offset.y});
+        qel_reactive::flush();
+        return Response::success();
+    }
+    return retry("scroll_to: " + qel::quoted(step.id) + " has no enclosing scroll");
+}
+
+// ---- keys, text and values --------------------------------------------------------------------
+
+Response key(const proto::Key& step) {
+    NodeId target;
+    if (step.id) {
+        auto node = resolve_element(*step.id);
+        if (!node) return node.error();
+        target = *node;
+    } else {
+        target = qel_core::tree::focused_node();
+        if (target.version == 0) return retry("nothing has focus — name an `id`, or `focus:` a piece first");
+    }
+    std::uint8_t phase = 0;
+    if (step.phase && *step.phase == "repeat") {
+        phase = 1;
+    } else if (step.phase && *step.phase == "up") {
+        phase = 2;
+    } else if (step.phase && *step.phase != "down") {
+        return refuse("unknown key phase " + qel::quoted(*step.phase) + " (down, repeat or up)");
+    }
+    qel_core::tree::dispatch_event(target, NativeEvent::key(step.key, modifier_bits(step.modifiers, true), phase));
+    qel_reactive::flush();
+    return Response::success();
+}
+
+Response input(const proto::Input& step) {
+    std::string text = step.key ? localized_text(*step.key, step.args) : step.text.value_or("");
+    auto node = resolve_element(step.id);
+    if (!node) return node.error();
+    qel_core::tree::set_element_text(*node, std::move(text));
+    qel_reactive::flush();
+    return Response::success();
+}
+
+Response set_value(const proto::SetValue& step) {
+    if (std::optional<Response> failed = send_to_element(step.id, NativeEvent{EventKind::ValueChanged, step.value})) {
+        return std::move(*failed);
+    }
+    return sent(step.id, NativeEvent{EventKind::ValueReported, step.value});
+}
+
+Response toggle(const proto::Toggle& step) {
+    bool state = false;
+    if (step.value) {
+        state = *step.value;
+    } else {
+        auto probe = probe_element(step.id);
+        if (!probe) return probe.error();
+        state = !probe->flag;
+    }
+    return sent(step.id, NativeEvent{EventKind::SwitchFlipped, state});
+}
+
+Response select(const proto::Select& step) {
+    if (step.if_present) {
+        if (auto waiting = flush_and_check_settled()) return std::move(*waiting);
+        if (!qel_core::tree::find_by_id(step.id)) return Response::success();
+    }
+    auto probe = probe_element(step.id);
+    if (!probe) return probe.error();
+    // The index travels as its two's-complement word, as the backend reports it.
+    return sent(step.id, NativeEvent{EventKind::SelectionChanged, static_cast<std::uint64_t>(step.index)});
+}
+
+// Undo and redo are the two commands of the app's standard toggle callback.
+Response undo_redo(bool redo) {
+    if (!qel_core::invoke_standard_toggle(redo ? 1 : 0)) return refuse("no undo stack installed");
+    qel_reactive::flush();
+    return Response::success();
+}
+
+}  // namespace qel_script::tree_steps
