@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "qel/c_handle.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_toolkit_gtk/capture.hpp"
 
 namespace qel_core::app {
@@ -42,6 +43,19 @@ public:
         qel_core::tree::CaptureResult captured = qel_toolkit_gtk::capture_main_window(toolkit_);
         if (!captured) return std::unexpected(captured.error());
         return png_of(*captured);
+    }
+
+    // The tree paints the window first and answers "waiting for a paint" until it has.
+    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> capture_window_png(qel_core::NodeId root,
+                                                                                            std::uint32_t) override {
+        qel_core::tree::CaptureResult captured = qel_core::tree::capture_after_paint(root);
+        if (!captured) {
+            if (captured.error() == "waiting for a paint") return std::nullopt;
+            return std::unexpected(captured.error());
+        }
+        std::expected<std::vector<std::uint8_t>, std::string> png = png_of(*captured);
+        if (!png) return std::unexpected(png.error());
+        return std::move(*png);
     }
 
 private:

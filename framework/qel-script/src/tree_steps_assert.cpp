@@ -301,11 +301,11 @@ Response assert_native(const proto::AssertNative& step) {
 
 // The kinds a user operates directly; any element that takes taps itself counts as well.
 bool interactive_kind(const std::optional<std::string>& kind) {
-    static constexpr std::string_view kKinds[] = {"qel.button",     "qel.toggle", "qel.slider", "qel.text_field",
-                                                  "qel.text_area",  "qel.picker", "qel.piece.stepper",
-                                                  "qel.piece.combobox", "qel.piece.searchfield",
-                                                  "qel.piece.datepicker", "qel.piece.timepicker",
-                                                  "qel.piece.colorpicker"};
+    static constexpr std::string_view kKinds[] = {
+        "qel.button",           "qel.toggle",           "qel.slider",
+        "qel.text_field",       "qel.text_area",        "qel.picker",
+        "qel.piece.stepper",    "qel.piece.combobox",   "qel.piece.searchfield",
+        "qel.piece.datepicker", "qel.piece.timepicker", "qel.piece.colorpicker"};
     return kind && std::find(std::begin(kKinds), std::end(kKinds), *kind) != std::end(kKinds);
 }
 

@@ -102,8 +102,10 @@ std::expected<Probe, Response> probe_element(const std::string& id) {
     auto node = resolve_element(id);
     if (!node) return std::unexpected(node.error());
     std::optional<qel_core::tree::ElementDescription> described = qel_core::tree::element_description(*node);
-    if (!described || !qel_core::tree::contains(*node)) return std::unexpected(retry("element vanished"));
+    if (!qel_core::tree::contains(*node)) return std::unexpected(retry("element vanished"));
+    // An element with neither a native control nor an accessibility record reads as empty.
     Probe probe;
+    if (!described) described.emplace();
     if (described->native) {
         probe.text = described->native->text.value_or("");
         probe.value = described->native->number.value_or(0);

@@ -151,7 +151,8 @@ Response two_finger(const std::string& id, EventKind kind, double start, double 
     const qel_core::event::Point centre = point_or_centre(*node, std::nullopt);
     const std::uint32_t n = gesture_steps(steps);
     auto send = [&](double value, std::uint8_t phase) {
-        qel_core::tree::dispatch_event(*node, NativeEvent{kind, qel_core::event::Drag{centre.x, centre.y, value, 0, phase}});
+        qel_core::tree::dispatch_event(*node,
+                                       NativeEvent{kind, qel_core::event::Drag{centre.x, centre.y, value, 0, phase}});
         qel_reactive::flush();
     };
     send(start, 0);

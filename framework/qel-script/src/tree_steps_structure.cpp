@@ -23,7 +23,8 @@ Response reorder(const proto::Reorder& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
     auto moved = qel_core::list::reorder_row(*node, step.from, step.to);
-    if (!moved) return refuse(fmt::format("reorder {} {}->{}: {}", qel::quoted(step.id), step.from, step.to, moved.error()));
+    if (!moved)
+        return refuse(fmt::format("reorder {} {}->{}: {}", qel::quoted(step.id), step.from, step.to, moved.error()));
     return Response::success();
 }
 
@@ -43,7 +44,8 @@ Response swipe_row(const proto::SwipeRow& step) {
     if (step.edge && *step.edge == "leading") {
         edge = SwipeEdge::Leading;
     } else if (step.edge && *step.edge != "trailing") {
-        return refuse("swipe_row " + qel::quoted(step.id) + ": edge " + qel::quoted(*step.edge) + " (leading|trailing)");
+        return refuse("swipe_row " + qel::quoted(step.id) + ": edge " + qel::quoted(*step.edge) +
+                      " (leading|trailing)");
     }
     std::optional<std::string> label = step.label;
     if (!label && step.key) label = localized_text(*step.key, std::nullopt);
@@ -332,7 +334,8 @@ Response toolbar(const proto::Toolbar& step) {
 Response web_eval(const proto::WebEval& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
-    return refuse("web_eval " + qel::quoted(step.id) + ": not a web view (or no webview piece registered an evaluator)");
+    return refuse("web_eval " + qel::quoted(step.id) +
+                  ": not a web view (or no webview piece registered an evaluator)");
 }
 
 }  // namespace qel_script::tree_steps

@@ -39,7 +39,8 @@ CaptureCounters& capture_counters() {
 Response capture_failed() {
     CaptureCounters& counters = capture_counters();
     const bool give_up_now = !counters.captured_once && counters.given_up;
-    if (!give_up_now && counters.failures++ < kCaptureGiveUpAfter) return retry("the window has nothing to capture yet");
+    if (!give_up_now && counters.failures++ < kCaptureGiveUpAfter)
+        return retry("the window has nothing to capture yet");
     counters.failures = 0;
     if (!counters.captured_once) counters.given_up = true;
     Response reply = Response::success();
@@ -179,7 +180,8 @@ constexpr std::string_view kHeightNames[] = {"Compact", "Medium", "Expanded"};
 
 std::string size_classes_text(const qel_core::ambient::SizeClasses& classes) {
     if (!classes.known()) return "None";
-    return fmt::format("Some(SizeClass {{ width: {}, height: {} }})", kWidthNames[static_cast<int>(classes.width_class)],
+    return fmt::format("Some(SizeClass {{ width: {}, height: {} }})",
+                       kWidthNames[static_cast<int>(classes.width_class)],
                        kHeightNames[static_cast<int>(classes.height_class)]);
 }
 
@@ -235,11 +237,12 @@ Response resize(CaptureHost* host, const proto::Resize& step, std::uint32_t requ
     const WidthClass wanted = width_class_for(*step.width);
     const qel_core::ambient::SizeClasses current = qel_core::ambient::current_size_classes();
     if (!current.known() || current.width_class != wanted) {
-        return retry(fmt::format("resize to {}x{} wants width {}, window reports {} (a width within a few points of a "
-                                 "breakpoint can fall the other side of it once safe-area insets come out — aim for "
-                                 "mid-bucket)",
-                                 plain_number(*step.width), plain_number(*step.height),
-                                 kWidthNames[static_cast<int>(wanted)], size_classes_text(current)));
+        return retry(
+            fmt::format("resize to {}x{} wants width {}, window reports {} (a width within a few points of a "
+                        "breakpoint can fall the other side of it once safe-area insets come out — aim for "
+                        "mid-bucket)",
+                        plain_number(*step.width), plain_number(*step.height), kWidthNames[static_cast<int>(wanted)],
+                        size_classes_text(current)));
     }
     if (host != nullptr) {
         std::expected<CaptureHost::Readiness, std::string> ready = host->readiness(request);

@@ -6,6 +6,9 @@
 
 #include "png_fixtures.hpp"
 #include "qel_core/input/events.hpp"
+#include "qel_core/input/gesture_kind.hpp"
+#include "qel_core/menu/commands.hpp"
+#include "qel_core/menu/menu.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_script/tree_executor.hpp"
 #include "qel_script_protocol/step.hpp"
@@ -206,6 +209,260 @@ TEST_F(TreeExecutorTest, ScreenshotWaitsForPaintAndGivesUpAfterRepeatedFailures)
     EXPECT_TRUE(shot.ok);
     EXPECT_EQ(shot.png_base64, "AQID");
     EXPECT_EQ(shot.capture_revision, 9u);
+}
+
+TEST_F(TreeExecutorTest, GesturesPlayTheSequencesTheBackendReports) {
+    element("pad", {0, 0, 40, 20});
+    EXPECT_TRUE(run(R"({"op":"pinch","id":"pad","scale":2})").ok);
+    std::vector<qel_core::event::Drag> pinch;
+    for (const auto& [target, event] : sent_) pinch.push_back(*event.as<qel_core::event::Drag>());
+    const std::vector<qel_core::event::Drag> expected_pinch = {{20, 10, 1.0, 0, 0}, {20, 10, 1.25, 0, 1},
+                                                               {20, 10, 1.5, 0, 1}, {20, 10, 1.75, 0, 1},
+                                                               {20, 10, 2.0, 0, 1}, {20, 10, 2.0, 0, 2}};
+    EXPECT_EQ(pinch, expected_pinch);
+    sent_.clear();
+
+    EXPECT_TRUE(run(R"({"op":"pan","id":"pad","by":[40,-8],"steps":2})").ok);
+    std::vector<qel_core::event::Pan> pan;
+    for (const auto& [target, event] : sent_) pan.push_back(*event.as<qel_core::event::Pan>());
+    EXPECT_EQ(pan, (std::vector<qel_core::event::Pan>{{0, 0, 0}, {20, -4, 1}, {20, -4, 1}, {0, 0, 2}}));
+    sent_.clear();
+
+    EXPECT_TRUE(run(R"({"op":"touches","id":"pad","points":[[1,2],[3,4]],"phase":"ended"})").ok);
+    ASSERT_EQ(kinds(), std::vector{EventKind::Touches});
+    using qel_core::event::TouchPhase;
+    EXPECT_EQ(sent_[0].second.as<qel_core::event::Touches>()->points,
+              (std::vector<qel_core::event::TouchPoint>{{0, 1, 2, TouchPhase::Ended}, {1, 3, 4, TouchPhase::Ended}}));
+    sent_.clear();
+
+    EXPECT_TRUE(run(R"({"op":"pointer","kind":"stylus"})").ok);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].first, qel_core::kAppTarget);
+    EXPECT_EQ(*sent_[0].second.as<std::uint32_t>(), 2u);
+    sent_.clear();
+
+    // Names outside the vocabulary are refused before anything is sent.
+    expect_failure(run(R"({"op":"touches","id":"pad","points":[],"phase":"stationary"})"),
+                   R"(unknown touch phase "stationary" (began, moved, ended or cancelled))", false);
+    expect_failure(run(R"({"op":"pointer","kind":"Mouse"})"),
+                   R"(unknown pointer kind "Mouse" (touch, mouse or stylus))", false);
+    EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(TreeExecutorTest, ScrollToNeedsAScrollThatTakesTheTarget) {
+    element("plain", {0, 0, 40, 20});
+    NodeId scroll = tree_->create_element("qel.scroll", {}, {}, {}, true, false, {}, {});
+    tree_->append_child(root_, scroll);
+    tree_->set_element_id(scroll, "scroll");
+    NodeId inner = tree_->create_element("qel.button", {}, {}, {}, true, false, {}, {});
+    tree_->append_child(scroll, inner);
+    tree_->set_element_id(inner, "inner");
+    struct Case {
+        const char* step;
+        const char* error;  // null: ok
+        bool retryable;
+    };
+    const Case cases[] = {
+        {R"({"op":"scroll_to","id":"scroll","edge":"bottom","x":10})", nullptr, false},
+        {R"({"op":"scroll_to","id":"scroll","y":40})", nullptr, false},
+        {R"({"op":"scroll_to","id":"inner"})", nullptr, false},
+        {R"({"op":"scroll_to","id":"scroll","edge":"Top"})",
+         R"(scroll_to: unknown edge "Top" (top|bottom|leading|trailing))", false},
+        {R"({"op":"scroll_to","id":"plain","edge":"top"})", R"(scroll_to: "plain" does not support this scroll target)",
+         true},
+        {R"({"op":"scroll_to","id":"plain"})", R"(scroll_to: "plain" has no enclosing scroll)", true},
+    };
+    for (const Case& c : cases) {
+        if (c.error == nullptr) {
+            EXPECT_EQ(run(c.step), Response::success()) << c.step;
+        } else {
+            expect_failure(run(c.step), c.error, c.retryable);
+        }
+    }
+}
+
+TEST_F(TreeExecutorTest, UndoAndRedoReachTheAppsStandardToggleCallback) {
+    expect_failure(run(R"(["undo"])"), "no undo stack installed", false);
+    std::vector<std::uint8_t> asked;
+    qel_core::set_standard_callback(
+        qel_core::StandardSlot::Toggle,
+        std::make_shared<const std::function<void(std::uint8_t)>>([&](std::uint8_t value) { asked.push_back(value); }));
+    EXPECT_EQ(run(R"(["undo"])"), Response::success());
+    EXPECT_EQ(run(R"(["redo"])"), Response::success());
+    EXPECT_EQ(asked, (std::vector<std::uint8_t>{0, 1}));
+    qel_core::set_standard_callback(qel_core::StandardSlot::Toggle, nullptr);
+}
+
+TEST_F(TreeExecutorTest, ContextMenuFindsOneItemByIdLabelOrStandardKey) {
+    using qel_core::menu::MenuAction;
+    using qel_core::menu::MenuItem;
+    using qel_core::menu::MenuSubmenu;
+    NodeId owner = element("owner", {0, 0, 40, 20});
+    NodeId child = tree_->create_element("qel.label", {}, {}, {}, true, false, {}, {});
+    tree_->append_child(owner, child);
+    tree_->set_element_id(child, "child");
+    std::vector<std::string> ran;
+    auto command = [&](std::string name) {
+        return qel_core::menu::register_command(
+            std::make_shared<const std::function<void()>>([&ran, name] { ran.push_back(name); }));
+    };
+    MenuAction copy{"Duplicate", std::nullopt, std::nullopt, {}, command("copy"), true};
+    copy.standard_action = 1;
+    MenuAction off{"Off", std::string("menu.off"), std::nullopt, {}, command("off"), false};
+    MenuAction native{"Native", std::nullopt, std::nullopt, {}, 0, true};
+    MenuAction share_a{"Share", std::nullopt, std::nullopt, {}, command("share a"), true};
+    MenuAction share_b{"Share", std::nullopt, std::nullopt, {}, command("share b"), true};
+    const std::vector<MenuItem> items = {copy, off, native, MenuSubmenu{"Mail", {share_a}},
+                                         MenuSubmenu{"Chat", {share_b}}};
+    tree_->set_context_menu_handler(owner, std::make_shared<const std::function<std::vector<MenuItem>(double, double)>>(
+                                               [items](double, double) { return items; }));
+
+    // The provider of the nearest ancestor answers for a child.
+    EXPECT_EQ(run(R"({"op":"context_menu","id":"child","key":"qel_copy"})"), Response::success());
+    EXPECT_EQ(run(R"({"op":"context_menu","id":"owner","item":"Share","path":["Chat"]})"), Response::success());
+    EXPECT_EQ(ran, (std::vector<std::string>{"copy", "share b"}));
+    struct Case {
+        const char* step;
+        const char* error;
+        bool retryable;
+    };
+    const Case refusals[] = {
+        {R"({"op":"context_menu","id":"owner","item":"Share"})",
+         R"(context_menu "owner": "Share" is ambiguous; add a path)", false},
+        {R"({"op":"context_menu","id":"owner","item_id":"menu.off","item":"Duplicate"})",
+         R"(context_menu "owner": id "menu.off" is disabled)", true},
+        {R"({"op":"context_menu","id":"owner","item":"Native"})",
+         R"(context_menu "owner": "Native" runs a native command (no qel action))", false},
+        {R"({"op":"context_menu","id":"owner","item":"Paste"})", R"(context_menu "owner": no item "Paste")", true},
+        {R"({"op":"context_menu","id":"owner"})", "context_menu: needs `item_id:`, `item:` or `key:`", false},
+        {R"({"op":"context_menu","id":"root-less"})", R"(no element "root-less")", true},
+    };
+    for (const Case& c : refusals) expect_failure(run(c.step), c.error, c.retryable);
+    tree_->set_context_menu_handler(owner, nullptr);
+    expect_failure(run(R"({"op":"context_menu","id":"child","item":"Share"})"),
+                   R"(context_menu "child": the element has no menu)", true);
+    EXPECT_EQ(ran.size(), 2u);
+}
+
+TEST_F(TreeExecutorTest, FrameDisplayAndNativeAssertionsReportWhatTheToolkitCannotRead) {
+    NodeId box = element("box", {10, 20, 101, 40});
+    element("anchor", {4, 8, 10, 10});
+    const qel_script_protocol::Json unread_frame = {{"unread", {"frame"}}};
+    Response plain = run(R"({"op":"assert_frame","id":"box"})");
+    EXPECT_TRUE(plain.ok);
+    EXPECT_EQ(plain.data, unread_frame);
+    EXPECT_TRUE(run(R"({"op":"assert_frame","id":"box","width":100,"x":6,"y":12,"relative_to":"anchor"})").ok);
+    tree_->set_frame(box, {10, 20, 101.5, 40});
+    expect_failure(run(R"({"op":"assert_frame","id":"box","width":100,"height":38.5})"),
+                   R"("box": Qel width 101.5 ≠ 100; Qel height 40.0 ≠ 38.5)", true);
+
+    expect_failure(run(R"({"op":"assert_displayed","id":"nowhere","background":"red"})"),
+                   R"(assert_displayed: "red" is not #rrggbb)", false);
+    Response displayed = run(R"({"op":"assert_displayed","id":"box","tx":1,"ty":2,"opacity":1})");
+    EXPECT_TRUE(displayed.ok);
+    EXPECT_EQ(displayed.data, (qel_script_protocol::Json{{"unread", {"opacity", "translation"}}}));
+
+    // A native control reports its state; an element without one leaves every check unread.
+    NodeId layout = tree_->create_element("qel.container", {}, {}, {}, false, false, {}, {});
+    tree_->append_child(root_, layout);
+    tree_->set_element_id(layout, "layout");
+    Response bare = run(R"({"op":"assert_native","id":"layout","checked":true,"enabled":true})");
+    EXPECT_TRUE(bare.ok);
+    EXPECT_EQ(bare.data, (qel_script_protocol::Json{{"unread", {"checked", "enabled"}}}));
+    EXPECT_EQ(run(R"({"op":"assert_native","id":"box","enabled":true})"), Response::success());
+    tree_->set_enabled(box, false);
+    expect_failure(run(R"({"op":"assert_native","id":"box","enabled":true})"),
+                   R"("box": Qel has enabled=false, expected true)", true);
+}
+
+TEST_F(TreeExecutorTest, AccessibilityAuditWantsANameOnEveryShownControl) {
+    NodeId named = element("named", {0, 0, 40, 20});
+    qel_core::Accessibility label;
+    label.label = "Play";
+    tree_->set_accessibility(named, label);
+    element("bare", {0, 0, 40, 20});
+    NodeId canvas = tree_->create_element("qel.canvas", {}, {}, {}, true, false, {}, {});
+    tree_->append_child(root_, canvas);
+    tree_->set_element_id(canvas, "tile");
+    tree_->enable_gesture(canvas, qel_core::gesture::GestureKind::Tap, true);
+    NodeId picture = tree_->create_element("qel.canvas", {}, {}, {}, true, false, {}, {});
+    tree_->append_child(root_, picture);
+    tree_->set_element_id(picture, "picture");
+
+    expect_failure(run(R"({"op":"a11y_audit"})"), "a11y_audit: bare: no accessible name; tile: no accessible name",
+                   false);
+    EXPECT_EQ(run(R"({"op":"a11y_audit","id":"named"})"), Response::success());
+    EXPECT_EQ(run(R"({"op":"a11y_audit","id":"picture"})"), Response::success());  // not interactive
+    expect_failure(run(R"({"op":"a11y_audit","id":"ghost"})"), R"(a11y_audit: no element "ghost")", true);
+    tree_->set_visible(tree_->find_by_id("bare").value(), false);
+    tree_->set_accessibility(canvas, label);
+    EXPECT_EQ(run(R"({"op":"a11y_audit"})"), Response::success());
+}
+
+TEST_F(TreeExecutorTest, SizeClassAndResizeNameTheirClasses) {
+    struct Case {
+        const char* step;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"op":"size_class","width":"Large"})",
+         R"(size_class: unknown width "Large" (auto|compact|medium|expanded|large|extra-large))"},
+        {R"({"op":"size_class","width":"large","height":"tall"})",
+         R"(size_class: unknown height "tall" (compact|medium|expanded))"},
+    };
+    for (const Case& c : cases) expect_failure(run(c.step), c.error, false);
+    EXPECT_EQ(run(R"({"op":"size_class","width":"auto","height":"tall"})"), Response::success());
+    EXPECT_EQ(run(R"({"op":"resize","width":900})"), Response::success());
+    // With no window reporting its size the class never matches; the message names the class the
+    // requested width falls in.
+    const std::pair<const char*, const char*> widths[] = {
+        {"839.9", "Medium"}, {"840", "Expanded"}, {"1600", "ExtraLarge"}, {"599", "Compact"}};
+    for (const auto& [width, expected] : widths) {
+        const std::string step = std::string(R"({"op":"resize","height":700,"width":)") + width + "}";
+        expect_failure(run(step),
+                       std::string("resize to ") + width + "x700 wants width " + expected +
+                           ", window reports None (a width within a few points of a breakpoint can fall "
+                           "the other side of it once safe-area insets come out — aim for mid-bucket)",
+                       true);
+    }
+}
+
+TEST_F(TreeExecutorTest, FocusStopsWaitingForAToolkitThatNeverConfirms) {
+    element("field", {0, 0, 40, 20});
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        expect_failure(run(R"({"op":"focus","id":"field"})"),
+                       R"("field": waiting for the toolkit to report focused=true)", true);
+    }
+    EXPECT_EQ(run(R"({"op":"focus","id":"field"})"), Response::success());
+    expect_failure(run(R"({"op":"focus","id":"field"})"), R"("field": waiting for the toolkit to report focused=true)",
+                   true);
+    expect_failure(run(R"({"op":"assert_focused","id":"field"})"),
+                   R"("field": expected focused=true, found focused=false)", true);
+    EXPECT_EQ(run(R"({"op":"assert_focused","id":"field","focused":false})"), Response::success());
+}
+
+TEST_F(TreeExecutorTest, RowAndDialogStepsSayWhatIsMissing) {
+    element("plain", {0, 0, 40, 20});
+    struct Case {
+        const char* step;
+        const char* error;
+        bool retryable;
+    };
+    const Case cases[] = {
+        {R"({"op":"expand","id":"plain","row":"3"})", R"(expand "plain": no tree at this node)", false},
+        {R"({"op":"tree_move","id":"plain","row":"3"})", R"(tree_move "plain": no tree at this node)", false},
+        {R"({"op":"swipe_row","id":"plain","row":0,"edge":"Leading"})",
+         R"(swipe_row "plain": edge "Leading" (leading|trailing))", false},
+        {R"({"op":"web_eval","id":"plain","script":"1"})",
+         R"(web_eval "plain": not a web view (or no webview piece registered an evaluator))", false},
+        {R"({"op":"assert_presented"})", "no modal presented", true},
+        {R"({"op":"respond","dismiss":true})", "no modal to respond to", true},
+        {R"({"op":"menu"})", "menu: needs `id:`, `item:` or `key:`", false},
+        {R"({"op":"menu","item":"Nothing"})", R"(menu: no item "Nothing")", true},
+        {R"({"op":"toolbar","item":"missing"})", R"(toolbar: no item "missing")", true},
+    };
+    for (const Case& c : cases) expect_failure(run(c.step), c.error, c.retryable);
+    EXPECT_EQ(run(R"(["assert_not_presented"])"), Response::success());
 }
 
 }  // namespace
