@@ -168,8 +168,10 @@ TEST_F(DrivenProgramTest, OpensTwentyFortyEightCapturesAndSamplesTheBoard) {
         << bad_colour;
 
     // A step this executor does not carry out is refused, never answered ok.
-    const std::string refused = ask(*driver, R"({"op":"pinch","id":"tf_canvas","scale":2})");
-    EXPECT_TRUE(refused.starts_with(R"({"ok":false,"error":"pinch is not supported)")) << refused;
+    const std::string refused = ask(*driver, R"({"op":"drop","id":"tf_canvas","text":"2"})");
+    EXPECT_TRUE(refused.starts_with(R"({"ok":false,"error":"drop is not supported)")) << refused;
+    // Every control on the game's screen has a name for assistive technology.
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"a11y_audit"})"));
 
     // The memory watch reports on the same connection until it is stopped.
     ASSERT_TRUE(driver->send_line(request(kDriverToken, R"({"op":"memory_watch","interval_ms":100})")));
@@ -233,6 +235,20 @@ TEST_F(DrivenProgramTest, HomeGridShowsEverySoloGameAndNoPartyGame) {
             << tile;
     }
     EXPECT_EQ(solo, 18);
+}
+
+TEST_F(DrivenProgramTest, HomeScreenPassesTheAuditAndFollowsAResize) {
+    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    ASSERT_TRUE(driver);
+    ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"tile_twentyfortyeight","timeout_secs":60})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"a11y_audit"})"));
+    const std::string no_window = ask(*driver, R"({"op":"screenshot","name":"x","window":"nowhere","timeout_secs":1})");
+    EXPECT_TRUE(no_window.starts_with(R"({"ok":false,"error":"no window \"nowhere\"","retryable":true)")) << no_window;
+    // The window takes the asked size; the layout's width class follows it and the tiles stay laid out.
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"resize","width":480,"height":700,"timeout_secs":20})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"assert_frame","id":"home","width":480,"timeout_secs":20})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"tile_twentyfortyeight","timeout_secs":10})"));
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"resize","width":1000,"height":700,"timeout_secs":20})"));
 }
 
 TEST_F(DrivenProgramTest, TwentyFortyEightPlayedByKeysIsRestoredOnTheNextStart) {
