@@ -104,7 +104,14 @@ void follow_dynamic_page(const std::shared_ptr<SettingsState>& state, const std:
     qel_reactive::Effect([weak, group_id, builder, panel, handlers, page, parent_owner] {
         std::shared_ptr<SettingsState> shown = weak.lock();
         if (!shown) return;
-        if (!page->shown && shown->selected_group.get() != group_id) return;
+        if (!page->shown) {
+            // Until the page is first shown only the selected group is a source. The run that
+            // builds must not subscribe to it, or the next page switch would rebuild once more.
+            if (shown->selected_group.get_untracked() != group_id) {
+                (void)shown->selected_group.get();
+                return;
+            }
+        }
         page->shown = true;
         std::vector<SettingsSection> sections = (*builder)();
         qel_reactive::untrack([&] {
@@ -257,7 +264,10 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
         }
         case RowKind::Link: {
             std::string address = std::get<kind::Link>(row.payload).address;
-            handler_row(std::make_shared<const std::function<void()>>([address] { open_link(address); }));
+            // Whether the row is enabled is asked at the tap: a disabled row opens nothing.
+            handler_row(std::make_shared<const std::function<void()>>([address, enabled] {
+                if (enabled_now(enabled)) open_link(address);
+            }));
             out.suffix_icon = "adw-external-link-symbolic";
             break;
         }
