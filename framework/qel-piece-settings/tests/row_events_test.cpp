@@ -195,8 +195,8 @@ TEST(SettingsRowEvents, EachRowKindWritesItsTypedPreferenceAndTheStore) {
         {"slider snapped down to the step", volume_row, UserEvent::Slide, 3.2, "table.volume", volume_now, "3"},
         {"slider past its maximum", volume_row, UserEvent::Slide, 10.2, "table.volume", volume_now, "10"},
         {"slider below its minimum", volume_row, UserEvent::Slide, -1, "table.volume", volume_now, "0"},
-        {"slider without a step keeps the value", free_volume_row, UserEvent::Slide, 10.2, "table.volume",
-         volume_now, "10.2"},
+        {"slider without a step keeps the value", free_volume_row, UserEvent::Slide, 10.2, "table.volume", volume_now,
+         "10.2"},
         {"stepper minus", count_row, UserEvent::Press, 0, "table.count", count_now, "1"},
         {"stepper plus", count_row, UserEvent::Press, 1, "table.count", count_now, "3"},
         {"text typed", name_row, UserEvent::Type, 0, "table.name", name_now, "Ada"},
@@ -235,10 +235,12 @@ TEST(SettingsRowEvents, EachRowKindWritesItsTypedPreferenceAndTheStore) {
 TEST(SettingsRowEvents, ALinkRowAsksWhetherItIsEnabledAtTheTap) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         auto open = qel_reactive::Signal<bool>(false);
-        SettingsGroup group = SettingsGroup("general", table_text("General"))
-                                  .row(link(table_text("Site"), "https://example.org/")
-                                           .enabled_when(BoolValue::from_fn([open] { return open.get(); })))
-                                  .row(link(table_text("Docs"), "https://example.org/docs").enabled_when(true));
+        SettingsGroup group =
+            SettingsGroup("general", table_text("General"))
+                .row(link(table_text("Site"), "https://example.org/").enabled_when(BoolValue::from_fn([open] {
+                    return open.get();
+                })))
+                .row(link(table_text("Docs"), "https://example.org/docs").enabled_when(true));
         Preferences preferences;
         preferences.skip_table = true;
         std::shared_ptr<SettingsState> state = std::move(preferences).group(std::move(group)).install();
@@ -267,16 +269,15 @@ TEST(SettingsRowEvents, RowEventsNeedAWholeUnsignedNumberAndSelectingTheShownPag
         preferences.skip_table = true;
         std::shared_ptr<SettingsState> state =
             std::move(preferences)
-                .group(SettingsGroup("general", table_text("General")).row(action(table_text("Go"), [runs] {
-                    ++*runs;
-                })))
+                .group(
+                    SettingsGroup("general", table_text("General")).row(action(table_text("Go"), [runs] { ++*runs; })))
                 .group(SettingsGroup("sound", table_text("Sound")))
                 .install();
         qel_pieces::build(settings_nav(state), root);
         NodeId panel = *tree.first_of_kind(kPanelKind);
         std::uint64_t id = table_shell(tree, panel).pages.at(0).groups.at(0).rows.at(0).row_id;
-        for (std::string payload : {"-" + std::to_string(id), std::to_string(id) + " ", std::string(),
-                                    std::string("+"), std::string("18446744073709551616")}) {
+        for (std::string payload : {"-" + std::to_string(id), std::to_string(id) + " ", std::string(), std::string("+"),
+                                    std::string("18446744073709551616")}) {
             tree.dispatch(panel, make_custom_event(kRowEvent, payload));
         }
         EXPECT_EQ(*runs, 0);
