@@ -16,7 +16,9 @@ constexpr std::string_view kWideSpaces[] = {
     "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
 };
 
-bool routine_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1c' || c == '\x1d' || c == '\x1e' || c == '\x1f'; }
+bool routine_ascii_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1c' || c == '\x1d' || c == '\x1e' || c == '\x1f';
+}
 
 // The length of the white space the line starts (or ends) with, 0 when it does not.
 std::size_t leading_space(std::string_view line) {

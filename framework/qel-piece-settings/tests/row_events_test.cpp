@@ -14,8 +14,10 @@
 #include "qel_part_preferences/typed.hpp"
 #include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/panel_fill.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/layout_host.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_test/with_tree.hpp"
 
@@ -410,6 +412,57 @@ TEST(SettingsDynamicPage, OpeningOnTheGroupsPageBuildsAtOnceAndHiddenRowsLeaveNo
         EXPECT_EQ(last->kind, PanelMessage::Kind::ReplaceGroups);
         EXPECT_TRUE(last->groups.empty());
         EXPECT_TRUE(nodes_of_kind(tree, kSlotKind).empty());
+    });
+}
+
+TEST(SettingsPageSlots, AFillEventLaysThePageSlotOutAtTheReportedWidth) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        SettingsGroup general("general", table_text("General"));
+        general.content = std::make_shared<const std::function<BoxedPiece()>>([] { return empty_piece(); });
+        SettingsGroup sound("sound", table_text("Sound"));
+        sound.content = std::make_shared<const std::function<BoxedPiece()>>([] { return empty_piece(); });
+        Preferences preferences;
+        preferences.skip_table = true;
+        std::shared_ptr<SettingsState> state =
+            std::move(preferences).group(std::move(general)).group(std::move(sound)).install();
+        qel_pieces::build(settings_nav(state), root);
+        NodeId panel = *tree.first_of_kind(kPanelKind);
+        const ShellProps& shell = table_shell(tree, panel);
+        std::uint64_t first = *shell.pages.at(0).page_slot;
+        std::uint64_t second = *shell.pages.at(1).page_slot;
+        std::vector<NodeId> slots = nodes_of_kind(tree, kSlotKind);
+        ASSERT_EQ(slots.size(), 2u);
+
+        // The layout of a page slot, asked the way the tree asks it: the content's width.
+        auto content_width = [&](NodeId slot) {
+            qel_test::fake_layout::FakeLayoutHost host;
+            NodeId child = host.add(qel_test::fake_layout::takes_width(10, 20));
+            tree.at(slot).layout->place(host, {child}, qel_core::layout::Rect{0, 0, 500, 100});
+            return host.placed.at(child).width;
+        };
+        EXPECT_EQ(content_width(slots[0]), 500);
+
+        report_slot_width(first, 320);
+        report_slot_width(second, 280);
+        tree.tree_dirty = false;
+        tree.dispatch(panel, make_custom_event(kFillEvent, std::to_string(first)));
+        EXPECT_EQ(content_width(slots[0]), 320);
+        EXPECT_EQ(content_width(slots[1]), 500);  // not named by the event
+        EXPECT_TRUE(tree.tree_dirty);             // laid out again
+
+        tree.dispatch(panel, make_custom_event(kFillEvent, "x"));
+        EXPECT_EQ(content_width(slots[1]), 280);
+        // A forgotten report sends the slot back to the offered width.
+        forget_slot_width(first);
+        tree.dispatch(panel, make_custom_event(kFillEvent, ""));
+        EXPECT_EQ(content_width(slots[0]), 500);
+        EXPECT_EQ(content_width(slots[1]), 280);
+        // An id that is no page slot changes nothing.
+        report_slot_width(second, 100);
+        tree.tree_dirty = false;
+        tree.dispatch(panel, make_custom_event(kFillEvent, "999999"));
+        EXPECT_EQ(content_width(slots[1]), 280);
+        EXPECT_FALSE(tree.tree_dirty);
     });
 }
 
