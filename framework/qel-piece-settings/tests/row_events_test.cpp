@@ -466,5 +466,57 @@ TEST(SettingsPageSlots, AFillEventLaysThePageSlotOutAtTheReportedWidth) {
     });
 }
 
+TEST(SettingsRowEvents, AProgramWriteOfThePreferenceReachesTheControls) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        typed_prefs::typed::set_backend(std::make_shared<EventTableStore>());
+        Preferences preferences;
+        preferences.skip_table = true;
+        std::shared_ptr<SettingsState> state =
+            std::move(preferences)
+                .group(
+                    SettingsGroup("general", table_text("General")).row(flag_row()).row(volume_row()).row(mode_row()))
+                .install();
+        qel_pieces::build(settings_nav(state), root);
+        NodeId toggle_node = nodes_of_kind(tree, "qel.toggle").at(0);
+        NodeId slider_node = nodes_of_kind(tree, "qel.slider").at(0);
+        NodeId picker_node = nodes_of_kind(tree, "qel.picker").at(0);
+        std::size_t toggles = tree.at(toggle_node).updates.size();
+        std::size_t sliders = tree.at(slider_node).updates.size();
+        std::size_t pickers = tree.at(picker_node).updates.size() + (tree.at(picker_node).selected_index ? 1 : 0);
+        kTableFlag.set(true);
+        kTableVolume.set(7.5);
+        kTableMode.set(1);
+        qel_reactive::flush_now();
+        EXPECT_GT(tree.at(toggle_node).updates.size(), toggles);
+        EXPECT_GT(tree.at(slider_node).updates.size(), sliders);
+        EXPECT_GT(tree.at(picker_node).updates.size() + (tree.at(picker_node).selected_index ? 1 : 0), pickers);
+    });
+}
+
+TEST(SettingsRowEvents, AClosedPanelIgnoresLateEvents) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        auto runs = std::make_shared<int>(0);
+        Preferences preferences;
+        preferences.skip_table = true;
+        std::shared_ptr<SettingsState> state =
+            std::move(preferences)
+                .group(
+                    SettingsGroup("general", table_text("General")).row(action(table_text("Go"), [runs] { ++*runs; })))
+                .install();
+        qel_reactive::OwnerKey window = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
+        qel_reactive::with_owner(window, [&] { qel_pieces::build(settings_nav(state), root); });
+        NodeId panel = *tree.first_of_kind(kPanelKind);
+        std::uint64_t id = table_shell(tree, panel).pages.at(0).groups.at(0).rows.at(0).row_id;
+        tree.dispatch(panel, make_custom_event(kRowEvent, std::to_string(id)));
+        EXPECT_EQ(*runs, 1);
+        // The window closed: its owner is gone, but the node may still get an event in flight.
+        qel_reactive::dispose_owner(window);
+        tree.dispatch(panel, make_custom_event(kRowEvent, std::to_string(id)));
+        tree.dispatch(panel, make_custom_event(kSelectEvent, "other"));
+        EXPECT_EQ(*runs, 1);
+        EXPECT_EQ(state->selected_group.get_untracked(), "general");
+    });
+}
+
 }  // namespace
 }  // namespace qel_piece_settings
