@@ -198,15 +198,11 @@ BoxedPiece keyed_row_wrap(const std::optional<ElementId>& id, BoxedPiece piece) 
 
 std::string stepper_text(double value) { return std::to_string(qel::saturating_cast<std::int64_t>(std::trunc(value))); }
 
-double step_down(double value, double step, double minimum) {
-    double next = value - step;
-    return std::isnan(minimum) ? next : std::max(next, minimum);
-}
+// fmax and fmin take the other operand when one is not a number: a stepper whose value went NaN
+// steps back onto its bound instead of staying NaN.
+double step_down(double value, double step, double minimum) { return std::fmax(value - step, minimum); }
 
-double step_up(double value, double step, double maximum) {
-    double next = value + step;
-    return std::isnan(maximum) ? next : std::min(next, maximum);
-}
+double step_up(double value, double step, double maximum) { return std::fmin(value + step, maximum); }
 
 BoxedPiece toggle_control(const kind::Toggle& toggle, const std::optional<BoolValue>& enabled) {
     leaves::Toggle piece{toggle.value, enabled_source(enabled)};

@@ -2,11 +2,13 @@
 
 #include "qel_piece_settings/panel.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/panel_fill.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/sources.hpp"
 #include "qel_reactive/runtime.hpp"
@@ -60,9 +62,14 @@ void register_live(PanelBuildContext& context, PanelBuildContext::LiveTarget tar
     if (text.is_dynamic()) context.live_texts.push_back({target, std::string(), id, text});
 }
 
-NodeId mount_slot(const PanelBuildContext::SlotRequest& request, NodeId panel) {
-    NodeId slot = qel_core::tree::mount_element(panel, kSlotKind,
-                                                qel_core::AnyValue(SlotProps{request.slot_id, request.mode}), {});
+NodeId mount_slot(const PanelBuildContext::SlotRequest& request, NodeId panel,
+                  std::shared_ptr<SlotRecord> page_record = nullptr) {
+    qel_core::AnyValue props(SlotProps{request.slot_id, request.mode});
+    NodeId slot =
+        page_record ? qel_core::tree::mount_element_with_layout(
+                          panel, kSlotKind, std::move(props), std::make_shared<PageSlotLayout>(page_record), {}, false)
+                    : qel_core::tree::mount_element(panel, kSlotKind, std::move(props), {});
+    if (page_record) page_record->node = slot;
     if (request.element_id) qel_core::tree::set_element_id(slot, std::string(request.element_id->text()));
     if (request.content && *request.content) qel_pieces::build(std::move(*request.content), slot);
     if (request.handler) {
@@ -104,7 +111,14 @@ void follow_dynamic_page(const std::shared_ptr<SettingsState>& state, const std:
     qel_reactive::Effect([weak, group_id, builder, panel, handlers, page, parent_owner] {
         std::shared_ptr<SettingsState> shown = weak.lock();
         if (!shown) return;
-        if (!page->shown && shown->selected_group.get() != group_id) return;
+        if (!page->shown) {
+            // Until the page is first shown only the selected group is a source. The run that
+            // builds must not subscribe to it, or the next page switch would rebuild once more.
+            if (shown->selected_group.get_untracked() != group_id) {
+                (void)shown->selected_group.get();
+                return;
+            }
+        }
         page->shown = true;
         std::vector<SettingsSection> sections = (*builder)();
         qel_reactive::untrack([&] {
@@ -257,7 +271,10 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
         }
         case RowKind::Link: {
             std::string address = std::get<kind::Link>(row.payload).address;
-            handler_row(std::make_shared<const std::function<void()>>([address] { open_link(address); }));
+            // Whether the row is enabled is asked at the tap: a disabled row opens nothing.
+            handler_row(std::make_shared<const std::function<void()>>([address, enabled] {
+                if (enabled_now(enabled)) open_link(address);
+            }));
             out.suffix_icon = "adw-external-link-symbolic";
             break;
         }
@@ -325,12 +342,17 @@ std::optional<BoxedPiece> panel_piece_for(const std::shared_ptr<SettingsState>& 
 NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const NodeId& parent) {
     PanelBuildContext context;
     ShellProps props;
+    auto page_slots = std::make_shared<std::vector<std::shared_ptr<SlotRecord>>>();
     for (const SettingsGroup& group : state->groups) {
         if (!group_visible(group)) continue;
         PanelPage page;
         // Dynamic sections are computed when the page is first shown (below), not here.
         page.groups = panel_groups_from_sections(state, group.sections, context);
-        if (group.content) page.page_slot = register_slot(context, 1, (*group.content)(), nullptr, std::nullopt);
+        if (group.content) {
+            page.page_slot = register_slot(context, 1, (*group.content)(), nullptr, std::nullopt);
+            page_slots->push_back(
+                std::make_shared<SlotRecord>(SlotRecord{*page.page_slot, std::nullopt, std::nullopt}));
+        }
         if (const auto* name = std::get_if<std::string>(&group.icon.value)) page.icon = *name;
         page.name = group.id;
         page.title = qel_pieces::text_get_untracked(group.title);
@@ -343,11 +365,15 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
     props.parent = parent.to_u64();
 
     NodeId panel = qel_core::tree::mount_element(parent, kPanelKind, qel_core::AnyValue(std::move(props)), {});
-    for (const PanelBuildContext::SlotRequest& request : context.slots) mount_slot(request, panel);
+    for (const PanelBuildContext::SlotRequest& request : context.slots) {
+        auto page_slot = std::find_if(page_slots->begin(), page_slots->end(),
+                                      [&](const auto& record) { return record->slot_id == request.slot_id; });
+        mount_slot(request, panel, page_slot == page_slots->end() ? nullptr : *page_slot);
+    }
 
     HandlerMap handlers = std::make_shared<std::map<std::uint64_t, Action>>(std::move(context.row_handlers));
     std::weak_ptr<SettingsState> weak = state;
-    qel_pieces::attach_handler(panel, [handlers, weak](const qel_core::NativeEvent& event) {
+    qel_pieces::attach_handler(panel, [handlers, weak, page_slots](const qel_core::NativeEvent& event) {
         std::optional<CustomEvent> custom = custom_event_of(event);
         if (!custom) return;
         if (custom->name == kRowEvent) {
@@ -357,6 +383,8 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
             if (found == handlers->end() || !found->second) return;
             Action handler = found->second;
             (*handler)();
+        } else if (custom->name == kFillEvent) {
+            refresh_page_slots(page_slots, custom->payload);
         } else if (custom->name == kSelectEvent) {
             std::shared_ptr<SettingsState> shown = weak.lock();
             if (shown && shown->selected_group.get_untracked() != custom->payload) {

@@ -175,7 +175,9 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
             std::string address = std::get<kind::Link>(row.payload).address;
             piece.props.suffix_icon = "adw-external-link-symbolic";
             piece.props.activatable = 1;
-            piece.activation = std::make_shared<const std::function<void()>>([address] { open_link(address); });
+            piece.activation = std::make_shared<const std::function<void()>>([address, enabled] {
+                if (enabled_now(enabled)) open_link(address);
+            });
             break;
         }
         case RowKind::Navigation: {

@@ -13,6 +13,7 @@
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/model.hpp"
 #include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/panel_fill.hpp"
 #include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_toolkit_gtk/events.hpp"
@@ -411,6 +412,7 @@ void slot_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
     if (found == ids.end()) return;
     std::uint64_t slot_id = found->second;
     ids.erase(found);
+    forget_slot_width(slot_id);
     auto host = registry().slot_hosts.find(slot_id);
     if (host != registry().slot_hosts.end()) {
         released = std::move(host->second);
@@ -498,9 +500,9 @@ GtkWidget* slot_host_new(std::uint64_t slot_id, std::uint64_t panel_node) {
                 if (std::optional<double> report = host->guard.accept(width)) {
                     std::uint64_t node = host->panel_node;
                     std::uint64_t slot = host->slot_id;
+                    report_slot_width(slot, *report);
                     qel_toolkit_gtk::add_idle(G_PRIORITY_DEFAULT_IDLE,
                                               [node, slot] { emit_custom(node, kFillEvent, std::to_string(slot)); });
-                    (void)report;
                 }
                 return G_SOURCE_CONTINUE;
             });
