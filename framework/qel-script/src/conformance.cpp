@@ -34,22 +34,110 @@ constexpr const char* kNoTestHost =
     "the app shows no test host: root its test build in `qel::test_host(..)` (docs/testing.md)";
 
 constexpr std::array<const char*, kCapabilityCount> kCapabilityNames = {
-    "SearchField", "ComboBox", "Stepper", "DateTimePicker", "ColorPicker", "PullRefresh", "Pager",
-    "PullRefreshGesture", "DragDrop", "DragExternalImport", "DragExternalExport", "DragMultipleItems",
-    "DragFileReferences", "DragDeferredReceipt", "DragFilePromises", "DragExternalMove", "ListRecycling",
-    "UndoBridge", "EditBridge", "ListReorder", "NavReorder", "ListDelete", "ListSwipeActions", "ListEditing",
-    "ListItem", "Tree", "TreeMove", "TreeSections", "BaselineAlignment", "TextRuns", "TextLinks", "Lottie",
-    "NativeSymbols", "Snapshot", "NavSplit", "NavTabs", "NavTabsAdaptive", "NavRepresent", "NavContentList",
-    "NavHeader", "Appearance", "AppMenu", "Dialogs", "FileDialogs", "FolderDialog", "Animation", "Cover",
-    "CoverSheet", "StatusBarHidden", "TextEditable", "TextSelectable", "LabelSelection", "TextSpellCheck",
-    "MultiWindow", "AppBadgeCount", "AppBadgeText", "AppBadgeDot", "Toolbar", "ToolbarSearch", "Inspector",
-    "Split", "Cursor", "FontList", "ReduceMotion", "Announce", "ImageDecode", "ImageEncode", "ImageProperties",
-    "CanvasBitmap", "CanvasPdf", "WindowStates", "WindowFullscreen", "ContentProtection", "WindowTabbing",
-    "DockMenu", "WindowGeometry", "WindowPosition", "WindowLevel", "WindowAppearance", "RequestAttention",
-    "FramelessWindow", "OverlayTitleBar", "TransparentWindow", "WindowMaterial", "DragRegion", "StatusItem",
-    "AppProgress", "DockVisibility", "Monitors", "DynamicShortcuts", "ListSections", "ShareActions",
-    "ScrollOffset", "ScrollPhases", "ScrollSnap", "ScrollZoom", "ScrollKeyboardDismiss", "PagerProgress",
-    "ListViewport", "ListReaderScroll", "ListScrollAlign", "Focusable", "KeyPhases", "HitSlop",
+    "SearchField",
+    "ComboBox",
+    "Stepper",
+    "DateTimePicker",
+    "ColorPicker",
+    "PullRefresh",
+    "Pager",
+    "PullRefreshGesture",
+    "DragDrop",
+    "DragExternalImport",
+    "DragExternalExport",
+    "DragMultipleItems",
+    "DragFileReferences",
+    "DragDeferredReceipt",
+    "DragFilePromises",
+    "DragExternalMove",
+    "ListRecycling",
+    "UndoBridge",
+    "EditBridge",
+    "ListReorder",
+    "NavReorder",
+    "ListDelete",
+    "ListSwipeActions",
+    "ListEditing",
+    "ListItem",
+    "Tree",
+    "TreeMove",
+    "TreeSections",
+    "BaselineAlignment",
+    "TextRuns",
+    "TextLinks",
+    "Lottie",
+    "NativeSymbols",
+    "Snapshot",
+    "NavSplit",
+    "NavTabs",
+    "NavTabsAdaptive",
+    "NavRepresent",
+    "NavContentList",
+    "NavHeader",
+    "Appearance",
+    "AppMenu",
+    "Dialogs",
+    "FileDialogs",
+    "FolderDialog",
+    "Animation",
+    "Cover",
+    "CoverSheet",
+    "StatusBarHidden",
+    "TextEditable",
+    "TextSelectable",
+    "LabelSelection",
+    "TextSpellCheck",
+    "MultiWindow",
+    "AppBadgeCount",
+    "AppBadgeText",
+    "AppBadgeDot",
+    "Toolbar",
+    "ToolbarSearch",
+    "Inspector",
+    "Split",
+    "Cursor",
+    "FontList",
+    "ReduceMotion",
+    "Announce",
+    "ImageDecode",
+    "ImageEncode",
+    "ImageProperties",
+    "CanvasBitmap",
+    "CanvasPdf",
+    "WindowStates",
+    "WindowFullscreen",
+    "ContentProtection",
+    "WindowTabbing",
+    "DockMenu",
+    "WindowGeometry",
+    "WindowPosition",
+    "WindowLevel",
+    "WindowAppearance",
+    "RequestAttention",
+    "FramelessWindow",
+    "OverlayTitleBar",
+    "TransparentWindow",
+    "WindowMaterial",
+    "DragRegion",
+    "StatusItem",
+    "AppProgress",
+    "DockVisibility",
+    "Monitors",
+    "DynamicShortcuts",
+    "ListSections",
+    "ShareActions",
+    "ScrollOffset",
+    "ScrollPhases",
+    "ScrollSnap",
+    "ScrollZoom",
+    "ScrollKeyboardDismiss",
+    "PagerProgress",
+    "ListViewport",
+    "ListReaderScroll",
+    "ListScrollAlign",
+    "Focusable",
+    "KeyPhases",
+    "HitSlop",
 };
 
 // A delay in whole milliseconds for the delay service: negative and NaN count as 0, the top is
@@ -200,7 +288,8 @@ std::optional<std::string> placeholder_skip(const TestCase& test) {
     for (const std::string& label : test.proves) {
         if (!label.starts_with("kind:")) continue;
         const std::string kind = label.substr(5);
-        if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) return "no " + kind + " renderer on this toolkit";
+        if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+            return "no " + kind + " renderer on this toolkit";
     }
     return std::nullopt;
 }
@@ -271,7 +360,8 @@ present::Future<> run_task(RunParameters parameters, std::shared_ptr<RunState> s
                 result.native_unread.push_back(std::move(entry));
             }
         }
-        if (parameters.shots == proto::ShotPolicy::Always || (parameters.shots == proto::ShotPolicy::OnFailure && failed)) {
+        if (parameters.shots == proto::ShotPolicy::Always ||
+            (parameters.shots == proto::ShotPolicy::OnFailure && failed)) {
             for (const TakenShot& shot : record->shots) {
                 result.shots.push_back(shot.name);
                 shot_records.push_back({test.name, shot.name, base64_encode(shot.png)});
@@ -345,10 +435,10 @@ TestDriver make_driver(std::shared_ptr<DriverRecord> record) {
 
 std::optional<std::string> duplicate_name_error() {
     std::set<std::string> names;
-    for (const qel_core::conformance::TestEntry& entry :
-         qel_core::LinkTable<qel_core::conformance::TESTS>::records()) {
+    for (const qel_core::conformance::TestEntry& entry : qel_core::LinkTable<qel_core::conformance::TESTS>::records()) {
         std::string name = qel_core::conformance::display_name(entry.path);
-        if (!names.insert(name).second) return "duplicate conformance test name " + name + "; rename one before running";
+        if (!names.insert(name).second)
+            return "duplicate conformance test name " + name + "; rename one before running";
     }
     return std::nullopt;
 }
@@ -401,7 +491,8 @@ bool name_matches(const std::vector<std::string>& patterns, std::string_view nam
         std::vector<std::string_view> pieces;
         for (std::size_t from = 0;;) {
             const std::size_t star = pattern.find('*', from);
-            pieces.push_back(pattern.substr(from, star == std::string_view::npos ? std::string_view::npos : star - from));
+            pieces.push_back(
+                pattern.substr(from, star == std::string_view::npos ? std::string_view::npos : star - from));
             if (star == std::string_view::npos) break;
             from = star + 1;
         }

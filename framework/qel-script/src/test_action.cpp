@@ -80,7 +80,8 @@ Json step_object(const TestAction& action) {
             } else if constexpr (std::is_same_v<A, Rotate>) {
                 return action_object("rotate", {{"id", a.id}, {"rotation", action_number(a.rotation)}});
             } else if constexpr (std::is_same_v<A, Drag>) {
-                return action_object("drag", {{"id", a.id}, {"from", action_point(a.from)}, {"to", action_point(a.to)}});
+                return action_object("drag",
+                                     {{"id", a.id}, {"from", action_point(a.from)}, {"to", action_point(a.to)}});
             } else if constexpr (std::is_same_v<A, TapAt>) {
                 return action_object("tap", {{"id", a.id}, {"at", action_point(a.at)}});
             } else if constexpr (std::is_same_v<A, Key>) {
@@ -150,10 +151,9 @@ Json step_object(const TestAction& action) {
                                                           {"background", background},
                                                           {"tolerance", action_number(a.tolerance)}});
             } else if constexpr (std::is_same_v<A, SamplePixel>) {
-                return action_object("sample_pixel", {{"id", a.id},
-                                                      {"x", action_number(a.x)},
-                                                      {"y", action_number(a.y)},
-                                                      {"color", a.colour}});
+                return action_object(
+                    "sample_pixel",
+                    {{"id", a.id}, {"x", action_number(a.x)}, {"y", action_number(a.y)}, {"color", a.colour}});
             } else if constexpr (std::is_same_v<A, AssertOpenedUrl>) {
                 return action_object("assert_opened_url", {{"url", a.url}});
             } else if constexpr (std::is_same_v<A, Activate>) {
@@ -163,10 +163,9 @@ Json step_object(const TestAction& action) {
             } else if constexpr (std::is_same_v<A, DeleteRow>) {
                 return action_object("delete_row", {{"id", a.id}, {"row", a.row}});
             } else if constexpr (std::is_same_v<A, SwipeRow>) {
-                return action_object("swipe_row", {{"id", a.id},
-                                                   {"row", a.row},
-                                                   {"action", a.action},
-                                                   {"edge", a.leading ? "leading" : "trailing"}});
+                return action_object(
+                    "swipe_row",
+                    {{"id", a.id}, {"row", a.row}, {"action", a.action}, {"edge", a.leading ? "leading" : "trailing"}});
             } else if constexpr (std::is_same_v<A, ScrollTo>) {
                 if (a.edge.empty()) return action_object("scroll_to", {{"id", a.id}});
                 return action_object("scroll_to", {{"id", a.id}, {"edge", a.edge}});
@@ -176,7 +175,8 @@ Json step_object(const TestAction& action) {
                 return action_object("nav_back", {});
             } else if constexpr (std::is_same_v<A, TreeMove>) {
                 return action_object(
-                    "tree_move", {{"id", a.id}, {"row", a.row}, {"parent", or_null(a.parent)}, {"index", or_null(a.index)}});
+                    "tree_move",
+                    {{"id", a.id}, {"row", a.row}, {"parent", or_null(a.parent)}, {"index", or_null(a.index)}});
             } else if constexpr (std::is_same_v<A, ContextMenu>) {
                 return action_object("context_menu", {{"id", a.id}, {"item", a.item}});
             } else if constexpr (std::is_same_v<A, Menu>) {

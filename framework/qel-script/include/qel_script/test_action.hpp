@@ -23,46 +23,147 @@ using OptNum = std::optional<double>;
 
 // The actions, in their fixed order. Element ids use the protocol's element-id syntax.
 namespace action {
-struct Tap { std::string id; };
-struct Input { std::string id; std::string text; };
-struct Toggle { std::string id; bool value = false; };
-struct SetValue { std::string id; double value = 0; };
-struct Select { std::string id; std::uint64_t index = 0; };
-struct Focus { std::string id; };
-struct Submit { std::string id; };
-struct Navigate { std::string route; };
+struct Tap {
+    std::string id;
+};
+struct Input {
+    std::string id;
+    std::string text;
+};
+struct Toggle {
+    std::string id;
+    bool value = false;
+};
+struct SetValue {
+    std::string id;
+    double value = 0;
+};
+struct Select {
+    std::string id;
+    std::uint64_t index = 0;
+};
+struct Focus {
+    std::string id;
+};
+struct Submit {
+    std::string id;
+};
+struct Navigate {
+    std::string route;
+};
 struct WaitIdle {};
 // A plain wait; never translated into a step.
-struct Pause { double secs = 0; };
-struct Shot { std::string name; };
-struct AssertText { std::string id; std::string text; };
-struct AssertVisible { std::string id; };
-struct AssertMissing { std::string id; };
-struct AssertHidden { std::string id; };
-struct Hover { std::string id; std::optional<Point> at; };
-struct HoverLeave { std::string id; };
-struct Pan { std::string id; Point by; };
-struct Pinch { std::string id; double scale = 1; };
-struct Rotate { std::string id; double rotation = 0; };
-struct Drag { std::string id; Point from; Point to; };
-struct TapAt { std::string id; Point at; };
-struct Key { std::string key; OptId id; };
-struct KeyPhase { std::string key; std::string phase; OptId id; };
+struct Pause {
+    double secs = 0;
+};
+struct Shot {
+    std::string name;
+};
+struct AssertText {
+    std::string id;
+    std::string text;
+};
+struct AssertVisible {
+    std::string id;
+};
+struct AssertMissing {
+    std::string id;
+};
+struct AssertHidden {
+    std::string id;
+};
+struct Hover {
+    std::string id;
+    std::optional<Point> at;
+};
+struct HoverLeave {
+    std::string id;
+};
+struct Pan {
+    std::string id;
+    Point by;
+};
+struct Pinch {
+    std::string id;
+    double scale = 1;
+};
+struct Rotate {
+    std::string id;
+    double rotation = 0;
+};
+struct Drag {
+    std::string id;
+    Point from;
+    Point to;
+};
+struct TapAt {
+    std::string id;
+    Point at;
+};
+struct Key {
+    std::string key;
+    OptId id;
+};
+struct KeyPhase {
+    std::string key;
+    std::string phase;
+    OptId id;
+};
 // `hold`: press without releasing.
-struct Press { std::string id; bool hold = false; };
-struct LongPress { std::string id; };
-struct DoubleTap { std::string id; };
-struct Touches { std::string id; std::vector<Point> points; std::string phase; };
-struct DragWithVelocity { std::string id; Point from; Point to; Point velocity; };
-struct Pointer { std::string kind; };
-struct DropText { std::string id; std::string text; std::string phase; };
-struct DropFiles { std::string id; std::vector<std::string> files; };
-struct AssertAnnounced { std::string text; };
-struct AssertValueNumber { std::string id; double value = 0; };
-struct AssertValueBool { std::string id; bool value = false; };
-struct AssertFocused { std::string id; bool focused = true; };
-struct AssertRoute { std::string route; };
-struct A11yAudit { OptId id; };
+struct Press {
+    std::string id;
+    bool hold = false;
+};
+struct LongPress {
+    std::string id;
+};
+struct DoubleTap {
+    std::string id;
+};
+struct Touches {
+    std::string id;
+    std::vector<Point> points;
+    std::string phase;
+};
+struct DragWithVelocity {
+    std::string id;
+    Point from;
+    Point to;
+    Point velocity;
+};
+struct Pointer {
+    std::string kind;
+};
+struct DropText {
+    std::string id;
+    std::string text;
+    std::string phase;
+};
+struct DropFiles {
+    std::string id;
+    std::vector<std::string> files;
+};
+struct AssertAnnounced {
+    std::string text;
+};
+struct AssertValueNumber {
+    std::string id;
+    double value = 0;
+};
+struct AssertValueBool {
+    std::string id;
+    bool value = false;
+};
+struct AssertFocused {
+    std::string id;
+    bool focused = true;
+};
+struct AssertRoute {
+    std::string route;
+};
+struct A11yAudit {
+    OptId id;
+};
 struct AssertNative {
     std::string id;
     std::optional<std::string> text;
@@ -89,40 +190,93 @@ struct AssertDisplayed {
     std::optional<std::array<double, 3>> background;  // red, green, blue in 0..1
     OptNum tolerance;
 };
-struct SamplePixel { std::string id; double x = 0; double y = 0; std::string colour; };
-struct AssertOpenedUrl { std::string url; };
-struct Activate { std::string id; std::uint64_t index = 0; };
-struct Reorder { std::string id; std::uint64_t from = 0; std::uint64_t to = 0; };
-struct DeleteRow { std::string id; std::uint64_t row = 0; };
-struct SwipeRow { std::string id; std::uint64_t row = 0; std::uint64_t action = 0; bool leading = false; };
+struct SamplePixel {
+    std::string id;
+    double x = 0;
+    double y = 0;
+    std::string colour;
+};
+struct AssertOpenedUrl {
+    std::string url;
+};
+struct Activate {
+    std::string id;
+    std::uint64_t index = 0;
+};
+struct Reorder {
+    std::string id;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+};
+struct DeleteRow {
+    std::string id;
+    std::uint64_t row = 0;
+};
+struct SwipeRow {
+    std::string id;
+    std::uint64_t row = 0;
+    std::uint64_t action = 0;
+    bool leading = false;
+};
 // An empty edge leaves the step's edge unset.
-struct ScrollTo { std::string id; std::string edge; };
-struct Expand { std::string id; std::string row; bool expanded = false; };
+struct ScrollTo {
+    std::string id;
+    std::string edge;
+};
+struct Expand {
+    std::string id;
+    std::string row;
+    bool expanded = false;
+};
 struct NavBack {};
-struct TreeMove { std::string id; std::string row; OptId parent; std::optional<std::uint64_t> index; };
-struct ContextMenu { std::string id; std::string item; };
-struct Menu { std::string id; };
-struct Toolbar { std::string item; };
-struct ToolbarSet { std::string item; bool on = false; };
-struct DialogMode { bool scripted = false; };
-struct AssertPresented { std::optional<std::string> title; };
+struct TreeMove {
+    std::string id;
+    std::string row;
+    OptId parent;
+    std::optional<std::uint64_t> index;
+};
+struct ContextMenu {
+    std::string id;
+    std::string item;
+};
+struct Menu {
+    std::string id;
+};
+struct Toolbar {
+    std::string item;
+};
+struct ToolbarSet {
+    std::string item;
+    bool on = false;
+};
+struct DialogMode {
+    bool scripted = false;
+};
+struct AssertPresented {
+    std::optional<std::string> title;
+};
 // Without a button the dialog is dismissed.
-struct Respond { std::optional<std::uint64_t> button; };
-struct RespondText { std::string text; };
+struct Respond {
+    std::optional<std::uint64_t> button;
+};
+struct RespondText {
+    std::string text;
+};
 }  // namespace action
 
-using TestAction = std::variant<
-    action::Tap, action::Input, action::Toggle, action::SetValue, action::Select, action::Focus, action::Submit,
-    action::Navigate, action::WaitIdle, action::Pause, action::Shot, action::AssertText, action::AssertVisible,
-    action::AssertMissing, action::AssertHidden, action::Hover, action::HoverLeave, action::Pan, action::Pinch,
-    action::Rotate, action::Drag, action::TapAt, action::Key, action::KeyPhase, action::Press, action::LongPress,
-    action::DoubleTap, action::Touches, action::DragWithVelocity, action::Pointer, action::DropText,
-    action::DropFiles, action::AssertAnnounced, action::AssertValueNumber, action::AssertValueBool,
-    action::AssertFocused, action::AssertRoute, action::A11yAudit, action::AssertNative, action::AssertFrame,
-    action::AssertDisplayed, action::SamplePixel, action::AssertOpenedUrl, action::Activate, action::Reorder,
-    action::DeleteRow, action::SwipeRow, action::ScrollTo, action::Expand, action::NavBack, action::TreeMove,
-    action::ContextMenu, action::Menu, action::Toolbar, action::ToolbarSet, action::DialogMode,
-    action::AssertPresented, action::Respond, action::RespondText>;
+using TestAction =
+    std::variant<action::Tap, action::Input, action::Toggle, action::SetValue, action::Select, action::Focus,
+                 action::Submit, action::Navigate, action::WaitIdle, action::Pause, action::Shot, action::AssertText,
+                 action::AssertVisible, action::AssertMissing, action::AssertHidden, action::Hover, action::HoverLeave,
+                 action::Pan, action::Pinch, action::Rotate, action::Drag, action::TapAt, action::Key, action::KeyPhase,
+                 action::Press, action::LongPress, action::DoubleTap, action::Touches, action::DragWithVelocity,
+                 action::Pointer, action::DropText, action::DropFiles, action::AssertAnnounced,
+                 action::AssertValueNumber, action::AssertValueBool, action::AssertFocused, action::AssertRoute,
+                 action::A11yAudit, action::AssertNative, action::AssertFrame, action::AssertDisplayed,
+                 action::SamplePixel, action::AssertOpenedUrl, action::Activate, action::Reorder, action::DeleteRow,
+                 action::SwipeRow, action::ScrollTo, action::Expand, action::NavBack, action::TreeMove,
+                 action::ContextMenu, action::Menu, action::Toolbar, action::ToolbarSet, action::DialogMode,
+                 action::AssertPresented, action::Respond, action::RespondText>;
 
 // The step object of the action, as a driver would write it: absent optional fields as null, a
 // number that is not finite as null.

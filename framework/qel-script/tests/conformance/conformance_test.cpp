@@ -180,8 +180,9 @@ TEST(TestActionTest, TranslatesIntoTheStepObjectsADriverWouldSend) {
          R"({"background":"#ff8000","height":null,"id":"card","op":"assert_displayed","opacity":null,)"
          R"("tolerance":null,"tx":null,"ty":null,"width":null})",
          "assert_displayed card"},
-        {native, R"({"checked":null,"enabled":null,"id":"field","number":null,"op":"assert_native","text":"Hi",)"
-                 R"("visible":null})",
+        {native,
+         R"({"checked":null,"enabled":null,"id":"field","number":null,"op":"assert_native","text":"Hi",)"
+         R"("visible":null})",
          "assert_native field"},
         {act::Drag{"board", {1, 2}, {3, nan}}, R"({"from":[1.0,2.0],"id":"board","op":"drag","to":[3.0,null]})",
          "drag board"},
@@ -306,7 +307,9 @@ TEST_F(ConformanceTest, AStepThatMayPassLaterIsRetriedWithOneRequestNumber) {
     // A reply that asks for a fast retry is retried after 16 ms.
     loop_ = &FiredLoop::fresh();
     attempts = 0;
-    steps_->answer = [&](const proto::Step&) { return ++attempts == 1 ? retry_with("settling", true) : Response::success(); };
+    steps_->answer = [&](const proto::Step&) {
+        return ++attempts == 1 ? retry_with("settling", true) : Response::success();
+    };
     outcome = start(conf::run_action(act::Tap{"late"}, record));
     loop_->fire();
     EXPECT_EQ(loop_->delays(), (std::vector<std::uint32_t>{16}));
@@ -512,7 +515,8 @@ TEST_F(ConformanceTest, ARunReportsEachSelectedTestWithItsVerdict) {
         const auto* tap = step.as<proto::Tap>();
         if (tap && tap->id == "missing") return Response::failure("no element \"missing\"", false);
         Response reply = Response::success();
-        if (step.op == proto::Op::Screenshot) reply.png_base64 = qel_script::base64_encode(std::vector<std::uint8_t>{1});
+        if (step.op == proto::Op::Screenshot)
+            reply.png_base64 = qel_script::base64_encode(std::vector<std::uint8_t>{1});
         return reply;
     };
 
@@ -587,8 +591,7 @@ TEST_F(ConformanceTest, ATestThatOutlivesItsLimitTimesOut) {
     qel_core::conformance::register_test({"suite::limit_own", &slow_with_own_limit});
 
     // The case limit applies to tests without their own; timers of the minute-long pause never fire.
-    Response reply = report_of(
-run_step_of({"limit-*"}, proto::ShotPolicy::Never, 0.5), *loop_, 2500);
+    Response reply = report_of(run_step_of({"limit-*"}, proto::ShotPolicy::Never, 0.5), *loop_, 2500);
     ASSERT_TRUE(reply.ok) << reply.error.value_or("");
     const proto::Json& tests = (*reply.data)["tests"];
     ASSERT_EQ(tests.size(), 2u);
