@@ -19,6 +19,8 @@ packages=(
   libcurl4 libpulse0
   # test services: virtual display, session bus, sound server
   xvfb xauth dbus pulseaudio
+  # the end-to-end scripts under tests/e2e
+  python3
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "qel_script/catalog.hpp"
+#include "qel_script/conformance.hpp"
 #include "qel_script/memory.hpp"
 
 namespace qel_script {
@@ -41,6 +42,10 @@ Response BasicExecutor::execute(qel_script_protocol::Step step, std::uint32_t) {
         case Op::Pause:
         case Op::ExpectExit:
             return Response::success();
+        case Op::Tests:
+            return conformance::list_tests();
+        case Op::RunTests:
+            return conformance::run_tests(*step.as<qel_script_protocol::RunTests>());
         default:
             return Response::failure(
                 std::string(qel_script_protocol::op_name(step.op)) + " is not supported by this app's step executor",

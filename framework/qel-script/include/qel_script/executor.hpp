@@ -19,8 +19,9 @@ public:
     virtual Response execute(qel_script_protocol::Step step, std::uint32_t request) = 0;
 };
 
-// id_catalog, memory_usage, pause and expect_exit; memory_watch is refused (it needs the
-// connection); every other step answers that it is not supported, not retryable.
+// id_catalog, memory_usage, pause and expect_exit, and the conformance runner's tests and
+// run_tests; memory_watch is refused (it needs the connection); every other step answers that it
+// is not supported, not retryable.
 class BasicExecutor final : public StepExecutor {
 public:
     Response execute(qel_script_protocol::Step step, std::uint32_t request) override;

@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+"""What assistive technology is shown matches what the program declared, on the home screen and on
+the 2048 screen: every element with an id is exposed with that id, its role, its name and value."""
+
+from quindle_driver import Program, Skip, run
+
+
+def audit(app, where):
+    reply = app.step({"op": "a11y_audit"})
+    if app.unsupported(reply):
+        raise Skip("the step executor has no a11y_audit step yet")
+    if not reply.get("ok"):
+        raise AssertionError(f"{where}: {reply.get('error')}")
+
+
+def home_and_twentyfortyeight_pass_the_audit(binary):
+    with Program(binary) as app:
+        app.wait_for("home", 60)
+        app.wait_for("tile_twentyfortyeight")
+        audit(app, "home")
+        app.tap("tile_twentyfortyeight")
+        app.wait_for("tf_canvas")
+        audit(app, "2048 with its instructions")
+        if app.step({"op": "wait_for", "id": "tf_help_done", "timeout_secs": 5}).get("ok"):
+            app.tap("tf_help_done")
+        app.ok({"op": "assert_missing", "id": "tf_instructions_card"})
+        audit(app, "2048 board")
+
+
+if __name__ == "__main__":
+    run([home_and_twentyfortyeight_pass_the_audit])

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The home grid and 2048 as a user meets them: the grid shows every solo game, 2048 opens from its
+tile, plays by keys and by drags, keeps its score readout, and comes back as it was left after the
+program is closed and started again."""
+
+import shutil
+import tempfile
+
+from quindle_driver import Program, run
+
+SOLO_GAMES = 18
+ARROWS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"]
+# Across the board and back, in the four directions (points in the board's own coordinates).
+DRAGS = [([300, 300], [100, 300]), ([300, 300], [300, 100]), ([100, 300], [300, 300]), ([300, 100], [300, 300])]
+
+
+def open_twentyfortyeight(app):
+    app.wait_for("tile_twentyfortyeight", 60)
+    app.tap("tile_twentyfortyeight")
+    app.wait_for("tf_canvas")
+
+
+def dismiss_instructions(app):
+    """The instructions card comes up on a first visit; it dims the board until dismissed."""
+    if app.step({"op": "wait_for", "id": "tf_help_done", "timeout_secs": 5}).get("ok"):
+        app.tap("tf_help_done")
+    app.ok({"op": "assert_missing", "id": "tf_instructions_card"})
+
+
+def home_grid_shows_every_solo_game(binary):
+    with Program(binary) as app:
+        app.wait_for("home", 60)
+        tiles = [element for element in app.mounted_ids() if element.startswith("tile_")]
+        assert len(tiles) == SOLO_GAMES, f"{len(tiles)} tiles mounted: {tiles}"
+        for tile in tiles:
+            app.ok({"op": "assert_visible", "id": tile})
+        app.ok({"op": "assert_missing", "id": "tf_canvas"})
+
+
+def twentyfortyeight_plays_and_is_restored(binary):
+    data = tempfile.mkdtemp(prefix="quindle-e2e-2048-")
+    try:
+        with Program(binary, data_dir=data) as app:
+            open_twentyfortyeight(app)
+            dismiss_instructions(app)
+            # The status row reads out the score and the best score.
+            app.ok({"op": "assert_text", "id": "tf_score", "text": "Score"})
+            app.ok({"op": "assert_text", "id": "tf_best", "text": "Best"})
+
+            # A fresh board of two tiles can always move in one of the four directions, and a move
+            # adds a tile: the board is drawn differently afterwards.
+            fresh = app.settled_screenshot()
+            width, height, _ = fresh
+            assert width > 100 and height > 100, f"window captured at {width}x{height}"
+            for arrow in ARROWS:
+                app.ok({"op": "key", "id": "tf_canvas", "key": arrow})
+            keyed = app.settled_screenshot()
+            assert keyed != fresh, "four arrow keys left the board as it was"
+
+            for start, end in DRAGS:
+                app.ok({"op": "drag", "id": "tf_canvas", "from": start, "to": end})
+            played = app.settled_screenshot()
+            assert played != keyed, "four drags across the board left it as it was"
+
+            # Back closes the game and returns to the home grid.
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_twentyfortyeight")
+            app.ok({"op": "assert_missing", "id": "tf_canvas"})
+
+        # Started again on the same data: the board, score and best come back as they were left,
+        # and the instructions are not shown a second time.
+        with Program(binary, data_dir=data) as again:
+            open_twentyfortyeight(again)
+            again.ok({"op": "assert_missing", "id": "tf_instructions_card"})
+            restored = again.settled_screenshot()
+            assert restored == played, "the reopened game is drawn differently from the one left"
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([home_grid_shows_every_solo_game, twentyfortyeight_plays_and_is_restored])

@@ -1,0 +1,274 @@
+"""Drives the real Quindle program from outside, over its automation connection.
+
+The program is started with a port and a token in its environment, on a private session bus and
+with its own home, configuration and data folders; the driver connects over loopback and sends one
+JSON request per line, reading one JSON reply line per request. A step that does not hold yet is
+retried by the program itself until the step's deadline, so the same step waits and asserts.
+
+Standard library only: every script here runs on a bare machine with python3.
+
+    with Program(quindle_binary) as app:
+        app.ok({"op": "wait_for", "id": "home", "timeout_secs": 60})
+        app.ok({"op": "tap", "id": "tile_twentyfortyeight"})
+"""
+
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+TOKEN = "e2e-driver-token-5c81"
+
+# How long the program may take to start listening (a cold start under a busy virtual display).
+START_SECONDS = 90.0
+
+
+class StepFailed(AssertionError):
+    """A step that was expected to succeed answered with an error."""
+
+
+def free_port():
+    """A loopback port nobody listens on at this moment, chosen by the system."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def ensure_port_free(port):
+    """Refuses a port another process listens on: it would be handed the token."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            probe.bind(("127.0.0.1", port))
+        except OSError as error:
+            raise RuntimeError(f"port {port} is taken by another process ({error}); "
+                               "choose another before starting the program") from error
+
+
+class PrivateBus:
+    """A session bus of its own, so the program neither meets nor disturbs another instance."""
+
+    def __init__(self, folder):
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--print-address", "--nofork", f"--address=unix:dir={folder}"],
+            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        # The daemon prints its address once it listens.
+        self.address = self.process.stdout.readline().decode().strip()
+        if not self.address:
+            self.close()
+            raise RuntimeError("dbus-daemon printed no address")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+class Connection:
+    """One loopback connection to the program's automation server."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port))
+        self.reader = self.sock.makefile("rb")
+
+    def send(self, step, token=TOKEN):
+        line = json.dumps({"token": token, "step": step}, separators=(",", ":")) + "\n"
+        self.sock.sendall(line.encode())
+
+    def read_reply(self):
+        """The next reply line as a dict; memory-watch samples are passed over. None at the end."""
+        while True:
+            line = self.reader.readline()
+            if not line:
+                return None
+            reply = json.loads(line)
+            if "memory_sample" not in reply:
+                return reply
+
+    def close(self):
+        self.reader.close()
+        self.sock.close()
+
+
+class Program:
+    """The program under a private bus and private folders, with the automation server on.
+
+    `data_dir` keeps the settings and saved games across starts: pass the same folder to a second
+    Program to find what the first one stored.
+    """
+
+    def __init__(self, binary, data_dir=None, extra_env=None):
+        self.binary = binary
+        self._own_dir = data_dir is None
+        self.dir = data_dir or tempfile.mkdtemp(prefix="quindle-e2e-")
+        self.extra_env = dict(extra_env or {})
+        self.process = None
+        self.bus = None
+        self.conn = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        if self._own_dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def start(self):
+        bus_dir = tempfile.mkdtemp(prefix="bus-", dir=self.dir)
+        self.bus = PrivateBus(bus_dir)
+        self.port = free_port()
+        ensure_port_free(self.port)
+        env = dict(os.environ)
+        env.update({
+            "DBUS_SESSION_BUS_ADDRESS": self.bus.address,
+            "HOME": self.dir,
+            "XDG_CONFIG_HOME": os.path.join(self.dir, "config"),
+            "XDG_DATA_HOME": os.path.join(self.dir, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.dir, "cache"),
+            "QEL_APP_ID": "org.tollivar.QuindleEndToEnd",
+            "GSETTINGS_BACKEND": "memory",
+            "QELSCRIPT_PORT": str(self.port),
+            "QELSCRIPT_TOKEN": TOKEN,
+        })
+        env.update(self.extra_env)
+        self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL)
+        self.conn = self._connect()
+
+    def _connect(self):
+        deadline = time.monotonic() + START_SECONDS
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError(f"the program ended before it listened (exit {self.process.returncode})")
+            try:
+                return Connection(self.port)
+            except OSError:
+                # Not listening yet: wait for the process a moment (it may also end meanwhile).
+                try:
+                    self.process.wait(timeout=0.05)
+                except subprocess.TimeoutExpired:
+                    pass
+        raise RuntimeError(f"the program did not listen on port {self.port} within {START_SECONDS} s")
+
+    def stop(self):
+        if self.conn:
+            self.conn.close()
+            self.conn = None
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.bus:
+            self.bus.close()
+            self.bus = None
+
+    # Steps ---------------------------------------------------------------------------------------
+
+    def step(self, step):
+        """Sends one step and returns its reply."""
+        self.conn.send(step)
+        reply = self.conn.read_reply()
+        if reply is None:
+            raise RuntimeError(f"the connection closed while waiting for {step}")
+        return reply
+
+    def ok(self, step):
+        """Sends one step that must succeed; returns its reply."""
+        reply = self.step(step)
+        if not reply.get("ok"):
+            raise StepFailed(f"{json.dumps(step)} -> {reply.get('error')!r}")
+        return reply
+
+    def unsupported(self, reply):
+        """Whether a reply says the executor does not carry that step out."""
+        return not reply.get("ok") and "is not supported" in (reply.get("error") or "")
+
+    def wait_for(self, element_id, timeout=20):
+        return self.ok({"op": "wait_for", "id": element_id, "timeout_secs": timeout})
+
+    def tap(self, element_id):
+        return self.ok({"op": "tap", "id": element_id})
+
+    def mounted_ids(self):
+        return self.ok({"op": "id_mounted"})["data"]
+
+    def screenshot(self, name="shot"):
+        """The window's pixels once it painted, decoded from the reply's PNG."""
+        reply = self.ok({"op": "screenshot", "name": name, "timeout_secs": 20})
+        return decode_png(base64.b64decode(reply["png_base64"]))
+
+    def settled_screenshot(self, attempts=200):
+        """The window once two captures in a row agree (animations finished)."""
+        last = self.screenshot()
+        for _ in range(attempts):
+            current = self.screenshot()
+            if current == last:
+                return current
+            last = current
+        raise AssertionError("the window never settled")
+
+
+def decode_png(data):
+    """(width, height, raw scanlines) of a PNG: enough to compare two captures and to check size."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, width, height, idat = 8, 0, 0, b""
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    return width, height, zlib.decompress(idat)
+
+
+# Running the scripts -------------------------------------------------------------------------------
+
+SKIP_CODE = 77  # ctest's SKIP_RETURN_CODE for these scripts
+
+
+class Skip(Exception):
+    """The script cannot run here; the reason says why."""
+
+
+def run(checks):
+    """Runs each check(binary) in order and exits 0 when all pass, 77 when one was skipped, 1 else.
+
+    The program's path comes as the first argument.
+    """
+    if len(sys.argv) < 2:
+        print(f"usage: {sys.argv[0]} PATH_TO_QUINDLE", file=sys.stderr)
+        sys.exit(2)
+    binary = sys.argv[1]
+    if shutil.which("dbus-daemon") is None:
+        print("SKIP: no dbus-daemon on this machine", file=sys.stderr)
+        sys.exit(SKIP_CODE)
+    failed = skipped = passed = 0
+    for check in checks:
+        name = check.__name__
+        try:
+            check(binary)
+            passed += 1
+            print(f"PASS {name}")
+        except Skip as reason:
+            skipped += 1
+            print(f"SKIP {name}: {reason}")
+        except Exception as error:  # noqa: BLE001 - every fault of a check is reported the same way
+            failed += 1
+            print(f"FAIL {name}: {type(error).__name__}: {error}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    sys.exit(1 if failed else (SKIP_CODE if skipped and not passed else 0))

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Languages end to end: the settings switch the program to French and the labels read French at
+once and after a restart; a French locale from the environment shows French labels from the start."""
+
+import shutil
+import tempfile
+
+from quindle_driver import Program, Skip, run
+
+# The picker lists the system choice first, then the program's languages by code.
+LANGUAGES = ["", "ar", "de", "en", "es", "fr", "hi", "id", "it", "ja", "ko", "pt-BR", "ru", "zh-CN"]
+
+
+def open_twentyfortyeight(app):
+    app.wait_for("tile_twentyfortyeight", 60)
+    app.tap("tile_twentyfortyeight")
+    app.wait_for("tf_canvas")
+
+
+def french_locale_from_the_environment(binary):
+    with Program(binary, extra_env={"QEL_LOCALE": "fr"}) as app:
+        open_twentyfortyeight(app)
+        app.ok({"op": "assert_text", "id": "tf_help_done", "text": "Terminé"})
+        app.ok({"op": "assert_text", "id": "tf_best", "text": "Record"})
+
+
+def settings_switch_the_language_to_french(binary):
+    data = tempfile.mkdtemp(prefix="quindle-e2e-lang-")
+    try:
+        with Program(binary, data_dir=data) as app:
+            app.wait_for("home", 60)
+            # The settings open from the application menu's Preferences command.
+            opened = app.step({"op": "menu", "key": "qel_preferences"})
+            if app.unsupported(opened):
+                raise Skip("the step executor has no menu step yet, so the settings cannot be opened")
+            if not opened.get("ok"):
+                raise AssertionError(f"opening the settings: {opened.get('error')}")
+            app.wait_for("language_picker")
+            app.ok({"op": "select", "id": "language_picker", "index": LANGUAGES.index("fr")})
+            # The settings read French at once...
+            app.ok({"op": "assert_text", "id": "reset_records", "text": "Réinitialiser tous les records"})
+            # ...and so does a game opened afterwards.
+            open_twentyfortyeight(app)
+            app.ok({"op": "assert_text", "id": "tf_best", "text": "Record"})
+
+        # The choice is stored: the next start is French without being asked again.
+        with Program(binary, data_dir=data) as again:
+            open_twentyfortyeight(again)
+            again.ok({"op": "assert_text", "id": "tf_best", "text": "Record"})
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([french_locale_from_the_environment, settings_switch_the_language_to_french])
