@@ -70,8 +70,8 @@ void lifecycle_hook(std::uint64_t generation, LifecycleEvent event) {
     HookThreadState& state = hook_thread_state();
     if (generation != state.generation) return;
     if (!state.counts) {
-        state.counts = qel_reactive::with_owner(qel_reactive::root_owner(),
-                                                [] { return qel_reactive::Signal<LifecycleCounts>(LifecycleCounts{}); });
+        state.counts = qel_reactive::with_owner(
+            qel_reactive::root_owner(), [] { return qel_reactive::Signal<LifecycleCounts>(LifecycleCounts{}); });
     }
     LifecycleCounts counts = state.counts->get_untracked();
     switch (event) {

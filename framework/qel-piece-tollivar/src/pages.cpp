@@ -47,8 +47,7 @@ settings::SettingsRow news_row(const Announcement& announcement, std::string_vie
     if (std::optional<std::string> body = pick_text(announcement.body, locale, "en")) {
         row = std::move(row).subtitle_text(settings::Text(std::move(*body)));
     }
-    return std::move(row).with_element_id(
-        qel_pieces::ElementId(settings::keyed_id("tollivar_news", announcement.id)));
+    return std::move(row).with_element_id(qel_pieces::ElementId(settings::keyed_id("tollivar_news", announcement.id)));
 }
 
 settings::SettingsRow app_row(const FeedApp& app, const Thumbnails& thumbnails, std::string_view locale) {
@@ -77,14 +76,12 @@ qel_localization_ui::LocalizedText text(std::string_view key) {
 
 std::optional<std::string> pick_text(const TextByLocale& texts, std::string_view locale, std::string_view fallback) {
     if (texts.empty()) return std::nullopt;
-    const std::string* found = first_entry_where(texts, [&](const std::string& key) {
-        return tag_equal_folded(key, locale);
-    });
+    const std::string* found =
+        first_entry_where(texts, [&](const std::string& key) { return tag_equal_folded(key, locale); });
     std::string_view language = language_part(locale);
     if (found == nullptr && !language.empty()) {
-        found = first_entry_where(texts, [&](const std::string& key) {
-            return tag_equal_folded(language_part(key), language);
-        });
+        found = first_entry_where(
+            texts, [&](const std::string& key) { return tag_equal_folded(language_part(key), language); });
     }
     if (found == nullptr) {
         found = first_entry_where(texts, [&](const std::string& key) { return tag_equal_folded(key, fallback); });
@@ -141,9 +138,9 @@ std::vector<settings::SettingsSection> pages() {
     for (const FeedApp* app : feed::apps_for_platform(snapshot->feed.apps, feed::StorePlatform::Any, app_id)) {
         apps = std::move(apps).row(app_row(*app, snapshot->thumbnails, locale));
     }
-    apps = std::move(apps).row(settings::link(qel_localization_ui::text_from_localized(text("all_apps")),
-                                              std::string(feed::kFeedOrigin) + "/")
-                                   .with_element_id(qel_pieces::ElementId::from_static("tollivar_all_apps")));
+    apps = std::move(apps).row(
+        settings::link(qel_localization_ui::text_from_localized(text("all_apps")), std::string(feed::kFeedOrigin) + "/")
+            .with_element_id(qel_pieces::ElementId::from_static("tollivar_all_apps")));
     sections.push_back(std::move(apps));
     return sections;
 }

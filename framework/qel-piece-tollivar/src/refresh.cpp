@@ -50,8 +50,8 @@ qel_core::present::Future<std::optional<Thumbnail>> fetch_thumbnail(const FeedAp
         }
     }
     qel_part_http::Request request = thumbnail_request(icon);
-    std::expected<qel_part_http::Response, qel_part_http::Error> response = co_await feed::fetch(std::move(request),
-                                                                                           kThumbnailLimit);
+    std::expected<qel_part_http::Response, qel_part_http::Error> response =
+        co_await feed::fetch(std::move(request), kThumbnailLimit);
     // Bytes that came over anything but HTTPS, or that are no picture, never reach the pages.
     if (!response || response->status != 200 || response->body.empty() || !response->url.starts_with("https://") ||
         !icon_decodes(body_of(*response))) {
@@ -69,10 +69,11 @@ qel_core::present::Future<std::optional<Thumbnail>> fetch_thumbnail(const FeedAp
 qel_core::present::Future<std::optional<SharedSnapshot>> refresh_outcome(std::string app_id, SharedSnapshot current) {
     const std::optional<std::filesystem::path> cache = cache_directory();
     qel_part_http::Request request = feed_request(*current);
-    std::expected<qel_part_http::Response, qel_part_http::Error> response = co_await feed::fetch(std::move(request),
-                                                                                           kFeedLimit);
+    std::expected<qel_part_http::Response, qel_part_http::Error> response =
+        co_await feed::fetch(std::move(request), kFeedLimit);
     if (!response) {
-        QEL_LOG_DEBUG(kRefreshLogTarget, "Tollivar: the feed did not load: {}", qel_part_http::error_debug(response.error()));
+        QEL_LOG_DEBUG(kRefreshLogTarget, "Tollivar: the feed did not load: {}",
+                      qel_part_http::error_debug(response.error()));
         co_return std::nullopt;
     }
     auto snapshot = std::make_shared<FeedSnapshot>();
@@ -143,16 +144,18 @@ qel_core::present::Future<std::expected<qel_part_http::Response, qel_part_http::
 
 bool icon_decodes(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return false;
+    // The progressive loader reports the claimed size before it allocates any pixels, so a huge
+    // one is refused early.
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     IconCheck check;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(on_icon_size_prepared), &check);
     GError* error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) != FALSE;
-    if (error != nullptr) g_clear_error(&error);
+    g_clear_error(&error);
     // Closing always, so the loader never keeps a half-read image around.
-    ok = gdk_pixbuf_loader_close(loader, &error) != FALSE && ok;
-    if (error != nullptr) g_clear_error(&error);
-    ok = ok && !check.too_large && gdk_pixbuf_loader_get_pixbuf(loader) != nullptr;
+    ok = gdk_pixbuf_loader_close(loader, &error) != FALSE && ok && !check.too_large &&
+         gdk_pixbuf_loader_get_pixbuf(loader) != nullptr;
+    g_clear_error(&error);
     g_object_unref(loader);
     return ok;
 }

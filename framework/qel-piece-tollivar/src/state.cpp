@@ -44,8 +44,8 @@ FeedState& thread_feed_state() {
     if (!record.state) {
         // Loading may read the shipped copy, which also lives in the record: finish it first.
         SharedSnapshot initial = load_cached_feed();
-        auto revision = qel_reactive::with_owner(qel_reactive::root_owner(),
-                                                 [] { return qel_reactive::Signal<std::uint64_t>(0); });
+        auto revision =
+            qel_reactive::with_owner(qel_reactive::root_owner(), [] { return qel_reactive::Signal<std::uint64_t>(0); });
         record.state = FeedState{std::nullopt, std::move(initial), revision, false};
     }
     return *record.state;
@@ -76,9 +76,8 @@ void maybe_refresh() {
     std::optional<SharedSnapshot> current = refresh_due();
     if (!current) return;
     std::string app_id = qel_spec::app_dir_name();
-    qel_reactive::with_owner(qel_reactive::root_owner(), [&] {
-        qel_core::present::spawn(refresh_feed(std::move(app_id), std::move(*current)));
-    });
+    qel_reactive::with_owner(qel_reactive::root_owner(),
+                             [&] { qel_core::present::spawn(refresh_feed(std::move(app_id), std::move(*current))); });
 }
 
 std::optional<qel_reactive::Signal<std::uint64_t>> publish_at(std::optional<SharedSnapshot> outcome, double now) {

@@ -45,7 +45,8 @@ TEST(FeedCache, ADamagedCacheFallsBackToTheShippedCopyAndStaysOnDisk) {
     auto* logger = qel::testing::CaptureLogger::install();
     ASSERT_NE(logger, nullptr);
     for (std::string_view damaged : {std::string_view("{\"schema\": 1, \"apps\": ["), std::string_view(R"({"schema": 2,
-                                     "apps": []})"), std::string_view("\xff\xfe")}) {
+                                     "apps": []})"),
+                                     std::string_view("\xff\xfe")}) {
         FeedSandbox sandbox;
         put_file(sandbox.cache() / "apps.json", damaged);
         put_file(sandbox.assets() / "apps.json",

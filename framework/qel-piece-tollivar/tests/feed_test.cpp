@@ -62,11 +62,11 @@ TEST(FeedDocument, OnlyABrokenDocumentIsAnError) {
 }
 
 TEST(FeedDocument, AValidDocumentKeepsEveryField) {
-    auto parsed = parse_feed(document(
-        app_json("a", R"("locale": "de", "summary": {"en": "Sum"}, "icon": "https://x.org/i.png",
+    auto parsed = parse_feed(
+        document(app_json("a", R"("locale": "de", "summary": {"en": "Sum"}, "icon": "https://x.org/i.png",
                      "page": "https://x.org/a", "ios": {"store": "https://s.org/1", "id": " id1 "},
                      "android": {"store": "https://p.org/a"}, "unknown": 5)"),
-        R"("announcements": [{"id": "n1", "title": {"en": "T"}, "body": {"en": "B"}, "url": "https://x.org/n",
+                 R"("announcements": [{"id": "n1", "title": {"en": "T"}, "body": {"en": "B"}, "url": "https://x.org/n",
                              "platforms": ["linux", 3, " "], "from": " 2024-01-01 ", "until": null}])"));
     ASSERT_TRUE(parsed) << parsed.error();
     ASSERT_EQ(parsed->apps.size(), 1u);
@@ -119,8 +119,7 @@ TEST(FeedDocument, AppFieldRules) {
         {"name a string", R"({"token": "a", "name": "A", "page": "https://a.org"})", false},
         {"only an icon", app_json("a", R"("icon": "https://a.org/i.png")"), false},
         {"icon and page", app_json("a", R"("icon": "https://a.org/i.png", "page": "https://a.org")"), true},
-        {"store over plain http", app_json("a", R"("page": null, "ios": {"store": "http://s.org", "id": "x"})"),
-         false},
+        {"store over plain http", app_json("a", R"("page": null, "ios": {"store": "http://s.org", "id": "x"})"), false},
         {"store link not an object", app_json("a", R"("page": 1, "android": "https://s.org")"), false},
         {"store link with https", app_json("a", R"("page": 1, "android": {"store": "https://s.org"})"), true},
     };
@@ -134,8 +133,8 @@ TEST(FeedDocument, AppFieldRules) {
 TEST(FeedDocument, TextsAreTrimmedAndCutByCharacters) {
     std::string long_token;
     for (int i = 0; i < 300; ++i) long_token += "é";
-    auto parsed = parse_feed(document(app_json(long_token) + "," +
-                                      app_json("\u3000 b \u00a0", R"("page": "https://b.org", "locale": 4)")));
+    auto parsed = parse_feed(
+        document(app_json(long_token) + "," + app_json("\u3000 b \u00a0", R"("page": "https://b.org", "locale": 4)")));
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->apps.size(), 2u);
     EXPECT_EQ(parsed->apps[0].token.size(), 480u);  // 240 two-byte characters
@@ -146,8 +145,8 @@ TEST(FeedDocument, TextsAreTrimmedAndCutByCharacters) {
 TEST(FeedDocument, LocalisedTextsKeepTheSmallestKeysAndTheLastRepeat) {
     std::string names;
     for (int i = 0; i < 70; ++i) names += (i ? "," : "") + ("\"k" + std::to_string(100 + i) + "\": \"v\"");
-    auto parsed = parse_feed(document(R"({"token": "a", "name": {)" + names +
-                                      R"(}, "page": "https://a.org", "page": "https://b.org"})"));
+    auto parsed = parse_feed(
+        document(R"({"token": "a", "name": {)" + names + R"(}, "page": "https://a.org", "page": "https://b.org"})"));
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->apps.size(), 1u);
     EXPECT_EQ(parsed->apps[0].name.size(), 64u);
