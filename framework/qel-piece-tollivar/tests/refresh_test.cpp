@@ -64,7 +64,8 @@ struct FeedServerStandIn {
         simulation->add_route(simulation::Route{
             std::make_shared<const std::function<bool(std::string_view, std::string_view)>>(
                 [](std::string_view, std::string_view) { return true; }),
-            std::make_shared<const std::function<std::expected<simulation::ScriptedResponse, Error>(const WireRequest&)>>(
+            std::make_shared<
+                const std::function<std::expected<simulation::ScriptedResponse, Error>(const WireRequest&)>>(
                 [this](const WireRequest& request) { return answer(request); })});
     }
 
@@ -112,7 +113,8 @@ simulation::ScriptedResponse icon_answer(std::uint16_t status, std::string bytes
 
 std::string feed_with_summary(const std::string& summary) {
     return R"({"schema": 1, "apps": [
-        {"token": "good", "name": {"en": "Good"}, "summary": {"en": ")" + summary +
+        {"token": "good", "name": {"en": "Good"}, "summary": {"en": ")" +
+           summary +
            R"("}, "page": "https://a.org", "icon": "https://feed.test/good.png"},
         {"token": "html", "name": {"en": "Html"}, "page": "https://b.org", "icon": "https://feed.test/html.png"},
         {"token": "huge", "name": {"en": "Huge"}, "page": "https://c.org", "icon": "https://feed.test/huge.png"},
@@ -148,9 +150,9 @@ TEST(FeedRefresh, AServedFeedThenTheSameThenAChangedOneThenAnError) {
         EXPECT_EQ(published->validators.etag, "\"v1\"");
         // Only the icon that decodes; the page shows the mark for the others.
         ASSERT_EQ(published->thumbnails.size(), 1u);
-        EXPECT_EQ(std::string(published->thumbnails.at("good").bytes->begin(),
-                              published->thumbnails.at("good").bytes->end()),
-                  png);
+        EXPECT_EQ(
+            std::string(published->thumbnails.at("good").bytes->begin(), published->thumbnails.at("good").bytes->end()),
+            png);
         EXPECT_EQ(file_text(sandbox.cache() / "apps.json"), first);
         EXPECT_EQ(file_text(sandbox.cache() / "apps.validators"), "\"v1\"\n\n");
         EXPECT_TRUE(std::filesystem::exists(thumbnail_path(sandbox.cache(), "https://feed.test/good.png")));
