@@ -40,8 +40,7 @@ TEST(ProjectGroup, CatalogHasEveryTextInEveryLocale) {
 
 TEST(ProjectGroup, TheProviderRecordIsInTheTable) {
     bool found = false;
-    for (const settings::SettingsProvider* provider :
-         qel_core::LinkTable<settings::Providers>::records()) {
+    for (const settings::SettingsProvider* provider : qel_core::LinkTable<settings::Providers>::records()) {
         if (provider->id == "tollivar") {
             found = true;
             EXPECT_EQ(provider->order, 800);
@@ -157,9 +156,9 @@ TEST(ProjectGroup, UtcDates) {
         std::int64_t seconds;
         const char* date;
     };
-    for (const Case& c : {Case{-5, "1970-01-01"}, Case{86399, "1970-01-01"}, Case{86400, "1970-01-02"},
-                          Case{951782400, "2000-02-29"}, Case{1709251199, "2024-02-29"},
-                          Case{4102444800, "2100-01-01"}}) {
+    for (const Case& c :
+         {Case{-5, "1970-01-01"}, Case{86399, "1970-01-01"}, Case{86400, "1970-01-02"}, Case{951782400, "2000-02-29"},
+          Case{1709251199, "2024-02-29"}, Case{4102444800, "2100-01-01"}}) {
         EXPECT_EQ(utc_date_text(c.seconds), c.date) << c.seconds;
     }
 }
