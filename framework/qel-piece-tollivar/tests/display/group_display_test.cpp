@@ -138,8 +138,8 @@ TEST_F(ProjectGroupDisplay, TheGroupPageShowsNewsAndAppsFromTheShippedFeed) {
     std::vector<std::string> titles;
     collect_titles(page, titles);
     EXPECT_THAT(titles, ::testing::IsSupersetOf({"# About the Tollivar", "Tollivar website", "# Support the Tollivar",
-                                                 "Donate", "# News", "Welcome to the Tollivar",
-                                                 "# More Tollivar apps", "Fernbook", "All Tollivar apps"}));
+                                                 "Donate", "# News", "Welcome to the Tollivar", "# More Tollivar apps",
+                                                 "Fernbook", "All Tollivar apps"}));
     // The running app is not offered to itself.
     EXPECT_THAT(titles, ::testing::Not(::testing::Contains("Quindle")));
 
