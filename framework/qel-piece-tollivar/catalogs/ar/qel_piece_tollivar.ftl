@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = حول، تطبيقات أخرى، تبرّع
+about_header = حول Tollivar
+about_mission = ‏Tollivar منظمة غير ربحية تطوّر تطبيقات مجانية وتنشرها من أجل الصالح العام.
+about_promise = تطبيقاتنا مجانية التنزيل والاستخدام. لا تحتوي على إعلانات ولا على برامج تتبّع. تُموَّل من التبرعات والمنح.
+website = موقع Tollivar
+support_header = ادعم Tollivar
+donate = تبرّع
+donate_caption = يفتح tollivar.org في متصفحك.
+support_footer = ‏Tollivar جمعية خيرية مسجّلة تُموَّل بالكامل من التبرعات والمنح.
+news_header = الأخبار
+apps_header = المزيد من تطبيقات Tollivar
+apps_footer_ios = يُفتح كل تطبيق في App Store.
+apps_footer_android = يُفتح كل تطبيق في Google Play.
+apps_footer_other = يُفتح كل تطبيق على apps.tollivar.org في متصفحك.
+all_apps = كل تطبيقات Tollivar

@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = Über uns, weitere Apps, Spenden
+about_header = Über die Tollivar
+about_mission = Die Tollivar ist eine gemeinnützige Organisation, die freie Apps für das Gemeinwohl entwickelt und verbreitet.
+about_promise = Unsere Apps sind kostenlos herunterzuladen und zu nutzen. Sie enthalten weder Werbung noch Tracking-Software. Sie werden durch Spenden und Fördermittel finanziert.
+website = Website der Tollivar
+support_header = Die Tollivar unterstützen
+donate = Spenden
+donate_caption = Öffnet tollivar.org in deinem Browser.
+support_footer = Die Tollivar ist eine eingetragene gemeinnützige Organisation und wird ausschließlich durch Spenden und Fördermittel finanziert.
+news_header = Neuigkeiten
+apps_header = Weitere Apps der Tollivar
+apps_footer_ios = Jede App öffnet sich im App Store.
+apps_footer_android = Jede App öffnet sich in Google Play.
+apps_footer_other = Jede App öffnet sich auf apps.tollivar.org in deinem Browser.
+all_apps = Alle Apps der Tollivar

@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = About, more apps, donate
+about_header = About the Tollivar
+about_mission = The Tollivar is a non-profit organisation that builds and distributes free apps for the public good.
+about_promise = Our apps are free to download and free to use. They carry no advertising and no tracking software. They are paid for by donations and grants.
+website = Tollivar website
+support_header = Support the Tollivar
+donate = Donate
+donate_caption = Opens tollivar.org in your browser.
+support_footer = The Tollivar is a registered charity, funded entirely by donations and grants.
+news_header = News
+apps_header = More Tollivar apps
+apps_footer_ios = Each app opens in the App Store.
+apps_footer_android = Each app opens in Google Play.
+apps_footer_other = Each app opens on apps.tollivar.org in your browser.
+all_apps = All Tollivar apps

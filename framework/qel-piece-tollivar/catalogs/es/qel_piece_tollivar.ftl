@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = Acerca de, más apps, donar
+about_header = Acerca de Tollivar
+about_mission = Tollivar es una organización sin ánimo de lucro que crea y distribuye apps gratuitas para el bien común.
+about_promise = Nuestras apps se descargan y se usan gratis. No llevan publicidad ni software de rastreo. Se financian con donaciones y subvenciones.
+website = Sitio web de Tollivar
+support_header = Apoya a Tollivar
+donate = Donar
+donate_caption = Abre tollivar.org en tu navegador.
+support_footer = Tollivar es una entidad benéfica registrada, financiada íntegramente por donaciones y subvenciones.
+news_header = Novedades
+apps_header = Más apps de Tollivar
+apps_footer_ios = Cada app se abre en la App Store.
+apps_footer_android = Cada app se abre en Google Play.
+apps_footer_other = Cada app se abre en apps.tollivar.org en tu navegador.
+all_apps = Todas las apps de Tollivar

@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = À propos, autres applis, faire un don
+about_header = À propos de Tollivar
+about_mission = Tollivar est une organisation à but non lucratif qui crée et diffuse des applis gratuites d’intérêt général.
+about_promise = Nos applis sont gratuites à télécharger et à utiliser. Elles ne contiennent ni publicité ni logiciel de pistage. Elles sont financées par des dons et des subventions.
+website = Site web de Tollivar
+support_header = Soutenir Tollivar
+donate = Faire un don
+donate_caption = Ouvre tollivar.org dans votre navigateur.
+support_footer = Tollivar est une association caritative reconnue, financée uniquement par des dons et des subventions.
+news_header = Actualités
+apps_header = Autres applis de Tollivar
+apps_footer_ios = Chaque appli s’ouvre dans l’App Store.
+apps_footer_android = Chaque appli s’ouvre dans Google Play.
+apps_footer_other = Chaque appli s’ouvre sur apps.tollivar.org dans votre navigateur.
+all_apps = Toutes les applis de Tollivar

@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = परिचय, और ऐप, दान
+about_header = Tollivar के बारे में
+about_mission = Tollivar एक गैर-लाभकारी संस्था है जो जनहित के लिए मुफ़्त ऐप बनाती और बाँटती है।
+about_promise = हमारे ऐप डाउनलोड करने और इस्तेमाल करने के लिए मुफ़्त हैं। इनमें न विज्ञापन है, न ट्रैकिंग सॉफ़्टवेयर। इनका खर्च दान और अनुदान से चलता है।
+website = Tollivar वेबसाइट
+support_header = Tollivar का साथ दें
+donate = दान करें
+donate_caption = आपके ब्राउज़र में tollivar.org खोलता है।
+support_footer = Tollivar एक पंजीकृत धर्मार्थ संस्था है, जो पूरी तरह दान और अनुदान से चलती है।
+news_header = समाचार
+apps_header = Tollivar के और ऐप
+apps_footer_ios = हर ऐप App Store में खुलता है।
+apps_footer_android = हर ऐप Google Play में खुलता है।
+apps_footer_other = हर ऐप आपके ब्राउज़र में apps.tollivar.org पर खुलता है।
+all_apps = Tollivar के सभी ऐप

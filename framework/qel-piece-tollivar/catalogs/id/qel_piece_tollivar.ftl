@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = Tentang, aplikasi lain, donasi
+about_header = Tentang Tollivar
+about_mission = Tollivar adalah organisasi nirlaba yang membuat dan menyebarkan aplikasi gratis untuk kepentingan umum.
+about_promise = Aplikasi kami gratis untuk diunduh dan digunakan. Aplikasi kami tidak berisi iklan maupun perangkat lunak pelacak. Semuanya didanai oleh donasi dan hibah.
+website = Situs web Tollivar
+support_header = Dukung Tollivar
+donate = Donasi
+donate_caption = Membuka tollivar.org di peramban Anda.
+support_footer = Tollivar adalah lembaga amal terdaftar yang sepenuhnya didanai oleh donasi dan hibah.
+news_header = Berita
+apps_header = Aplikasi Tollivar lainnya
+apps_footer_ios = Setiap aplikasi terbuka di App Store.
+apps_footer_android = Setiap aplikasi terbuka di Google Play.
+apps_footer_other = Setiap aplikasi terbuka di apps.tollivar.org pada peramban Anda.
+all_apps = Semua aplikasi Tollivar

@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = Informazioni, altre app, donazioni
+about_header = Informazioni su Tollivar
+about_mission = Tollivar è un'organizzazione senza scopo di lucro che crea e distribuisce app gratuite per il bene comune.
+about_promise = Le nostre app sono gratuite da scaricare e da usare. Non contengono pubblicità né software di tracciamento. Sono finanziate da donazioni e contributi.
+website = Sito web di Tollivar
+support_header = Sostieni Tollivar
+donate = Fai una donazione
+donate_caption = Apre tollivar.org nel browser.
+support_footer = Tollivar è un ente benefico registrato, finanziato interamente da donazioni e contributi.
+news_header = Novità
+apps_header = Altre app di Tollivar
+apps_footer_ios = Ogni app si apre nell'App Store.
+apps_footer_android = Ogni app si apre in Google Play.
+apps_footer_other = Ogni app si apre su apps.tollivar.org nel browser.
+all_apps = Tutte le app di Tollivar

@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = 概要、ほかのアプリ、寄付
+about_header = Tollivar について
+about_mission = Tollivar は、公共の利益のために無料のアプリを開発・配布する非営利団体です。
+about_promise = 私たちのアプリは無料でダウンロードして使えます。広告やトラッキングソフトウェアは含まれていません。運営は寄付と助成金でまかなわれています。
+website = Tollivar のウェブサイト
+support_header = Tollivar を支援する
+donate = 寄付する
+donate_caption = ブラウザで tollivar.org を開きます。
+support_footer = Tollivar は登録された慈善団体で、寄付と助成金だけで運営されています。
+news_header = お知らせ
+apps_header = Tollivar のほかのアプリ
+apps_footer_ios = 各アプリは App Store で開きます。
+apps_footer_android = 各アプリは Google Play で開きます。
+apps_footer_other = 各アプリはブラウザで apps.tollivar.org に開きます。
+all_apps = Tollivar のすべてのアプリ

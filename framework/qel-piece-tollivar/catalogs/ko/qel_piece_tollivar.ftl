@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = 소개, 다른 앱, 후원
+about_header = Tollivar 소개
+about_mission = Tollivar는 공익을 위해 무료 앱을 만들고 배포하는 비영리 단체입니다.
+about_promise = 저희 앱은 무료로 내려받아 사용할 수 있습니다. 광고나 추적 소프트웨어가 없습니다. 후원금과 지원금으로 운영됩니다.
+website = Tollivar 웹사이트
+support_header = Tollivar 후원하기
+donate = 후원하기
+donate_caption = 브라우저에서 tollivar.org를 엽니다.
+support_footer = Tollivar는 등록된 자선 단체로, 후원금과 지원금으로만 운영됩니다.
+news_header = 소식
+apps_header = Tollivar의 다른 앱
+apps_footer_ios = 각 앱은 App Store에서 열립니다.
+apps_footer_android = 각 앱은 Google Play에서 열립니다.
+apps_footer_other = 각 앱은 브라우저의 apps.tollivar.org에서 열립니다.
+all_apps = Tollivar의 모든 앱

@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = Sobre, mais apps, doar
+about_header = Sobre a Tollivar
+about_mission = A Tollivar é uma organização sem fins lucrativos que cria e distribui apps gratuitos para o bem público.
+about_promise = Nossos apps são gratuitos para baixar e usar. Eles não têm publicidade nem software de rastreamento. São mantidos por doações e subsídios.
+website = Site da Tollivar
+support_header = Apoie a Tollivar
+donate = Doar
+donate_caption = Abre tollivar.org no seu navegador.
+support_footer = A Tollivar é uma instituição beneficente registrada, mantida inteiramente por doações e subsídios.
+news_header = Novidades
+apps_header = Mais apps da Tollivar
+apps_footer_ios = Cada app abre na App Store.
+apps_footer_android = Cada app abre no Google Play.
+apps_footer_other = Cada app abre em apps.tollivar.org no seu navegador.
+all_apps = Todos os apps da Tollivar

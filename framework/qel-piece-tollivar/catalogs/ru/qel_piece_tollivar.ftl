@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = О нас, другие приложения, пожертвования
+about_header = О Tollivar
+about_mission = Tollivar — некоммерческая организация, которая создаёт и распространяет бесплатные приложения на благо общества.
+about_promise = Наши приложения можно бесплатно скачивать и использовать. В них нет рекламы и программ слежения. Они существуют на пожертвования и гранты.
+website = Сайт Tollivar
+support_header = Поддержать Tollivar
+donate = Пожертвовать
+donate_caption = Открывает tollivar.org в браузере.
+support_footer = Tollivar — зарегистрированная благотворительная организация, которая живёт только на пожертвования и гранты.
+news_header = Новости
+apps_header = Другие приложения Tollivar
+apps_footer_ios = Каждое приложение открывается в App Store.
+apps_footer_android = Каждое приложение открывается в Google Play.
+apps_footer_other = Каждое приложение открывается на apps.tollivar.org в браузере.
+all_apps = Все приложения Tollivar

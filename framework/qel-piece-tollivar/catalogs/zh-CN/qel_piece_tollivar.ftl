@@ -1,0 +1,16 @@
+title = Tollivar
+subtitle = 关于、更多应用、捐赠
+about_header = 关于 Tollivar
+about_mission = Tollivar 是一家非营利组织，为公共利益开发并发布免费应用。
+about_promise = 我们的应用可以免费下载和使用。其中没有广告，也没有跟踪软件。它们由捐款和资助支持。
+website = Tollivar 网站
+support_header = 支持 Tollivar
+donate = 捐赠
+donate_caption = 在浏览器中打开 tollivar.org。
+support_footer = Tollivar 是一家注册慈善机构，完全依靠捐款和资助运营。
+news_header = 新闻
+apps_header = 更多 Tollivar 应用
+apps_footer_ios = 每个应用都会在 App Store 中打开。
+apps_footer_android = 每个应用都会在 Google Play 中打开。
+apps_footer_other = 每个应用都会在浏览器中的 apps.tollivar.org 打开。
+all_apps = 所有 Tollivar 应用
