@@ -40,7 +40,7 @@ TEST(SettingsViewEvents, AMenuMoveNeedsBothItemsAndTheGuardsConsentInOrder) {
     };
     for (const MoveCase& c : std::vector<MoveCase>{
              {0, 1, true, {"a", "b"}},
-             {0, 4, false, {}},  // past the last item: the guard is not asked
+             {0, 4, false, {}},         // past the last item: the guard is not asked
              {2, 0, false, {"fixed"}},  // a refused from id: the to id is never asked
              {1, 2, false, {"b", "fixed"}},
          }) {

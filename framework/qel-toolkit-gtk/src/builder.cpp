@@ -3,6 +3,7 @@
 // renderer registry or ends as the placeholder.
 
 #include "qel_toolkit_gtk/builder.hpp"
+#include "qel_toolkit_gtk/picker.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ enum Kind : qel_spec::BuiltinKind {
     kToggle = 3,
     kSlider = 4,
     kTextField = 5,
+    kPicker = 7,
     kDivider = 8,
     kScroll = 9,
     kImage = 10,
@@ -91,6 +93,8 @@ ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue&
         case kTextField:
             return build_recognised<leaves::TextFieldProps>(
                 kind, props, [&](const leaves::TextFieldProps& p) { return detail::build_text_field(p, id); });
+        case kPicker:
+            return own_widget(build_picker(props, id));
         case kDivider: {
             // A divider of unknown props still divides: horizontally, after the warning.
             const auto* divider = props.get_if<leaves::DividerProps>();

@@ -1,0 +1,176 @@
+// Pickers. Each keeps a record under its root widget: the option widgets it made and the flag that
+// is raised while the backend itself moves the selection, so that only the user's choices are
+// reported.
+
+#include "qel_toolkit_gtk/picker.hpp"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "qel_pieces/picker.hpp"
+#include "qel_spec/hooks.hpp"
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/builder.hpp"
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/widget_map.hpp"
+
+namespace qel_toolkit_gtk {
+
+namespace {
+
+using qel_core::AnyValue;
+using qel_pieces::inputs::PickerProps;
+using qel_pieces::inputs::PickerStyle;
+using qel_pieces::inputs::PickerUpdate;
+
+struct PickerRecord {
+    std::uint64_t node = 0;
+    PickerStyle style = PickerStyle::DropDown;
+    // The toggle or check buttons of the button styles, in option order; empty for a drop-down.
+    std::vector<ObjectRef> buttons;
+    UpdatingFlag updating;
+};
+
+qel_spec::WidgetMap<PickerRecord>& picker_records() { return PerThread<qel_spec::WidgetMap<PickerRecord>>::get(); }
+
+bool is_button_style(PickerStyle style) { return style != PickerStyle::DropDown; }
+
+// Fills a button-style picker's box with one button per label, the later ones grouped with the
+// first so that choosing one releases the others.
+void fill_buttons(GtkWidget* box, PickerRecord& record, const std::vector<std::string>& labels) {
+    record.buttons.clear();
+    while (GtkWidget* child = gtk_widget_get_first_child(box)) gtk_box_remove(GTK_BOX(box), child);
+    GtkWidget* first = nullptr;
+    for (std::size_t index = 0; index < labels.size(); ++index) {
+        const char* label = labels[index].c_str();
+        GtkWidget* button = nullptr;
+        if (record.style == PickerStyle::Linked) {
+            button = gtk_toggle_button_new_with_label(label);
+            if (first != nullptr) gtk_toggle_button_set_group(GTK_TOGGLE_BUTTON(button), GTK_TOGGLE_BUTTON(first));
+        } else {
+            button = gtk_check_button_new_with_label(label);
+            if (first != nullptr) gtk_check_button_set_group(GTK_CHECK_BUTTON(button), GTK_CHECK_BUTTON(first));
+        }
+        if (first == nullptr) first = button;
+        connect_guarded<void(GtkWidget*)>(
+            button, "toggled", [node = record.node, updating = record.updating, index](GtkWidget* toggled) {
+                const bool active = GTK_IS_TOGGLE_BUTTON(toggled)
+                                        ? gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggled)) != FALSE
+                                        : gtk_check_button_get_active(GTK_CHECK_BUTTON(toggled)) != FALSE;
+                if (!active || updating.raised()) return;
+                emit_event(node, native_event::select(index));
+            });
+        gtk_box_append(GTK_BOX(box), button);
+        record.buttons.push_back(ObjectRef::retain(button));
+    }
+}
+
+void set_button(GtkWidget* button, bool active) {
+    if (GTK_IS_TOGGLE_BUTTON(button)) {
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), active);
+    } else {
+        gtk_check_button_set_active(GTK_CHECK_BUTTON(button), active);
+    }
+}
+
+// Moves the selection without reporting it. A negative index, or one past the options, selects
+// nothing.
+void select_quietly(GtkWidget* view, const PickerRecord& record, std::int64_t index) {
+    record.updating.while_raised([&] {
+        if (!is_button_style(record.style)) {
+            const auto position = index < 0 ? GTK_INVALID_LIST_POSITION : static_cast<guint>(index);
+            gtk_drop_down_set_selected(GTK_DROP_DOWN(view), position);
+            return;
+        }
+        const bool in_range = index >= 0 && static_cast<std::uint64_t>(index) < record.buttons.size();
+        for (std::size_t i = 0; i < record.buttons.size(); ++i) {
+            const bool chosen = in_range && i == static_cast<std::size_t>(index);
+            set_button(record.buttons[i].as<GtkWidget>(), chosen);
+        }
+    });
+}
+
+GtkStringList* string_list(const std::vector<std::string>& labels) {
+    std::vector<const char*> texts;
+    texts.reserve(labels.size() + 1);
+    for (const std::string& label : labels) texts.push_back(label.c_str());
+    texts.push_back(nullptr);
+    return gtk_string_list_new(texts.data());
+}
+
+}  // namespace
+
+GtkWidget* build_picker(const AnyValue& props, std::uint64_t node) {
+    const auto* picker = props.get_if<PickerProps>();
+    if (picker == nullptr) {
+        qel_spec::warn_missing_renderer("qel.picker", kToolkitName);
+        return placeholder_view("qel.picker");
+    }
+    PickerRecord record;
+    record.node = node;
+    record.style = picker->style;
+    GtkWidget* view = nullptr;
+    if (!is_button_style(picker->style)) {
+        // The drop-down takes the list's only reference.
+        view = gtk_drop_down_new(G_LIST_MODEL(string_list(picker->labels)), nullptr);
+        connect_guarded<void(GtkDropDown*, GParamSpec*)>(
+            view, "notify::selected", [node, updating = record.updating](GtkDropDown* drop_down, GParamSpec*) {
+                const guint position = gtk_drop_down_get_selected(drop_down);
+                if (updating.raised() || position == GTK_INVALID_LIST_POSITION) return;
+                emit_event(node, native_event::select(position));
+            });
+    } else if (picker->style == PickerStyle::Linked) {
+        view = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_widget_add_css_class(view, "linked");
+    } else {
+        view = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    }
+    gtk_widget_set_halign(view, GTK_ALIGN_START);
+    if (is_button_style(picker->style)) fill_buttons(view, record, picker->labels);
+    select_quietly(view, record, picker->selected);
+    gtk_widget_set_sensitive(view, picker->enabled != 0);
+    picker_records().insert(view, std::move(record));
+    return view;
+}
+
+void apply_picker_update(GtkWidget* view, const AnyValue& update) {
+    const auto* change = update.get_if<PickerUpdate>();
+    if (view == nullptr || change == nullptr) return;
+    std::optional<PickerRecord> found = picker_records().get(view);
+    if (!found) return;
+    PickerRecord& record = *found;
+    if (const auto* enabled = std::get_if<PickerUpdate::Enabled>(&change->change)) {
+        gtk_widget_set_sensitive(view, enabled->enabled != 0);
+    } else if (const auto* selected = std::get_if<PickerUpdate::Selected>(&change->change)) {
+        select_quietly(view, record, selected->index);
+    } else if (const auto* labels = std::get_if<PickerUpdate::Labels>(&change->change)) {
+        // New options keep the chosen position where it still exists.
+        std::int64_t chosen = -1;
+        if (!is_button_style(record.style)) {
+            const guint position = gtk_drop_down_get_selected(GTK_DROP_DOWN(view));
+            if (position != GTK_INVALID_LIST_POSITION) chosen = position;
+            record.updating.while_raised([&] {
+                GtkStringList* list = string_list(labels->labels);
+                gtk_drop_down_set_model(GTK_DROP_DOWN(view), G_LIST_MODEL(list));
+                g_object_unref(list);
+            });
+        } else {
+            for (std::size_t i = 0; i < record.buttons.size(); ++i) {
+                GtkWidget* button = record.buttons[i].as<GtkWidget>();
+                const bool active = GTK_IS_TOGGLE_BUTTON(button)
+                                        ? gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) != FALSE
+                                        : gtk_check_button_get_active(GTK_CHECK_BUTTON(button)) != FALSE;
+                if (active) chosen = static_cast<std::int64_t>(i);
+            }
+            record.updating.while_raised([&] { fill_buttons(view, record, labels->labels); });
+        }
+        select_quietly(view, record, chosen);
+        picker_records().insert(view, std::move(record));
+    }
+}
+
+}  // namespace qel_toolkit_gtk
