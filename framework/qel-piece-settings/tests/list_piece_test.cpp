@@ -104,10 +104,9 @@ TEST(ListPiece, ALocalDeleteIsNotRepeatedWhenTheAppRemovesTheSameRow) {
         StringList rows({"a", "b", "c"});
         std::vector<std::uint64_t> deleted;
         List<std::string, std::string> value = rows.value();
-        value.deletion = DeleteConfig{Text("Remove"), share<void(std::uint64_t)>([&](std::uint64_t row) {
-                                          deleted.push_back(row);
-                                      }),
-                                      share<bool(std::uint64_t)>([](std::uint64_t row) { return row != 0; })};
+        value.deletion =
+            DeleteConfig{Text("Remove"), share<void(std::uint64_t)>([&](std::uint64_t row) { deleted.push_back(row); }),
+                         share<bool(std::uint64_t)>([](std::uint64_t row) { return row != 0; })};
         NodeId node = mount_list(std::move(value), root);
         EXPECT_EQ(tree.props_as<ListProps>(node)->delete_label, "Remove");
         EXPECT_TRUE(tree.props_as<ListProps>(node)->deletable);
@@ -137,16 +136,15 @@ TEST(ListPiece, ADragMovesTheRowLocallyAndFollowsTheGuard) {
         std::vector<std::pair<std::uint64_t, std::uint64_t>> moves;
         auto enabled = std::make_shared<bool>(true);
         List<std::string, std::string> value = rows.value();
-        value.reorder = ReorderConfig{
-            share<void(std::uint64_t, std::uint64_t)>([&](std::uint64_t from, std::uint64_t to) {
-                moves.emplace_back(from, to);
-            }),
-            share<ReorderVerdict(std::uint64_t, std::uint64_t)>([](std::uint64_t from, std::uint64_t to) {
-                if (from == 1) return ReorderVerdict(Deny{});
-                if (to == 1) return ReorderVerdict(Retarget{0});
-                return ReorderVerdict(Allow{});
-            }),
-            MaybeDynamic{share<bool()>([enabled] { return *enabled; })}};
+        value.reorder =
+            ReorderConfig{share<void(std::uint64_t, std::uint64_t)>(
+                              [&](std::uint64_t from, std::uint64_t to) { moves.emplace_back(from, to); }),
+                          share<ReorderVerdict(std::uint64_t, std::uint64_t)>([](std::uint64_t from, std::uint64_t to) {
+                              if (from == 1) return ReorderVerdict(Deny{});
+                              if (to == 1) return ReorderVerdict(Retarget{0});
+                              return ReorderVerdict(Allow{});
+                          }),
+                          MaybeDynamic{share<bool()>([enabled] { return *enabled; })}};
         NodeId node = mount_list(std::move(value), root);
         const RecordingTree::RecordedList* record = tree.list_record(node);
 
@@ -176,7 +174,8 @@ TEST(ListPiece, SwipeOffersAreAskedAgainWhenAnActionIsChosen) {
             std::vector<SwipeAction> actions;
             for (std::size_t i = 0; i < *offer_count; ++i) {
                 std::string name = "act" + std::to_string(i) + "@" + std::to_string(row);
-                actions.push_back(SwipeAction{Text(name), {}, {}, share<void()>([&done, name] { done.push_back(name); })});
+                actions.push_back(
+                    SwipeAction{Text(name), {}, {}, share<void()>([&done, name] { done.push_back(name); })});
             }
             return actions;
         });
@@ -202,10 +201,8 @@ TEST(ListPiece, SelectionTravelsBothWaysAndOnlyAProgrammaticChangeScrolls) {
         std::vector<std::vector<std::string>> changed;
         List<std::string, std::string> value = rows.value();
         value.on_select = share<void(const std::string&)>([&](const std::string& key) { selected.push_back(key); });
-        value.on_selection_changed =
-            share<void(const std::vector<std::string>&)>([&](const std::vector<std::string>& keys) {
-                changed.push_back(keys);
-            });
+        value.on_selection_changed = share<void(const std::vector<std::string>&)>(
+            [&](const std::vector<std::string>& keys) { changed.push_back(keys); });
         value.selection = SelectionBinding<std::string>{
             share<std::optional<std::uint64_t>()>([bound] { return bound.get(); }),
             share<void(std::optional<std::uint64_t>)>([bound](std::optional<std::uint64_t> v) { bound.set(v); }),

@@ -185,7 +185,8 @@ struct Mounted {
         return {std::move(ids), std::move(sections)};
     }
 
-    qel_core::list::BuiltCell mount_cell(std::uint64_t index, NodeId cell, const typename List<Row, K>::CellBuilder& builder) {
+    qel_core::list::BuiltCell mount_cell(std::uint64_t index, NodeId cell,
+                                         const typename List<Row, K>::CellBuilder& builder) {
         const qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
         std::optional<Row> row = row_at(index);
         if (!row || !builder) return {owner, share<void(std::uint64_t)>([](std::uint64_t) {})};
@@ -242,9 +243,9 @@ std::vector<qel_core::list::SwipeAction> convert_swipe_actions(const std::vector
 qel_core::list::DecorationBuilder view_callback(const Shared<BoxedPiece()>& view);
 // Sends the change from `before` to `after` to the native list; a refresh when `edited` says the
 // native list shows neither.
-void send_row_changes(NodeId node, const std::vector<std::uint64_t>& old_ids, const std::vector<std::uint64_t>& old_sections,
-                      const std::vector<std::uint64_t>& new_ids, const std::vector<std::uint64_t>& new_sections,
-                      bool sectioned);
+void send_row_changes(NodeId node, const std::vector<std::uint64_t>& old_ids,
+                      const std::vector<std::uint64_t>& old_sections, const std::vector<std::uint64_t>& new_ids,
+                      const std::vector<std::uint64_t>& new_sections, bool sectioned);
 std::vector<std::int64_t> event_indices(const qel_core::NativeEvent& event);
 
 template <class T>
@@ -327,48 +328,50 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
         return live->mount_cell(index, cell, live->list.cell_builder);
     };
     if (l.reorder) {
-        spec.reorder = list::ReorderPair{
-            [weak](std::uint64_t from, std::uint64_t to) -> std::int64_t {
-                auto live = weak.lock();
-                return live ? detail::reorder_target(live->list.reorder, from, to) : -1;
-            },
-            [weak](std::uint64_t from, std::uint64_t to) {
-                auto live = weak.lock();
-                if (!live) return;
-                {
-                    const std::uint64_t count = live->count();
-                    if (from >= count || to >= count) return;
-                    detail::move_entry(*live->state->rows.borrow_mut(), from, to);
-                    auto ids = live->state->ids.borrow_mut();
-                    detail::move_entry(*ids, from, to);
-                    auto sections = live->state->section_ids.borrow_mut();
-                    if (from < sections->size() && to < sections->size()) detail::move_entry(*sections, from, to);
-                    *live->state->edited.borrow_mut() = *ids;
-                }
-                if (live->list.reorder->on_reorder) (*live->list.reorder->on_reorder)(from, to);
-            }};
+        spec.reorder = list::ReorderPair{[weak](std::uint64_t from, std::uint64_t to) -> std::int64_t {
+                                             auto live = weak.lock();
+                                             return live ? detail::reorder_target(live->list.reorder, from, to) : -1;
+                                         },
+                                         [weak](std::uint64_t from, std::uint64_t to) {
+                                             auto live = weak.lock();
+                                             if (!live) return;
+                                             {
+                                                 const std::uint64_t count = live->count();
+                                                 if (from >= count || to >= count) return;
+                                                 detail::move_entry(*live->state->rows.borrow_mut(), from, to);
+                                                 auto ids = live->state->ids.borrow_mut();
+                                                 detail::move_entry(*ids, from, to);
+                                                 auto sections = live->state->section_ids.borrow_mut();
+                                                 if (from < sections->size() && to < sections->size())
+                                                     detail::move_entry(*sections, from, to);
+                                                 *live->state->edited.borrow_mut() = *ids;
+                                             }
+                                             if (live->list.reorder->on_reorder)
+                                                 (*live->list.reorder->on_reorder)(from, to);
+                                         }};
     }
     if (l.deletion) {
-        spec.deletion = list::DeletePair{
-            [weak](std::uint64_t row) {
-                auto live = weak.lock();
-                return live && row < live->count() && detail::delete_allowed(live->list.deletion, row);
-            },
-            [weak](std::uint64_t row) {
-                auto live = weak.lock();
-                if (!live) return;
-                {
-                    if (row >= live->count()) return;
-                    auto rows = live->state->rows.borrow_mut();
-                    rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(row));
-                    auto ids = live->state->ids.borrow_mut();
-                    ids->erase(ids->begin() + static_cast<std::ptrdiff_t>(row));
-                    auto sections = live->state->section_ids.borrow_mut();
-                    if (row < sections->size()) sections->erase(sections->begin() + static_cast<std::ptrdiff_t>(row));
-                    *live->state->edited.borrow_mut() = *ids;
-                }
-                if (live->list.deletion->on_delete) (*live->list.deletion->on_delete)(row);
-            }};
+        spec.deletion =
+            list::DeletePair{[weak](std::uint64_t row) {
+                                 auto live = weak.lock();
+                                 return live && row < live->count() && detail::delete_allowed(live->list.deletion, row);
+                             },
+                             [weak](std::uint64_t row) {
+                                 auto live = weak.lock();
+                                 if (!live) return;
+                                 {
+                                     if (row >= live->count()) return;
+                                     auto rows = live->state->rows.borrow_mut();
+                                     rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(row));
+                                     auto ids = live->state->ids.borrow_mut();
+                                     ids->erase(ids->begin() + static_cast<std::ptrdiff_t>(row));
+                                     auto sections = live->state->section_ids.borrow_mut();
+                                     if (row < sections->size())
+                                         sections->erase(sections->begin() + static_cast<std::ptrdiff_t>(row));
+                                     *live->state->edited.borrow_mut() = *ids;
+                                 }
+                                 if (live->list.deletion->on_delete) (*live->list.deletion->on_delete)(row);
+                             }};
     }
     if (l.leading_swipe || l.trailing_swipe) {
         auto provider = [weak](list::SwipeEdge edge) -> Shared<std::vector<SwipeAction>(std::uint64_t)> {
@@ -376,35 +379,35 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
             if (!live) return nullptr;
             return edge == list::SwipeEdge::Trailing ? live->list.trailing_swipe : live->list.leading_swipe;
         };
-        spec.swipe = list::SwipePair{
-            [provider](std::uint64_t row, list::SwipeEdge edge) -> std::vector<list::SwipeAction> {
-                auto offer = provider(edge);
-                if (!offer) return {};
-                return detail::convert_swipe_actions((*offer)(row));
-            },
-            [weak, provider](std::uint64_t row, list::SwipeEdge edge, std::uint64_t action) {
-                auto live = weak.lock();
-                if (!live || row >= live->count()) return;
-                auto offer = provider(edge);
-                if (!offer) return;
-                // Asked again: the offer may have changed since it was shown.
-                std::vector<SwipeAction> actions = (*offer)(row);
-                if (action < actions.size() && actions[action].handler) (*actions[action].handler)();
-            }};
+        spec.swipe =
+            list::SwipePair{[provider](std::uint64_t row, list::SwipeEdge edge) -> std::vector<list::SwipeAction> {
+                                auto offer = provider(edge);
+                                if (!offer) return {};
+                                return detail::convert_swipe_actions((*offer)(row));
+                            },
+                            [weak, provider](std::uint64_t row, list::SwipeEdge edge, std::uint64_t action) {
+                                auto live = weak.lock();
+                                if (!live || row >= live->count()) return;
+                                auto offer = provider(edge);
+                                if (!offer) return;
+                                // Asked again: the offer may have changed since it was shown.
+                                std::vector<SwipeAction> actions = (*offer)(row);
+                                if (action < actions.size() && actions[action].handler) (*actions[action].handler)();
+                            }};
     }
     if (l.section_of) {
-        spec.sections = list::SectionPair{
-            [weak](std::uint64_t index) -> std::uint64_t {
-                auto live = weak.lock();
-                if (!live) return 0;
-                auto sections = live->state->section_ids.borrow();
-                return index < sections->size() ? (*sections)[index] : 0;
-            },
-            [weak](std::uint64_t first_item, NodeId cell) -> list::BuiltCell {
-                auto live = weak.lock();
-                if (!live) return {qel_reactive::create_child_owner(), nullptr};
-                return live->mount_cell(first_item, cell, live->list.section_cell_builder);
-            }};
+        spec.sections =
+            list::SectionPair{[weak](std::uint64_t index) -> std::uint64_t {
+                                  auto live = weak.lock();
+                                  if (!live) return 0;
+                                  auto sections = live->state->section_ids.borrow();
+                                  return index < sections->size() ? (*sections)[index] : 0;
+                              },
+                              [weak](std::uint64_t first_item, NodeId cell) -> list::BuiltCell {
+                                  auto live = weak.lock();
+                                  if (!live) return {qel_reactive::create_child_owner(), nullptr};
+                                  return live->mount_cell(first_item, cell, live->list.section_cell_builder);
+                              }};
     }
     if (l.header_view) spec.build_header = detail::view_callback(l.header_view);
     if (l.footer_view) spec.build_footer = detail::view_callback(l.footer_view);
