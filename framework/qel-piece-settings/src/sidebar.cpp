@@ -8,6 +8,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/tree_piece.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/runtime.hpp"
 
@@ -404,6 +405,68 @@ NodeId mount_menu_form(const std::shared_ptr<SidebarShared>& shared, bool reorde
     return menu;
 }
 
+// The sections as collapsible top-level rows: a section the user collapsed keeps its key in
+// `section_state`; every other section starts expanded.
+NodeId mount_tree_form(const std::shared_ptr<SidebarShared>& shared, NavSidebar& sidebar, const NodeId& parent) {
+    using Row = ListRowView;
+    auto rows = *shared->rows;
+    auto section_state = *sidebar.section_state;
+    qel_reactive::Signal<std::set<std::string>> expanded(std::set<std::string>{});
+    auto written = std::make_shared<std::optional<std::set<std::string>>>();
+    qel_reactive::Effect([rows, section_state, expanded, written] {
+        std::set<std::string> collapsed = section_state.get();
+        std::set<std::string> open;
+        for (const Row& row : rows.get()) {
+            if (row.row_id || !row.key.starts_with(kHeaderPrefix)) continue;
+            if (!collapsed.contains(row.key.substr(kHeaderPrefix.size()))) open.insert(row.key);
+        }
+        if (*written == open) return;
+        *written = open;
+        qel_reactive::untrack([&] { expanded.set(std::move(open)); });
+    });
+
+    structure::TreePiece<Row> tree;
+    tree.rows_source = std::make_shared<const std::function<std::vector<Row>()>>([rows] { return rows.get(); });
+    tree.row_key =
+        std::make_shared<const std::function<std::string(const Row&)>>([](const Row& row) { return row.key; });
+    tree.parent_key = std::make_shared<const std::function<std::optional<std::string>(const Row&)>>(
+        [](const Row& row) { return row.row_id ? row.section_header_key : std::nullopt; });
+    tree.cell_builder = std::make_shared<const std::function<BoxedPiece(const Row&, const std::string&)>>(
+        [](const Row& row, const std::string&) { return qel_piece_settings::label_from_text(Text(row.title)); });
+    tree.options.expanded_keys = expanded;
+    tree.options.sections = true;
+    auto toggled = sidebar.on_section_toggled;
+    tree.options.on_expand = std::make_shared<const std::function<void(const std::string&, bool)>>(
+        [section_state, toggled](const std::string& key, bool open) {
+            if (!key.starts_with(kHeaderPrefix)) return;
+            const std::string section = key.substr(kHeaderPrefix.size());
+            std::set<std::string> collapsed = section_state.get_untracked();
+            if (open) {
+                collapsed.erase(section);
+            } else {
+                collapsed.insert(section);
+            }
+            section_state.set(std::move(collapsed));
+            if (toggled) (*toggled)(section, open);
+        });
+    std::weak_ptr<SidebarShared> weak = shared;
+    tree.options.on_select = std::make_shared<const std::function<void(const std::vector<std::string>&)>>(
+        [weak, rows](const std::vector<std::string>& keys) {
+            auto live = weak.lock();
+            if (!live) return;
+            for (const Row& row : rows.get_untracked()) {
+                if (row.row_id && std::ranges::find(keys, row.key) != keys.end()) {
+                    live->choose(*row.row_id, row.title);
+                    return;
+                }
+            }
+        });
+    auto selection = shared->selection;
+    tree.options.selected_keys = std::make_shared<const std::function<std::vector<std::string>()>>(
+        [selection] { return std::vector<std::string>{std::string(kItemPrefix) + selection.get()}; });
+    return structure::mount_tree(std::move(tree), parent);
+}
+
 void register_sidebar_stack(const std::shared_ptr<SidebarShared>& shared) {
     std::weak_ptr<SidebarShared> weak = shared;
     auto selection = shared->selection;
@@ -515,9 +578,10 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         });
     }
     NodeId list;
-    if (choice.form == NavListForm::List || choice.form == NavListForm::Tree) {
-        // The tree form shows its sections as rows of the same list; collapsing is the tree's.
+    if (choice.form == NavListForm::List) {
         list = mount_list_form(shared, column);
+    } else if (choice.form == NavListForm::Tree) {
+        list = mount_tree_form(shared, sidebar, column);
     } else {
         list = mount_menu_form(shared, choice.menu_reorders, column);
     }

@@ -273,6 +273,57 @@ TEST(Sidebar, TheMenuFormAnswersDragsWithTheRulesSentence) {
     });
 }
 
+TEST(Sidebar, TheTreeFormStartsWithCollapsedSectionsClosedAndRecordsToggles) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        AppRows app({"A", "B", "C", "D"}, {{"B", {"k1", "S1"}}, {"D", {"k2", "S2"}}});
+        std::vector<std::pair<std::string, bool>> toggled;
+        NavSidebar sidebar{qel_reactive::Signal<std::string>(std::string("A"))};
+        sidebar.entries.emplace_back(app.generator());
+        sidebar.section_state = qel_reactive::Signal<std::set<std::string>>(std::set<std::string>{"k2"});
+        sidebar.on_section_toggled = std::make_shared<const std::function<void(const std::string&, bool)>>(
+            [&](const std::string& key, bool open) { toggled.emplace_back(key, open); });
+        // A reorder configuration is dropped: sections and drags do not mix.
+        sidebar.reorder = NavReorderMoves{movable_except(""), nullptr};
+        auto sections = *sidebar.section_state;
+        auto selection = sidebar.selection;
+        build_nav_sidebar(std::move(sidebar), root);
+        qel_reactive::flush_now();
+        NodeId list = *tree.find_by_id("nav_sections");
+        auto shown = [&] {
+            std::vector<std::uint64_t> rows;
+            for (const char* key : {"item:A", "header:k1", "item:B", "item:C", "header:k2", "item:D"}) {
+                rows.push_back(structure::row_id_of_key(structure::row_id_of_key(std::string_view(key))));
+            }
+            return rows;
+        }();
+        // A, [S1] expanded with B and C, [S2] collapsed.
+        EXPECT_EQ(tree.list_record(list)->rows,
+                  (std::vector<std::uint64_t>{shown[0], shown[1], shown[2], shown[3], shown[4]}));
+        sections.set({});
+        qel_reactive::flush_now();
+        EXPECT_EQ(tree.list_record(list)->rows, shown);
+
+        // Rows now: A, [S1], B, C, [S2], D. Choosing D selects it; choosing a header does not.
+        tree.dispatch(list, {qel_core::EventKind::SelectionChanged, std::uint64_t{5}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(selection.get_untracked(), "D");
+        tree.dispatch(list, {qel_core::EventKind::SelectionChanged, std::uint64_t{1}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(selection.get_untracked(), "D");
+
+        // Collapsing S1 by its glyph records its key and tells the app.
+        const RecordingTree::RecordedList* record = tree.list_record(list);
+        (*record->binding->mount_cell)(1, 7);
+        NodeId run = tree.children_of(record->cells.at(shown[1]).node).at(0);
+        tree.dispatch(tree.children_of(run).at(1), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        EXPECT_EQ(toggled, (std::vector<std::pair<std::string, bool>>{{"k1", false}}));
+        EXPECT_EQ(sections.get_untracked(), std::set<std::string>{"k1"});
+        EXPECT_EQ(tree.list_record(list)->rows, (std::vector<std::uint64_t>{shown[0], shown[1], shown[4], shown[5]}));
+    });
+}
+
 class MemoryNavStore final : public qel_core::nav::NavStore {
 public:
     std::map<std::string, std::string> values;
