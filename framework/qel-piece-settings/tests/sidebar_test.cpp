@@ -12,6 +12,8 @@
 #include "qel_core/list/actions.hpp"
 #include "qel_core/nav/nav.hpp"
 #include "qel_core/tree/mount.hpp"
+#include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/state.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
@@ -361,6 +363,33 @@ TEST(Sidebar, TheSavedSelectionIsRestoredOnlyWhenItNamesADestination) {
             EXPECT_EQ(store->values["side"], "B");
         });
     }
+}
+
+TEST(Sidebar, TheSettingsBuildASidebarOnlyWhenGroupsAppearAfterThePanelFoundNone) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        // Each group is hidden the first time it is asked and shown afterwards.
+        auto asked = std::make_shared<std::map<std::string, int>>();
+        auto appearing = [asked](const char* id) {
+            qel_piece_settings::SettingsGroup group(id, Text(std::string("Group ") + id));
+            group.visible = std::make_shared<const std::function<bool()>>(
+                [asked, key = std::string(id)] { return (*asked)[key]++ >= 1; });
+            return group;
+        };
+        qel_piece_settings::Preferences preferences;
+        preferences.skip_table = true;
+        auto state = std::move(preferences).group(appearing("g1")).group(appearing("g2")).install();
+        asked->clear();
+        BoxedPiece nav = qel_piece_settings::settings_nav(state);
+        qel_pieces::build(std::move(nav), root);
+        qel_reactive::flush_now();
+        std::optional<NodeId> sidebar = tree.find_by_id("prefs_nav");
+        ASSERT_TRUE(sidebar.has_value());
+        EXPECT_EQ(tree.at(*sidebar).kind, "qel.nav");
+        EXPECT_TRUE(tree.find_by_id("nav_menu").has_value());
+        EXPECT_EQ(state->selected_group.get_untracked(), "g1");
+        EXPECT_EQ(tree.children_of(*sidebar).size(), 2u);  // the column and the page of g1
+    });
 }
 
 }  // namespace
