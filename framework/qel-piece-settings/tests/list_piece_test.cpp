@@ -244,5 +244,40 @@ TEST(ListPiece, SelectionTravelsBothWaysAndOnlyAProgrammaticChangeScrolls) {
     });
 }
 
+TEST(ListPiece, ScrollRequestsAndTheEndTriggerScrollOnlyAfterTheBuild) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        StringList rows({"a", "b", "c"});
+        qel_reactive::Signal<std::optional<ScrollRequest>> request(
+            std::optional<ScrollRequest>(ScrollRequest{1, 0, 0}));
+        qel_reactive::Signal<bool> flag(false);
+        qel_reactive::Trigger to_end = qel_reactive::create_trigger();
+        List<std::string, std::string> value = rows.value();
+        value.scroll_request = share<std::optional<ScrollRequest>()>([request] { return request.get(); });
+        value.scroll_acknowledge = share<void()>([request] { request.set(std::nullopt); });
+        value.scroll_to_end_trigger = to_end;
+        value.dynamic_flag = MaybeDynamic{share<bool()>([flag] { return flag.get(); })};
+        NodeId node = mount_list(std::move(value), root);
+        const RecordingTree::RecordedList* record = tree.list_record(node);
+        qel_reactive::flush_now();
+        EXPECT_TRUE(record->scrolls.empty());
+        EXPECT_TRUE(record->options.empty());
+
+        request.set(ScrollRequest{2, 1, 1});
+        qel_reactive::flush_now();
+        ASSERT_EQ(record->scrolls.size(), 1u);
+        EXPECT_EQ(record->scrolls[0].item, std::uint64_t{2});
+        EXPECT_EQ(request.get_untracked(), std::nullopt);  // acknowledged
+
+        to_end.notify();
+        qel_reactive::flush_now();
+        ASSERT_EQ(record->scrolls.size(), 2u);
+        EXPECT_EQ(record->scrolls[1].item, std::uint64_t{2});
+
+        flag.set(true);
+        qel_reactive::flush_now();
+        EXPECT_EQ(record->options, std::vector<std::uint8_t>{1});
+    });
+}
+
 }  // namespace
 }  // namespace qel_pieces::structure

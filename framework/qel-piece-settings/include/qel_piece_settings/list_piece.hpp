@@ -65,6 +65,14 @@ struct ReorderConfig {
     MaybeDynamic enabled{nullptr, 1};
 };
 
+// A programmatic scroll to a row; the list acknowledges it once performed.
+struct ScrollRequest {
+    std::uint64_t row = 0;
+    std::uint8_t alignment = 0;
+    std::uint8_t animated = 0;
+    friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
+};
+
 struct SwipeAction {
     Text title;
     std::array<double, 4> style{};
@@ -125,6 +133,11 @@ struct List {
     Shared<std::vector<SwipeAction>(std::uint64_t row)> leading_swipe;
     Shared<std::vector<SwipeAction>(std::uint64_t row)> trailing_swipe;
     MaybeDynamic dynamic_flag;
+    // Each notification scrolls to the end.
+    std::optional<qel_reactive::Trigger> scroll_to_end_trigger;
+    // A request present when the list is built is not performed; later ones are, then acknowledged.
+    Shared<std::optional<ScrollRequest>()> scroll_request;
+    Shared<void()> scroll_acknowledge;
     Shared<std::uint64_t(std::uint64_t row)> section_of;
     CellBuilder section_cell_builder;
     std::uint8_t option_a = 0;
@@ -439,6 +452,37 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
         });
     });
 
+    if (l.scroll_to_end_trigger) {
+        auto first_run = std::make_shared<bool>(true);
+        qel_reactive::Effect([mounted, first_run, trigger = *l.scroll_to_end_trigger] {
+            trigger.track();
+            if (std::exchange(*first_run, false)) return;
+            qel_reactive::untrack([&] {
+                const std::uint64_t count = mounted->count();
+                if (count > 0) list::scroll_to_item(mounted->node, count - 1, 0, 1);
+            });
+        });
+    }
+    if (l.scroll_request) {
+        auto first_run = std::make_shared<bool>(true);
+        qel_reactive::Effect([mounted, first_run] {
+            std::optional<ScrollRequest> request = (*mounted->list.scroll_request)();
+            if (std::exchange(*first_run, false) || !request) return;
+            qel_reactive::untrack([&] {
+                list::scroll_to_item(mounted->node, request->row, request->alignment, request->animated);
+                if (mounted->list.scroll_acknowledge) (*mounted->list.scroll_acknowledge)();
+            });
+        });
+    }
+    if (l.dynamic_flag.function) {
+        auto first_run = std::make_shared<bool>(true);
+        qel_reactive::Effect([mounted, first_run] {
+            const bool value = (*mounted->list.dynamic_flag.function)();
+            // The value at build is already in the list's props.
+            if (std::exchange(*first_run, false)) return;
+            qel_reactive::untrack([&] { list::set_option(mounted->node, value ? 1 : 0); });
+        });
+    }
     if (l.selection) {
         auto last_seen = std::make_shared<std::optional<std::optional<std::uint64_t>>>();
         auto first_run = std::make_shared<bool>(true);
