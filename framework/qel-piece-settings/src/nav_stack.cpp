@@ -35,7 +35,7 @@ std::vector<std::string> segments_from_pages(const std::vector<PageKey>& pages) 
 
 namespace {
 
-struct StackPage {
+struct NavStackPage {
     PageKey key;
     qel_reactive::OwnerKey owner;
     NodeId node;
@@ -48,7 +48,7 @@ struct StackShared {
     NodeId nav;
     qel_reactive::OwnerKey owner;
     PageSizes sizes = make_page_sizes();
-    std::vector<StackPage> pages;
+    std::vector<NavStackPage> pages;
     // Pages the backend already took away itself: taken away here without telling it again.
     std::uint64_t skip = 0;
     // The last entry answers a back request; one per mounted page.
@@ -84,7 +84,7 @@ struct StackShared {
         std::size_t same = 0;
         while (same < pages.size() && same < path.size() && pages[same].key == path[same]) ++same;
         while (pages.size() > same) {
-            StackPage gone = std::move(pages.back());
+            NavStackPage gone = std::move(pages.back());
             pages.pop_back();
             if (skip > 0) {
                 --skip;
@@ -107,7 +107,7 @@ struct StackShared {
             }
             qel_core::tree::update_props(nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, flag}),
                                          true);
-            pages.push_back(StackPage{path[i], page_owner, node});
+            pages.push_back(NavStackPage{path[i], page_owner, node});
             back_handlers.emplace_back([this](std::uint8_t f) { page_back(f); });
         }
     }

@@ -219,7 +219,7 @@ NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder
 
 namespace {
 
-struct ShownPage {
+struct SidebarShownPage {
     std::string id;
     qel_reactive::OwnerKey owner;
     NodeId node;
@@ -232,7 +232,7 @@ struct SidebarShared {
     NodeId nav;
     std::uint8_t mode = 0;
     PageSizes sizes = make_page_sizes();
-    std::optional<ShownPage> page;
+    std::optional<SidebarShownPage> page;
     qel_reactive::OwnerKey owner;
     std::optional<NodeId> menu_node;
     std::optional<qel_reactive::Signal<std::vector<ListRowView>>> rows;
@@ -245,7 +245,7 @@ struct SidebarShared {
 
     void take_page_away() {
         if (!page) return;
-        ShownPage gone = std::move(*page);
+        SidebarShownPage gone = std::move(*page);
         page.reset();
         qel_reactive::dispose_owner(gone.owner);
         sizes->borrow_mut()->erase(gone.node);
@@ -270,7 +270,7 @@ struct SidebarShared {
         if (PageBuilder builder = page_for(*model, id)) {
             qel_reactive::with_owner(page_owner, [&] { qel_pieces::build((*builder)(), node); });
         }
-        page = ShownPage{id, page_owner, node};
+        page = SidebarShownPage{id, page_owner, node};
     }
 
     // A destination chosen in the list: reported as the route, then written into the selection.
@@ -280,7 +280,7 @@ struct SidebarShared {
     }
 };
 
-BoxedPiece title_cell(const qel_reactive::Signal<ListRowView>& row) {
+BoxedPiece sidebar_title_cell(const qel_reactive::Signal<ListRowView>& row) {
     return qel_piece_settings::label_from_text(Text::dynamic([row] { return row.get().title; }));
 }
 
@@ -291,7 +291,7 @@ NodeId mount_list_form(const std::shared_ptr<SidebarShared>& shared, const NodeI
         structure::share<std::vector<Row>()>([rows] { return rows.get(); }),
         structure::share<std::string(const Row&)>([](const Row& row) { return row.key; }),
         structure::share<BoxedPiece(qel_reactive::Signal<Row>, qel_reactive::Signal<std::string>)>(
-            [](qel_reactive::Signal<Row> row, qel_reactive::Signal<std::string>) { return title_cell(row); }));
+            [](qel_reactive::Signal<Row> row, qel_reactive::Signal<std::string>) { return sidebar_title_cell(row); }));
     list.sizing_word = 0;
     list.sizing_value = 36;
     // Bumped after every user selection, so the list asks for its selected rows again even when

@@ -88,8 +88,8 @@ std::string TreeFallbackState::disclosure_glyph(RowId id) const {
 namespace {
 
 // The parts of one visible row: the indentation, the glyph and the row's content.
-void build_row_parts(const std::shared_ptr<TreeFallbackState>& state, const qel_reactive::Signal<VisibleRow>& row,
-                     const VisibleRow& shown, const NodeId& run) {
+void build_fallback_row_parts(const std::shared_ptr<TreeFallbackState>& state,
+                              const qel_reactive::Signal<VisibleRow>& row, const VisibleRow& shown, const NodeId& run) {
     const double indent = state->tree.indent.value_or(kDefaultTreeIndent);
     // The spacer carries its width: the row's depth times the indentation.
     qel_core::tree::mount_element(run, "qel.spacer", qel_core::AnyValue(static_cast<double>(shown.depth) * indent), {});
@@ -110,7 +110,8 @@ void build_row_parts(const std::shared_ptr<TreeFallbackState>& state, const qel_
 
 // A cell follows its row: when the list reuses it for another visible row, its parts are built
 // again for that row under a fresh owner.
-BoxedPiece tree_cell(const std::shared_ptr<TreeFallbackState>& state, const qel_reactive::Signal<VisibleRow>& row) {
+BoxedPiece fallback_tree_cell(const std::shared_ptr<TreeFallbackState>& state,
+                              const qel_reactive::Signal<VisibleRow>& row) {
     return make_piece([state, row](const NodeId& parent) {
         NodeId run = qel_core::tree::mount_element(parent, "qel.container",
                                                    qel_core::AnyValue(decorators::ContainerProps{}), {});
@@ -125,7 +126,7 @@ BoxedPiece tree_cell(const std::shared_ptr<TreeFallbackState>& state, const qel_
                     }
                 }
                 *parts = qel_reactive::create_child_owner();
-                qel_reactive::with_owner(**parts, [&] { build_row_parts(state, row, shown, run); });
+                qel_reactive::with_owner(**parts, [&] { build_fallback_row_parts(state, row, shown, run); });
             });
         });
         return run;
@@ -145,7 +146,7 @@ NodeId mount_tree_as_list(TreeFallback tree, const NodeId& parent) {
             [weak](qel_reactive::Signal<VisibleRow> row, qel_reactive::Signal<std::uint64_t>) -> BoxedPiece {
                 auto live = weak.lock();
                 if (!live) return nullptr;
-                return tree_cell(live, row);
+                return fallback_tree_cell(live, row);
             }));
     list.on_selection_changed =
         share<void(const std::vector<std::uint64_t>&)>([weak](const std::vector<std::uint64_t>& ids) {
