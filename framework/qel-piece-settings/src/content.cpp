@@ -19,6 +19,7 @@
 #include "qel_part_preferences/clipboard.hpp"
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/row.hpp"
+#include "qel_piece_settings/sidebar.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/inputs.hpp"
@@ -493,7 +494,29 @@ BoxedPiece about_page(const std::shared_ptr<SettingsState>& state) {
 
 BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state) {
     std::optional<BoxedPiece> panel = panel_piece_for(state);
-    return panel ? std::move(*panel) : empty_piece();
+    if (panel) return std::move(*panel);
+    // The panel found nothing visible; visibility is asked again, and only when two or more groups
+    // are visible now does a sidebar list them, one row per group.
+    std::vector<const SettingsGroup*> visible;
+    for (const SettingsGroup& group : state->groups) {
+        if (group_visible(group)) visible.push_back(&group);
+    }
+    if (visible.size() < 2) return empty_piece();
+    qel_pieces::nav::NavSidebar sidebar{state->selected_group};
+    for (const SettingsGroup* group : visible) {
+        std::weak_ptr<SettingsState> weak = state;
+        auto page = std::make_shared<const std::function<BoxedPiece()>>([weak, id = group->id]() -> BoxedPiece {
+            std::shared_ptr<SettingsState> live = weak.lock();
+            const SettingsGroup* shown = live ? live->visible_group(id) : nullptr;
+            return shown ? group_page(live, *shown) : empty_piece();
+        });
+        sidebar = std::move(sidebar).row(
+            qel_pieces::nav::NavItem::make(group->id, qel_pieces::text_clone(group->title)).with_page(std::move(page)));
+    }
+    return with_id(qel_pieces::make_piece([sidebar = std::move(sidebar)](const NodeId& parent) mutable {
+                       return qel_pieces::nav::build_nav_sidebar(std::move(sidebar), parent);
+                   }),
+                   "prefs_nav");
 }
 
 BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_done) {

@@ -99,11 +99,15 @@ TEST(NavMoveRules, RegroupByRowsGuardsFixedSortedAndUnchangedMoves) {
 }
 
 TEST(NavMoveRules, LayoutFromListRowsKeepsOnlyTheLastPendingHeader) {
-    SectionLayout layout = section_layout_from_list_rows({{std::nullopt, "x"},
-                                                          {std::nullopt, "y"},
-                                                          {"A", std::nullopt},
-                                                          {"B", std::nullopt},
-                                                          {std::nullopt, std::nullopt}});
+    auto row = [](std::optional<std::string> id, std::optional<std::string> section) {
+        ListRowView view;
+        view.row_id = std::move(id);
+        view.section_key = std::move(section);
+        return view;
+    };
+    SectionLayout layout =
+        section_layout_from_list_rows({row(std::nullopt, "x"), row(std::nullopt, "y"), row("A", std::nullopt),
+                                       row("B", std::nullopt), row(std::nullopt, std::nullopt)});
     EXPECT_EQ(layout.ids, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(layout.starts_section, (std::vector<bool>{true, false}));
     EXPECT_EQ(layout.section_keys, (std::vector<std::optional<std::string>>{"y", std::nullopt}));

@@ -11,6 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "qel_core/menu/item.hpp"
+#include "qel_spec/color.hpp"
+
 namespace qel_pieces::nav {
 
 enum class NavMobility : std::uint8_t { Fixed = 0, Movable = 1, Sorted = 2 };
@@ -41,10 +44,22 @@ struct Refusal {
 using RegroupResult = std::variant<Refusal, NoChange, RegroupMove>;
 using ReorderResult = std::variant<Refusal, std::uint64_t>;
 
-// A sidebar list row: a destination (with its id) or a section header (without one).
+// A sidebar list row: a destination (with its id) or a section header (without one). A
+// destination's key is "item:" and its id; a header's is "header:" and its section key (or the id
+// of the section's first destination when the section has none).
 struct ListRowView {
     std::optional<std::string> row_id;
     std::optional<std::string> section_key;
+    std::string key;
+    std::string title;
+    std::vector<qel_core::menu::MenuItem> menu;
+    // The key of the header row of the section the destination belongs to.
+    std::optional<std::string> section_header_key;
+    std::optional<std::string> icon;
+    std::optional<std::string> subtitle;
+    std::optional<std::string> badge;
+    std::optional<qel_spec::Rgba> icon_tint;
+    std::optional<qel_spec::Rgba> badge_tint;
 };
 
 // `section_titles` holds, per row, whether a section starts there (a title) or not.

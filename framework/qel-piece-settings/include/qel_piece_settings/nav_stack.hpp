@@ -1,0 +1,60 @@
+#pragma once
+// The navigation stack: a root page with further pages pushed over it. The pushed pages are a path
+// (a signal of page keys, bottom first); the stack keeps its mounted pages equal to the path,
+// publishes it to the core's navigation as route segments, and saves and restores it under a state
+// key. A page key is a settings group id, "page:" and a page name, or none for the About page,
+// whose route segment is "about".
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/signal.hpp"
+
+namespace qel_pieces::nav {
+
+using PageKey = std::optional<std::string>;
+
+// "about" (exactly) reads back as the About page; any other segment, the empty one included, as
+// the page of that id.
+PageKey page_from_segment(std::string_view segment);
+std::string page_segment(const PageKey& page);
+std::vector<PageKey> pages_from_segments(const std::vector<std::string>& segments);
+std::vector<std::string> segments_from_pages(const std::vector<PageKey>& pages);
+
+// Sent to the stack's "qel.nav" node as the pages change.
+struct NavUpdate {
+    enum class Kind : std::uint8_t { Title = 0, DetailHeader = 1, PopPage = 2 };
+    Kind kind = Kind::Title;
+    std::string title;
+    bool flag = false;
+    friend bool operator==(const NavUpdate&, const NavUpdate&) = default;
+};
+
+struct NavStackSpec {
+    Text title;
+    std::optional<std::string> state_key;
+    qel_reactive::Signal<std::vector<PageKey>> path;
+    std::shared_ptr<const std::function<BoxedPiece()>> root_page;
+    std::shared_ptr<const std::function<BoxedPiece(const PageKey&)>> page_content;
+    std::shared_ptr<const std::function<std::string(const PageKey&)>> page_title;
+    // Asked with none for the root page.
+    std::shared_ptr<const std::function<bool(const PageKey*)>> page_flag;
+    // Answers true to take the back action over (it is handed the pop).
+    std::shared_ptr<const std::function<bool(const std::function<void()>&)>> back_guard;
+
+    NavStackSpec(qel_reactive::Signal<std::vector<PageKey>> pages,
+                 std::shared_ptr<const std::function<BoxedPiece()>> root)
+        : path(std::move(pages)), root_page(std::move(root)) {}
+};
+
+// Builds the stack under `parent` and answers its "qel.nav" node.
+NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent);
+
+}  // namespace qel_pieces::nav

@@ -1,0 +1,182 @@
+#pragma once
+// The navigation sidebar: a column of destinations, grouped in sections, beside the page of the
+// selected one. The sidebar keeps no rows of its own: every time it needs them it takes a snapshot
+// of its model (fixed rows and generators), resolving every text, so an effect that takes one
+// follows every text and generator it read. The rows are shown as a navigation menu element, as a
+// list piece whose drags are checked by the move rules, or as a tree with collapsible sections.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "qel/borrow_cell.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_piece_settings/list_piece.hpp"
+#include "qel_piece_settings/nav_rules.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/signal.hpp"
+#include "qel_spec/color.hpp"
+
+namespace qel_pieces::nav {
+
+using PageBuilder = std::shared_ptr<const std::function<BoxedPiece()>>;
+
+struct NavSection {
+    std::optional<std::string> key;
+    Text title;
+};
+
+struct NavItem {
+    std::string id;
+    Text title;
+    std::optional<std::string> icon;
+    std::optional<qel_spec::Rgba> icon_tint;
+    std::optional<Text> subtitle;
+    std::optional<std::string> badge;
+    std::optional<qel_spec::Rgba> badge_tint;
+    std::optional<NavSection> section;
+    std::vector<qel_core::menu::MenuItem> menu;
+    PageBuilder page;
+    bool page_flag = false;
+
+    static NavItem make(std::string id, Text title);
+    NavItem with_icon(std::string name) &&;
+    NavItem with_page(PageBuilder builder) &&;
+    NavItem with_section(NavSection start) &&;
+};
+
+using NavGenerator = std::shared_ptr<const std::function<std::vector<NavItem>()>>;
+// A fixed row (its page builder moved to the model's fixed pages) or a generator.
+using NavEntry = std::variant<NavItem, NavGenerator>;
+
+struct NavModel {
+    std::map<std::string, PageBuilder> fixed_pages;
+    std::vector<NavEntry> entries;
+    qel::BorrowCell<std::map<std::string, PageBuilder>> generated_pages{
+        "qel-pieces: generated sidebar pages already borrowed"};
+    std::shared_ptr<const std::function<BoxedPiece(const std::string&)>> fallback_page;
+};
+
+// One snapshot of the rows as parallel columns, all texts resolved.
+struct NavColumns {
+    std::vector<std::string> ids;
+    std::vector<std::string> titles;
+    std::vector<std::optional<std::string>> icons;
+    std::vector<std::optional<std::string>> subtitles;
+    std::vector<std::optional<std::string>> badges;
+    std::vector<std::optional<qel_spec::Rgba>> badge_tints;
+    std::vector<std::optional<std::string>> section_titles;
+    std::vector<std::optional<std::string>> section_keys;
+    std::vector<std::optional<qel_spec::Rgba>> icon_tints;
+    std::vector<std::vector<qel_core::menu::MenuItem>> menus;
+    friend bool operator==(const NavColumns&, const NavColumns&) = default;
+};
+
+// Takes a snapshot (tracked by whatever observer runs); registers the pages of generated rows.
+NavColumns nav_group_rows(NavModel& model);
+void push_columns(NavColumns& columns, const NavItem& row);
+SectionLayout section_layout_from_columns(NavColumns columns);
+std::vector<ListRowView> nav_rows_from_model(NavColumns columns);
+bool nav_rows_equal(const std::vector<ListRowView>& a, const std::vector<ListRowView>& b, std::size_t n);
+// Whether row `index` shows another title, icon, icon tint, subtitle, badge or badge tint.
+bool row_changed_at(const NavColumns& now, const NavColumns& shown, std::size_t index);
+// The builder of a destination's page: its fixed page, a generated row's page, else the fallback.
+PageBuilder page_for(NavModel& model, const std::string& id);
+
+// --- layout ------------------------------------------------------------------------------------
+
+struct LayoutInput {
+    std::optional<std::uint8_t> layout_override;
+    std::uint8_t layout = 2;
+    // Backend answers to the five layout capabilities, in order (0 or 1 supported, 2 not).
+    std::uint8_t c34 = 0, c35 = 0, c36 = 2, c37 = 2, c38 = 0;
+    // Size classes of the toolbar owner node (255: unset).
+    std::uint8_t horizontal = 255, vertical = 255;
+};
+struct LayoutChoice {
+    std::uint8_t mode = 0;
+    // The secondary presentation byte of the nav props.
+    std::uint8_t secondary = 0;
+    friend bool operator==(const LayoutChoice&, const LayoutChoice&) = default;
+};
+LayoutChoice choose_layout(const LayoutInput& input);
+
+// --- the piece -----------------------------------------------------------------------------------
+
+struct NavReorderMoves {
+    CanMove can_move;
+    OnReorder on_reorder;
+};
+struct NavRegroupMoves {
+    CanMove can_move;
+    std::shared_ptr<const std::function<void(const RegroupMove&)>> on_regroup;
+};
+struct NavReorderDisabled {};
+using NavReorder = std::variant<NavReorderMoves, NavRegroupMoves, NavReorderDisabled>;
+
+// Which element shows the destinations.
+enum class NavListForm : std::uint8_t { Menu = 0, List = 1, Tree = 2 };
+struct NavListChoice {
+    NavListForm form = NavListForm::Menu;
+    // Whether the menu form keeps the reorder configuration.
+    bool menu_reorders = false;
+    std::string element_id;
+    friend bool operator==(const NavListChoice&, const NavListChoice&) = default;
+};
+// By the section state, the reorder configuration and the backend's answer to the list-drag
+// capability (`c20`).
+NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, std::uint8_t c20);
+
+struct NavProps {
+    double sidebar_width = 300;
+    std::string title;
+    std::uint8_t automatic = 1;
+    std::uint8_t props_flag = 1;
+    std::uint8_t passes = 1;
+    std::uint8_t secondary = 0;
+    friend bool operator==(const NavProps&, const NavProps&) = default;
+};
+
+// What the navigation menu element shows; sent again whenever the rows change.
+struct NavMenuUpdate {
+    NavColumns columns;
+    // Rows whose shown fields changed, when ids, sections and menus did not; all rows otherwise.
+    std::optional<std::vector<std::size_t>> changed;
+    friend bool operator==(const NavMenuUpdate&, const NavMenuUpdate&) = default;
+};
+
+struct NavSidebar {
+    NavReorder reorder = NavReorderDisabled{};
+    std::vector<std::variant<NavItem, NavGenerator>> entries;
+    Text title;
+    std::optional<std::string> state_key;
+    qel_reactive::Signal<std::string> selection;
+    std::shared_ptr<const std::function<bool(const std::string&)>> menu_predicate;
+    std::optional<qel_reactive::Signal<std::set<std::string>>> section_state;
+    std::shared_ptr<const std::function<void(const std::string&, bool)>> on_section_toggled;
+    std::shared_ptr<const std::function<BoxedPiece(const std::string&)>> fallback_page;
+    double sidebar_width = 300;
+    // Non-zero: the sidebar takes part in the core's navigation (routes, back).
+    std::uint8_t navigation = 0;
+    std::uint8_t props_flag = 1;
+    std::uint8_t layout = 2;
+    std::optional<std::uint8_t> layout_override;
+
+    explicit NavSidebar(qel_reactive::Signal<std::string> selected) : selection(std::move(selected)) {}
+    NavSidebar row(NavItem item) &&;
+};
+
+// Builds the sidebar under `parent` and answers its "qel.nav" node.
+NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent);
+
+// The destination id of the first row with that key; none for a header or an unknown key.
+std::optional<std::string> destination_of_key(const std::vector<ListRowView>& rows, const std::string& key);
+
+}  // namespace qel_pieces::nav

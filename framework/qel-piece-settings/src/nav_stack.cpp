@@ -1,0 +1,229 @@
+#include "qel_piece_settings/nav_stack.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_piece_settings/sidebar.hpp"
+#include "qel_pieces/nav.hpp"
+#include "qel_reactive/runtime.hpp"
+
+namespace qel_pieces::nav {
+
+PageKey page_from_segment(std::string_view segment) {
+    if (segment == "about") return std::nullopt;
+    return std::string(segment);
+}
+
+std::string page_segment(const PageKey& page) { return page ? *page : std::string("about"); }
+
+std::vector<PageKey> pages_from_segments(const std::vector<std::string>& segments) {
+    std::vector<PageKey> pages;
+    pages.reserve(segments.size());
+    for (const std::string& segment : segments) pages.push_back(page_from_segment(segment));
+    return pages;
+}
+
+std::vector<std::string> segments_from_pages(const std::vector<PageKey>& pages) {
+    std::vector<std::string> segments;
+    segments.reserve(pages.size());
+    for (const PageKey& page : pages) segments.push_back(page_segment(page));
+    return segments;
+}
+
+namespace {
+
+struct NavStackPage {
+    PageKey key;
+    qel_reactive::OwnerKey owner;
+    NodeId node;
+};
+
+struct StackShared {
+    StackShared(NavStackSpec value, qel_reactive::OwnerKey built_under) : spec(std::move(value)), owner(built_under) {}
+
+    NavStackSpec spec;
+    NodeId nav;
+    qel_reactive::OwnerKey owner;
+    PageSizes sizes = make_page_sizes();
+    std::vector<NavStackPage> pages;
+    // Pages the backend already took away itself: taken away here without telling it again.
+    std::uint64_t skip = 0;
+    // The last entry answers a back request; one per mounted page.
+    std::vector<std::function<void(std::uint8_t)>> back_handlers;
+
+    std::string title_of(const PageKey& key) const {
+        return spec.page_title ? (*spec.page_title)(key) : page_segment(key);
+    }
+    bool flag_of(const PageKey* key) const { return spec.page_flag && (*spec.page_flag)(key); }
+
+    void pop() {
+        std::vector<PageKey> path = spec.path.get_untracked();
+        if (path.empty()) return;
+        path.pop_back();
+        spec.path.set(std::move(path));
+    }
+    void back() {
+        if (spec.path.get_untracked().empty()) return;
+        if (spec.back_guard && (*spec.back_guard)([this] { pop(); })) return;
+        pop();
+    }
+    void page_back(std::uint8_t flag) {
+        if (flag != 0) {
+            ++skip;
+            pop();
+            return;
+        }
+        back();
+    }
+
+    // Keeps the mounted pages equal to the path: pages past the common prefix go, new ones come.
+    void follow(const std::vector<PageKey>& path) {
+        std::size_t same = 0;
+        while (same < pages.size() && same < path.size() && pages[same].key == path[same]) ++same;
+        while (pages.size() > same) {
+            NavStackPage gone = std::move(pages.back());
+            pages.pop_back();
+            if (skip > 0) {
+                --skip;
+            } else {
+                qel_core::tree::update_props(nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::PopPage, {}, false}),
+                                             true);
+            }
+            qel_reactive::dispose_owner(gone.owner);
+            sizes->borrow_mut()->erase(gone.node);
+            qel_core::tree::remove_from_parent(gone.node);
+            if (!back_handlers.empty()) back_handlers.pop_back();
+        }
+        for (std::size_t i = same; i < path.size(); ++i) {
+            const std::string title = title_of(path[i]);
+            const bool flag = flag_of(&path[i]);
+            NodeId node = mount_nav_page(nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 2}, sizes);
+            const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(owner);
+            if (spec.page_content) {
+                qel_reactive::with_owner(page_owner, [&] { qel_pieces::build((*spec.page_content)(path[i]), node); });
+            }
+            qel_core::tree::update_props(nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, flag}),
+                                         true);
+            pages.push_back(NavStackPage{path[i], page_owner, node});
+            back_handlers.emplace_back([this](std::uint8_t f) { page_back(f); });
+        }
+    }
+};
+
+}  // namespace
+
+NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
+    auto shared = std::make_shared<StackShared>(std::move(spec), qel_reactive::current_owner());
+    NavStackSpec& s = shared->spec;
+    const std::string title = text_get_untracked(s.title);
+
+    // A route saved under the state key replaces the path, unless a deep link decides.
+    if (s.state_key && !qel_core::nav::has_initial_deep_link()) {
+        if (std::optional<std::string> saved = qel_core::nav::load_nav_state(*s.state_key)) {
+            s.path.set(pages_from_segments(qel_core::nav::parse_route(*saved).segments));
+        }
+    }
+
+    NavProps props;
+    props.sidebar_width = 0;
+    props.title = title;
+    props.automatic = 0;
+    props.props_flag = 0;
+    props.passes = 1;
+    props.secondary = 1;
+    const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
+    shared->nav = nav;
+    const NodeId root = mount_nav_page(
+        nav, NavPageProps{title, static_cast<std::uint8_t>(shared->flag_of(nullptr) ? 1 : 0), 2}, shared->sizes);
+    if (s.root_page) qel_pieces::build((*s.root_page)(), root);
+
+    auto seen = std::make_shared<std::optional<std::vector<PageKey>>>();
+    qel_reactive::Effect([shared, seen] {
+        std::vector<PageKey> path = shared->spec.path.get();
+        if (*seen == path) return;
+        qel_reactive::untrack([&] { shared->follow(path); });
+        *seen = std::move(path);
+    });
+
+    // The title of the top page, sent when it changes.
+    auto last_title = std::make_shared<std::optional<std::optional<std::string>>>();
+    qel_reactive::Effect([shared, last_title] {
+        std::vector<PageKey> path = shared->spec.path.get();
+        std::optional<std::string> top;
+        qel_reactive::untrack([&] {
+            if (!path.empty()) top = shared->title_of(path.back());
+        });
+        if (*last_title && **last_title == top) return;
+        *last_title = top;
+        if (top) {
+            qel_reactive::untrack([&] {
+                qel_core::tree::update_props(shared->nav,
+                                             qel_core::AnyValue(NavUpdate{NavUpdate::Kind::Title, *top, false}), true);
+            });
+        }
+    });
+
+    if (s.state_key) {
+        auto handed = std::make_shared<std::optional<std::string>>();
+        qel_reactive::Effect([shared, handed, key = *s.state_key] {
+            std::string route = qel_core::nav::format_route(segments_from_pages(shared->spec.path.get()), {});
+            if (*handed == route) return;
+            *handed = route;
+            qel_reactive::untrack([&] { qel_core::nav::save_nav_state(key, route); });
+        });
+    }
+
+    std::weak_ptr<StackShared> weak = shared;
+    qel_pieces::attach_handler(nav, [weak](const qel_core::NativeEvent& event) {
+        auto live = weak.lock();
+        if (!live) return;
+        if (event.kind == qel_core::EventKind::OpenRoute) {
+            if (const auto* route = event.as<std::string>()) qel_core::nav::navigate(*route);
+        } else if (event.kind == qel_core::EventKind::BackRequested) {
+            if (live->back_handlers.empty()) return;
+            const auto* flag = event.as<std::uint8_t>();
+            std::function<void(std::uint8_t)> handler = live->back_handlers.back();
+            handler(flag ? *flag : 0);
+        }
+    });
+
+    qel_core::nav::StackSpec stack;
+    stack.select = [weak](const std::string& segment) {
+        auto live = weak.lock();
+        if (!live || !segment.empty() || live->spec.path.get_untracked().empty()) return false;
+        live->spec.path.set({});
+        return true;
+    };
+    stack.back = [weak](bool) {
+        auto live = weak.lock();
+        if (!live || live->spec.path.get_untracked().empty()) return false;
+        live->back();
+        return true;
+    };
+    stack.name = [weak] {
+        auto live = weak.lock();
+        if (!live) return std::string();
+        std::vector<PageKey> path = live->spec.path.get_untracked();
+        return path.empty() ? std::string() : page_segment(path.back());
+    };
+    stack.push = [weak](const std::string& segment) {
+        auto live = weak.lock();
+        if (!live) return false;
+        std::vector<PageKey> path = live->spec.path.get_untracked();
+        path.push_back(page_from_segment(segment));
+        live->spec.path.set(std::move(path));
+        return true;
+    };
+    stack.segments = [weak] {
+        auto live = weak.lock();
+        return live ? segments_from_pages(live->spec.path.get_untracked()) : std::vector<std::string>{};
+    };
+    const std::uint64_t serial = qel_core::nav::register_stack(std::move(stack));
+    qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial] { qel_core::nav::unregister_stack(serial); });
+    return nav;
+}
+
+}  // namespace qel_pieces::nav

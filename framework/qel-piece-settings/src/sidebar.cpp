@@ -1,0 +1,654 @@
+#include "qel_piece_settings/sidebar.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "qel_core/list/actions.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/tree_piece.hpp"
+#include "qel_pieces/nav.hpp"
+#include "qel_reactive/runtime.hpp"
+
+namespace qel_pieces::nav {
+
+namespace {
+
+constexpr std::string_view kItemPrefix = "item:";
+constexpr std::string_view kHeaderPrefix = "header:";
+
+// Capability numbers the sidebar asks the backend about.
+constexpr std::uint8_t kListDragCapability = 20;
+constexpr std::uint8_t kFirstLayoutCapability = 34;
+
+}  // namespace
+
+NavItem NavItem::make(std::string id, Text title) {
+    NavItem item;
+    item.id = std::move(id);
+    item.title = std::move(title);
+    return item;
+}
+NavItem NavItem::with_icon(std::string name) && {
+    icon = std::move(name);
+    return std::move(*this);
+}
+NavItem NavItem::with_page(PageBuilder builder) && {
+    page = std::move(builder);
+    return std::move(*this);
+}
+NavItem NavItem::with_section(NavSection start) && {
+    section = std::move(start);
+    return std::move(*this);
+}
+NavSidebar NavSidebar::row(NavItem item) && {
+    entries.emplace_back(std::move(item));
+    return std::move(*this);
+}
+
+// --- snapshots -----------------------------------------------------------------------------------
+
+void push_columns(NavColumns& columns, const NavItem& row) {
+    columns.ids.push_back(row.id);
+    columns.titles.push_back(text_get(row.title));
+    columns.icons.push_back(row.icon);
+    std::optional<std::string> subtitle;
+    if (row.subtitle) {
+        std::string text = text_get(*row.subtitle);
+        if (!text.empty()) subtitle = std::move(text);
+    }
+    columns.subtitles.push_back(std::move(subtitle));
+    columns.badges.push_back(row.badge);
+    columns.badge_tints.push_back(row.badge_tint);
+    columns.section_titles.push_back(row.section ? std::optional<std::string>(text_get(row.section->title))
+                                                 : std::nullopt);
+    columns.section_keys.push_back(row.section ? row.section->key : std::nullopt);
+    columns.icon_tints.push_back(row.icon_tint);
+    columns.menus.push_back(row.menu);
+}
+
+NavColumns nav_group_rows(NavModel& model) {
+    NavColumns columns;
+    for (const NavEntry& entry : model.entries) {
+        if (const auto* fixed = std::get_if<NavItem>(&entry)) {
+            push_columns(columns, *fixed);
+            continue;
+        }
+        const NavGenerator& generator = std::get<NavGenerator>(entry);
+        if (!generator) continue;
+        for (const NavItem& row : (*generator)()) {
+            if (row.page) (*model.generated_pages.borrow_mut())[row.id] = row.page;
+            push_columns(columns, row);
+        }
+    }
+    return columns;
+}
+
+SectionLayout section_layout_from_columns(NavColumns columns) {
+    SectionLayout layout;
+    layout.ids = std::move(columns.ids);
+    for (const auto& title : columns.section_titles) layout.starts_section.push_back(title.has_value());
+    layout.section_keys = std::move(columns.section_keys);
+    return layout;
+}
+
+std::vector<ListRowView> nav_rows_from_model(NavColumns columns) {
+    std::vector<ListRowView> rows;
+    std::optional<std::string> header;
+    for (std::size_t i = 0; i < columns.ids.size(); ++i) {
+        if (columns.section_titles.at(i)) {
+            ListRowView head;
+            head.key = std::string(kHeaderPrefix) + columns.section_keys.at(i).value_or(columns.ids.at(i));
+            head.title = *columns.section_titles[i];
+            head.section_key = columns.section_keys[i];
+            header = head.key;
+            rows.push_back(std::move(head));
+        }
+        ListRowView row;
+        row.key = std::string(kItemPrefix) + columns.ids[i];
+        row.title = columns.titles.at(i);
+        row.menu = columns.menus.at(i);
+        row.section_header_key = header;
+        row.row_id = std::move(columns.ids[i]);
+        row.icon = columns.icons.at(i);
+        row.subtitle = columns.subtitles.at(i);
+        row.badge = columns.badges.at(i);
+        row.icon_tint = columns.icon_tints.at(i);
+        row.badge_tint = columns.badge_tints.at(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool nav_rows_equal(const std::vector<ListRowView>& a, const std::vector<ListRowView>& b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const ListRowView& x = a[i];
+        const ListRowView& y = b[i];
+        // Colours compare as numbers: a NaN component never equals anything.
+        if (x.key != y.key || x.section_header_key != y.section_header_key || x.row_id != y.row_id ||
+            x.section_key != y.section_key || x.title != y.title || x.icon != y.icon || x.icon_tint != y.icon_tint ||
+            x.subtitle != y.subtitle || x.badge != y.badge || x.badge_tint != y.badge_tint || x.menu != y.menu) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool row_changed_at(const NavColumns& now, const NavColumns& shown, std::size_t i) {
+    return now.titles.at(i) != shown.titles.at(i) || now.icons.at(i) != shown.icons.at(i) ||
+           now.icon_tints.at(i) != shown.icon_tints.at(i) || now.subtitles.at(i) != shown.subtitles.at(i) ||
+           now.badges.at(i) != shown.badges.at(i) || now.badge_tints.at(i) != shown.badge_tints.at(i);
+}
+
+PageBuilder page_for(NavModel& model, const std::string& id) {
+    if (auto found = model.fixed_pages.find(id); found != model.fixed_pages.end()) return found->second;
+    {
+        auto generated = model.generated_pages.borrow();
+        if (auto found = generated->find(id); found != generated->end()) return found->second;
+    }
+    if (!model.fallback_page) return nullptr;
+    auto fallback = model.fallback_page;
+    return std::make_shared<const std::function<BoxedPiece()>>([fallback, id] { return (*fallback)(id); });
+}
+
+std::optional<std::string> destination_of_key(const std::vector<ListRowView>& rows, const std::string& key) {
+    for (const ListRowView& row : rows) {
+        if (row.key == key) return row.row_id;
+    }
+    return std::nullopt;
+}
+
+// --- layout --------------------------------------------------------------------------------------
+
+LayoutChoice choose_layout(const LayoutInput& in) {
+    const std::uint8_t q = (in.layout == 0 && in.c35 == 2) ? 2 : in.layout;
+    const std::uint8_t side_or_sheet = in.c34 != 0 ? 1 : 0;
+    const std::uint8_t b = in.c36 == 2 ? 1 : 2;
+    std::uint8_t m = 0;
+    if (in.layout_override) {
+        switch (*in.layout_override) {
+            case 0:
+                m = side_or_sheet;
+                break;
+            case 1:
+                m = 1;
+                break;
+            case 2:
+                m = in.c35 == 2 ? side_or_sheet : 2;
+                break;
+            default:
+                m = in.c35 == 2 ? side_or_sheet : 3;
+                break;
+        }
+    } else if (q == 1) {
+        m = 2;
+    } else if (q >= 2) {
+        if (in.c34 != 0) {
+            m = 1;
+        } else {
+            m = (in.vertical == 0 && in.c37 <= 1 && in.horizontal != 255) ? 1 : 0;
+        }
+    } else if (in.c37 == 2) {
+        m = in.c34 == 0 ? 0 : b;
+    } else if (in.c34 != 0) {
+        m = b;
+    } else if (in.horizontal == 255) {
+        m = 0;
+    } else if (in.vertical == 0) {
+        m = b;
+    } else {
+        m = in.vertical == 1 ? 3 : 0;
+    }
+    if (in.c37 != 1) return {m, m};
+    if (!in.layout_override && in.c36 != 2 && in.c35 != 2 && q != 2) return {2, 2};
+    if (in.layout_override || in.c34 != 0) return {m, m};
+    return {m, q == 1 ? m : std::uint8_t{0}};
+}
+
+NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, std::uint8_t c20) {
+    if (has_section_state) return {NavListForm::Tree, false, "nav_sections"};
+    if (std::holds_alternative<NavReorderDisabled>(reorder)) return {NavListForm::Menu, false, "nav_menu"};
+    if (c20 == 1) return {NavListForm::List, false, "nav_reorder_list"};
+    if (c20 == 0) return {NavListForm::Menu, true, "nav_reorder_list"};
+    return {NavListForm::Menu, false, "nav_menu"};
+}
+
+// --- the build -----------------------------------------------------------------------------------
+
+namespace {
+
+struct SidebarShownPage {
+    std::string id;
+    qel_reactive::OwnerKey owner;
+    NodeId node;
+};
+
+// Everything the sidebar's effects and handlers share.
+struct SidebarShared {
+    std::shared_ptr<NavModel> model;
+    qel_reactive::Signal<std::string> selection;
+    NodeId nav;
+    std::uint8_t mode = 0;
+    PageSizes sizes = make_page_sizes();
+    std::optional<SidebarShownPage> page;
+    qel_reactive::OwnerKey owner;
+    std::optional<NodeId> menu_node;
+    std::optional<qel_reactive::Signal<std::vector<ListRowView>>> rows;
+    NavReorder reorder = NavReorderDisabled{};
+    std::shared_ptr<const std::function<bool(const std::string&)>> menu_predicate;
+
+    NavColumns snapshot_untracked() {
+        return qel_reactive::untrack([&] { return nav_group_rows(*model); });
+    }
+
+    void take_page_away() {
+        if (!page) return;
+        SidebarShownPage gone = std::move(*page);
+        page.reset();
+        qel_reactive::dispose_owner(gone.owner);
+        sizes->borrow_mut()->erase(gone.node);
+        qel_core::tree::remove_from_parent(gone.node);
+    }
+
+    // Shows the page of the destination beside the sidebar, replacing the one shown.
+    void select_destination(const std::string& id) {
+        if (page && page->id == id) return;
+        take_page_away();
+        if (id.empty()) return;
+        NavColumns columns = snapshot_untracked();
+        std::string title = id;
+        for (std::size_t i = 0; i < columns.ids.size(); ++i) {
+            if (columns.ids[i] == id) {
+                title = columns.titles[i];
+                break;
+            }
+        }
+        NodeId node = mount_nav_page(nav, NavPageProps{title, 0, 1}, sizes);
+        const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(owner);
+        if (PageBuilder builder = page_for(*model, id)) {
+            qel_reactive::with_owner(page_owner, [&] { qel_pieces::build((*builder)(), node); });
+        }
+        page = SidebarShownPage{id, page_owner, node};
+    }
+
+    // A destination chosen in the list: reported as the route, then written into the selection.
+    void choose(const std::string& id, const std::string& title) {
+        qel_core::nav::route_changed(id, title);
+        selection.set(id);
+    }
+};
+
+BoxedPiece sidebar_title_cell(const qel_reactive::Signal<ListRowView>& row) {
+    return qel_piece_settings::label_from_text(Text::dynamic([row] { return row.get().title; }));
+}
+
+NodeId mount_list_form(const std::shared_ptr<SidebarShared>& shared, const NodeId& parent) {
+    using Row = ListRowView;
+    auto rows = *shared->rows;
+    structure::List<Row, std::string> list(
+        structure::share<std::vector<Row>()>([rows] { return rows.get(); }),
+        structure::share<std::string(const Row&)>([](const Row& row) { return row.key; }),
+        structure::share<BoxedPiece(qel_reactive::Signal<Row>, qel_reactive::Signal<std::string>)>(
+            [](qel_reactive::Signal<Row> row, qel_reactive::Signal<std::string>) { return sidebar_title_cell(row); }));
+    list.sizing_word = 0;
+    list.sizing_value = 36;
+    // Bumped after every user selection, so the list asks for its selected rows again even when
+    // the selection keeps its value (the native list may show another row selected).
+    qel_reactive::Trigger chosen = qel_reactive::create_trigger();
+    std::weak_ptr<SidebarShared> weak = shared;
+    list.on_select = structure::share<void(const std::string&)>([weak, chosen, rows](const std::string& key) {
+        chosen.notify();
+        auto live = weak.lock();
+        if (!live) return;
+        std::vector<Row> now = rows.get_untracked();
+        for (const Row& row : now) {
+            if (row.key != key) continue;
+            if (row.row_id) live->choose(*row.row_id, row.title);
+            return;
+        }
+    });
+    auto selection = shared->selection;
+    list.selected_rows = structure::share<std::vector<std::uint64_t>()>([chosen, rows, selection] {
+        chosen.track();
+        const std::string selected = selection.get();
+        std::vector<Row> now = rows.get();
+        if (selected.empty()) return std::vector<std::uint64_t>{};
+        for (std::uint64_t i = 0; i < now.size(); ++i) {
+            if (now[i].row_id == selected) return std::vector<std::uint64_t>{i};
+        }
+        return std::vector<std::uint64_t>{};
+    });
+
+    const NavReorder& reorder = shared->reorder;
+    if (const auto* moves = std::get_if<NavReorderMoves>(&reorder)) {
+        CanMove can_move = moves->can_move;
+        OnReorder on_reorder = moves->on_reorder;
+        list.reorder = structure::ReorderConfig{
+            structure::share<void(std::uint64_t, std::uint64_t)>([rows, on_reorder](std::uint64_t a, std::uint64_t b) {
+                std::vector<Row> now = rows.get_untracked();
+                if (a >= now.size() || b >= now.size() || !now[a].row_id || !now[b].row_id || !on_reorder) return;
+                (*on_reorder)(*now[a].row_id, *now[b].row_id);
+            }),
+            structure::share<structure::ReorderVerdict(std::uint64_t, std::uint64_t)>(
+                [rows, can_move](std::uint64_t a, std::uint64_t b) -> structure::ReorderVerdict {
+                    std::vector<Row> now = rows.get_untracked();
+                    if (a >= now.size() || b >= now.size()) return structure::Deny{};
+                    for (std::uint64_t i = std::min(a, b); i <= std::max(a, b); ++i) {
+                        if (!now[i].row_id) return structure::Deny{};
+                        if (!can_move || (*can_move)(*now[i].row_id) == NavMobility::Fixed) return structure::Deny{};
+                    }
+                    return structure::Allow{};
+                })};
+    } else if (const auto* regroup = std::get_if<NavRegroupMoves>(&reorder)) {
+        CanMove can_move = regroup->can_move;
+        auto on_regroup = regroup->on_regroup;
+        list.reorder = structure::ReorderConfig{
+            structure::share<void(std::uint64_t, std::uint64_t)>([rows, can_move, on_regroup](std::uint64_t a,
+                                                                                              std::uint64_t b) {
+                RegroupResult result = regroup_at(section_layout_from_list_rows(rows.get_untracked()), can_move, a, b);
+                if (const auto* move = std::get_if<RegroupMove>(&result); move && on_regroup) (*on_regroup)(*move);
+            }),
+            structure::share<structure::ReorderVerdict(std::uint64_t, std::uint64_t)>(
+                [rows, can_move](std::uint64_t a, std::uint64_t b) -> structure::ReorderVerdict {
+                    RegroupResult result =
+                        regroup_at(section_layout_from_list_rows(rows.get_untracked()), can_move, a, b);
+                    if (std::holds_alternative<Refusal>(result)) return structure::Deny{};
+                    return structure::Allow{};
+                })};
+    }
+    return structure::mount_list(std::move(list), parent);
+}
+
+NodeId mount_menu_form(const std::shared_ptr<SidebarShared>& shared, bool reorders, const NodeId& parent) {
+    NavMenuUpdate first{shared->snapshot_untracked(), std::nullopt};
+    NodeId menu = qel_core::tree::mount_element(parent, "qel.nav_menu", qel_core::AnyValue(std::move(first)), {});
+    shared->menu_node = menu;
+    std::weak_ptr<SidebarShared> weak = shared;
+    // The menu reports the chosen destination by its index among the rows.
+    qel_pieces::attach_handler(menu, [weak](const qel_core::NativeEvent& event) {
+        if (event.kind != qel_core::EventKind::SelectionChanged) return;
+        auto live = weak.lock();
+        const auto* index = event.as<std::uint64_t>();
+        if (!live || index == nullptr) return;
+        NavColumns columns = live->snapshot_untracked();
+        if (*index < columns.ids.size()) live->choose(columns.ids[*index], columns.titles[*index]);
+    });
+    if (!reorders) return menu;
+    // Drags in the menu are answered by the move rules; an accepted one is handed to the app.
+    qel_core::list::set_reorder_handler(
+        menu,
+        std::make_shared<const std::function<std::expected<std::uint64_t, std::string>(std::uint64_t, std::uint64_t)>>(
+            [weak](std::uint64_t from, std::uint64_t to) -> std::expected<std::uint64_t, std::string> {
+                auto live = weak.lock();
+                if (!live) return std::unexpected(std::string("the sidebar is gone"));
+                NavColumns columns = live->snapshot_untracked();
+                if (const auto* moves = std::get_if<NavReorderMoves>(&live->reorder)) {
+                    ReorderResult result = check_reorder(columns.ids, columns.section_titles, moves->can_move,
+                                                         moves->on_reorder, from, to);
+                    if (const auto* refusal = std::get_if<Refusal>(&result)) {
+                        return std::unexpected(refusal->reason);
+                    }
+                    return std::get<std::uint64_t>(result);
+                }
+                const auto& regroup = std::get<NavRegroupMoves>(live->reorder);
+                RegroupResult result =
+                    regroup_at(section_layout_from_columns(std::move(columns)), regroup.can_move, from, to);
+                if (const auto* refusal = std::get_if<Refusal>(&result)) return std::unexpected(refusal->reason);
+                if (const auto* move = std::get_if<RegroupMove>(&result); move && regroup.on_regroup) {
+                    (*regroup.on_regroup)(*move);
+                }
+                return to;
+            }));
+    qel_reactive::on_cleanup(qel_reactive::current_owner(), [menu] { qel_core::list::remove_reorder_handler(menu); });
+    return menu;
+}
+
+// The sections as collapsible top-level rows: a section the user collapsed keeps its key in
+// `section_state`; every other section starts expanded.
+NodeId mount_tree_form(const std::shared_ptr<SidebarShared>& shared, NavSidebar& sidebar, const NodeId& parent) {
+    using Row = ListRowView;
+    auto rows = *shared->rows;
+    auto section_state = *sidebar.section_state;
+    qel_reactive::Signal<std::set<std::string>> expanded(std::set<std::string>{});
+    auto written = std::make_shared<std::optional<std::set<std::string>>>();
+    qel_reactive::Effect([rows, section_state, expanded, written] {
+        std::set<std::string> collapsed = section_state.get();
+        std::set<std::string> open;
+        for (const Row& row : rows.get()) {
+            if (row.row_id || !row.key.starts_with(kHeaderPrefix)) continue;
+            if (!collapsed.contains(row.key.substr(kHeaderPrefix.size()))) open.insert(row.key);
+        }
+        if (*written == open) return;
+        *written = open;
+        qel_reactive::untrack([&] { expanded.set(std::move(open)); });
+    });
+
+    structure::TreePiece<Row> tree;
+    tree.rows_source = std::make_shared<const std::function<std::vector<Row>()>>([rows] { return rows.get(); });
+    tree.row_key =
+        std::make_shared<const std::function<std::string(const Row&)>>([](const Row& row) { return row.key; });
+    tree.parent_key = std::make_shared<const std::function<std::optional<std::string>(const Row&)>>(
+        [](const Row& row) { return row.row_id ? row.section_header_key : std::nullopt; });
+    tree.cell_builder = std::make_shared<const std::function<BoxedPiece(const Row&, const std::string&)>>(
+        [](const Row& row, const std::string&) { return qel_piece_settings::label_from_text(Text(row.title)); });
+    tree.options.expanded_keys = expanded;
+    tree.options.sections = true;
+    auto toggled = sidebar.on_section_toggled;
+    tree.options.on_expand = std::make_shared<const std::function<void(const std::string&, bool)>>(
+        [section_state, toggled](const std::string& key, bool open) {
+            if (!key.starts_with(kHeaderPrefix)) return;
+            const std::string section = key.substr(kHeaderPrefix.size());
+            std::set<std::string> collapsed = section_state.get_untracked();
+            if (open) {
+                collapsed.erase(section);
+            } else {
+                collapsed.insert(section);
+            }
+            section_state.set(std::move(collapsed));
+            if (toggled) (*toggled)(section, open);
+        });
+    std::weak_ptr<SidebarShared> weak = shared;
+    tree.options.on_select = std::make_shared<const std::function<void(const std::vector<std::string>&)>>(
+        [weak, rows](const std::vector<std::string>& keys) {
+            auto live = weak.lock();
+            if (!live) return;
+            for (const Row& row : rows.get_untracked()) {
+                if (row.row_id && std::ranges::find(keys, row.key) != keys.end()) {
+                    live->choose(*row.row_id, row.title);
+                    return;
+                }
+            }
+        });
+    auto selection = shared->selection;
+    tree.options.selected_keys = std::make_shared<const std::function<std::vector<std::string>()>>(
+        [selection] { return std::vector<std::string>{std::string(kItemPrefix) + selection.get()}; });
+    return structure::mount_tree(std::move(tree), parent);
+}
+
+void register_sidebar_stack(const std::shared_ptr<SidebarShared>& shared) {
+    std::weak_ptr<SidebarShared> weak = shared;
+    auto selection = shared->selection;
+    auto find = [weak](const std::string& segment) -> std::optional<std::string> {
+        auto live = weak.lock();
+        if (!live) return std::nullopt;
+        NavColumns columns = live->snapshot_untracked();
+        auto found = std::find(columns.ids.begin(), columns.ids.end(), segment);
+        if (found == columns.ids.end()) return std::nullopt;
+        return *found;
+    };
+    qel_core::nav::StackSpec spec;
+    spec.select = [selection, find](const std::string& segment) {
+        if (segment.empty()) {
+            selection.set(std::string());
+            return true;
+        }
+        std::optional<std::string> id = find(segment);
+        if (id) selection.set(*id);
+        return id.has_value();
+    };
+    spec.back = [selection](bool) {
+        if (selection.get_untracked().empty()) return false;
+        selection.set(std::string());
+        return true;
+    };
+    spec.name = [selection] { return selection.get_untracked(); };
+    spec.push = [selection, find](const std::string& segment) {
+        std::optional<std::string> id = find(segment);
+        if (id) selection.set(*id);
+        return id.has_value();
+    };
+    spec.segments = [selection] {
+        std::string selected = selection.get_untracked();
+        return selected.empty() ? std::vector<std::string>{} : std::vector<std::string>{selected};
+    };
+    const std::uint64_t serial = qel_core::nav::register_stack(std::move(spec));
+    qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial] { qel_core::nav::unregister_stack(serial); });
+}
+
+}  // namespace
+
+NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
+    auto shared = std::make_shared<SidebarShared>();
+    shared->owner = qel_reactive::current_owner();
+    shared->selection = sidebar.selection;
+    shared->reorder = sidebar.reorder;
+    shared->menu_predicate = sidebar.menu_predicate;
+    shared->model = std::make_shared<NavModel>();
+    NavModel& model = *shared->model;
+    model.fallback_page = sidebar.fallback_page;
+    for (auto& entry : sidebar.entries) {
+        if (auto* item = std::get_if<NavItem>(&entry)) {
+            if (item->page) model.fixed_pages[item->id] = std::exchange(item->page, nullptr);
+            model.entries.emplace_back(std::move(*item));
+        } else {
+            model.entries.emplace_back(std::get<NavGenerator>(std::move(entry)));
+        }
+    }
+
+    LayoutInput layout_input;
+    layout_input.layout_override = sidebar.layout_override;
+    layout_input.layout = sidebar.layout;
+    std::uint8_t* answers[] = {&layout_input.c34, &layout_input.c35, &layout_input.c36, &layout_input.c37,
+                               &layout_input.c38};
+    for (std::uint8_t i = 0; i < 5; ++i) {
+        *answers[i] = qel_core::tree::supports(static_cast<std::uint8_t>(kFirstLayoutCapability + i));
+    }
+    const LayoutChoice layout = choose_layout(layout_input);
+    shared->mode = layout.mode;
+
+    const std::string title = text_get_untracked(sidebar.title);
+    NavColumns first = shared->snapshot_untracked();
+
+    // The selection saved under the state key, unless a deep link decides what is shown.
+    if (sidebar.state_key && !qel_core::nav::has_initial_deep_link()) {
+        if (std::optional<std::string> saved = qel_core::nav::load_nav_state(*sidebar.state_key)) {
+            if (saved->empty() || std::ranges::find(first.ids, *saved) != first.ids.end()) {
+                sidebar.selection.set(*saved);
+            }
+        }
+    }
+
+    NavProps props;
+    props.sidebar_width = sidebar.sidebar_width;
+    props.title = title;
+    props.automatic = sidebar.layout_override ? 0 : 1;
+    props.props_flag = sidebar.layout == 1 ? 0 : sidebar.props_flag;
+    props.secondary = layout.secondary;
+    const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
+    shared->nav = nav;
+    const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
+
+    const NavListChoice choice = choose_list_form(sidebar.section_state.has_value(), sidebar.reorder,
+                                                  qel_core::tree::supports(kListDragCapability));
+    if (choice.form != NavListForm::Menu) {
+        // The list and tree forms read the rows through a signal that changes only when a row
+        // shows something else.
+        shared->rows = qel_reactive::Signal<std::vector<ListRowView>>(nav_rows_from_model(first));
+        auto cache = std::make_shared<std::optional<std::vector<ListRowView>>>();
+        std::weak_ptr<NavModel> weak_model = shared->model;
+        qel_reactive::Effect([weak_model, rows = *shared->rows, cache] {
+            auto model_now = weak_model.lock();
+            if (!model_now) return;
+            std::vector<ListRowView> next = nav_rows_from_model(nav_group_rows(*model_now));
+            if (*cache && (*cache)->size() == next.size() && nav_rows_equal(**cache, next, next.size())) return;
+            qel_reactive::untrack([&] { rows.set(next); });
+            *cache = std::move(next);
+        });
+    }
+    NodeId list;
+    if (choice.form == NavListForm::List) {
+        list = mount_list_form(shared, column);
+    } else if (choice.form == NavListForm::Tree) {
+        list = mount_tree_form(shared, sidebar, column);
+    } else {
+        list = mount_menu_form(shared, choice.menu_reorders, column);
+    }
+    qel_core::tree::set_element_id(list, choice.element_id);
+
+    // The selection: the page beside the sidebar follows it.
+    auto handled = std::make_shared<std::optional<std::string>>();
+    qel_reactive::Effect([shared, handled] {
+        std::string selected = shared->selection.get();
+        if (*handled == selected) return;
+        *handled = selected;
+        qel_reactive::untrack([&] { shared->select_destination(selected); });
+    });
+
+    // Row changes: the selection and the shown page are repaired, and the menu is told.
+    auto last_columns = std::make_shared<std::optional<NavColumns>>();
+    std::weak_ptr<SidebarShared> weak = shared;
+    qel_reactive::Effect([weak, last_columns] {
+        auto live = weak.lock();
+        if (!live) return;
+        NavColumns columns = nav_group_rows(*live->model);
+        if (*last_columns == columns) return;
+        qel_reactive::untrack([&] {
+            const std::vector<std::string>& ids = columns.ids;
+            std::string selected = live->selection.get();
+            const bool listed = std::ranges::find(ids, selected) != ids.end();
+            const bool retained =
+                !selected.empty() && !listed && live->menu_predicate && (*live->menu_predicate)(selected);
+            if (live->page && std::ranges::find(ids, live->page->id) == ids.end() &&
+                !(retained && live->page->id == selected)) {
+                live->take_page_away();
+            }
+            if (!selected.empty() && !listed && !retained) {
+                selected.clear();
+                live->selection.set(selected);
+            }
+            if (live->mode != 1 && !ids.empty() && selected.empty()) live->selection.set(ids.front());
+            if (live->menu_node) {
+                NavMenuUpdate update{columns, std::nullopt};
+                if (*last_columns && (*last_columns)->ids == ids &&
+                    (*last_columns)->section_titles == columns.section_titles &&
+                    (*last_columns)->menus == columns.menus) {
+                    std::vector<std::size_t> changed;
+                    for (std::size_t i = 0; i < ids.size(); ++i) {
+                        if (row_changed_at(columns, **last_columns, i)) changed.push_back(i);
+                    }
+                    update.changed = std::move(changed);
+                }
+                if (*last_columns) qel_core::tree::update_props(*live->menu_node, qel_core::AnyValue(update), true);
+            }
+        });
+        *last_columns = std::move(columns);
+    });
+
+    if (sidebar.navigation != 0) register_sidebar_stack(shared);
+
+    if (sidebar.state_key) {
+        auto handed = std::make_shared<std::optional<std::string>>();
+        std::string key = *sidebar.state_key;
+        qel_reactive::Effect([selection = sidebar.selection, handed, key] {
+            std::string selected = selection.get();
+            if (*handed == selected) return;
+            *handed = selected;
+            qel_reactive::untrack([&] { qel_core::nav::save_nav_state(key, selected); });
+        });
+    }
+    return nav;
+}
+
+}  // namespace qel_pieces::nav

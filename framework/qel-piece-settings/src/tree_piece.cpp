@@ -1,0 +1,201 @@
+#include "qel_piece_settings/tree_piece.hpp"
+
+#include <algorithm>
+
+#include "qel_core/list/binding.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_piece_settings/content.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_reactive/runtime.hpp"
+
+namespace qel_pieces::structure {
+
+std::optional<std::string> TreeFallbackState::key_of(RowId id) const {
+    std::optional<std::size_t> position = index.position_of(id);
+    if (!position || *position >= keys.size()) return std::nullopt;
+    return keys[*position].key;
+}
+
+bool TreeFallbackState::expandable(RowId id) const {
+    std::optional<std::string> key = key_of(id);
+    if (!key) return false;
+    if (tree.is_expandable) return (*tree.is_expandable)(*key);
+    return index.child_count(id) > 0;
+}
+
+bool TreeFallbackState::is_expanded(RowId id) const {
+    if (tree.expanded_keys) {
+        std::optional<std::string> key = key_of(id);
+        return key && tree.expanded_keys->get().contains(*key);
+    }
+    return expanded.get().contains(id);
+}
+
+void TreeFallbackState::set_row_expanded(RowId id, bool expand) {
+    std::optional<std::string> key = key_of(id);
+    if (!key || qel_reactive::untrack([&] { return is_expanded(id); }) == expand) return;
+    if (tree.expanded_keys) {
+        std::set<std::string> keys_now = tree.expanded_keys->get_untracked();
+        if (expand) {
+            keys_now.insert(*key);
+        } else {
+            keys_now.erase(*key);
+        }
+        tree.expanded_keys->set(std::move(keys_now));
+    } else {
+        std::set<RowId> ids = expanded.get_untracked();
+        if (expand) {
+            ids.insert(id);
+        } else {
+            ids.erase(id);
+        }
+        expanded.set(std::move(ids));
+    }
+    if (tree.on_expand) (*tree.on_expand)(*key, expand);
+}
+
+bool TreeFallbackState::section_header(RowId id) const {
+    if (!tree.sections || !index.contains(id)) return false;
+    auto parent = index.parents.find(id);
+    return (parent == index.parents.end() || !parent->second) && expandable(id);
+}
+
+std::vector<VisibleRow> TreeFallbackState::visible_rows() {
+    keys = tree.rows.read();
+    index = reindex_tree(keys);
+    std::vector<VisibleRow> rows;
+    // Depth first; a cycle in the parent links never reaches the top level, and a row is shown
+    // once even when a duplicate key lists it under two parents.
+    std::set<RowId> shown;
+    std::function<void(std::optional<RowId>, std::uint64_t)> walk = [&](std::optional<RowId> parent,
+                                                                        std::uint64_t depth) {
+        for (RowId child : index.children_of(parent)) {
+            if (!shown.insert(child).second) continue;
+            rows.push_back({child, depth});
+            if (is_expanded(child)) walk(child, depth + 1);
+        }
+    };
+    walk(std::nullopt, 0);
+    return rows;
+}
+
+std::string TreeFallbackState::disclosure_glyph(RowId id) const {
+    if (!expandable(id)) return {};
+    return is_expanded(id) ? "\u25BC" : "\u25B6";
+}
+
+namespace {
+
+// The parts of one visible row: the indentation, the glyph and the row's content.
+void build_fallback_row_parts(const std::shared_ptr<TreeFallbackState>& state,
+                              const qel_reactive::Signal<VisibleRow>& row, const VisibleRow& shown, const NodeId& run) {
+    const double indent = state->tree.indent.value_or(kDefaultTreeIndent);
+    // The spacer carries its width: the row's depth times the indentation.
+    qel_core::tree::mount_element(run, "qel.spacer", qel_core::AnyValue(static_cast<double>(shown.depth) * indent), {});
+    NodeId glyph = qel_pieces::build(qel_piece_settings::label_from_text(
+                                         Text::dynamic([state, row] { return state->disclosure_glyph(row.get().id); })),
+                                     run);
+    qel_pieces::enable_tap(glyph);
+    qel_pieces::attach_handler(glyph, [state, row](const qel_core::NativeEvent& event) {
+        if (event.kind != qel_core::EventKind::Tap) return;
+        const RowId id = row.get_untracked().id;
+        if (!state->expandable(id)) return;
+        state->set_row_expanded(id, !qel_reactive::untrack([&] { return state->is_expanded(id); }));
+    });
+    if (std::optional<std::size_t> position = state->index.position_of(shown.id)) {
+        if (BoxedPiece content = state->tree.rows.cell(*position)) qel_pieces::build(std::move(content), run);
+    }
+}
+
+// A cell follows its row: when the list reuses it for another visible row, its parts are built
+// again for that row under a fresh owner.
+BoxedPiece fallback_tree_cell(const std::shared_ptr<TreeFallbackState>& state,
+                              const qel_reactive::Signal<VisibleRow>& row) {
+    return make_piece([state, row](const NodeId& parent) {
+        NodeId run = qel_core::tree::mount_element(parent, "qel.container",
+                                                   qel_core::AnyValue(decorators::ContainerProps{}), {});
+        auto parts = std::make_shared<std::optional<qel_reactive::OwnerKey>>();
+        qel_reactive::Effect([state, row, run, parts] {
+            const VisibleRow shown = row.get();
+            qel_reactive::untrack([&] {
+                if (*parts) {
+                    qel_reactive::dispose_owner(**parts);
+                    while (std::optional<NodeId> child = qel_core::tree::first_child(run)) {
+                        qel_core::tree::remove_from_parent(*child);
+                    }
+                }
+                *parts = qel_reactive::create_child_owner();
+                qel_reactive::with_owner(**parts, [&] { build_fallback_row_parts(state, row, shown, run); });
+            });
+        });
+        return run;
+    });
+}
+
+}  // namespace
+
+NodeId mount_tree_as_list(TreeFallback tree, const NodeId& parent) {
+    auto state = std::make_shared<TreeFallbackState>();
+    state->tree = std::move(tree);
+    std::weak_ptr<TreeFallbackState> weak = state;
+    List<VisibleRow, std::uint64_t> list(
+        share<std::vector<VisibleRow>()>([state] { return state->visible_rows(); }),
+        share<std::uint64_t(const VisibleRow&)>([](const VisibleRow& row) { return row.id; }),
+        share<BoxedPiece(qel_reactive::Signal<VisibleRow>, qel_reactive::Signal<std::uint64_t>)>(
+            [weak](qel_reactive::Signal<VisibleRow> row, qel_reactive::Signal<std::uint64_t>) -> BoxedPiece {
+                auto live = weak.lock();
+                if (!live) return nullptr;
+                return fallback_tree_cell(live, row);
+            }));
+    list.on_selection_changed =
+        share<void(const std::vector<std::uint64_t>&)>([weak](const std::vector<std::uint64_t>& ids) {
+            auto live = weak.lock();
+            if (!live) return;
+            if (std::ranges::any_of(ids, [&](RowId id) { return live->section_header(id); })) {
+                // Refused: the list is told the previous selection again.
+                live->revision.set(live->revision.get_untracked() + 1);
+                return;
+            }
+            live->selection.set(ids);
+            if (!live->tree.on_select) return;
+            std::vector<std::string> keys;
+            for (RowId id : ids) {
+                if (std::optional<std::string> key = live->key_of(id)) keys.push_back(*key);
+            }
+            (*live->tree.on_select)(keys);
+        });
+    auto selected_positions = [weak]() -> std::vector<std::uint64_t> {
+        auto live = weak.lock();
+        if (!live) return {};
+        std::vector<RowId> wanted;
+        if (live->tree.selected_keys) {
+            for (const std::string& key : (*live->tree.selected_keys)()) wanted.push_back(row_id_of_key(key));
+        } else {
+            wanted = live->selection.get();
+        }
+        std::vector<VisibleRow> rows = live->visible_rows();
+        std::vector<std::uint64_t> positions;
+        for (RowId id : wanted) {
+            for (std::uint64_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].id == id) positions.push_back(i);
+            }
+        }
+        return positions;
+    };
+    list.selected_rows = share<std::vector<std::uint64_t>()>(selected_positions);
+    NodeId node = mount_list(std::move(list), parent);
+
+    // After a refused selection the positions are unchanged, so the list's own effect sends
+    // nothing: this one sends them again so the native list drops the refused rows.
+    auto seen = std::make_shared<std::uint64_t>(0);
+    qel_reactive::Effect([state, seen, node, selected_positions] {
+        const std::uint64_t revision = state->revision.get();
+        if (revision == *seen) return;
+        *seen = revision;
+        qel_reactive::untrack([&] { qel_core::list::select_items(node, selected_positions()); });
+    });
+    return node;
+}
+
+}  // namespace qel_pieces::structure

@@ -1,0 +1,138 @@
+// The navigation stack: the page path as route segments, pages that follow the path, the back
+// request from the backend, and the path saved and restored under its key.
+
+#include "qel_piece_settings/nav_stack.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
+
+namespace qel_pieces::nav {
+namespace {
+
+using qel_test::RecordingTree;
+
+TEST(SettingsPaths, SegmentsAndPagesConvertBothWays) {
+    EXPECT_EQ(page_from_segment("about"), std::nullopt);
+    for (const char* text : {"About", "ABOUT", "about ", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(page_from_segment(text), std::optional<std::string>(text));
+    }
+    const std::vector<std::string> segments{"general", "about", "page:licences"};
+    EXPECT_EQ(segments_from_pages(pages_from_segments(segments)), segments);
+    EXPECT_TRUE(pages_from_segments({}).empty());
+    // A group whose id is "about" cannot be told from the About page once written as a segment.
+    EXPECT_EQ(pages_from_segments(segments_from_pages({std::string("about")})), std::vector<PageKey>{std::nullopt});
+}
+
+class StackStore final : public qel_core::nav::NavStore {
+public:
+    std::map<std::string, std::string> values;
+    std::optional<std::string> load(const std::string& key) override {
+        auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    void save(const std::string& key, const std::string& value) override { values[key] = value; }
+};
+
+NavStackSpec page_stack(qel_reactive::Signal<std::vector<PageKey>> path) {
+    NavStackSpec spec(std::move(path), std::make_shared<const std::function<BoxedPiece()>>([] {
+                          return make_piece([](const NodeId& parent) {
+                              return qel_core::tree::mount_element(parent, "test.root", {}, {});
+                          });
+                      }));
+    spec.page_content = std::make_shared<const std::function<BoxedPiece(const PageKey&)>>([](const PageKey& key) {
+        return make_piece([key](const NodeId& parent) {
+            return qel_core::tree::mount_element(parent, "test.page", qel_core::AnyValue(page_segment(key)), {});
+        });
+    });
+    spec.page_title = std::make_shared<const std::function<std::string(const PageKey&)>>(
+        [](const PageKey& key) { return key ? "Group " + *key : std::string("About"); });
+    return spec;
+}
+
+std::vector<std::string> stacked_pages(const RecordingTree& tree, NodeId nav) {
+    std::vector<std::string> pages;
+    for (NodeId page : tree.children_of(nav)) {
+        for (NodeId child : tree.children_of(page)) {
+            if (tree.at(child).kind == "test.page") pages.push_back(*tree.props_as<std::string>(child));
+        }
+    }
+    return pages;
+}
+
+std::vector<NavUpdate::Kind> update_kinds(const RecordingTree& tree, NodeId nav) {
+    std::vector<NavUpdate::Kind> kinds;
+    for (const qel_core::AnyValue& update : tree.at(nav).updates) {
+        if (const auto* nav_update = update.get_if<NavUpdate>()) kinds.push_back(nav_update->kind);
+    }
+    return kinds;
+}
+
+TEST(NavStack, PagesFollowThePathAndTheBackendsBackRequest) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        qel_reactive::Signal<std::vector<PageKey>> path(std::vector<PageKey>{});
+        NodeId nav = build_nav_stack(page_stack(path), root);
+        EXPECT_TRUE(stacked_pages(tree, nav).empty());
+
+        path.set({std::string("general"), std::nullopt});
+        qel_reactive::flush_now();
+        EXPECT_EQ(stacked_pages(tree, nav), (std::vector<std::string>{"general", "about"}));
+        // Replacing the top page keeps the common bottom page mounted.
+        const NodeId general_page = tree.children_of(nav)[1];
+        path.set({std::string("general"), std::string("sound")});
+        qel_reactive::flush_now();
+        EXPECT_EQ(stacked_pages(tree, nav), (std::vector<std::string>{"general", "sound"}));
+        EXPECT_EQ(tree.children_of(nav)[1], general_page);
+        ASSERT_NE(tree.at(nav).updates.back().get_if<NavUpdate>(), nullptr);
+        EXPECT_EQ(*tree.at(nav).updates.back().get_if<NavUpdate>(),
+                  (NavUpdate{NavUpdate::Kind::Title, "Group sound", false}));
+
+        // Back from the backend's own button: the page goes and the backend is told to pop it.
+        std::size_t pops = std::ranges::count(update_kinds(tree, nav), NavUpdate::Kind::PopPage);
+        tree.dispatch(nav, {qel_core::EventKind::BackRequested, std::uint8_t{0}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(path.get_untracked(), std::vector<PageKey>{std::string("general")});
+        EXPECT_EQ(std::ranges::count(update_kinds(tree, nav), NavUpdate::Kind::PopPage), pops + 1);
+        // The backend already took the page away (a swipe back): it is not told again.
+        tree.dispatch(nav, {qel_core::EventKind::BackRequested, std::uint8_t{1}});
+        qel_reactive::flush_now();
+        EXPECT_TRUE(path.get_untracked().empty());
+        EXPECT_TRUE(stacked_pages(tree, nav).empty());
+        EXPECT_EQ(std::ranges::count(update_kinds(tree, nav), NavUpdate::Kind::PopPage), pops + 1);
+        // Nothing is left to go back from.
+        tree.dispatch(nav, {qel_core::EventKind::BackRequested, std::uint8_t{0}});
+        qel_reactive::flush_now();
+        EXPECT_TRUE(path.get_untracked().empty());
+    });
+}
+
+TEST(NavStack, ThePathIsSavedAsARouteAndRestoredFromIt) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        auto store = std::make_shared<StackStore>();
+        store->values["prefs"] = "general/about";
+        qel_core::nav::set_nav_store(store);
+        qel_reactive::Signal<std::vector<PageKey>> path(std::vector<PageKey>{});
+        NavStackSpec spec = page_stack(path);
+        spec.state_key = "prefs";
+        NodeId nav = build_nav_stack(std::move(spec), root);
+        qel_reactive::flush_now();
+        EXPECT_EQ(path.get_untracked(), (std::vector<PageKey>{std::string("general"), std::nullopt}));
+        EXPECT_EQ(stacked_pages(tree, nav), (std::vector<std::string>{"general", "about"}));
+
+        path.set({std::string("sound")});
+        qel_reactive::flush_now();
+        EXPECT_EQ(store->values["prefs"], "sound");
+    });
+}
+
+}  // namespace
+}  // namespace qel_pieces::nav

@@ -1,0 +1,396 @@
+// The navigation sidebar: its rows, its layout and list form, and on the recording tree the
+// selection with the page beside it, drags checked by the move rules and the saved selection.
+
+#include "qel_piece_settings/sidebar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qel_core/list/actions.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/state.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
+
+namespace qel_pieces::nav {
+namespace {
+
+using qel_test::RecordingTree;
+namespace list = qel_core::list;
+
+// The app's rows: ids in order, some starting a section (key, title; an empty key: none).
+struct AppRows {
+    qel_reactive::Signal<std::vector<std::string>> ids;
+    std::map<std::string, std::pair<std::string, std::string>> sections;
+
+    explicit AppRows(std::vector<std::string> start, std::map<std::string, std::pair<std::string, std::string>> s = {})
+        : ids(std::move(start)), sections(std::move(s)) {}
+
+    NavGenerator generator() const {
+        auto source = ids;
+        auto starts = sections;
+        return std::make_shared<const std::function<std::vector<NavItem>()>>([source, starts] {
+            std::vector<NavItem> rows;
+            for (const std::string& id : source.get()) {
+                NavItem row = NavItem::make(id, Text("Title " + id));
+                row.page = std::make_shared<const std::function<BoxedPiece()>>([id] {
+                    return make_piece([id](const NodeId& parent) {
+                        return qel_core::tree::mount_element(parent, "test.page", qel_core::AnyValue(id), {});
+                    });
+                });
+                if (auto found = starts.find(id); found != starts.end()) {
+                    const auto& [key, title] = found->second;
+                    row = std::move(row).with_section(
+                        NavSection{key.empty() ? std::nullopt : std::optional<std::string>(key), Text(title)});
+                }
+                rows.push_back(std::move(row));
+            }
+            return rows;
+        });
+    }
+    void set(std::vector<std::string> next) const {
+        ids.set(std::move(next));
+        qel_reactive::flush_now();
+    }
+};
+
+// The ids of the test pages mounted now.
+std::vector<std::string> shown_pages(const RecordingTree& tree, NodeId nav) {
+    std::vector<std::string> pages;
+    for (NodeId page : tree.children_of(nav)) {
+        for (NodeId child : tree.children_of(page)) {
+            if (tree.at(child).kind == "test.page") pages.push_back(*tree.props_as<std::string>(child));
+        }
+    }
+    return pages;
+}
+
+// The layout capabilities as the GTK backend answers them: side by side, no stacking.
+void gtk_layout(RecordingTree& tree) {
+    const std::uint8_t answers[] = {0, 0, 2, 2, 0};
+    for (std::uint8_t i = 0; i < 5; ++i) tree.support_table[static_cast<std::uint8_t>(34 + i)] = answers[i];
+}
+
+CanMove movable_except(std::string fixed) {
+    return std::make_shared<const std::function<NavMobility(const std::string&)>>(
+        [fixed](const std::string& id) { return id == fixed ? NavMobility::Fixed : NavMobility::Movable; });
+}
+
+TEST(SidebarRows, SectionsBecomeHeaderRowsKeyedByTheirKeyOrFirstDestination) {
+    qel_test::with_tree([](RecordingTree&, NodeId) {
+        NavModel model;
+        AppRows app({"A", "B", "C", "D"}, {{"B", {"k1", "S1"}}, {"D", {"", "S2"}}});
+        model.entries.emplace_back(app.generator());
+        std::vector<ListRowView> rows = nav_rows_from_model(nav_group_rows(model));
+        std::vector<std::string> keys;
+        std::vector<std::optional<std::string>> headers;
+        for (const ListRowView& row : rows) {
+            keys.push_back(row.key);
+            headers.push_back(row.section_header_key);
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{"item:A", "header:k1", "item:B", "item:C", "header:D", "item:D"}));
+        EXPECT_EQ(headers[0], std::nullopt);
+        EXPECT_EQ(headers[2], "header:k1");
+        EXPECT_EQ(headers[3], "header:k1");
+        EXPECT_EQ(headers[5], "header:D");
+        EXPECT_EQ(rows[4].title, "S2");
+        EXPECT_FALSE(rows[4].row_id.has_value());
+        // Every generated row's page is registered for the selection to find.
+        EXPECT_NE(page_for(model, "C"), nullptr);
+        EXPECT_EQ(page_for(model, "Z"), nullptr);
+
+        EXPECT_TRUE(nav_rows_from_model(NavColumns{}).empty());
+        std::vector<ListRowView> tinted = rows;
+        tinted[0].badge_tint = qel_spec::Rgba{1, 0, 0, 1};
+        EXPECT_FALSE(nav_rows_equal(rows, tinted, rows.size()));
+        tinted = rows;
+        tinted[0].menu.push_back(qel_core::menu::MenuItem::separator());
+        EXPECT_FALSE(nav_rows_equal(rows, tinted, rows.size()));
+        EXPECT_TRUE(nav_rows_equal({}, {}, 0));
+    });
+}
+
+TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
+    struct Case {
+        const char* name;
+        LayoutInput input;
+        LayoutChoice expected;
+    };
+    auto input = [](auto&& change) {
+        LayoutInput in;
+        change(in);
+        return in;
+    };
+    const Case cases[] = {
+        {"defaults on a backend without stacking", LayoutInput{}, {0, 0}},
+        {"a stacked preference", input([](LayoutInput& in) { in.layout = 1; }), {2, 2}},
+        {"override 3 without capability 35, with 34",
+         input([](LayoutInput& in) {
+             in.layout_override = 3;
+             in.c34 = 1;
+             in.c35 = 2;
+         }),
+         {1, 1}},
+        {"override 3 without capability 35 or 34",
+         input([](LayoutInput& in) {
+             in.layout_override = 3;
+             in.c35 = 2;
+         }),
+         {0, 0}},
+        {"compact width on a stacking backend",
+         input([](LayoutInput& in) {
+             in.layout = 0;
+             in.c36 = 0;
+             in.c37 = 0;
+             in.horizontal = 0;
+             in.vertical = 1;
+         }),
+         {3, 3}},
+        {"a stacking backend asked for side by side",
+         input([](LayoutInput& in) {
+             in.layout = 0;
+             in.c36 = 0;
+             in.c37 = 1;
+         }),
+         {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(choose_layout(c.input), c.expected);
+    }
+
+    const NavReorder reorder = NavReorderMoves{movable_except(""), nullptr};
+    EXPECT_EQ(choose_list_form(false, NavReorderDisabled{}, 1), (NavListChoice{NavListForm::Menu, false, "nav_menu"}));
+    EXPECT_EQ(choose_list_form(false, reorder, 1), (NavListChoice{NavListForm::List, false, "nav_reorder_list"}));
+    EXPECT_EQ(choose_list_form(false, reorder, 0), (NavListChoice{NavListForm::Menu, true, "nav_reorder_list"}));
+    EXPECT_EQ(choose_list_form(false, reorder, 2), (NavListChoice{NavListForm::Menu, false, "nav_menu"}));
+    EXPECT_EQ(choose_list_form(true, reorder, 1), (NavListChoice{NavListForm::Tree, false, "nav_sections"}));
+}
+
+TEST(Sidebar, TheSelectedDestinationsPageFollowsTheListAndTheRows) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        tree.support_table[20] = 1;
+        AppRows app({"A", "B", "C"}, {{"B", {"k1", "S1"}}});
+        std::vector<std::pair<std::string, std::string>> reordered;
+        NavSidebar sidebar{qel_reactive::Signal<std::string>(std::string())};
+        sidebar.entries.emplace_back(app.generator());
+        sidebar.reorder = NavReorderMoves{
+            movable_except(""), std::make_shared<const std::function<void(const std::string&, const std::string&)>>(
+                                    [&](const std::string& a, const std::string& b) { reordered.emplace_back(a, b); })};
+        auto selection = sidebar.selection;
+        NodeId nav = build_nav_sidebar(std::move(sidebar), root);
+        qel_reactive::flush_now();
+
+        std::optional<NodeId> list_node = tree.find_by_id("nav_reorder_list");
+        ASSERT_TRUE(list_node.has_value());
+        // With nothing selected the first destination is chosen.
+        EXPECT_EQ(selection.get_untracked(), "A");
+        EXPECT_EQ(shown_pages(tree, nav), std::vector<std::string>{"A"});
+
+        // Rows: A, [S1], B, C. A header row chosen changes nothing; a destination row is shown.
+        tree.dispatch(*list_node, {qel_core::EventKind::SelectionChanged, std::uint64_t{1}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(selection.get_untracked(), "A");
+        tree.dispatch(*list_node, {qel_core::EventKind::SelectionChanged, std::uint64_t{3}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(selection.get_untracked(), "C");
+        EXPECT_EQ(shown_pages(tree, nav), std::vector<std::string>{"C"});
+        EXPECT_EQ(tree.list_record(*list_node)->selections.back(), std::vector<std::uint64_t>{3});
+
+        // A drag across the header is refused; one along the run of movable rows reaches the app.
+        EXPECT_FALSE(list::reorder_row(*list_node, 0, 2).has_value());
+        EXPECT_TRUE(reordered.empty());
+        EXPECT_EQ(list::reorder_row(*list_node, 3, 2), std::uint64_t{2});
+        EXPECT_EQ(reordered, (std::vector<std::pair<std::string, std::string>>{{"C", "B"}}));
+        app.set({"A", "C", "B"});
+        EXPECT_EQ(tree.list_record(*list_node)->rows.size(), 4u);
+
+        // The selected destination goes away: its page goes and the first destination is chosen.
+        app.set({"B", "A"});
+        EXPECT_EQ(selection.get_untracked(), "B");
+        EXPECT_EQ(shown_pages(tree, nav), std::vector<std::string>{"B"});
+    });
+}
+
+TEST(Sidebar, RegroupDragsReportTheMoveTheRulesAccept) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        tree.support_table[20] = 1;
+        AppRows app({"A", "B", "C", "D"}, {{"B", {"s1", "S1"}}, {"D", {"s2", "S2"}}});
+        std::vector<RegroupMove> moves;
+        NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("A")));
+        sidebar.entries.emplace_back(app.generator());
+        sidebar.reorder =
+            NavRegroupMoves{movable_except("C"), std::make_shared<const std::function<void(const RegroupMove&)>>(
+                                                     [&](const RegroupMove& move) { moves.push_back(move); })};
+        build_nav_sidebar(std::move(sidebar), root);
+        qel_reactive::flush_now();
+        NodeId list_node = *tree.find_by_id("nav_reorder_list");
+
+        // Flat rows: A, [S1], B, C, [S2], D. D into S2's place before nothing stays; A to the end
+        // of S2; nothing may join S1, which holds the fixed row C.
+        EXPECT_EQ(list::reorder_row(list_node, 0, 5), std::uint64_t{5});
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0], (RegroupMove{"A", "s2", std::nullopt}));
+        EXPECT_FALSE(list::reorder_row(list_node, 5, 2).has_value());
+        EXPECT_EQ(moves.size(), 1u);
+    });
+}
+
+TEST(Sidebar, TheMenuFormAnswersDragsWithTheRulesSentence) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        tree.support_table[20] = 0;
+        AppRows app({"A", "B", "C"}, {{"B", {"k1", "S1"}}});
+        std::vector<std::pair<std::string, std::string>> reordered;
+        NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("A")));
+        sidebar.entries.emplace_back(app.generator());
+        sidebar.reorder = NavReorderMoves{
+            movable_except(""), std::make_shared<const std::function<void(const std::string&, const std::string&)>>(
+                                    [&](const std::string& a, const std::string& b) { reordered.emplace_back(a, b); })};
+        build_nav_sidebar(std::move(sidebar), root);
+        qel_reactive::flush_now();
+        NodeId menu = *tree.find_by_id("nav_reorder_list");
+        EXPECT_EQ(tree.at(menu).kind, "qel.nav_menu");
+
+        EXPECT_EQ(list::reorder_row(menu, 0, 2).error(),
+                  "reorder denied: a fixed row or a section header is in the way");
+        EXPECT_EQ(list::reorder_row(menu, 2, 3), std::uint64_t{3});
+        EXPECT_EQ(reordered, (std::vector<std::pair<std::string, std::string>>{{"B", "C"}}));
+
+        // A new row reaches the menu as a whole new menu, not as changed rows.
+        app.set({"A", "B", "C", "E"});
+        const auto* update =
+            tree.at(menu).updates.empty() ? nullptr : tree.at(menu).updates.back().get_if<NavMenuUpdate>();
+        ASSERT_NE(update, nullptr);
+        EXPECT_EQ(update->columns.ids.size(), 4u);
+        EXPECT_FALSE(update->changed.has_value());
+    });
+}
+
+TEST(Sidebar, TheTreeFormStartsWithCollapsedSectionsClosedAndRecordsToggles) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        AppRows app({"A", "B", "C", "D"}, {{"B", {"k1", "S1"}}, {"D", {"k2", "S2"}}});
+        std::vector<std::pair<std::string, bool>> toggled;
+        NavSidebar sidebar{qel_reactive::Signal<std::string>(std::string("A"))};
+        sidebar.entries.emplace_back(app.generator());
+        sidebar.section_state = qel_reactive::Signal<std::set<std::string>>(std::set<std::string>{"k2"});
+        sidebar.on_section_toggled = std::make_shared<const std::function<void(const std::string&, bool)>>(
+            [&](const std::string& key, bool open) { toggled.emplace_back(key, open); });
+        // A reorder configuration is dropped: sections and drags do not mix.
+        sidebar.reorder = NavReorderMoves{movable_except(""), nullptr};
+        auto sections = *sidebar.section_state;
+        auto selection = sidebar.selection;
+        build_nav_sidebar(std::move(sidebar), root);
+        qel_reactive::flush_now();
+        NodeId list = *tree.find_by_id("nav_sections");
+        auto shown = [&] {
+            std::vector<std::uint64_t> rows;
+            for (const char* key : {"item:A", "header:k1", "item:B", "item:C", "header:k2", "item:D"}) {
+                rows.push_back(structure::row_id_of_key(structure::row_id_of_key(std::string_view(key))));
+            }
+            return rows;
+        }();
+        // A, [S1] expanded with B and C, [S2] collapsed.
+        EXPECT_EQ(tree.list_record(list)->rows,
+                  (std::vector<std::uint64_t>{shown[0], shown[1], shown[2], shown[3], shown[4]}));
+        sections.set({});
+        qel_reactive::flush_now();
+        EXPECT_EQ(tree.list_record(list)->rows, shown);
+
+        // Rows now: A, [S1], B, C, [S2], D. Choosing D selects it; choosing a header does not.
+        tree.dispatch(list, {qel_core::EventKind::SelectionChanged, std::uint64_t{5}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(selection.get_untracked(), "D");
+        tree.dispatch(list, {qel_core::EventKind::SelectionChanged, std::uint64_t{1}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(selection.get_untracked(), "D");
+
+        // Collapsing S1 by its glyph records its key and tells the app.
+        const RecordingTree::RecordedList* record = tree.list_record(list);
+        (*record->binding->mount_cell)(1, 7);
+        NodeId run = tree.children_of(record->cells.at(shown[1]).node).at(0);
+        tree.dispatch(tree.children_of(run).at(1), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        EXPECT_EQ(toggled, (std::vector<std::pair<std::string, bool>>{{"k1", false}}));
+        EXPECT_EQ(sections.get_untracked(), std::set<std::string>{"k1"});
+        EXPECT_EQ(tree.list_record(list)->rows, (std::vector<std::uint64_t>{shown[0], shown[1], shown[4], shown[5]}));
+    });
+}
+
+class MemoryNavStore final : public qel_core::nav::NavStore {
+public:
+    std::map<std::string, std::string> values;
+    std::optional<std::string> load(const std::string& key) override {
+        auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    void save(const std::string& key, const std::string& value) override { values[key] = value; }
+};
+
+TEST(Sidebar, TheSavedSelectionIsRestoredOnlyWhenItNamesADestination) {
+    struct Case {
+        std::optional<std::string> saved;
+        std::string expected;
+    };
+    const Case cases[] = {{"B", "B"}, {"Z", "A"}, {std::nullopt, "A"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.value_or("(nothing saved)"));
+        qel_test::with_tree([&](RecordingTree& tree, NodeId root) {
+            gtk_layout(tree);
+            auto store = std::make_shared<MemoryNavStore>();
+            if (c.saved) store->values["side"] = *c.saved;
+            qel_core::nav::set_nav_store(store);
+            AppRows app({"A", "B"});
+            NavSidebar sidebar{qel_reactive::Signal<std::string>(std::string())};
+            sidebar.entries.emplace_back(app.generator());
+            sidebar.state_key = "side";
+            auto selection = sidebar.selection;
+            build_nav_sidebar(std::move(sidebar), root);
+            qel_reactive::flush_now();
+            EXPECT_EQ(selection.get_untracked(), c.expected);
+            EXPECT_EQ(store->values["side"], c.expected);
+            selection.set("B");
+            qel_reactive::flush_now();
+            EXPECT_EQ(store->values["side"], "B");
+        });
+    }
+}
+
+TEST(Sidebar, TheSettingsBuildASidebarOnlyWhenGroupsAppearAfterThePanelFoundNone) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        // Each group is hidden the first time it is asked and shown afterwards.
+        auto asked = std::make_shared<std::map<std::string, int>>();
+        auto appearing = [asked](const char* id) {
+            qel_piece_settings::SettingsGroup group(id, Text(std::string("Group ") + id));
+            group.visible = std::make_shared<const std::function<bool()>>(
+                [asked, key = std::string(id)] { return (*asked)[key]++ >= 1; });
+            return group;
+        };
+        qel_piece_settings::Preferences preferences;
+        preferences.skip_table = true;
+        auto state = std::move(preferences).group(appearing("g1")).group(appearing("g2")).install();
+        asked->clear();
+        BoxedPiece nav = qel_piece_settings::settings_nav(state);
+        qel_pieces::build(std::move(nav), root);
+        qel_reactive::flush_now();
+        std::optional<NodeId> sidebar = tree.find_by_id("prefs_nav");
+        ASSERT_TRUE(sidebar.has_value());
+        EXPECT_EQ(tree.at(*sidebar).kind, "qel.nav");
+        EXPECT_TRUE(tree.find_by_id("nav_menu").has_value());
+        EXPECT_EQ(state->selected_group.get_untracked(), "g1");
+        EXPECT_EQ(tree.children_of(*sidebar).size(), 2u);  // the column and the page of g1
+    });
+}
+
+}  // namespace
+}  // namespace qel_pieces::nav

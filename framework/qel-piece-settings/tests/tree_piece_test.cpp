@@ -1,0 +1,125 @@
+// The tree piece shown as a list: the visible rows follow expansion, the glyph toggles a row, the
+// app's expanded keys drive it from outside, and a section header cannot be selected.
+
+#include "qel_piece_settings/tree_piece.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qel_core/tree/mount.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_test/recording_tree.hpp"
+#include "qel_test/with_tree.hpp"
+
+namespace qel_pieces::structure {
+namespace {
+
+using qel_test::RecordingTree;
+
+// A row is "key" or "parent/key".
+using PathRow = std::pair<std::string, std::optional<std::string>>;
+
+TreePiece<PathRow> path_tree(qel_reactive::Signal<std::vector<PathRow>> rows) {
+    TreePiece<PathRow> piece;
+    piece.rows_source = std::make_shared<const std::function<std::vector<PathRow>()>>([rows] { return rows.get(); });
+    piece.row_key = std::make_shared<const std::function<std::string(const PathRow&)>>(
+        [](const PathRow& row) { return row.first; });
+    piece.parent_key = std::make_shared<const std::function<std::optional<std::string>(const PathRow&)>>(
+        [](const PathRow& row) { return row.second; });
+    piece.cell_builder = std::make_shared<const std::function<BoxedPiece(const PathRow&, const std::string&)>>(
+        [](const PathRow&, const std::string& key) {
+            return make_piece([key](const NodeId& parent) {
+                return qel_core::tree::mount_element(parent, "test.row", qel_core::AnyValue(key), {});
+            });
+        });
+    return piece;
+}
+
+const std::vector<PathRow> kRows{{"a", std::nullopt}, {"a1", "a"},         {"x", "a1"},
+                                 {"a2", "a"},         {"b", std::nullopt}, {"b1", "b"}};
+
+// The list keys its rows by the tree row id, so what the native list shows is that id's own id.
+std::uint64_t list_id(const char* key) { return row_id_of_key(row_id_of_key(std::string_view(key))); }
+std::vector<std::uint64_t> row_ids(std::initializer_list<const char*> keys) {
+    std::vector<std::uint64_t> ids;
+    for (const char* key : keys) ids.push_back(list_id(key));
+    return ids;
+}
+
+// The glyph label of the cell mounted for a row (its content's sibling, right before it).
+NodeId glyph_of(RecordingTree& tree, NodeId list, const char* key) {
+    const RecordingTree::RecordedList* record = tree.list_record(list);
+    const std::uint64_t id = list_id(key);
+    auto position = std::ranges::find(record->rows, id) - record->rows.begin();
+    (*record->binding->mount_cell)(static_cast<std::uint64_t>(position), 100 + static_cast<std::uint64_t>(position));
+    NodeId cell = tree.list_record(list)->cells.at(id).node;
+    NodeId run = tree.children_of(cell).at(0);
+    return tree.children_of(run).at(1);
+}
+
+TEST(TreeAsList, ExpandingAndCollapsingChangesTheVisibleRows) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        qel_reactive::Signal<std::vector<PathRow>> rows(kRows);
+        std::vector<std::pair<std::string, bool>> told;
+        TreePiece<PathRow> piece = path_tree(rows);
+        piece.options.on_expand = std::make_shared<const std::function<void(const std::string&, bool)>>(
+            [&](const std::string& key, bool expanded) { told.emplace_back(key, expanded); });
+        NodeId list = mount_tree(std::move(piece), root);
+        EXPECT_EQ(tree.list_record(list)->rows, row_ids({"a", "b"}));
+
+        tree.dispatch(glyph_of(tree, list, "a"), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        EXPECT_EQ(tree.list_record(list)->rows, row_ids({"a", "a1", "a2", "b"}));
+        tree.dispatch(glyph_of(tree, list, "a1"), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        EXPECT_EQ(tree.list_record(list)->rows, row_ids({"a", "a1", "x", "a2", "b"}));
+
+        // Collapsing a hides every row below it; expanding it again brings a1 back expanded.
+        tree.dispatch(glyph_of(tree, list, "a"), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        EXPECT_EQ(tree.list_record(list)->rows, row_ids({"a", "b"}));
+        tree.dispatch(glyph_of(tree, list, "a"), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        EXPECT_EQ(tree.list_record(list)->rows, row_ids({"a", "a1", "x", "a2", "b"}));
+
+        // A leaf has no glyph, and tapping it changes nothing.
+        NodeId leaf = glyph_of(tree, list, "x");
+        tree.dispatch(leaf, qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        EXPECT_EQ(told,
+                  (std::vector<std::pair<std::string, bool>>{{"a", true}, {"a1", true}, {"a", false}, {"a", true}}));
+    });
+}
+
+TEST(TreeAsList, TheAppsExpandedKeysDriveTheRowsAndSectionHeadersAreNotSelected) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        qel_reactive::Signal<std::vector<PathRow>> rows(kRows);
+        qel_reactive::Signal<std::set<std::string>> expanded(std::set<std::string>{"b"});
+        std::vector<std::vector<std::string>> selected;
+        TreePiece<PathRow> piece = path_tree(rows);
+        piece.options.expanded_keys = expanded;
+        piece.options.sections = true;
+        piece.options.on_select = std::make_shared<const std::function<void(const std::vector<std::string>&)>>(
+            [&](const std::vector<std::string>& keys) { selected.push_back(keys); });
+        NodeId list = mount_tree(std::move(piece), root);
+        EXPECT_EQ(tree.list_record(list)->rows, row_ids({"a", "b", "b1"}));
+        expanded.set({"a"});
+        qel_reactive::flush_now();
+        EXPECT_EQ(tree.list_record(list)->rows, row_ids({"a", "a1", "a2", "b"}));
+
+        // Rows: a, a1, a2, b. Selecting a1 is told; selecting it with the header b is refused
+        // and the list is shown a1 selected again.
+        tree.dispatch(list, {qel_core::EventKind::SelectionChanged, std::uint64_t{1}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(selected, (std::vector<std::vector<std::string>>{{"a1"}}));
+        tree.dispatch(list, {qel_core::EventKind::MultiSelection, qel_core::AnyValue(std::vector<std::int64_t>{1, 3})});
+        qel_reactive::flush_now();
+        EXPECT_EQ(selected.size(), 1u);
+        EXPECT_EQ(tree.list_record(list)->selections.back(), std::vector<std::uint64_t>{1});
+    });
+}
+
+}  // namespace
+}  // namespace qel_pieces::structure
