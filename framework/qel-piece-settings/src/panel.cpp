@@ -60,21 +60,6 @@ void register_live(PanelBuildContext& context, PanelBuildContext::LiveTarget tar
     if (text.is_dynamic()) context.live_texts.push_back({target, std::string(), id, text});
 }
 
-NodeId mount_slot(const PanelBuildContext::SlotRequest& request, NodeId panel) {
-    NodeId slot = qel_core::tree::mount_element(panel, kSlotKind,
-                                                qel_core::AnyValue(SlotProps{request.slot_id, request.mode}), {});
-    if (request.element_id) qel_core::tree::set_element_id(slot, std::string(request.element_id->text()));
-    if (request.content && *request.content) qel_pieces::build(std::move(*request.content), slot);
-    if (request.handler) {
-        Action handler = request.handler;
-        qel_pieces::enable_tap(slot);
-        qel_pieces::attach_handler(slot, [handler](const qel_core::NativeEvent& event) {
-            if (event.kind == qel_core::EventKind::Tap) (*handler)();
-        });
-    }
-    return slot;
-}
-
 using HandlerMap = std::shared_ptr<std::map<std::uint64_t, Action>>;
 using SectionsBuilder = std::shared_ptr<const std::function<std::vector<SettingsSection>()>>;
 
@@ -124,7 +109,7 @@ void follow_dynamic_page(const std::shared_ptr<SettingsState>& state, const std:
                 message.groups = panel_groups_from_sections(shown, sections, context);
                 collect_row_ids(message.groups, page->rows);
                 for (const PanelBuildContext::SlotRequest& request : context.slots) {
-                    page->slots.push_back(mount_slot(request, panel));
+                    page->slots.push_back(mount_slot_piece(request, panel));
                 }
                 for (auto& [row, handler] : context.row_handlers) (*handlers)[row] = handler;
                 panel_message(panel, std::move(message));
@@ -180,8 +165,9 @@ std::uint64_t next_settings_id() { return ++t_last_settings_id; }
 std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content, Action handler,
                             std::optional<ElementId> element_id) {
     std::uint64_t id = next_settings_id();
-    context.slots.push_back(
-        {id, mode, std::make_shared<BoxedPiece>(std::move(content)), std::move(handler), std::move(element_id)});
+    auto record = std::make_shared<SlotRecord>(SlotRecord{id, std::nullopt, std::nullopt, mode});
+    context.slots.push_back({id, mode, std::make_shared<BoxedPiece>(std::move(content)), std::move(handler),
+                             std::move(element_id), std::move(record)});
     return id;
 }
 
@@ -342,8 +328,9 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
     props.visible_page = state->selected_group.get_untracked();
     props.parent = parent.to_u64();
 
-    NodeId panel = qel_core::tree::mount_element(parent, kPanelKind, qel_core::AnyValue(std::move(props)), {});
-    for (const PanelBuildContext::SlotRequest& request : context.slots) mount_slot(request, panel);
+    NodeId panel = qel_core::tree::mount_element_with_layout(parent, kPanelKind, qel_core::AnyValue(std::move(props)),
+                                                             std::make_shared<PanelLayout>(), {}, true);
+    for (const PanelBuildContext::SlotRequest& request : context.slots) mount_slot_piece(request, panel);
 
     HandlerMap handlers = std::make_shared<std::map<std::uint64_t, Action>>(std::move(context.row_handlers));
     std::weak_ptr<SettingsState> weak = state;
@@ -357,6 +344,8 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
             if (found == handlers->end() || !found->second) return;
             Action handler = found->second;
             (*handler)();
+        } else if (custom->name == kFillEvent) {
+            if (std::optional<std::uint64_t> slot = parse_event_number(custom->payload)) apply_slot_fill(*slot);
         } else if (custom->name == kSelectEvent) {
             std::shared_ptr<SettingsState> shown = weak.lock();
             if (shown && shown->selected_group.get_untracked() != custom->payload) {
