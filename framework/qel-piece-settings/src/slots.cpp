@@ -68,7 +68,8 @@ bool apply_slot_fill(std::uint64_t slot_id) {
 
 qel_core::NodeId mount_slot_piece(const PanelBuildContext::SlotRequest& request, const qel_core::NodeId& panel) {
     std::shared_ptr<SlotRecord> record = request.record;
-    if (!record) record = std::make_shared<SlotRecord>(SlotRecord{request.slot_id, std::nullopt, std::nullopt, request.mode});
+    if (!record)
+        record = std::make_shared<SlotRecord>(SlotRecord{request.slot_id, std::nullopt, std::nullopt, request.mode});
     qel_core::NodeId slot = qel_core::tree::mount_element_with_layout(
         panel, kSlotKind, qel_core::AnyValue(SlotProps{record->slot_id, record->mode}),
         std::make_shared<SlotLayout>(record), {}, false);

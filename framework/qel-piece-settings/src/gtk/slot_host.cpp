@@ -97,9 +97,9 @@ GType register_slot_host_type() {
     }
     GTypeQuery parent{};
     g_type_query(GTK_TYPE_WIDGET, &parent);
-    GType type = g_type_register_static_simple(GTK_TYPE_WIDGET, g_intern_static_string(kName), parent.class_size,
-                                               slot_host_class_init, parent.instance_size, slot_host_init,
-                                               GTypeFlags(0));
+    GType type =
+        g_type_register_static_simple(GTK_TYPE_WIDGET, g_intern_static_string(kName), parent.class_size,
+                                      slot_host_class_init, parent.instance_size, slot_host_init, GTypeFlags(0));
     g_slot_host_private_offset = g_type_add_instance_private(type, sizeof(SlotHostPrivate));
     return type;
 }

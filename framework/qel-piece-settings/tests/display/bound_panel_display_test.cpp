@@ -77,8 +77,9 @@ TEST(SettingsOnTheBoundTree, TheSwitchInItsRowFlipsTheTypedPreferenceAndASlotRow
     qel_core::tree::BoundTree& tree =
         qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
     NodeId root = *tree.root_node();
-    qel_toolkit_gtk::set_event_sink(
-        [](std::uint64_t target, qel_core::NativeEvent event) { qel_core::tree::dispatch_event(target, std::move(event)); });
+    qel_toolkit_gtk::set_event_sink([](std::uint64_t target, qel_core::NativeEvent event) {
+        qel_core::tree::dispatch_event(target, std::move(event));
+    });
 
     // The window the panel is built in is shown as a preferences dialog.
     auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
