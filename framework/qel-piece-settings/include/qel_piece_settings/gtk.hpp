@@ -13,9 +13,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "qel_core/tree/any_value.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
+
+namespace qel_piece_settings {
+class SettingsState;
+}
 
 namespace qel_piece_settings::gtk {
 
@@ -65,5 +71,14 @@ void slot_host_set_fill_callback(GtkWidget* host, SlotFillCallback callback);
 void set_slot_fill_callback(GtkWidget* host, std::uint64_t slot_id, std::uint64_t panel_node);
 void report_slot_fill(std::uint64_t slot_id, std::uint64_t panel_node, int width);
 std::optional<double> reported_slot_fill(std::uint64_t slot_id);
+
+// The native About window of the installed About content (nothing without one): name ("Quindle"
+// when the About has none), version with its build, tagline, copyright, icon (QEL_ICON_NAME first),
+// links (the one titled like the website label becomes the website), privacy link,
+// acknowledgements and licences. Presented on the first active top-level window, else the first.
+GtkWidget* build_about_window(const SettingsState& state);
+void present_about_dialog(const SettingsState& state);
+// The acknowledgement lines of a text: each line trimmed, empty ones left out.
+std::vector<std::string> acknowledgement_lines(std::string_view text);
 
 }  // namespace qel_piece_settings::gtk

@@ -698,36 +698,6 @@ std::optional<std::pair<double, double>> panel_measure(qel_toolkit_gtk::GtkToolk
 
 qel_spec::RendererEntry row_renderer_entry() { return {kRowKind, row_create, row_update, row_measure, row_unmount}; }
 
-namespace {
-
-bool present_about_window(const SettingsState& state) {
-    if (!gtk_is_initialized() || !state.about) return false;
-    const About& about = *state.about;
-    GtkWidget* window = adw_about_window_new();
-    auto* about_window = ADW_ABOUT_WINDOW(window);
-    std::string name = about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
-    adw_about_window_set_application_name(about_window, name.c_str());
-    std::string version = about.version.value_or(std::string());
-    if (about.build && !about.build->empty()) version += " (" + *about.build + ")";
-    if (!version.empty()) adw_about_window_set_version(about_window, version.c_str());
-    if (about.icon) adw_about_window_set_application_icon(about_window, about.icon->c_str());
-    if (about.copyright) {
-        adw_about_window_set_copyright(about_window, qel_pieces::text_get_untracked(*about.copyright).c_str());
-    }
-    for (const AboutLink& link : about.links) {
-        adw_about_window_add_link(about_window, qel_pieces::text_get_untracked(link.title).c_str(),
-                                  link.address.c_str());
-    }
-    gtk_window_present(GTK_WINDOW(window));
-    return true;
-}
-
-struct InstallAboutPresenter {
-    InstallAboutPresenter() { set_about_presenter(&present_about_window); }
-} g_install_about_presenter;
-
-}  // namespace
-
 }  // namespace qel_piece_settings::gtk
 
 QEL_RENDERER("qel-piece-settings", qel_piece_settings::gtk::panel_renderer_entry);

@@ -78,12 +78,12 @@ TEST_F(SlotHostDisplay, ReportsWithoutAChildLetsItsCallbackReplaceItselfAndRelea
     auto second_calls = std::make_shared<int>(0);
     GtkWidget* widget = host.as<GtkWidget>();
     // The first callback replaces itself while it runs.
-    gtk::slot_host_set_fill_callback(widget, std::make_shared<const std::function<void(int)>>([widget, calls,
-                                                                                                  second_calls](int) {
-        ++*calls;
-        gtk::slot_host_set_fill_callback(
-            widget, std::make_shared<const std::function<void(int)>>([second_calls](int) { ++*second_calls; }));
-    }));
+    gtk::slot_host_set_fill_callback(
+        widget, std::make_shared<const std::function<void(int)>>([widget, calls, second_calls](int) {
+            ++*calls;
+            gtk::slot_host_set_fill_callback(
+                widget, std::make_shared<const std::function<void(int)>>([second_calls](int) { ++*second_calls; }));
+        }));
     gtk_widget_allocate(widget, 50, 10, -1, nullptr);
     gtk_widget_allocate(widget, 60, 10, -1, nullptr);
     EXPECT_EQ(*calls, 1);
@@ -135,7 +135,8 @@ TEST_F(SlotHostDisplay, ASlotElementTakesTheProposedBoxAndAnIdOnlySlotIsNeverSee
     qel_toolkit_gtk::GtkToolkit toolkit;
     const std::uint64_t id_only = next_settings_id();
     const std::uint64_t row = next_settings_id();
-    qel::ObjectRef hidden = qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{id_only, 2}), 5));
+    qel::ObjectRef hidden =
+        qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{id_only, 2}), 5));
     qel::ObjectRef shown = qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{row, 0}), 6));
     EXPECT_FALSE(gtk_widget_get_visible(hidden.as<GtkWidget>()));
     EXPECT_FALSE(gtk_widget_get_can_target(hidden.as<GtkWidget>()));
