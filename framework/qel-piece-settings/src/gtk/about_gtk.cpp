@@ -50,7 +50,8 @@ std::vector<std::string> acknowledgement_lines(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         constexpr std::string_view kBlank = " \t\r\f\v";
         std::size_t first = line.find_first_not_of(kBlank);
         if (first != std::string_view::npos) {
@@ -106,7 +107,8 @@ GtkWidget* build_about_window(const SettingsState& state) {
                                   about.privacy->c_str());
     }
     if (about.acknowledgements) {
-        std::vector<std::string> people = acknowledgement_lines(qel_pieces::text_get_untracked(*about.acknowledgements));
+        std::vector<std::string> people =
+            acknowledgement_lines(qel_pieces::text_get_untracked(*about.acknowledgements));
         if (!people.empty()) {
             std::vector<const char*> names;
             for (const std::string& person : people) names.push_back(person.c_str());
@@ -117,8 +119,7 @@ GtkWidget* build_about_window(const SettingsState& state) {
     }
     if (about.licences) {
         adw_about_window_add_legal_section(about_window, qel_localization::tr("qel_about_licenses").c_str(), nullptr,
-                                           GTK_LICENSE_CUSTOM,
-                                           qel_pieces::text_get_untracked(*about.licences).c_str());
+                                           GTK_LICENSE_CUSTOM, qel_pieces::text_get_untracked(*about.licences).c_str());
     }
     return window;
 }

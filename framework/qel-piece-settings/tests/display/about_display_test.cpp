@@ -85,7 +85,8 @@ TEST_F(AboutWindowDisplay, FallsBackToTheDefaultNameAndLeavesOutAnEmptyBuild) {
 }
 
 TEST(AboutAcknowledgements, LinesAreTrimmedAndBlankOnesLeftOut) {
-    EXPECT_EQ(gtk::acknowledgement_lines("Ada\n\n  Grace Hopper \r\n"), (std::vector<std::string>{"Ada", "Grace Hopper"}));
+    EXPECT_EQ(gtk::acknowledgement_lines("Ada\n\n  Grace Hopper \r\n"),
+              (std::vector<std::string>{"Ada", "Grace Hopper"}));
     EXPECT_TRUE(gtk::acknowledgement_lines(" \n\t\r\n").empty());
     EXPECT_TRUE(gtk::acknowledgement_lines("").empty());
 }
