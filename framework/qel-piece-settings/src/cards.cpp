@@ -51,9 +51,10 @@ NodeId card_caption(const Text& text, bool footer, const NodeId& parent) {
     // The footer reads as a note on the card above it: dimmed and inset like the rows' text.
     label.dim = footer;
     if (!footer) return leaves::mount_label(std::move(label), parent);
-    return padded({0, kFooterInset, 0, kFooterInset},
-                  [label = std::move(label)](const NodeId& at) mutable { return leaves::mount_label(std::move(label), at); },
-                  parent);
+    return padded(
+        {0, kFooterInset, 0, kFooterInset},
+        [label = std::move(label)](const NodeId& at) mutable { return leaves::mount_label(std::move(label), at); },
+        parent);
 }
 
 NodeId build_card_only(SectionCard& card, const NodeId& parent) {
@@ -64,8 +65,8 @@ NodeId build_card_only(SectionCard& card, const NodeId& parent) {
     qel_spec::Accessibility accessibility;
     // The card groups its rows for assistive tools.
     accessibility.flags[0] = 1;
-    NodeId container = mount_card_container(parent, props, std::make_shared<qel_pieces::FullWidthLayout>(),
-                                        accessibility);
+    NodeId container =
+        mount_card_container(parent, props, std::make_shared<qel_pieces::FullWidthLayout>(), accessibility);
     qel_pieces::ChildBuilder child;
     if (auto* rows = std::get_if<std::vector<BoxedPiece>>(&card.content)) {
         child = [rows = std::move(*rows)](const NodeId& at) mutable {
@@ -136,11 +137,12 @@ BoxedPiece text_page(std::string text, bool monospace) {
         options.content = [text, monospace](const NodeId& at) {
             leaves::Label label{Text(std::string(text))};
             label.style.monospace = monospace;
-            return padded({kTextPagePadding, kTextPagePadding, kTextPagePadding, kTextPagePadding},
-                          [label = std::move(label)](const NodeId& inner) mutable {
-                              return leaves::mount_label(std::move(label), inner);
-                          },
-                          at);
+            return padded(
+                {kTextPagePadding, kTextPagePadding, kTextPagePadding, kTextPagePadding},
+                [label = std::move(label)](const NodeId& inner) mutable {
+                    return leaves::mount_label(std::move(label), inner);
+                },
+                at);
         };
         return containers::scroll(std::move(options), parent);
     });

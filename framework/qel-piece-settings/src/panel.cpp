@@ -47,6 +47,12 @@ void follow_live_text(NodeId panel, PanelBuildContext::LiveText live) {
             case PanelBuildContext::LiveTarget::CaptionText:
                 message.kind = PanelMessage::Kind::CaptionText;
                 break;
+            case PanelBuildContext::LiveTarget::GroupTitle:
+                message.kind = PanelMessage::Kind::GroupTitle;
+                break;
+            case PanelBuildContext::LiveTarget::GroupDescription:
+                message.kind = PanelMessage::Kind::GroupDescription;
+                break;
         }
         message.page = live.page;
         message.id = live.id;
@@ -287,6 +293,12 @@ std::vector<PanelGroup> panel_groups_from_sections(const std::shared_ptr<Setting
         if (kept.empty()) continue;
         PanelGroup group;
         group.group_id = next_settings_id();
+        // A localised header or footer follows the locale; a fixed one never changes.
+        if (section.header)
+            register_live(context, PanelBuildContext::LiveTarget::GroupTitle, group.group_id, *section.header);
+        if (section.footer) {
+            register_live(context, PanelBuildContext::LiveTarget::GroupDescription, group.group_id, *section.footer);
+        }
         group.title = section.header ? qel_pieces::text_get_untracked(*section.header) : std::string();
         group.description = section.footer ? qel_pieces::text_get_untracked(*section.footer) : std::string();
         for (const SettingsRow* row : kept) group.rows.push_back(panel_row(state, *row, context));

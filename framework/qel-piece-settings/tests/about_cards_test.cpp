@@ -180,8 +180,8 @@ TEST(AboutTextPages, EachOpeningBuildsAFreshPageOfTheRowsOwnText) {
 
 TEST(DoneButtons, PressingWithNoWindowOpenDoesNothing) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        LabelledButton done = close_settings_window_on_press(
-            labelled_button("settings_done", qel_localization_ui::settings_done_text()));
+        LabelledButton done =
+            close_settings_window_on_press(labelled_button("settings_done", qel_localization_ui::settings_done_text()));
         ASSERT_TRUE(done.button.action);
         qel_pieces::build(labelled_button_piece(std::move(done)), root);
         std::optional<NodeId> button = tree.find_by_id("settings_done");

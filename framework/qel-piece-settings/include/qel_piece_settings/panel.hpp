@@ -117,7 +117,14 @@ struct PanelBuildContext {
         std::optional<ElementId> element_id;
         std::shared_ptr<SlotRecord> record;
     };
-    enum class LiveTarget : std::uint8_t { PageTitle, RowTitle, RowSubtitle, CaptionText };
+    enum class LiveTarget : std::uint8_t {
+        PageTitle,
+        RowTitle,
+        RowSubtitle,
+        CaptionText,
+        GroupTitle,
+        GroupDescription
+    };
     struct LiveText {
         LiveTarget target = LiveTarget::RowTitle;
         std::string page;
