@@ -20,6 +20,7 @@
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/state.hpp"
+#include "qel_piece_settings/tweaks.hpp"
 #include "qel_piece_settings/cards.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/containers_layout.hpp"
@@ -149,7 +150,7 @@ BoxedPiece action_button(const SettingsRow& row, const kind::Action& action) {
         if (detail) more = qel_pieces::text_get_untracked(*detail);
         confirm_action(qel_pieces::text_get_untracked(title), asked, more, closure);
     });
-    BoxedPiece piece = button_piece(std::move(button));
+    BoxedPiece piece = gtk::destructive_tweak(button_piece(std::move(button)), action.destructive);
     if (!busy) return piece;
     leaves::Progress progress;
     progress.spinning = Source<bool>::from_fn([busy] { return busy->get(); });

@@ -9,6 +9,8 @@
 #include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/state.hpp"
+#include "qel_piece_settings/tweaks.hpp"
+#include "qel_pieces/leaves.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/with_tree.hpp"
 
@@ -25,8 +27,8 @@ TEST(PanelContent, HiddenSectionsTakeNoIdAndOnlyLocalisedCaptionsFollow) {
         auto state = std::make_shared<SettingsState>();
         qel_reactive::Signal<bool> flag(false);
         SettingsSection hidden;
-        hidden.rows.push_back(toggle_signal(Text(std::string("Gone")), flag).visible_when(
-            std::make_shared<const std::function<bool()>>([] { return false; })));
+        hidden.rows.push_back(toggle_signal(Text(std::string("Gone")), flag)
+                                  .visible_when(std::make_shared<const std::function<bool()>>([] { return false; })));
         SettingsSection shown;
         shown.header = Text(std::string("Fixed header"));
         shown.footer = localized_about();
@@ -76,6 +78,20 @@ TEST(PanelContent, ALocalisedGroupCaptionFollowsTheLocaleIntoThePanel) {
         EXPECT_EQ(titles, std::vector<std::string>{qel_localization::tr("qel_about")});
         EXPECT_NE(titles.at(0), "About");
         qel_localization::set_locale("en");
+    });
+}
+
+TEST(DestructiveTweak, AddsNoNodeAndMarksTheButtonsNodeEvenWithoutANativeView) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        for (bool destructive : {true, false}) {
+            BoxedPiece button = qel_pieces::make_piece([](const NodeId& parent) {
+                return qel_pieces::leaves::mount_button(qel_pieces::leaves::Button(Text(std::string("Reset"))), parent);
+            });
+            NodeId built = qel_pieces::build(gtk::destructive_tweak(std::move(button), destructive), root);
+            EXPECT_EQ(tree.at(built).kind, "qel.button") << destructive;
+            EXPECT_EQ(tree.at(built).parent, std::optional<NodeId>(root)) << destructive;
+            EXPECT_TRUE(tree.at(built).tweaked) << destructive;
+        }
     });
 }
 

@@ -154,5 +154,30 @@ TEST(SettingsOnTheBoundTree, TheSwitchInItsRowFlipsTheTypedPreferenceAndASlotRow
     }
 }
 
+TEST(SettingsOnTheBoundTree, ADestructiveActionRowsButtonHasTheDestructiveStyle) {
+    ASSERT_TRUE(gtk_init_check());
+    adw_init();
+    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+    qel_core::tree::BoundTree& tree =
+        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
+    NodeId root = *tree.root_node();
+    auto state = std::make_shared<SettingsState>();
+    auto nothing = [] {};
+    NodeId plain = qel_pieces::build(row_piece(state, action(Text(std::string("Sync")), nothing)), root);
+    NodeId destructive =
+        qel_pieces::build(row_piece(state, action(Text(std::string("Erase")), nothing).destructive()), root);
+    tree.run_layout();
+    for (auto [node, styled] : {std::pair{plain, false}, std::pair{destructive, true}}) {
+        // The row piece of an action is the button itself: no node stands between.
+        auto* widget = static_cast<GtkWidget*>(tree.view_of(node));
+        GtkWidget* button = find_widget_of_type(widget, GTK_TYPE_BUTTON);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(gtk_widget_has_css_class(button, "destructive-action"), styled);
+    }
+    qel_core::tree::install(nullptr);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
 }  // namespace
 }  // namespace qel_piece_settings
