@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "qel_core/tree/any_value.hpp"
+#include "qel_piece_settings/model.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_piece_settings {
@@ -71,6 +72,11 @@ void slot_host_set_fill_callback(GtkWidget* host, SlotFillCallback callback);
 void set_slot_fill_callback(GtkWidget* host, std::uint64_t slot_id, std::uint64_t panel_node);
 void report_slot_fill(std::uint64_t slot_id, std::uint64_t panel_node, int width);
 std::optional<double> reported_slot_fill(std::uint64_t slot_id);
+
+// Pushes a page whose content is the builder's piece onto the preferences window of the panel
+// shown last, with a header bar and a back button; false in the embedded shell or without a panel
+// in the tree. Closing the page ends everything the builder made.
+bool push_subpage(const std::string& title, const PieceBuilder& builder);
 
 // The native About window of the installed About content (nothing without one): name ("Quindle"
 // when the About has none), version with its build, tagline, copyright, icon (QEL_ICON_NAME first),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel/panic.hpp"
+#include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/model.hpp"
 #include "qel_piece_settings/panel.hpp"
@@ -20,6 +21,9 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_reactive/runtime.hpp"
 
 namespace qel_piece_settings::gtk {
 
@@ -55,6 +59,8 @@ struct PanelState {
     std::vector<PendingSlot> pending;
     std::uint64_t panel_node = 0;
     bool suppress = false;
+    // The reactive owner the panel was mounted under; a subpage's content lives under a child of it.
+    qel_reactive::OwnerKey owner{};
 };
 
 struct SettingsWidgetRegistry {
@@ -62,6 +68,8 @@ struct SettingsWidgetRegistry {
     std::map<std::uint64_t, std::shared_ptr<PanelState>> panels_by_node;
     std::map<std::uint64_t, ObjectRef> slot_hosts;
     std::map<GtkWidget*, std::uint64_t> slot_ids;
+    // The panel shown last: the one subpages are pushed onto.
+    std::weak_ptr<PanelState> current_panel;
     struct RowWidgets {
         ObjectRef row;
         ObjectRef suffix;
@@ -308,6 +316,8 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         qel_toolkit_gtk::connect_guarded<void(GObject*, GParamSpec*)>(
             stack, "notify::visible-child-name", [weak](GObject*, GParamSpec*) { on_visible_page_changed(weak); });
     }
+    state->owner = qel_reactive::current_owner();
+    registry().current_panel = state;
     registry().panels_by_widget[fixed] = state;
     registry().panels_by_node[node] = state;
     return fixed;
@@ -384,6 +394,7 @@ void panel_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
         panels.erase(found);
     }
     registry().panels_by_node.erase(state->panel_node);
+    if (registry().current_panel.lock() == state) registry().current_panel.reset();
     // Released here, outside every map, since releasing widgets runs GTK code.
     state.reset();
 }
@@ -513,6 +524,101 @@ void report_slot_fill(std::uint64_t slot_id, std::uint64_t panel_node, int width
 }
 
 std::optional<double> reported_slot_fill(std::uint64_t slot_id) { return reported_slot_width(slot_id); }
+
+namespace {
+
+// One pushed subpage: what closing it ends. Owned by the page widget.
+struct SubpageRecord {
+    bool closed = false;
+    qel_reactive::OwnerKey owner{};
+    std::uint64_t slot_id = 0;
+    std::shared_ptr<SlotRecord> slot;
+};
+
+void close_subpage(SubpageRecord& record) {
+    if (record.closed) return;
+    record.closed = true;
+    qel_reactive::dispose_owner(record.owner);
+    forget_slot_width(record.slot_id);
+    if (record.slot->node && qel_core::tree::contains(*record.slot->node)) {
+        qel_core::tree::remove_from_parent(*record.slot->node);
+    }
+}
+
+void on_subpage_parent_changed(GObject* page, GParamSpec*, gpointer) {
+    qel_toolkit_gtk::ffi_guard([page] {
+        // The preferences window takes a closed subpage out once its transition ended.
+        if (gtk_widget_get_parent(GTK_WIDGET(page)) != nullptr) return;
+        auto* record = static_cast<SubpageRecord*>(g_object_get_data(page, "qel-settings-subpage"));
+        if (record != nullptr) close_subpage(*record);
+    });
+}
+
+bool push_subpage_onto_panel(const std::string& title, const PieceBuilder& builder) {
+    std::shared_ptr<PanelState> state = registry().current_panel.lock();
+    if (!state || !state->dialog) return false;
+    const qel_core::NodeId panel = qel_core::NodeId::from_u64(state->panel_node);
+    if (!qel_core::tree::contains(panel)) return false;
+
+    GtkWidget* host = slot_host_new(true);
+    GtkWidget* clamp = adw_clamp_new();
+    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), 600);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(clamp), 400);
+    gtk_widget_set_margin_start(clamp, 12);
+    gtk_widget_set_margin_end(clamp, 12);
+    gtk_widget_set_margin_top(clamp, 24);
+    gtk_widget_set_margin_bottom(clamp, 24);
+    adw_clamp_set_child(ADW_CLAMP(clamp), host);
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_widget_set_vexpand(scrolled, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), clamp);
+
+    // libadwaita 1.2 subpages bring no header of their own: a header bar with a back button.
+    GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* header = adw_header_bar_new();
+    GtkWidget* heading = adw_window_title_new(title.c_str(), nullptr);
+    adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), heading);
+    GtkWidget* back = gtk_button_new_from_icon_name("go-previous-symbolic");
+    adw_header_bar_pack_start(ADW_HEADER_BAR(header), back);
+    gtk_box_append(GTK_BOX(page), header);
+    gtk_box_append(GTK_BOX(page), scrolled);
+    auto* dialog = ADW_PREFERENCES_WINDOW(state->shell.get());
+    qel_toolkit_gtk::connect_guarded<void(GtkButton*)>(
+        back, "clicked", [dialog](GtkButton*) { adw_preferences_window_close_subpage(dialog); });
+
+    const std::uint64_t slot_id = next_settings_id();
+    auto slot = std::make_shared<SlotRecord>(SlotRecord{slot_id, std::nullopt, std::nullopt, 1});
+    state->pending.push_back({slot_id, 1, ObjectRef::retain(host)});
+    auto* record = new SubpageRecord{false, qel_reactive::create_child_owner_of(state->owner), slot_id, slot};
+    qel_reactive::with_owner(record->owner, [&] {
+        PanelBuildContext::SlotRequest request;
+        request.slot_id = slot_id;
+        request.mode = 1;
+        request.content = std::make_shared<BoxedPiece>(builder ? (*builder)() : empty_piece());
+        request.record = slot;
+        mount_slot_piece(request, panel);
+    });
+    // The slot's widget exists once the tree has laid the new slot out; it moves into the host.
+    qel_core::tree::relayout();
+    adopt_pending_slots(state->fixed.as<GtkWidget>());
+
+    g_object_set_data_full(G_OBJECT(page), "qel-settings-subpage", record,
+                           [](gpointer data) { delete static_cast<SubpageRecord*>(data); });
+    adw_preferences_window_present_subpage(dialog, page);
+    g_signal_connect(page, "notify::parent", G_CALLBACK(on_subpage_parent_changed), nullptr);
+    return true;
+}
+
+struct InstallSubpagePusher {
+    InstallSubpagePusher() { set_subpage_pusher(&push_subpage_onto_panel); }
+} g_install_subpage_pusher;
+
+}  // namespace
+
+bool push_subpage(const std::string& title, const PieceBuilder& builder) {
+    return push_subpage_onto_panel(title, builder);
+}
 
 qel_spec::RendererEntry panel_renderer_entry() {
     return {kPanelKind, panel_create, panel_update, panel_measure, panel_unmount};

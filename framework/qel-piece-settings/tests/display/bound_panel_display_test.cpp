@@ -179,5 +179,69 @@ TEST(SettingsOnTheBoundTree, ADestructiveActionRowsButtonHasTheDestructiveStyle)
     }
 }
 
+TEST(SettingsOnTheBoundTree, ANavigationRowPushesASubpageWhoseContentGoesWhenItCloses) {
+    ASSERT_TRUE(gtk_init_check());
+    adw_init();
+    qel_localization::set_locale("en");
+    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+    qel_core::tree::BoundTree& tree =
+        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
+    NodeId root = *tree.root_node();
+    qel_toolkit_gtk::set_event_sink([](std::uint64_t target, qel_core::NativeEvent event) {
+        qel_core::tree::dispatch_event(target, std::move(event));
+    });
+    auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
+    *record->title.borrow_mut() = "Preferences";
+    record->window_key = root.to_u64();
+    record->mode = 1;
+    qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
+
+    auto built = std::make_shared<int>(0);
+    PieceBuilder more = std::make_shared<const std::function<BoxedPiece()>>([built] {
+        ++*built;
+        return qel_pieces::make_piece([](const NodeId& parent) {
+            NodeId label =
+                qel_pieces::leaves::mount_label(qel_pieces::leaves::Label(Text(std::string("Details"))), parent);
+            qel_core::tree::set_element_id(label, "more_label");
+            return label;
+        });
+    });
+    SettingsGroup general("general", Text(std::string("General")));
+    general = std::move(general).row(navigation(Text(std::string("More")), more));
+    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
+    qel_pieces::build(settings_nav(state), root);
+    tree.run_layout();
+    NodeId panel = *qel_core::tree::first_child(root);
+    auto* fixed = static_cast<GtkWidget*>(tree.view_of(panel));
+    GtkWidget* dialog = gtk::panel_shell(fixed);
+    ASSERT_TRUE(ADW_IS_PREFERENCES_WINDOW(dialog));
+    gtk_window_present(GTK_WINDOW(dialog));
+
+    GtkWidget* more_row = find_widget_of_type(dialog, ADW_TYPE_ACTION_ROW);
+    ASSERT_NE(more_row, nullptr);
+    g_signal_emit_by_name(more_row, "activated");
+    EXPECT_EQ(*built, 1);
+    std::optional<NodeId> label = qel_core::tree::find_by_id("more_label");
+    ASSERT_TRUE(label);
+    auto* label_widget = static_cast<GtkWidget*>(tree.view_of(*label));
+    EXPECT_TRUE(gtk::is_slot_host(gtk_widget_get_parent(gtk_widget_get_parent(label_widget))));
+    EXPECT_EQ(GTK_WIDGET(gtk_widget_get_root(label_widget)), dialog);
+
+    adw_preferences_window_close_subpage(ADW_PREFERENCES_WINDOW(dialog));
+    EXPECT_TRUE(spin_until([&] {
+        tree.run_layout();
+        return !qel_core::tree::find_by_id("more_label");
+    }));
+
+    qel_toolkit_gtk::set_event_sink(nullptr);
+    qel_core::tree::remove_from_parent(panel);
+    tree.run_layout();
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    qel_toolkit_gtk::shell_windows().borrow_mut()->clear();
+    qel_core::tree::install(nullptr);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
 }  // namespace
 }  // namespace qel_piece_settings
