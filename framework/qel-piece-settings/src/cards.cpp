@@ -103,14 +103,18 @@ LabelledButton labelled_button(std::string element_id, qel_localization_ui::Loca
     return {std::move(element_id), leaves::Button(qel_pieces::text_from_localized(std::move(label)))};
 }
 
-namespace {
-
-LabelledButton closing(LabelledButton labelled, std::string window_id) {
-    labelled.button.action = std::make_shared<const std::function<void()>>([window_id = std::move(window_id)] {
+Action close_window_action(std::string window_id) {
+    return std::make_shared<const std::function<void()>>([window_id = std::move(window_id)] {
         if (std::optional<NodeId> window = qel_core::windows::window_by_id(window_id)) {
             qel_core::windows::request_close(*window);
         }
     });
+}
+
+namespace {
+
+LabelledButton closing(LabelledButton labelled, std::string window_id) {
+    labelled.button.action = close_window_action(std::move(window_id));
     return labelled;
 }
 

@@ -30,6 +30,7 @@
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
+#include "qel_pieces/toolbar.hpp"
 
 namespace qel_piece_settings {
 
@@ -559,7 +560,6 @@ BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state) {
 }
 
 BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_done) {
-    (void)with_done;
     std::vector<BoxedPiece> items;
     if (state->about) {
         const About& about = *state->about;
@@ -596,9 +596,17 @@ BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_
     }
     BoxedPiece root = with_id(vstack(16, std::move(items)), "settings_root");
     // The path's last entry is the page shown; the root list shows while the path is empty.
-    return with_id(qel_pieces::make_piece([state, root = std::move(root)](const NodeId& parent) mutable {
+    return with_id(qel_pieces::make_piece([state, with_done, root = std::move(root)](const NodeId& parent) mutable {
                        NodeId frame = qel_core::tree::mount_element(
                            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}), {});
+                       if (with_done) {
+                           // The Done button sits in the settings window's bar and closes that window.
+                           qel_pieces::toolbar::ToolbarItem done = qel_pieces::toolbar::button(
+                               "settings_done",
+                               qel_pieces::text_from_localized(qel_localization_ui::settings_done_text()));
+                           done.action = close_window_action("qel.preferences");
+                           qel_pieces::toolbar::mount_toolbar(std::nullopt, qel_pieces::one_item_vec(std::move(done)));
+                       }
                        qel_pieces::build(std::move(root), frame);
                        auto shown = std::make_shared<std::optional<NodeId>>();
                        qel_reactive::Effect([state, frame, shown] {

@@ -10,6 +10,7 @@
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_reactive/runtime.hpp"
 #include "qel_test/with_tree.hpp"
 
 namespace qel_piece_settings {
@@ -189,6 +190,20 @@ TEST(DoneButtons, PressingWithNoWindowOpenDoesNothing) {
         tree.dispatch(*button, qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed));
         EXPECT_TRUE(tree.contains(root));
     });
+}
+
+TEST(DoneButtons, TheOwnSettingsWindowHasADoneButtonInItsBarOnlyWhenAsked) {
+    for (bool with_done : {true, false}) {
+        qel_test::with_tree([with_done](RecordingTree& tree, NodeId root) {
+            std::shared_ptr<SettingsState> state = Preferences{}.install();
+            qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+            qel_reactive::with_owner(owner, [&] { qel_pieces::build(settings_root(state, with_done), root); });
+            std::vector<std::string> ids;
+            for (const auto& item : tree.header_bars[root]) ids.push_back(item.id);
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), "settings_done"), with_done ? 1 : 0) << with_done;
+            qel_reactive::dispose_owner(owner);
+        });
+    }
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ LabelledButton labelled_button(std::string element_id, qel_localization_ui::Loca
 LabelledButton close_settings_window_on_press(LabelledButton button);
 LabelledButton close_about_window_on_press(LabelledButton button);
 BoxedPiece labelled_button_piece(LabelledButton button);
+// The press action behind both: closes the open window with that id, if any.
+Action close_window_action(std::string window_id);
 
 // Navigation rows opening a page that shows the whole text, scrolling vertically. Each opening
 // builds a new page from the row's own copy of the text. The licences are shown in a monospaced
