@@ -151,5 +151,66 @@ TEST_F(SlotHostDisplay, ASlotElementTakesTheProposedBoxAndAnIdOnlySlotIsNeverSee
     gtk::slot_unmount(toolkit, shown.as<GtkWidget>());  // unknown by now: nothing happens
 }
 
+TEST_F(SlotHostDisplay, APendingSlotMovesOnlyFromThePanelsOwnWidgetAndOnlyOnce) {
+    qel_toolkit_gtk::GtkToolkit toolkit;
+    ShellProps props;
+    PanelPage page;
+    page.name = "general";
+    page.title = "General";
+    PanelGroup group;
+    group.group_id = next_settings_id();
+    PanelRow control_row;
+    control_row.kind = PanelRowKind::ActionWithSlot;
+    control_row.row_id = next_settings_id();
+    control_row.slot_id = next_settings_id();
+    control_row.title = "Hints";
+    PanelRow body_row;
+    body_row.kind = PanelRowKind::SlotRow;
+    body_row.row_id = next_settings_id();
+    body_row.slot_id = next_settings_id();
+    group.rows = {control_row, body_row};
+    page.groups.push_back(group);
+    props.pages.push_back(page);
+    props.visible_page = "general";
+    qel::ObjectRef panel = qel::ObjectRef::adopt(gtk::panel_create(toolkit, qel_core::AnyValue(props), 21));
+    GtkWidget* fixed = panel.as<GtkWidget>();
+
+    // No widget yet: nothing moves, however often the panel is measured.
+    for (int i = 0; i < 3; ++i) gtk::panel_measure(toolkit, fixed, {});
+    qel::ObjectRef control =
+        qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{control_row.slot_id, 0}), 22));
+    qel::ObjectRef body =
+        qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{body_row.slot_id, 1}), 23));
+    gtk_widget_set_valign(control.as<GtkWidget>(), GTK_ALIGN_END);
+
+    // A widget someone else placed is left where it is.
+    GtkWidget* elsewhere = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g_object_ref_sink(elsewhere);
+    gtk_box_append(GTK_BOX(elsewhere), control.as<GtkWidget>());
+    gtk_fixed_put(GTK_FIXED(fixed), body.as<GtkWidget>(), 0, 0);
+    gtk::panel_measure(toolkit, fixed, {});
+    EXPECT_EQ(gtk_widget_get_parent(control.as<GtkWidget>()), elsewhere);
+    EXPECT_TRUE(gtk::is_slot_host(gtk_widget_get_parent(body.as<GtkWidget>())));
+
+    // Back in the panel's widget, the control moves to its row's end, centred, at the next update.
+    gtk_box_remove(GTK_BOX(elsewhere), control.as<GtkWidget>());
+    gtk_fixed_put(GTK_FIXED(fixed), control.as<GtkWidget>(), 0, 0);
+    PanelMessage nothing;
+    nothing.kind = PanelMessage::Kind::SelectPage;
+    nothing.page = "general";
+    gtk::panel_update(toolkit, fixed, qel_core::AnyValue(nothing));
+    GtkWidget* row = gtk::panel_row_widget(fixed, control_row.row_id);
+    EXPECT_EQ(gtk_widget_get_ancestor(control.as<GtkWidget>(), ADW_TYPE_ACTION_ROW), row);
+    EXPECT_EQ(gtk_widget_get_valign(control.as<GtkWidget>()), GTK_ALIGN_CENTER);
+
+    // Unmounting a slot takes its widget out of the row or host it was moved into.
+    gtk::slot_unmount(toolkit, control.as<GtkWidget>());
+    gtk::slot_unmount(toolkit, body.as<GtkWidget>());
+    EXPECT_EQ(gtk_widget_get_parent(control.as<GtkWidget>()), nullptr);
+    EXPECT_EQ(gtk_widget_get_parent(body.as<GtkWidget>()), nullptr);
+    gtk::panel_unmount(toolkit, fixed);
+    g_object_unref(elsewhere);
+}
+
 }  // namespace
 }  // namespace qel_piece_settings
