@@ -1,6 +1,7 @@
 // The settings panel on the real element tree: the GTK backend creates the panel, slot and control
 // widgets from the tree's elements, the slots' widgets move into their rows, and a switch the user
-// flips in the preferences window changes the typed preference and the store file.
+// flips in the preferences window changes the typed preference and the store file, and a slider
+// it moves changes its row's value.
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -63,7 +64,7 @@ std::string file_text(const std::filesystem::path& path) {
     return text.str();
 }
 
-TEST(SettingsOnTheBoundTree, TheSwitchInItsRowFlipsTheTypedPreferenceAndASlotRowFollowsItsHostsWidth) {
+TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlotRowFollowsItsHostsWidth) {
     ASSERT_TRUE(gtk_init_check());
     adw_init();
     qel::testing::TempDir dir;
@@ -93,9 +94,11 @@ TEST(SettingsOnTheBoundTree, TheSwitchInItsRowFlipsTheTypedPreferenceAndASlotRow
             return qel_pieces::leaves::mount_label(qel_pieces::leaves::Label(Text(std::string("Extra"))), parent);
         });
     });
+    qel_reactive::Signal<double> volume(0.5);
     SettingsGroup general("general", Text(std::string("General")));
     general = std::move(general)
                   .row(toggle(Text(std::string("Hints")), kBoundHints))
+                  .row(slider(Text(std::string("Volume")), 0, 1, volume))
                   .row(slot_row(Text(std::string("Extra")), extra).with_element_id(ElementId("extra_slot")));
     std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
 
@@ -125,6 +128,16 @@ TEST(SettingsOnTheBoundTree, TheSwitchInItsRowFlipsTheTypedPreferenceAndASlotRow
     std::optional<std::filesystem::path> store = qel_part_preferences::file::store_path();
     ASSERT_TRUE(store);
     EXPECT_THAT(file_text(*store), ::testing::HasSubstr("bound.hints=true"));
+
+    // The user moves the slider in its row: the row's value follows.
+    GtkWidget* scale = find_widget_of_type(dialog, GTK_TYPE_SCALE);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_STREQ(
+        adw_preferences_row_get_title(ADW_PREFERENCES_ROW(gtk_widget_get_ancestor(scale, ADW_TYPE_ACTION_ROW))),
+        "Volume");
+    gtk_range_set_value(GTK_RANGE(scale), 0.75);
+    qel_reactive::flush_now();
+    EXPECT_DOUBLE_EQ(volume.get_untracked(), 0.75);
 
     // The slot row's content sits in a slot host, and the slot is laid out at the host's width.
     std::optional<NodeId> slot = qel_core::tree::find_by_id("extra_slot");
