@@ -21,10 +21,17 @@
 #include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/sidebar.hpp"
 #include "qel_piece_settings/state.hpp"
+#include "qel_piece_settings/tweaks.hpp"
+#include "qel_piece_settings/cards.hpp"
 #include "qel_pieces/containers.hpp"
+#include "qel_pieces/containers_layout.hpp"
+#include "qel_pieces/containers_scroll.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/image.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
+#include "qel_pieces/toolbar.hpp"
 
 namespace qel_piece_settings {
 
@@ -145,7 +152,7 @@ BoxedPiece action_button(const SettingsRow& row, const kind::Action& action) {
         if (detail) more = qel_pieces::text_get_untracked(*detail);
         confirm_action(qel_pieces::text_get_untracked(title), asked, more, closure);
     });
-    BoxedPiece piece = button_piece(std::move(button));
+    BoxedPiece piece = gtk::destructive_tweak(button_piece(std::move(button)), action.destructive);
     if (!busy) return piece;
     leaves::Progress progress;
     progress.spinning = Source<bool>::from_fn([busy] { return busy->get(); });
@@ -169,6 +176,27 @@ BoxedPiece link_label(const SettingsRow& row, const std::string& address) {
     }
     return qel_pieces::make_piece([label = std::move(label)](const NodeId& parent) mutable {
         return leaves::mount_label(std::move(label), parent);
+    });
+}
+
+// An icon by name at a square size with rounded corners.
+BoxedPiece about_icon(const std::string& name, double size, double radius) {
+    return qel_pieces::make_piece([name, size, radius](const NodeId& parent) {
+        qel_pieces::decorators::ContainerProps props;
+        props.corner_radius = radius;
+        props.clip = true;
+        NodeId rounded =
+            qel_core::tree::mount_element_with_layout(parent, "qel.container", qel_core::AnyValue(props),
+                                                      std::make_shared<qel_pieces::FullWidthLayout>(), {}, false);
+        qel_pieces::decorators::frame(
+            qel_pieces::decorators::FrameDecorator{std::optional<double>(size), std::optional<double>(size),
+                                                   [name](const NodeId& at) {
+                                                       qel_pieces::image::ImagePiece image;
+                                                       image.source = name;
+                                                       return qel_pieces::image::mount_image(std::move(image), at);
+                                                   }},
+            rounded);
+        return rounded;
     });
 }
 
@@ -420,11 +448,7 @@ std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& st
         if (row_visible(row)) rows.push_back(settings_row_piece(state, row));
     }
     if (rows.empty()) return std::nullopt;
-    std::vector<BoxedPiece> items;
-    if (section.header) items.push_back(caption_label(*section.header));
-    for (BoxedPiece& row : rows) items.push_back(std::move(row));
-    if (section.footer) items.push_back(caption_label(*section.footer));
-    return vstack(8, std::move(items));
+    return section_card(SectionCard{std::move(rows), section.header, section.footer});
 }
 
 BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group) {
@@ -465,18 +489,28 @@ BoxedPiece about_page(const std::shared_ptr<SettingsState>& state) {
     if (about.custom) {
         if (std::optional<BoxedPiece> custom = (*about.custom)()) return std::move(*custom);
     }
+    auto styled = [](Text text, qel_spec::TextStyleKind style) {
+        leaves::Label label(std::move(text));
+        label.style.font = style;
+        return qel_pieces::make_piece([label = std::move(label)](const NodeId& parent) mutable {
+            return leaves::mount_label(std::move(label), parent);
+        });
+    };
     std::vector<BoxedPiece> header;
+    if (about.icon) header.push_back(about_icon(*about.icon, 96, 20));
     std::string name = about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
-    header.push_back(with_id(label_from_text(Text(name)), "about_name"));
+    header.push_back(with_id(styled(Text(name), qel_spec::TextStyleKind::Heading), "about_name"));
     if (std::optional<std::string> version = version_text(about)) {
-        header.push_back(with_id(label_from_text(Text(*version)), "about_version"));
+        header.push_back(with_id(styled(Text(*version), qel_spec::TextStyleKind::Body), "about_version"));
     }
     if (about.tagline) {
         header.push_back(
-            with_id(label_from_text(Text(qel_pieces::text_get_untracked(*about.tagline))), "about_tagline"));
+            with_id(styled(Text(qel_pieces::text_get_untracked(*about.tagline)), qel_spec::TextStyleKind::Body),
+                    "about_tagline"));
     }
     std::vector<BoxedPiece> page;
     page.push_back(vstack(6, std::move(header)));
+
     std::vector<BoxedPiece> links;
     for (std::size_t i = 0; i < about.links.size(); ++i) {
         SettingsRow row = link(about.links[i].title, about.links[i].address);
@@ -487,9 +521,34 @@ BoxedPiece about_page(const std::shared_ptr<SettingsState>& state) {
             link(qel_localization_ui::text_from_localized(qel_localization_ui::about_privacy_text()), *about.privacy);
         links.push_back(with_id(link_label(row, *about.privacy), "about_privacy"));
     }
-    if (!links.empty()) page.push_back(vstack(8, std::move(links)));
-    if (about.copyright) page.push_back(with_id(label_from_text(*about.copyright), "about_copyright"));
-    return with_id(vstack(0, std::move(page)), "about_page");
+    if (!links.empty()) page.push_back(section_card(SectionCard{std::move(links), std::nullopt, std::nullopt}));
+
+    std::vector<BoxedPiece> text_rows;
+    if (about.acknowledgements) {
+        text_rows.push_back(
+            settings_row_piece(state, acknowledgements_row(qel_localization_ui::about_acknowledgements_text(),
+                                                           qel_pieces::text_get_untracked(*about.acknowledgements))));
+    }
+    if (about.licences) {
+        text_rows.push_back(settings_row_piece(state, licences_row(qel_localization_ui::about_licenses_text(),
+                                                                   qel_pieces::text_get_untracked(*about.licences))));
+    }
+    if (!text_rows.empty()) page.push_back(section_card(SectionCard{std::move(text_rows), std::nullopt, std::nullopt}));
+    if (about.copyright) {
+        page.push_back(with_id(styled(*about.copyright, qel_spec::TextStyleKind::Caption), "about_copyright"));
+    }
+    BoxedPiece body = with_id(vstack(0, std::move(page)), "about_page");
+    return qel_pieces::make_piece([body = std::move(body)](const NodeId& parent) mutable {
+        containers::ScrollOptions options;
+        options.axis = containers::Axis::Vertical;
+        options.content = [body = std::move(body)](const NodeId& at) mutable {
+            return qel_pieces::decorators::padding(
+                qel_pieces::decorators::PaddingDecorator{qel_core::layout::EdgeInsets{20, 20, 20, 20},
+                                                         qel_pieces::ChildBuilder(std::move(body))},
+                at);
+        };
+        return containers::scroll(std::move(options), parent);
+    });
 }
 
 BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state) {
@@ -520,7 +579,6 @@ BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state) {
 }
 
 BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_done) {
-    (void)with_done;
     std::vector<BoxedPiece> items;
     if (state->about) {
         const About& about = *state->about;
@@ -557,9 +615,17 @@ BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_
     }
     BoxedPiece root = with_id(vstack(16, std::move(items)), "settings_root");
     // The path's last entry is the page shown; the root list shows while the path is empty.
-    return with_id(qel_pieces::make_piece([state, root = std::move(root)](const NodeId& parent) mutable {
+    return with_id(qel_pieces::make_piece([state, with_done, root = std::move(root)](const NodeId& parent) mutable {
                        NodeId frame = qel_core::tree::mount_element(
                            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}), {});
+                       if (with_done) {
+                           // The Done button sits in the settings window's bar and closes that window.
+                           qel_pieces::toolbar::ToolbarItem done = qel_pieces::toolbar::button(
+                               "settings_done",
+                               qel_pieces::text_from_localized(qel_localization_ui::settings_done_text()));
+                           done.action = close_window_action("qel.preferences");
+                           qel_pieces::toolbar::mount_toolbar(std::nullopt, qel_pieces::one_item_vec(std::move(done)));
+                       }
                        qel_pieces::build(std::move(root), frame);
                        auto shown = std::make_shared<std::optional<NodeId>>();
                        qel_reactive::Effect([state, frame, shown] {

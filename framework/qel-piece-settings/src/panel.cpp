@@ -8,7 +8,6 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
-#include "qel_piece_settings/panel_fill.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/sources.hpp"
 #include "qel_reactive/runtime.hpp"
@@ -49,6 +48,12 @@ void follow_live_text(NodeId panel, PanelBuildContext::LiveText live) {
             case PanelBuildContext::LiveTarget::CaptionText:
                 message.kind = PanelMessage::Kind::CaptionText;
                 break;
+            case PanelBuildContext::LiveTarget::GroupTitle:
+                message.kind = PanelMessage::Kind::GroupTitle;
+                break;
+            case PanelBuildContext::LiveTarget::GroupDescription:
+                message.kind = PanelMessage::Kind::GroupDescription;
+                break;
         }
         message.page = live.page;
         message.id = live.id;
@@ -60,26 +65,6 @@ void follow_live_text(NodeId panel, PanelBuildContext::LiveText live) {
 void register_live(PanelBuildContext& context, PanelBuildContext::LiveTarget target, std::uint64_t id,
                    const Text& text) {
     if (text.is_dynamic()) context.live_texts.push_back({target, std::string(), id, text});
-}
-
-NodeId mount_slot(const PanelBuildContext::SlotRequest& request, NodeId panel,
-                  std::shared_ptr<SlotRecord> page_record = nullptr) {
-    qel_core::AnyValue props(SlotProps{request.slot_id, request.mode});
-    NodeId slot =
-        page_record ? qel_core::tree::mount_element_with_layout(
-                          panel, kSlotKind, std::move(props), std::make_shared<PageSlotLayout>(page_record), {}, false)
-                    : qel_core::tree::mount_element(panel, kSlotKind, std::move(props), {});
-    if (page_record) page_record->node = slot;
-    if (request.element_id) qel_core::tree::set_element_id(slot, std::string(request.element_id->text()));
-    if (request.content && *request.content) qel_pieces::build(std::move(*request.content), slot);
-    if (request.handler) {
-        Action handler = request.handler;
-        qel_pieces::enable_tap(slot);
-        qel_pieces::attach_handler(slot, [handler](const qel_core::NativeEvent& event) {
-            if (event.kind == qel_core::EventKind::Tap) (*handler)();
-        });
-    }
-    return slot;
 }
 
 using HandlerMap = std::shared_ptr<std::map<std::uint64_t, Action>>;
@@ -138,7 +123,7 @@ void follow_dynamic_page(const std::shared_ptr<SettingsState>& state, const std:
                 message.groups = panel_groups_from_sections(shown, sections, context);
                 collect_row_ids(message.groups, page->rows);
                 for (const PanelBuildContext::SlotRequest& request : context.slots) {
-                    page->slots.push_back(mount_slot(request, panel));
+                    page->slots.push_back(mount_slot_piece(request, panel));
                 }
                 for (auto& [row, handler] : context.row_handlers) (*handlers)[row] = handler;
                 panel_message(panel, std::move(message));
@@ -194,8 +179,9 @@ std::uint64_t next_settings_id() { return ++t_last_settings_id; }
 std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content, Action handler,
                             std::optional<ElementId> element_id) {
     std::uint64_t id = next_settings_id();
-    context.slots.push_back(
-        {id, mode, std::make_shared<BoxedPiece>(std::move(content)), std::move(handler), std::move(element_id)});
+    auto record = std::make_shared<SlotRecord>(SlotRecord{id, std::nullopt, std::nullopt, mode});
+    context.slots.push_back({id, mode, std::make_shared<BoxedPiece>(std::move(content)), std::move(handler),
+                             std::move(element_id), std::move(record)});
     return id;
 }
 
@@ -318,6 +304,12 @@ std::vector<PanelGroup> panel_groups_from_sections(const std::shared_ptr<Setting
         if (kept.empty()) continue;
         PanelGroup group;
         group.group_id = next_settings_id();
+        // A localised header or footer follows the locale; a fixed one never changes.
+        if (section.header)
+            register_live(context, PanelBuildContext::LiveTarget::GroupTitle, group.group_id, *section.header);
+        if (section.footer) {
+            register_live(context, PanelBuildContext::LiveTarget::GroupDescription, group.group_id, *section.footer);
+        }
         group.title = section.header ? qel_pieces::text_get_untracked(*section.header) : std::string();
         group.description = section.footer ? qel_pieces::text_get_untracked(*section.footer) : std::string();
         for (const SettingsRow* row : kept) group.rows.push_back(panel_row(state, *row, context));
@@ -342,17 +334,12 @@ std::optional<BoxedPiece> panel_piece_for(const std::shared_ptr<SettingsState>& 
 NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const NodeId& parent) {
     PanelBuildContext context;
     ShellProps props;
-    auto page_slots = std::make_shared<std::vector<std::shared_ptr<SlotRecord>>>();
     for (const SettingsGroup& group : state->groups) {
         if (!group_visible(group)) continue;
         PanelPage page;
         // Dynamic sections are computed when the page is first shown (below), not here.
         page.groups = panel_groups_from_sections(state, group.sections, context);
-        if (group.content) {
-            page.page_slot = register_slot(context, 1, (*group.content)(), nullptr, std::nullopt);
-            page_slots->push_back(
-                std::make_shared<SlotRecord>(SlotRecord{*page.page_slot, std::nullopt, std::nullopt}));
-        }
+        if (group.content) page.page_slot = register_slot(context, 1, (*group.content)(), nullptr, std::nullopt);
         if (const auto* name = std::get_if<std::string>(&group.icon.value)) page.icon = *name;
         page.name = group.id;
         page.title = qel_pieces::text_get_untracked(group.title);
@@ -364,16 +351,13 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
     props.visible_page = state->selected_group.get_untracked();
     props.parent = parent.to_u64();
 
-    NodeId panel = qel_core::tree::mount_element(parent, kPanelKind, qel_core::AnyValue(std::move(props)), {});
-    for (const PanelBuildContext::SlotRequest& request : context.slots) {
-        auto page_slot = std::find_if(page_slots->begin(), page_slots->end(),
-                                      [&](const auto& record) { return record->slot_id == request.slot_id; });
-        mount_slot(request, panel, page_slot == page_slots->end() ? nullptr : *page_slot);
-    }
+    NodeId panel = qel_core::tree::mount_element_with_layout(parent, kPanelKind, qel_core::AnyValue(std::move(props)),
+                                                             std::make_shared<PanelLayout>(), {}, true);
+    for (const PanelBuildContext::SlotRequest& request : context.slots) mount_slot_piece(request, panel);
 
     HandlerMap handlers = std::make_shared<std::map<std::uint64_t, Action>>(std::move(context.row_handlers));
     std::weak_ptr<SettingsState> weak = state;
-    qel_pieces::attach_handler(panel, [handlers, weak, page_slots](const qel_core::NativeEvent& event) {
+    qel_pieces::attach_handler(panel, [handlers, weak](const qel_core::NativeEvent& event) {
         std::optional<CustomEvent> custom = custom_event_of(event);
         if (!custom) return;
         if (custom->name == kRowEvent) {
@@ -384,7 +368,7 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
             Action handler = found->second;
             (*handler)();
         } else if (custom->name == kFillEvent) {
-            refresh_page_slots(page_slots, custom->payload);
+            if (std::optional<std::uint64_t> slot = parse_event_number(custom->payload)) apply_slot_fill(*slot);
         } else if (custom->name == kSelectEvent) {
             std::shared_ptr<SettingsState> shown = weak.lock();
             if (shown && shown->selected_group.get_untracked() != custom->payload) {

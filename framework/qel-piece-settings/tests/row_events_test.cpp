@@ -14,7 +14,7 @@
 #include "qel_part_preferences/typed.hpp"
 #include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/panel.hpp"
-#include "qel_piece_settings/panel_fill.hpp"
+#include "qel_piece_settings/slots.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/layout_host.hpp"
@@ -433,36 +433,34 @@ TEST(SettingsPageSlots, AFillEventLaysThePageSlotOutAtTheReportedWidth) {
         std::vector<NodeId> slots = nodes_of_kind(tree, kSlotKind);
         ASSERT_EQ(slots.size(), 2u);
 
-        // The layout of a page slot, asked the way the tree asks it: the content's width.
+        // The layout of a page slot, asked the way the tree asks it: the width the slot takes when
+        // 500 are offered.
         auto content_width = [&](NodeId slot) {
             qel_test::fake_layout::FakeLayoutHost host;
             NodeId child = host.add(qel_test::fake_layout::takes_width(10, 20));
-            tree.at(slot).layout->place(host, {child}, qel_core::layout::Rect{0, 0, 500, 100});
-            return host.placed.at(child).width;
+            return tree.at(slot).layout->measure(host, {child}, {500.0, std::nullopt}).width;
         };
         EXPECT_EQ(content_width(slots[0]), 500);
 
-        report_slot_width(first, 320);
-        report_slot_width(second, 280);
-        tree.tree_dirty = false;
+        ASSERT_TRUE(accept_slot_width(first, 320));
+        ASSERT_TRUE(accept_slot_width(second, 280));
+        tree.run_layout();
         tree.dispatch(panel, make_custom_event(kFillEvent, std::to_string(first)));
         EXPECT_EQ(content_width(slots[0]), 320);
-        EXPECT_EQ(content_width(slots[1]), 500);  // not named by the event
-        EXPECT_TRUE(tree.tree_dirty);             // laid out again
+        EXPECT_EQ(content_width(slots[1]), 500);         // not named by the event
+        EXPECT_TRUE(tree.at(slots[0]).needs_measuring);  // laid out again
+        EXPECT_FALSE(tree.at(slots[1]).needs_measuring);
 
+        tree.dispatch(panel, make_custom_event(kFillEvent, std::to_string(second)));
+        EXPECT_EQ(content_width(slots[1]), 280);
+        // A payload that names no slot, or a slot that is not there, changes nothing.
+        tree.run_layout();
         tree.dispatch(panel, make_custom_event(kFillEvent, "x"));
-        EXPECT_EQ(content_width(slots[1]), 280);
-        // A forgotten report sends the slot back to the offered width.
-        forget_slot_width(first);
-        tree.dispatch(panel, make_custom_event(kFillEvent, ""));
-        EXPECT_EQ(content_width(slots[0]), 500);
-        EXPECT_EQ(content_width(slots[1]), 280);
-        // An id that is no page slot changes nothing.
-        report_slot_width(second, 100);
-        tree.tree_dirty = false;
         tree.dispatch(panel, make_custom_event(kFillEvent, "999999"));
+        EXPECT_EQ(content_width(slots[0]), 320);
         EXPECT_EQ(content_width(slots[1]), 280);
-        EXPECT_FALSE(tree.tree_dirty);
+        EXPECT_FALSE(tree.at(slots[0]).needs_measuring);
+        EXPECT_FALSE(tree.at(slots[1]).needs_measuring);
     });
 }
 

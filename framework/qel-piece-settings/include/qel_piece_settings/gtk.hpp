@@ -9,11 +9,20 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "qel_core/tree/any_value.hpp"
+#include "qel_piece_settings/model.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
+
+namespace qel_piece_settings {
+class SettingsState;
+}
 
 namespace qel_piece_settings::gtk {
 
@@ -24,8 +33,12 @@ qel_spec::RendererEntry row_renderer_entry();
 // The renderer operations, reachable for tests that build the widgets without the element tree.
 GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props, std::uint64_t node);
 void panel_update(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget, const qel_core::AnyValue& message);
+std::optional<std::pair<double, double>> panel_measure(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget,
+                                                       qel_spec::SizeProposal proposal);
 void panel_unmount(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget);
 GtkWidget* slot_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props, std::uint64_t node);
+std::optional<std::pair<double, double>> slot_measure(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget,
+                                                      qel_spec::SizeProposal proposal);
 void slot_unmount(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget);
 GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit& toolkit, const qel_core::AnyValue& props, std::uint64_t node);
 void row_update(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget, const qel_core::AnyValue& message);
@@ -42,9 +55,36 @@ std::optional<std::string> visible_page_name(GtkWidget* panel);
 // Gives pending slots their content: each slot widget waiting for its row moves into it.
 void adopt_pending_slots(GtkWidget* panel);
 
-// The widget that hosts a slot's content in a slot row or at the end of a page. It reports each
-// width it is given to the panel as a fill event, through the guard that stops a scrollbar from
-// making the width go back and forth.
-GtkWidget* slot_host_new(std::uint64_t slot_id, std::uint64_t panel_node);
+// QelSettingsSlotHost, the widget that hosts a slot's content in a slot row, a page's slot group or
+// a subpage: it asks for no width of its own, optionally takes its height from its child, gives its
+// child the whole allocation (never less than the child's minimum) and hands every allocated width
+// to its fill callback.
+using SlotFillCallback = std::shared_ptr<const std::function<void(int)>>;
+GType slot_host_get_type();
+bool is_slot_host(GtkWidget* widget);
+// With `follow_child_height` the host takes its child's height and expands horizontally.
+GtkWidget* slot_host_new(bool follow_child_height);
+void slot_host_set_fill_callback(GtkWidget* host, SlotFillCallback callback);
+
+// The panel's callback on a host that holds a slot: each allocated width goes through
+// `report_slot_fill`, which tells the panel node about a changed width with a fill event from an
+// idle task, after the allocation in progress.
+void set_slot_fill_callback(GtkWidget* host, std::uint64_t slot_id, std::uint64_t panel_node);
+void report_slot_fill(std::uint64_t slot_id, std::uint64_t panel_node, int width);
+std::optional<double> reported_slot_fill(std::uint64_t slot_id);
+
+// Pushes a page whose content is the builder's piece onto the preferences window of the panel
+// shown last, with a header bar and a back button; false in the embedded shell or without a panel
+// in the tree. Closing the page ends everything the builder made.
+bool push_subpage(const std::string& title, const PieceBuilder& builder);
+
+// The native About window of the installed About content (nothing without one): name ("Quindle"
+// when the About has none), version with its build, tagline, copyright, icon (QEL_ICON_NAME first),
+// links (the one titled like the website label becomes the website), privacy link,
+// acknowledgements and licences. Presented on the first active top-level window, else the first.
+GtkWidget* build_about_window(const SettingsState& state);
+void present_about_dialog(const SettingsState& state);
+// The acknowledgement lines of a text: each line trimmed, empty ones left out.
+std::vector<std::string> acknowledgement_lines(std::string_view text);
 
 }  // namespace qel_piece_settings::gtk

@@ -17,6 +17,7 @@
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tree/node_id.hpp"
 #include "qel_piece_settings/model.hpp"
+#include "qel_piece_settings/slots.hpp"
 
 namespace qel_piece_settings {
 
@@ -114,8 +115,16 @@ struct PanelBuildContext {
         std::shared_ptr<BoxedPiece> content;
         Action handler;
         std::optional<ElementId> element_id;
+        std::shared_ptr<SlotRecord> record;
     };
-    enum class LiveTarget : std::uint8_t { PageTitle, RowTitle, RowSubtitle, CaptionText };
+    enum class LiveTarget : std::uint8_t {
+        PageTitle,
+        RowTitle,
+        RowSubtitle,
+        CaptionText,
+        GroupTitle,
+        GroupDescription
+    };
     struct LiveText {
         LiveTarget target = LiveTarget::RowTitle;
         std::string page;
@@ -130,6 +139,8 @@ struct PanelBuildContext {
 
 std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content, Action handler,
                             std::optional<ElementId> element_id);
+// Mounts the slot element of a request under the panel, with its content, id and handler.
+qel_core::NodeId mount_slot_piece(const PanelBuildContext::SlotRequest& request, const qel_core::NodeId& panel);
 
 PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRow& row, PanelBuildContext& context);
 // One group per section with a visible row, in order.

@@ -10,16 +10,20 @@
 #include <vector>
 
 #include "qel/panic.hpp"
+#include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/model.hpp"
 #include "qel_piece_settings/panel.hpp"
-#include "qel_piece_settings/panel_fill.hpp"
 #include "qel_piece_settings/row.hpp"
+#include "qel_piece_settings/slots.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
+#include "qel_core/tree/functions.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_reactive/runtime.hpp"
 
 namespace qel_piece_settings::gtk {
 
@@ -55,6 +59,8 @@ struct PanelState {
     std::vector<PendingSlot> pending;
     std::uint64_t panel_node = 0;
     bool suppress = false;
+    // The reactive owner the panel was mounted under; a subpage's content lives under a child of it.
+    qel_reactive::OwnerKey owner{};
 };
 
 struct SettingsWidgetRegistry {
@@ -62,6 +68,8 @@ struct SettingsWidgetRegistry {
     std::map<std::uint64_t, std::shared_ptr<PanelState>> panels_by_node;
     std::map<std::uint64_t, ObjectRef> slot_hosts;
     std::map<GtkWidget*, std::uint64_t> slot_ids;
+    // The panel shown last: the one subpages are pushed onto.
+    std::weak_ptr<PanelState> current_panel;
     struct RowWidgets {
         ObjectRef row;
         ObjectRef suffix;
@@ -135,8 +143,7 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
                     GtkWidget* widget = GTK_WIDGET(g_object_new(ADW_TYPE_PREFERENCES_ROW, nullptr));
                     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(widget), FALSE);
                     gtk_widget_set_sensitive(widget, row.sensitive != 0);
-                    GtkWidget* host = slot_host_new(row.slot_id, state.panel_node);
-                    gtk_widget_set_hexpand(host, TRUE);
+                    GtkWidget* host = slot_host_new(true);
                     gtk_widget_set_margin_start(host, 12);
                     gtk_widget_set_margin_end(host, 12);
                     gtk_widget_set_margin_top(host, 6);
@@ -192,13 +199,6 @@ void on_visible_page_changed(const std::weak_ptr<PanelState>& weak) {
     std::optional<std::string> name = visible_page_name(state->fixed.as<GtkWidget>());
     if (name) emit_custom(state->panel_node, kSelectEvent, *name);
 }
-
-// The width a slot host was last given, per slot host, behind the guard.
-struct SlotHostData {
-    std::uint64_t slot_id = 0;
-    std::uint64_t panel_node = 0;
-    WidthReportGuard guard;
-};
 
 void replace_groups(PanelState& state, GtkWidget* panel, const PanelMessage& message) {
     auto found = state.pages.find(message.page);
@@ -262,8 +262,7 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         add_page_groups(*state, preferences_page, page.groups, nullptr);
         if (page.page_slot) {
             GtkWidget* group = adw_preferences_group_new();
-            GtkWidget* host = slot_host_new(*page.page_slot, node);
-            gtk_widget_set_hexpand(host, TRUE);
+            GtkWidget* host = slot_host_new(true);
             adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), host);
             state->pending.push_back({*page.page_slot, 1, ObjectRef::retain(host)});
             adw_preferences_page_add(preferences_page, ADW_PREFERENCES_GROUP(group));
@@ -271,7 +270,8 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         }
         state->pages[page.name] = ObjectRef::retain(widget);
     }
-    GtkWidget* fixed = gtk_fixed_new();
+    // The reference the backend takes over; the panel's state holds one of its own.
+    GtkWidget* fixed = GTK_WIDGET(g_object_ref_sink(gtk_fixed_new()));
     gtk_widget_set_overflow(fixed, GTK_OVERFLOW_HIDDEN);
     state->fixed = ObjectRef::retain(fixed);
 
@@ -316,6 +316,8 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         qel_toolkit_gtk::connect_guarded<void(GObject*, GParamSpec*)>(
             stack, "notify::visible-child-name", [weak](GObject*, GParamSpec*) { on_visible_page_changed(weak); });
     }
+    state->owner = qel_reactive::current_owner();
+    registry().current_panel = state;
     registry().panels_by_widget[fixed] = state;
     registry().panels_by_node[node] = state;
     return fixed;
@@ -392,6 +394,7 @@ void panel_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
         panels.erase(found);
     }
     registry().panels_by_node.erase(state->panel_node);
+    if (registry().current_panel.lock() == state) registry().current_panel.reset();
     // Released here, outside every map, since releasing widgets runs GTK code.
     state.reset();
 }
@@ -399,10 +402,22 @@ void panel_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
 GtkWidget* slot_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& props, std::uint64_t) {
     const SlotProps* slot = props.get_if<SlotProps>();
     if (slot == nullptr) throw qel::Panic("qel renderer: props are not SlotProps");
-    GtkWidget* fixed = gtk_fixed_new();
-    registry().slot_hosts[slot->slot_id] = ObjectRef::retain(fixed);
+    // The reference the backend takes over; the registry holds one of its own.
+    GtkWidget* fixed = GTK_WIDGET(g_object_ref_sink(gtk_fixed_new()));
+    if (slot->mode == 2) {
+        // Only an element id and a handler: in the tree, never seen, focused or hit.
+        gtk_widget_set_visible(fixed, FALSE);
+        gtk_widget_set_focusable(fixed, FALSE);
+        gtk_widget_set_can_target(fixed, FALSE);
+    }
+    ObjectRef earlier = std::exchange(registry().slot_hosts[slot->slot_id], ObjectRef::retain(fixed));
     registry().slot_ids[fixed] = slot->slot_id;
     return fixed;
+}
+
+std::optional<std::pair<double, double>> slot_measure(qel_toolkit_gtk::GtkToolkit&, GtkWidget*,
+                                                      qel_spec::SizeProposal proposal) {
+    return std::pair<double, double>(proposal.width.value_or(0), proposal.height.value_or(0));
 }
 
 void slot_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
@@ -412,11 +427,20 @@ void slot_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
     if (found == ids.end()) return;
     std::uint64_t slot_id = found->second;
     ids.erase(found);
-    forget_slot_width(slot_id);
     auto host = registry().slot_hosts.find(slot_id);
     if (host != registry().slot_hosts.end()) {
         released = std::move(host->second);
         registry().slot_hosts.erase(host);
+    }
+    forget_slot_width(slot_id);
+    // Moved into a row or a host, the widget is no child the backend knows how to take out.
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent == nullptr || GTK_IS_FIXED(parent)) return;
+    ObjectRef held = ObjectRef::retain(widget);
+    if (is_slot_host(parent)) {
+        gtk_widget_unparent(widget);
+    } else if (GtkWidget* row = gtk_widget_get_ancestor(widget, ADW_TYPE_ACTION_ROW)) {
+        adw_action_row_remove(ADW_ACTION_ROW(row), widget);
     }
 }
 
@@ -428,14 +452,18 @@ void adopt_pending_slots(GtkWidget* panel) {
         auto host = registry().slot_hosts.find(pending.slot_id);
         GtkWidget* slot = host == registry().slot_hosts.end() ? nullptr : host->second.as<GtkWidget>();
         GtkWidget* parent = slot == nullptr ? nullptr : gtk_widget_get_parent(slot);
-        // A slot moves once: from the panel's own widget (or from nowhere yet) into its target.
-        if (slot == nullptr || (parent != nullptr && parent != panel)) {
+        // A slot moves once, from where the backend put it (the panel's own widget) into its target;
+        // a widget found anywhere else has been placed by someone else and is left alone.
+        if (slot == nullptr || parent != panel || !GTK_IS_FIXED(panel)) {
             waiting.push_back(std::move(pending));
             continue;
         }
-        if (parent != nullptr) gtk_fixed_remove(GTK_FIXED(panel), slot);
+        qel_toolkit_gtk::ObjectRef held = qel_toolkit_gtk::ObjectRef::retain(slot);
+        gtk_fixed_remove(GTK_FIXED(panel), slot);
         if (pending.target_kind == 1) {
-            gtk_box_append(GTK_BOX(pending.target.as<GtkWidget>()), slot);
+            GtkWidget* host = pending.target.as<GtkWidget>();
+            gtk_widget_set_parent(slot, host);
+            set_slot_fill_callback(host, pending.slot_id, state->panel_node);
         } else {
             gtk_widget_set_valign(slot, GTK_ALIGN_CENTER);
             adw_action_row_add_suffix(ADW_ACTION_ROW(pending.target.as<GtkWidget>()), slot);
@@ -482,40 +510,121 @@ std::optional<std::string> visible_page_name(GtkWidget* panel) {
     return std::string(name);
 }
 
-GtkWidget* slot_host_new(std::uint64_t slot_id, std::uint64_t panel_node) {
-    // A box whose allocated width is reported after each allocation that changed it.
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    auto* data = new SlotHostData{slot_id, panel_node, {}};
-    g_object_set_data_full(G_OBJECT(box), "qel-settings-slot-host", data,
-                           [](gpointer pointer) { delete static_cast<SlotHostData*>(pointer); });
-    GdkFrameClock* clock = nullptr;
-    (void)clock;
-    gtk_widget_add_tick_callback(
-        box,
-        [](GtkWidget* widget, GdkFrameClock*, gpointer) -> gboolean {
-            return qel_toolkit_gtk::ffi_guard(G_SOURCE_CONTINUE, [widget] {
-                auto* host = static_cast<SlotHostData*>(g_object_get_data(G_OBJECT(widget), "qel-settings-slot-host"));
-                int width = gtk_widget_get_width(widget);
-                if (host == nullptr || width <= 0) return G_SOURCE_CONTINUE;
-                if (std::optional<double> report = host->guard.accept(width)) {
-                    std::uint64_t node = host->panel_node;
-                    std::uint64_t slot = host->slot_id;
-                    report_slot_width(slot, *report);
-                    qel_toolkit_gtk::add_idle(G_PRIORITY_DEFAULT_IDLE,
-                                              [node, slot] { emit_custom(node, kFillEvent, std::to_string(slot)); });
-                }
-                return G_SOURCE_CONTINUE;
-            });
-        },
-        nullptr, nullptr);
-    return box;
+void set_slot_fill_callback(GtkWidget* host, std::uint64_t slot_id, std::uint64_t panel_node) {
+    slot_host_set_fill_callback(
+        host, std::make_shared<const std::function<void(int)>>(
+                  [slot_id, panel_node](int width) { report_slot_fill(slot_id, panel_node, width); }));
+}
+
+void report_slot_fill(std::uint64_t slot_id, std::uint64_t panel_node, int width) {
+    if (!accept_slot_width(slot_id, width)) return;
+    // After the allocation in progress: the core lays the slot out again for the new width.
+    qel_toolkit_gtk::add_idle(G_PRIORITY_DEFAULT_IDLE,
+                              [panel_node, slot_id] { emit_custom(panel_node, kFillEvent, std::to_string(slot_id)); });
+}
+
+std::optional<double> reported_slot_fill(std::uint64_t slot_id) { return reported_slot_width(slot_id); }
+
+namespace {
+
+// One pushed subpage: what closing it ends. Owned by the page widget.
+struct SubpageRecord {
+    bool closed = false;
+    qel_reactive::OwnerKey owner{};
+    std::uint64_t slot_id = 0;
+    std::shared_ptr<SlotRecord> slot;
+};
+
+void close_subpage(SubpageRecord& record) {
+    if (record.closed) return;
+    record.closed = true;
+    qel_reactive::dispose_owner(record.owner);
+    forget_slot_width(record.slot_id);
+    if (record.slot->node && qel_core::tree::contains(*record.slot->node)) {
+        qel_core::tree::remove_from_parent(*record.slot->node);
+    }
+}
+
+void on_subpage_parent_changed(GObject* page, GParamSpec*, gpointer) {
+    qel_toolkit_gtk::ffi_guard([page] {
+        // The preferences window takes a closed subpage out once its transition ended.
+        if (gtk_widget_get_parent(GTK_WIDGET(page)) != nullptr) return;
+        auto* record = static_cast<SubpageRecord*>(g_object_get_data(page, "qel-settings-subpage"));
+        if (record != nullptr) close_subpage(*record);
+    });
+}
+
+bool push_subpage_onto_panel(const std::string& title, const PieceBuilder& builder) {
+    std::shared_ptr<PanelState> state = registry().current_panel.lock();
+    if (!state || !state->dialog) return false;
+    const qel_core::NodeId panel = qel_core::NodeId::from_u64(state->panel_node);
+    if (!qel_core::tree::contains(panel)) return false;
+
+    GtkWidget* host = slot_host_new(true);
+    GtkWidget* clamp = adw_clamp_new();
+    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), 600);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(clamp), 400);
+    gtk_widget_set_margin_start(clamp, 12);
+    gtk_widget_set_margin_end(clamp, 12);
+    gtk_widget_set_margin_top(clamp, 24);
+    gtk_widget_set_margin_bottom(clamp, 24);
+    adw_clamp_set_child(ADW_CLAMP(clamp), host);
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_widget_set_vexpand(scrolled, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), clamp);
+
+    // libadwaita 1.2 subpages bring no header of their own: a header bar with a back button.
+    GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* header = adw_header_bar_new();
+    GtkWidget* heading = adw_window_title_new(title.c_str(), nullptr);
+    adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), heading);
+    GtkWidget* back = gtk_button_new_from_icon_name("go-previous-symbolic");
+    adw_header_bar_pack_start(ADW_HEADER_BAR(header), back);
+    gtk_box_append(GTK_BOX(page), header);
+    gtk_box_append(GTK_BOX(page), scrolled);
+    auto* dialog = ADW_PREFERENCES_WINDOW(state->shell.get());
+    qel_toolkit_gtk::connect_guarded<void(GtkButton*)>(
+        back, "clicked", [dialog](GtkButton*) { adw_preferences_window_close_subpage(dialog); });
+
+    const std::uint64_t slot_id = next_settings_id();
+    auto slot = std::make_shared<SlotRecord>(SlotRecord{slot_id, std::nullopt, std::nullopt, 1});
+    state->pending.push_back({slot_id, 1, ObjectRef::retain(host)});
+    auto* record = new SubpageRecord{false, qel_reactive::create_child_owner_of(state->owner), slot_id, slot};
+    qel_reactive::with_owner(record->owner, [&] {
+        PanelBuildContext::SlotRequest request;
+        request.slot_id = slot_id;
+        request.mode = 1;
+        request.content = std::make_shared<BoxedPiece>(builder ? (*builder)() : empty_piece());
+        request.record = slot;
+        mount_slot_piece(request, panel);
+    });
+    // The slot's widget exists once the tree has laid the new slot out; it moves into the host.
+    qel_core::tree::relayout();
+    adopt_pending_slots(state->fixed.as<GtkWidget>());
+
+    g_object_set_data_full(G_OBJECT(page), "qel-settings-subpage", record,
+                           [](gpointer data) { delete static_cast<SubpageRecord*>(data); });
+    adw_preferences_window_present_subpage(dialog, page);
+    g_signal_connect(page, "notify::parent", G_CALLBACK(on_subpage_parent_changed), nullptr);
+    return true;
+}
+
+struct InstallSubpagePusher {
+    InstallSubpagePusher() { set_subpage_pusher(&push_subpage_onto_panel); }
+} g_install_subpage_pusher;
+
+}  // namespace
+
+bool push_subpage(const std::string& title, const PieceBuilder& builder) {
+    return push_subpage_onto_panel(title, builder);
 }
 
 qel_spec::RendererEntry panel_renderer_entry() {
-    return {kPanelKind, panel_create, panel_update, nullptr, panel_unmount};
+    return {kPanelKind, panel_create, panel_update, panel_measure, panel_unmount};
 }
 
-qel_spec::RendererEntry slot_renderer_entry() { return {kSlotKind, slot_create, nullptr, nullptr, slot_unmount}; }
+qel_spec::RendererEntry slot_renderer_entry() { return {kSlotKind, slot_create, nullptr, slot_measure, slot_unmount}; }
 
 namespace {
 
@@ -656,37 +765,44 @@ void row_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
     }
 }
 
-qel_spec::RendererEntry row_renderer_entry() { return {kRowKind, row_create, row_update, row_measure, row_unmount}; }
-
 namespace {
 
-bool present_about_window(const SettingsState& state) {
-    if (!gtk_is_initialized() || !state.about) return false;
-    const About& about = *state.about;
-    GtkWidget* window = adw_about_window_new();
-    auto* about_window = ADW_ABOUT_WINDOW(window);
-    std::string name = about.name ? qel_pieces::text_get_untracked(*about.name) : std::string("Quindle");
-    adw_about_window_set_application_name(about_window, name.c_str());
-    std::string version = about.version.value_or(std::string());
-    if (about.build && !about.build->empty()) version += " (" + *about.build + ")";
-    if (!version.empty()) adw_about_window_set_version(about_window, version.c_str());
-    if (about.icon) adw_about_window_set_application_icon(about_window, about.icon->c_str());
-    if (about.copyright) {
-        adw_about_window_set_copyright(about_window, qel_pieces::text_get_untracked(*about.copyright).c_str());
+GtkWidget* first_scrolled_window(GtkWidget* widget) {
+    if (GTK_IS_SCROLLED_WINDOW(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = first_scrolled_window(child)) return found;
     }
-    for (const AboutLink& link : about.links) {
-        adw_about_window_add_link(about_window, qel_pieces::text_get_untracked(link.title).c_str(),
-                                  link.address.c_str());
-    }
-    gtk_window_present(GTK_WINDOW(window));
-    return true;
+    return nullptr;
 }
 
-struct InstallAboutPresenter {
-    InstallAboutPresenter() { set_about_presenter(&present_about_window); }
-} g_install_about_presenter;
-
 }  // namespace
+
+std::optional<std::pair<double, double>> panel_measure(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
+                                                       qel_spec::SizeProposal proposal) {
+    std::shared_ptr<PanelState> state = state_of(widget);
+    if (!state) return std::pair<double, double>(proposal.width.value_or(0), proposal.height.value_or(0));
+    // The slots mounted since the last update have their widgets by now.
+    if (GTK_IS_FIXED(widget)) adopt_pending_slots(widget);
+    int widest = 0;
+    int tallest = 0;
+    const int for_width = proposal.width ? rounded_width(*proposal.width) : -1;
+    for (const auto& [name, page] : state->pages) {
+        int natural = 0;
+        gtk_widget_measure(page.as<GtkWidget>(), GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
+        widest = std::max(widest, natural);
+        GtkWidget* scrolled = first_scrolled_window(page.as<GtkWidget>());
+        GtkWidget* content =
+            scrolled == nullptr ? nullptr : gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled));
+        if (content == nullptr) continue;
+        int height = 0;
+        gtk_widget_measure(content, GTK_ORIENTATION_VERTICAL, for_width, nullptr, &height, nullptr, nullptr);
+        tallest = std::max(tallest, height);
+    }
+    return std::pair<double, double>(proposal.width.value_or(widest), tallest);
+}
+
+qel_spec::RendererEntry row_renderer_entry() { return {kRowKind, row_create, row_update, row_measure, row_unmount}; }
 
 }  // namespace qel_piece_settings::gtk
 

@@ -115,13 +115,13 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     qel_pieces::build(settings_nav(state), root);
     NodeId panel = *tree.first_of_kind(kPanelKind);
     GtkWidget* fixed = gtk::panel_create(tree.toolkit, tree.at(panel).props, panel.to_u64());
-    g_object_ref_sink(fixed);
     tree.widgets[panel] = fixed;
     // The slot elements' widgets: first put into the panel's widget, then moved to their rows.
     std::vector<GtkWidget*> slot_widgets;
     for (NodeId child : tree.children_of(panel)) {
         GtkWidget* slot = gtk::slot_create(tree.toolkit, tree.at(child).props, child.to_u64());
         gtk_fixed_put(GTK_FIXED(fixed), slot, 0, 0);
+        g_object_unref(slot);
         slot_widgets.push_back(slot);
     }
     gtk::adopt_pending_slots(fixed);
@@ -221,7 +221,6 @@ TEST_F(SettingsPanelDisplay, TheEmbeddedShellReportsOnlyTheUsersPageSwitches) {
     });
     qel_toolkit_gtk::GtkToolkit toolkit;
     GtkWidget* fixed = gtk::panel_create(toolkit, qel_core::AnyValue(two_pages()), 7);
-    g_object_ref_sink(fixed);
     GtkWidget* stack = gtk::panel_shell(fixed);
     ASSERT_TRUE(ADW_IS_VIEW_STACK(stack));
     EXPECT_EQ(gtk::visible_page_name(fixed), std::optional<std::string>("sound"));
@@ -340,7 +339,6 @@ TEST_F(SettingsPanelDisplay, ReplacingAPagesGroupsTakesOutOnlyWhatTheLastReplace
     ShellProps props = two_pages();
     props.pages[0].page_slot = next_settings_id();
     GtkWidget* fixed = gtk::panel_create(toolkit, qel_core::AnyValue(props), 11);
-    g_object_ref_sink(fixed);
     GtkWidget* page = gtk::panel_page(fixed, "general");
     std::vector<GtkWidget*> initial = page_groups(page);
     ASSERT_EQ(initial.size(), 2u);  // the group of the props and the page slot's group

@@ -1,0 +1,260 @@
+// The settings panel on the real element tree: the GTK backend creates the panel, slot and control
+// widgets from the tree's elements, the slots' widgets move into their rows, and a switch the user
+// flips in the preferences window changes the typed preference and the store file, and a slider
+// it moves changes its row's value.
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
+#include "qel_bound_tree/bound_tree.hpp"
+#include "qel_core/input/events.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_core/tree/tree.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_part_preferences/file.hpp"
+#include "qel_part_preferences/typed.hpp"
+#include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/gtk.hpp"
+#include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/slots.hpp"
+#include "qel_piece_settings/state.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_test/post_queue.hpp"
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/registries.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+#include "qel_toolkit_gtk/windows.hpp"
+
+namespace qel_piece_settings {
+namespace {
+
+using qel_core::NodeId;
+
+bool bound_hints_default() { return false; }
+const qel_part_preferences::TypedPreference<bool> kBoundHints{"bound.hints", &bound_hints_default, std::nullopt};
+
+template <class Done>
+bool spin_until(Done done) {
+    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
+GtkWidget* find_widget_of_type(GtkWidget* widget, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = find_widget_of_type(child, type)) return found;
+    }
+    return nullptr;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlotRowFollowsItsHostsWidth) {
+    ASSERT_TRUE(gtk_init_check());
+    adw_init();
+    qel::testing::TempDir dir;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_PREFS_DIR", dir.path().string());
+    qel_part_preferences::typed::set_backend(nullptr);
+    qel_localization::set_locale("en");
+    qel_test::PostQueue& posted = qel_test::PostQueue::get();
+
+    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+    qel_core::tree::BoundTree& tree =
+        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
+    NodeId root = *tree.root_node();
+    qel_toolkit_gtk::set_event_sink([](std::uint64_t target, qel_core::NativeEvent event) {
+        qel_core::tree::dispatch_event(target, std::move(event));
+    });
+
+    // The window the panel is built in is shown as a preferences dialog.
+    auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
+    *record->title.borrow_mut() = "Preferences";
+    record->window_key = root.to_u64();
+    record->mode = 1;
+    qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
+
+    PieceBuilder extra = std::make_shared<const std::function<BoxedPiece()>>([] {
+        return qel_pieces::make_piece([](const NodeId& parent) {
+            return qel_pieces::leaves::mount_label(qel_pieces::leaves::Label(Text(std::string("Extra"))), parent);
+        });
+    });
+    qel_reactive::Signal<double> volume(0.5);
+    SettingsGroup general("general", Text(std::string("General")));
+    general = std::move(general)
+                  .row(toggle(Text(std::string("Hints")), kBoundHints))
+                  .row(slider(Text(std::string("Volume")), 0, 1, volume))
+                  .row(slot_row(Text(std::string("Extra")), extra).with_element_id(ElementId("extra_slot")));
+    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
+
+    qel_pieces::build(settings_nav(state), root);
+    tree.run_layout();
+    NodeId panel = *qel_core::tree::first_child(root);
+    auto* fixed = static_cast<GtkWidget*>(tree.view_of(panel));
+    GtkWidget* dialog = gtk::panel_shell(fixed);
+    ASSERT_TRUE(ADW_IS_PREFERENCES_WINDOW(dialog));
+    gtk_window_present(GTK_WINDOW(dialog));
+
+    // The switch left the panel's own widget for the suffix of its row in the dialog.
+    GtkWidget* hints_switch = find_widget_of_type(dialog, GTK_TYPE_SWITCH);
+    ASSERT_NE(hints_switch, nullptr);
+    GtkWidget* hints_row = gtk_widget_get_ancestor(hints_switch, ADW_TYPE_ACTION_ROW);
+    ASSERT_NE(hints_row, nullptr);
+    EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(hints_row)), "Hints");
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(hints_switch); }));
+
+    // The user flips it: the typed preference and the store file follow.
+    // (The switch may animate before it takes its new state.)
+    gtk_widget_activate(hints_switch);
+    ASSERT_TRUE(spin_until([&] { return gtk_switch_get_active(GTK_SWITCH(hints_switch)); }));
+    qel_reactive::flush_now();
+    posted.run();
+    EXPECT_TRUE(kBoundHints.signal().get_untracked());
+    std::optional<std::filesystem::path> store = qel_part_preferences::file::store_path();
+    ASSERT_TRUE(store);
+    EXPECT_THAT(file_text(*store), ::testing::HasSubstr("bound.hints=true"));
+
+    // The user moves the slider in its row: the row's value follows.
+    GtkWidget* scale = find_widget_of_type(dialog, GTK_TYPE_SCALE);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_STREQ(
+        adw_preferences_row_get_title(ADW_PREFERENCES_ROW(gtk_widget_get_ancestor(scale, ADW_TYPE_ACTION_ROW))),
+        "Volume");
+    gtk_range_set_value(GTK_RANGE(scale), 0.75);
+    qel_reactive::flush_now();
+    EXPECT_DOUBLE_EQ(volume.get_untracked(), 0.75);
+
+    // The slot row's content sits in a slot host, and the slot is laid out at the host's width.
+    std::optional<NodeId> slot = qel_core::tree::find_by_id("extra_slot");
+    ASSERT_TRUE(slot);
+    auto* slot_widget = static_cast<GtkWidget*>(tree.view_of(*slot));
+    qel::ObjectRef slot_held = qel::ObjectRef::retain(slot_widget);
+    GtkWidget* host = gtk_widget_get_parent(slot_widget);
+    ASSERT_TRUE(gtk::is_slot_host(host));
+    EXPECT_TRUE(spin_until([&] {
+        qel_reactive::flush_now();
+        tree.run_layout();
+        auto frame = qel_core::tree::element_frame(*slot);
+        return gtk_widget_get_width(host) > 0 && frame && frame->width == gtk_widget_get_width(host);
+    }));
+
+    // Taking the panel down takes the slot widgets out of the rows they were moved into.
+    qel_core::tree::remove_from_parent(panel);
+    tree.run_layout();
+    EXPECT_EQ(gtk_widget_get_parent(slot_widget), nullptr);
+    EXPECT_EQ(find_widget_of_type(dialog, GTK_TYPE_SWITCH), nullptr);
+
+    qel_toolkit_gtk::set_event_sink(nullptr);
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    qel_toolkit_gtk::shell_windows().borrow_mut()->clear();
+    qel_core::tree::install(nullptr);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+TEST(SettingsOnTheBoundTree, ADestructiveActionRowsButtonHasTheDestructiveStyle) {
+    ASSERT_TRUE(gtk_init_check());
+    adw_init();
+    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+    qel_core::tree::BoundTree& tree =
+        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
+    NodeId root = *tree.root_node();
+    auto state = std::make_shared<SettingsState>();
+    auto nothing = [] {};
+    NodeId plain = qel_pieces::build(row_piece(state, action(Text(std::string("Sync")), nothing)), root);
+    NodeId destructive =
+        qel_pieces::build(row_piece(state, action(Text(std::string("Erase")), nothing).destructive()), root);
+    tree.run_layout();
+    for (auto [node, styled] : {std::pair{plain, false}, std::pair{destructive, true}}) {
+        // The row piece of an action is the button itself: no node stands between.
+        auto* widget = static_cast<GtkWidget*>(tree.view_of(node));
+        GtkWidget* button = find_widget_of_type(widget, GTK_TYPE_BUTTON);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(gtk_widget_has_css_class(button, "destructive-action"), styled);
+    }
+    qel_core::tree::install(nullptr);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+TEST(SettingsOnTheBoundTree, ANavigationRowPushesASubpageWhoseContentGoesWhenItCloses) {
+    ASSERT_TRUE(gtk_init_check());
+    adw_init();
+    qel_localization::set_locale("en");
+    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+    qel_core::tree::BoundTree& tree =
+        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
+    NodeId root = *tree.root_node();
+    qel_toolkit_gtk::set_event_sink([](std::uint64_t target, qel_core::NativeEvent event) {
+        qel_core::tree::dispatch_event(target, std::move(event));
+    });
+    auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
+    *record->title.borrow_mut() = "Preferences";
+    record->window_key = root.to_u64();
+    record->mode = 1;
+    qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
+
+    auto built = std::make_shared<int>(0);
+    PieceBuilder more = std::make_shared<const std::function<BoxedPiece()>>([built] {
+        ++*built;
+        return qel_pieces::make_piece([](const NodeId& parent) {
+            NodeId label =
+                qel_pieces::leaves::mount_label(qel_pieces::leaves::Label(Text(std::string("Details"))), parent);
+            qel_core::tree::set_element_id(label, "more_label");
+            return label;
+        });
+    });
+    SettingsGroup general("general", Text(std::string("General")));
+    general = std::move(general).row(navigation(Text(std::string("More")), more));
+    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
+    qel_pieces::build(settings_nav(state), root);
+    tree.run_layout();
+    NodeId panel = *qel_core::tree::first_child(root);
+    auto* fixed = static_cast<GtkWidget*>(tree.view_of(panel));
+    GtkWidget* dialog = gtk::panel_shell(fixed);
+    ASSERT_TRUE(ADW_IS_PREFERENCES_WINDOW(dialog));
+    gtk_window_present(GTK_WINDOW(dialog));
+
+    GtkWidget* more_row = find_widget_of_type(dialog, ADW_TYPE_ACTION_ROW);
+    ASSERT_NE(more_row, nullptr);
+    g_signal_emit_by_name(more_row, "activated");
+    EXPECT_EQ(*built, 1);
+    std::optional<NodeId> label = qel_core::tree::find_by_id("more_label");
+    ASSERT_TRUE(label);
+    auto* label_widget = static_cast<GtkWidget*>(tree.view_of(*label));
+    EXPECT_TRUE(gtk::is_slot_host(gtk_widget_get_parent(gtk_widget_get_parent(label_widget))));
+    EXPECT_EQ(GTK_WIDGET(gtk_widget_get_root(label_widget)), dialog);
+
+    adw_preferences_window_close_subpage(ADW_PREFERENCES_WINDOW(dialog));
+    EXPECT_TRUE(spin_until([&] {
+        tree.run_layout();
+        return !qel_core::tree::find_by_id("more_label");
+    }));
+
+    qel_toolkit_gtk::set_event_sink(nullptr);
+    qel_core::tree::remove_from_parent(panel);
+    tree.run_layout();
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    qel_toolkit_gtk::shell_windows().borrow_mut()->clear();
+    qel_core::tree::install(nullptr);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+}  // namespace
+}  // namespace qel_piece_settings
