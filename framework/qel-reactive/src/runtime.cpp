@@ -381,9 +381,9 @@ namespace {
 // but does not take it. The paths of such reads that are not their common case are kept out of
 // line, so that the common case needs no stack frame: the thread's first use of the runtime, and reads to be recorded in
 // full (outside any run, or not in the order of the last run).
-[[gnu::noinline]] const ValueCell* peek_cell_first_use(NodeKey key) {
+[[gnu::noinline]] const ValueCell* peek_cell_first_use(NodeKey key, qel::TypeId type, NodeCache& cache) {
     create_thread_runtime();
-    return peek_cell(key);
+    return peek_cell(key, type, cache);
 }
 
 [[gnu::noinline]] const ValueCell* track_read_and_peek(Runtime& runtime, Node& node) {
@@ -391,16 +391,29 @@ namespace {
     return node.value.get();
 }
 
+// The node of `key` when its value is of type `type`, noted in `cache`; else null.
+[[gnu::noinline]] Node* find_typed_node(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
+    Node* node = runtime.nodes.get(key);
+    if (node == nullptr || !node->value || node->value->type != type) return nullptr;
+    cache = NodeCache{node, runtime.nodes.stamp()};
+    return node;
+}
+
 }  // namespace
 
-const ValueCell* peek_cell(NodeKey key) {
+// A node's value keeps its type for the node's life (writes and recomputations of another type are
+// refused), so an entry found through the handle's cache needs no type check.
+const ValueCell* peek_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
     Runtime* runtime = t_runtime;
     if (runtime == nullptr) [[unlikely]]
-        return peek_cell_first_use(key);
+        return peek_cell_first_use(key, type, cache);
     if (runtime->borrowed) [[unlikely]]
         reentrant_use();
-    Node* node = runtime->nodes.get(key);
-    if (node == nullptr || !node->value) return nullptr;
+    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
+        node = find_typed_node(*runtime, key, type, cache);
+        if (node == nullptr) return nullptr;
+    }
     if (!runtime->track_next_read(*node)) [[unlikely]]
         return track_read_and_peek(*runtime, *node);
     return node->value.get();
@@ -432,26 +445,35 @@ Rc<ValueCell> read_memo_cell(NodeKey key) {
 namespace {
 
 // Bringing a memo up to date runs user code: that takes the runtime.
-[[gnu::noinline]] const ValueCell* peek_marked_memo_cell(NodeKey key) {
+[[gnu::noinline]] const ValueCell* peek_marked_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
     Held held;
     Node* node = read_memo_locked(held, key);
-    return node != nullptr ? node->value.get() : nullptr;
+    if (node == nullptr || node->value->type != type) return nullptr;
+    cache = NodeCache{node, held->nodes.stamp()};
+    return node->value.get();
 }
 
 }  // namespace
 
-const ValueCell* peek_memo_cell(NodeKey key) {
+const ValueCell* peek_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
     Runtime* runtime = t_runtime;
     if (runtime == nullptr) [[unlikely]]
-        return peek_marked_memo_cell(key);
+        return peek_marked_memo_cell(key, type, cache);
     if (runtime->borrowed) [[unlikely]]
         reentrant_use();
-    Node* node = runtime->nodes.get(key);
-    if (node == nullptr) return nullptr;
-    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
-        return peek_marked_memo_cell(key);
+    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
+        // A memo not computed yet has no value, and is brought up to date below.
+        node = runtime->nodes.get(key);
+        if (node == nullptr) return nullptr;
     }
-    if (!node->value) return nullptr;
+    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
+        return peek_marked_memo_cell(key, type, cache);
+    }
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
+        node = find_typed_node(*runtime, key, type, cache);
+        if (node == nullptr) return nullptr;
+    }
     if (!runtime->track_next_read(*node)) [[unlikely]]
         return track_read_and_peek(*runtime, *node);
     return node->value.get();
