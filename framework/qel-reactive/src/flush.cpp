@@ -191,9 +191,13 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
         }
         held.acquire();
         Runtime& runtime = *held;
-        if (Node* ran = end_run_locked(runtime, key, frame, &node)) ran->ran_at = runtime.tick;
-        if (!runtime.retired.empty()) [[unlikely]]
+        if (Node* ran = end_run_locked(runtime, key, frame, &node)) {
+            ran->ran_at = runtime.tick;
+        } else if (!runtime.retired.empty()) [[unlikely]] {
+            // Disposed while it ran: what the run still used goes now. (Only a disposed node's
+            // run leaves anything there.)
             drop_retired_locked(held, key);
+        }
     } else {
         held.acquire();
         if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
@@ -295,6 +299,12 @@ void take_turn_end() {
     for (const Callback& hook : hooks) (*hook)();
 }
 
+// Ends a memo's computation that failed or was refused.
+void abandon_computation(NodeKey key) {
+    Held held;
+    if (Node* node = held->nodes.get(key)) node->computing = false;
+}
+
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
 // cleanups and the computation. Returns the node's entry as it is then (null when it is gone).
 Node* recompute_locked(Held& held, NodeKey key, Node& node) {
@@ -307,27 +317,23 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
     detail::RunOutcome outcome = detail::RunOutcome::Same;
     const std::uint64_t stamp = held->nodes.stamp();
     detail::ValueCell* current = node.value.get();
-    {
-        // A failed or refused run leaves the memo's value and mark as they were.
-        struct Abandon {
-            NodeKey key;
-            bool armed = true;
-            ~Abandon() {
-                if (!armed) return;
-                Held held;
-                if (Node* node = held->nodes.get(key)) node->computing = false;
-            }
-        } abandon{key};
-        if (start_run(held, key, node, frame)) {
-            try {
-                outcome = compute->run(current);
-            } catch (...) {
-                restore_after_run(frame, key);
-                throw;
-            }
-            abandon.armed = false;
-            ran = true;
+    // A failed or refused run leaves the memo's value and mark as they were.
+    try {
+        ran = start_run(held, key, node, frame);
+    } catch (...) {
+        abandon_computation(key);
+        throw;
+    }
+    if (ran) {
+        try {
+            outcome = compute->run(current);
+        } catch (...) {
+            restore_after_run(frame, key);
+            abandon_computation(key);
+            throw;
         }
+    } else {
+        abandon_computation(key);
     }
 
     held.acquire();
@@ -349,11 +355,10 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
     } else {
         memo = held->nodes.stamp() == stamp ? &node : held->nodes.get(key);
     }
-    if (!held->retired.empty()) [[unlikely]] {
-        // The memo may have been disposed while it computed: its computation and the values it
-        // keeps are destroyed now, with the runtime released, as their destructors may reach it.
+    if (memo == nullptr && !held->retired.empty()) [[unlikely]] {
+        // The memo was disposed while it computed: its computation and the values it keeps are
+        // destroyed now, with the runtime released, as their destructors may reach it.
         drop_retired_locked(held, key);
-        return held->nodes.get(key);
     }
     return memo;
 }
@@ -381,8 +386,8 @@ namespace {
 
 // A body given as a shared callback.
 struct CallbackBody final : detail::EffectBody {
-    explicit CallbackBody(Callback shared) : shared(std::move(shared)) {}
-    void run() override { (*shared)(); }
+    explicit CallbackBody(Callback shared) : EffectBody(&call), shared(std::move(shared)) {}
+    static void call(EffectBody& body) { (*static_cast<CallbackBody&>(body).shared)(); }
     Callback shared;
 };
 

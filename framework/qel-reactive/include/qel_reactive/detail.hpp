@@ -124,16 +124,21 @@ struct ComputeBase : RcBase {
 
 // An effect's body, counted without atomics: the flush holds it while it runs, so an effect that
 // disposes its own owner does not free the code that is running.
+// The code is reached through a plain function pointer rather than a virtual call: one load
+// fewer, and no guess at the likely type for the compiler to test first.
 struct EffectBody : RcBase {
-    virtual void run() = 0;
+    using Invoke = void (*)(EffectBody& body);
+    explicit EffectBody(Invoke invoke) : invoke(invoke) {}
+    void run() { invoke(*this); }
+    const Invoke invoke;
 };
 
 // A body stored as it was given: one indirect call reaches the code.
 template <class F>
 struct TypedEffectBody final : EffectBody {
     template <class G>
-    explicit TypedEffectBody(G&& function) : function(std::forward<G>(function)) {}
-    void run() override { function(); }
+    explicit TypedEffectBody(G&& function) : EffectBody(&call), function(std::forward<G>(function)) {}
+    static void call(EffectBody& body) { static_cast<TypedEffectBody&>(body).function(); }
     F function;
 };
 
