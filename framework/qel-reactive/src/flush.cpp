@@ -192,8 +192,12 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
         held.acquire();
         Runtime& runtime = *held;
         if (Node* ran = end_run_locked(runtime, key, frame, &node)) {
-            ran->ran_at = runtime.tick;
-        } else if (!runtime.retired.empty()) [[unlikely]] {
+            const std::uint64_t tick = runtime.tick;
+            ran->ran_at = tick;
+            runtime.tick = tick + 1;
+            return;
+        }
+        if (!runtime.retired.empty()) [[unlikely]] {
             // Disposed while it ran: what the run still used goes now. (Only a disposed node's
             // run leaves anything there.)
             drop_retired_locked(held, key);

@@ -257,26 +257,21 @@ public:
     }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (held_) runtime_->borrowed = false;
-    }
-    void release() {
-        runtime_->borrowed = false;
-        held_ = false;
-    }
+    // Holds are scoped and never nest, so when one ends no other is held: it ends the runtime's
+    // borrow whether or not it was let go of, and letting go needs no note of its own.
+    ~Held() { runtime_->borrowed = false; }
+    void release() { runtime_->borrowed = false; }
     void acquire() {
         if (runtime_->borrowed) [[unlikely]]
             reentrant_use();
         runtime_->borrowed = true;
-        held_ = true;
     }
-    bool holding() const { return held_; }
+    bool holding() const { return runtime_->borrowed; }
     Runtime* operator->() const { return runtime_; }
     Runtime& operator*() const { return *runtime_; }
 
 private:
     Runtime* runtime_;
-    bool held_ = true;
 };
 
 // Frees what `retired` keeps for the run of `key`, which has ended. Starts and ends under the hold,
