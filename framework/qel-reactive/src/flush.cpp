@@ -521,16 +521,21 @@ void end_turn() {
 Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
     if (node->level == DirtyLevel::Check) {
         // Every source is brought up to date (no early stop), since the memo may read them all.
+        // The memo is not running, so its list of sources changes only when a node is removed.
         const std::uint64_t ran_at = node->ran_at;
         bool changed = false;
-        for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
-            Node* read = node->sources[i].node;
-            if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
+        const Link* sources = node->sources.data();
+        std::size_t count = node->sources.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Node* read = sources[i].node;
+            if (read->level != DirtyLevel::Clean && read->kind == NodeKind::Memo && !read->computing) {
                 const std::uint64_t stamp = held->nodes.stamp();
                 read = update_marked_memo_locked(held, read->key, read);
-                if (held->nodes.stamp() != stamp) {
+                if (held->nodes.stamp() != stamp) [[unlikely]] {
                     node = held->nodes.get(key);
                     if (node == nullptr) return nullptr;
+                    sources = node->sources.data();
+                    count = node->sources.size();
                 }
             }
             if (read != nullptr && read->changed_at > ran_at) changed = true;
