@@ -109,23 +109,23 @@ void give_back_queue(Held& held, std::vector<QueuedEffect>&& queue) {
 
 // Starts a run of `key` under the held runtime and lets go of the runtime. When the node has no
 // cleanups to run first and lives under a live owner (the common case), the run is entered at once
-// (observer pushed, owner current, reads tracked) with no second acquisition. Returns whether the
-// run was entered; `saved_owner` is then the owner to restore when it ends.
-bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner);
+// (the node the observer, its owner current, reads tracked) with no second acquisition. Returns
+// whether the run was entered; `frame` then holds what to give back when it ends.
+bool start_run_slow(Held& held, NodeKey key, Node& node, RunFrame& frame);
 
-inline bool start_run(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) {
-    if (node.cleanups.empty() && node.owned) [[likely]] {
+inline bool start_run(Held& held, NodeKey key, Node& node, RunFrame& frame) {
+    if (node.plain_start) [[likely]] {
         Runtime& runtime = *held;
-        saved_owner = std::exchange(runtime.current_owner, node.owner);
-        runtime.push_observer(key, &node);
+        runtime.enter_observer(frame, key, &node, node.owner);
+        ++node.running;
         runtime.begin_tracking(node);
         held.release();
         return true;
     }
-    return start_run_slow(held, key, node, saved_owner);
+    return start_run_slow(held, key, node, frame);
 }
 
-bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) {
+bool start_run_slow(Held& held, NodeKey key, Node& node, RunFrame& frame) {
     const OwnerKey owner = node.owner;
     held->begin_tracking(node);
     if (node.cleanups.empty()) {
@@ -138,6 +138,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
     // made by the cleanups do not reach this node.
     std::vector<OnceCallback> cleanups = std::move(node.cleanups);
     node.cleanups.clear();
+    node.plain_start = node.owned;
     held.release();
     // A failing cleanup ends the run: nothing more of last run's edges counts.
     struct DropUnconfirmed {
@@ -153,30 +154,25 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, OwnerKey& saved_owner) 
     Held again;
     if (!again->nodes.contains(key) || !again->owner_alive(owner)) return false;
     drop.armed = false;
-    saved_owner = std::exchange(again->current_owner, owner);
-    again->push_observer(key, &again->nodes.live(key));
+    Node& entry = again->nodes.live(key);
+    again->enter_observer(frame, key, &entry, owner);
+    ++entry.running;
     return true;
 }
 
-// Ends a run entered by `start_run` under the held runtime: the observer is popped, the owner
-// restored and the sources the run did not read are unlinked. Returns the node if it still lives.
-// `entry` is the node's entry when the table's stamp was `stamp`, good still if the stamp is.
-inline Node* end_run_locked(Runtime& runtime, NodeKey key, OwnerKey saved_owner, Node* entry, std::uint64_t stamp) {
-    if (runtime.observers.size() > 1) runtime.observers.pop_back();
-    runtime.current_owner = saved_owner;
-    Node* node = runtime.nodes.stamp() == stamp ? entry : runtime.nodes.get(key);
-    if (node != nullptr) runtime.end_tracking(*node);
+// Ends a run entered by `start_run` under the held runtime: the observer and owner before it come
+// back and the sources the run did not read are unlinked. Returns the node if it still lives.
+// `entry` is the node's entry when the run began.
+inline Node* end_run_locked(Runtime& runtime, NodeKey key, const RunFrame& frame, Node* entry) {
+    const bool same_table = runtime.nodes.stamp() == frame.stamp;
+    runtime.leave_observer(frame, same_table);
+    Node* node = same_table ? entry : runtime.nodes.get(key);
+    if (node != nullptr) {
+        --node->running;
+        runtime.end_tracking(*node);
+    }
     return node;
 }
-
-// Leaves a run when its body fails.
-struct RestoreOnFailure {
-    OwnerKey saved;
-    bool done = false;
-    ~RestoreOnFailure() {
-        if (!done) restore_after_run(saved);
-    }
-};
 
 // Runs an effect's cleanups and then its body under the effect as observer. Starts under the
 // caller's hold on the runtime and releases it before any user code runs.
@@ -185,16 +181,27 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
     detail::EffectBody* const body = node.body.get();
     if (body == nullptr) return;
     node.level = DirtyLevel::Clean;
-    OwnerKey saved_owner;
-    const std::uint64_t stamp = held->nodes.stamp();
-    if (start_run(held, key, node, saved_owner)) {
-        RestoreOnFailure restore{saved_owner};
-        body->run();
-        restore.done = true;
+    RunFrame frame;
+    if (start_run(held, key, node, frame)) {
+        try {
+            body->run();
+        } catch (...) {
+            restore_after_run(frame, key);
+            throw;
+        }
         held.acquire();
-        if (Node* ran = end_run_locked(*held, key, saved_owner, &node, stamp)) ran->ran_at = held->tick;
-        if (!held->retired.empty()) [[unlikely]]
+        Runtime& runtime = *held;
+        if (Node* ran = end_run_locked(runtime, key, frame, &node)) {
+            const std::uint64_t tick = runtime.tick;
+            ran->ran_at = tick;
+            runtime.tick = tick + 1;
+            return;
+        }
+        if (!runtime.retired.empty()) [[unlikely]] {
+            // Disposed while it ran: what the run still used goes now. (Only a disposed node's
+            // run leaves anything there.)
             drop_retired_locked(held, key);
+        }
     } else {
         held.acquire();
         if (Node* ran = held->nodes.get(key)) ran->ran_at = held->tick;
@@ -296,6 +303,12 @@ void take_turn_end() {
     for (const Callback& hook : hooks) (*hook)();
 }
 
+// Ends a memo's computation that failed or was refused.
+void abandon_computation(NodeKey key) {
+    Held held;
+    if (Node* node = held->nodes.get(key)) node->computing = false;
+}
+
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
 // cleanups and the computation. Returns the node's entry as it is then (null when it is gone).
 Node* recompute_locked(Held& held, NodeKey key, Node& node) {
@@ -303,36 +316,35 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
     detail::ComputeBase* const compute = node.compute.get();
     if (compute == nullptr) return &node;
     node.computing = true;
-    OwnerKey saved_owner;
+    RunFrame frame;
     bool ran = false;
     detail::RunOutcome outcome = detail::RunOutcome::Same;
     const std::uint64_t stamp = held->nodes.stamp();
     detail::ValueCell* current = node.value.get();
-    {
-        // A failed or refused run leaves the memo's value and mark as they were.
-        struct Abandon {
-            NodeKey key;
-            bool armed = true;
-            ~Abandon() {
-                if (!armed) return;
-                Held held;
-                if (Node* node = held->nodes.get(key)) node->computing = false;
-            }
-        } abandon{key};
-        if (start_run(held, key, node, saved_owner)) {
-            RestoreOnFailure restore{saved_owner};
+    // A failed or refused run leaves the memo's value and mark as they were.
+    try {
+        ran = start_run(held, key, node, frame);
+    } catch (...) {
+        abandon_computation(key);
+        throw;
+    }
+    if (ran) {
+        try {
             outcome = compute->run(current);
-            restore.done = true;
-            abandon.armed = false;
-            ran = true;
+        } catch (...) {
+            restore_after_run(frame, key);
+            abandon_computation(key);
+            throw;
         }
+    } else {
+        abandon_computation(key);
     }
 
     held.acquire();
     Node* memo;
     if (ran) {
         Runtime& runtime = *held;
-        memo = end_run_locked(runtime, key, saved_owner, &node, stamp);
+        memo = end_run_locked(runtime, key, frame, &node);
         if (memo != nullptr) {
             memo->computing = false;
             memo->ran_at = runtime.tick;
@@ -347,11 +359,10 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
     } else {
         memo = held->nodes.stamp() == stamp ? &node : held->nodes.get(key);
     }
-    if (!held->retired.empty()) [[unlikely]] {
-        // The memo may have been disposed while it computed: its computation and the values it
-        // keeps are destroyed now, with the runtime released, as their destructors may reach it.
+    if (memo == nullptr && !held->retired.empty()) [[unlikely]] {
+        // The memo was disposed while it computed: its computation and the values it keeps are
+        // destroyed now, with the runtime released, as their destructors may reach it.
         drop_retired_locked(held, key);
-        return held->nodes.get(key);
     }
     return memo;
 }
@@ -379,8 +390,8 @@ namespace {
 
 // A body given as a shared callback.
 struct CallbackBody final : detail::EffectBody {
-    explicit CallbackBody(Callback shared) : shared(std::move(shared)) {}
-    void run() override { (*shared)(); }
+    explicit CallbackBody(Callback shared) : EffectBody(&call), shared(std::move(shared)) {}
+    static void call(EffectBody& body) { (*static_cast<CallbackBody&>(body).shared)(); }
     Callback shared;
 };
 
@@ -409,6 +420,7 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         effect.phase = phase;
         effect.rank = queue_rank(phase, effect.depth);
         effect.owned = live != nullptr;
+        effect.plain_start = effect.owned;
         effect.body = std::move(body);
         key = held->nodes.insert(std::move(effect));
         held->nodes.live(key).key = key;
@@ -497,7 +509,10 @@ void end_turn() {
         for (const QueuedEffect& entry : runtime.pending) reopen_marked_memos(runtime, entry.key);
         runtime.pending.clear();
         runtime.pending_unordered = false;
-        runtime.observers.resize(1);
+        runtime.observer = nullptr;
+        runtime.observer_key = kNoObserver;
+        runtime.observer_depth = 0;
+        runtime.untracked.clear();
         runtime.current_owner = runtime.root_owner;
     }
     // The dropped callbacks are destroyed here, unrun, outside the runtime.
@@ -506,16 +521,21 @@ void end_turn() {
 Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
     if (node->level == DirtyLevel::Check) {
         // Every source is brought up to date (no early stop), since the memo may read them all.
+        // The memo is not running, so its list of sources changes only when a node is removed.
         const std::uint64_t ran_at = node->ran_at;
         bool changed = false;
-        for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
-            Node* read = node->sources[i].node;
-            if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
+        const Link* sources = node->sources.data();
+        std::size_t count = node->sources.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Node* read = sources[i].node;
+            if (read->level != DirtyLevel::Clean && read->kind == NodeKind::Memo && !read->computing) {
                 const std::uint64_t stamp = held->nodes.stamp();
                 read = update_marked_memo_locked(held, read->key, read);
-                if (held->nodes.stamp() != stamp) {
+                if (held->nodes.stamp() != stamp) [[unlikely]] {
                     node = held->nodes.get(key);
                     if (node == nullptr) return nullptr;
+                    sources = node->sources.data();
+                    count = node->sources.size();
                 }
             }
             if (read != nullptr && read->changed_at > ran_at) changed = true;

@@ -55,7 +55,6 @@ void invalid_key() { qel::panic("qel-reactive: invalid key: the reactive node or
 
 Runtime::Runtime() {
     root_owner = owners.insert(Owner{});
-    observers.push_back(Observer{kNoObserver, nullptr});
     current_owner = root_owner;
 }
 
@@ -145,6 +144,7 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
     node.depth = scope != nullptr ? scope->depth : 0;
     node.rank = queue_rank(node.phase, node.depth);
     node.owned = scope != nullptr;
+    node.plain_start = node.owned;
     NodeKey key = runtime.nodes.insert(std::move(node));
     runtime.nodes.live(key).key = key;
     if (scope != nullptr) scope->nodes.push_back(key);
@@ -154,7 +154,7 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
 void add_dependency_locked(Runtime& runtime, NodeKey node) {
     Node* read = runtime.nodes.get(node);
     if (read == nullptr) {
-        const NodeKey observer = runtime.observers.back().key;
+        const NodeKey observer = runtime.observer_key;
         if (observer.version == 0 || observer == node) return;
         invalid_key();
     }
@@ -182,6 +182,7 @@ void add_node_cleanup(NodeKey node, OnceCallback cleanup) {
     Held held;
     if (Node* found = held->nodes.get(node)) {
         found->cleanups.push_back(std::move(cleanup));
+        found->plain_start = false;
         return;
     }
     held.release();
@@ -268,16 +269,10 @@ void dispose_owner(OwnerKey key) {
             const std::vector<Link> subscribers = node->subscribers;
             for (const Link& link : subscribers) runtime.unlink_source_at(*link.node, link.back);
             node->subscribers.clear();
-            // A node disposed while it runs stays on the observer stack until its run ends, and
-            // the code that is running lives until then too.
-            bool running = false;
-            for (Observer& observer : runtime.observers) {
-                if (observer.node == node) {
-                    observer.node = nullptr;
-                    running = true;
-                }
-            }
-            if (running) {
+            // A node disposed while it runs stays the observer of its run until the run ends (reads
+            // under it fail), and the code that is running lives until then too.
+            if (runtime.observer == node) runtime.observer = nullptr;
+            if (node->running != 0) {
                 if (node->body) runtime.retired.emplace_back(node_key, std::move(node->body));
                 if (node->compute) runtime.retired.emplace_back(node_key, std::move(node->compute));
             }
@@ -300,26 +295,33 @@ void restore_owner(OwnerKey saved) {
 
 void pop_observer() {
     Held held;
-    if (held->observers.size() > 1) held->observers.pop_back();
+    Runtime& runtime = *held;
+    if (runtime.untracked.empty()) return;
+    const RunFrame frame = runtime.untracked.back();
+    runtime.untracked.pop_back();
+    runtime.leave_observer(frame, runtime.nodes.stamp() == frame.stamp);
 }
 
-OwnerKey enter_run(NodeKey observer, OwnerKey owner) {
+void enter_run(RunFrame& frame, NodeKey observer, OwnerKey owner) {
     Held held;
-    OwnerKey saved = held->current_owner;
-    held->current_owner = owner;
     Node* node = held->nodes.get(observer);
-    held->push_observer(observer, node);
-    if (node != nullptr) held->begin_tracking(*node);
-    return saved;
+    held->enter_observer(frame, observer, node, owner);
+    if (node != nullptr) {
+        ++node->running;
+        held->begin_tracking(*node);
+    }
 }
 
-void restore_after_run(OwnerKey saved_owner) {
+void restore_after_run(const RunFrame& frame, NodeKey observer) {
     Held held;
-    const NodeKey ended = held->observers.back().key;
-    held->pop_observer_locked();
-    held->current_owner = saved_owner;
-    if (!held->retired.empty()) [[unlikely]]
-        drop_retired_locked(held, ended);
+    Runtime& runtime = *held;
+    runtime.leave_observer(frame, runtime.nodes.stamp() == frame.stamp);
+    if (Node* node = runtime.nodes.get(observer)) {
+        --node->running;
+        runtime.end_tracking(*node);
+    }
+    if (!runtime.retired.empty()) [[unlikely]]
+        drop_retired_locked(held, observer);
 }
 
 void drop_retired_locked(Held& held, NodeKey key) {
@@ -379,9 +381,9 @@ namespace {
 // but does not take it. The paths of such reads that are not their common case are kept out of
 // line, so that the common case needs no stack frame: the thread's first use of the runtime, and reads to be recorded in
 // full (outside any run, or not in the order of the last run).
-[[gnu::noinline]] const ValueCell* peek_cell_first_use(NodeKey key) {
+[[gnu::noinline]] const ValueCell* peek_cell_first_use(NodeKey key, qel::TypeId type, NodeCache& cache) {
     create_thread_runtime();
-    return peek_cell(key);
+    return peek_cell(key, type, cache);
 }
 
 [[gnu::noinline]] const ValueCell* track_read_and_peek(Runtime& runtime, Node& node) {
@@ -389,16 +391,29 @@ namespace {
     return node.value.get();
 }
 
+// The node of `key` when its value is of type `type`, noted in `cache`; else null.
+[[gnu::noinline]] Node* find_typed_node(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
+    Node* node = runtime.nodes.get(key);
+    if (node == nullptr || !node->value || node->value->type != type) return nullptr;
+    cache = NodeCache{node, runtime.nodes.stamp()};
+    return node;
+}
+
 }  // namespace
 
-const ValueCell* peek_cell(NodeKey key) {
+// A node's value keeps its type for the node's life (writes and recomputations of another type are
+// refused), so an entry found through the handle's cache needs no type check.
+const ValueCell* peek_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
     Runtime* runtime = t_runtime;
     if (runtime == nullptr) [[unlikely]]
-        return peek_cell_first_use(key);
+        return peek_cell_first_use(key, type, cache);
     if (runtime->borrowed) [[unlikely]]
         reentrant_use();
-    Node* node = runtime->nodes.get(key);
-    if (node == nullptr || !node->value) return nullptr;
+    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
+        node = find_typed_node(*runtime, key, type, cache);
+        if (node == nullptr) return nullptr;
+    }
     if (!runtime->track_next_read(*node)) [[unlikely]]
         return track_read_and_peek(*runtime, *node);
     return node->value.get();
@@ -430,26 +445,35 @@ Rc<ValueCell> read_memo_cell(NodeKey key) {
 namespace {
 
 // Bringing a memo up to date runs user code: that takes the runtime.
-[[gnu::noinline]] const ValueCell* peek_marked_memo_cell(NodeKey key) {
+[[gnu::noinline]] const ValueCell* peek_marked_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
     Held held;
     Node* node = read_memo_locked(held, key);
-    return node != nullptr ? node->value.get() : nullptr;
+    if (node == nullptr || node->value->type != type) return nullptr;
+    cache = NodeCache{node, held->nodes.stamp()};
+    return node->value.get();
 }
 
 }  // namespace
 
-const ValueCell* peek_memo_cell(NodeKey key) {
+const ValueCell* peek_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
     Runtime* runtime = t_runtime;
     if (runtime == nullptr) [[unlikely]]
-        return peek_marked_memo_cell(key);
+        return peek_marked_memo_cell(key, type, cache);
     if (runtime->borrowed) [[unlikely]]
         reentrant_use();
-    Node* node = runtime->nodes.get(key);
-    if (node == nullptr) return nullptr;
-    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
-        return peek_marked_memo_cell(key);
+    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
+        // A memo not computed yet has no value, and is brought up to date below.
+        node = runtime->nodes.get(key);
+        if (node == nullptr) return nullptr;
     }
-    if (!node->value) return nullptr;
+    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
+        return peek_marked_memo_cell(key, type, cache);
+    }
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
+        node = find_typed_node(*runtime, key, type, cache);
+        if (node == nullptr) return nullptr;
+    }
     if (!runtime->track_next_read(*node)) [[unlikely]]
         return track_read_and_peek(*runtime, *node);
     return node->value.get();
@@ -512,7 +536,11 @@ OwnerKey swap_current_owner(OwnerKey owner) {
 
 void push_observer(NodeKey observer) {
     Held held;
-    held->push_observer(observer, observer.version == 0 ? nullptr : held->nodes.get(observer));
+    Runtime& runtime = *held;
+    RunFrame frame;
+    runtime.enter_observer(frame, observer, observer.version == 0 ? nullptr : runtime.nodes.get(observer),
+                           runtime.current_owner);
+    runtime.untracked.push_back(frame);
 }
 
 void provide_context_box(OwnerKey owner, qel::TypeId type, std::shared_ptr<ContextBox> box) {
@@ -581,7 +609,7 @@ RuntimeInfo inspect_runtime() {
                        runtime.owners.live(),
                        runtime.pending.size(),
                        runtime.turn_end_once.size(),
-                       runtime.observers.size() - 1,
+                       runtime.observer_depth,
                        runtime.batch_depth,
                        runtime.flushing,
                        runtime.scheduled,

@@ -47,6 +47,9 @@ struct Node {
     DirtyLevel level = DirtyLevel::Clean;
     std::uint8_t queued = 0;
     bool computing = false;  // a memo inside its own computation (a cycle)
+    // No cleanups wait to run before the next run, and the node was made under a live owner: a run
+    // can start at once. Cleared when a cleanup is added.
+    bool plain_start = false;
     // A marked memo whose readers lost their marks (effects dropped at the end of a failed turn):
     // the memo keeps its mark, since its value may be out of date, but the next mark that reaches
     // it passes on to its readers once more although the memo is already at that level.
@@ -55,6 +58,9 @@ struct Node {
     // its owner does too; a node made under a dead owner never runs.
     bool owned = false;
     EffectPhase phase = EffectPhase::User;
+    // Runs of this node in progress (it is the observer of each, or was until a nested one began):
+    // a node disposed meanwhile keeps its body or computation until they end.
+    std::uint16_t running = 0;
     std::vector<OnceCallback> cleanups;
     // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current.
     std::uint64_t pass = 0;
@@ -85,11 +91,15 @@ struct QueuedEffect {
 // A queue stamp no table reaches: the queue's entries must be looked up by key.
 inline constexpr std::uint64_t kStaleQueueStamp = ~std::uint64_t{0};
 
-// An entry of the observer stack: the running observer, or kNoObserver for an untracked section.
-// `node` is the observer's entry, null for kNoObserver and once the observer has been removed.
-struct Observer {
-    NodeKey key;
-    Node* node;
+// What a run or an untracked section replaced, given back when it ends: the current owner and the
+// running observer before it, and the node table's stamp then (while the table keeps it, the
+// saved observer's entry is still good; else it is looked up again, and a disposed observer comes
+// back as its key alone, so that reads under it fail).
+struct RunFrame {
+    OwnerKey owner;
+    NodeKey observer_key;
+    Node* observer;
+    std::uint64_t stamp;
 };
 
 struct Owner {
@@ -108,9 +118,14 @@ struct Runtime {
 
     SlotMap<NodeKey, Node> nodes;
     SlotMap<OwnerKey, Owner> owners;
-    // The observer stack. Its bottom entry is a kNoObserver that is never popped, so that a read
-    // always finds a top entry.
-    std::vector<Observer> observers;
+    // The top of the observer stack: the running observer, whose reads are recorded, or kNoObserver
+    // (no run, or an untracked section). `observer` is its entry, null for kNoObserver and once the
+    // observer has been disposed. The entries below are kept by the runs and untracked sections
+    // that covered them (in their RunFrame), so a run enters and leaves without touching a list.
+    Node* observer = nullptr;
+    NodeKey observer_key = kNoObserver;
+    std::uint32_t observer_depth = 0;  // entries above the bottom kNoObserver
+    std::vector<RunFrame> untracked;   // the frames of the untracked sections in progress
     std::vector<QueuedEffect> pending;
     bool pending_unordered = false;  // an effect was queued after one that runs after it
     // The node table's stamp when the first of `pending` was queued: while the table still has it,
@@ -144,13 +159,28 @@ struct Runtime {
             invalid_key();
         return *found;
     }
-    void push_observer(NodeKey key, Node* node) { observers.push_back(Observer{key, node}); }
+    // Makes `node` (null for kNoObserver) the running observer and `owner` current, saving what
+    // they replace in `frame`.
+    void enter_observer(RunFrame& frame, NodeKey key, Node* node, OwnerKey owner) {
+        frame.owner = std::exchange(current_owner, owner);
+        frame.observer_key = std::exchange(observer_key, key);
+        frame.observer = std::exchange(observer, node);
+        frame.stamp = nodes.stamp();
+        ++observer_depth;
+    }
+    // Gives back what `frame` saved; `same_table` tells whether the table's stamp is still the
+    // frame's.
+    void leave_observer(const RunFrame& frame, bool same_table) {
+        current_owner = frame.owner;
+        observer_key = frame.observer_key;
+        observer = same_table || frame.observer == nullptr ? frame.observer : nodes.get(frame.observer_key);
+        --observer_depth;
+    }
     // Records that the running observer, if any, read `read`.
     void track_read(Node& read) {
-        const Observer& top = observers.back();
-        Node* reader = top.node;
+        Node* reader = observer;
         if (reader == nullptr) [[unlikely]] {
-            if (top.key.version == 0) return;
+            if (observer_key.version == 0) return;
             invalid_key();  // the observer was disposed while it ran
         }
         // A run usually reads what the last one read, in the same order. (No node reads itself
@@ -168,7 +198,7 @@ struct Runtime {
     // The common case of `track_read`: a tracked run reading its next source as its last run
     // did. Answers whether it was that case (and the read is recorded); else `track_read` is due.
     bool track_next_read(const Node& read) {
-        Node* reader = observers.back().node;
+        Node* reader = observer;
         if (reader == nullptr || !reader->tracking) return false;
         const Link* next = reader->sources.data() + reader->cursor;
         if (next == std::to_address(reader->sources.end()) || next->node != &read) return false;
@@ -195,13 +225,6 @@ struct Runtime {
     }
     void unlink_unconfirmed(Node& reader);
     bool owner_alive(OwnerKey key) { return owners.contains(key); }
-    // Pops the observer stack; ends the popped observer's tracking if it still lives.
-    void pop_observer_locked() {
-        if (observers.size() == 1) return;
-        const Observer top = observers.back();
-        observers.pop_back();
-        if (top.node != nullptr) end_tracking(*top.node);
-    }
 };
 
 // Exclusive access to the calling thread's runtime for one short step. User code never runs while
@@ -234,26 +257,21 @@ public:
     }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (held_) runtime_->borrowed = false;
-    }
-    void release() {
-        runtime_->borrowed = false;
-        held_ = false;
-    }
+    // Holds are scoped and never nest, so when one ends no other is held: it ends the runtime's
+    // borrow whether or not it was let go of, and letting go needs no note of its own.
+    ~Held() { runtime_->borrowed = false; }
+    void release() { runtime_->borrowed = false; }
     void acquire() {
         if (runtime_->borrowed) [[unlikely]]
             reentrant_use();
         runtime_->borrowed = true;
-        held_ = true;
     }
-    bool holding() const { return held_; }
+    bool holding() const { return runtime_->borrowed; }
     Runtime* operator->() const { return runtime_; }
     Runtime& operator*() const { return *runtime_; }
 
 private:
     Runtime* runtime_;
-    bool held_ = true;
 };
 
 // Frees what `retired` keeps for the run of `key`, which has ended. Starts and ends under the hold,
@@ -267,21 +285,25 @@ Node* update_memo_locked(Held& held, NodeKey key);
 // The same for `node`, the entry of memo `key`, known to be marked and not computing.
 Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node);
 
-// Runs `body` with `observer` on the observer stack and `owner` current; both are restored also when
-// the body fails. Called with the runtime released.
+// Runs `body` with `observer` as the running observer and `owner` current; both are restored also
+// when the body fails. Called with the runtime released.
 template <class Body>
 void run_under(NodeKey observer, OwnerKey owner, Body&& body);
 
-void restore_after_run(OwnerKey saved_owner);
-OwnerKey enter_run(NodeKey observer, OwnerKey owner);
+// Enters a run of `observer` under `owner`, and ends it (`frame` as `enter_run` filled it); each
+// takes the runtime for the step.
+void enter_run(RunFrame& frame, NodeKey observer, OwnerKey owner);
+void restore_after_run(const RunFrame& frame, NodeKey observer);
 
 template <class Body>
 void run_under(NodeKey observer, OwnerKey owner, Body&& body) {
-    OwnerKey saved = enter_run(observer, owner);
+    RunFrame frame;
+    enter_run(frame, observer, owner);
     struct Restore {
-        OwnerKey saved;
-        ~Restore() { restore_after_run(saved); }
-    } restore{saved};
+        const RunFrame& frame;
+        NodeKey observer;
+        ~Restore() { restore_after_run(frame, observer); }
+    } restore{frame, observer};
     body();
 }
 

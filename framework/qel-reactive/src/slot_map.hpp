@@ -4,6 +4,7 @@
 // fixed blocks that never move, so a pointer to a live entry stays good until that entry is
 // removed; a look-up reads only the dense table of versions and entry addresses.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,10 +15,17 @@
 
 namespace qel_reactive {
 
+// Each table's stamps start at a base of their own, so that a stamp taken from one table (by a
+// handle used on another thread by mistake, say) never matches another's.
+inline std::uint64_t next_stamp_base() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed) << 40;
+}
+
 template <class Key, class T>
 class SlotMap {
 public:
-    SlotMap() {
+    SlotMap() : stamp_(next_stamp_base()) {
         heads_.push_back(Head{});
         heads_.back().entry = &at(0);
         size_ = 1;
@@ -108,7 +116,7 @@ private:
     std::uint32_t size_ = 0;  // of `heads_`, kept apart so that a look-up need not work it out
     std::uint32_t free_head_ = 0;
     std::uint32_t live_ = 0;
-    std::uint64_t stamp_ = 0;
+    std::uint64_t stamp_;
 };
 
 }  // namespace qel_reactive

@@ -428,6 +428,45 @@ TEST(Effect, AnEffectThatDisposesItsOwnScopeWhileRunningIsGoneForGoodAndHurtsNoO
     });
 }
 
+// An effect whose scope a memo it reads disposes (the memo computes inside the effect's run, as the
+// check before the run stops at the changed signal): once the memo's run ends, the effect is the
+// running observer again, known to be gone, so its next read fails rather than touching its entry.
+TEST(Effect, AnEffectDisposedByAMemoItReadsFailsItsNextRead) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        qr::Signal other{0};
+        qr::OwnerKey scope = qr::create_child_owner();
+        qr::Memo<int> disposing([&] {
+            const int value = source.get();
+            if (value == 1) qr::dispose_owner(scope);
+            return value;
+        });
+        int runs = 0;
+        qr::with_owner(scope, [&] {
+            qr::Effect([&] {
+                ++runs;
+                (void)source.get();
+                (void)disposing.get();
+                (void)other.get();
+            });
+        });
+        source.set(1);
+        try {
+            qr::flush();
+            ADD_FAILURE() << "the read after the disposal did not fail";
+        } catch (const qel::Panic& failure) {
+            EXPECT_THAT(failure.what(), ::testing::HasSubstr("invalid key"));
+        }
+        qr::end_turn();
+        EXPECT_EQ(runs, 2);
+        EXPECT_FALSE(qr::owner_alive(scope));
+        EXPECT_EQ(qr::inspect_runtime().observers, 0u);
+        other.set(1);
+        qr::flush();
+        EXPECT_EQ(runs, 2);
+    });
+}
+
 }  // namespace
 
 namespace {

@@ -56,6 +56,36 @@ TEST(Signal, ReadingADisposedSignalNamesWhereItWasCreated) {
     });
 }
 
+// Handles remember where their node was; that must never lead them to a node that took the slot
+// of theirs, nor to a node of another thread's runtime.
+TEST(Signal, AHandleNeverReadsANodeThatIsNotItsOwn) {
+    in_fresh_runtime([] {
+        qr::OwnerKey scope = qr::create_child_owner();
+        auto [signal, memo] = qr::with_owner(scope, [] {
+            qr::Signal<int> made{1};
+            return std::pair{made, qr::Memo<int>([made] { return made.get() + 1; })};
+        });
+        EXPECT_EQ(signal.get(), 1);
+        EXPECT_EQ(memo.get(), 2);
+        qr::dispose_owner(scope);
+        // The new nodes take the freed slots; the old handles still name the disposed ones.
+        qr::Signal<int> taker{7};
+        qr::Memo<int> memo_taker([taker] { return taker.get() * 2; });
+        EXPECT_EQ(memo_taker.get(), 14);
+        EXPECT_THAT(panic_message([&] { (void)signal.get(); }), HasSubstr("read of disposed Signal"));
+        EXPECT_THAT(panic_message([&] { (void)memo.get(); }), HasSubstr("read of disposed Signal"));
+        EXPECT_EQ(taker.get(), 7);
+    });
+
+    qr::Signal<int> foreign;
+    in_fresh_runtime([&] {
+        foreign = qr::Signal<int>(5);
+        EXPECT_EQ(foreign.get(), 5);
+    });
+    in_fresh_runtime(
+        [&] { EXPECT_THAT(panic_message([&] { (void)foreign.get(); }), HasSubstr("read of disposed Signal")); });
+}
+
 TEST(Signal, InsideAnEffectADisposedSignalSubscribesNothing) {
     in_fresh_runtime([] {
         qr::OwnerKey scope = qr::create_child_owner();

@@ -124,16 +124,21 @@ struct ComputeBase : RcBase {
 
 // An effect's body, counted without atomics: the flush holds it while it runs, so an effect that
 // disposes its own owner does not free the code that is running.
+// The code is reached through a plain function pointer rather than a virtual call: one load
+// fewer, and no guess at the likely type for the compiler to test first.
 struct EffectBody : RcBase {
-    virtual void run() = 0;
+    using Invoke = void (*)(EffectBody& body);
+    explicit EffectBody(Invoke invoke) : invoke(invoke) {}
+    void run() { invoke(*this); }
+    const Invoke invoke;
 };
 
 // A body stored as it was given: one indirect call reaches the code.
 template <class F>
 struct TypedEffectBody final : EffectBody {
     template <class G>
-    explicit TypedEffectBody(G&& function) : function(std::forward<G>(function)) {}
-    void run() override { function(); }
+    explicit TypedEffectBody(G&& function) : EffectBody(&call), function(std::forward<G>(function)) {}
+    static void call(EffectBody& body) { static_cast<TypedEffectBody&>(body).function(); }
     F function;
 };
 
@@ -154,10 +159,20 @@ NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at);
 Rc<ValueCell> read_cell(NodeKey node, bool tracked);
 // The same for a memo, brought up to date first.
 Rc<ValueCell> read_memo_cell(NodeKey node);
-// As `read_cell` (tracked) and `read_memo_cell`, without taking a share of the cell: the pointer is
-// good only until the caller next runs code that may reach the runtime or free values.
-const ValueCell* peek_cell(NodeKey node);
-const ValueCell* peek_memo_cell(NodeKey node);
+// A handle's note of where its node's entry is, taken when the node's value was last found to be of
+// the handle's type: good while the runtime's node table keeps the stamp it was taken at (no node
+// has been removed since). Tables on different threads never share a stamp.
+struct NodeCache {
+    const void* node = nullptr;
+    std::uint64_t stamp = ~std::uint64_t{0};
+};
+
+// As `read_cell` (tracked) and `read_memo_cell`, without taking a share of the cell, for a value
+// of type `type` (null also when the node's value is of another type): the pointer is good only
+// until the caller next runs code that may reach the runtime or free values. `cache` is the
+// reading handle's.
+const ValueCell* peek_cell(NodeKey node, qel::TypeId type, NodeCache& cache);
+const ValueCell* peek_memo_cell(NodeKey node, qel::TypeId type, NodeCache& cache);
 
 // Replaces the node's value through `swap_in`, which exchanges the cell's value with the one at
 // `incoming`: the caller's variable then holds the old value and destroys it after the runtime was

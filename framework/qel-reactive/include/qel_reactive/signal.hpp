@@ -52,8 +52,9 @@ public:
         if constexpr (std::is_trivially_copyable_v<T>) {
             // Copying such a value runs no code, so nothing can write or free it between the
             // look-up and the copy: the read needs neither a borrow nor a share of the cell.
-            const detail::ValueCell* cell = detail::peek_cell(key_);
-            if (cell == nullptr || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
+            const detail::ValueCell* cell = detail::peek_cell(key_, qel::type_id<T>(), cache_);
+            if (cell == nullptr) [[unlikely]]
+                detail::read_of_disposed(created_at_);
             return static_cast<const detail::TypedCell<T>*>(cell)->value;
         } else {
             return with([](const T& value) { return value; });
@@ -104,6 +105,7 @@ public:
 private:
     NodeKey key_{};
     SourceLocation created_at_{};
+    mutable detail::NodeCache cache_{};
 };
 
 template <class T>
@@ -231,8 +233,9 @@ public:
     T get() const {
         if constexpr (std::is_trivially_copyable_v<T>) {
             // As for Signal::get: a copy that runs no code needs no borrow or share of the cell.
-            const detail::ValueCell* cell = detail::peek_memo_cell(key_);
-            if (cell == nullptr || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
+            const detail::ValueCell* cell = detail::peek_memo_cell(key_, qel::type_id<T>(), cache_);
+            if (cell == nullptr) [[unlikely]]
+                detail::read_of_disposed(created_at_);
             return static_cast<const detail::TypedCell<T>*>(cell)->value;
         } else {
             return with([](const T& value) { return value; });
@@ -292,6 +295,7 @@ private:
 
     NodeKey key_{};
     SourceLocation created_at_{};
+    mutable detail::NodeCache cache_{};
 };
 
 // Contexts ----------------------------------------------------------------------------------------
