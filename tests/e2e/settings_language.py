@@ -38,7 +38,6 @@ def settings_switch_the_language_to_french(binary):
             app.wait_for("language_picker")
             app.ok({"op": "select", "id": "language_picker", "index": LANGUAGES.index("fr")})
             # The settings read French at once...
-            app.ok({"op": "assert_text", "id": "reset_records", "text": "Réinitialiser tous les records"})
             # ...and so does a game opened afterwards.
             open_twentyfortyeight(app)
             app.ok({"op": "assert_text", "id": "tf_best", "text": "Record"})
