@@ -229,6 +229,14 @@ void load_picture(GtkWidget* picture, const ImageState& state) {
                    state.adaptive != 0);
 }
 
+bool image_is_theme_dependent(const ImageState& state) {
+    // Every image element carries a colour (a transparent literal when it has none), and only a
+    // template image is recoloured by it; an adaptive picture whose colour is not used takes the
+    // default tint, which changes with the appearance.
+    if (state.template_flag != 0 && state.tint && !state.tint->is_literal()) return true;
+    return state.adaptive != 0;
+}
+
 void update_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind, const AnyValue& update,
                  std::optional<qel_spec::Animation> animation) {
     if (view == nullptr) return;

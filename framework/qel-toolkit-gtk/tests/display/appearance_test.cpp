@@ -1,0 +1,114 @@
+// The appearance refresh on a real display: pictures recoloured at load time take the new colours
+// when the system switches between light and dark, and pictures with fixed colours stay as they are.
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
+#include "qel_pieces/image.hpp"
+#include "qel_spec/color.hpp"
+#include "qel_toolkit_gtk/builder.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+using qel_spec::Rgba;
+
+// The red, green and blue bytes of the picture's pixel at the middle of its paintable.
+std::optional<std::array<int, 3>> middle_pixel(GtkWidget* picture) {
+    GdkPaintable* paintable = gtk_picture_get_paintable(GTK_PICTURE(picture));
+    if (paintable == nullptr || !GDK_IS_TEXTURE(paintable)) return std::nullopt;
+    GdkTexture* texture = GDK_TEXTURE(paintable);
+    const int width = gdk_texture_get_width(texture);
+    const int height = gdk_texture_get_height(texture);
+    std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
+    gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
+    // Cairo's byte order on little-endian machines: blue, green, red, alpha (all opaque here).
+    const guchar* pixel = pixels.data() + ((height / 2) * width + width / 2) * 4;
+    return std::array<int, 3>{pixel[2], pixel[1], pixel[0]};
+}
+
+class AppearanceOnDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(gtk_init_check());
+        adw_init();
+    }
+    void SetUp() override {
+        // An opaque mid-grey square the pictures load by name.
+        GdkPixbuf* square = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 8, 8);
+        gdk_pixbuf_fill(square, 0x808080ff);
+        ASSERT_TRUE(gdk_pixbuf_save(square, (images_ / "square.png").c_str(), "png", nullptr, nullptr));
+        g_object_unref(square);
+        env_.set("QEL_IMAGE_ROOT", images_.path().string());
+        set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, false);
+    }
+    void TearDown() override {
+        set_scheme(ADW_COLOR_SCHEME_DEFAULT, false);
+        qel_spec::set_theme_palette(qel_spec::Theme{});
+    }
+
+    // Switches the style manager and hands the core's side of the change (the palette the element
+    // tree would read back from the backend) to this thread, then runs the refresh.
+    static void set_scheme(AdwColorScheme scheme, bool refresh) {
+        adw_style_manager_set_color_scheme(adw_style_manager_get_default(), scheme);
+        qel_spec::Theme palette;
+        palette.dark = adw_style_manager_get_dark(adw_style_manager_get_default()) != FALSE;
+        qel_spec::set_theme_palette(palette);
+        if (refresh) refresh_appearance_styles();
+    }
+
+    ObjectRef picture(std::optional<qel_spec::Color> tint, std::uint8_t template_flag, std::uint8_t adaptive) {
+        qel_pieces::image::ImageProps props;
+        props.source = qel_pieces::image::ImageSource(std::string("square"));
+        if (tint) props.color = *tint;
+        props.flags = {0, template_flag, adaptive};
+        return build_view(toolkit_, "qel.image", props, qel_core::NodeId{5, 1});
+    }
+
+    qel::testing::TempDir images_;
+    qel::testing::ScopedEnv env_;
+    GtkToolkit toolkit_;
+};
+
+TEST_F(AppearanceOnDisplay, PicturesRecolouredAtLoadFollowTheAppearanceAndFixedOnesStay) {
+    const Rgba light_blue{0, 0, 1, 1};
+    const Rgba dark_green{0, 1, 0, 1};
+    struct Case {
+        const char* what;
+        std::optional<qel_spec::Color> tint;
+        std::uint8_t template_flag, adaptive;
+        std::array<int, 3> light, dark;
+    };
+    const std::vector<Case> cases = {
+        {"untinted, follows the appearance", std::nullopt, 0, 1, {26, 26, 26}, {255, 255, 255}},
+        {"light/dark pair", qel_spec::Color::light_dark(light_blue, dark_green), 1, 0, {0, 0, 255}, {0, 255, 0}},
+        {"literal tint", qel_spec::Color::literal({1, 0, 0, 1}), 1, 0, {255, 0, 0}, {255, 0, 0}},
+        {"untinted, fixed", std::nullopt, 0, 0, {128, 128, 128}, {128, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, true);
+        ObjectRef view = picture(c.tint, c.template_flag, c.adaptive);
+        ASSERT_TRUE(GTK_IS_PICTURE(view.get()));
+        EXPECT_EQ(middle_pixel(view.as<GtkWidget>()), std::optional(c.light));
+        set_scheme(ADW_COLOR_SCHEME_FORCE_DARK, true);
+        EXPECT_EQ(middle_pixel(view.as<GtkWidget>()), std::optional(c.dark));
+        set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, true);
+        EXPECT_EQ(middle_pixel(view.as<GtkWidget>()), std::optional(c.light));
+    }
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
