@@ -14,6 +14,7 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"
+#include "qel_toolkit_gtk/list_item.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/updates.hpp"
@@ -316,6 +317,7 @@ void refresh_appearance_styles() {
         if (ObjectRef live = state->picture.lock()) images.emplace_back(std::move(live), *state);
     });
     for (const auto& [picture, state] : images) load_picture(picture.as<GtkWidget>(), state);
+    refresh_list_item_icons();
 
     std::vector<std::pair<ObjectRef, qel_pieces::leaves::ButtonStyle>> buttons;
     style_tables().button_styles.for_each([&](std::uint64_t, const ButtonStyleEntry& entry) {

@@ -18,6 +18,7 @@
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/image_codec.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"
+#include "qel_toolkit_gtk/list_item.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/style.hpp"
@@ -248,6 +249,7 @@ void update_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind, co
     if (kind == "qel.progress") return update_progress(view, update);
     if (kind == "qel.image") return update_image(view, update);
     if (kind == "qel.container") return update_container(view, update, animation);
+    if (kind == "qel.list_item") return update_list_item(view, update);
     if (update_arranged_view(toolkit, view, kind, update)) return;
     if (const qel_spec::RendererEntry* entry = toolkit.renderer_for(kind); entry != nullptr && entry->update)
         entry->update(toolkit, view, update);

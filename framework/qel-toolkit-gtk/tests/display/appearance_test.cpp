@@ -1,5 +1,6 @@
-// The appearance refresh on a real display: pictures recoloured at load time take the new colours
-// when the system switches between light and dark, and pictures with fixed colours stay as they are.
+// The appearance refresh on a real display: pictures and list item icons recoloured at load time
+// take the new colours when the system switches between light and dark, and pictures with fixed
+// colours stay as they are.
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -14,6 +15,7 @@
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
 #include "qel_pieces/image.hpp"
+#include "qel_pieces/list_item.hpp"
 #include "qel_spec/color.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
@@ -25,9 +27,11 @@ namespace {
 
 using qel_spec::Rgba;
 
-// The red, green and blue bytes of the picture's pixel at the middle of its paintable.
-std::optional<std::array<int, 3>> middle_pixel(GtkWidget* picture) {
-    GdkPaintable* paintable = gtk_picture_get_paintable(GTK_PICTURE(picture));
+// The red, green and blue bytes of the pixel at the middle of a picture's or an image's texture.
+std::optional<std::array<int, 3>> middle_pixel(GtkWidget* view) {
+    GdkPaintable* paintable = nullptr;
+    if (GTK_IS_PICTURE(view)) paintable = gtk_picture_get_paintable(GTK_PICTURE(view));
+    if (GTK_IS_IMAGE(view)) paintable = gtk_image_get_paintable(GTK_IMAGE(view));
     if (paintable == nullptr || !GDK_IS_TEXTURE(paintable)) return std::nullopt;
     GdkTexture* texture = GDK_TEXTURE(paintable);
     const int width = gdk_texture_get_width(texture);
@@ -108,6 +112,20 @@ TEST_F(AppearanceOnDisplay, PicturesRecolouredAtLoadFollowTheAppearanceAndFixedO
         set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, true);
         EXPECT_EQ(middle_pixel(view.as<GtkWidget>()), std::optional(c.light));
     }
+}
+
+TEST_F(AppearanceOnDisplay, ListItemIconsTakeTheIconColourOfTheNewAppearance) {
+    qel_pieces::leaves::ListItemProps props;
+    props.title = "Square";
+    props.icon = qel_pieces::leaves::Icon{std::string("square")};
+    ObjectRef row = build_view(toolkit_, "qel.list_item", props, qel_core::NodeId{5, 2});
+    ASSERT_TRUE(GTK_IS_BOX(row.get()));
+    GtkWidget* slot = gtk_widget_get_first_child(row.as<GtkWidget>());
+    auto icon_pixel = [&] { return middle_pixel(gtk_widget_get_first_child(slot)); };
+    EXPECT_EQ(icon_pixel(), (std::optional<std::array<int, 3>>({26, 26, 26})));
+    set_scheme(ADW_COLOR_SCHEME_FORCE_DARK, true);
+    EXPECT_EQ(icon_pixel(), (std::optional<std::array<int, 3>>({255, 255, 255})));
+    EXPECT_EQ(gtk_widget_get_next_sibling(gtk_widget_get_first_child(slot)), nullptr);
 }
 
 }  // namespace
