@@ -142,8 +142,7 @@ void fill_list_item_row(GtkWidget* row, const ListItemState& state) {
 
     const std::string label = list_item_label(state);
     gtk_accessible_update_property(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_STATE_SELECTED, state.selected ? TRUE : FALSE,
-                                -1);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_STATE_SELECTED, state.selected ? TRUE : FALSE, -1);
 }
 
 void update_list_item(GtkWidget* row, const qel_core::AnyValue& update) {
@@ -158,7 +157,8 @@ void update_list_item(GtkWidget* row, const qel_core::AnyValue& update) {
                 if constexpr (std::is_same_v<T, leaves::ListItemUpdate::Value>) state.value = variant.value;
                 if constexpr (std::is_same_v<T, leaves::ListItemUpdate::IconChange>) state.icon = variant.icon;
                 if constexpr (std::is_same_v<T, leaves::ListItemUpdate::IconTint>) state.icon_tint = variant.tint;
-                if constexpr (std::is_same_v<T, leaves::ListItemUpdate::Selected>) state.selected = variant.selected != 0;
+                if constexpr (std::is_same_v<T, leaves::ListItemUpdate::Selected>)
+                    state.selected = variant.selected != 0;
             },
             change->change);
         return state;

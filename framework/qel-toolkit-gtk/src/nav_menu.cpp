@@ -175,6 +175,11 @@ GtkListBox* nav_menu_list_box(GtkWidget* view) {
     return list ? list.as<GtkListBox>() : nullptr;
 }
 
+std::size_t nav_menu_row_count(GtkWidget* view) {
+    auto menu = menu_of(menus().menus, view);
+    return menu ? menu->rows.size() : 0;
+}
+
 namespace structure {
 
 bool update_nav_menu(GtkWidget* view, const NavMenuUpdate& update) {

@@ -9,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -122,6 +123,8 @@ GtkWidget* build_inspector(const InspectorProps& props, std::uint64_t node);
 GtkWidget* build_nav_menu(const NavMenuProps& props, std::uint64_t node);
 // The list box inside a navigation menu's scrolled window.
 GtkListBox* nav_menu_list_box(GtkWidget* view);
+// The number of rows the navigation menu holds; 0 for a view that is not one.
+std::size_t nav_menu_row_count(GtkWidget* view);
 // A pane of a split (`inspector` false) or of an inspector.
 GtkWidget* build_pane(const PaneProps& props, bool inspector, std::uint64_t node);
 
