@@ -164,6 +164,7 @@ std::optional<Rect> BoundTree::Store::presented_cover_frame(const Node& node) co
 void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, double offset_x, double offset_y) {
     Node* node = live_node(id);
     if (node == nullptr) return;
+    if (node->frame_override) rect = *node->frame_override;
     Rect frame{offset_x + rect.x, offset_y + rect.y, rect.width, rect.height};
     if (node->kind == "qel.cover" && node->view) {
         if (std::optional<Rect> presented = presented_cover_frame(*node)) frame = *presented;
