@@ -229,8 +229,20 @@ void BoundTree::Store::layout_pass() {
     dirty = false;
     const std::size_t count = roots.size();
     for (std::size_t index = 0; index < count && index < roots.size(); ++index) {
-        const RootEntry root = roots[index];
+        RootEntry root = roots[index];
         if (live_node(root.root) == nullptr) continue;
+        if (!root.anchor.is_none()) {
+            // A popover follows the window it opened in and its content: 24 below the window's size,
+            // at most 320 wide, no larger than the content.
+            const Size size = popover_size(root.anchor, root.root);
+            if (size.width != root.width || size.height != root.height) {
+                root.width = size.width;
+                root.height = size.height;
+                if (index < roots.size() && roots[index].root == root.root) roots[index] = root;
+                qel::ObjectRef view = expect(root.root).view;
+                if (view) qel_toolkit_gtk::set_size_request(view.as<GtkWidget>(), size.width, size.height);
+            }
+        }
         measure(root.root, layout::SizeProposal{root.width, root.height});
         commit(root.root, Rect{0, 0, root.width, root.height}, true, 0, 0);
     }

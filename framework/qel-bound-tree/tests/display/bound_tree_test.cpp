@@ -878,5 +878,24 @@ TEST_F(BoundTreeOnDisplay, TheSidebarTogglesAndTheLauncherTakesBadgeAndProgress)
     EXPECT_EQ(qel_toolkit_gtk::shell::launcher_state().progress, std::nullopt);
 }
 
+TEST_F(BoundTreeOnDisplay, AnOpenPopoverFollowsTheSizeOfItsWindow) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId anchor = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    run_layout();
+    NodeId content = element(NodeId{}, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    ASSERT_TRUE(show_popover(anchor, content));
+    ASSERT_EQ(element_frame(content), std::optional<Rect>(Rect{0, 0, 320, 1}));
+
+    // The window narrows to 200: the popover takes 24 less, its view's size request with it.
+    set_main_root_size(200, 300);
+    run_layout();
+    EXPECT_EQ(element_frame(content), std::optional<Rect>(Rect{0, 0, 176, 1}));
+    int width = 0;
+    gtk_widget_get_size_request(widget(content), &width, nullptr);
+    EXPECT_EQ(width, 176);
+    dismiss_popover(anchor, content);
+    run_layout();
+}
+
 }  // namespace
 }  // namespace qel_core::tree
