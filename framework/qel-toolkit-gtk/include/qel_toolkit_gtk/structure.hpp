@@ -59,6 +59,23 @@ struct NavSidebarUpdate {
 struct NavSelectUpdate {
     std::uint64_t index = 0;
 };
+// The tab pages brought into this order: indices into the current order of the pages (an index
+// beyond them is skipped). The user hears nothing of it.
+struct NavReorderUpdate {
+    std::vector<std::size_t> order;
+};
+// The navigation view goes back one page as the app asks; the core is not told.
+struct NavPopUpdate {};
+// The navigation view's top page locked: no back button and no Escape while it is on top.
+struct NavLockTopUpdate {
+    bool locked = false;
+};
+// A sidebar layout's divider placed by the app: 0 the sidebar's, 1 the middle column's. The
+// position is kept as the column's width, within the limits the user's dragging has.
+struct NavDividerUpdate {
+    std::uint8_t divider = 0;
+    double position = 0;
+};
 
 // One row of a navigation menu: its title, the optional icons and dim trailing text, the heading
 // of the section it begins (none: no heading above it) and its key (the page it stands for).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -285,6 +286,41 @@ TEST_F(StructureOnDisplay, TabsAskTheCoreBeforeClosingAndReportMoves) {
     settle();
     EXPECT_EQ(adw_tab_view_get_n_pages(view), 1);
     EXPECT_TRUE(take(qel_core::EventKind::TextInput).empty()) << "the core's own removal is not asked about";
+}
+
+TEST_F(StructureOnDisplay, TheAppReordersTabsAndPlacesSidebarDividersWithoutAReport) {
+    GtkWidget* tabbed = show(build_nav(NavProps{0, TabsSpec{}, std::nullopt, true}, 7), 600, 400);
+    std::vector<ObjectRef> pages;
+    for (std::uint64_t node : {60, 61, 62}) {
+        pages.push_back(ObjectRef::retain(build_nav_page("p" + std::to_string(node), 2, 2, node)));
+        attach_child(tabbed, pages.back().as<GtkWidget>(), pages.size() - 1);
+    }
+    auto* view = ADW_TAB_VIEW(gtk_widget_get_last_child(tabbed));
+    ASSERT_EQ(adw_tab_view_get_n_pages(view), 3);
+    events_.clear();
+    // [2, 0, 9]: the third page first, then the first; 9 is past the pages and skipped.
+    update_arranged_view(toolkit_, tabbed, "qel.nav", qel_core::AnyValue(NavReorderUpdate{{2, 0, 9}}));
+    auto child_at = [&](int position) { return adw_tab_page_get_child(adw_tab_view_get_nth_page(view, position)); };
+    EXPECT_EQ(child_at(0), pages[2].as<GtkWidget>());
+    EXPECT_EQ(child_at(1), pages[0].as<GtkWidget>());
+    EXPECT_EQ(child_at(2), pages[1].as<GtkWidget>());
+    EXPECT_TRUE(take(qel_core::EventKind::TextInput).empty()) << "the app's own order is not a user's move";
+    gtk_window_destroy(GTK_WINDOW(window_));
+    window_ = nullptr;
+
+    GtkWidget* nav = show(build_nav(NavProps{}, 2), 900, 400);
+    GtkPaned* outer = GTK_PANED(paned_of(nav));
+    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, 300.4}));
+    EXPECT_EQ(gtk_paned_get_position(outer), 300);
+    // Kept as the sidebar's width: hiding and showing it again comes back there.
+    ASSERT_TRUE(toggle_sidebar(nav));
+    ASSERT_TRUE(toggle_sidebar(nav));
+    EXPECT_EQ(gtk_paned_get_position(outer), 300);
+    // Within the limits the user's dragging has.
+    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, 5000}));
+    EXPECT_EQ(gtk_paned_get_position(outer), 400);
+    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, std::nan("")}));
+    EXPECT_EQ(gtk_paned_get_position(outer), 400);
 }
 
 TEST_F(StructureOnDisplay, NavMenuReportsOnlyNewSelectionsAndDrawsHeadings) {
