@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/menu/item.hpp"
 #include "qel_spec/color.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
@@ -78,7 +79,9 @@ struct NavDividerUpdate {
 };
 
 // One row of a navigation menu: its title, the optional icons and dim trailing text, the heading
-// of the section it begins (none: no heading above it) and its key (the page it stands for).
+// of the section it begins (none: no heading above it) and its key (the page it stands for); the
+// icons' colours (none: the appearance's icon colour) and the menu a secondary click or long press
+// on the row opens (empty: none).
 struct NavMenuRow {
     std::string title;
     std::optional<std::string> leading_icon;
@@ -86,6 +89,9 @@ struct NavMenuRow {
     std::optional<std::string> trailing_icon;
     std::optional<std::string> heading;
     std::string key;
+    std::optional<qel_spec::Color> leading_tint = std::nullopt;
+    std::optional<qel_spec::Color> trailing_tint = std::nullopt;
+    std::vector<qel_core::menu::MenuItem> menu = {};
     friend bool operator==(const NavMenuRow&, const NavMenuRow&) = default;
 };
 // "qel.nav_menu": a sidebar list of rows, one selected or none.

@@ -1,6 +1,6 @@
-// The appearance refresh on a real display: pictures and list item icons recoloured at load time
-// take the new colours when the system switches between light and dark, and pictures with fixed
-// colours stay as they are.
+// Icon colours on a real display: pictures and list item icons recoloured at load time take the
+// new colours when the system switches between light and dark, pictures with fixed colours stay as
+// they are, and navigation menu icons take the tint their row gives.
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -19,6 +19,7 @@
 #include "qel_spec/color.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 
@@ -126,6 +127,27 @@ TEST_F(AppearanceOnDisplay, ListItemIconsTakeTheIconColourOfTheNewAppearance) {
     set_scheme(ADW_COLOR_SCHEME_FORCE_DARK, true);
     EXPECT_EQ(icon_pixel(), (std::optional<std::array<int, 3>>({255, 255, 255})));
     EXPECT_EQ(gtk_widget_get_next_sibling(gtk_widget_get_first_child(slot)), nullptr);
+}
+
+TEST_F(AppearanceOnDisplay, NavigationMenuRowIconsTakeTheirTint) {
+    NavMenuProps props;
+    NavMenuRow row;
+    row.title = "Square";
+    row.key = "s";
+    row.leading_icon = "square";
+    row.leading_tint = qel_spec::Color::literal({0, 0, 1, 1});
+    row.trailing_icon = "square";
+    props.rows = {row};
+    ObjectRef menu = ObjectRef::retain(build_nav_menu(props, 9));
+    GtkListBoxRow* shown = gtk_list_box_get_row_at_index(nav_menu_list_box(menu.as<GtkWidget>()), 0);
+    ASSERT_NE(shown, nullptr);
+    GtkWidget* box = gtk_list_box_row_get_child(shown);
+    GtkWidget* leading = gtk_widget_get_first_child(box);
+    GtkWidget* trailing = gtk_widget_get_last_child(box);
+    EXPECT_EQ(middle_pixel(leading), (std::optional<std::array<int, 3>>({0, 0, 255})));
+    // Untinted, a name the icon theme is asked for.
+    ASSERT_TRUE(GTK_IS_IMAGE(trailing));
+    EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(trailing)), GTK_IMAGE_ICON_NAME);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "qel_core/windows/windows.hpp"
 #include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/menus.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/state.hpp"
@@ -371,6 +372,32 @@ TEST_F(StructureOnDisplay, NavMenuReportsOnlyNewSelectionsAndDrawsHeadings) {
     EXPECT_NE(gtk_list_box_get_row_at_index(list, 0), kept);
     EXPECT_EQ(gtk_list_box_get_selected_row(list), nullptr);
     EXPECT_TRUE(take(qel_core::EventKind::SelectionChanged).empty());
+}
+
+TEST_F(StructureOnDisplay, NavMenuRowsCarryTheirOwnMenus) {
+    qel_core::menu::MenuAction rename;
+    rename.label = "Rename";
+    rename.command = 4;
+    NavMenuProps props;
+    props.rows = {{"Inbox", {}, {}, {}, {}, "i"}, {"Sent", {}, {}, {}, {}, "s"}};
+    props.rows[1].menu = {qel_core::menu::MenuItem(rename)};
+    GtkWidget* menu = show(build_nav_menu(props, 8), 300, 400);
+    GtkListBox* list = nav_menu_list_box(menu);
+    auto row = [&](int index) { return GTK_WIDGET(gtk_list_box_get_row_at_index(list, index)); };
+    EXPECT_FALSE(has_context_menu(row(0)));
+    EXPECT_TRUE(has_context_menu(row(1)));
+
+    // Rewritten in place, the rows swap who has the menu.
+    NavMenuUpdate update;
+    update.rows = props.rows;
+    update.rows[0].menu = props.rows[1].menu;
+    update.rows[1].menu.clear();
+    update.changed = std::vector<std::uint32_t>{0, 1};
+    GtkWidget* first = row(0);
+    update_arranged_view(toolkit_, menu, "qel.nav_menu", qel_core::AnyValue(update));
+    EXPECT_EQ(row(0), first) << "refilled in place";
+    EXPECT_TRUE(has_context_menu(row(0)));
+    EXPECT_FALSE(has_context_menu(row(1)));
 }
 
 TEST_F(StructureOnDisplay, CoversShowOverTheRootAndAreDismissed) {
