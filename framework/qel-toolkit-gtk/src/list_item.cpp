@@ -68,7 +68,7 @@ GtkWidget* list_item_text_label() {
     return label;
 }
 
-void set_shown_text(GtkWidget* label, const std::string& text) {
+void set_list_item_text(GtkWidget* label, const std::string& text) {
     gtk_label_set_text(GTK_LABEL(label), text.c_str());
     gtk_widget_set_visible(label, !text.empty());
 }
@@ -136,8 +136,8 @@ void fill_list_item_row(GtkWidget* row, const ListItemState& state) {
         gtk_widget_set_visible(parts->slot, FALSE);
     }
     gtk_label_set_text(GTK_LABEL(parts->title), state.title.c_str());
-    set_shown_text(parts->subtitle, state.subtitle);
-    set_shown_text(parts->value, state.value);
+    set_list_item_text(parts->subtitle, state.subtitle);
+    set_list_item_text(parts->value, state.value);
     gtk_widget_set_visible(parts->check, state.selected);
 
     const std::string label = list_item_label(state);

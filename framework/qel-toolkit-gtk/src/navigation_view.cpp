@@ -40,14 +40,14 @@ SharedNavigationStack navigation_of(GtkWidget* view) {
     return PerThread<NavigationRegistry>::get().views.get(view).value_or(nullptr);
 }
 
-bool top_is_locked(const NavigationStack& nav) {
+bool navigation_top_locked(const NavigationStack& nav) {
     if (nav.shown == 0) return false;
     ObjectRef top = nav.pages[nav.shown - 1].lock();
     return top && std::any_of(nav.locked.begin(), nav.locked.end(),
                               [&](const WeakRef& page) { return page.lock().get() == top.get(); });
 }
 
-bool can_go_back(const NavigationStack& nav) { return nav.shown > 1 && !top_is_locked(nav); }
+bool navigation_allows_back(const NavigationStack& nav) { return nav.shown > 1 && !navigation_top_locked(nav); }
 
 void show_top(NavigationStack& nav, GtkStackTransitionType transition) {
     ObjectRef stack = nav.stack.lock();
@@ -58,11 +58,12 @@ void show_top(NavigationStack& nav, GtkStackTransitionType transition) {
                 stack.as<GtkStack>(),
                 gtk_stack_page_get_name(gtk_stack_get_page(stack.as<GtkStack>(), page.as<GtkWidget>())), transition);
     }
-    if (ObjectRef button = nav.back_button.lock()) gtk_widget_set_visible(button.as<GtkWidget>(), can_go_back(nav));
+    if (ObjectRef button = nav.back_button.lock())
+        gtk_widget_set_visible(button.as<GtkWidget>(), navigation_allows_back(nav));
 }
 
 bool go_back(const SharedNavigationStack& nav) {
-    if (!can_go_back(*nav)) return false;
+    if (!navigation_allows_back(*nav)) return false;
     --nav->shown;
     show_top(*nav, GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT);
     emit_event(nav->node, native_event::back(true));
@@ -164,7 +165,7 @@ void set_top_page_locked(GtkWidget* view, bool locked) {
 
 bool navigation_can_go_back(GtkWidget* view) {
     SharedNavigationStack nav = navigation_of(view);
-    return nav && can_go_back(*nav);
+    return nav && navigation_allows_back(*nav);
 }
 
 std::size_t navigation_depth(GtkWidget* view) {

@@ -750,7 +750,7 @@ TEST_F(BoundTreeOnDisplay, OpeningAWindowBeforeTheApplicationLeavesNoNodeBehind)
 }
 
 // The click gestures on a view, in the order they were added.
-std::vector<GtkGesture*> click_gestures(GtkWidget* view) {
+std::vector<GtkGesture*> bound_click_gestures(GtkWidget* view) {
     std::vector<GtkGesture*> found;
     ObjectRef list = ObjectRef::adopt(gtk_widget_observe_controllers(view));
     for (guint i = 0; i < g_list_model_get_n_items(list.as<GListModel>()); ++i) {
@@ -772,11 +772,11 @@ TEST_F(BoundTreeOnDisplay, TapsAndButtonActionsRunTheCoresActions) {
     NodeId wrapper = element(root_, "qel.layout", false);
     NodeId box = element(wrapper, "qel.container", true);
     enable_tap(wrapper, counter(taps));
-    EXPECT_TRUE(click_gestures(widget(box)).empty());
+    EXPECT_TRUE(bound_click_gestures(widget(box)).empty());
     enable_tap(box, counter(taps));
     EXPECT_TRUE(gtk_widget_get_can_target(widget(box)));
-    ASSERT_EQ(click_gestures(widget(box)).size(), 1u);
-    g_signal_emit_by_name(click_gestures(widget(box)).front(), "released", 1, 4.0, 4.0);
+    ASSERT_EQ(bound_click_gestures(widget(box)).size(), 1u);
+    g_signal_emit_by_name(bound_click_gestures(widget(box)).front(), "released", 1, 4.0, 4.0);
     EXPECT_EQ(taps, 1);
 
     // A native button runs its bound action instead of reporting the click; a later action
@@ -797,7 +797,7 @@ TEST_F(BoundTreeOnDisplay, TapsAndButtonActionsRunTheCoresActions) {
     // On a view that is no button the action does nothing.
     int stray = 0;
     set_button_action(box, counter(stray));
-    EXPECT_EQ(click_gestures(widget(box)).size(), 1u);
+    EXPECT_EQ(bound_click_gestures(widget(box)).size(), 1u);
 }
 
 TEST_F(BoundTreeOnDisplay, FrameOverridesOpacityAndPositionMoveTheView) {

@@ -29,7 +29,7 @@ namespace {
 using qel_spec::Rgba;
 
 // The red, green and blue bytes of the pixel at the middle of a picture's or an image's texture.
-std::optional<std::array<int, 3>> middle_pixel(GtkWidget* view) {
+std::optional<std::array<int, 3>> texture_middle_pixel(GtkWidget* view) {
     GdkPaintable* paintable = nullptr;
     if (GTK_IS_PICTURE(view)) paintable = gtk_picture_get_paintable(GTK_PICTURE(view));
     if (GTK_IS_IMAGE(view)) paintable = gtk_image_get_paintable(GTK_IMAGE(view));
@@ -107,11 +107,11 @@ TEST_F(AppearanceOnDisplay, PicturesRecolouredAtLoadFollowTheAppearanceAndFixedO
         set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, true);
         ObjectRef view = picture(c.tint, c.template_flag, c.adaptive);
         ASSERT_TRUE(GTK_IS_PICTURE(view.get()));
-        EXPECT_EQ(middle_pixel(view.as<GtkWidget>()), std::optional(c.light));
+        EXPECT_EQ(texture_middle_pixel(view.as<GtkWidget>()), std::optional(c.light));
         set_scheme(ADW_COLOR_SCHEME_FORCE_DARK, true);
-        EXPECT_EQ(middle_pixel(view.as<GtkWidget>()), std::optional(c.dark));
+        EXPECT_EQ(texture_middle_pixel(view.as<GtkWidget>()), std::optional(c.dark));
         set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, true);
-        EXPECT_EQ(middle_pixel(view.as<GtkWidget>()), std::optional(c.light));
+        EXPECT_EQ(texture_middle_pixel(view.as<GtkWidget>()), std::optional(c.light));
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(AppearanceOnDisplay, ListItemIconsTakeTheIconColourOfTheNewAppearance) {
     ObjectRef row = build_view(toolkit_, "qel.list_item", props, qel_core::NodeId{5, 2});
     ASSERT_TRUE(GTK_IS_BOX(row.get()));
     GtkWidget* slot = gtk_widget_get_first_child(row.as<GtkWidget>());
-    auto icon_pixel = [&] { return middle_pixel(gtk_widget_get_first_child(slot)); };
+    auto icon_pixel = [&] { return texture_middle_pixel(gtk_widget_get_first_child(slot)); };
     EXPECT_EQ(icon_pixel(), (std::optional<std::array<int, 3>>({26, 26, 26})));
     set_scheme(ADW_COLOR_SCHEME_FORCE_DARK, true);
     EXPECT_EQ(icon_pixel(), (std::optional<std::array<int, 3>>({255, 255, 255})));
@@ -144,7 +144,7 @@ TEST_F(AppearanceOnDisplay, NavigationMenuRowIconsTakeTheirTint) {
     GtkWidget* box = gtk_list_box_row_get_child(shown);
     GtkWidget* leading = gtk_widget_get_first_child(box);
     GtkWidget* trailing = gtk_widget_get_last_child(box);
-    EXPECT_EQ(middle_pixel(leading), (std::optional<std::array<int, 3>>({0, 0, 255})));
+    EXPECT_EQ(texture_middle_pixel(leading), (std::optional<std::array<int, 3>>({0, 0, 255})));
     // Untinted, a name the icon theme is asked for.
     ASSERT_TRUE(GTK_IS_IMAGE(trailing));
     EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(trailing)), GTK_IMAGE_ICON_NAME);

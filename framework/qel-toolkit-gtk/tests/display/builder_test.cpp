@@ -262,7 +262,7 @@ TEST_F(BuilderOnDisplay, DividersPicturesProgressAndCanvases) {
 }
 
 // The labels of a list item row: title, subtitle, value; and the slot and check mark.
-struct RowParts {
+struct ListItemRowParts {
     GtkWidget* slot;
     GtkWidget* title;
     GtkWidget* subtitle;
@@ -270,7 +270,7 @@ struct RowParts {
     GtkWidget* check;
 };
 
-RowParts row_parts(GtkWidget* row) {
+ListItemRowParts list_item_row_parts(GtkWidget* row) {
     GtkWidget* slot = gtk_widget_get_first_child(row);
     GtkWidget* column = gtk_widget_get_next_sibling(slot);
     GtkWidget* value = gtk_widget_get_next_sibling(column);
@@ -284,7 +284,7 @@ TEST_F(BuilderOnDisplay, ListItemRowsShowTheirPartsAndFollowEachUpdate) {
     props.value = "3";
     ObjectRef row = build("qel.list_item", props);
     ASSERT_TRUE(GTK_IS_BOX(row.get()));
-    RowParts parts = row_parts(row.as<GtkWidget>());
+    ListItemRowParts parts = list_item_row_parts(row.as<GtkWidget>());
     ASSERT_TRUE(GTK_IS_LABEL(parts.subtitle) && GTK_IS_LABEL(parts.value) && GTK_IS_IMAGE(parts.check));
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts.title)), "Mail");
     EXPECT_FALSE(gtk_widget_get_visible(parts.subtitle));
@@ -308,7 +308,7 @@ TEST_F(BuilderOnDisplay, ListItemRowsShowTheirPartsAndFollowEachUpdate) {
     EXPECT_EQ(gtk_widget_get_first_child(stranger), nullptr);
     g_object_unref(stranger);
 
-    parts = row_parts(row.as<GtkWidget>());
+    parts = list_item_row_parts(row.as<GtkWidget>());
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts.title)), "Mail");
     EXPECT_TRUE(gtk_widget_get_visible(parts.subtitle));
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts.subtitle)), "Inbox");
