@@ -10,13 +10,19 @@
 #include "bound_store.hpp"
 #include "qel/log.hpp"
 #include "qel_toolkit_gtk/a11y.hpp"
+#include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/capture.hpp"
 #include "qel_toolkit_gtk/header_toolbar.hpp"
 #include "qel_toolkit_gtk/image_codec.hpp"
+#include "qel_toolkit_gtk/offscreen.hpp"
+#include "qel_toolkit_gtk/pdf.hpp"
 #include "qel_toolkit_gtk/presentations.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
+#include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_toolkit_gtk/setters.hpp"
+#include "qel_toolkit_gtk/shell_tray.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/window_chrome.hpp"
 
 namespace qel_core::tree {
@@ -229,6 +235,57 @@ std::vector<std::uint8_t> BoundTree::image_format_codes() {
 }
 
 void BoundTree::cancel_image_load(std::uint64_t key) { qel_toolkit_gtk::cancel_pending_load(key); }
+
+// 1 while the backend holds a decoded, rendered or encoded image under the key, else 0.
+std::uint8_t BoundTree::pending_load_state(std::uint64_t key) {
+    return qel_toolkit_gtk::pending_load_state(key).has_value() ? 1 : 0;
+}
+
+void BoundTree::render_draw_list(AnyValue draw_list, Size size, double scale, std::uint64_t key) {
+    qel_toolkit_gtk::render_boxed_draw_list(draw_list, size, scale, key);
+}
+
+void BoundTree::export_pdf(AnyValue pages, std::uint64_t key) { qel_toolkit_gtk::export_boxed_pdf(pages, key); }
+
+// --- application services ----------------------------------------------------------------------
+
+bool BoundTree::toggle_sidebar(NodeId element) {
+    const Node* node = store_->live_node(element);
+    if (node == nullptr || !node->view) return false;
+    qel::ObjectRef view = node->view;
+    return qel_toolkit_gtk::toggle_sidebar(view.as<GtkWidget>());
+}
+
+void BoundTree::set_launcher_badge(std::optional<std::uint32_t> count) {
+    qel_toolkit_gtk::shell::set_launcher_count(count);
+}
+
+// A value shows the bar at that fraction; none hides it.
+void BoundTree::set_launcher_progress(std::optional<double> progress) {
+    qel_toolkit_gtk::shell::set_launcher_progress(progress ? 2 : 0, progress.value_or(0));
+}
+
+// The item is one status item's spec, or the whole list of them; none, or a box of anything
+// else, removes every item.
+void BoundTree::set_status_item(std::optional<AnyValue> item) {
+    using qel_toolkit_gtk::shell::tray::StatusItemSpec;
+    std::vector<StatusItemSpec> specs;
+    if (item) {
+        if (const auto* one = item->get_if<StatusItemSpec>()) specs.push_back(*one);
+        if (const auto* many = item->get_if<std::vector<StatusItemSpec>>()) specs = *many;
+    }
+    qel_toolkit_gtk::shell::tray::update_status_item(specs);
+}
+
+// Any mode but 0 keeps the application running without a window; 0 lets it go.
+void BoundTree::set_status_mode(std::uint8_t mode) { qel_toolkit_gtk::shell::hold_application(mode != 0); }
+
+void BoundTree::enable_pull_to_refresh(NodeId element, std::uint64_t token) {
+    const Node* node = store_->live_node(element);
+    if (node == nullptr || !node->view) return;
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::watch_edge_overshot(view.as<GtkWidget>(), token);
+}
 
 // --- what automation reads of the screen -------------------------------------------------------
 

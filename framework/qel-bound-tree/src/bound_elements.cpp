@@ -511,6 +511,45 @@ void BoundTree::set_button_action(NodeId element, Action action) {
     Node* node = s.live_node(element);
     if (node == nullptr) return;
     s.button_actions[element] = action;
+    if (!node->view) return;
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::set_button_click_action(view.as<GtkWidget>(), std::move(action));
+}
+
+void BoundTree::set_frame_override(NodeId element, std::optional<Rect> frame) {
+    Store& s = *store_;
+    Node* node = s.live_node(element);
+    if (node == nullptr || node->frame_override == frame) return;
+    node->frame_override = frame;
+    // The node is placed again at the next pass; an unchanged frame would skip the move.
+    node->frame.reset();
+    s.invalidate_up(element);
+}
+
+void BoundTree::animate_opacity(NodeId element, double opacity) {
+    const Node* node = store_->live_node(element);
+    if (node == nullptr || !node->view) return;
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::animate_opacity(view.as<GtkWidget>(), std::nullopt, opacity);
+}
+
+void BoundTree::animate_position(NodeId element, Point target) {
+    const Node* node = store_->live_node(element);
+    if (node == nullptr || !node->view) return;
+    const Rect frame = node->frame.value_or(Rect{});
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::ViewTransform transform;
+    transform.tx = target.x - frame.x;
+    transform.ty = target.y - frame.y;
+    qel_toolkit_gtk::animate_position(view.as<GtkWidget>(), transform, std::nullopt, frame.width, frame.height);
+}
+
+void BoundTree::enable_tap(NodeId element, Action handler) {
+    Store& s = *store_;
+    const Node* node = s.live_node(element);
+    if (node == nullptr || !node->view || !handler) return;
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::input::enable_tap(view.as<GtkWidget>(), std::move(handler));
 }
 
 std::optional<ContextMenuProvider> BoundTree::context_menu_handler_of(NodeId element) {

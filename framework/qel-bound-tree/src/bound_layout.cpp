@@ -164,6 +164,7 @@ std::optional<Rect> BoundTree::Store::presented_cover_frame(const Node& node) co
 void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, double offset_x, double offset_y) {
     Node* node = live_node(id);
     if (node == nullptr) return;
+    if (node->frame_override) rect = *node->frame_override;
     Rect frame{offset_x + rect.x, offset_y + rect.y, rect.width, rect.height};
     if (node->kind == "qel.cover" && node->view) {
         if (std::optional<Rect> presented = presented_cover_frame(*node)) frame = *presented;
@@ -228,8 +229,20 @@ void BoundTree::Store::layout_pass() {
     dirty = false;
     const std::size_t count = roots.size();
     for (std::size_t index = 0; index < count && index < roots.size(); ++index) {
-        const RootEntry root = roots[index];
+        RootEntry root = roots[index];
         if (live_node(root.root) == nullptr) continue;
+        if (!root.anchor.is_none()) {
+            // A popover follows the window it opened in and its content: 24 below the window's size,
+            // at most 320 wide, no larger than the content.
+            const Size size = popover_size(root.anchor, root.root);
+            if (size.width != root.width || size.height != root.height) {
+                root.width = size.width;
+                root.height = size.height;
+                if (index < roots.size() && roots[index].root == root.root) roots[index] = root;
+                qel::ObjectRef view = expect(root.root).view;
+                if (view) qel_toolkit_gtk::set_size_request(view.as<GtkWidget>(), size.width, size.height);
+            }
+        }
         measure(root.root, layout::SizeProposal{root.width, root.height});
         commit(root.root, Rect{0, 0, root.width, root.height}, true, 0, 0);
     }

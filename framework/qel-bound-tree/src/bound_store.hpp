@@ -44,6 +44,8 @@ struct BaselineEntry {
 struct Node {
     std::uint32_t version = 0;  // odd while live
     std::optional<Rect> frame;
+    // Where the node is placed instead of its laid-out frame, in its parent's coordinates.
+    std::optional<Rect> frame_override;
     std::optional<Size> content_size;
     BaselineEntry baseline_cache;
     // What automation reads of the element.

@@ -7,6 +7,7 @@
 
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/menus.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/style.hpp"
@@ -34,8 +35,9 @@ void add_focus_reporting(GtkWidget* widget, std::uint64_t node) {
 namespace {
 
 void on_button_clicked(GtkButton* button, std::uint64_t node) {
-    // A button that carries a menu opens it instead; the element hears nothing of the click.
-    if (toolkit_state().button_menus.contains(button)) return;
+    // A button that carries a menu or a bound action opens or runs it instead; the element hears
+    // nothing of the click.
+    if (toolkit_state().button_menus.contains(button) || has_button_click_action(GTK_WIDGET(button))) return;
     emit_event(node, native_event::click());
 }
 

@@ -580,6 +580,37 @@ void set_sidebar_shown(GtkWidget* view, bool shown) {
     apply_sidebar_visibility(*sidebar);
 }
 
+void reorder_tab_pages(GtkWidget* view, const std::vector<std::size_t>& order) {
+    auto tabs = lookup(registry().tabs, view);
+    ObjectRef tab_view = tabs ? tabs->view.lock() : ObjectRef();
+    if (!tab_view) return;
+    auto* pages_view = tab_view.as<AdwTabView>();
+    std::vector<ObjectRef> pages;
+    for (int i = 0; i < adw_tab_view_get_n_pages(pages_view); ++i)
+        pages.push_back(ObjectRef::retain(adw_tab_view_get_nth_page(pages_view, i)));
+    std::vector<ObjectRef> wanted;
+    for (std::size_t index : order) {
+        if (index < pages.size()) wanted.push_back(pages[index]);
+    }
+    tabs->updating.while_raised([&] {
+        for (std::size_t position = 0; position < wanted.size(); ++position)
+            adw_tab_view_reorder_page(pages_view, wanted[position].as<AdwTabPage>(), static_cast<int>(position));
+    });
+}
+
+void place_nav_divider(GtkWidget* view, std::uint8_t divider, double position) {
+    auto sidebar = lookup(registry().sidebars, view);
+    if (!sidebar || divider > 1 || !std::isfinite(position)) return;
+    if (divider == 0) {
+        sidebar->sidebar_width = std::clamp(round_to_int(position), kSidebarMinimum, kSidebarLimit);
+        apply_sidebar_visibility(*sidebar);
+        return;
+    }
+    sidebar->middle_position = std::clamp(round_to_int(position), 0, std::max(sidebar->middle_position, kMiddleLimit));
+    ObjectRef inner = sidebar->inner.lock();
+    if (inner && sidebar->middle_shown) gtk_paned_set_position(inner.as<GtkPaned>(), sidebar->middle_position);
+}
+
 }  // namespace structure
 
 std::optional<std::uint64_t> view_stack_page_index(std::string_view name) { return stack_page_index(name); }

@@ -308,11 +308,21 @@ bool update_arranged_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view
     } else if (kind == "qel.nav_menu") {
         if (const auto* menu = update.get_if<NavMenuUpdate>()) (void)update_nav_menu(view, *menu);
     } else if (kind == "qel.nav") {
+        // The navigation view keeps its pages apart from the other navigation styles' registry.
+        if (update.get_if<NavPopUpdate>() != nullptr) {
+            (void)navigation_pop(view);
+        } else if (const auto* lock = update.get_if<NavLockTopUpdate>()) {
+            set_top_page_locked(view, lock->locked);
+        }
         if (!PerThread<Registry>::alive()) return true;
         if (const auto* sidebar = update.get_if<NavSidebarUpdate>()) {
             set_sidebar_shown(view, sidebar->shown);
         } else if (const auto* select = update.get_if<NavSelectUpdate>()) {
             select_nav_page(view, select->index);
+        } else if (const auto* reorder = update.get_if<NavReorderUpdate>()) {
+            reorder_tab_pages(view, reorder->order);
+        } else if (const auto* divider = update.get_if<NavDividerUpdate>()) {
+            place_nav_divider(view, divider->divider, divider->position);
         }
     } else {
         return update_listing_view(view, kind, update);

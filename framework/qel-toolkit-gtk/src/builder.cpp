@@ -12,6 +12,7 @@
 #include "qel_spec/hooks.hpp"
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/list_item.hpp"
 #include "builder_private.hpp"
 #include "structural_private.hpp"
 
@@ -110,8 +111,8 @@ ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue&
         case kCanvas:
             return own_widget(detail::build_canvas(id));
         case kListItem:
-            // The pieces define no props record for a list item's row, so no value is the one this
-            // kind expects: it shows the placeholder, without the missing-renderer warning.
+            // Props of another type show the placeholder, without the missing-renderer warning.
+            if (const auto* item = props.get_if<leaves::ListItemProps>()) return own_widget(build_list_item_row(*item));
             return own_widget(placeholder_view(kind));
         default:
             // "qel.list_cell", every kind that is not built in, and the built-in kinds whose

@@ -555,6 +555,16 @@ void attach_gestures(GtkWidget* view, std::uint64_t node, std::uint8_t kind) {
     }
 }
 
+void enable_tap(GtkWidget* view, std::shared_ptr<const std::function<void()>> handler) {
+    if (view == nullptr || !handler) return;
+    mark_targetable(view);
+    GtkGesture* click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
+    connect_guarded<void(GtkGestureClick*, int, double, double)>(
+        click, "released", [handler = std::move(handler)](GtkGestureClick*, int, double, double) { (*handler)(); });
+    gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(click));
+}
+
 void set_pan_axis(GtkWidget* view, std::uint8_t axis) {
     if (view == nullptr || axis > static_cast<std::uint8_t>(PanAxis::Free)) return;
     view_input_state(view)->axis = static_cast<PanAxis>(axis);

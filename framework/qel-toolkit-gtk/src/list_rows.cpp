@@ -1,6 +1,8 @@
 // The parts of a list that act on its rows as the user sees them: the pinned section header over
 // the rows and the drag that reorders rows.
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -288,3 +290,91 @@ void add_row_drop_target(const SharedListState& state) {
 }
 
 }  // namespace qel_toolkit_gtk::detail
+
+namespace qel_toolkit_gtk {
+
+namespace {
+
+// GTK's list scrolling API (4.12 on), looked up at run time so the backend still runs on older GTK.
+struct NativeListScroll {
+    using ScrollTo = void (*)(GtkListView*, guint, int, void*);
+    using InfoNew = void* (*)();
+    using InfoEnable = void (*)(void*, gboolean);
+    ScrollTo scroll_to = nullptr;
+    InfoNew info_new = nullptr;
+    InfoEnable enable_vertical = nullptr;
+    InfoEnable enable_horizontal = nullptr;
+    bool available() const { return scroll_to && info_new && enable_vertical && enable_horizontal; }
+};
+
+const NativeListScroll& native_list_scroll() {
+    static const NativeListScroll found = [] {
+        NativeListScroll functions;
+        functions.scroll_to =
+            reinterpret_cast<NativeListScroll::ScrollTo>(dlsym(RTLD_DEFAULT, "gtk_list_view_scroll_to"));
+        functions.info_new = reinterpret_cast<NativeListScroll::InfoNew>(dlsym(RTLD_DEFAULT, "gtk_scroll_info_new"));
+        functions.enable_vertical =
+            reinterpret_cast<NativeListScroll::InfoEnable>(dlsym(RTLD_DEFAULT, "gtk_scroll_info_set_enable_vertical"));
+        functions.enable_horizontal = reinterpret_cast<NativeListScroll::InfoEnable>(
+            dlsym(RTLD_DEFAULT, "gtk_scroll_info_set_enable_horizontal"));
+        return functions;
+    }();
+    return found;
+}
+
+// Vertical only, no flags; the list view takes the scroll info over.
+bool native_scroll_to(GtkWidget* list_view, std::uint64_t row) {
+    const NativeListScroll& native = native_list_scroll();
+    if (!native.available() || list_view == nullptr || !GTK_IS_LIST_VIEW(list_view) ||
+        row > std::numeric_limits<guint>::max())
+        return false;
+    void* info = native.info_new();
+    if (info == nullptr) return false;
+    native.enable_vertical(info, TRUE);
+    native.enable_horizontal(info, FALSE);
+    native.scroll_to(GTK_LIST_VIEW(list_view), static_cast<guint>(row), 0, info);
+    return true;
+}
+
+}  // namespace
+
+bool list_scroll_to_row_native(GtkWidget* view, std::uint64_t row) {
+    detail::SharedListState state = detail::list_state_of(view);
+    return state && native_scroll_to(state->list_view.as<GtkWidget>(), row);
+}
+
+bool list_anchor_first_visible(GtkWidget* view) {
+    detail::SharedListState state = detail::list_state_of(view);
+    if (!state || !native_list_scroll().available()) return false;
+    GtkWidget* scrolled = state->scrolled.as<GtkWidget>();
+    std::optional<std::uint32_t> first;
+    for (const BoundRow& bound : detail::bound_rows_in_order(*state)) {
+        graphene_rect_t bounds;
+        if (!gtk_widget_compute_bounds(bound.cell, scrolled, &bounds)) continue;
+        if (bounds.size.height > 0 && bounds.origin.y >= -0.5 && (!first || bound.row < *first)) first = bound.row;
+    }
+    return first && native_scroll_to(state->list_view.as<GtkWidget>(), *first);
+}
+
+double pinned_offset_for_row(GtkWidget* view, std::uint64_t row) {
+    detail::SharedListState state = detail::list_state_of(view);
+    SharedListSource source = state ? state->current_source() : nullptr;
+    if (!source || !source->section_start || source->section_start(row)) return 0;
+    // A section start row on screen has the header's height. The header cell itself is measured
+    // again only after it was bound to a new section, so just after a jump it still reads 1 pixel:
+    // it counts when no section start row is on screen.
+    for (const BoundRow& bound : detail::bound_rows_in_order(*state)) {
+        GtkWidget* row_widget = gtk_widget_get_parent(bound.cell);
+        if (row_widget == nullptr || !gtk_widget_get_child_visible(row_widget)) continue;
+        graphene_rect_t bounds;
+        if (!source->section_start(bound.row) || !gtk_widget_compute_bounds(bound.cell, row_widget, &bounds)) continue;
+        if (bounds.size.height > 0) return bounds.size.height;
+    }
+    if (state->pinned && state->pinned->shown_row && state->pinned->header_cell) {
+        const int height = gtk_widget_get_height(state->pinned->header_cell.as<GtkWidget>());
+        if (height > 0) return height;
+    }
+    return 0;
+}
+
+}  // namespace qel_toolkit_gtk

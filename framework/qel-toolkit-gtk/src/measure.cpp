@@ -12,6 +12,8 @@
 #include "qel_toolkit_gtk/label_style.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
+#include "qel_toolkit_gtk/textarea.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -140,6 +142,11 @@ std::pair<double, double> measure_view(GtkToolkit& toolkit, GtkWidget* view, std
         if (std::optional<double> size = spinner_sizes().get(view)) return {*size, *size};
         return {proposal.width.value_or(180), std::fmax(natural_size(view).second, 6)};
     }
+    if (kind == "qel.nav_menu") {
+        const double rows = static_cast<double>(nav_menu_row_count(view));
+        return {proposal.width.value_or(220), proposal.height.value_or(rows * 36 + 8)};
+    }
+    if (kind == "qel.text_area") return textarea::measure_text_area(view, proposal.width);
     if (kind == "qel.list_item") {
         const int for_width = proposal.width ? qel::saturating_cast<int>(std::round(*proposal.width)) : -1;
         auto [width, height] = unrequested_natural_size(view, for_width);

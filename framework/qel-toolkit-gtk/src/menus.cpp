@@ -154,6 +154,7 @@ struct MenuState {
     qel_spec::WidgetMap<ObjectRef> context_popovers;
     qel_spec::WidgetMap<PointMenuProvider> point_providers;
     qel_spec::WidgetMap<bool> context_gestures;
+    qel_spec::WidgetMap<ButtonAction> button_actions;
 };
 MenuState& menu_state() { return PerThread<MenuState>::get(); }
 
@@ -382,6 +383,25 @@ void set_button_action(GtkWidget* view, MenuBuilder provider) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(view), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE, -1);
     if (!first) return;
     connect_guarded<void(GtkButton*)>(view, "clicked", [](GtkButton* button) { show_button_menu(GTK_WIDGET(button)); });
+}
+
+void set_button_click_action(GtkWidget* view, ButtonAction action) {
+    if (view == nullptr || !GTK_IS_BUTTON(view)) return;
+    if (!action) {
+        (void)menu_state().button_actions.remove(view);
+        return;
+    }
+    const bool first = !menu_state().button_actions.contains(view);
+    (void)menu_state().button_actions.insert(view, std::move(action));
+    if (!first) return;
+    connect_guarded<void(GtkButton*)>(view, "clicked", [](GtkButton* button) {
+        std::optional<ButtonAction> bound = menu_state().button_actions.get(button);
+        if (bound && *bound) (**bound)();
+    });
+}
+
+bool has_button_click_action(GtkWidget* view) {
+    return view != nullptr && PerThread<MenuState>::alive() && menu_state().button_actions.contains(view);
 }
 
 }  // namespace qel_toolkit_gtk

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/images.hpp"
+#include "qel_toolkit_gtk/menus.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
 #include "structure_records.hpp"
 
@@ -38,9 +40,13 @@ std::shared_ptr<NavMenu> menu_of(const qel_spec::WidgetMap<std::shared_ptr<NavMe
     return map.get(widget).value_or(nullptr);
 }
 
-GtkWidget* icon_image(const std::string& name) {
-    GtkWidget* image = gtk_image_new_from_icon_name(name.c_str());
-    return image;
+// A tinted icon is drawn from its image or vector file in the tint; a name the files do not know
+// is taken from the icon theme, which colours it as the row's text.
+GtkWidget* icon_image(const std::string& name, const std::optional<qel_spec::Color>& tint) {
+    if (tint) {
+        if (GtkWidget* tinted = image_widget_for(name, tint->resolve())) return tinted;
+    }
+    return gtk_image_new_from_icon_name(name.c_str());
 }
 
 // A row with icons or trailing text holds a box; a plain row holds its label alone.
@@ -51,7 +57,7 @@ GtkWidget* row_content(const NavMenuRow& row) {
     gtk_label_set_xalign(GTK_LABEL(title), 0);
     if (row_is_plain(row)) return title;
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    if (row.leading_icon) gtk_box_append(GTK_BOX(box), icon_image(*row.leading_icon));
+    if (row.leading_icon) gtk_box_append(GTK_BOX(box), icon_image(*row.leading_icon, row.leading_tint));
     gtk_widget_set_hexpand(title, TRUE);
     gtk_box_append(GTK_BOX(box), title);
     if (row.trailing_text) {
@@ -60,12 +66,17 @@ GtkWidget* row_content(const NavMenuRow& row) {
         gtk_widget_add_css_class(trailing, "numeric");
         gtk_box_append(GTK_BOX(box), trailing);
     }
-    if (row.trailing_icon) gtk_box_append(GTK_BOX(box), icon_image(*row.trailing_icon));
+    if (row.trailing_icon) gtk_box_append(GTK_BOX(box), icon_image(*row.trailing_icon, row.trailing_tint));
     return box;
 }
 
 void fill_rows(GtkListBox* list, const std::vector<NavMenuRow>& rows) {
-    for (const NavMenuRow& row : rows) gtk_list_box_append(list, row_content(row));
+    for (const NavMenuRow& row : rows) {
+        GtkWidget* content = row_content(row);
+        gtk_list_box_append(list, content);
+        // The list box wraps the content in a row of its own; the menu belongs to that row.
+        if (!row.menu.empty()) attach_context_menu(gtk_widget_get_parent(content), row.menu);
+    }
 }
 
 // Rewrites row `index` in place when its shape allows: a plain row stays a plain label, a row with
@@ -73,6 +84,7 @@ void fill_rows(GtkListBox* list, const std::vector<NavMenuRow>& rows) {
 bool refill_row(GtkListBox* list, std::uint32_t index, const NavMenuRow& before, const NavMenuRow& after) {
     GtkListBoxRow* row = gtk_list_box_get_row_at_index(list, static_cast<int>(index));
     if (row == nullptr || row_is_plain(before) != row_is_plain(after)) return false;
+    if (before.menu != after.menu) attach_context_menu(GTK_WIDGET(row), after.menu);
     if (row_is_plain(after)) {
         GtkWidget* label = gtk_list_box_row_get_child(row);
         if (label == nullptr || !GTK_IS_LABEL(label)) return false;
@@ -173,6 +185,11 @@ GtkListBox* nav_menu_list_box(GtkWidget* view) {
     auto menu = menu_of(menus().menus, view);
     ObjectRef list = menu ? menu->list_box.lock() : ObjectRef();
     return list ? list.as<GtkListBox>() : nullptr;
+}
+
+std::size_t nav_menu_row_count(GtkWidget* view) {
+    auto menu = menu_of(menus().menus, view);
+    return menu ? menu->rows.size() : 0;
 }
 
 namespace structure {

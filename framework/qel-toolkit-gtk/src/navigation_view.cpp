@@ -26,6 +26,8 @@ struct NavigationStack {
     std::vector<WeakRef> pages;
     std::size_t shown = 0;
     std::uint64_t next_name = 1;
+    // Pages the app locked: going back from them is not offered while they are on top.
+    std::vector<WeakRef> locked;
 };
 using SharedNavigationStack = std::shared_ptr<NavigationStack>;
 
@@ -38,6 +40,15 @@ SharedNavigationStack navigation_of(GtkWidget* view) {
     return PerThread<NavigationRegistry>::get().views.get(view).value_or(nullptr);
 }
 
+bool navigation_top_locked(const NavigationStack& nav) {
+    if (nav.shown == 0) return false;
+    ObjectRef top = nav.pages[nav.shown - 1].lock();
+    return top && std::any_of(nav.locked.begin(), nav.locked.end(),
+                              [&](const WeakRef& page) { return page.lock().get() == top.get(); });
+}
+
+bool navigation_allows_back(const NavigationStack& nav) { return nav.shown > 1 && !navigation_top_locked(nav); }
+
 void show_top(NavigationStack& nav, GtkStackTransitionType transition) {
     ObjectRef stack = nav.stack.lock();
     if (!stack) return;
@@ -47,11 +58,12 @@ void show_top(NavigationStack& nav, GtkStackTransitionType transition) {
                 stack.as<GtkStack>(),
                 gtk_stack_page_get_name(gtk_stack_get_page(stack.as<GtkStack>(), page.as<GtkWidget>())), transition);
     }
-    if (ObjectRef button = nav.back_button.lock()) gtk_widget_set_visible(button.as<GtkWidget>(), nav.shown > 1);
+    if (ObjectRef button = nav.back_button.lock())
+        gtk_widget_set_visible(button.as<GtkWidget>(), navigation_allows_back(nav));
 }
 
 bool go_back(const SharedNavigationStack& nav) {
-    if (nav->shown <= 1) return false;
+    if (!navigation_allows_back(*nav)) return false;
     --nav->shown;
     show_top(*nav, GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT);
     emit_event(nav->node, native_event::back(true));
@@ -128,6 +140,32 @@ bool detach_nav_child(GtkWidget* parent, GtkWidget* child) {
 bool navigation_go_back(GtkWidget* view) {
     SharedNavigationStack nav = navigation_of(view);
     return nav && go_back(nav);
+}
+
+bool navigation_pop(GtkWidget* view) {
+    SharedNavigationStack nav = navigation_of(view);
+    if (!nav || nav->shown <= 1) return false;
+    --nav->shown;
+    show_top(*nav, GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT);
+    return true;
+}
+
+void set_top_page_locked(GtkWidget* view, bool locked) {
+    SharedNavigationStack nav = navigation_of(view);
+    if (!nav || nav->shown == 0) return;
+    ObjectRef top = nav->pages[nav->shown - 1].lock();
+    // Pages that went drop out of the list as it changes.
+    std::erase_if(nav->locked, [&](const WeakRef& page) {
+        ObjectRef live = page.lock();
+        return !live || live.get() == top.get();
+    });
+    if (locked && top) nav->locked.emplace_back(top.as<GtkWidget>());
+    show_top(*nav, GTK_STACK_TRANSITION_TYPE_NONE);
+}
+
+bool navigation_can_go_back(GtkWidget* view) {
+    SharedNavigationStack nav = navigation_of(view);
+    return nav && navigation_allows_back(*nav);
 }
 
 std::size_t navigation_depth(GtkWidget* view) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/controls.hpp"
@@ -160,6 +161,8 @@ struct ListRequest {
     ListScrollTarget target;
     std::optional<double> target_v;
     bool exact = false;
+    // GTK's own scrolling to the row is asked for once per request.
+    bool native_tried = false;
     int frames = 0;
     Motion motion;
 };
@@ -208,20 +211,28 @@ gboolean list_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
                 request.exact = true;
             } else {
                 const std::uint64_t row = std::min<std::uint64_t>(request.target.row, count - 1);
+                // A row under a pinned section header stops below the header.
+                const double inset = pinned_offset_for_row(list.as<GtkWidget>(), row);
                 if (auto extent = bound_row_extent(list.as<GtkWidget>(), widget, row, value)) {
                     request.target_v = scroll::reveal_offset(request.target.alignment, value, page, upper - page,
-                                                             extent->first, extent->second, 0);
+                                                             extent->first, extent->second, inset);
                     request.exact = true;
+                } else if (!request.target.animated && !std::exchange(request.native_tried, true) &&
+                           list_scroll_to_row_native(list.as<GtkWidget>(), row)) {
+                    // GTK brings the row in itself; the next frames find it bound.
+                    return G_SOURCE_CONTINUE;
                 } else {
                     // An estimate from the average row brings the row into view; once GTK binds it
                     // the target becomes exact.
                     const double average = upper / count;
                     request.target_v = scroll::reveal_offset(request.target.alignment, value, page, upper - page,
-                                                             row * average, average, 0);
+                                                             row * average, average, inset);
                 }
             }
         }
         if (request.motion.step(clock, h, v, std::nullopt, request.target_v) && request.exact) {
+            // Rows that change above the target later keep it in place where GTK can anchor.
+            (void)list_anchor_first_visible(list.as<GtkWidget>());
             release_token(widget, request.token);
             return G_SOURCE_REMOVE;
         }

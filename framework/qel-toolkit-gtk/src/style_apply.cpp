@@ -14,8 +14,10 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"
+#include "qel_toolkit_gtk/list_item.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "style_tables.hpp"
 
@@ -307,6 +309,15 @@ void refresh_appearance_styles() {
         if (ObjectRef live = state->widget.lock()) labels.emplace_back(std::move(live), *state);
     });
     for (const auto& [label, state] : labels) apply_label_state(label.as<GtkWidget>(), state);
+
+    // Tinted pictures hold pixels recoloured at load time, so they are loaded again.
+    std::vector<std::pair<ObjectRef, ImageState>> images;
+    toolkit_state().image_tints.for_each([&](std::uint64_t, const std::shared_ptr<ImageState>& state) {
+        if (!state || !image_is_theme_dependent(*state)) return;
+        if (ObjectRef live = state->picture.lock()) images.emplace_back(std::move(live), *state);
+    });
+    for (const auto& [picture, state] : images) load_picture(picture.as<GtkWidget>(), state);
+    refresh_list_item_icons();
 
     std::vector<std::pair<ObjectRef, qel_pieces::leaves::ButtonStyle>> buttons;
     style_tables().button_styles.for_each([&](std::uint64_t, const ButtonStyleEntry& entry) {

@@ -18,6 +18,7 @@
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/image_codec.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"
+#include "qel_toolkit_gtk/list_item.hpp"
 #include "qel_toolkit_gtk/picker.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
@@ -230,6 +231,14 @@ void load_picture(GtkWidget* picture, const ImageState& state) {
                    state.adaptive != 0);
 }
 
+bool image_is_theme_dependent(const ImageState& state) {
+    // Every image element carries a colour (a transparent literal when it has none), and only a
+    // template image is recoloured by it; an adaptive picture whose colour is not used takes the
+    // default tint, which changes with the appearance.
+    if (state.template_flag != 0 && state.tint && !state.tint->is_literal()) return true;
+    return state.adaptive != 0;
+}
+
 void update_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind, const AnyValue& update,
                  std::optional<qel_spec::Animation> animation) {
     if (view == nullptr) return;
@@ -242,6 +251,7 @@ void update_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind, co
     if (kind == "qel.image") return update_image(view, update);
     if (kind == "qel.container") return update_container(view, update, animation);
     if (kind == "qel.picker") return apply_picker_update(view, update);
+    if (kind == "qel.list_item") return update_list_item(view, update);
     if (update_arranged_view(toolkit, view, kind, update)) return;
     if (const qel_spec::RendererEntry* entry = toolkit.renderer_for(kind); entry != nullptr && entry->update)
         entry->update(toolkit, view, update);

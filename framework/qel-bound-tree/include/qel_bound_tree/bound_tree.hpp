@@ -124,6 +124,21 @@ public:
     void encode_image(AnyValue image, std::uint8_t format, std::uint8_t quality, std::uint64_t key) override;
     std::vector<std::uint8_t> image_format_codes() override;
     void cancel_image_load(std::uint64_t key) override;
+    std::uint8_t pending_load_state(std::uint64_t key) override;
+    void render_draw_list(AnyValue draw_list, Size size, double scale, std::uint64_t key) override;
+    void export_pdf(AnyValue pages, std::uint64_t key) override;
+    bool toggle_sidebar(NodeId element) override;
+    void set_launcher_badge(std::optional<std::uint32_t> count) override;
+    void set_launcher_progress(std::optional<double> progress) override;
+    void set_status_item(std::optional<AnyValue> item) override;
+    void set_status_mode(std::uint8_t mode) override;
+    void enable_pull_to_refresh(NodeId element, std::uint64_t token) override;
+    // A node with an override is placed at that frame (in its parent's coordinates) instead of the
+    // one its layout gives; none hands it back to the layout.
+    void set_frame_override(NodeId element, std::optional<Rect> frame) override;
+    void animate_opacity(NodeId element, double opacity) override;
+    // Moves the view to `target` in its parent's coordinates, over its laid-out frame.
+    void animate_position(NodeId element, Point target) override;
     std::vector<FontFamily> font_families() override;
     std::optional<TextMetrics> measure_text(const std::string& text, const TextStyle& style, double size) override;
     bool transitions_running() override;
@@ -156,6 +171,9 @@ public:
     Point offset_in_ancestor(NodeId element, NodeId ancestor) override;
     void enable_drop_target(NodeId element, AnyValue handler) override;
     void set_context_menu_handler(NodeId element, ContextMenuProvider handler) override;
+    void enable_tap(NodeId element, Action handler) override;
+    // The core binds a plain action: a click on the node's native button runs it instead of being
+    // reported. On any other view the action is kept for the node and does nothing.
     void set_button_action(NodeId element, Action action) override;
     std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element) override;
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -28,6 +29,10 @@
 #include "qel_reactive/signal.hpp"
 #include "qel_core/tree/driver.hpp"
 #include "qel_toolkit_gtk/children.hpp"
+#include "qel_toolkit_gtk/navigation.hpp"
+#include "qel_toolkit_gtk/pdf.hpp"
+#include "qel_toolkit_gtk/shell_tray.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_spec/app.hpp"
@@ -742,6 +747,154 @@ TEST_F(BoundTreeOnDisplay, OpeningAWindowBeforeTheApplicationLeavesNoNodeBehind)
     EXPECT_EQ(tree_->live_count(), nodes);
     EXPECT_TRUE(open_window(AnyValue(std::string("not a window")), 0).is_none());
     EXPECT_EQ(tree_->live_count(), nodes);
+}
+
+// The click gestures on a view, in the order they were added.
+std::vector<GtkGesture*> bound_click_gestures(GtkWidget* view) {
+    std::vector<GtkGesture*> found;
+    ObjectRef list = ObjectRef::adopt(gtk_widget_observe_controllers(view));
+    for (guint i = 0; i < g_list_model_get_n_items(list.as<GListModel>()); ++i) {
+        ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(list.as<GListModel>(), i));
+        if (GTK_IS_GESTURE_CLICK(controller.get())) found.push_back(controller.as<GtkGesture>());
+    }
+    return found;
+}
+
+TEST_F(BoundTreeOnDisplay, TapsAndButtonActionsRunTheCoresActions) {
+    std::vector<std::uint64_t> clicks;
+    qel_toolkit_gtk::set_event_sink([&](std::uint64_t target, NativeEvent event) {
+        if (event.kind == EventKind::ButtonPressed) clicks.push_back(target);
+    });
+    auto counter = [](int& count) { return std::make_shared<const std::function<void()>>([&count] { ++count; }); };
+
+    // A tap on a view runs the handler on release; a node without a view drops it.
+    int taps = 0;
+    NodeId wrapper = element(root_, "qel.layout", false);
+    NodeId box = element(wrapper, "qel.container", true);
+    enable_tap(wrapper, counter(taps));
+    EXPECT_TRUE(bound_click_gestures(widget(box)).empty());
+    enable_tap(box, counter(taps));
+    EXPECT_TRUE(gtk_widget_get_can_target(widget(box)));
+    ASSERT_EQ(bound_click_gestures(widget(box)).size(), 1u);
+    g_signal_emit_by_name(bound_click_gestures(widget(box)).front(), "released", 1, 4.0, 4.0);
+    EXPECT_EQ(taps, 1);
+
+    // A native button runs its bound action instead of reporting the click; a later action
+    // replaces the first.
+    NodeId button =
+        element(root_, "qel.button", true, nullptr, AnyValue(qel_pieces::leaves::ButtonProps{"Go", {}, {}, 0, 1, 0}));
+    g_signal_emit_by_name(widget(button), "clicked");
+    EXPECT_EQ(clicks, (std::vector<std::uint64_t>{button.to_u64()}));
+    int first = 0;
+    int second = 0;
+    set_button_action(button, counter(first));
+    set_button_action(button, counter(second));
+    g_signal_emit_by_name(widget(button), "clicked");
+    g_signal_emit_by_name(widget(button), "clicked");
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(clicks.size(), 1u);
+    // On a view that is no button the action does nothing.
+    int stray = 0;
+    set_button_action(box, counter(stray));
+    EXPECT_EQ(bound_click_gestures(widget(box)).size(), 1u);
+}
+
+TEST_F(BoundTreeOnDisplay, FrameOverridesOpacityAndPositionMoveTheView) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId box = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{10, 10, 40, 30}}));
+    NodeId leaf = element(box, "qel.container", true);
+    run_layout();
+    ASSERT_EQ(element_frame(leaf), std::optional<Rect>(Rect{10, 10, 40, 30}));
+
+    set_frame_override(leaf, Rect{100, 50, 20, 20});
+    run_layout();
+    EXPECT_EQ(element_frame(leaf), std::optional<Rect>(Rect{100, 50, 20, 20}));
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 100);
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).y, 50);
+    set_frame_override(leaf, std::nullopt);
+    run_layout();
+    EXPECT_EQ(element_frame(leaf), std::optional<Rect>(Rect{10, 10, 40, 30}));
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 10);
+
+    animate_opacity(leaf, 0.25);
+    EXPECT_NEAR(gtk_widget_get_opacity(widget(leaf)), 0.25, 1.0 / 255);
+    animate_position(leaf, Point{60, 70});
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 60);
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).y, 70);
+    // A stale node changes nothing.
+    remove_from_parent(leaf);
+    animate_opacity(leaf, 1);
+    set_frame_override(leaf, Rect{0, 0, 1, 1});
+    run_layout();
+}
+
+TEST_F(BoundTreeOnDisplay, ImagesDrawListsAndDocumentsGoThroughTheBackend) {
+    std::vector<EventKind> answers;
+    qel_toolkit_gtk::set_event_sink([&](std::uint64_t, NativeEvent event) { answers.push_back(event.kind); });
+
+    GdkPixbuf* pixel = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 2);
+    gdk_pixbuf_fill(pixel, 0xff0000ff);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pixel, &buffer, &size, "png", nullptr, nullptr));
+    std::vector<std::uint8_t> png(reinterpret_cast<std::uint8_t*>(buffer),
+                                  reinterpret_cast<std::uint8_t*>(buffer) + size);
+    g_free(buffer);
+    g_object_unref(pixel);
+
+    EXPECT_EQ(pending_load_state(71), 0);
+    decode_image(png, 71);
+    EXPECT_EQ(pending_load_state(71), 1);
+    cancel_image_load(71);
+    EXPECT_EQ(pending_load_state(71), 0);
+
+    render_draw_list(AnyValue(qel_pieces::canvas::DrawCommands{}), Size{8, 4}, 2, 72);
+    EXPECT_EQ(pending_load_state(72), 1);
+    qel_toolkit_gtk::PdfDocument document;
+    document.pages.push_back({qel_pieces::canvas::DrawCommands{}, 100, 100});
+    export_pdf(AnyValue(document), 73);
+    EXPECT_EQ(answers,
+              (std::vector<EventKind>{EventKind::ImageDecoded, EventKind::DrawListRendered, EventKind::PdfExported}));
+    cancel_image_load(72);
+}
+
+TEST_F(BoundTreeOnDisplay, TheSidebarTogglesAndTheLauncherTakesBadgeAndProgress) {
+    adw_init();
+    NodeId nav = element(root_, "qel.nav", true, nullptr, AnyValue(qel_toolkit_gtk::NavProps{}));
+    NodeId box = element(root_, "qel.container", true);
+    const std::optional<bool> shown = qel_toolkit_gtk::sidebar_shown(widget(nav));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(toggle_sidebar(nav));
+    EXPECT_EQ(qel_toolkit_gtk::sidebar_shown(widget(nav)), std::optional<bool>(!*shown));
+    EXPECT_FALSE(toggle_sidebar(box));
+
+    set_launcher_badge(3);
+    set_launcher_progress(0.5);
+    EXPECT_EQ(qel_toolkit_gtk::shell::launcher_state().count, std::optional<std::uint64_t>(3));
+    EXPECT_EQ(qel_toolkit_gtk::shell::launcher_state().progress, std::optional<double>(0.5));
+    set_launcher_badge(std::nullopt);
+    set_launcher_progress(std::nullopt);
+    EXPECT_EQ(qel_toolkit_gtk::shell::launcher_state().progress, std::nullopt);
+}
+
+TEST_F(BoundTreeOnDisplay, AnOpenPopoverFollowsTheSizeOfItsWindow) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId anchor = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    run_layout();
+    NodeId content = element(NodeId{}, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    ASSERT_TRUE(show_popover(anchor, content));
+    ASSERT_EQ(element_frame(content), std::optional<Rect>(Rect{0, 0, 320, 1}));
+
+    // The window narrows to 200: the popover takes 24 less, its view's size request with it.
+    set_main_root_size(200, 300);
+    run_layout();
+    EXPECT_EQ(element_frame(content), std::optional<Rect>(Rect{0, 0, 176, 1}));
+    int width = 0;
+    gtk_widget_get_size_request(widget(content), &width, nullptr);
+    EXPECT_EQ(width, 176);
+    dismiss_popover(anchor, content);
+    run_layout();
 }
 
 }  // namespace

@@ -121,6 +121,15 @@ std::optional<std::uint32_t> list_row_count(GtkWidget* view);
 std::vector<BoundRow> list_bound_rows(GtkWidget* view);
 // The list's scrolled window and list view.
 GtkWidget* list_scrolled_window(GtkWidget* view);
+// How far below the top a row scrolled to must stay so the pinned section header does not cover
+// it: 0 for a section start or a list without sections; else the header's height when it shows
+// one, else the height of a section start row on screen, else 0.
+double pinned_offset_for_row(GtkWidget* view, std::uint64_t row);
+// GTK's own scrolling of the list view to a row, where this GTK has it (4.12 on); false otherwise.
+bool list_scroll_to_row_native(GtkWidget* view, std::uint64_t row);
+// Anchors the list view at its first row on screen so later changes above it keep it in place,
+// where this GTK can; false otherwise.
+bool list_anchor_first_visible(GtkWidget* view);
 GtkWidget* list_list_view(GtkWidget* view);
 // Whether a row change is queued and not yet applied.
 bool list_refresh_pending(GtkWidget* view);

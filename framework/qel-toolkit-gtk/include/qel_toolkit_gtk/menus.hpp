@@ -50,4 +50,11 @@ bool has_context_menu(GtkWidget* view);
 // A button with a menu provider opens the menu on click instead of reporting the click.
 void set_button_action(GtkWidget* view, MenuBuilder provider);
 
+// A button with a bound action runs it on click instead of reporting the click; a later action
+// replaces it and none removes it. A view that is not a button drops the action.
+using ButtonAction = std::shared_ptr<const std::function<void()>>;
+void set_button_click_action(GtkWidget* view, ButtonAction action);
+// Whether a click on the button runs a bound action.
+bool has_button_click_action(GtkWidget* view);
+
 }  // namespace qel_toolkit_gtk

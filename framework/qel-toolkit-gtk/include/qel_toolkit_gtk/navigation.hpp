@@ -40,6 +40,12 @@ bool detach_nav_child(GtkWidget* parent, GtkWidget* child);
 
 // Goes back one page as the user does (back button, Escape): true when there was a page to leave.
 bool navigation_go_back(GtkWidget* view);
+// Goes back one page as the app asks: like the user's back, but the core is not told.
+bool navigation_pop(GtkWidget* view);
+// Locks the page now on top (the user cannot go back from it) or releases it.
+void set_top_page_locked(GtkWidget* view, bool locked);
+// Whether the user can go back from the page shown: a page below it and not locked.
+bool navigation_can_go_back(GtkWidget* view);
 // The number of pages up to the one shown (0 for an empty view), and the page shown.
 std::size_t navigation_depth(GtkWidget* view);
 GtkWidget* navigation_visible_page(GtkWidget* view);

@@ -9,12 +9,14 @@
 
 #include <gtk/gtk.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qel_core/menu/item.hpp"
 #include "qel_spec/color.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
@@ -58,9 +60,28 @@ struct NavSidebarUpdate {
 struct NavSelectUpdate {
     std::uint64_t index = 0;
 };
+// The tab pages brought into this order: indices into the current order of the pages (an index
+// beyond them is skipped). The user hears nothing of it.
+struct NavReorderUpdate {
+    std::vector<std::size_t> order;
+};
+// The navigation view goes back one page as the app asks; the core is not told.
+struct NavPopUpdate {};
+// The navigation view's top page locked: no back button and no Escape while it is on top.
+struct NavLockTopUpdate {
+    bool locked = false;
+};
+// A sidebar layout's divider placed by the app: 0 the sidebar's, 1 the middle column's. The
+// position is kept as the column's width, within the limits the user's dragging has.
+struct NavDividerUpdate {
+    std::uint8_t divider = 0;
+    double position = 0;
+};
 
 // One row of a navigation menu: its title, the optional icons and dim trailing text, the heading
-// of the section it begins (none: no heading above it) and its key (the page it stands for).
+// of the section it begins (none: no heading above it) and its key (the page it stands for); the
+// icons' colours (none: the appearance's icon colour) and the menu a secondary click or long press
+// on the row opens (empty: none).
 struct NavMenuRow {
     std::string title;
     std::optional<std::string> leading_icon;
@@ -68,6 +89,9 @@ struct NavMenuRow {
     std::optional<std::string> trailing_icon;
     std::optional<std::string> heading;
     std::string key;
+    std::optional<qel_spec::Color> leading_tint = std::nullopt;
+    std::optional<qel_spec::Color> trailing_tint = std::nullopt;
+    std::vector<qel_core::menu::MenuItem> menu = {};
     friend bool operator==(const NavMenuRow&, const NavMenuRow&) = default;
 };
 // "qel.nav_menu": a sidebar list of rows, one selected or none.
@@ -122,6 +146,8 @@ GtkWidget* build_inspector(const InspectorProps& props, std::uint64_t node);
 GtkWidget* build_nav_menu(const NavMenuProps& props, std::uint64_t node);
 // The list box inside a navigation menu's scrolled window.
 GtkListBox* nav_menu_list_box(GtkWidget* view);
+// The number of rows the navigation menu holds; 0 for a view that is not one.
+std::size_t nav_menu_row_count(GtkWidget* view);
 // A pane of a split (`inspector` false) or of an inspector.
 GtkWidget* build_pane(const PaneProps& props, bool inspector, std::uint64_t node);
 

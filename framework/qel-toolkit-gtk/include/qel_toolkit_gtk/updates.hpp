@@ -27,6 +27,10 @@ void update_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind, co
 // the appearance, white in the dark style and dark grey in the light one).
 void load_picture(GtkWidget* picture, const ImageState& state);
 
+// Whether the picture's colours change with the appearance: it is a template image tinted with a
+// role or a light/dark pair, or it follows the appearance.
+bool image_is_theme_dependent(const ImageState& state);
+
 // Raised while an update sets a switch.
 const UpdatingFlag& toggle_update_flag();
 

@@ -20,6 +20,8 @@
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_pieces/list_item.hpp"
+#include "qel_spec/symbols.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
@@ -28,6 +30,7 @@
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
+#include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/view_records.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "main_loop.hpp"
@@ -256,6 +259,78 @@ TEST_F(BuilderOnDisplay, DividersPicturesProgressAndCanvases) {
     std::optional<HitRecord> hit = hit_record_of(canvas.as<GtkWidget>());
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->node, std::optional<std::uint64_t>(kTarget));
+}
+
+// The labels of a list item row: title, subtitle, value; and the slot and check mark.
+struct ListItemRowParts {
+    GtkWidget* slot;
+    GtkWidget* title;
+    GtkWidget* subtitle;
+    GtkWidget* value;
+    GtkWidget* check;
+};
+
+ListItemRowParts list_item_row_parts(GtkWidget* row) {
+    GtkWidget* slot = gtk_widget_get_first_child(row);
+    GtkWidget* column = gtk_widget_get_next_sibling(slot);
+    GtkWidget* value = gtk_widget_get_next_sibling(column);
+    GtkWidget* title = gtk_widget_get_first_child(column);
+    return {slot, title, gtk_widget_get_next_sibling(title), value, gtk_widget_get_next_sibling(value)};
+}
+
+TEST_F(BuilderOnDisplay, ListItemRowsShowTheirPartsAndFollowEachUpdate) {
+    leaves::ListItemProps props;
+    props.title = "Mail";
+    props.value = "3";
+    ObjectRef row = build("qel.list_item", props);
+    ASSERT_TRUE(GTK_IS_BOX(row.get()));
+    ListItemRowParts parts = list_item_row_parts(row.as<GtkWidget>());
+    ASSERT_TRUE(GTK_IS_LABEL(parts.subtitle) && GTK_IS_LABEL(parts.value) && GTK_IS_IMAGE(parts.check));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts.title)), "Mail");
+    EXPECT_FALSE(gtk_widget_get_visible(parts.subtitle));
+    EXPECT_TRUE(gtk_widget_get_visible(parts.value));
+    EXPECT_FALSE(gtk_widget_get_visible(parts.slot));
+    EXPECT_FALSE(gtk_widget_get_visible(parts.check));
+    EXPECT_EQ(gtk_test_accessible_check_property(row.as<GtkAccessible>(), GTK_ACCESSIBLE_PROPERTY_LABEL, "Mail, 3"),
+              nullptr);
+
+    using Update = leaves::ListItemUpdate;
+    update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item", Update{Update::Subtitle{"Inbox"}});
+    update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item", Update{Update::Value{""}});
+    update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item", Update{Update::Selected{1}});
+    update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item",
+                Update{Update::IconChange{leaves::Icon{static_cast<std::uint8_t>(qel_spec::Symbol::Circle)}}});
+    // Another kind's update, and one for a row the backend did not build, change nothing.
+    update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item", leaves::ButtonUpdate{leaves::ButtonUpdate::Title{"x"}});
+    GtkWidget* stranger = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    g_object_ref_sink(stranger);
+    update_view(toolkit_, stranger, "qel.list_item", Update{Update::Title{"lost"}});
+    EXPECT_EQ(gtk_widget_get_first_child(stranger), nullptr);
+    g_object_unref(stranger);
+
+    parts = list_item_row_parts(row.as<GtkWidget>());
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts.title)), "Mail");
+    EXPECT_TRUE(gtk_widget_get_visible(parts.subtitle));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts.subtitle)), "Inbox");
+    EXPECT_FALSE(gtk_widget_get_visible(parts.value));
+    EXPECT_TRUE(gtk_widget_get_visible(parts.check));
+    EXPECT_TRUE(gtk_widget_get_visible(parts.slot));
+    GtkWidget* icon = gtk_widget_get_first_child(parts.slot);
+    ASSERT_TRUE(GTK_IS_IMAGE(icon));
+    EXPECT_EQ(gtk_image_get_pixel_size(GTK_IMAGE(icon)), 16);
+    EXPECT_EQ(gtk_test_accessible_check_property(row.as<GtkAccessible>(), GTK_ACCESSIBLE_PROPERTY_LABEL, "Mail, Inbox"),
+              nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_state(row.as<GtkAccessible>(), GTK_ACCESSIBLE_STATE_SELECTED, TRUE), nullptr);
+
+    // Replacing the icon leaves one icon in the slot; none hides it.
+    update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item",
+                Update{Update::IconChange{leaves::Icon{static_cast<std::uint8_t>(qel_spec::Symbol::Circle)}}});
+    EXPECT_EQ(gtk_widget_get_next_sibling(gtk_widget_get_first_child(parts.slot)), nullptr);
+    update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item", Update{Update::IconChange{leaves::Icon{}}});
+    EXPECT_FALSE(gtk_widget_get_visible(parts.slot));
+    EXPECT_EQ(gtk_widget_get_first_child(parts.slot), nullptr);
+    drain_main_loop();
+    EXPECT_TRUE(reported_.empty());
 }
 
 // --- Events ---------------------------------------------------------------------------------------
@@ -571,6 +646,7 @@ TEST_F(BuilderOnDisplay, EveryViewGoesWithItsOneReference) {
         {"qel.text_field", leaves::TextFieldProps{}},
         {"qel.divider", leaves::DividerProps{}},
         {"qel.image", qel_pieces::image::ImageProps{}},
+        {"qel.list_item", leaves::ListItemProps{"Mail", "Inbox", "3", leaves::Icon{std::uint8_t{0}}, std::nullopt, 1}},
         {"qel.progress", leaves::ProgressProps{1, 0.5, 0, 0}},
         {"qel.progress", leaves::ProgressProps{}},
         {"qel.canvas", AnyValue()},

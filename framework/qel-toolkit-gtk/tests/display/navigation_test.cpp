@@ -11,6 +11,9 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+#include "qel_toolkit_gtk/updates.hpp"
 #include "main_loop.hpp"
 
 namespace qel_toolkit_gtk {
@@ -87,6 +90,43 @@ TEST_F(NavigationOnDisplay, PushesAndPopsWithEscapeAndTheBackButton) {
     ObjectRef label = ObjectRef::retain(gtk_label_new("not a navigation view"));
     ObjectRef page = ObjectRef::retain(gtk_label_new("x"));
     EXPECT_FALSE(attach_nav_child(label.as<GtkWidget>(), page.as<GtkWidget>(), 0));
+}
+
+TEST_F(NavigationOnDisplay, ALockedTopPageOffersNoWayBackAndTheAppsPopIsNotReported) {
+    GtkWidget* first = gtk_label_new("first");
+    GtkWidget* second = gtk_label_new("second");
+    GtkWidget* third = gtk_label_new("third");
+    ASSERT_TRUE(attach_nav_child(view(), first, 0));
+    ASSERT_TRUE(attach_nav_child(view(), second, 1));
+    GtkWidget* back = gtk_widget_get_first_child(view());
+    ASSERT_TRUE(GTK_IS_BUTTON(back));
+    EXPECT_TRUE(gtk_widget_get_visible(back));
+
+    GtkToolkit toolkit;
+    update_view(toolkit, view(), "qel.nav", qel_core::AnyValue(NavLockTopUpdate{true}));
+    EXPECT_FALSE(navigation_can_go_back(view()));
+    EXPECT_FALSE(gtk_widget_get_visible(back));
+    EXPECT_FALSE(press_key(view(), GDK_KEY_Escape));
+    EXPECT_FALSE(navigation_go_back(view()));
+    EXPECT_EQ(navigation_visible_page(view()), second);
+
+    // The lock belongs to its page: a page pushed over it can be left, back to the locked one.
+    ASSERT_TRUE(attach_nav_child(view(), third, 2));
+    EXPECT_TRUE(navigation_can_go_back(view()));
+    EXPECT_TRUE(press_key(view(), GDK_KEY_Escape));
+    EXPECT_EQ(navigation_visible_page(view()), second);
+    EXPECT_FALSE(navigation_can_go_back(view()));
+    update_view(toolkit, view(), "qel.nav", qel_core::AnyValue(NavLockTopUpdate{false}));
+    EXPECT_TRUE(navigation_can_go_back(view()));
+    EXPECT_TRUE(gtk_widget_get_visible(back));
+    backs_.clear();
+
+    // The app's own pop goes back without telling the core.
+    update_view(toolkit, view(), "qel.nav", qel_core::AnyValue(NavPopUpdate{}));
+    EXPECT_EQ(navigation_visible_page(view()), first);
+    EXPECT_TRUE(backs_.empty());
+    update_view(toolkit, view(), "qel.nav", qel_core::AnyValue(NavPopUpdate{}));
+    EXPECT_EQ(navigation_visible_page(view()), first);
 }
 
 }  // namespace

@@ -169,5 +169,39 @@ TEST_F(ListScrollOnDisplay, ScrollsToARowNotYetBoundAndToTheEnd) {
     EXPECT_FALSE(scroll_view_to(gtk_label_new("no list"), ListScrollTarget{}));
 }
 
+TEST_F(ListScrollOnDisplay, ARowScrolledToTheTopStopsBelowThePinnedSectionHeader) {
+    ListProps props;
+    props.pinned_headers = true;
+    GtkWidget* list = show(build_list(props, 3));
+    rows_.resize(200);
+    auto sections = std::make_shared<ListSource>(*source());
+    sections->section_start = [](std::uint64_t row) { return row % 10 == 0; };
+    ASSERT_TRUE(set_list_model(list, sections));
+    ASSERT_TRUE(iterate_until([&] { return !list_refresh_pending(list) && !list_bound_rows(list).empty(); }));
+    GtkWidget* scrolled = list_scrolled_window(list);
+    auto row_top = [&](std::uint32_t row) -> std::optional<double> {
+        for (const BoundRow& bound : list_bound_rows(list)) {
+            graphene_rect_t bounds;
+            if (bound.row == row && gtk_widget_compute_bounds(bound.cell, scrolled, &bounds)) return bounds.origin.y;
+        }
+        return std::nullopt;
+    };
+    // To the top of the view: a row inside a section keeps the header's 30 pixels above it, a
+    // section's first row is the header itself and goes to the very top.
+    struct Case {
+        std::uint64_t row;
+        double top;
+    };
+    for (Case c : {Case{45, 30}, Case{60, 0}}) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(scroll_view_to(list, ListScrollTarget{ListScrollTarget::Mode::Row, c.row, 1, false}));
+        EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
+        EXPECT_TRUE(iterate_until([&] {
+            std::optional<double> top = row_top(static_cast<std::uint32_t>(c.row));
+            return top && std::fabs(*top - c.top) <= 1;
+        })) << row_top(static_cast<std::uint32_t>(c.row)).value_or(-1);
+    }
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk

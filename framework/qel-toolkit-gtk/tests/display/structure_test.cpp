@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "qel_core/windows/windows.hpp"
 #include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/menus.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/state.hpp"
@@ -287,6 +289,41 @@ TEST_F(StructureOnDisplay, TabsAskTheCoreBeforeClosingAndReportMoves) {
     EXPECT_TRUE(take(qel_core::EventKind::TextInput).empty()) << "the core's own removal is not asked about";
 }
 
+TEST_F(StructureOnDisplay, TheAppReordersTabsAndPlacesSidebarDividersWithoutAReport) {
+    GtkWidget* tabbed = show(build_nav(NavProps{0, TabsSpec{}, std::nullopt, true}, 7), 600, 400);
+    std::vector<ObjectRef> pages;
+    for (std::uint64_t node : {60, 61, 62}) {
+        pages.push_back(ObjectRef::retain(build_nav_page("p" + std::to_string(node), 2, 2, node)));
+        attach_child(tabbed, pages.back().as<GtkWidget>(), pages.size() - 1);
+    }
+    auto* view = ADW_TAB_VIEW(gtk_widget_get_last_child(tabbed));
+    ASSERT_EQ(adw_tab_view_get_n_pages(view), 3);
+    events_.clear();
+    // [2, 0, 9]: the third page first, then the first; 9 is past the pages and skipped.
+    update_arranged_view(toolkit_, tabbed, "qel.nav", qel_core::AnyValue(NavReorderUpdate{{2, 0, 9}}));
+    auto child_at = [&](int position) { return adw_tab_page_get_child(adw_tab_view_get_nth_page(view, position)); };
+    EXPECT_EQ(child_at(0), pages[2].as<GtkWidget>());
+    EXPECT_EQ(child_at(1), pages[0].as<GtkWidget>());
+    EXPECT_EQ(child_at(2), pages[1].as<GtkWidget>());
+    EXPECT_TRUE(take(qel_core::EventKind::TextInput).empty()) << "the app's own order is not a user's move";
+    gtk_window_destroy(GTK_WINDOW(window_));
+    window_ = nullptr;
+
+    GtkWidget* nav = show(build_nav(NavProps{}, 2), 900, 400);
+    GtkPaned* outer = GTK_PANED(paned_of(nav));
+    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, 300.4}));
+    EXPECT_EQ(gtk_paned_get_position(outer), 300);
+    // Kept as the sidebar's width: hiding and showing it again comes back there.
+    ASSERT_TRUE(toggle_sidebar(nav));
+    ASSERT_TRUE(toggle_sidebar(nav));
+    EXPECT_EQ(gtk_paned_get_position(outer), 300);
+    // Within the limits the user's dragging has.
+    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, 5000}));
+    EXPECT_EQ(gtk_paned_get_position(outer), 400);
+    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, std::nan("")}));
+    EXPECT_EQ(gtk_paned_get_position(outer), 400);
+}
+
 TEST_F(StructureOnDisplay, NavMenuReportsOnlyNewSelectionsAndDrawsHeadings) {
     NavMenuProps props;
     props.rows = {{"Inbox", {}, {}, {}, std::string("Mail"), "i"},
@@ -335,6 +372,32 @@ TEST_F(StructureOnDisplay, NavMenuReportsOnlyNewSelectionsAndDrawsHeadings) {
     EXPECT_NE(gtk_list_box_get_row_at_index(list, 0), kept);
     EXPECT_EQ(gtk_list_box_get_selected_row(list), nullptr);
     EXPECT_TRUE(take(qel_core::EventKind::SelectionChanged).empty());
+}
+
+TEST_F(StructureOnDisplay, NavMenuRowsCarryTheirOwnMenus) {
+    qel_core::menu::MenuAction rename;
+    rename.label = "Rename";
+    rename.command = 4;
+    NavMenuProps props;
+    props.rows = {{"Inbox", {}, {}, {}, {}, "i"}, {"Sent", {}, {}, {}, {}, "s"}};
+    props.rows[1].menu = {qel_core::menu::MenuItem(rename)};
+    GtkWidget* menu = show(build_nav_menu(props, 8), 300, 400);
+    GtkListBox* list = nav_menu_list_box(menu);
+    auto row = [&](int index) { return GTK_WIDGET(gtk_list_box_get_row_at_index(list, index)); };
+    EXPECT_FALSE(has_context_menu(row(0)));
+    EXPECT_TRUE(has_context_menu(row(1)));
+
+    // Rewritten in place, the rows swap who has the menu.
+    NavMenuUpdate update;
+    update.rows = props.rows;
+    update.rows[0].menu = props.rows[1].menu;
+    update.rows[1].menu.clear();
+    update.changed = std::vector<std::uint32_t>{0, 1};
+    GtkWidget* first = row(0);
+    update_arranged_view(toolkit_, menu, "qel.nav_menu", qel_core::AnyValue(update));
+    EXPECT_EQ(row(0), first) << "refilled in place";
+    EXPECT_TRUE(has_context_menu(row(0)));
+    EXPECT_FALSE(has_context_menu(row(1)));
 }
 
 TEST_F(StructureOnDisplay, CoversShowOverTheRootAndAreDismissed) {

@@ -20,7 +20,9 @@
 #include "qel_toolkit_gtk/label_style.hpp"
 #include "qel_toolkit_gtk/measure.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "main_loop.hpp"
@@ -280,6 +282,83 @@ TEST_F(ViewsOnDisplay, TextMeasuresAsPangoLaysItOut) {
     EXPECT_GT(two_lines, one_line);
     EXPECT_LT(two_lines, 3 * one_line);
     EXPECT_EQ(measure_view(toolkit_, label.as<GtkWidget>(), "qel.divider", {}), std::make_pair(0.0, 1.0));
+}
+
+// The label's own natural height for a width, as GTK lays it out with its line limit and wrap.
+int gtk_label_height_for(GtkWidget* label, int width) {
+    int natural = 0;
+    gtk_widget_measure(label, GTK_ORIENTATION_VERTICAL, width, nullptr, &natural, nullptr, nullptr);
+    return natural;
+}
+
+TEST_F(ViewsOnDisplay, LabelsMeasureTheLinesTheyShow) {
+    const std::string long_text = "one two three four five six seven eight nine ten eleven twelve thirteen";
+    leaves::LabelProps props;
+    props.text = long_text;
+    props.style.font = qel_spec::TextStyleKind::Body;
+    const auto one_line = measure_view(toolkit_, build("qel.label", props).as<GtkWidget>(), "qel.label", {}).second;
+
+    // Wrapping with a limit of two lines, for text that needs five or more at 80 px: the height of
+    // the two lines the label shows, as the label widget itself lays them out.
+    props.wrap = 1;
+    props.max_lines = 2;
+    ObjectRef limited = build("qel.label", props);
+    const auto [limited_width, limited_height] =
+        measure_view(toolkit_, limited.as<GtkWidget>(), "qel.label", {80.0, {}});
+    EXPECT_LE(limited_width, 80);
+    EXPECT_NEAR(limited_height, gtk_label_height_for(limited.as<GtkWidget>(), 80), 1.0);
+    EXPECT_NEAR(limited_height, 2 * one_line, 2.0);
+
+    // Without a limit it takes every line.
+    props.max_lines = 0;
+    const auto unlimited = measure_view(toolkit_, build("qel.label", props).as<GtkWidget>(), "qel.label", {80.0, {}});
+    EXPECT_GE(unlimited.second, 4 * one_line);
+
+    // Not wrapping: one line, cut at the proposed width.
+    props.wrap = 0;
+    props.max_lines = 2;
+    ObjectRef single = build("qel.label", props);
+    const auto [single_width, single_height] = measure_view(toolkit_, single.as<GtkWidget>(), "qel.label", {80.0, {}});
+    EXPECT_EQ(single_width, 80);
+    EXPECT_EQ(single_height, one_line);
+}
+
+TEST_F(ViewsOnDisplay, NavigationMenusAndTextAreasMeasureByTheirOwnRules) {
+    NavMenuProps menu;
+    for (const char* title : {"One", "Two", "Three", "Four"}) menu.rows.push_back({title, {}, {}, {}, {}, title});
+    ObjectRef nav_menu = build("qel.nav_menu", menu);
+    EXPECT_EQ(measure_view(toolkit_, nav_menu.as<GtkWidget>(), "qel.nav_menu", {}), std::make_pair(220.0, 152.0));
+    EXPECT_EQ(measure_view(toolkit_, nav_menu.as<GtkWidget>(), "qel.nav_menu", {300.0, 500.0}),
+              std::make_pair(300.0, 500.0));
+
+    // At least three rows high and without an upper bound: many lines make it taller than the floor.
+    textarea::TextAreaProps area_props;
+    area_props.minimum_rows = 3;
+    ObjectRef empty_area = ObjectRef::retain(textarea::build_text_area(area_props, 9));
+    const auto [floor_width, floor_height] = measure_view(toolkit_, empty_area.as<GtkWidget>(), "qel.text_area", {});
+    EXPECT_EQ(floor_width, 120);
+    const auto one_row = textarea::measure_text_area(empty_area.as<GtkWidget>(), std::nullopt);
+    EXPECT_EQ(floor_height, one_row.second);
+    area_props.minimum_rows = 1;
+    ObjectRef single_row = ObjectRef::retain(textarea::build_text_area(area_props, 9));
+    EXPECT_GT(floor_height, measure_view(toolkit_, single_row.as<GtkWidget>(), "qel.text_area", {}).second);
+
+    area_props.minimum_rows = 3;
+    area_props.text = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12";
+    ObjectRef full_area = ObjectRef::retain(textarea::build_text_area(area_props, 9));
+    // The text view lays its lines out once it is on screen.
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_child(GTK_WINDOW(window), full_area.as<GtkWidget>());
+    gtk_window_present(GTK_WINDOW(window));
+    EXPECT_TRUE(testing::iterate_until([&] {
+        return measure_view(toolkit_, full_area.as<GtkWidget>(), "qel.text_area", {200.0, {}}).second >
+               2 * floor_height;
+    }));
+    // More rows at least than at most still measures, at the lower bound.
+    area_props.maximum_rows = 2;
+    ObjectRef contradictory = ObjectRef::retain(textarea::build_text_area(area_props, 9));
+    EXPECT_EQ(measure_view(toolkit_, contradictory.as<GtkWidget>(), "qel.text_area", {200.0, {}}).second, floor_height);
+    gtk_window_destroy(GTK_WINDOW(window));
 }
 
 TEST_F(ViewsOnDisplay, AnimationsEndAtTheirTargetOnTheFrameClock) {
