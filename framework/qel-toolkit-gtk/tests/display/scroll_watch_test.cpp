@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
 #include "main_loop.hpp"
 
