@@ -109,7 +109,17 @@ TEST_P(PickerOnDisplay, NoOptionsOrASelectionPastThemChoosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PickerOnDisplay,
-                         ::testing::Values(PickerStyle::DropDown, PickerStyle::Linked, PickerStyle::Checks));
+                         ::testing::Values(PickerStyle::DropDown, PickerStyle::Linked, PickerStyle::Checks),
+                         [](const ::testing::TestParamInfo<PickerStyle>& info) -> std::string {
+                             switch (info.param) {
+                                 case PickerStyle::DropDown:
+                                     return "DropDown";
+                                 case PickerStyle::Linked:
+                                     return "Linked";
+                                 default:
+                                     return "Checks";
+                             }
+                         });
 
 TEST(PickerProps, ForeignPropsShowThePlaceholder) {
     ASSERT_TRUE(gtk_init_check());
