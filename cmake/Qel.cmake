@@ -30,12 +30,14 @@ function(qel_package name)
   endif()
 endfunction()
 
-# qel_test_executable(<target> <label or ""> <sources>... LIBS <targets>...)
+# qel_test_executable(<target> <label or ""> [ALONE] <sources>... LIBS <targets>...)
 # A test executable whose cases CTest lists when it runs them, with the shared test helpers
 # (qel/testing/*). A package that brings its own main (tests/main.cpp) links GTest::gtest,
-# otherwise GTest::gtest_main.
+# otherwise GTest::gtest_main. ALONE runs each case with no other test beside it: for tests that
+# drive a whole program on the shared virtual screen, where another test's windows would take its
+# input or show up in its screenshots.
 function(qel_test_executable target label)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ALONE" "" "LIBS" ${ARGN})
   set(main_lib GTest::gtest_main)
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp")
     list(APPEND ARG_UNPARSED_ARGUMENTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp")
@@ -46,6 +48,9 @@ function(qel_test_executable target label)
   set(properties "")
   if(label)
     set(properties LABELS ${label})
+  endif()
+  if(ARG_ALONE)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties} TIMEOUT 120)
