@@ -25,8 +25,12 @@ struct RegionState {
     qel::BorrowCell<std::optional<qel_reactive::OwnerKey>> branch{"qel-pieces: region branch already borrowed"};
 };
 
+// The anchor is transparent: the branch's elements take part in the surrounding layout in its place,
+// so an empty region takes no room and a branch's layout hints (expanding, say) reach the parent.
 NodeId mount_anchor(const NodeId& parent) {
-    return tree::mount_layout_node(parent, std::make_shared<qel_core::layout::NaturalLayout>(), {}, false);
+    qel_core::layout::LayoutHints hints;
+    hints.transparent = true;
+    return tree::mount_layout_node(parent, std::make_shared<qel_core::layout::NaturalLayout>(), {}, false, hints);
 }
 
 // Disposes the current branch and removes its elements; false when the anchor is gone.
