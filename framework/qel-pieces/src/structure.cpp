@@ -116,6 +116,9 @@ void mount_keyed(KeyedRegion region, const NodeId& parent) {
         [state, shared_region](std::uint8_t shown) { show_key(*state, *shared_region, shown); });
 }
 
-NodeId mount_group(const NodeId& parent) { return mount_anchor(parent); }
+// A group is a node of its own in its parent's layout: its children overlap inside it.
+NodeId mount_group(const NodeId& parent) {
+    return tree::mount_layout_node(parent, std::make_shared<qel_core::layout::NaturalLayout>(), {}, false);
+}
 
 }  // namespace qel_pieces::structure
