@@ -25,8 +25,12 @@ struct RegionState {
     qel::BorrowCell<std::optional<qel_reactive::OwnerKey>> branch{"qel-pieces: region branch already borrowed"};
 };
 
+// The anchor is transparent: the branch's elements take part in the surrounding layout in its place,
+// so an empty region takes no room and a branch's layout hints (expanding, say) reach the parent.
 NodeId mount_anchor(const NodeId& parent) {
-    return tree::mount_layout_node(parent, std::make_shared<qel_core::layout::NaturalLayout>(), {}, false);
+    qel_core::layout::LayoutHints hints;
+    hints.transparent = true;
+    return tree::mount_layout_node(parent, std::make_shared<qel_core::layout::NaturalLayout>(), {}, false, hints);
 }
 
 // Disposes the current branch and removes its elements; false when the anchor is gone.
@@ -112,6 +116,9 @@ void mount_keyed(KeyedRegion region, const NodeId& parent) {
         [state, shared_region](std::uint8_t shown) { show_key(*state, *shared_region, shown); });
 }
 
-NodeId mount_group(const NodeId& parent) { return mount_anchor(parent); }
+// A group is a node of its own in its parent's layout: its children overlap inside it.
+NodeId mount_group(const NodeId& parent) {
+    return tree::mount_layout_node(parent, std::make_shared<qel_core::layout::NaturalLayout>(), {}, false);
+}
 
 }  // namespace qel_pieces::structure

@@ -183,4 +183,25 @@ TEST(ConditionalRegion, StopsWithItsOwner) {
     });
 }
 
+// The parent lays out a region's content in the anchor's place, so an empty region takes no room
+// (no gap in a wrapping grid) and the content's expand hints reach the parent; a group stays a node
+// of its own, its children overlapping inside it.
+TEST(ConditionalRegion, ItsAnchorsStandAsideInTheParentsLayoutButAGroupDoesNot) {
+    with_tree([](RecordingTree& recording, NodeId root) {
+        NodeId empty = structure::mount_dynamic(
+            {structure::shared_fn([] { return false; }), structure::shared_fn([] { return ChildBuilder(); }), nullptr},
+            root);
+        EXPECT_TRUE(recording.at(empty).hints.transparent);
+        NodeId keyed_parent = recording.make_root();
+        structure::mount_keyed(
+            {{structure::shared_fn([] { return false; }), structure::shared_fn([] { return ChildBuilder(); }), nullptr},
+             structure::shared_fn([] { return structure::kNoContent; }),
+             std::make_shared<const std::function<ChildBuilder(std::uint8_t)>>(
+                 [](std::uint8_t) { return ChildBuilder(); })},
+            keyed_parent);
+        for (NodeId anchor : recording.children_of(keyed_parent)) EXPECT_TRUE(recording.at(anchor).hints.transparent);
+        EXPECT_FALSE(recording.at(structure::mount_group(root)).hints.transparent);
+    });
+}
+
 }  // namespace

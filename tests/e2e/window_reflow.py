@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""The home grid and a game page as the window is resized: the grid wraps its tiles into as many
+columns as fit (4 at the opening size, 3 at the smallest, 6 at 1024 wide), the tiles stretch to share
+each line, hidden games leave no gaps, and an open game page follows the window's edges."""
+
+import base64
+import zlib
+
+from quindle_driver import Program, run
+
+PADDING = 20  # the page's padding around the grid
+SPACING = 16  # between tiles and between lines
+TILE = 128  # a tile's width when nothing stretches it
+TILE_FILL = (35, 35, 54)  # the tile background (white at 8 %) over the page's dark blue
+
+# (window size, columns the grid should show)
+SIZES = [((480, 640), 3), ((1024, 768), 6), ((640, 700), 4), ((580, 700), 3), ((720, 780), 4)]
+
+
+def columns_for(window_width):
+    return (window_width - 2 * PADDING + SPACING) // (TILE + SPACING)
+
+
+def pixels(png):
+    """Rows of (r, g, b) of a PNG capture (8-bit RGB or RGBA, not interlaced)."""
+    pos, width, height, channels, idat = 8, 0, 0, 3, b""
+    while pos < len(png):
+        length = int.from_bytes(png[pos:pos + 4], "big")
+        kind, body = png[pos + 4:pos + 8], png[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            assert body[8] == 8 and body[12] == 0, "capture is not an 8-bit, non-interlaced PNG"
+            channels = {2: 3, 6: 4}[body[9]]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + predictor) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def tile_runs(row):
+    """(start, length) of each stretch of tile background at least 40 pixels long in a pixel row."""
+    runs, start = [], None
+    for x, colour in enumerate(row + [(0, 0, 0)]):
+        inside = all(abs(a - b) <= 3 for a, b in zip(colour, TILE_FILL))
+        if inside and start is None:
+            start = x
+        elif not inside and start is not None:
+            if x - start >= 40:
+                runs.append((start, x - start))
+            start = None
+    return runs
+
+
+def grid_lines(rows):
+    """Each band of pixel rows crossing tile background, as (top, bottom, the fullest row's runs): a
+    tile's artwork splits it into the band above the artwork and the band of its caption. A band cut
+    by the window's bottom edge is left out."""
+    bands, current = [], None
+    for y, row in enumerate(rows):
+        runs = tile_runs(row)
+        if runs:
+            if current is None:
+                current = [y, y, runs]
+            current[1] = y
+            # The row that crosses the most tile background: below a caption's letters and clear
+            # of the rounded corners, each tile is one whole run there.
+            if sum(r[1] for r in runs) > sum(r[1] for r in current[2]):
+                current[2] = runs
+        elif current is not None:
+            bands.append(tuple(current))
+            current = None
+    return bands  # a band still open at the bottom edge is cut off
+
+
+def home_grid_reflows_with_the_window(binary):
+    with Program(binary) as app:
+        app.wait_for("tile_twentyfortyeight", 60)
+        for (width, height), columns in SIZES:
+            assert columns_for(width) == columns, f"the table disagrees with the flow at {width}"
+            app.ok({"op": "resize", "width": width, "height": height, "timeout_secs": 30})
+            app.ok({"op": "wait_idle", "timeout_secs": 30})
+            shot = app.ok({"op": "screenshot", "name": f"home-{width}", "timeout_secs": 30})
+            shot_width, _, rows = pixels(base64.b64decode(shot["png_base64"]))
+            assert shot_width == width, f"{width}x{height}: captured {shot_width} wide"
+            lines = grid_lines(rows)
+            assert len(lines) >= 2, f"{width}x{height}: {len(lines)} whole lines of tiles in view"
+            # 18 tiles fill every line in view at these sizes (the grid's last, shorter line lies
+            # below the window's edge where the columns do not divide 18).
+            tile_width = max(length for _, _, runs in lines for _, length in runs)
+            for top, _, runs in lines:
+                where = f"{width}x{height}, tiles at y={top}"
+                assert len(runs) == columns, f"{where}: {len(runs)} tiles, wanted {columns}: {runs}"
+                for index, (start, length) in enumerate(runs):
+                    # Antialiased edges and rounded corners take a few pixels off a run.
+                    left = PADDING + index * (tile_width + SPACING)
+                    assert abs(start - left) <= 3, f"{where}: tile {index} starts at {start}, wanted {left}"
+                    assert tile_width - length <= 5, f"{where}: tile {index} is {length} wide, not {tile_width}"
+            # The tiles stretch to share the line: the last one ends at the padding, or short of it
+            # by no more than a scroll bar's width.
+            slack = width - PADDING - (PADDING + columns * tile_width + (columns - 1) * SPACING)
+            assert -3 <= slack <= 20, f"{width}x{height}: tiles of {tile_width} leave {slack} at the right"
+            # The tile's own frame agrees: its content is the tile less 12 of padding on each side.
+            app.ok({"op": "assert_frame", "id": "tile_breakout", "width": tile_width - 24, "tolerance": 2,
+                    "timeout_secs": 10})
+
+
+def game_page_follows_the_window(binary):
+    with Program(binary) as app:
+        app.wait_for("tile_twentyfortyeight", 60)
+        app.tap("tile_twentyfortyeight")
+        app.wait_for("tf_canvas")
+        measured = {}
+        for (width, height), _ in SIZES[:3]:
+            app.ok({"op": "resize", "width": width, "height": height, "timeout_secs": 30})
+            app.ok({"op": "wait_idle", "timeout_secs": 30})
+            measured[width] = {element: native_frame(app, element) for element in ("tf_canvas", "tf_pause", "close_game")}
+        sizes = sorted(measured)
+        for narrow, wide in zip(sizes, sizes[1:]):
+            grown = wide - narrow
+            a, b = measured[narrow], measured[wide]
+            # The board's canvas takes the width the window gains; the close button keeps its place
+            # and the pause button stays the same distance from the right edge.
+            assert abs((b["tf_canvas"][2] - a["tf_canvas"][2]) - grown) <= 1, f"canvas {a} -> {b}"
+            assert a["close_game"][:2] == b["close_game"][:2], f"close moved: {a} -> {b}"
+            assert abs((narrow - a["tf_pause"][0]) - (wide - b["tf_pause"][0])) <= 1, f"pause {a} -> {b}"
+        app.ok({"op": "nav_back"})
+        app.wait_for("tile_twentyfortyeight")
+        app.ok({"op": "assert_missing", "id": "tf_canvas"})
+
+
+def native_frame(app, element):
+    """(x, y, width, height) of an element's view in the window. The frame check is asked for a place
+    no view can have, and its answer names each value it found instead."""
+    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.1}
+    step.update({field: -1e6 for field in ("x", "y", "width", "height")})
+    error = app.step(step).get("error") or ""
+    found = {}
+    for part in error.split(";"):
+        words = part.replace(":", " ").split()
+        for i in range(len(words) - 2):
+            if words[i] == "native" and words[i + 1] in ("x", "y", "width", "height"):
+                found[words[i + 1]] = float(words[i + 2])
+    assert len(found) == 4, f"no native frame for {element}: {error!r}"
+    return found["x"], found["y"], found["width"], found["height"]
+
+
+if __name__ == "__main__":
+    run([home_grid_reflows_with_the_window, game_page_follows_the_window])
