@@ -298,13 +298,14 @@ void status_cell_text(canvas::Painter& painter, double width, double height, con
 
 BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id) {
     Rgba caption_colour = contrast_color(0.55);
-    BoxedPiece drawn = canvas_of([caption, value = std::move(value), caption_colour, value_colour](
-                                     canvas::Painter& painter, double width, double height) {
-        status_cell_text(painter, width, height, qel_localization_ui::resolve(caption), caption_colour, value(),
-                         value_colour);
-    });
+    BoxedPiece drawn = canvas_of(
+        [caption, value, caption_colour, value_colour](canvas::Painter& painter, double width, double height) {
+            status_cell_text(painter, width, height, qel_localization_ui::resolve(caption), caption_colour, value(),
+                             value_colour);
+        });
+    // Screen readers and automation read the number the canvas only draws.
     return Decorated(std::move(drawn))
-        .accessibility_label(std::move(caption))
+        .accessibility_label_value(std::move(caption), qel_pieces::Text::dynamic(std::move(value)))
         .frame(std::nullopt, 35.5)
         .expand(Axis::Width)
         .min_width(64)

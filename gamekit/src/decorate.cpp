@@ -106,6 +106,16 @@ Decorated&& Decorated::accessibility_label(qel_localization_ui::LocalizedText te
     });
 }
 
+Decorated&& Decorated::accessibility_label_value(qel_localization_ui::LocalizedText text, qel_pieces::Text value) && {
+    return std::move(*this).wrap(
+        [text = std::move(text), value = std::move(value)](ChildBuilder child, const NodeId& parent) mutable {
+            qel_pieces::AccessibilitySpec spec;
+            spec.label = qel_pieces::text_from_localized(text);
+            spec.value = std::move(value);
+            return decorators::accessible({std::move(spec), std::move(child)}, parent);
+        });
+}
+
 Decorated&& Decorated::element_id(qel_pieces::ElementId id) && {
     piece_ = qel_pieces::with_element_id(std::move(piece_), std::move(id));
     return std::move(*this);

@@ -714,7 +714,7 @@ TEST(StatusCell, CaptionAtTheTopValueBelowShrunkToTheWidth) {
     }
 }
 
-TEST(StatusCell, RedrawsWhenWhatItsValueReadsChanges) {
+TEST(StatusCell, RedrawsAndReadsOutTheValueWhenWhatItReadsChanges) {
     on_fresh_thread([] {
         Screen screen;
         qel_reactive::Signal<int> score(5);
@@ -726,9 +726,14 @@ TEST(StatusCell, RedrawsWhenWhatItsValueReadsChanges) {
         screen.resize(cell, 90, 35.5);
         qel_reactive::flush_now();
         EXPECT_EQ(texts_of(screen.drawn(cell)).back()->text, "5");
+        // What is only drawn must still be readable: the caption is the label, the number the value.
+        EXPECT_EQ(screen.at(cell).accessibility.label, std::optional<std::string>("Score"));
+        EXPECT_EQ(screen.at(cell).accessibility.value, std::optional<std::string>("5"));
         score.set(12);
         qel_reactive::flush_now();
         EXPECT_EQ(texts_of(screen.drawn(cell)).back()->text, "12");
+        EXPECT_EQ(screen.at(cell).accessibility.label, std::optional<std::string>("Score"));
+        EXPECT_EQ(screen.at(cell).accessibility.value, std::optional<std::string>("12"));
     });
 }
 

@@ -27,6 +27,20 @@ def dismiss_instructions(app):
     app.ok({"op": "assert_missing", "id": "tf_instructions_card"})
 
 
+def play_until_tiles_merge(app, moves=64):
+    """Plays the arrows in turn until the score changes (two equal tiles merged); answers the score.
+
+    Each move without a merge adds a tile, so a full board forces a merge long before `moves` run out
+    unless no two neighbours match, which a game of 2s and 4s all but never reaches."""
+    score = app.read_number("tf_score")
+    for move in range(moves):
+        if score > 0:
+            return score
+        app.ok({"op": "key", "id": "tf_canvas", "key": ARROWS[move % len(ARROWS)]})
+        score = app.read_number("tf_score", score)
+    raise AssertionError(f"{moves} moves never merged two tiles (score {score})")
+
+
 def home_grid_shows_every_solo_game(binary):
     with Program(binary) as app:
         app.wait_for("home", 60)
@@ -43,9 +57,11 @@ def twentyfortyeight_plays_and_is_restored(binary):
         with Program(binary, data_dir=data) as app:
             open_twentyfortyeight(app)
             dismiss_instructions(app)
-            # The status row reads out the score and the best score.
+            # The status row reads out the score and the best score: captions and numbers.
             app.ok({"op": "assert_text", "id": "tf_score", "text": "Score"})
             app.ok({"op": "assert_text", "id": "tf_best", "text": "Best"})
+            assert app.read_number("tf_score") == 0, "a first game starts at a score of 0"
+            assert app.read_number("tf_best") == 0, "a first game starts at a best score of 0"
 
             # A fresh board of two tiles can always move in one of the four directions, and a move
             # adds a tile: the board is drawn differently afterwards.
@@ -59,8 +75,14 @@ def twentyfortyeight_plays_and_is_restored(binary):
 
             for start, end in DRAGS:
                 app.ok({"op": "drag", "id": "tf_canvas", "from": start, "to": end})
+            assert app.settled_screenshot() != keyed, "four drags across the board left it as it was"
+
+            score = play_until_tiles_merge(app)
+            # Only merges score, each the value of the tile it makes: a power of two of 4 or more.
+            assert score > 0 and score % 4 == 0, f"score {score} after merges"
+            # The best score follows the score of a first game.
+            assert app.read_number("tf_best", score) == score
             played = app.settled_screenshot()
-            assert played != keyed, "four drags across the board left it as it was"
 
             # Back closes the game and returns to the home grid.
             app.ok({"op": "nav_back"})
@@ -74,6 +96,8 @@ def twentyfortyeight_plays_and_is_restored(binary):
             again.ok({"op": "assert_missing", "id": "tf_instructions_card"})
             restored = again.settled_screenshot()
             assert restored == played, "the reopened game is drawn differently from the one left"
+            again.ok({"op": "assert_value", "id": "tf_score", "value": score})
+            again.ok({"op": "assert_value", "id": "tf_best", "value": score})
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

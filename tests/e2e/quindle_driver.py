@@ -15,6 +15,7 @@ Standard library only: every script here runs on a bare machine with python3.
 import base64
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -199,6 +200,21 @@ class Program:
 
     def tap(self, element_id):
         return self.ok({"op": "tap", "id": element_id})
+
+    def read_number(self, element_id, expected=0):
+        """The number an element reads out (a counter's accessible value).
+
+        Asks whether it still reads `expected`, which is answered at once when it does; otherwise the
+        program retries until the step's deadline and its refusal names the number it found."""
+        reply = self.step({"op": "assert_value", "id": element_id, "value": expected})
+        if reply.get("ok"):
+            return expected
+        error = reply.get("error") or ""
+        found = re.search(r" probe text=.* value=(\S+) flag=(?:true|false)$", error)
+        if not found:
+            raise StepFailed(f"reading {element_id}: {error!r}")
+        number = float(found.group(1))
+        return int(number) if number.is_integer() else number
 
     def mounted_ids(self):
         return self.ok({"op": "id_mounted"})["data"]

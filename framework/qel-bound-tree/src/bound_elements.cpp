@@ -468,6 +468,14 @@ void BoundTree::enable_drop_target(NodeId element, AnyValue handler) {
     const auto* target = handler.get_if<qel_spec::DropTarget>();
     if (node == nullptr || !node->view || target == nullptr) return;
     qel_toolkit_gtk::transfer::enable_drop_target(widget_of(*node), *target);
+    store_->drop_targets.insert_or_assign(element, std::move(handler));
+}
+
+std::optional<AnyValue> BoundTree::drop_target_of(NodeId element) {
+    if (store_->live_node(element) == nullptr) return std::nullopt;
+    auto found = store_->drop_targets.find(element);
+    if (found == store_->drop_targets.end()) return std::nullopt;
+    return found->second;
 }
 
 // --- menus -------------------------------------------------------------------------------------

@@ -277,6 +277,7 @@ void BoundTree::Store::remove_subtree(NodeId id) {
         pending.pop_back();
         context_menus.erase(at);
         button_actions.erase(at);
+        drop_targets.erase(at);
         capture_requests.erase(at);
         // A popover goes with its anchor, content and all.
         if (auto found = popovers.find(at); found != popovers.end()) {

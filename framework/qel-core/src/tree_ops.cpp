@@ -582,5 +582,8 @@ void set_button_action(NodeId element, Action action) {
 std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element) {
     return call([&](NativeTree& installed) { return installed.context_menu_handler_of(element); });
 }
+std::optional<AnyValue> drop_target_of(NodeId element) {
+    return call([&](NativeTree& installed) { return installed.drop_target_of(element); });
+}
 
 }  // namespace qel_core::tree

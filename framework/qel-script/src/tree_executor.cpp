@@ -52,6 +52,8 @@ Response TreeExecutor::execute(proto::Step step, std::uint32_t request) {
             return touches(*step.as<proto::Touches>());
         case Op::Pointer:
             return pointer(*step.as<proto::Pointer>());
+        case Op::Drop:
+            return drop(*step.as<proto::Drop>());
         case Op::Drag:
             return drag(*step.as<proto::Drag>());
         case Op::Hover:

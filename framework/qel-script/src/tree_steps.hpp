@@ -74,6 +74,7 @@ Response hover(const proto::Hover& step);
 Response drag(const proto::Drag& step);
 Response touches(const proto::Touches& step);
 Response pointer(const proto::Pointer& step);
+Response drop(const proto::Drop& step);
 Response pan(const proto::Pan& step);
 Response pinch(const proto::Pinch& step);
 Response rotate(const proto::Rotate& step);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -98,6 +99,22 @@ std::expected<NodeId, Response> require_visible_frame(const std::string& id) {
     return *node;
 }
 
+namespace {
+
+// A drawn element (a counter on a canvas) has no control to read a number from; its accessibility
+// value stands in when it is written as a number.
+std::optional<double> number_in_accessible_value(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    const std::string plain = without_marks(*value);
+    double number = 0;
+    const char* end = plain.data() + plain.size();
+    auto [stop, failure] = std::from_chars(plain.data(), end, number);
+    if (plain.empty() || failure != std::errc() || stop != end) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
 std::expected<Probe, Response> probe_element(const std::string& id) {
     auto node = resolve_element(id);
     if (!node) return std::unexpected(node.error());
@@ -114,6 +131,9 @@ std::expected<Probe, Response> probe_element(const std::string& id) {
     }
     if ((!described->native || !described->native->text) && described->accessibility) {
         probe.text = described->accessibility->label.value_or(described->accessibility->value.value_or(""));
+    }
+    if ((!described->native || !described->native->number) && described->accessibility) {
+        if (auto number = number_in_accessible_value(described->accessibility->value)) probe.value = *number;
     }
     if (qel_core::tree::is_disabled(*node)) probe.enabled = false;
     probe.focused = qel_core::tree::focused_node() == *node;

@@ -12,6 +12,7 @@
 #include "qel_core/tree/ops.hpp"
 #include "qel_script/tree_executor.hpp"
 #include "qel_script_protocol/step.hpp"
+#include "qel_spec/transfer.hpp"
 #include "qel_test/recording_tree.hpp"
 
 namespace {
@@ -151,11 +152,108 @@ TEST_F(TreeExecutorTest, AssertionsAndUnsupportedStepsAreNeverAnsweredOk) {
     ASSERT_TRUE(mounted.ok);
     EXPECT_EQ(mounted.data, (qel_script_protocol::Json::array({"shown", "flat"})));
 
-    expect_failure(run(R"({"op":"drop","id":"shown","text":"x"})"), "drop is not supported by this app's step executor",
-                   false);
     expect_failure(run(R"({"op":"memory_watch","interval_ms":100})"), "memory_watch requires a transport connection",
                    false);
     EXPECT_EQ(run(R"({"op":"pause","secs":30})"), Response::success());
+}
+
+TEST_F(TreeExecutorTest, DropHandsTheOfferToTheNearestDropTarget) {
+    element("zone", {8, 8, 20, 10});
+    expect_failure(run(R"({"op":"drop","id":"zone","text":"x"})"), R"("zone" has no drop target)", true);
+    expect_failure(run(R"({"op":"drop","id":"nowhere","text":"x"})"), R"(no element "nowhere")", true);
+
+    struct Delivery {
+        std::vector<qel_spec::transfer::TransferItem> items;
+        double x = 0, y = 0;
+        qel_spec::DropOperation operation = qel_spec::kDropNone;
+    };
+    std::vector<Delivery> delivered;
+    std::vector<std::vector<std::string>> entered;
+    int left = 0;
+    qel_spec::DropTarget target;
+    target.accepted_types = {"text/plain"};
+    target.on_enter = std::make_shared<const std::function<void(const qel_spec::DropOffer&)>>(
+        [&](const qel_spec::DropOffer& offer) { entered.push_back(offer.mime_types); });
+    target.on_leave = std::make_shared<const std::function<void()>>([&] { ++left; });
+    target.on_drop = std::make_shared<const std::function<bool(std::vector<qel_spec::transfer::TransferItem>, double,
+                                                               double, bool, qel_spec::DropOperation)>>(
+        [&](std::vector<qel_spec::transfer::TransferItem> items, double x, double y, bool, qel_spec::DropOperation op) {
+            delivered.push_back({std::move(items), x, y, op});
+            return true;
+        });
+    // The target sits on the root; the element inside it is where the drop lands.
+    qel_core::tree::enable_drop_target(root_, qel_core::AnyValue(target));
+
+    EXPECT_EQ(run(R"({"op":"drop","id":"zone","files":["/tmp/a.txt","/srv/b c"],"text":"hi"})"), Response::success());
+    ASSERT_EQ(delivered.size(), 1u);
+    ASSERT_EQ(delivered[0].items.size(), 1u);
+    const auto& representations = delivered[0].items[0].representations;
+    ASSERT_EQ(representations.size(), 2u);
+    EXPECT_EQ(representations[0].mime_type, "text/uri-list");
+    const std::string uris(representations[0].data->begin(), representations[0].data->end());
+    EXPECT_EQ(uris, "file:///tmp/a.txt\r\nfile:///srv/b c\r\n");
+    EXPECT_EQ(representations[1].mime_type, "text/plain");
+    EXPECT_EQ(std::string(representations[1].data->begin(), representations[1].data->end()), "hi");
+    // The point is the element's own centre; the drop enters, delivers and ends the hover.
+    EXPECT_EQ(delivered[0].x, 10);
+    EXPECT_EQ(delivered[0].y, 5);
+    EXPECT_EQ(delivered[0].operation, qel_spec::kDropCopy);
+    EXPECT_EQ(entered, (std::vector<std::vector<std::string>>{{"text/uri-list", "text/plain"}}));
+    EXPECT_FALSE(*target.hovering);
+
+    // Entering and leaving only hover.
+    left = 0;
+    EXPECT_TRUE(run(R"({"op":"drop","id":"zone","text":"x","at":[1,2],"phase":"enter"})").ok);
+    EXPECT_TRUE(*target.hovering);
+    EXPECT_TRUE(run(R"({"op":"drop","id":"zone","phase":"leave"})").ok);
+    EXPECT_FALSE(*target.hovering);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(delivered.size(), 1u);
+
+    // What the target does not take is refused for good, and so is an unknown phase.
+    expect_failure(run(R"({"op":"drop","id":"zone","files":["/tmp/a.png"]})"), R"("zone" refused the drop)", false);
+    expect_failure(run(R"({"op":"drop","id":"zone","files":["/tmp/a.png"],"phase":"enter"})"),
+                   R"("zone" refuses this drag)", false);
+    expect_failure(run(R"({"op":"drop","id":"zone","text":"x","phase":"over"})"),
+                   R"(unknown drop phase "over" (enter, leave or drop))", false);
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(TreeExecutorTest, ADrawnCounterReadsItsLabelAsTextAndItsNumberAsValue) {
+    struct Case {
+        const char* value;
+        const char* number_step;
+        const char* mismatch;
+    };
+    // The probe's number comes from an accessibility value written as a number, and from nothing else.
+    const Case cases[] = {
+        {"12", R"({"op":"assert_value","id":"cell","value":12})", nullptr},
+        {"-3", R"({"op":"assert_value","id":"cell","value":-3})", nullptr},
+        {"\u2068"
+         "42"
+         "\u2069",
+         R"({"op":"assert_value","id":"cell","value":42})", nullptr},
+        {"Normal", R"({"op":"assert_value","id":"cell","value":1})",
+         R"("cell": expected 1, probe text="Score" value=0 flag=false)"},
+        {"12 points", R"({"op":"assert_value","id":"cell","value":12})",
+         R"("cell": expected 12, probe text="Score" value=0 flag=false)"},
+    };
+    NodeId cell = tree_->create_element("qel.canvas", {}, {}, {}, true, false, {}, {});
+    tree_->append_child(root_, cell);
+    tree_->set_element_id(cell, "cell");
+    tree_->set_frame(cell, {0, 0, 40, 20});
+    for (const Case& c : cases) {
+        qel_core::Accessibility record;
+        record.label = "Score";
+        record.value = c.value;
+        tree_->set_accessibility(cell, record);
+        if (c.mismatch == nullptr) {
+            EXPECT_EQ(run(c.number_step), Response::success()) << c.value;
+        } else {
+            expect_failure(run(c.number_step), c.mismatch, true);
+        }
+        EXPECT_EQ(run(R"({"op":"assert_text","id":"cell","text":"Score"})"), Response::success()) << c.value;
+    }
 }
 
 TEST_F(TreeExecutorTest, SamplePixelReadsTheElementsPixelAfterPaint) {

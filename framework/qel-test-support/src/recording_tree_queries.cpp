@@ -192,6 +192,16 @@ std::optional<tree::ContextMenuProvider> RecordingTree::context_menu_handler_of(
     return std::nullopt;
 }
 
+void RecordingTree::enable_drop_target(NodeId element, AnyValue handler) {
+    if (RecordedElement* recorded = live(element)) recorded->drop_target = std::move(handler);
+}
+
+std::optional<AnyValue> RecordingTree::drop_target_of(NodeId element) {
+    const RecordedElement* recorded = live(element);
+    if (recorded == nullptr) return std::nullopt;
+    return recorded->drop_target;
+}
+
 void RecordingTree::set_layout_hints(NodeId element, std::uint64_t packed) {
     RecordedElement* recorded = live(element);
     if (recorded == nullptr) return;

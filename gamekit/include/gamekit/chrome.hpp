@@ -91,7 +91,8 @@ BoxedPiece check_mark(Rgba colour);
 // One counter of the status row: a canvas 35.5 high, at least 64 wide, that draws the caption (12
 // points, shrunk to the width) near its top in the contrast colour at 0.55, taken when the piece is
 // built, and under it the value (18 points, bold, shrunk to the width) in the caller's colour. The
-// value is read at every draw, so whatever it reads redraws the cell.
+// value is read at every draw, so whatever it reads redraws the cell. The caption is the cell's
+// accessibility label and the value its accessibility value, kept current the same way.
 BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id);
 // The drawing of a status cell of `width` by `height` (0 by 0 before it is laid out).
 void status_cell_text(qel_pieces::canvas::Painter& painter, double width, double height, const std::string& caption,

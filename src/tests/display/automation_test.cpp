@@ -167,9 +167,12 @@ TEST_F(DrivenProgramTest, OpensTwentyFortyEightCapturesAndSamplesTheBoard) {
         bad_colour.starts_with(R"({"ok":false,"error":"sample_pixel: \"red\" is not #rrggbb","retryable":false)"))
         << bad_colour;
 
-    // A step this executor does not carry out is refused, never answered ok.
+    // The board takes no drops: a drop on it says so rather than pretending to land.
     const std::string refused = ask(*driver, R"({"op":"drop","id":"tf_canvas","text":"2"})");
-    EXPECT_TRUE(refused.starts_with(R"({"ok":false,"error":"drop is not supported)")) << refused;
+    EXPECT_TRUE(refused.starts_with(R"({"ok":false,"error":"\"tf_canvas\" has no drop target","retryable":true)"))
+        << refused;
+    // The score is drawn, and read back through its accessible value.
+    EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"assert_value","id":"tf_score","value":0})"));
     // Every control on the game's screen has a name for assistive technology.
     EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"a11y_audit"})"));
 

@@ -176,6 +176,7 @@ public:
     // reported. On any other view the action is kept for the node and does nothing.
     void set_button_action(NodeId element, Action action) override;
     std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element) override;
+    std::optional<AnyValue> drop_target_of(NodeId element) override;
 
     // Lists: the tree keeps the spec, the model and a cell per row key; the native list view asks
     // for cells through the binding, and the tree lays each cell out at the row's width.

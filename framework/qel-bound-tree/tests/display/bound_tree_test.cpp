@@ -497,6 +497,10 @@ TEST_F(BoundTreeOnDisplay, InputBindingsReachTheViewThatStandsForTheElement) {
     enable_drop_target(box, AnyValue(target));
     EXPECT_EQ(controllers_of_type(view, GTK_TYPE_DROP_TARGET_ASYNC) + controllers_of_type(view, GTK_TYPE_DROP_TARGET),
               1u);
+    // Automation reads back the target of the element that took it, and nothing for the other.
+    EXPECT_FALSE(drop_target_of(wrapper).has_value());
+    ASSERT_TRUE(drop_target_of(box).has_value());
+    EXPECT_EQ(drop_target_of(box)->get_if<qel_spec::DropTarget>()->accepted_types, target.accepted_types);
 }
 
 // A scroll view scrolls to its edges and to an offset, within what its content allows.

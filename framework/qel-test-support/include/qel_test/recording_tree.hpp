@@ -66,6 +66,7 @@ struct RecordedElement {
     std::optional<qel_core::layout::Rect> frame;
     std::optional<std::vector<qel_core::menu::MenuItem>> context_menu;
     std::optional<tree::ContextMenuProvider> context_menu_provider;
+    std::optional<AnyValue> drop_target;
     std::optional<tree::TextFieldOptions> text_field_options;
 };
 
@@ -206,6 +207,8 @@ public:
     std::optional<NodeId> handler_ancestor(NodeId element, qel_core::gesture::GestureKind kind) override;
     void set_context_menu_handler(NodeId element, tree::ContextMenuProvider handler) override;
     std::optional<tree::ContextMenuProvider> context_menu_handler_of(NodeId element) override;
+    void enable_drop_target(NodeId element, AnyValue handler) override;
+    std::optional<AnyValue> drop_target_of(NodeId element) override;
 
 private:
     static void install_owned(std::unique_ptr<tree::NativeTree> tree);

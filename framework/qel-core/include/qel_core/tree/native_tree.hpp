@@ -1,6 +1,6 @@
 #pragma once
 // The one interface through which the core, the pieces and the automation tools create, update,
-// attach and query native elements. Its 183 operations keep a fixed order. An operation on a stale
+// attach and query native elements. Its 184 operations keep a fixed order. An operation on a stale
 // element does nothing and answers its empty value; the defaults below are those empty values, so
 // an implementation overrides what its platform offers.
 
@@ -264,6 +264,8 @@ public:
     /* 182 */ virtual std::optional<ContextMenuProvider> context_menu_handler_of(NodeId /*element*/) {
         return std::nullopt;
     }
+    // The record given to `enable_drop_target` on this very element (ancestors are not searched).
+    /* 183 */ virtual std::optional<AnyValue> drop_target_of(NodeId /*element*/) { return std::nullopt; }
 };
 
 }  // namespace qel_core::tree

@@ -193,5 +193,6 @@ void enable_drop_target(NodeId element, AnyValue handler);
 void set_context_menu_handler(NodeId element, ContextMenuProvider handler);
 void set_button_action(NodeId element, Action action);
 std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element);
+std::optional<AnyValue> drop_target_of(NodeId element);
 
 }  // namespace qel_core::tree
