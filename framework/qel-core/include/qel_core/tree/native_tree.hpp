@@ -18,6 +18,7 @@
 #include "qel_core/tree/records.hpp"
 #include "qel_core/windows/window_state.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_spec/platform.hpp"
 
 namespace qel_core::tree {
 
@@ -130,7 +131,7 @@ public:
     /* 87 */ virtual void decode_image(std::vector<std::uint8_t> /*bytes*/, std::uint64_t /*key*/) {}
     /* 88 */ virtual std::uint8_t pending_load_state(std::uint64_t /*key*/) { return 0; }
     /* 89 */ virtual std::optional<std::uint64_t> reserved_option() { return std::nullopt; }
-    /* 90 */ virtual void encode_image(AnyValue /*image*/, std::uint8_t /*format*/, std::uint8_t /*quality*/,
+    /* 90 */ virtual void encode_image(AnyValue /*image*/, qel_spec::ImageFormat /*format*/, std::uint8_t /*quality*/,
                                        std::uint64_t /*key*/) {}
     /* 91 */ virtual std::vector<std::uint8_t> image_format_codes() { return {}; }
     /* 92 */ virtual void cancel_image_load(std::uint64_t /*key*/) {}
