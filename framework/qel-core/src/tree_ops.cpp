@@ -489,7 +489,7 @@ void reserved_notice_f() {
 std::uint64_t reserved_query_d() {
     return call([&](NativeTree& installed) { return installed.reserved_query_d(); });
 }
-std::uint8_t primary_pointer_kind() {
+event::PointerKind primary_pointer_kind() {
     return call([&](NativeTree& installed) { return installed.primary_pointer_kind(); });
 }
 void set_hit_slop(NodeId element, Insets insets) {

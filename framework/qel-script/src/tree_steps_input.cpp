@@ -87,16 +87,18 @@ Response touches(const proto::Touches& step) {
 }
 
 Response pointer(const proto::Pointer& step) {
-    std::uint32_t kind = 0;
+    using qel_core::event::PointerKind;
+    PointerKind kind = PointerKind::Touch;
     if (step.kind == "mouse") {
-        kind = 1;
+        kind = PointerKind::Mouse;
     } else if (step.kind == "stylus") {
-        kind = 2;
+        kind = PointerKind::Stylus;
     } else if (step.kind != "touch") {
         return refuse("unknown pointer kind " + qel::quoted(step.kind) + " (touch, mouse or stylus)");
     }
     // The same application-wide report the backend sends when the user changes device.
-    qel_core::tree::dispatch_event(qel_core::kAppTarget, NativeEvent{EventKind::PointerKind, kind});
+    qel_core::tree::dispatch_event(qel_core::kAppTarget,
+                                   NativeEvent{EventKind::PointerKind, static_cast<std::uint32_t>(kind)});
     qel_reactive::flush();
     return Response::success();
 }

@@ -109,6 +109,8 @@ enum class GesturePhase : std::uint8_t { Began = 0, Changed = 1, Ended = 2 };
 // Where the pointer is over an element: it came in, moves inside, or left.
 enum class HoverPhase : std::uint8_t { Entered = 0, Moved = 1, Left = 2 };
 using KeyPhase = qel_spec::KeyPhase;
+// The kind of device the user points with; the pointer-kind event carries it as a 32-bit number.
+enum class PointerKind : std::uint8_t { Touch = 0, Mouse = 1, Stylus = 2 };
 
 struct Velocity {
     std::uint8_t gesture_kind = 0;

@@ -219,7 +219,7 @@ public:
     /* 149 */ virtual void reserved_notice_f() {}
     /* 150 */ virtual std::uint64_t reserved_query_d() { return 0; }
     /* 151 */ virtual std::uint8_t feature_status(std::uint8_t /*code*/) { return 0; }
-    /* 152 */ virtual std::uint8_t primary_pointer_kind() { return 1; }
+    /* 152 */ virtual event::PointerKind primary_pointer_kind() { return event::PointerKind::Mouse; }
     /* 153 */ virtual void set_hit_slop(NodeId /*element*/, Insets /*insets*/) {}
     /* 154 */ virtual std::optional<Insets> hit_slop_of(NodeId /*element*/) { return std::nullopt; }
     /* 155 */ virtual void set_drag_axis(NodeId /*element*/, gesture::DragAxis /*axis*/) {}

@@ -162,7 +162,7 @@ std::vector<std::uint64_t> list_row_ids(NodeId list);
 void reserved_notice_e();
 void reserved_notice_f();
 std::uint64_t reserved_query_d();
-std::uint8_t primary_pointer_kind();
+event::PointerKind primary_pointer_kind();
 void set_hit_slop(NodeId element, Insets insets);
 std::optional<Insets> hit_slop_of(NodeId element);
 void set_drag_axis(NodeId element, gesture::DragAxis axis);
