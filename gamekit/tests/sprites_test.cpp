@@ -259,7 +259,8 @@ struct DecodingTree : qel_test::RecordingTree {
         std::optional<Pixels> pixels = decode_png(bytes);
         DecodeAnswer answer = std::unexpected(qel_core::image::kDecodeFailed);
         if (pixels) {
-            answer = ImageInfo{static_cast<double>(pixels->width), static_cast<double>(pixels->height), 1.0, 0, true};
+            answer = ImageInfo{static_cast<double>(pixels->width), static_cast<double>(pixels->height), 1.0,
+                               qel_spec::ImageFormat::Png, true};
             decoded.push_back(std::move(*pixels));
         }
         dispatch_to_app({qel_core::EventKind::ImageDecoded, qel_core::event::Keyed{key, std::move(answer)}});

@@ -220,11 +220,11 @@ void BoundTree::decode_image(std::vector<std::uint8_t> bytes, std::uint64_t key)
     qel_toolkit_gtk::decode_image(key, bytes);
 }
 
-void BoundTree::encode_image(AnyValue image, std::uint8_t format, std::uint8_t quality, std::uint64_t key) {
+void BoundTree::encode_image(AnyValue image, qel_spec::ImageFormat format, std::uint8_t quality, std::uint64_t key) {
     const auto* image_id = image.get_if<std::uint64_t>();
     if (image_id == nullptr) return;
     qel_toolkit_gtk::EncodeOptions options;
-    options.format = static_cast<qel_spec::ImageFormat>(format);
+    options.format = format;
     options.quality = std::min<double>(quality, 100) / 100.0;
     qel_toolkit_gtk::encode_image(key, *image_id, options);
 }

@@ -68,12 +68,12 @@ void drag(NodeId element, const std::string_view* argument) {
             }
         }
     }
-    auto send = [&](double x, double y, double tx, double ty, std::uint8_t phase) {
+    auto send = [&](double x, double y, double tx, double ty, event::GesturePhase phase) {
         tree::dispatch_event(element, NativeEvent{EventKind::Drag, event::Drag{x, y, tx, ty, phase}});
     };
-    send(centre->x, centre->y, 0, 0, 0);
-    send(centre->x + dx, centre->y + dy, dx, dy, 1);
-    send(centre->x + dx, centre->y + dy, dx, dy, 2);
+    send(centre->x, centre->y, 0, 0, event::GesturePhase::Began);
+    send(centre->x + dx, centre->y + dy, dx, dy, event::GesturePhase::Changed);
+    send(centre->x + dx, centre->y + dy, dx, dy, event::GesturePhase::Ended);
 }
 
 void element_command(const std::vector<std::string_view>& fields) {

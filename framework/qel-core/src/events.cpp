@@ -39,7 +39,7 @@ bool filtered_when_disabled(const NativeEvent& event) {
         }
         case EventKind::Hover: {
             const auto* hover = event.as<event::Hover>();
-            return hover == nullptr || hover->phase != 2;
+            return hover == nullptr || hover->phase != event::HoverPhase::Left;
         }
         default:
             return false;

@@ -24,7 +24,7 @@ void emit_timer(Outputs& out, const GestureRecord& record, TimerKind kind, std::
 
 NativeEvent tap_event(event::Point point) { return NativeEvent::tap(point.x, point.y); }
 NativeEvent point_event(EventKind kind, event::Point point) { return NativeEvent{kind, point}; }
-NativeEvent drag_event(event::Point location, event::Point translation, std::uint8_t phase) {
+NativeEvent drag_event(event::Point location, event::Point translation, event::GesturePhase phase) {
     return NativeEvent{EventKind::Drag, event::Drag{location.x, location.y, translation.x, translation.y, phase}};
 }
 NativeEvent touch_event(event::Point location, event::TouchPhase phase) {
@@ -105,14 +105,14 @@ Outputs on_tap(GestureRecord& record, event::Point point, double time) {
     return out;
 }
 
-Outputs on_drag(GestureRecord& record, std::uint8_t phase, event::Point location, event::Point translation,
+Outputs on_drag(GestureRecord& record, event::GesturePhase phase, event::Point location, event::Point translation,
                 double time) {
     Outputs out;
     const double length = std::hypot(translation.x, translation.y);
     const bool free = record.drag_axis == DragAxis::Free;
     const bool holds_press = record.recognize_press || record.recognize_long_press;
 
-    if (phase == 0) {
+    if (phase == event::GesturePhase::Began) {
         if (holds_press) {
             event::Point start{location.x - translation.x, location.y - translation.y};
             record.press = start;
@@ -138,7 +138,7 @@ Outputs on_drag(GestureRecord& record, std::uint8_t phase, event::Point location
         return out;
     }
 
-    if (phase == 1) {
+    if (phase == event::GesturePhase::Changed) {
         if (length > 10 && !record.moved) {
             record.moved = true;
             record.long_press_serial = 0;
@@ -151,7 +151,7 @@ Outputs on_drag(GestureRecord& record, std::uint8_t phase, event::Point location
             if (axis_passes(record.drag_axis, translation)) {
                 DragUndecided start = *undecided;
                 record.drag_state = DragActive{};
-                emit(out, record, drag_event(start.start, start.translation, 0));
+                emit(out, record, drag_event(start.start, start.translation, event::GesturePhase::Began));
                 emit(out, record, drag_event(location, translation, phase));
             } else {
                 record.drag_state = DragRejected{};
@@ -174,7 +174,7 @@ Outputs on_drag(GestureRecord& record, std::uint8_t phase, event::Point location
         emit(out, record, drag_event(location, translation, phase));
     } else if (const auto* undecided = std::get_if<DragUndecided>(&state);
                undecided && length >= kAxisDecision && axis_passes(record.drag_axis, translation)) {
-        emit(out, record, drag_event(undecided->start, undecided->translation, 0));
+        emit(out, record, drag_event(undecided->start, undecided->translation, event::GesturePhase::Began));
         emit(out, record, drag_event(location, translation, phase));
     }
     return out;
@@ -216,11 +216,12 @@ namespace {
 constexpr double kKeepSeconds = 0.2;
 constexpr double kVelocityWindow = 0.1;
 
-Vec velocity_from(std::deque<Sample>& samples, std::optional<Vec>& hint, std::uint8_t phase, double time, Vec value) {
+Vec velocity_from(std::deque<Sample>& samples, std::optional<Vec>& hint, event::GesturePhase phase, double time,
+                  Vec value) {
     samples.push_back(Sample{time, value.x, value.y});
     while (!samples.empty() && time - samples.front().time > kKeepSeconds) samples.pop_front();
     std::optional<Vec> taken = std::exchange(hint, std::nullopt);
-    if (phase == 2 && taken) return *taken;
+    if (phase == event::GesturePhase::Ended && taken) return *taken;
     const Sample* oldest = nullptr;
     const Sample* newest = nullptr;
     for (const Sample& sample : samples) {
@@ -236,8 +237,9 @@ Vec velocity_from(std::deque<Sample>& samples, std::optional<Vec>& hint, std::ui
 
 }  // namespace
 
-void track_drag(GestureRecord& record, std::uint8_t phase, std::optional<Vec> hint, double time, Vec translation) {
-    if (phase == 0) {
+void track_drag(GestureRecord& record, event::GesturePhase phase, std::optional<Vec> hint, double time,
+                Vec translation) {
+    if (phase == event::GesturePhase::Began) {
         record.drag_samples.clear();
         record.drag_velocity_hint.reset();
     }
@@ -245,8 +247,8 @@ void track_drag(GestureRecord& record, std::uint8_t phase, std::optional<Vec> hi
     record.drag_velocity = velocity_from(record.drag_samples, record.drag_velocity_hint, phase, time, translation);
 }
 
-void track_pan(GestureRecord& record, std::uint8_t phase, Vec delta, double time) {
-    if (phase == 0) {
+void track_pan(GestureRecord& record, event::GesturePhase phase, Vec delta, double time) {
+    if (phase == event::GesturePhase::Began) {
         record.pan_samples.clear();
         record.pan_velocity_hint.reset();
         record.pan_position = {};

@@ -121,11 +121,11 @@ void set_velocity_hint(NodeId node, GestureKind kind, Vec hint) {
     });
 }
 
-void track_drag(NodeId node, std::uint8_t phase, std::optional<Vec> hint, double time, Vec translation) {
+void track_drag(NodeId node, event::GesturePhase phase, std::optional<Vec> hint, double time, Vec translation) {
     edit(node, [&](GestureRecord& record) { track_drag(record, phase, hint, time, translation); });
 }
 
-void track_pan(NodeId node, std::uint8_t phase, Vec delta, double time) {
+void track_pan(NodeId node, event::GesturePhase phase, Vec delta, double time) {
     edit(node, [&](GestureRecord& record) { track_pan(record, phase, delta, time); });
 }
 
@@ -151,7 +151,7 @@ Outputs bubble(NodeId node, GestureKind gesture_class, Outputs events, double ti
             drag.x += offset.x;
             drag.y += offset.y;
             std::optional<Vec> hint;
-            if (drag.phase == 2) hint = velocity(node, GestureKind::Drag);
+            if (drag.phase == event::GesturePhase::Ended) hint = velocity(node, GestureKind::Drag);
             track_drag(ancestor, drag.phase, hint, time, Vec{drag.dx, drag.dy});
             Outputs handed = with_record(ancestor, [&](GestureRecord& record) {
                 return on_drag(record, drag.phase, {drag.x, drag.y}, {drag.dx, drag.dy}, time);

@@ -284,7 +284,8 @@ std::array<bool, 3> capabilities() {
         bool png = false;
         if (first) {
             std::vector<std::uint8_t> formats = installed.image_format_codes();
-            png = std::find(formats.begin(), formats.end(), std::uint8_t{0}) != formats.end();
+            const auto png_code = static_cast<std::uint8_t>(qel_spec::ImageFormat::Png);
+            png = std::find(formats.begin(), formats.end(), png_code) != formats.end();
         }
         return std::array<std::uint8_t, 3>{std::uint8_t(first), std::uint8_t(second), std::uint8_t(png)};
     });

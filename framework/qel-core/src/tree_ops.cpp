@@ -302,7 +302,7 @@ std::uint8_t pending_load_state(std::uint64_t key) {
 std::optional<std::uint64_t> reserved_option() {
     return call([&](NativeTree& installed) { return installed.reserved_option(); });
 }
-void encode_image(AnyValue image, std::uint8_t format, std::uint8_t quality, std::uint64_t key) {
+void encode_image(AnyValue image, qel_spec::ImageFormat format, std::uint8_t quality, std::uint64_t key) {
     call([&](NativeTree& installed) { installed.encode_image(std::move(image), format, quality, key); });
 }
 std::vector<std::uint8_t> image_format_codes() {
@@ -489,7 +489,7 @@ void reserved_notice_f() {
 std::uint64_t reserved_query_d() {
     return call([&](NativeTree& installed) { return installed.reserved_query_d(); });
 }
-std::uint8_t primary_pointer_kind() {
+event::PointerKind primary_pointer_kind() {
     return call([&](NativeTree& installed) { return installed.primary_pointer_kind(); });
 }
 void set_hit_slop(NodeId element, Insets insets) {

@@ -140,7 +140,9 @@ InstallHooks& install_hooks() { return TreeState::get().install_hooks; }
 qel_reactive::Signal<std::uint32_t> pointer_kind_signal() {
     TreeState& state = TreeState::get();
     if (!state.pointer_kind) {
-        std::uint32_t initial = tentative([](NativeTree& tree) { return tree.primary_pointer_kind(); }).value_or(1);
+        const event::PointerKind primary =
+            tentative([](NativeTree& tree) { return tree.primary_pointer_kind(); }).value_or(event::PointerKind::Mouse);
+        const auto initial = static_cast<std::uint32_t>(primary);
         auto signal = qel_reactive::with_owner(qel_reactive::root_owner(),
                                                [&] { return qel_reactive::Signal<std::uint32_t>(initial); });
         state.pointer_kind = signal;

@@ -39,7 +39,7 @@ std::string describe_event(const NativeEvent& e) {
             return fmt::format("tap {},{}", e.as<event::Point>()->x, e.as<event::Point>()->y);
         case EventKind::Drag: {
             const auto* d = e.as<event::Drag>();
-            return fmt::format("drag {} {},{} {},{}", d->phase, d->x, d->y, d->dx, d->dy);
+            return fmt::format("drag {} {},{} {},{}", static_cast<int>(d->phase), d->x, d->y, d->dx, d->dy);
         }
         case EventKind::TextChanged:
             return "text " + *e.as<std::string>();

@@ -85,12 +85,14 @@ TEST(Dispatch, DisabledSubtreeReceivesNothingButEndsItsGestures) {
         std::vector<Case> cases = {
             {"press (button)", NativeEvent::simple(EventKind::ButtonPressed), false},
             {"tap", NativeEvent::tap(1, 2), false},
-            {"key", NativeEvent::key("a", 0, 0), false},
+            {"key", NativeEvent::key("a", 0, qel_core::event::KeyPhase::Pressed), false},
             {"drag", NativeEvent{EventKind::Drag, qel_core::event::Drag{}}, false},
             {"press down", NativeEvent::press(1, 2, true), false},
-            {"hover moving", NativeEvent{EventKind::Hover, qel_core::event::Hover{0, 0, 1}}, false},
+            {"hover moving",
+             NativeEvent{EventKind::Hover, qel_core::event::Hover{0, 0, qel_core::event::HoverPhase::Moved}}, false},
             {"press up", NativeEvent::press(1, 2, false), true},
-            {"hover ended", NativeEvent{EventKind::Hover, qel_core::event::Hover{0, 0, 2}}, true},
+            {"hover ended",
+             NativeEvent{EventKind::Hover, qel_core::event::Hover{0, 0, qel_core::event::HoverPhase::Left}}, true},
             {"size", NativeEvent{EventKind::SizeChanged, qel_core::event::Pair{3, 4}}, true},
         };
         for (const Case& c : cases) {
@@ -133,7 +135,8 @@ TEST(Dispatch, FocusAndKeysBubbleToWrappersInOrder) {
         record(inner, "inner", heard);
         record(outer, "outer", heard);
 
-        tree::dispatch_event(field, NativeEvent::key("Return", qel_core::event::kShift, 0));
+        tree::dispatch_event(field,
+                             NativeEvent::key("Return", qel_core::event::kShift, qel_core::event::KeyPhase::Pressed));
         EXPECT_EQ(heard, (std::vector<std::string>{"field 35", "field-second 35", "inner 35", "outer 35"}));
         heard.clear();
         tree::dispatch_event(field, NativeEvent::simple(EventKind::TextCommitted));  // no bubbling

@@ -21,6 +21,9 @@ using qel_core::NodeId;
 using namespace qel_core::gesture;
 namespace tree = qel_core::tree;
 namespace event = qel_core::event;
+constexpr auto kDragBegan = event::GesturePhase::Began;
+constexpr auto kDragChanged = event::GesturePhase::Changed;
+constexpr auto kDragEnded = event::GesturePhase::Ended;
 
 const NodeId kNode{1, 7};
 
@@ -46,7 +49,7 @@ std::string describe_output(const Output& output) {
         }
         case EventKind::Drag: {
             const auto* d = e.as<event::Drag>();
-            return "drag " + std::to_string(d->phase) + " " + xy(d->x, d->y) + " " + xy(d->dx, d->dy);
+            return "drag " + std::to_string(static_cast<int>(d->phase)) + " " + xy(d->x, d->y) + " " + xy(d->dx, d->dy);
         }
         case EventKind::Touches:
             return "touch " + std::to_string(static_cast<int>(e.as<event::Touches>()->points.at(0).phase));
@@ -117,8 +120,8 @@ TEST(GestureRecogniser, MovingOrReleasingBeforeTheTimerCancelsTheLongPress) {
     GestureRecord record;
     record.node = kNode;
     record.recognize_long_press = true;
-    (void)on_drag(record, 0, {10, 10}, {0, 0}, 1.0);
-    (void)on_drag(record, 1, {21, 10}, {11, 0}, 1.1);
+    (void)on_drag(record, kDragBegan, {10, 10}, {0, 0}, 1.0);
+    (void)on_drag(record, kDragChanged, {21, 10}, {11, 0}, 1.1);
     EXPECT_EQ(describe_output(on_timer(record, TimerKind::LongPress, 1)), Lines{});
 
     (void)on_press(record, true, {0, 0}, 2.0);
@@ -130,27 +133,28 @@ TEST(GestureRecogniser, HorizontalDragThatGoesVerticalIsRejectedToItsEnd) {
     GestureRecord record;
     record.node = kNode;
     record.drag_axis = DragAxis::Horizontal;
-    EXPECT_EQ(describe_output(on_drag(record, 0, {10, 10}, {0, 0}, 1.0)), Lines{});
-    EXPECT_EQ(describe_output(on_drag(record, 1, {11, 14}, {1, 4}, 1.1)), Lines{});
-    EXPECT_EQ(describe_output(on_drag(record, 1, {30, 14}, {20, 4}, 1.2)), Lines{});
-    EXPECT_EQ(describe_output(on_drag(record, 2, {30, 14}, {20, 4}, 1.3)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, kDragBegan, {10, 10}, {0, 0}, 1.0)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, kDragChanged, {11, 14}, {1, 4}, 1.1)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, kDragChanged, {30, 14}, {20, 4}, 1.2)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, kDragEnded, {30, 14}, {20, 4}, 1.3)), Lines{});
 }
 
 TEST(GestureRecogniser, LockedDragDecidesItsAxisAtThreeUnits) {
     GestureRecord record;
     record.node = kNode;
     record.drag_axis = DragAxis::Vertical;
-    EXPECT_EQ(describe_output(on_drag(record, 0, {10, 10}, {0, 1}, 1.0)), Lines{});
-    EXPECT_EQ(describe_output(on_drag(record, 1, {10, 11}, {0, 2}, 1.1)), Lines{});
-    EXPECT_EQ(describe_output(on_drag(record, 1, {11, 13}, {1, 3}, 1.2)),
+    EXPECT_EQ(describe_output(on_drag(record, kDragBegan, {10, 10}, {0, 1}, 1.0)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, kDragChanged, {10, 11}, {0, 2}, 1.1)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, kDragChanged, {11, 13}, {1, 3}, 1.2)),
               (Lines{"drag 0 10,10 0,1", "drag 1 11,13 1,3"}));
-    EXPECT_EQ(describe_output(on_drag(record, 2, {11, 20}, {1, 10}, 1.3)), Lines{"drag 2 11,20 1,10"});
+    EXPECT_EQ(describe_output(on_drag(record, kDragEnded, {11, 20}, {1, 10}, 1.3)), Lines{"drag 2 11,20 1,10"});
 
     // Reaching three units only on the last event gives the began drag and the end together.
-    EXPECT_EQ(describe_output(on_drag(record, 0, {0, 0}, {0, 1}, 2.0)), Lines{});
-    EXPECT_EQ(describe_output(on_drag(record, 2, {0, 5}, {0, 5}, 2.1)), (Lines{"drag 0 0,0 0,1", "drag 2 0,5 0,5"}));
+    EXPECT_EQ(describe_output(on_drag(record, kDragBegan, {0, 0}, {0, 1}, 2.0)), Lines{});
+    EXPECT_EQ(describe_output(on_drag(record, kDragEnded, {0, 5}, {0, 5}, 2.1)),
+              (Lines{"drag 0 0,0 0,1", "drag 2 0,5 0,5"}));
     // A drag that starts at three units or more decides at once.
-    EXPECT_EQ(describe_output(on_drag(record, 0, {0, 5}, {0, 5}, 3.0)), Lines{"drag 0 0,5 0,5"});
+    EXPECT_EQ(describe_output(on_drag(record, kDragBegan, {0, 5}, {0, 5}, 3.0)), Lines{"drag 0 0,5 0,5"});
 }
 
 TEST(GestureRecogniser, PressRecognitionTurnsTapsAndDragsIntoPresses) {
@@ -160,7 +164,7 @@ TEST(GestureRecogniser, PressRecognitionTurnsTapsAndDragsIntoPresses) {
     record.recognize_touches = true;
     record.last_release = -1;
     EXPECT_EQ(describe_output(on_tap(record, {1, 2}, 1.0)), (Lines{"press down 1,2", "press up 1,2", "tap 1,2"}));
-    EXPECT_EQ(describe_output(on_drag(record, 0, {8, 9}, {2, 2}, 2.0)),
+    EXPECT_EQ(describe_output(on_drag(record, kDragBegan, {8, 9}, {2, 2}, 2.0)),
               (Lines{"press down 6,7", "touch 0", "drag 0 8,9 2,2"}));
     EXPECT_EQ(describe_output(on_cancel(record, 2.1)), Lines{"press up 6,7"});
     EXPECT_EQ(describe_output(on_cancel(record, 2.2)), Lines{});
@@ -168,26 +172,26 @@ TEST(GestureRecogniser, PressRecognitionTurnsTapsAndDragsIntoPresses) {
 
 TEST(GestureVelocity, MeasuredOverTheLastTenthOfASecond) {
     GestureRecord record;
-    track_drag(record, 0, std::nullopt, 1.00, {0, 0});
-    track_drag(record, 1, std::nullopt, 1.05, {50, 0});
-    track_drag(record, 1, std::nullopt, 1.10, {100, 20});
+    track_drag(record, kDragBegan, std::nullopt, 1.00, {0, 0});
+    track_drag(record, kDragChanged, std::nullopt, 1.05, {50, 0});
+    track_drag(record, kDragChanged, std::nullopt, 1.10, {100, 20});
     // The sample at 1.00 lies (just) more than 0.1 s back, so 1.05 to 1.10 counts.
     EXPECT_NEAR(record.drag_velocity.x, 1000, 1e-6);
     EXPECT_NEAR(record.drag_velocity.y, 400, 1e-6);
-    track_drag(record, 1, std::nullopt, 1.15, {100, 20});
+    track_drag(record, kDragChanged, std::nullopt, 1.15, {100, 20});
     EXPECT_NEAR(record.drag_velocity.x, 500, 1e-6);
 
     // Samples spanning less than a millisecond give no velocity, unless a hint came just before the end.
-    track_drag(record, 0, std::nullopt, 5.0, {0, 0});
-    track_drag(record, 2, std::nullopt, 5.0005, {10, 0});
+    track_drag(record, kDragBegan, std::nullopt, 5.0, {0, 0});
+    track_drag(record, kDragEnded, std::nullopt, 5.0005, {10, 0});
     EXPECT_EQ(record.drag_velocity, (Vec{0, 0}));
-    track_drag(record, 0, std::nullopt, 6.0, {0, 0});
+    track_drag(record, kDragBegan, std::nullopt, 6.0, {0, 0});
     record.drag_velocity_hint = Vec{7, 8};
-    track_drag(record, 2, std::nullopt, 6.0005, {10, 0});
+    track_drag(record, kDragEnded, std::nullopt, 6.0005, {10, 0});
     EXPECT_EQ(record.drag_velocity, (Vec{7, 8}));
 
-    track_pan(record, 0, {5, 0}, 1.0);
-    track_pan(record, 1, {5, 0}, 1.05);
+    track_pan(record, kDragBegan, {5, 0}, 1.0);
+    track_pan(record, kDragChanged, {5, 0}, 1.05);
     EXPECT_NEAR(record.pan_velocity.x, 100, 1e-6);
     EXPECT_EQ(record.pan_position, (Vec{10, 0}));
 }

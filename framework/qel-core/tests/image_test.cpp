@@ -64,7 +64,7 @@ private:
         if (bytes.size() < 8 || !std::equal(kPngHead.begin(), kPngHead.begin() + 8, bytes.begin())) {
             return std::unexpected(image::kDecodeFailed);
         }
-        return ImageInfo{16, 8, 1.0, 0, true};
+        return ImageInfo{16, 8, 1.0, qel_spec::ImageFormat::Png, true};
     }
     std::vector<std::pair<std::uint64_t, DecodeAnswer>> pending_answers;
 };
@@ -80,7 +80,7 @@ TEST(ImageDecoding, TheFirstPollOfValidBytesGivesAnImageReleasedWithItsLastCopy)
         ASSERT_TRUE(ready && ready->has_value());
         Image first = **ready;
         ready.reset();
-        EXPECT_EQ(first.info(), (ImageInfo{16, 8, 1.0, 0, true}));
+        EXPECT_EQ(first.info(), (ImageInfo{16, 8, 1.0, qel_spec::ImageFormat::Png, true}));
         {
             Image copy = first;
             (void)copy;

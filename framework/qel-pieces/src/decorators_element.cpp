@@ -50,7 +50,8 @@ void apply_enabled(NodeId child, bool enabled) {
     qel_core::tree::set_node_enabled(child, enabled);
     if (!enabled) {
         qel_core::tree::dispatch_event(
-            child, qel_core::NativeEvent{qel_core::EventKind::Hover, qel_core::event::Hover{0, 0, 2}});
+            child, qel_core::NativeEvent{qel_core::EventKind::Hover,
+                                         qel_core::event::Hover{0, 0, qel_core::event::HoverPhase::Left}});
     }
 }
 

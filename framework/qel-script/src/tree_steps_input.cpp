@@ -56,7 +56,7 @@ Response hover(const proto::Hover& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
     const qel_core::event::Point point = point_or_centre(*node, step.at);
-    const std::uint8_t phase = step.leave ? 2 : 0;
+    const auto phase = step.leave ? qel_core::event::HoverPhase::Left : qel_core::event::HoverPhase::Entered;
     qel_core::tree::dispatch_event(*node,
                                    NativeEvent{EventKind::Hover, qel_core::event::Hover{point.x, point.y, phase}});
     qel_reactive::flush();
@@ -87,16 +87,18 @@ Response touches(const proto::Touches& step) {
 }
 
 Response pointer(const proto::Pointer& step) {
-    std::uint32_t kind = 0;
+    using qel_core::event::PointerKind;
+    PointerKind kind = PointerKind::Touch;
     if (step.kind == "mouse") {
-        kind = 1;
+        kind = PointerKind::Mouse;
     } else if (step.kind == "stylus") {
-        kind = 2;
+        kind = PointerKind::Stylus;
     } else if (step.kind != "touch") {
         return refuse("unknown pointer kind " + qel::quoted(step.kind) + " (touch, mouse or stylus)");
     }
     // The same application-wide report the backend sends when the user changes device.
-    qel_core::tree::dispatch_event(qel_core::kAppTarget, NativeEvent{EventKind::PointerKind, kind});
+    qel_core::tree::dispatch_event(qel_core::kAppTarget,
+                                   NativeEvent{EventKind::PointerKind, static_cast<std::uint32_t>(kind)});
     qel_reactive::flush();
     return Response::success();
 }
@@ -107,15 +109,17 @@ Response drag(const proto::Drag& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
     const std::uint32_t n = gesture_steps(step.steps);
-    auto send = [&](double x, double y, std::uint8_t phase) {
+    using qel_core::event::GesturePhase;
+    auto send = [&](double x, double y, GesturePhase phase) {
         qel_core::tree::dispatch_event(
             *node, NativeEvent{EventKind::Drag, qel_core::event::Drag{x, y, x - step.from.x, y - step.from.y, phase}});
     };
-    send(step.from.x, step.from.y, 0);
+    send(step.from.x, step.from.y, GesturePhase::Began);
     qel_reactive::flush();
     for (std::uint32_t i = 1; i <= n; ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(n);
-        send(step.from.x + (step.to.x - step.from.x) * t, step.from.y + (step.to.y - step.from.y) * t, 1);
+        send(step.from.x + (step.to.x - step.from.x) * t, step.from.y + (step.to.y - step.from.y) * t,
+             GesturePhase::Changed);
         qel_reactive::flush();
     }
     if (step.velocity) {
@@ -123,7 +127,7 @@ Response drag(const proto::Drag& step) {
             *node, NativeEvent{EventKind::VelocityHint,
                                qel_core::event::Velocity{kPanGestureKind, step.velocity->x, step.velocity->y}});
     }
-    send(step.to.x, step.to.y, 2);
+    send(step.to.x, step.to.y, GesturePhase::Ended);
     qel_reactive::flush();
     return Response::success();
 }
@@ -132,13 +136,14 @@ Response pan(const proto::Pan& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
     const std::uint32_t n = gesture_steps(step.steps);
-    auto send = [&](double dx, double dy, std::uint8_t phase) {
+    using qel_core::event::GesturePhase;
+    auto send = [&](double dx, double dy, GesturePhase phase) {
         qel_core::tree::dispatch_event(*node, NativeEvent{EventKind::Pan, qel_core::event::Pan{dx, dy, phase}});
         qel_reactive::flush();
     };
-    send(0, 0, 0);
-    for (std::uint32_t i = 0; i < n; ++i) send(step.by.x / n, step.by.y / n, 1);
-    send(0, 0, 2);
+    send(0, 0, GesturePhase::Began);
+    for (std::uint32_t i = 0; i < n; ++i) send(step.by.x / n, step.by.y / n, GesturePhase::Changed);
+    send(0, 0, GesturePhase::Ended);
     return Response::success();
 }
 
@@ -150,14 +155,17 @@ Response two_finger(const std::string& id, EventKind kind, double start, double 
     if (!node) return node.error();
     const qel_core::event::Point centre = point_or_centre(*node, std::nullopt);
     const std::uint32_t n = gesture_steps(steps);
-    auto send = [&](double value, std::uint8_t phase) {
+    using qel_core::event::GesturePhase;
+    auto send = [&](double value, GesturePhase phase) {
         qel_core::tree::dispatch_event(*node,
                                        NativeEvent{kind, qel_core::event::Drag{centre.x, centre.y, value, 0, phase}});
         qel_reactive::flush();
     };
-    send(start, 0);
-    for (std::uint32_t i = 1; i <= n; ++i) send(start + static_cast<double>(i) * (target - start) / n, 1);
-    send(target, 2);
+    send(start, GesturePhase::Began);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        send(start + static_cast<double>(i) * (target - start) / n, GesturePhase::Changed);
+    }
+    send(target, GesturePhase::Ended);
     return Response::success();
 }
 
@@ -223,11 +231,12 @@ Response key(const proto::Key& step) {
         target = qel_core::tree::focused_node();
         if (target.version == 0) return retry("nothing has focus — name an `id`, or `focus:` a piece first");
     }
-    std::uint8_t phase = 0;
+    using qel_core::event::KeyPhase;
+    KeyPhase phase = KeyPhase::Pressed;
     if (step.phase && *step.phase == "repeat") {
-        phase = 1;
+        phase = KeyPhase::Repeated;
     } else if (step.phase && *step.phase == "up") {
-        phase = 2;
+        phase = KeyPhase::Released;
     } else if (step.phase && *step.phase != "down") {
         return refuse("unknown key phase " + qel::quoted(*step.phase) + " (down, repeat or up)");
     }

@@ -20,6 +20,7 @@ namespace {
 using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::NodeId;
+using qel_core::event::GesturePhase;
 using qel_script::Response;
 
 // A capture host that answers what the test queued.
@@ -121,7 +122,9 @@ TEST_F(TreeExecutorTest, DragPlaysBeganChangedEndedAndKeysNeedATarget) {
     element("board", {0, 0, 60, 60});
     EXPECT_TRUE(run(R"({"op":"drag","id":"board","from":[10,10],"to":[50,30],"steps":0})").ok);
     ASSERT_EQ(sent_.size(), 3u);
-    const qel_core::event::Drag expected[] = {{10, 10, 0, 0, 0}, {50, 30, 40, 20, 1}, {50, 30, 40, 20, 2}};
+    const qel_core::event::Drag expected[] = {{10, 10, 0, 0, GesturePhase::Began},
+                                              {50, 30, 40, 20, GesturePhase::Changed},
+                                              {50, 30, 40, 20, GesturePhase::Ended}};
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(*sent_[i].second.as<qel_core::event::Drag>(), expected[i]) << i;
     sent_.clear();
     EXPECT_TRUE(run(R"({"op":"drag","id":"board","from":[0,0],"to":[8,0]})").ok);
@@ -134,7 +137,8 @@ TEST_F(TreeExecutorTest, DragPlaysBeganChangedEndedAndKeysNeedATarget) {
                    R"(unknown key phase "held" (down, repeat or up))", false);
     EXPECT_TRUE(run(R"({"op":"key","key":"ArrowLeft","id":"board","modifiers":["Shift","CMD","control"]})").ok);
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(*sent_[0].second.as<qel_core::event::Key>(), (qel_core::event::Key{"ArrowLeft", 1 | 2 | 8, 0}));
+    EXPECT_EQ(*sent_[0].second.as<qel_core::event::Key>(),
+              (qel_core::event::Key{"ArrowLeft", 1 | 2 | 8, qel_core::event::KeyPhase::Pressed}));
 }
 
 TEST_F(TreeExecutorTest, AssertionsAndUnsupportedStepsAreNeverAnsweredOk) {
@@ -314,16 +318,20 @@ TEST_F(TreeExecutorTest, GesturesPlayTheSequencesTheBackendReports) {
     EXPECT_TRUE(run(R"({"op":"pinch","id":"pad","scale":2})").ok);
     std::vector<qel_core::event::Drag> pinch;
     for (const auto& [target, event] : sent_) pinch.push_back(*event.as<qel_core::event::Drag>());
-    const std::vector<qel_core::event::Drag> expected_pinch = {{20, 10, 1.0, 0, 0}, {20, 10, 1.25, 0, 1},
-                                                               {20, 10, 1.5, 0, 1}, {20, 10, 1.75, 0, 1},
-                                                               {20, 10, 2.0, 0, 1}, {20, 10, 2.0, 0, 2}};
+    const std::vector<qel_core::event::Drag> expected_pinch = {
+        {20, 10, 1.0, 0, GesturePhase::Began},   {20, 10, 1.25, 0, GesturePhase::Changed},
+        {20, 10, 1.5, 0, GesturePhase::Changed}, {20, 10, 1.75, 0, GesturePhase::Changed},
+        {20, 10, 2.0, 0, GesturePhase::Changed}, {20, 10, 2.0, 0, GesturePhase::Ended}};
     EXPECT_EQ(pinch, expected_pinch);
     sent_.clear();
 
     EXPECT_TRUE(run(R"({"op":"pan","id":"pad","by":[40,-8],"steps":2})").ok);
     std::vector<qel_core::event::Pan> pan;
     for (const auto& [target, event] : sent_) pan.push_back(*event.as<qel_core::event::Pan>());
-    EXPECT_EQ(pan, (std::vector<qel_core::event::Pan>{{0, 0, 0}, {20, -4, 1}, {20, -4, 1}, {0, 0, 2}}));
+    EXPECT_EQ(pan, (std::vector<qel_core::event::Pan>{{0, 0, GesturePhase::Began},
+                                                      {20, -4, GesturePhase::Changed},
+                                                      {20, -4, GesturePhase::Changed},
+                                                      {0, 0, GesturePhase::Ended}}));
     sent_.clear();
 
     EXPECT_TRUE(run(R"({"op":"touches","id":"pad","points":[[1,2],[3,4]],"phase":"ended"})").ok);

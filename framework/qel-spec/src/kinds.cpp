@@ -90,9 +90,9 @@ std::optional<Key> Key::from_name(std::string_view name) {
     return std::nullopt;
 }
 
-KeyInput KeyInput::with_phase(std::uint8_t new_phase) && {
+KeyInput KeyInput::with_phase(KeyPhase new_phase) && {
     phase = new_phase;
-    if (new_phase == 2) text.reset();
+    if (new_phase == KeyPhase::Released) text.reset();
     return std::move(*this);
 }
 

@@ -61,11 +61,11 @@ TEST(Keys, DigitTextsAndPhases) {
     EXPECT_FALSE(digit_text(U'a'));
     EXPECT_FALSE(digit_text(U'\u0663'));  // other scripts' digits are not key names
 
-    KeyInput input{std::string("a"), Key::of_character(U'a'), 0, 4};
-    KeyInput repeated = KeyInput(input).with_phase(1);
+    KeyInput input{std::string("a"), Key::of_character(U'a'), KeyPhase::Pressed, 4};
+    KeyInput repeated = KeyInput(input).with_phase(KeyPhase::Repeated);
     EXPECT_EQ(repeated.text, "a");
-    EXPECT_EQ(repeated.phase, 1);
-    KeyInput released = KeyInput(input).with_phase(2);
+    EXPECT_EQ(repeated.phase, KeyPhase::Repeated);
+    KeyInput released = KeyInput(input).with_phase(KeyPhase::Released);
     EXPECT_FALSE(released.text.has_value());
     EXPECT_EQ(released.modifiers, 4);
 }

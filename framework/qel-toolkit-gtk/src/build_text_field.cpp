@@ -61,14 +61,14 @@ bool on_entry_key_pressed(const HeldKeys& held, std::uint64_t node, guint keyval
     const char* name = field_key_name(keyval);
     if (name == nullptr) return false;
     if (is_held(held, keycode)) {
-        emit_event(node, qel_core::NativeEvent::key(name, 0, 1));
+        emit_event(node, qel_core::NativeEvent::key(name, 0, qel_core::event::KeyPhase::Repeated));
         return true;
     }
     const GdkModifierType masked = static_cast<GdkModifierType>(state & GDK_MODIFIER_MASK);
     if ((masked & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK)) != 0) return false;
     if (!qel_spec::is_handler_node(node)) return false;
     held->borrow_mut()->push_back(HeldKey{keycode, name});
-    emit_event(node, qel_core::NativeEvent::key(name, 0, 0));
+    emit_event(node, qel_core::NativeEvent::key(name, 0, qel_core::event::KeyPhase::Pressed));
     return true;
 }
 
@@ -83,7 +83,8 @@ void on_entry_key_released(const HeldKeys& held, std::uint64_t node, guint keyco
         keys->erase(found);
     }
     const GdkModifierType masked = static_cast<GdkModifierType>(state & GDK_MODIFIER_MASK);
-    emit_event(node, qel_core::NativeEvent::key(std::move(released->name), modifier_bits(masked), 2));
+    emit_event(node, qel_core::NativeEvent::key(std::move(released->name), modifier_bits(masked),
+                                                qel_core::event::KeyPhase::Released));
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes) {
     entry.width = gdk_texture_get_width(texture.as<GdkTexture>());
     entry.height = gdk_texture_get_height(texture.as<GdkTexture>());
     entry.scale = 1;
-    entry.format = static_cast<std::uint8_t>(qel_spec::sniff_image_format(bytes));
+    entry.format = qel_spec::sniff_image_format(bytes);
     entry.has_alpha = !pixbuf || gdk_pixbuf_get_has_alpha(pixbuf.as<GdkPixbuf>()) != FALSE;
     const qel_core::image::ImageInfo info{entry.width, entry.height, entry.scale, entry.format, entry.has_alpha};
     entry.texture = std::move(texture);

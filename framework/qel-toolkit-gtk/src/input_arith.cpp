@@ -24,7 +24,8 @@ double rotation_step(double angle, double last) {
 
 double scroll_factor(GdkScrollUnit unit) { return unit == GDK_SCROLL_UNIT_WHEEL ? 40.0 : 1.0; }
 
-qel_core::NativeEvent PanRecogniser::pan_event(double x, double y, double dx, double dy, std::uint8_t phase) {
+qel_core::NativeEvent PanRecogniser::pan_event(double x, double y, double dx, double dy,
+                                               qel_core::event::GesturePhase phase) {
     return {qel_core::EventKind::Drag, qel_core::event::Drag{x, y, dx, dy, phase}};
 }
 
@@ -41,7 +42,7 @@ PanStep PanRecogniser::begin(double x, double y, PanAxis axis) {
     PanStep step;
     if (axis == PanAxis::Free) {
         state_ = State::Tracking;
-        step.events.push_back(pan_event(x, y, 0, 0, 0));
+        step.events.push_back(pan_event(x, y, 0, 0, qel_core::event::GesturePhase::Began));
     } else {
         state_ = State::Undecided;
     }
@@ -68,7 +69,7 @@ PanStep PanRecogniser::update(double dx, double dy) {
             }
             state_ = State::Claimed;
             step.claim = PanStep::Claim::Claim;
-            step.events.push_back(pan_event(start_x_, start_y_, 0, 0, 0));
+            step.events.push_back(pan_event(start_x_, start_y_, 0, 0, qel_core::event::GesturePhase::Began));
             break;
         }
         case State::Tracking:
@@ -80,7 +81,7 @@ PanStep PanRecogniser::update(double dx, double dy) {
         case State::Claimed:
             break;
     }
-    step.events.push_back(pan_event(start_x_ + dx, start_y_ + dy, dx, dy, 1));
+    step.events.push_back(pan_event(start_x_ + dx, start_y_ + dy, dx, dy, qel_core::event::GesturePhase::Changed));
     return step;
 }
 

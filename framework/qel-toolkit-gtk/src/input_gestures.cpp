@@ -417,7 +417,8 @@ std::pair<double, double> centre_of(GtkGesture* gesture) {
 }
 
 // A zoom or rotation: the value with the centre of the touches and the phase.
-NativeEvent two_finger_event(qel_core::EventKind kind, GtkGesture* gesture, double value, std::uint8_t phase) {
+NativeEvent two_finger_event(qel_core::EventKind kind, GtkGesture* gesture, double value,
+                             qel_core::event::GesturePhase phase) {
     auto [x, y] = centre_of(gesture);
     return {kind, qel_core::event::Drag{x, y, value, 0, phase}};
 }
@@ -427,15 +428,16 @@ void install_zoom(GtkWidget* view, const SharedInput& shared, std::uint64_t node
     GtkGesture* zoom = gtk_gesture_zoom_new();
     connect_guarded<void(GtkGesture*, GdkEventSequence*)>(
         zoom, "begin", [node](GtkGesture* gesture, GdkEventSequence*) {
-            emit_event(node, two_finger_event(EventKind::Pinch, gesture, 1.0, 0));
+            emit_event(node, two_finger_event(EventKind::Pinch, gesture, 1.0, qel_core::event::GesturePhase::Began));
         });
     connect_guarded<void(GtkGestureZoom*, double)>(
         zoom, "scale-changed", [node](GtkGestureZoom* gesture, double scale) {
-            emit_event(node, two_finger_event(EventKind::Pinch, GTK_GESTURE(gesture), scale, 1));
+            emit_event(node, two_finger_event(EventKind::Pinch, GTK_GESTURE(gesture), scale,
+                                              qel_core::event::GesturePhase::Changed));
         });
     connect_guarded<void(GtkGesture*, GdkEventSequence*)>(zoom, "end", [node](GtkGesture* gesture, GdkEventSequence*) {
         const double delta = gtk_gesture_zoom_get_scale_delta(GTK_GESTURE_ZOOM(gesture));
-        emit_event(node, two_finger_event(EventKind::Pinch, gesture, delta, 2));
+        emit_event(node, two_finger_event(EventKind::Pinch, gesture, delta, qel_core::event::GesturePhase::Ended));
     });
     add_grouped_gesture(view, *shared, zoom);
 }
@@ -451,17 +453,18 @@ void install_rotate(GtkWidget* view, const SharedInput& shared, std::uint64_t no
     connect_guarded<void(GtkGesture*, GdkEventSequence*)>(
         rotate, "begin", [node, turn](GtkGesture* gesture, GdkEventSequence*) {
             *turn = Turn{};
-            emit_event(node, two_finger_event(EventKind::Rotate, gesture, 0, 0));
+            emit_event(node, two_finger_event(EventKind::Rotate, gesture, 0, qel_core::event::GesturePhase::Began));
         });
     connect_guarded<void(GtkGestureRotate*, double, double)>(
         rotate, "angle-changed", [node, turn](GtkGestureRotate* gesture, double angle, double) {
             turn->accumulated += rotation_step(angle, turn->last);
             turn->last = angle;
-            emit_event(node, two_finger_event(EventKind::Rotate, GTK_GESTURE(gesture), turn->accumulated, 1));
+            emit_event(node, two_finger_event(EventKind::Rotate, GTK_GESTURE(gesture), turn->accumulated,
+                                              qel_core::event::GesturePhase::Changed));
         });
     connect_guarded<void(GtkGesture*, GdkEventSequence*)>(
         rotate, "end", [node](GtkGesture* gesture, GdkEventSequence*) {
-            emit_event(node, two_finger_event(EventKind::Rotate, gesture, 0, 2));
+            emit_event(node, two_finger_event(EventKind::Rotate, gesture, 0, qel_core::event::GesturePhase::Ended));
         });
     add_grouped_gesture(view, *shared, rotate);
 }
@@ -474,10 +477,10 @@ void install_scroll(GtkWidget* view, std::uint64_t node) {
     // A canvas keeps the bubble phase: views inside it see the scroll first.
     if (!canvas) gtk_event_controller_set_propagation_phase(scroll, GTK_PHASE_CAPTURE);
     connect_guarded<void(GtkEventControllerScroll*)>(scroll, "scroll-begin", [node](GtkEventControllerScroll*) {
-        emit_event(node, {EventKind::Pan, Pan{0, 0, 0}});
+        emit_event(node, {EventKind::Pan, Pan{0, 0, qel_core::event::GesturePhase::Began}});
     });
     connect_guarded<void(GtkEventControllerScroll*)>(scroll, "scroll-end", [node](GtkEventControllerScroll*) {
-        emit_event(node, {EventKind::Pan, Pan{0, 0, 2}});
+        emit_event(node, {EventKind::Pan, Pan{0, 0, qel_core::event::GesturePhase::Ended}});
     });
     connect_guarded<gboolean(GtkEventControllerScroll*, double, double)>(
         scroll, "scroll",
@@ -485,7 +488,7 @@ void install_scroll(GtkWidget* view, std::uint64_t node) {
             // Mostly vertical scrolls over ordinary views belong to the scroll views around them.
             if (!canvas && std::fabs(dy) >= std::fabs(dx)) return FALSE;
             const double f = scroll_factor(gtk_event_controller_scroll_get_unit(controller));
-            emit_event(node, {EventKind::Pan, Pan{-dx * f, -dy * f, 1}});
+            emit_event(node, {EventKind::Pan, Pan{-dx * f, -dy * f, qel_core::event::GesturePhase::Changed}});
             return TRUE;
         },
         FALSE);
@@ -500,15 +503,15 @@ void install_hover(GtkWidget* view, std::uint64_t node) {
     connect_guarded<void(GtkEventControllerMotion*, double, double)>(
         motion, "enter", [node, point](GtkEventControllerMotion*, double x, double y) {
             *point = {x, y};
-            emit_event(node, {EventKind::Hover, Hover{x, y, 0}});
+            emit_event(node, {EventKind::Hover, Hover{x, y, qel_core::event::HoverPhase::Entered}});
         });
     connect_guarded<void(GtkEventControllerMotion*, double, double)>(
         motion, "motion", [node, point](GtkEventControllerMotion*, double x, double y) {
             *point = {x, y};
-            emit_event(node, {EventKind::Hover, Hover{x, y, 1}});
+            emit_event(node, {EventKind::Hover, Hover{x, y, qel_core::event::HoverPhase::Moved}});
         });
     connect_guarded<void(GtkEventControllerMotion*)>(motion, "leave", [node, point](GtkEventControllerMotion*) {
-        emit_event(node, {EventKind::Hover, Hover{point->first, point->second, 2}});
+        emit_event(node, {EventKind::Hover, Hover{point->first, point->second, qel_core::event::HoverPhase::Left}});
     });
     gtk_widget_add_controller(view, motion);
 }

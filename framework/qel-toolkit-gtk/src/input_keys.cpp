@@ -187,30 +187,31 @@ std::optional<qel_spec::KeyInput> key_name(guint keyval, GdkModifierType state) 
     if (super_or_meta(state)) return std::nullopt;
     const std::uint8_t modifiers = modifier_byte(state);
     if (std::optional<Tag> tag = named_key(keyval)) {
-        return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), 0, modifiers};
+        return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), qel_spec::KeyPhase::Pressed, modifiers};
     }
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {
         auto number = static_cast<std::uint8_t>(keyval - GDK_KEY_F1 + 1);
-        return qel_spec::KeyInput{std::nullopt, qel_spec::Key::function_key(number), 0, modifiers};
+        return qel_spec::KeyInput{std::nullopt, qel_spec::Key::function_key(number), qel_spec::KeyPhase::Pressed,
+                                  modifiers};
     }
     const char32_t c = gdk_keyval_to_unicode(keyval);
     if (c == 0 || c < 0x20 || (c >= 0x7f && c <= 0x9f)) return std::nullopt;
     const bool command = (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)) != 0;
     std::optional<std::string> text;
     if (!command) text = utf8_of(c);
-    return qel_spec::KeyInput{std::move(text), qel_spec::Key::of_character(c), 0, modifiers};
+    return qel_spec::KeyInput{std::move(text), qel_spec::Key::of_character(c), qel_spec::KeyPhase::Pressed, modifiers};
 }
 
 std::optional<qel_spec::KeyInput> handler_key_name(guint keyval, GdkModifierType state) {
     const std::uint8_t modifiers = modifier_byte(state);
     std::optional<Tag> tag = named_key(keyval);
     if (tag == Tag::ArrowLeft || tag == Tag::ArrowRight || tag == Tag::ArrowUp || tag == Tag::ArrowDown) {
-        return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), 0, modifiers};
+        return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), qel_spec::KeyPhase::Pressed, modifiers};
     }
     if ((state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0) return std::nullopt;
     const char32_t c = gdk_keyval_to_unicode(keyval);
     if (c < U'0' || c > U'9') return std::nullopt;
-    return qel_spec::KeyInput{std::nullopt, qel_spec::Key::of_character(c), 0, modifiers};
+    return qel_spec::KeyInput{std::nullopt, qel_spec::Key::of_character(c), qel_spec::KeyPhase::Pressed, modifiers};
 }
 
 std::string key_event_name(const qel_spec::KeyInput& input) {
@@ -236,7 +237,7 @@ bool PressedKeys::held(std::uint32_t keycode) const {
 
 void PressedKeys::report_down(std::uint64_t node, std::uint32_t keycode, qel_spec::KeyInput input, bool repeat) {
     if (repeat) {
-        emit_event(node, key_event(std::move(input).with_phase(1)));
+        emit_event(node, key_event(std::move(input).with_phase(qel_spec::KeyPhase::Repeated)));
         return;
     }
     if (!held(keycode)) entries_.borrow_mut()->push_back(Entry{keycode, input.key});
@@ -254,7 +255,8 @@ void PressedKeys::report_up(std::uint64_t node, std::uint32_t keycode, GdkModifi
         entries->erase(found);
     }
     const auto masked = GdkModifierType(state & GDK_MODIFIER_MASK);
-    emit_event(node, key_event(qel_spec::KeyInput{std::nullopt, *key, 2, modifier_byte(masked)}));
+    emit_event(node,
+               key_event(qel_spec::KeyInput{std::nullopt, *key, qel_spec::KeyPhase::Released, modifier_byte(masked)}));
 }
 
 void PressedKeys::clear() { entries_.borrow_mut()->clear(); }

@@ -90,7 +90,7 @@ RenderOutcome render_draw_list(std::uint64_t request_id, std::uint64_t image_id,
         std::optional<ImageEntry> replaced =
             store_image(image_id, ImageEntry{std::move(pixels->pixbuf), std::move(pixels->texture),
                                              static_cast<double>(pixel_width), static_cast<double>(pixel_height), scale,
-                                             static_cast<std::uint8_t>(qel_spec::ImageFormat::Unknown), true});
+                                             qel_spec::ImageFormat::Unknown, true});
         replaced.reset();
         outcome = RenderedImage{pixel_width, pixel_height, scale};
     } else {
@@ -101,7 +101,7 @@ RenderOutcome render_draw_list(std::uint64_t request_id, std::uint64_t image_id,
     if (outcome) {
         answer = qel_core::image::ImageInfo{static_cast<double>(outcome->pixel_width),
                                             static_cast<double>(outcome->pixel_height), outcome->scale,
-                                            static_cast<std::uint8_t>(qel_spec::ImageFormat::Unknown), true};
+                                            qel_spec::ImageFormat::Unknown, true};
     } else {
         // The core's answer carries only a code; the text is kept where a developer looks.
         QEL_LOG_WARN(kOffscreenLogTarget, "draw list {} not rendered: {}", request_id, outcome.error());

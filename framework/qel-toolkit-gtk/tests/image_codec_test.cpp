@@ -90,14 +90,14 @@ TEST_F(ImageCodec, DecodeKeepsTheImageAndReportsItsInfo) {
     decode_image(1, encoded_pixbuf(640, 480, true, "png"));
     DecodeAnswer answer = last_answer<DecodeAnswer>(EventKind::ImageDecoded, 1);
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, (qel_core::image::ImageInfo{640, 480, 1, static_cast<std::uint8_t>(ImageFormat::Png), true}));
-    EXPECT_EQ(pending_load_state(1), (PendingLoadState{640, 480, 1, 0, true}));
+    EXPECT_EQ(*answer, (qel_core::image::ImageInfo{640, 480, 1, ImageFormat::Png, true}));
+    EXPECT_EQ(pending_load_state(1), (PendingLoadState{640, 480, 1, qel_spec::ImageFormat::Png, true}));
 
     // A JPEG under the same id replaces the PNG.
     decode_image(1, encoded_pixbuf(20, 10, false, "jpeg"));
     answer = last_answer<DecodeAnswer>(EventKind::ImageDecoded, 1);
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->format, static_cast<std::uint8_t>(ImageFormat::Jpeg));
+    EXPECT_EQ(answer->format, ImageFormat::Jpeg);
     EXPECT_FALSE(answer->has_alpha);
     EXPECT_EQ(pending_load_state(1)->width, 20);
 }

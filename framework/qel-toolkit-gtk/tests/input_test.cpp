@@ -13,8 +13,10 @@ namespace qel_toolkit_gtk::input {
 namespace {
 
 using qel_core::NativeEvent;
+using qel_core::event::GesturePhase;
 using qel_spec::Key;
 using qel_spec::KeyInput;
+using qel_spec::KeyPhase;
 namespace event = qel_core::event;
 
 const auto kNone = GdkModifierType(0);
@@ -28,22 +30,24 @@ TEST(KeyNaming, NamesKeysByTheTable) {
     };
     const Row rows[] = {
         {"control c: the letter, no text", GDK_KEY_c, GDK_CONTROL_MASK,
-         KeyInput{std::nullopt, Key::of_character(U'c'), 0, 10}},
+         KeyInput{std::nullopt, Key::of_character(U'c'), KeyPhase::Pressed, 10}},
         {"shift a: the shifted letter with its text", GDK_KEY_A, GDK_SHIFT_MASK,
-         KeyInput{"A", Key::of_character(U'A'), 0, 1}},
-        {"alt x: no text", GDK_KEY_x, GDK_ALT_MASK, KeyInput{std::nullopt, Key::of_character(U'x'), 0, 4}},
+         KeyInput{"A", Key::of_character(U'A'), KeyPhase::Pressed, 1}},
+        {"alt x: no text", GDK_KEY_x, GDK_ALT_MASK,
+         KeyInput{std::nullopt, Key::of_character(U'x'), KeyPhase::Pressed, 4}},
         {"super a: not reported", GDK_KEY_a, GDK_SUPER_MASK, std::nullopt},
         {"meta a: not reported", GDK_KEY_a, GDK_META_MASK, std::nullopt},
         {"keypad left is ArrowLeft", GDK_KEY_KP_Left, kNone,
-         KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), 0, 0}},
-        {"keypad enter is Enter", GDK_KEY_KP_Enter, kNone, KeyInput{std::nullopt, Key::named(Key::Tag::Enter), 0, 0}},
+         KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), KeyPhase::Pressed, 0}},
+        {"keypad enter is Enter", GDK_KEY_KP_Enter, kNone,
+         KeyInput{std::nullopt, Key::named(Key::Tag::Enter), KeyPhase::Pressed, 0}},
         {"left tab is Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK,
-         KeyInput{std::nullopt, Key::named(Key::Tag::Tab), 0, 1}},
+         KeyInput{std::nullopt, Key::named(Key::Tag::Tab), KeyPhase::Pressed, 1}},
         {"backspace and delete differ", GDK_KEY_BackSpace, kNone,
-         KeyInput{std::nullopt, Key::named(Key::Tag::Backspace), 0, 0}},
-        {"F12", GDK_KEY_F12, kNone, KeyInput{std::nullopt, Key::function_key(12), 0, 0}},
-        {"space carries its text", GDK_KEY_space, kNone, KeyInput{" ", Key::of_character(U' '), 0, 0}},
-        {"e acute", GDK_KEY_eacute, kNone, KeyInput{"\u00e9", Key::of_character(U'\u00e9'), 0, 0}},
+         KeyInput{std::nullopt, Key::named(Key::Tag::Backspace), KeyPhase::Pressed, 0}},
+        {"F12", GDK_KEY_F12, kNone, KeyInput{std::nullopt, Key::function_key(12), KeyPhase::Pressed, 0}},
+        {"space carries its text", GDK_KEY_space, kNone, KeyInput{" ", Key::of_character(U' '), KeyPhase::Pressed, 0}},
+        {"e acute", GDK_KEY_eacute, kNone, KeyInput{"\u00e9", Key::of_character(U'\u00e9'), KeyPhase::Pressed, 0}},
         {"a bare modifier is no key", GDK_KEY_Shift_L, GDK_SHIFT_MASK, std::nullopt},
     };
     for (const Row& row : rows) EXPECT_EQ(key_name(row.keyval, row.state), row.expected) << row.name;
@@ -51,18 +55,19 @@ TEST(KeyNaming, NamesKeysByTheTable) {
 
 TEST(KeyNaming, HandlerNodesHearArrowsAlwaysAndDigitsWithoutCommandModifiers) {
     EXPECT_EQ(handler_key_name(GDK_KEY_a, kNone), std::nullopt);
-    EXPECT_EQ(handler_key_name(GDK_KEY_5, kNone), (KeyInput{std::nullopt, Key::of_character(U'5'), 0, 0}));
+    EXPECT_EQ(handler_key_name(GDK_KEY_5, kNone),
+              (KeyInput{std::nullopt, Key::of_character(U'5'), KeyPhase::Pressed, 0}));
     EXPECT_EQ(handler_key_name(GDK_KEY_5, GDK_CONTROL_MASK), std::nullopt);
     EXPECT_EQ(handler_key_name(GDK_KEY_Left, GDK_CONTROL_MASK),
-              (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), 0, 10}));
+              (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), KeyPhase::Pressed, 10}));
     EXPECT_EQ(handler_key_name(GDK_KEY_KP_Down, kNone),
-              (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowDown), 0, 0}));
+              (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowDown), KeyPhase::Pressed, 0}));
 }
 
 TEST(KeyNaming, TheCoresEventNamesTheKeyOrCarriesTheCommittedText) {
     EXPECT_EQ(key_event(*key_name(GDK_KEY_F5, kNone)).as<event::Key>()->name, "F5");
     EXPECT_EQ(key_event(*key_name(GDK_KEY_c, GDK_CONTROL_MASK)).as<event::Key>()->name, "c");
-    KeyInput commit{"ab", Key::of_character(0), 0, 0};
+    KeyInput commit{"ab", Key::of_character(0), KeyPhase::Pressed, 0};
     EXPECT_EQ(key_event(commit).as<event::Key>()->name, "ab");
 }
 
@@ -92,7 +97,10 @@ TEST_F(Recorded, PressedKeysPairReleasesWithReportedPressesOnly) {
     pressed.report_down(7, 39, *key_name(GDK_KEY_s, kNone), pressed.held(39));
     pressed.clear();  // focus went elsewhere
     pressed.report_up(7, 39, kNone);
-    EXPECT_EQ(keys(), (std::vector<event::Key>{{"a", 0, 0}, {"a", 0, 1}, {"a", 1, 2}, {"s", 0, 0}}));
+    EXPECT_EQ(keys(), (std::vector<event::Key>{{"a", 0, KeyPhase::Pressed},
+                                               {"a", 0, KeyPhase::Repeated},
+                                               {"a", 1, KeyPhase::Released},
+                                               {"s", 0, KeyPhase::Pressed}}));
 }
 
 TEST(Rotation, StepsTakeTheShortWayAcrossHalfATurn) {
@@ -129,12 +137,13 @@ TEST(Pan, AnAxisLockedPanDeniesTheOtherAxisAndAcceptsTies) {
     pan.begin(10, 10, PanAxis::Horizontal);
     PanStep tie = pan.update(4, 4);
     EXPECT_EQ(tie.claim, PanStep::Claim::Claim);
-    EXPECT_EQ(drags(tie), (std::vector<event::Drag>{{10, 10, 0, 0, 0}, {14, 14, 4, 4, 1}}));
+    EXPECT_EQ(drags(tie),
+              (std::vector<event::Drag>{{10, 10, 0, 0, GesturePhase::Began}, {14, 14, 4, 4, GesturePhase::Changed}}));
 }
 
 TEST(Pan, AFreePanBeginsAtOnceAndAFlingReportsItsVelocityBeforeTheEnd) {
     PanRecogniser pan;
-    EXPECT_EQ(drags(pan.begin(5, 6, PanAxis::Free)), (std::vector<event::Drag>{{5, 6, 0, 0, 0}}));
+    EXPECT_EQ(drags(pan.begin(5, 6, PanAxis::Free)), (std::vector<event::Drag>{{5, 6, 0, 0, GesturePhase::Began}}));
     EXPECT_EQ(pan.update(1, 0).claim, PanStep::Claim::None);
     EXPECT_EQ(pan.update(3, 0).claim, PanStep::Claim::Claim);
     pan.swipe(300, -20);
@@ -142,13 +151,13 @@ TEST(Pan, AFreePanBeginsAtOnceAndAFlingReportsItsVelocityBeforeTheEnd) {
     ASSERT_EQ(end.events.size(), 2u);
     EXPECT_EQ(end.events[0].kind, qel_core::EventKind::VelocityHint);
     EXPECT_EQ(*end.events[0].as<event::Velocity>(), (event::Velocity{5, 300, -20}));
-    EXPECT_EQ(*end.events[1].as<event::Drag>(), (event::Drag{13, 7, 8, 1, 2}));
+    EXPECT_EQ(*end.events[1].as<event::Drag>(), (event::Drag{13, 7, 8, 1, GesturePhase::Ended}));
 
     pan.begin(0, 0, PanAxis::Free);
     pan.update(10, 0);
     pan.cancel();
     PanStep cancelled = pan.end(10, 0, [] { return std::optional<std::pair<double, double>>(std::pair{1.0, 1.0}); });
-    EXPECT_EQ(drags(cancelled), (std::vector<event::Drag>{{10, 0, 10, 0, 2}}));
+    EXPECT_EQ(drags(cancelled), (std::vector<event::Drag>{{10, 0, 10, 0, GesturePhase::Ended}}));
     EXPECT_EQ(cancelled.events.size(), 1u);
 }
 

@@ -77,8 +77,8 @@ TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].target, qel_core::kAppTarget);
         EXPECT_EQ(answers[0].key, 3u);
-        EXPECT_EQ(answers[0].answer, DecodeAnswer(ImageInfo{200, 100, 2, 255, true}));
-        EXPECT_EQ(pending_load_state(9), (PendingLoadState{200, 100, 2, 255, true}));
+        EXPECT_EQ(answers[0].answer, DecodeAnswer(ImageInfo{200, 100, 2, qel_spec::ImageFormat::Unknown, true}));
+        EXPECT_EQ(pending_load_state(9), (PendingLoadState{200, 100, 2, qel_spec::ImageFormat::Unknown, true}));
 
         std::optional<ImageObjects> objects = image_objects(9);
         ASSERT_TRUE(objects.has_value());
@@ -166,7 +166,7 @@ TEST(OffscreenRender, SizesAndScalesWithoutAnImageFailWithATextAndKeepTheStoredI
             EXPECT_EQ(answers[0].key, 11u);
             EXPECT_EQ(answers[0].answer, DecodeAnswer(std::unexpected(kRenderFailed)));
             answers.clear();
-            EXPECT_EQ(pending_load_state(5), (PendingLoadState{2, 2, 1, 255, true}));
+            EXPECT_EQ(pending_load_state(5), (PendingLoadState{2, 2, 1, qel_spec::ImageFormat::Unknown, true}));
         }
     });
 }
@@ -177,7 +177,7 @@ TEST(OffscreenRender, TheTreeFormAnswersUnderItsKeyAndRefusesOtherBoxes) {
         render_boxed_draw_list(canvas::DrawCommands{}, qel_core::layout::Size{8, 6}, 0.5, 21);
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].key, 21u);
-        EXPECT_EQ(answers[0].answer, DecodeAnswer(ImageInfo{4, 3, 0.5, 255, true}));
+        EXPECT_EQ(answers[0].answer, DecodeAnswer(ImageInfo{4, 3, 0.5, qel_spec::ImageFormat::Unknown, true}));
         EXPECT_TRUE(pending_load_state(21).has_value());
 
         render_boxed_draw_list(std::string("not commands"), qel_core::layout::Size{8, 6}, 1, 22);
@@ -200,7 +200,8 @@ TEST(ImageTable, LookupsHandOutTheirOwnReferencesAndSaturateDrawListIds) {
             return ObjectRef::adopt(gdk_memory_texture_new(1, 1, GDK_MEMORY_DEFAULT, bytes.get(), 4));
         };
         ObjectRef zero = pixbuf(1), largest = pixbuf(2);
-        EXPECT_FALSE(store_image(0, ImageEntry{zero, texture(zero), 1, 1, 1, 255, true}).has_value());
+        EXPECT_FALSE(
+            store_image(0, ImageEntry{zero, texture(zero), 1, 1, 1, qel_spec::ImageFormat::Unknown, true}).has_value());
         (void)store_image(std::numeric_limits<std::uint64_t>::max(), ImageEntry{largest, texture(largest), 2, 1});
         (void)store_image(6, ImageEntry{{}, texture(zero), 1, 1});
 

@@ -84,8 +84,8 @@ TEST(Presentations, CancellingCallsTheCallbackWithCodeThreeOnceAndClosesTheId) {
 
 TEST(ImageTable, ACancelledIdLeavesNoEntry) {
     qel_test::on_fresh_thread([] {
-        store_image(4, ImageEntry{{}, {}, 20, 10, 2, 0, true});
-        EXPECT_EQ(pending_load_state(4), (PendingLoadState{20, 10, 2, 0, true}));
+        store_image(4, ImageEntry{{}, {}, 20, 10, 2, qel_spec::ImageFormat::Png, true});
+        EXPECT_EQ(pending_load_state(4), (PendingLoadState{20, 10, 2, qel_spec::ImageFormat::Png, true}));
         cancel_pending_load(4);
         EXPECT_EQ(pending_load_state(4), std::nullopt);
         cancel_pending_load(4);

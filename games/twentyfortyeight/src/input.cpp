@@ -44,10 +44,6 @@ std::optional<Direction> arrow_direction(std::string_view name) {
     return std::nullopt;
 }
 
-constexpr std::uint8_t kPanBegan = 0;
-constexpr std::uint8_t kPanChanged = 1;
-constexpr std::uint8_t kKeyReleased = 2;
-
 }  // namespace
 
 const gamekit::SoundEffect& moved_sound(std::uint32_t largest_merge) {
@@ -62,15 +58,15 @@ void show_dialog(Screen& screen, Dialog dialog) {
     screen.redraw.notify();
 }
 
-void on_pan(Screen& screen, std::uint8_t phase, double dx, double dy) {
+void on_pan(Screen& screen, qel_core::event::GesturePhase phase, double dx, double dy) {
     if (screen.dialog.get_untracked() != Dialog::None) return;
     bool blocked = false;
     {
         auto game = screen.game.borrow_mut();
         double distance = drag_distance(dx, dy);
-        if (phase == kPanBegan) {
+        if (phase == qel_core::event::GesturePhase::Began) {
             game->cancel_drag();
-        } else if (phase == kPanChanged) {
+        } else if (phase == qel_core::event::GesturePhase::Changed) {
             if (distance < kDeadZone) {
                 game->drag_progress = 0;
             } else {
@@ -86,7 +82,7 @@ void on_pan(Screen& screen, std::uint8_t phase, double dx, double dy) {
 }
 
 void on_key(Screen& screen, const qel_core::event::Key& key) {
-    if (key.phase == kKeyReleased) return;
+    if (key.phase == qel_core::event::KeyPhase::Released) return;
     if (key.name == "Escape") {
         toggle_pause(screen);
         return;

@@ -192,19 +192,19 @@ struct Page {
         qel_reactive::flush_now();
     }
 
-    void key(const char* name, std::uint8_t phase = 0) {
+    void key(const char* name, qel_core::event::KeyPhase phase = qel_core::event::KeyPhase::Pressed) {
         tree.dispatch(must("tf_canvas"), qel_core::NativeEvent::key(name, 0, phase));
         qel_reactive::flush_now();
     }
-    void drag(std::uint8_t phase, double dx, double dy) {
+    void drag(qel_core::event::GesturePhase phase, double dx, double dy) {
         tree.dispatch(must("tf_canvas"), {qel_core::EventKind::Drag, qel_core::event::Drag{200, 300, dx, dy, phase}});
         qel_reactive::flush_now();
     }
     // A drag from its start to (dx, dy), then lifted there.
     void swipe(double dx, double dy) {
-        drag(0, 0, 0);
-        drag(1, dx, dy);
-        drag(2, dx, dy);
+        drag(qel_core::event::GesturePhase::Began, 0, 0);
+        drag(qel_core::event::GesturePhase::Changed, dx, dy);
+        drag(qel_core::event::GesturePhase::Ended, dx, dy);
     }
     void tap(std::string_view id) {
         tree.dispatch(must(id), qel_core::NativeEvent::tap(1, 1));

@@ -121,7 +121,7 @@ public:
     std::optional<NativeView> root_view() override;
     CaptureResult capture_element_window(NodeId element) override;
     void decode_image(std::vector<std::uint8_t> bytes, std::uint64_t key) override;
-    void encode_image(AnyValue image, std::uint8_t format, std::uint8_t quality, std::uint64_t key) override;
+    void encode_image(AnyValue image, qel_spec::ImageFormat format, std::uint8_t quality, std::uint64_t key) override;
     std::vector<std::uint8_t> image_format_codes() override;
     void cancel_image_load(std::uint64_t key) override;
     std::uint8_t pending_load_state(std::uint64_t key) override;

@@ -57,14 +57,17 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
+// Where a key press is: held down, repeated by the keyboard while held, or let go.
+enum class KeyPhase : std::uint8_t { Pressed = 0, Repeated = 1, Released = 2 };
+
 struct KeyInput {
     std::optional<std::string> text;
     Key key;
-    std::uint8_t phase = 0;  // 0 pressed, 1 repeated, 2 released
+    KeyPhase phase = KeyPhase::Pressed;
     std::uint8_t modifiers = 0;
 
     // The record with its phase set; a released key carries no text.
-    KeyInput with_phase(std::uint8_t new_phase) &&;
+    KeyInput with_phase(KeyPhase new_phase) &&;
 
     friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };

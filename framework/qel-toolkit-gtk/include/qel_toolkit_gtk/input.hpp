@@ -141,12 +141,13 @@ public:
         std::optional<std::pair<double, double>> velocity = swipe_;
         if (!velocity) velocity = fallback_velocity();
         if (velocity && !cancelled_) step.events.push_back(swipe_event(velocity->first, velocity->second));
-        step.events.push_back(pan_event(start_x_ + dx, start_y_ + dy, dx, dy, 2));
+        step.events.push_back(pan_event(start_x_ + dx, start_y_ + dy, dx, dy, qel_core::event::GesturePhase::Ended));
         return step;
     }
     State state() const { return state_; }
 
-    static qel_core::NativeEvent pan_event(double x, double y, double dx, double dy, std::uint8_t phase);
+    static qel_core::NativeEvent pan_event(double x, double y, double dx, double dy,
+                                           qel_core::event::GesturePhase phase);
     static qel_core::NativeEvent swipe_event(double vx, double vy);
 
 private:

@@ -23,6 +23,7 @@
 
 #include "qel_core/menu/item.hpp"
 #include "qel_spec/color.hpp"
+#include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
@@ -56,7 +57,7 @@ struct ImageEntry {
     double width = 0;
     double height = 0;
     double scale = 1;
-    std::uint8_t format = 255;
+    qel_spec::ImageFormat format = qel_spec::ImageFormat::Unknown;
     bool has_alpha = false;
 };
 
@@ -65,7 +66,7 @@ struct PendingLoadState {
     double width = 0;
     double height = 0;
     double scale = 1;
-    std::uint8_t format = 255;
+    qel_spec::ImageFormat format = qel_spec::ImageFormat::Unknown;
     bool has_alpha = false;
     friend bool operator==(const PendingLoadState&, const PendingLoadState&) = default;
 };

@@ -503,10 +503,11 @@ TEST_F(FieldKeys, NavigationKeysAreReportedOtherKeysAndModifiedOnesEdit) {
     release(GDK_KEY_KP_Down, 88, GDK_SHIFT_MASK);
     release(GDK_KEY_KP_Down, 88);  // its press is no longer held
     release(GDK_KEY_a, 38);        // never reported
-    EXPECT_EQ(
-        keys_reported(),
-        (std::vector<Key>{
-            {"Escape", 0, 0}, {"ArrowDown", 0, 0}, {"ArrowDown", 0, 1}, {"ArrowDown", qel_core::event::kShift, 2}}));
+    EXPECT_EQ(keys_reported(),
+              (std::vector<Key>{{"Escape", 0, qel_core::event::KeyPhase::Pressed},
+                                {"ArrowDown", 0, qel_core::event::KeyPhase::Pressed},
+                                {"ArrowDown", 0, qel_core::event::KeyPhase::Repeated},
+                                {"ArrowDown", qel_core::event::kShift, qel_core::event::KeyPhase::Released}}));
 }
 
 TEST_F(FieldKeys, LosingFocusForgetsHeldKeys) {
@@ -515,7 +516,8 @@ TEST_F(FieldKeys, LosingFocusForgetsHeldKeys) {
     leave_focus();
     release(GDK_KEY_Up, 111);
     EXPECT_TRUE(press(GDK_KEY_Up, 111));  // a first press again, not a repeat
-    EXPECT_EQ(keys_reported(), (std::vector<Key>{{"ArrowUp", 0, 0}, {"ArrowUp", 0, 0}}));
+    EXPECT_EQ(keys_reported(), (std::vector<Key>{{"ArrowUp", 0, qel_core::event::KeyPhase::Pressed},
+                                                 {"ArrowUp", 0, qel_core::event::KeyPhase::Pressed}}));
 }
 
 TEST_F(BuilderOnDisplay, ASelectableLabelReportsByteRangesOnlyWhenTheSelectionChanges) {

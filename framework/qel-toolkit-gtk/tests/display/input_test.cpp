@@ -126,14 +126,14 @@ TEST_F(InputOnDisplay, PanHoverAndScrollReportTheirPayloads) {
         if (e.kind != EventKind::VelocityHint) seen.push_back(e);
     }
     ASSERT_EQ(seen.size(), 6u);
-    EXPECT_EQ(*seen[0].as<event::Drag>(), (event::Drag{10, 20, 0, 0, 0}));
-    EXPECT_EQ(*seen[1].as<event::Drag>(), (event::Drag{16, 22, 6, 2, 1}));
-    EXPECT_EQ(*seen[2].as<event::Drag>(), (event::Drag{16, 22, 6, 2, 2}));
-    EXPECT_EQ(*seen[3].as<event::Hover>(), (event::Hover{1, 2, 0}));
-    EXPECT_EQ(*seen[4].as<event::Hover>(), (event::Hover{1, 2, 2}));
+    EXPECT_EQ(*seen[0].as<event::Drag>(), (event::Drag{10, 20, 0, 0, event::GesturePhase::Began}));
+    EXPECT_EQ(*seen[1].as<event::Drag>(), (event::Drag{16, 22, 6, 2, event::GesturePhase::Changed}));
+    EXPECT_EQ(*seen[2].as<event::Drag>(), (event::Drag{16, 22, 6, 2, event::GesturePhase::Ended}));
+    EXPECT_EQ(*seen[3].as<event::Hover>(), (event::Hover{1, 2, event::HoverPhase::Entered}));
+    EXPECT_EQ(*seen[4].as<event::Hover>(), (event::Hover{1, 2, event::HoverPhase::Left}));
     EXPECT_EQ(seen[5].kind, EventKind::Pan);
     // A scroll to the right is reported as a negative dx, scaled by its unit.
-    EXPECT_EQ(seen[5].as<event::Pan>()->phase, 1);
+    EXPECT_EQ(seen[5].as<event::Pan>()->phase, event::GesturePhase::Changed);
     EXPECT_LT(seen[5].as<event::Pan>()->dx, 0);
 }
 

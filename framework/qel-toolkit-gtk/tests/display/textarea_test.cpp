@@ -65,7 +65,7 @@ protected:
                 events_.push_back("submit");
             } else if (const auto* key = event.as<qel_core::event::Key>()) {
                 events_.push_back("key:" + key->name + "/" + std::to_string(key->modifiers) + "/" +
-                                  std::to_string(key->phase));
+                                  std::to_string(static_cast<int>(key->phase)));
             } else if (std::optional<bool> gained = event.focus_gained()) {
                 events_.push_back(*gained ? "focus:in" : "focus:out");
             }

@@ -79,10 +79,10 @@ void reset_records();
 // The sound a committed move makes, by the largest tile its merges produced.
 const gamekit::SoundEffect& moved_sound(std::uint32_t largest_merge);
 
-// A drag over the board (gesture kind Drag): phase 0 began, 1 changed, anything else ended; dx and dy
+// A drag over the board (gesture kind Drag): began, changed, or anything else ended; dx and dy
 // are the translation from where it began.
-void on_pan(Screen& screen, std::uint8_t phase, double dx, double dy);
-// Arrow keys move, Escape toggles the pause card; the key's phase 2 (released) is ignored.
+void on_pan(Screen& screen, qel_core::event::GesturePhase phase, double dx, double dy);
+// Arrow keys move, Escape toggles the pause card; a released key is ignored.
 void on_key(Screen& screen, const qel_core::event::Key& key);
 void on_pause_tap(Screen& screen);
 void toggle_pause(Screen& screen);

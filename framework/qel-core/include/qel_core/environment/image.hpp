@@ -20,6 +20,7 @@
 
 #include "qel/borrow_cell.hpp"
 #include "qel_core/tasks/future.hpp"
+#include "qel_spec/platform.hpp"
 
 namespace qel_core::image {
 
@@ -27,9 +28,8 @@ struct ImageInfo {
     double width = 0;
     double height = 0;
     double scale = 1;
-    // The sniffed format code of the bytes: 0 PNG, 1 JPEG, 2 WebP, 3 GIF, 4 BMP, 5 TIFF, 6 HEIF,
-    // 255 not recognised.
-    std::uint8_t format = 255;
+    // The format sniffed from the bytes.
+    qel_spec::ImageFormat format = qel_spec::ImageFormat::Unknown;
     bool has_alpha = false;
     friend bool operator==(const ImageInfo&, const ImageInfo&) = default;
 };

@@ -105,14 +105,15 @@ using Outputs = std::vector<Output>;
 // Recogniser steps (pure).
 Outputs on_press(GestureRecord& record, bool down, event::Point point, double time);
 Outputs on_tap(GestureRecord& record, event::Point point, double time);
-Outputs on_drag(GestureRecord& record, std::uint8_t phase, event::Point location, event::Point translation,
+Outputs on_drag(GestureRecord& record, event::GesturePhase phase, event::Point location, event::Point translation,
                 double time);
 Outputs on_cancel(GestureRecord& record, double time);
 Outputs on_timer(GestureRecord& record, TimerKind kind, std::uint64_t serial);
 
 // Velocity tracking (pure).
-void track_drag(GestureRecord& record, std::uint8_t phase, std::optional<Vec> hint, double time, Vec translation);
-void track_pan(GestureRecord& record, std::uint8_t phase, Vec delta, double time);
+void track_drag(GestureRecord& record, event::GesturePhase phase, std::optional<Vec> hint, double time,
+                Vec translation);
+void track_pan(GestureRecord& record, event::GesturePhase phase, Vec delta, double time);
 
 // Whether gesture events of a class (taps, or any other kind for drags) stay with a record's node.
 bool keeps_class(const GestureRecord& record, GestureKind gesture_class);
@@ -127,8 +128,8 @@ bool has_record(NodeId node);
 std::vector<NodeId> nodes();
 bool keeps_class(NodeId node, GestureKind gesture_class);
 void set_velocity_hint(NodeId node, GestureKind kind, Vec hint);
-void track_drag(NodeId node, std::uint8_t phase, std::optional<Vec> hint, double time, Vec translation);
-void track_pan(NodeId node, std::uint8_t phase, Vec delta, double time);
+void track_drag(NodeId node, event::GesturePhase phase, std::optional<Vec> hint, double time, Vec translation);
+void track_pan(NodeId node, event::GesturePhase phase, Vec delta, double time);
 // Runs one step on the node's record, creating it if needed.
 Outputs with_record(NodeId node, const std::function<Outputs(GestureRecord&)>& step);
 // Hands the events that the node does not keep to the nearest ancestor that handles the class.

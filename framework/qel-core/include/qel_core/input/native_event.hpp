@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_core/tree/any_value.hpp"
+#include "qel_spec/kinds.hpp"
 
 namespace qel_core {
 
@@ -103,6 +104,14 @@ struct Touches {
     std::vector<TouchPoint> points;
     friend bool operator==(const Touches&, const Touches&) = default;
 };
+// Where a drag, pan, pinch or rotation is. A drag reported with any other number has ended too.
+enum class GesturePhase : std::uint8_t { Began = 0, Changed = 1, Ended = 2 };
+// Where the pointer is over an element: it came in, moves inside, or left.
+enum class HoverPhase : std::uint8_t { Entered = 0, Moved = 1, Left = 2 };
+using KeyPhase = qel_spec::KeyPhase;
+// The kind of device the user points with; the pointer-kind event carries it as a 32-bit number.
+enum class PointerKind : std::uint8_t { Touch = 0, Mouse = 1, Stylus = 2 };
+
 struct Velocity {
     std::uint8_t gesture_kind = 0;
     double vx = 0;
@@ -121,19 +130,19 @@ struct Drag {
     double y = 0;
     double dx = 0;
     double dy = 0;
-    std::uint8_t phase = 0;
+    GesturePhase phase = GesturePhase::Began;
     friend bool operator==(const Drag&, const Drag&) = default;
 };
 struct Pan {
     double dx = 0;
     double dy = 0;
-    std::uint8_t phase = 0;
+    GesturePhase phase = GesturePhase::Began;
     friend bool operator==(const Pan&, const Pan&) = default;
 };
 struct Hover {
     double x = 0;
     double y = 0;
-    std::uint8_t phase = 0;
+    HoverPhase phase = HoverPhase::Entered;
     friend bool operator==(const Hover&, const Hover&) = default;
 };
 struct Pair {
@@ -144,7 +153,7 @@ struct Pair {
 struct Key {
     std::string name;
     std::uint32_t modifiers = 0;
-    std::uint8_t phase = 0;
+    KeyPhase phase = KeyPhase::Pressed;
     friend bool operator==(const Key&, const Key&) = default;
 };
 struct TextInput {
@@ -187,7 +196,7 @@ struct NativeEvent {
     static NativeEvent press(double x, double y, bool down) {
         return {EventKind::Press, event::Press{x, y, static_cast<std::uint8_t>(down ? 1 : 0)}};
     }
-    static NativeEvent key(std::string name, std::uint32_t modifiers, std::uint8_t phase) {
+    static NativeEvent key(std::string name, std::uint32_t modifiers, event::KeyPhase phase) {
         return {EventKind::Key, event::Key{std::move(name), modifiers, phase}};
     }
     static NativeEvent text_input(std::string text, std::string origin, std::uint8_t flag) {

@@ -18,6 +18,7 @@
 #include "qel_core/tree/records.hpp"
 #include "qel_core/windows/window_state.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_spec/platform.hpp"
 
 namespace qel_core::tree {
 
@@ -130,7 +131,7 @@ public:
     /* 87 */ virtual void decode_image(std::vector<std::uint8_t> /*bytes*/, std::uint64_t /*key*/) {}
     /* 88 */ virtual std::uint8_t pending_load_state(std::uint64_t /*key*/) { return 0; }
     /* 89 */ virtual std::optional<std::uint64_t> reserved_option() { return std::nullopt; }
-    /* 90 */ virtual void encode_image(AnyValue /*image*/, std::uint8_t /*format*/, std::uint8_t /*quality*/,
+    /* 90 */ virtual void encode_image(AnyValue /*image*/, qel_spec::ImageFormat /*format*/, std::uint8_t /*quality*/,
                                        std::uint64_t /*key*/) {}
     /* 91 */ virtual std::vector<std::uint8_t> image_format_codes() { return {}; }
     /* 92 */ virtual void cancel_image_load(std::uint64_t /*key*/) {}
@@ -218,7 +219,7 @@ public:
     /* 149 */ virtual void reserved_notice_f() {}
     /* 150 */ virtual std::uint64_t reserved_query_d() { return 0; }
     /* 151 */ virtual std::uint8_t feature_status(std::uint8_t /*code*/) { return 0; }
-    /* 152 */ virtual std::uint8_t primary_pointer_kind() { return 1; }
+    /* 152 */ virtual event::PointerKind primary_pointer_kind() { return event::PointerKind::Mouse; }
     /* 153 */ virtual void set_hit_slop(NodeId /*element*/, Insets /*insets*/) {}
     /* 154 */ virtual std::optional<Insets> hit_slop_of(NodeId /*element*/) { return std::nullopt; }
     /* 155 */ virtual void set_drag_axis(NodeId /*element*/, gesture::DragAxis /*axis*/) {}
