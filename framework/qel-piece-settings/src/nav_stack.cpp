@@ -221,6 +221,8 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
         auto live = weak.lock();
         return live ? segments_from_pages(live->spec.path.get_untracked()) : std::vector<std::string>{};
     };
+    // Registered only while the stack is built: its pages count in the route and take back.
+    stack.is_active = [weak] { return !weak.expired(); };
     const std::uint64_t serial = qel_core::nav::register_stack(std::move(stack));
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial] { qel_core::nav::unregister_stack(serial); });
     return nav;
