@@ -17,6 +17,7 @@
 #include "qel_localization_ui/dialogs.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_part_preferences/clipboard.hpp"
+#include "qel_piece_settings/nav_stack.hpp"
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/sidebar.hpp"
@@ -578,7 +579,11 @@ BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state) {
                    "prefs_nav");
 }
 
-BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_done) {
+namespace {
+
+// The root page of the settings stack: About, the featured groups, then the other groups (a single
+// plain group shows its sections in place).
+BoxedPiece settings_root_list(const std::shared_ptr<SettingsState>& state) {
     std::vector<BoxedPiece> items;
     if (state->about) {
         const About& about = *state->about;
@@ -613,34 +618,40 @@ BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_
         for (const SettingsGroup* group : plain) rows.push_back(group_nav_row(state, *group));
         items.push_back(vstack(8, std::move(rows)));
     }
-    BoxedPiece root = with_id(vstack(16, std::move(items)), "settings_root");
-    // The path's last entry is the page shown; the root list shows while the path is empty.
-    return with_id(qel_pieces::make_piece([state, with_done, root = std::move(root)](const NodeId& parent) mutable {
-                       NodeId frame = qel_core::tree::mount_element(
-                           parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}), {});
-                       if (with_done) {
-                           // The Done button sits in the settings window's bar and closes that window.
-                           qel_pieces::toolbar::ToolbarItem done = qel_pieces::toolbar::button(
-                               "settings_done",
-                               qel_pieces::text_from_localized(qel_localization_ui::settings_done_text()));
-                           done.action = close_window_action("qel.preferences");
-                           qel_pieces::toolbar::mount_toolbar(std::nullopt, qel_pieces::one_item_vec(std::move(done)));
-                       }
-                       qel_pieces::build(std::move(root), frame);
-                       auto shown = std::make_shared<std::optional<NodeId>>();
-                       qel_reactive::Effect([state, frame, shown] {
-                           std::vector<std::optional<std::string>> path = state->path.get();
-                           qel_reactive::untrack([&] {
-                               if (*shown && qel_core::tree::contains(**shown)) {
-                                   qel_core::tree::remove_from_parent(**shown);
-                               }
-                               shown->reset();
-                               if (!path.empty()) *shown = qel_pieces::build(detail_page(state, path.back()), frame);
-                           });
-                       });
-                       return frame;
-                   }),
-                   "settings_stack");
+    return with_id(vstack(16, std::move(items)), "settings_root");
+}
+
+}  // namespace
+
+BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_done) {
+    // The path's pages are pushed over the root list by the navigation stack, which also answers
+    // the routes below the settings.
+    return with_id(
+        qel_pieces::make_piece([state, with_done](const NodeId& parent) {
+            if (with_done) {
+                // The Done button sits in the settings window's bar and closes that window.
+                qel_pieces::toolbar::ToolbarItem done = qel_pieces::toolbar::button(
+                    "settings_done", qel_pieces::text_from_localized(qel_localization_ui::settings_done_text()));
+                done.action = close_window_action("qel.preferences");
+                qel_pieces::toolbar::mount_toolbar(std::nullopt, qel_pieces::one_item_vec(std::move(done)));
+            }
+            std::weak_ptr<SettingsState> weak = state;
+            qel_pieces::nav::NavStackSpec spec(
+                state->path, std::make_shared<const std::function<BoxedPiece()>>([weak]() -> BoxedPiece {
+                    std::shared_ptr<SettingsState> live = weak.lock();
+                    return live ? settings_root_list(live) : empty_piece();
+                }));
+            spec.title = qel_pieces::text_clone(state->title);
+            spec.page_content = std::make_shared<const std::function<BoxedPiece(const qel_pieces::nav::PageKey&)>>(
+                [weak](const qel_pieces::nav::PageKey& key) -> BoxedPiece {
+                    std::shared_ptr<SettingsState> live = weak.lock();
+                    return live ? detail_page(live, key) : empty_piece();
+                });
+            spec.page_title = std::make_shared<const std::function<std::string(const qel_pieces::nav::PageKey&)>>(
+                [](const qel_pieces::nav::PageKey& key) { return about_link_title(key); });
+            return qel_pieces::nav::build_nav_stack(std::move(spec), parent);
+        }),
+        "settings_stack");
 }
 
 }  // namespace qel_piece_settings

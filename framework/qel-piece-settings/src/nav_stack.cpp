@@ -35,6 +35,19 @@ std::vector<std::string> segments_from_pages(const std::vector<PageKey>& pages) 
 
 namespace {
 
+thread_local std::vector<NavScope> t_nav_scopes;
+
+// Pops the scope it pushed, also when the build in between throws.
+class NavScopeEntry {
+public:
+    explicit NavScopeEntry(NavScope scope) { t_nav_scopes.push_back(std::move(scope)); }
+    ~NavScopeEntry() {
+        if (!t_nav_scopes.empty()) t_nav_scopes.pop_back();
+    }
+    NavScopeEntry(const NavScopeEntry&) = delete;
+    NavScopeEntry& operator=(const NavScopeEntry&) = delete;
+};
+
 struct NavStackPage {
     PageKey key;
     qel_reactive::OwnerKey owner;
@@ -51,8 +64,14 @@ struct StackShared {
     std::vector<NavStackPage> pages;
     // Pages the backend already took away itself: taken away here without telling it again.
     std::uint64_t skip = 0;
-    // The last entry answers a back request; one per mounted page.
-    std::vector<std::function<void(std::uint8_t)>> back_handlers;
+    // The last entry answers a back request; one per mounted page, and one per presented page
+    // shown over the stack.
+    std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> back_handlers =
+        std::make_shared<std::vector<std::function<void(std::uint8_t)>>>();
+    std::shared_ptr<bool> stands_alone = std::make_shared<bool>(false);
+    std::shared_ptr<std::uint64_t> busy = std::make_shared<std::uint64_t>(0);
+
+    NavScope scope() const { return NavScope{nav, sizes, back_handlers, stands_alone, busy}; }
 
     std::string title_of(const PageKey& key) const {
         return spec.page_title ? (*spec.page_title)(key) : page_segment(key);
@@ -95,7 +114,7 @@ struct StackShared {
             qel_reactive::dispose_owner(gone.owner);
             sizes->borrow_mut()->erase(gone.node);
             qel_core::tree::remove_from_parent(gone.node);
-            if (!back_handlers.empty()) back_handlers.pop_back();
+            if (!back_handlers->empty()) back_handlers->pop_back();
         }
         for (std::size_t i = same; i < path.size(); ++i) {
             const std::string title = title_of(path[i]);
@@ -103,12 +122,13 @@ struct StackShared {
             NodeId node = mount_nav_page(nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 2}, sizes);
             const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(owner);
             if (spec.page_content) {
-                qel_reactive::with_owner(page_owner, [&] { qel_pieces::build((*spec.page_content)(path[i]), node); });
+                qel_reactive::with_owner(page_owner,
+                                         [&] { build_in_nav_scope(scope(), (*spec.page_content)(path[i]), node); });
             }
             qel_core::tree::update_props(nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, flag}),
                                          true);
             pages.push_back(NavStackPage{path[i], page_owner, node});
-            back_handlers.emplace_back([this](std::uint8_t f) { page_back(f); });
+            back_handlers->emplace_back([this](std::uint8_t f) { page_back(f); });
         }
     }
 };
@@ -138,7 +158,7 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
     shared->nav = nav;
     const NodeId root = mount_nav_page(
         nav, NavPageProps{title, static_cast<std::uint8_t>(shared->flag_of(nullptr) ? 1 : 0), 2}, shared->sizes);
-    if (s.root_page) qel_pieces::build((*s.root_page)(), root);
+    if (s.root_page) build_in_nav_scope(shared->scope(), (*s.root_page)(), root);
 
     auto seen = std::make_shared<std::optional<std::vector<PageKey>>>();
     qel_reactive::Effect([shared, seen] {
@@ -183,9 +203,9 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
         if (event.kind == qel_core::EventKind::OpenRoute) {
             if (const auto* route = event.as<std::string>()) qel_core::nav::navigate(*route);
         } else if (event.kind == qel_core::EventKind::BackRequested) {
-            if (live->back_handlers.empty()) return;
+            if (live->back_handlers->empty()) return;
             const auto* flag = event.as<std::uint8_t>();
-            std::function<void(std::uint8_t)> handler = live->back_handlers.back();
+            std::function<void(std::uint8_t)> handler = live->back_handlers->back();
             handler(flag ? *flag : 0);
         }
     });
@@ -221,9 +241,131 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
         auto live = weak.lock();
         return live ? segments_from_pages(live->spec.path.get_untracked()) : std::vector<std::string>{};
     };
+    // Registered only while the stack is built: its pages count in the route and take back.
+    stack.is_active = [weak] { return !weak.expired(); };
     const std::uint64_t serial = qel_core::nav::register_stack(std::move(stack));
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial] { qel_core::nav::unregister_stack(serial); });
     return nav;
+}
+
+std::optional<NavScope> current_nav_scope() {
+    if (t_nav_scopes.empty()) return std::nullopt;
+    return t_nav_scopes.back();
+}
+
+std::size_t nav_scope_depth() { return t_nav_scopes.size(); }
+
+NodeId build_in_nav_scope(NavScope scope, BoxedPiece piece, const NodeId& target) {
+    NavScopeEntry entry(std::move(scope));
+    return qel_pieces::build(std::move(piece), target);
+}
+
+namespace {
+
+struct PresentedShared {
+    PresentedPage page;
+    NavScope scope;
+    qel_reactive::OwnerKey owner;
+    std::optional<bool> handled;
+    std::optional<std::pair<qel_reactive::OwnerKey, NodeId>> shown;
+    // Pages the backend already took away itself: taken away here without telling it again.
+    std::uint64_t skip = 0;
+
+    std::string title_now() const {
+        return page.live_title ? qel_pieces::text_get_untracked(*page.live_title) : page.title;
+    }
+
+    void mount(const std::weak_ptr<PresentedShared>& weak) {
+        const std::string title = title_now();
+        NodeId node = mount_nav_page(scope.nav, NavPageProps{title, 0, 2}, scope.sizes);
+        scope.back_handlers->emplace_back([weak](std::uint8_t flag) {
+            if (auto live = weak.lock()) live->close(flag);
+        });
+        const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(owner);
+        if (page.content) {
+            qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(scope, (*page.content)(), node); });
+        }
+        qel_core::tree::update_props(scope.nav,
+                                     qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, false}), true);
+        shown = std::pair{page_owner, node};
+    }
+
+    void take_away() {
+        if (!shown) return;
+        auto [page_owner, node] = *shown;
+        shown.reset();
+        qel_reactive::dispose_owner(page_owner);
+        if (skip > 0) {
+            --skip;
+        } else if (qel_core::tree::contains(scope.nav)) {
+            qel_core::tree::update_props(scope.nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::PopPage, {}, false}),
+                                         true);
+        }
+        if (!scope.back_handlers->empty()) scope.back_handlers->pop_back();
+        scope.sizes->borrow_mut()->erase(node);
+        if (qel_core::tree::contains(node)) qel_core::tree::remove_from_parent(node);
+    }
+
+    void close(std::uint8_t flag) {
+        if (flag != 0) ++skip;
+        page.shown.set(false);
+    }
+};
+
+}  // namespace
+
+void register_presented_page(PresentedPage page, NavScope scope) {
+    auto shared = std::make_shared<PresentedShared>(
+        PresentedShared{std::move(page), std::move(scope), qel_reactive::current_owner(), {}, {}, 0});
+    std::weak_ptr<PresentedShared> weak = shared;
+
+    qel_reactive::Effect([shared, weak] {
+        const bool now = shared->page.shown.get();
+        if (shared->handled == now) return;
+        shared->handled = now;
+        qel_reactive::untrack([&] {
+            if (now && !shared->shown) shared->mount(weak);
+            if (!now) shared->take_away();
+        });
+    });
+
+    auto last_title = std::make_shared<std::optional<std::string>>();
+    // Only a shown page's title goes to the bar: a hidden one would cover the title of the page
+    // underneath.
+    qel_reactive::Effect([shared, last_title] {
+        if (!shared->page.shown.get()) {
+            last_title->reset();
+            return;
+        }
+        std::string title =
+            shared->page.live_title ? qel_pieces::text_get(*shared->page.live_title) : shared->page.title;
+        if (*last_title == title) return;
+        *last_title = title;
+        qel_reactive::untrack([&] {
+            qel_core::tree::update_props(shared->scope.nav,
+                                         qel_core::AnyValue(NavUpdate{NavUpdate::Kind::Title, title, false}), true);
+        });
+    });
+
+    qel_core::nav::StackSpec stack;
+    stack.select = [weak](const std::string& segment) {
+        auto live = weak.lock();
+        if (!live || !segment.empty() || !live->page.shown.get_untracked()) return false;
+        live->page.shown.set(false);
+        return true;
+    };
+    stack.back = [weak](bool) {
+        auto live = weak.lock();
+        if (!live || !live->page.shown.get_untracked()) return false;
+        live->page.shown.set(false);
+        return true;
+    };
+    stack.is_active = [weak] { return !weak.expired(); };
+    const std::uint64_t serial = qel_core::nav::register_stack(std::move(stack));
+    qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial, shared] {
+        qel_core::nav::unregister_stack(serial);
+        shared->take_away();
+    });
 }
 
 }  // namespace qel_pieces::nav

@@ -81,18 +81,12 @@ bool route_handler_own(const std::string& segment) {
     return true;
 }
 
-bool select_group(const std::string& route) {
-    std::shared_ptr<SettingsState> state = installed_state();
-    if (!state || state->visible_group(route) == nullptr) return false;
-    state->path.set({route});
-    return true;
-}
-
 void register_stacks(const std::shared_ptr<SettingsState>& state) {
+    // The settings root's own navigation stack, registered while the window shows it, takes the
+    // pages pushed below "settings"; this one only opens the window.
     if (state->uses_own_window()) {
         qel_core::nav::StackSpec own;
         own.select = [](const std::string& segment) { return route_handler_own(segment); };
-        own.push = [](const std::string& route) { return select_group(route); };
         own.is_active = [] { return true; };
         qel_core::nav::register_stack(std::move(own));
         return;
@@ -275,6 +269,8 @@ bool open_path(std::string_view path) {
         return result;
     }
     if (state->selected_group.get_untracked() != segment) state->selected_group.set(segment);
+    // A preferences window that shows the settings root follows the path, not the selected group.
+    if (state->own_window) state->path.set({segment});
     return qel_core::windows::open_preferences();
 }
 

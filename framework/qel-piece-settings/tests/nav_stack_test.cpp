@@ -115,6 +115,90 @@ TEST(NavStack, PagesFollowThePathAndTheBackendsBackRequest) {
     });
 }
 
+std::vector<NodeId> presented_pages(const RecordingTree& tree, NodeId nav) {
+    std::vector<NodeId> pages;
+    for (NodeId page : tree.children_of(nav)) {
+        for (NodeId child : tree.children_of(page)) {
+            if (tree.at(child).kind == "test.presented") pages.push_back(page);
+        }
+    }
+    return pages;
+}
+
+TEST(NavStack, APresentedPageFollowsItsBindingAndBackClosesIt) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        qel_reactive::Signal<std::vector<PageKey>> path(std::vector<PageKey>{});
+        qel_reactive::Signal<bool> shown(false);
+        std::optional<std::size_t> depth_inside;
+        NavStackSpec spec(path, std::make_shared<const std::function<BoxedPiece()>>([&] {
+                              return make_piece([&](const NodeId& parent) {
+                                  depth_inside = nav_scope_depth();
+                                  std::optional<NavScope> scope = current_nav_scope();
+                                  if (scope) {
+                                      register_presented_page(
+                                          PresentedPage{"Account", std::nullopt, shown,
+                                                        std::make_shared<const std::function<BoxedPiece()>>([] {
+                                                            return make_piece([](const NodeId& page) {
+                                                                return qel_core::tree::mount_element(
+                                                                    page, "test.presented", {}, {});
+                                                            });
+                                                        })},
+                                          *scope);
+                                  }
+                                  return qel_core::tree::mount_element(parent, "test.root", {}, {});
+                              });
+                          }));
+        NodeId nav = build_nav_stack(std::move(spec), root);
+        // The root content saw the stack's scope, and the scope is gone once it is built.
+        EXPECT_EQ(depth_inside, 1u);
+        EXPECT_EQ(nav_scope_depth(), 0u);
+        EXPECT_TRUE(presented_pages(tree, nav).empty());
+        EXPECT_FALSE(qel_core::nav::go_back());
+
+        auto pops = [&] { return std::ranges::count(update_kinds(tree, nav), NavUpdate::Kind::PopPage); };
+        shown.set(true);
+        qel_reactive::flush_now();
+        ASSERT_EQ(presented_pages(tree, nav).size(), 1u);
+        const NodeId first = presented_pages(tree, nav)[0];
+        EXPECT_EQ(*tree.at(nav).updates.back().get_if<NavUpdate>(),
+                  (NavUpdate{NavUpdate::Kind::Title, "Account", false}));
+        // A second true changes nothing; a non-empty route segment is not the page's.
+        shown.set(true);
+        EXPECT_FALSE(qel_core::nav::navigate("elsewhere"));
+        qel_reactive::flush_now();
+        EXPECT_EQ(presented_pages(tree, nav), std::vector<NodeId>{first});
+        EXPECT_TRUE(shown.get_untracked());
+
+        // The core's back closes it, and the backend is told to pop it.
+        const auto before = pops();
+        EXPECT_TRUE(qel_core::nav::go_back());
+        qel_reactive::flush_now();
+        EXPECT_FALSE(shown.get_untracked());
+        EXPECT_TRUE(presented_pages(tree, nav).empty());
+        EXPECT_EQ(pops(), before + 1);
+        EXPECT_FALSE(qel_core::nav::go_back());
+
+        // Shown again: a new page. The backend took it away itself: the binding follows and the
+        // backend is not told again.
+        shown.set(true);
+        qel_reactive::flush_now();
+        ASSERT_EQ(presented_pages(tree, nav).size(), 1u);
+        EXPECT_NE(presented_pages(tree, nav)[0], first);
+        tree.dispatch(nav, {qel_core::EventKind::BackRequested, std::uint8_t{1}});
+        qel_reactive::flush_now();
+        EXPECT_FALSE(shown.get_untracked());
+        EXPECT_TRUE(presented_pages(tree, nav).empty());
+        EXPECT_EQ(pops(), before + 1);
+        // And again, with the backend's own back button: it is told to pop.
+        shown.set(true);
+        qel_reactive::flush_now();
+        tree.dispatch(nav, {qel_core::EventKind::BackRequested, std::uint8_t{0}});
+        qel_reactive::flush_now();
+        EXPECT_FALSE(shown.get_untracked());
+        EXPECT_EQ(pops(), before + 2);
+    });
+}
+
 TEST(NavStack, ThePathIsSavedAsARouteAndRestoredFromIt) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         auto store = std::make_shared<StackStore>();

@@ -10,6 +10,7 @@
 
 #include "qel/testing/capture_logger.hpp"
 #include "qel/testing/scoped_env.hpp"
+#include "qel_core/nav/nav.hpp"
 #include "qel_core/present/present.hpp"
 #include "qel_core/windows/windows.hpp"
 #include "qel_localization/localizer.hpp"
@@ -285,6 +286,39 @@ TEST(SettingsInstall, OwnWindowModeShowsTheSettingsInTheirOwnWindowWithAPath) {
                   (std::vector<std::optional<std::string>>{"sound", "page:Licences", "page:Licences"}));
         EXPECT_EQ(about_link_title(std::optional<std::string>("page:")), "");
         EXPECT_EQ(about_link_title(std::optional<std::string>("hidden-id")), "hidden-id");
+    });
+}
+
+TEST(SettingsInstall, OwnWindowRoutesBelowTheSettingsArePagesOfTheRootStack) {
+    using Path = std::vector<std::optional<std::string>>;
+    qel_test::with_tree([](RecordingTree& tree, NodeId) {
+        gtk_like(tree);
+        tree.support_table[41] = 2;  // no preferences window on this backend
+        std::shared_ptr<SettingsState> state =
+            bare().group(plain_group("general")).group(plain_group("sound")).about(About::make()).install();
+        ASSERT_TRUE(state->uses_own_window());
+
+        // Opening the window, then handing the rest of the route to the window's stack.
+        EXPECT_TRUE(qel_core::nav::navigate("settings/sound"));
+        std::optional<NodeId> window = qel_core::windows::find_window("qel.preferences");
+        ASSERT_TRUE(window);
+        EXPECT_EQ(state->path.get_untracked(), (Path{"sound"}));
+        EXPECT_EQ(qel_core::nav::current_route(), "sound");
+
+        // With the window open the stack goes back to its root first; "about" is the About page.
+        EXPECT_TRUE(qel_core::nav::navigate("settings/general/about"));
+        EXPECT_EQ(state->path.get_untracked(), (Path{"general", std::nullopt}));
+        EXPECT_EQ(qel_core::nav::current_route(), "general/about");
+        EXPECT_EQ(qel_core::windows::find_window("qel.preferences"), window);
+
+        // Any segment is pushed, even one no group answers (its page is empty).
+        EXPECT_TRUE(qel_core::nav::navigate("settings/nowhere"));
+        EXPECT_EQ(state->path.get_untracked(), (Path{"nowhere"}));
+
+        // Back pops the top page, then nothing is left to pop.
+        EXPECT_TRUE(qel_core::nav::go_back());
+        EXPECT_EQ(state->path.get_untracked(), Path{});
+        EXPECT_EQ(qel_core::nav::current_route(), "");
     });
 }
 

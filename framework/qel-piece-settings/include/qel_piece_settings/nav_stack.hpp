@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_pieces/nav.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/text.hpp"
 #include "qel_reactive/signal.hpp"
@@ -56,5 +57,37 @@ struct NavStackSpec {
 
 // Builds the stack under `parent` and answers its "qel.nav" node.
 NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent);
+
+// The navigation piece whose page is being built, as pieces built inside the page see it: its
+// "qel.nav" node, its page sizes, its back handlers (the last one answers a back request on the
+// node), a flag (true while nested stacks must stand alone) and its busy count.
+struct NavScope {
+    NodeId nav;
+    PageSizes sizes;
+    std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> back_handlers;
+    std::shared_ptr<bool> flag;
+    std::shared_ptr<std::uint64_t> busy;
+};
+
+// The innermost scope of this thread; none outside every navigation page build.
+std::optional<NavScope> current_nav_scope();
+std::size_t nav_scope_depth();
+// Builds the piece into `target` with the scope pushed; the scope is popped again also when the
+// build throws.
+NodeId build_in_nav_scope(NavScope scope, BoxedPiece piece, const NodeId& target);
+
+// A page shown over a navigation piece while its binding reads true. Back (from the backend, the
+// core's back or the page's own back request) writes false through the binding.
+struct PresentedPage {
+    std::string title;
+    // Followed while present, in place of `title`.
+    std::optional<Text> live_title;
+    qel_reactive::Signal<bool> shown;
+    std::shared_ptr<const std::function<BoxedPiece()>> content;
+};
+
+// Mounts and takes away the page as the binding changes, and registers it with the core's
+// navigation (no route segment of its own) until the current owner ends.
+void register_presented_page(PresentedPage page, NavScope scope);
 
 }  // namespace qel_pieces::nav
