@@ -5,6 +5,7 @@
 
 #include "qel_core/list/actions.hpp"
 #include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
@@ -467,6 +468,54 @@ NodeId mount_tree_form(const std::shared_ptr<SidebarShared>& shared, NavSidebar&
     return structure::mount_tree(std::move(tree), parent);
 }
 
+// A flag the backend sends with an event, as a bool or a byte; `fallback` when it sends none.
+bool sidebar_event_flag(const qel_core::NativeEvent& event, bool fallback) {
+    if (const bool* flag = event.as<bool>()) return *flag;
+    if (const auto* byte = event.as<std::uint8_t>()) return *byte != 0;
+    return fallback;
+}
+
+// What the backend reports on the sidebar's own node: a route to open, a back gesture, the
+// search field's text and the sidebar folding to one column or unfolding.
+void attach_sidebar_events(NodeId nav, const NavSidebar& sidebar) {
+    qel_pieces::attach_handler(
+        nav, [back_handlers = sidebar.back_handlers, collapsed = sidebar.collapsed, on_collapse = sidebar.on_collapse,
+              on_search = sidebar.on_search, on_submit = sidebar.on_search_submit](const qel_core::NativeEvent& event) {
+            using qel_core::EventKind;
+            switch (event.kind) {
+                case EventKind::OpenRoute:
+                    if (const auto* route = event.as<std::string>()) qel_core::nav::navigate(*route);
+                    return;
+                case EventKind::BackRequested: {
+                    const bool done = sidebar_event_flag(event, false);
+                    const bool folded = collapsed.get_untracked();
+                    std::function<void(bool)> collapse;
+                    if (on_collapse) collapse = *on_collapse;
+                    if (back_handlers) {
+                        // A copy: a handler may push or pop handlers while it runs.
+                        const qel_piece_settings::BackHandlers handlers = *back_handlers;
+                        handlers.back(done, folded, collapse);
+                    } else if (!done && folded && collapse) {
+                        collapse(false);
+                    }
+                    return;
+                }
+                case EventKind::TextChanged:
+                    if (const auto* text = event.as<std::string>(); text && on_search) (*on_search)(*text);
+                    return;
+                case EventKind::TextCommitted:
+                    if (const auto* text = event.as<std::string>(); text && on_submit) (*on_submit)(*text);
+                    return;
+                case EventKind::SwitchFlipped:
+                    collapsed.set(sidebar_event_flag(event, collapsed.get_untracked()));
+                    qel_core::tree::relayout();
+                    return;
+                default:
+                    return;
+            }
+        });
+}
+
 void register_sidebar_stack(const std::shared_ptr<SidebarShared>& shared) {
     std::weak_ptr<SidebarShared> weak = shared;
     auto selection = shared->selection;
@@ -499,6 +548,8 @@ void register_sidebar_stack(const std::shared_ptr<SidebarShared>& shared) {
         if (id) selection.set(*id);
         return id.has_value();
     };
+    // Mounted means shown: a route of one segment may name one of its destinations.
+    spec.is_active = [] { return true; };
     spec.segments = [selection] {
         std::string selected = selection.get_untracked();
         return selected.empty() ? std::vector<std::string>{} : std::vector<std::string>{selected};
@@ -559,6 +610,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
     shared->nav = nav;
     const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
+    attach_sidebar_events(nav, sidebar);
 
     const NavListChoice choice = choose_list_form(sidebar.section_state.has_value(), sidebar.reorder,
                                                   qel_core::tree::supports(kListDragCapability));

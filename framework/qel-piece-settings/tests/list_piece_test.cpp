@@ -279,5 +279,42 @@ TEST(ListPiece, ScrollRequestsAndTheEndTriggerScrollOnlyAfterTheBuild) {
     });
 }
 
+// The viewport report the core's list driver sends when the native list shows rows first..end.
+void show_rows(RecordingTree& tree, NodeId node, std::uint64_t first, std::uint64_t end) {
+    tree.dispatch(node,
+                  {qel_core::EventKind::ListViewport, qel_core::AnyValue(list::ViewportReport{1, 0, first, end})});
+}
+
+TEST(ListPiece, TheEndIsReportedOncePerApproachAndNeverForAnEmptyList) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        StringList rows({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+        List<std::string, std::string> value = rows.value();
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        std::vector<double> reached;
+        value.on_visible_range = share<void(std::uint64_t, std::uint64_t)>(
+            [&](std::uint64_t first, std::uint64_t end) { ranges.emplace_back(first, end); });
+        value.on_end_reached = share<void(double)>([&](double left) { reached.push_back(left); });
+        value.end_threshold = 2;
+        NodeId node = mount_list(std::move(value), root);
+        ASSERT_TRUE(tree.list_record(node)->spec->reports_viewport);
+
+        // Rows left below: 5, 2, 1, 6, 2 -> reached at the first 2 and again after going back up.
+        const std::pair<std::uint64_t, std::uint64_t> shown[] = {{0, 5}, {3, 8}, {4, 9}, {0, 4}, {4, 8}};
+        for (const auto& [first, end] : shown) show_rows(tree, node, first, end);
+        EXPECT_EQ(reached, (std::vector<double>{2, 2}));
+        EXPECT_EQ(ranges.size(), 5u);
+        EXPECT_EQ(ranges.back(), (std::pair<std::uint64_t, std::uint64_t>{4, 8}));
+
+        show_rows(tree, node, 0, 3);
+        rows.set({});
+        show_rows(tree, node, 0, 0);
+        EXPECT_EQ(reached.size(), 2u);
+        // The empty list did not use up the next approach.
+        rows.set({"a", "b"});
+        show_rows(tree, node, 0, 2);
+        EXPECT_EQ(reached, (std::vector<double>{2, 2, 0}));
+    });
+}
+
 }  // namespace
 }  // namespace qel_pieces::structure

@@ -392,5 +392,61 @@ TEST(Sidebar, TheSettingsBuildASidebarOnlyWhenGroupsAppearAfterThePanelFoundNone
     });
 }
 
+TEST(Sidebar, BackGesturesRoutesSearchAndFoldingReachTheirCallbacks) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        AppRows app({"A", "B"});
+        std::vector<std::string> calls;
+        auto handlers = std::make_shared<qel_piece_settings::BackHandlers>();
+        auto record_back = [&](std::string name) {
+            return std::make_shared<const std::function<void(bool)>>(
+                [&calls, name](bool done) { calls.push_back(name + (done ? " done" : " asked")); });
+        };
+        NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("A")));
+        sidebar.entries.emplace_back(app.generator());
+        sidebar.navigation = 1;
+        sidebar.back_handlers = handlers;
+        sidebar.on_collapse = std::make_shared<const std::function<void(bool)>>(
+            [&](bool folded) { calls.push_back(folded ? "fold" : "unfold"); });
+        sidebar.on_search = std::make_shared<const std::function<void(const std::string&)>>(
+            [&](const std::string& text) { calls.push_back("search " + text); });
+        auto selection = sidebar.selection;
+        auto collapsed = sidebar.collapsed;
+        NodeId nav = build_nav_sidebar(std::move(sidebar), root);
+        qel_reactive::flush_now();
+        auto send = [&](qel_core::NativeEvent event) {
+            tree.dispatch(nav, std::move(event));
+            qel_reactive::flush_now();
+        };
+        using qel_core::EventKind;
+
+        // No handler yet: nothing happens. Then only the innermost handler hears the gesture.
+        send({EventKind::BackRequested, false});
+        EXPECT_TRUE(calls.empty());
+        handlers->push(record_back("outer"));
+        handlers->push(record_back("inner"));
+        send({EventKind::BackRequested, true});
+        EXPECT_EQ(calls, std::vector<std::string>{"inner done"});
+
+        // Folded to one column with at most one handler: a gesture not yet done shows the list
+        // again instead; a done one still reaches the handler.
+        calls.clear();
+        handlers->pop();
+        send({EventKind::SwitchFlipped, true});
+        EXPECT_TRUE(collapsed.get_untracked());
+        send({EventKind::BackRequested, false});
+        send({EventKind::BackRequested, true});
+        EXPECT_EQ(calls, (std::vector<std::string>{"unfold", "outer done"}));
+
+        // The search field's text, with no submit callback given; a route opens its destination.
+        calls.clear();
+        send({EventKind::TextChanged, std::string("ab")});
+        send({EventKind::TextCommitted, std::string("ab")});
+        EXPECT_EQ(calls, std::vector<std::string>{"search ab"});
+        send({EventKind::OpenRoute, std::string("B")});
+        EXPECT_EQ(selection.get_untracked(), "B");
+    });
+}
+
 }  // namespace
 }  // namespace qel_pieces::nav

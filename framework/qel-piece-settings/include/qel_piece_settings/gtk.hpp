@@ -46,6 +46,9 @@ std::optional<std::pair<double, double>> row_measure(qel_toolkit_gtk::GtkToolkit
                                                      qel_spec::SizeProposal proposal);
 void row_unmount(qel_toolkit_gtk::GtkToolkit& toolkit, GtkWidget* widget);
 
+// The visible windows among the top-level windows, in their order (not owned).
+std::vector<GtkWindow*> visible_windows(GListModel* toplevels);
+
 // Lookups into a panel's widgets (none when the panel or the id is unknown).
 GtkWidget* panel_shell(GtkWidget* panel);
 GtkWidget* panel_page(GtkWidget* panel, const std::string& name);

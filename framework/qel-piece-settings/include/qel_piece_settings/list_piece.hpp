@@ -24,6 +24,7 @@
 #include "qel_core/list/records.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_piece_settings/tree_model.hpp"
+#include "qel_piece_settings/view_events.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/text.hpp"
 #include "qel_reactive/signal.hpp"
@@ -138,6 +139,12 @@ struct List {
     // A request present when the list is built is not performed; later ones are, then acknowledged.
     Shared<std::optional<ScrollRequest>()> scroll_request;
     Shared<void()> scroll_acknowledge;
+    // Called with the first visible row and the row after the last visible one.
+    Shared<void(std::uint64_t first, std::uint64_t end)> on_visible_range;
+    // Called once each time the rows left below the visible ones come down to `end_threshold`
+    // (the first time included), never while the list is empty.
+    Shared<void(double rows_left)> on_end_reached;
+    double end_threshold = 0;
     Shared<std::uint64_t(std::uint64_t row)> section_of;
     CellBuilder section_cell_builder;
     std::uint8_t option_a = 0;
@@ -322,6 +329,26 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
         });
     }
 
+    // What the native list shows: the visible range, and how close it has come to the end.
+    if (l.on_visible_range || l.on_end_reached) {
+        auto watch = std::make_shared<qel_piece_settings::NearEndWatch>(l.end_threshold);
+        qel_pieces::attach_handler(node, [weak, watch](const qel_core::NativeEvent& event) {
+            if (event.kind != EventKind::ListViewport) return;
+            const qel_core::AnyValue* boxed = event.as<qel_core::AnyValue>();
+            const auto* report = boxed ? boxed->get_if<list::ViewportReport>() : nullptr;
+            auto live = weak.lock();
+            if (!report || !live) return;
+            const List<Row, K>& list_value = live->list;
+            if (list_value.on_visible_range) (*list_value.on_visible_range)(report->first, report->end);
+            if (!list_value.on_end_reached) return;
+            const std::uint64_t count = live->count();
+            const double rows_left = report->end < count ? static_cast<double>(count - report->end) : 0.0;
+            if (std::optional<double> due = watch->report(rows_left, static_cast<std::size_t>(count))) {
+                (*list_value.on_end_reached)(*due);
+            }
+        });
+    }
+
     // The spec the core's list driver asks in items.
     list::ListSpec spec;
     if (l.sizing_word == 0) spec.item_height = l.sizing_value;
@@ -422,6 +449,7 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
                                   return live->mount_cell(first_item, cell, live->list.section_cell_builder);
                               }};
     }
+    spec.reports_viewport = l.on_visible_range || l.on_end_reached;
     if (l.header_view) spec.build_header = detail::view_callback(l.header_view);
     if (l.footer_view) spec.build_footer = detail::view_callback(l.footer_view);
     if (l.empty_view) spec.build_empty = detail::view_callback(l.empty_view);

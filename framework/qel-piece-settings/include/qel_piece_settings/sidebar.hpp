@@ -19,6 +19,7 @@
 #include "qel_core/menu/item.hpp"
 #include "qel_piece_settings/list_piece.hpp"
 #include "qel_piece_settings/nav_rules.hpp"
+#include "qel_piece_settings/view_events.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/text.hpp"
 #include "qel_reactive/signal.hpp"
@@ -168,6 +169,15 @@ struct NavSidebar {
     std::uint8_t props_flag = 1;
     std::uint8_t layout = 2;
     std::optional<std::uint8_t> layout_override;
+    // Back gestures on the sidebar go to the innermost of these handlers (pages push their own).
+    std::shared_ptr<qel_piece_settings::BackHandlers> back_handlers;
+    // Whether the backend shows the sidebar folded to one column; it reports changes itself.
+    qel_reactive::Signal<bool> collapsed{false};
+    // Called with false when a back gesture on the folded sidebar should show the list again.
+    std::shared_ptr<const std::function<void(bool)>> on_collapse;
+    // The search field: its text as typed and the text submitted.
+    std::shared_ptr<const std::function<void(const std::string&)>> on_search;
+    std::shared_ptr<const std::function<void(const std::string&)>> on_search_submit;
 
     explicit NavSidebar(qel_reactive::Signal<std::string> selected) : selection(std::move(selected)) {}
     NavSidebar row(NavItem item) &&;

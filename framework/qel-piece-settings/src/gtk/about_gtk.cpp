@@ -17,20 +17,27 @@
 
 namespace qel_piece_settings::gtk {
 
-namespace {
-
-// The parent the About window is presented on: the first active top-level window, else the first.
-GtkWindow* about_parent_window() {
-    GListModel* toplevels = gtk_window_get_toplevels();
-    GtkWindow* first = nullptr;
+std::vector<GtkWindow*> visible_windows(GListModel* toplevels) {
+    std::vector<GtkWindow*> shown;
     for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
         auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, i));
         // The list model hands out a reference; the toplevel list keeps the window alive meanwhile.
         g_object_unref(window);
-        if (gtk_window_is_active(window)) return window;
-        if (first == nullptr) first = window;
+        if (gtk_widget_get_visible(GTK_WIDGET(window))) shown.push_back(window);
     }
-    return first;
+    return shown;
+}
+
+namespace {
+
+// The parent the About window is presented on: the first active visible window, else the first
+// visible one; a hidden window would leave the dialog where nobody sees it.
+GtkWindow* about_parent_window() {
+    std::vector<GtkWindow*> shown = visible_windows(gtk_window_get_toplevels());
+    for (GtkWindow* window : shown) {
+        if (gtk_window_is_active(window)) return window;
+    }
+    return shown.empty() ? nullptr : shown.front();
 }
 
 bool present_installed_about(const SettingsState& state) {

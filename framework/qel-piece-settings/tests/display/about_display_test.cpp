@@ -91,5 +91,16 @@ TEST(AboutAcknowledgements, LinesAreTrimmedAndBlankOnesLeftOut) {
     EXPECT_TRUE(gtk::acknowledgement_lines("").empty());
 }
 
+TEST_F(AboutWindowDisplay, OnlyVisibleWindowsCanCarryTheDialog) {
+    GtkWidget* hidden = gtk_window_new();
+    GtkWidget* shown = gtk_window_new();
+    gtk_window_present(GTK_WINDOW(shown));
+    std::vector<GtkWindow*> windows = gtk::visible_windows(gtk_window_get_toplevels());
+    EXPECT_THAT(windows, ::testing::Contains(GTK_WINDOW(shown)));
+    EXPECT_THAT(windows, ::testing::Not(::testing::Contains(GTK_WINDOW(hidden))));
+    gtk_window_destroy(GTK_WINDOW(hidden));
+    gtk_window_destroy(GTK_WINDOW(shown));
+}
+
 }  // namespace
 }  // namespace qel_piece_settings
