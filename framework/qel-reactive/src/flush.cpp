@@ -170,6 +170,8 @@ inline Node* end_run_locked(Runtime& runtime, NodeKey key, const RunFrame& frame
     if (node != nullptr) {
         --node->running;
         runtime.end_tracking(*node);
+    } else {
+        runtime.end_disposed_run();
     }
     return node;
 }
@@ -511,7 +513,7 @@ void end_turn() {
         runtime.pending_unordered = false;
         runtime.observer = nullptr;
         runtime.observer_key = kNoObserver;
-        runtime.observer_depth = 0;
+        runtime.disposed_runs = 0;
         runtime.untracked.clear();
         runtime.current_owner = runtime.root_owner;
     }

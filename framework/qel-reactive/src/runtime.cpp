@@ -273,6 +273,7 @@ void dispose_owner(OwnerKey key) {
             // under it fail), and the code that is running lives until then too.
             if (runtime.observer == node) runtime.observer = nullptr;
             if (node->running != 0) {
+                runtime.disposed_runs += node->running;
                 if (node->body) runtime.retired.emplace_back(node_key, std::move(node->body));
                 if (node->compute) runtime.retired.emplace_back(node_key, std::move(node->compute));
             }
@@ -309,6 +310,8 @@ void enter_run(RunFrame& frame, NodeKey observer, OwnerKey owner) {
     if (node != nullptr) {
         ++node->running;
         held->begin_tracking(*node);
+    } else {
+        ++held->disposed_runs;
     }
 }
 
@@ -319,6 +322,8 @@ void restore_after_run(const RunFrame& frame, NodeKey observer) {
     if (Node* node = runtime.nodes.get(observer)) {
         --node->running;
         runtime.end_tracking(*node);
+    } else if (observer.version != 0) {
+        runtime.end_disposed_run();
     }
     if (!runtime.retired.empty()) [[unlikely]]
         drop_retired_locked(held, observer);
@@ -605,11 +610,13 @@ std::optional<OwnerInfo> inspect_owner(OwnerKey key) {
 RuntimeInfo inspect_runtime() {
     Held held;
     const Runtime& runtime = *held;
+    std::size_t observers = runtime.untracked.size() + runtime.disposed_runs;
+    runtime.nodes.for_each([&observers](const Node& node) { observers += node.running; });
     return RuntimeInfo{runtime.nodes.live(),
                        runtime.owners.live(),
                        runtime.pending.size(),
                        runtime.turn_end_once.size(),
-                       runtime.observer_depth,
+                       observers,
                        runtime.batch_depth,
                        runtime.flushing,
                        runtime.scheduled,

@@ -124,8 +124,11 @@ struct Runtime {
     // that covered them (in their RunFrame), so a run enters and leaves without touching a list.
     Node* observer = nullptr;
     NodeKey observer_key = kNoObserver;
-    std::uint32_t observer_depth = 0;  // entries above the bottom kNoObserver
-    std::vector<RunFrame> untracked;   // the frames of the untracked sections in progress
+    // Runs still in progress of nodes disposed meanwhile. With the runs of live nodes (their
+    // `running`) and the untracked sections, the entries above the bottom of the observer stack:
+    // only inspection asks for that figure, so no run keeps a count of its own.
+    std::uint32_t disposed_runs = 0;
+    std::vector<RunFrame> untracked;  // the frames of the untracked sections in progress
     std::vector<QueuedEffect> pending;
     bool pending_unordered = false;  // an effect was queued after one that runs after it
     // The node table's stamp when the first of `pending` was queued: while the table still has it,
@@ -166,7 +169,6 @@ struct Runtime {
         frame.observer_key = std::exchange(observer_key, key);
         frame.observer = std::exchange(observer, node);
         frame.stamp = nodes.stamp();
-        ++observer_depth;
     }
     // Gives back what `frame` saved; `same_table` tells whether the table's stamp is still the
     // frame's.
@@ -174,7 +176,10 @@ struct Runtime {
         current_owner = frame.owner;
         observer_key = frame.observer_key;
         observer = same_table || frame.observer == nullptr ? frame.observer : nodes.get(frame.observer_key);
-        --observer_depth;
+    }
+    // Notes the end of a run of a node that was disposed while it ran.
+    void end_disposed_run() {
+        if (disposed_runs != 0) --disposed_runs;
     }
     // Records that the running observer, if any, read `read`.
     void track_read(Node& read) {
