@@ -178,11 +178,7 @@ inline Node* end_run_locked(Runtime& runtime, NodeKey key, const RunFrame& frame
 
 // Runs an effect's cleanups and then its body under the effect as observer. Starts under the
 // caller's hold on the runtime and releases it before any user code runs.
-void run_effect_locked(Held& held, NodeKey key, Node& node) {
-    // Not shared for the run: disposal keeps the body of a running effect in `retired`.
-    detail::EffectBody* const body = node.body.get();
-    if (body == nullptr) return;
-    node.level = DirtyLevel::Clean;
+void run_effect_slow_locked(Held& held, NodeKey key, Node& node, detail::EffectBody* body) {
     RunFrame frame;
     if (start_run(held, key, node, frame)) {
         try {
@@ -211,6 +207,55 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
     ++held->tick;
 }
 
+// The same for an effect in a drain, which runs each effect from the state in `outer` (what
+// each run gives back when it ends, kept up to date here as nodes are removed): a run that needs
+// nothing done before it enters without saving anything.
+inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
+    // Not shared for the run: disposal keeps the body of a running effect in `retired`.
+    detail::EffectBody* const body = node.body.get();
+    if (body == nullptr) return;
+    node.level = DirtyLevel::Clean;
+    if (!node.plain_start) [[unlikely]] {
+        run_effect_slow_locked(held, key, node, body);
+        return;
+    }
+    Runtime& runtime = *held;
+    runtime.current_owner = node.owner;
+    runtime.observer_key = key;
+    runtime.observer = &node;
+    ++node.running;
+    runtime.begin_tracking(node);
+    held.release();
+    try {
+        body->run();
+    } catch (...) {
+        restore_after_run(outer, key);
+        throw;
+    }
+    held.acquire();
+    const std::uint64_t stamp = runtime.nodes.stamp();
+    const bool same_table = stamp == outer.stamp;
+    runtime.leave_observer(outer, same_table);
+    Node* ran = &node;
+    if (!same_table) [[unlikely]] {
+        outer.observer = runtime.observer;
+        outer.stamp = stamp;
+        ran = runtime.nodes.get(key);
+        if (ran == nullptr) {
+            runtime.end_disposed_run();
+            // Disposed while it ran: what the run still used goes now.
+            if (!runtime.retired.empty()) drop_retired_locked(held, key);
+            ++runtime.tick;
+            return;
+        }
+    }
+    --ran->running;
+    runtime.end_tracking(*ran);
+    const std::uint64_t tick = runtime.tick;
+    ran->ran_at = tick;
+    runtime.tick = tick + 1;
+}
+
 // Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
 // the way, up to the first that changed. Starts and ends under the caller's hold.
 bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at) {
@@ -230,6 +275,7 @@ bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t r
 // same pass and keep their re-run counts.
 void drain(std::uint64_t pass) {
     Held held;
+    RunFrame outer{held->current_owner, held->observer_key, held->observer, held->nodes.stamp()};
     for (;;) {
         if (held->pending.empty()) return;
         const std::uint64_t queued_at = held->pending_stamp;
@@ -276,7 +322,7 @@ void drain(std::uint64_t pass) {
                         continue;
                     }
                 }
-                run_effect_locked(held, key, *node);
+                run_effect_locked(held, key, *node, outer);
             }
         } catch (...) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
