@@ -258,12 +258,12 @@ inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& out
 
 // Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
 // the way, up to the first that changed. Starts and ends under the caller's hold.
-bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at) {
+bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at, RunFrame& outer) {
     for (std::uint32_t i = 0; node != nullptr && i < node->sources.size(); ++i) {
         Node* read = node->sources[i].node;
         if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
             const std::uint64_t stamp = held->nodes.stamp();
-            read = update_marked_memo_locked(held, read->key, read);
+            read = update_marked_memo_locked(held, read->key, read, outer);
             if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
         }
         if (read != nullptr && read->changed_at > ran_at) return true;
@@ -314,7 +314,7 @@ void drain(std::uint64_t pass) {
                 if (node->level == DirtyLevel::Clean) continue;
                 if (node->level == DirtyLevel::Check) {
                     const std::uint64_t stamp = held->nodes.stamp();
-                    const bool changed = sources_changed_locked(held, key, node, node->ran_at);
+                    const bool changed = sources_changed_locked(held, key, node, node->ran_at, outer);
                     if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
                     if (node == nullptr) continue;
                     if (!changed) {
@@ -359,7 +359,8 @@ void abandon_computation(NodeKey key) {
 
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
 // cleanups and the computation. Returns the node's entry as it is then (null when it is gone).
-Node* recompute_locked(Held& held, NodeKey key, Node& node) {
+// This is the way for a memo with cleanups to run first, or made under a dead owner.
+Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
     detail::ComputeBase* const compute = node.compute.get();
     if (compute == nullptr) return &node;
@@ -411,6 +412,63 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
         // The memo was disposed while it computed: its computation and the values it keeps are
         // destroyed now, with the runtime released, as their destructors may reach it.
         drop_retired_locked(held, key);
+    }
+    return memo;
+}
+
+// The same for any memo, entering the run of one that needs nothing done before it from `outer`,
+// the runtime's state, which the run gives back (and which is kept up to date as nodes are removed).
+inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
+    // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
+    detail::ComputeBase* const compute = node.compute.get();
+    if (compute == nullptr) return &node;
+    if (!node.plain_start) [[unlikely]]
+        return recompute_slow_locked(held, key, node);
+    node.computing = true;
+    Runtime& runtime = *held;
+    detail::ValueCell* const current = node.value.get();
+    runtime.current_owner = node.owner;
+    runtime.observer_key = key;
+    runtime.observer = &node;
+    ++node.running;
+    runtime.begin_tracking(node);
+    held.release();
+    detail::RunOutcome outcome;
+    // A failed run leaves the memo's value and mark as they were.
+    try {
+        outcome = compute->run(current);
+    } catch (...) {
+        restore_after_run(outer, key);
+        abandon_computation(key);
+        throw;
+    }
+    held.acquire();
+    const std::uint64_t stamp = runtime.nodes.stamp();
+    const bool same_table = stamp == outer.stamp;
+    runtime.leave_observer(outer, same_table);
+    Node* memo = &node;
+    if (!same_table) [[unlikely]] {
+        outer.observer = runtime.observer;
+        outer.stamp = stamp;
+        memo = runtime.nodes.get(key);
+        if (memo == nullptr) {
+            runtime.end_disposed_run();
+            // The memo was disposed while it computed: its computation and the values it keeps are
+            // destroyed now, with the runtime released, as their destructors may reach it.
+            if (!runtime.retired.empty()) drop_retired_locked(held, key);
+            return nullptr;
+        }
+    }
+    --memo->running;
+    runtime.end_tracking(*memo);
+    memo->computing = false;
+    memo->ran_at = runtime.tick;
+    memo->level = DirtyLevel::Clean;
+    if (outcome != detail::RunOutcome::Same) {
+        // Readers hold the old cell: they let go of it last, so this destroys no value.
+        if (outcome == detail::RunOutcome::Replaced) memo->value = std::move(compute->fresh);
+        memo->changed_at = runtime.tick;
+        ++runtime.tick;
     }
     return memo;
 }
@@ -566,7 +624,7 @@ void end_turn() {
     // The dropped callbacks are destroyed here, unrun, outside the runtime.
 }
 
-Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
+Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer) {
     if (node->level == DirtyLevel::Check) {
         // Every source is brought up to date (no early stop), since the memo may read them all.
         // The memo is not running, so its list of sources changes only when a node is removed.
@@ -578,7 +636,7 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
             Node* read = sources[i].node;
             if (read->level != DirtyLevel::Clean && read->kind == NodeKind::Memo && !read->computing) {
                 const std::uint64_t stamp = held->nodes.stamp();
-                read = update_marked_memo_locked(held, read->key, read);
+                read = update_marked_memo_locked(held, read->key, read, outer);
                 if (held->nodes.stamp() != stamp) [[unlikely]] {
                     node = held->nodes.get(key);
                     if (node == nullptr) return nullptr;
@@ -593,7 +651,7 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
             return node;
         }
     }
-    return recompute_locked(held, key, *node);
+    return recompute_locked(held, key, *node, outer);
 }
 
 Node* update_memo_locked(Held& held, NodeKey key) {
@@ -601,7 +659,8 @@ Node* update_memo_locked(Held& held, NodeKey key) {
     if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean || node->computing) {
         return node;
     }
-    return update_marked_memo_locked(held, key, node);
+    RunFrame outer = held->current_frame();
+    return update_marked_memo_locked(held, key, node, outer);
 }
 
 void update_node(NodeKey key) {

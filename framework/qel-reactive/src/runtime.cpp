@@ -431,7 +431,8 @@ inline Node* read_memo_locked(Held& held, NodeKey key) {
     Node* node = held->nodes.get(key);
     if (node == nullptr) return nullptr;
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
-        node = update_marked_memo_locked(held, key, node);
+        RunFrame outer = held->current_frame();
+        node = update_marked_memo_locked(held, key, node, outer);
         if (node == nullptr) return nullptr;
     }
     if (!node->value) return nullptr;

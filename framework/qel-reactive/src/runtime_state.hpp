@@ -170,6 +170,8 @@ struct Runtime {
         frame.observer = std::exchange(observer, node);
         frame.stamp = nodes.stamp();
     }
+    // The state a run entered now would give back when it ends.
+    RunFrame current_frame() const { return RunFrame{current_owner, observer_key, observer, nodes.stamp()}; }
     // Gives back what `frame` saved; `same_table` tells whether the table's stamp is still the
     // frame's.
     void leave_observer(const RunFrame& frame, bool same_table) {
@@ -287,8 +289,10 @@ void drop_retired_locked(Held& held, NodeKey key);
 // the memo's computation and cleanups. Returns the node's entry as it is then (null when it is gone);
 // also for a node that is not a memo.
 Node* update_memo_locked(Held& held, NodeKey key);
-// The same for `node`, the entry of memo `key`, known to be marked and not computing.
-Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node);
+// The same for `node`, the entry of memo `key`, known to be marked and not computing. `outer` is the
+// runtime's state (as `current_frame` gives it), which each run the update makes gives back: kept
+// up to date as nodes are removed.
+Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer);
 
 // Runs `body` with `observer` as the running observer and `owner` current; both are restored also
 // when the body fails. Called with the runtime released.
