@@ -232,7 +232,7 @@ inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& out
         restore_after_run(outer, key);
         throw;
     }
-    held.acquire();
+    held.retake();
     const std::uint64_t stamp = runtime.nodes.stamp();
     const bool same_table = stamp == outer.stamp;
     runtime.leave_observer(outer, same_table);
@@ -442,7 +442,7 @@ inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& out
         abandon_computation(key);
         throw;
     }
-    held.acquire();
+    held.retake();
     const std::uint64_t stamp = runtime.nodes.stamp();
     const bool same_table = stamp == outer.stamp;
     runtime.leave_observer(outer, same_table);

@@ -404,6 +404,18 @@ namespace {
     return node;
 }
 
+// A re-entrant read, reached by a jump: the common path of a read then calls nothing and needs
+// no stack frame.
+[[gnu::noinline]] const ValueCell* peek_reentrant() { reentrant_use(); }
+
+// A read through a handle whose note of its node is out of date.
+[[gnu::noinline]] const ValueCell* peek_cell_found(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
+    Node* node = find_typed_node(runtime, key, type, cache);
+    if (node == nullptr) return nullptr;
+    if (!runtime.track_next_read(*node)) return track_read_and_peek(runtime, *node);
+    return node->value.get();
+}
+
 }  // namespace
 
 // A node's value keeps its type for the node's life (writes and recomputations of another type are
@@ -413,12 +425,10 @@ const ValueCell* peek_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
     if (runtime == nullptr) [[unlikely]]
         return peek_cell_first_use(key, type, cache);
     if (runtime->borrowed) [[unlikely]]
-        reentrant_use();
+        return peek_reentrant();
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
+        return peek_cell_found(*runtime, key, type, cache);
     Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
-    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
-        node = find_typed_node(*runtime, key, type, cache);
-        if (node == nullptr) return nullptr;
-    }
     if (!runtime->track_next_read(*node)) [[unlikely]]
         return track_read_and_peek(*runtime, *node);
     return node->value.get();
@@ -461,24 +471,33 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A memo read through a handle whose note of its node is out of date.
+[[gnu::noinline]] const ValueCell* peek_memo_cell_found(Runtime& runtime, NodeKey key, qel::TypeId type,
+                                                        NodeCache& cache) {
+    // A memo not computed yet has no value, and is brought up to date first.
+    Node* node = runtime.nodes.get(key);
+    if (node == nullptr) return nullptr;
+    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
+        return peek_marked_memo_cell(key, type, cache);
+    }
+    return peek_cell_found(runtime, key, type, cache);
+}
+
+}  // namespace
+
 const ValueCell* peek_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
     Runtime* runtime = t_runtime;
     if (runtime == nullptr) [[unlikely]]
         return peek_marked_memo_cell(key, type, cache);
     if (runtime->borrowed) [[unlikely]]
-        reentrant_use();
+        return peek_reentrant();
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
+        return peek_memo_cell_found(*runtime, key, type, cache);
     Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
-    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
-        // A memo not computed yet has no value, and is brought up to date below.
-        node = runtime->nodes.get(key);
-        if (node == nullptr) return nullptr;
-    }
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
         return peek_marked_memo_cell(key, type, cache);
-    }
-    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
-        node = find_typed_node(*runtime, key, type, cache);
-        if (node == nullptr) return nullptr;
     }
     if (!runtime->track_next_read(*node)) [[unlikely]]
         return track_read_and_peek(*runtime, *node);

@@ -273,6 +273,9 @@ public:
             reentrant_use();
         runtime_->borrowed = true;
     }
+    // Takes the runtime back after user code returned normally: every hold that code took was
+    // scoped to it and has ended, so the runtime cannot be held.
+    void retake() { runtime_->borrowed = true; }
     bool holding() const { return runtime_->borrowed; }
     Runtime* operator->() const { return runtime_; }
     Runtime& operator*() const { return *runtime_; }
