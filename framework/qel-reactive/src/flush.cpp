@@ -221,7 +221,7 @@ inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& out
     }
     Runtime& runtime = *held;
     runtime.current_owner = node.owner;
-    runtime.observer_key = key;
+    runtime.observer_key = node.key;
     runtime.observer = &node;
     ++node.running;
     runtime.begin_tracking(node);
