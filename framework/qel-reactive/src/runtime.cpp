@@ -28,8 +28,8 @@ thread_local bool t_torn_down QEL_REACTIVE_TLS_MODEL = false;
 struct ThreadRuntime {
     bool created = false;
     ~ThreadRuntime() {
-        Runtime* runtime = t_runtime;
-        t_runtime = nullptr;
+        Runtime* runtime = t_runtime == &g_no_runtime ? nullptr : static_cast<Runtime*>(t_runtime);
+        t_runtime = &g_no_runtime;
         t_torn_down = true;
         delete runtime;
     }
@@ -38,13 +38,20 @@ thread_local ThreadRuntime t_thread_runtime;
 
 }  // namespace
 
-thread_local Runtime* t_runtime QEL_REACTIVE_TLS_MODEL = nullptr;
+constinit RuntimeGate g_no_runtime{true};
+thread_local RuntimeGate* t_runtime QEL_REACTIVE_TLS_MODEL = &g_no_runtime;
 
 Runtime& create_thread_runtime() {
     if (t_torn_down) qel::panic(kTornDownMessage);
     t_thread_runtime.created = true;
-    t_runtime = new Runtime();
-    return *t_runtime;
+    Runtime* runtime = new Runtime();
+    t_runtime = runtime;
+    return *runtime;
+}
+
+Runtime& start_thread_runtime(RuntimeGate* gate) {
+    if (gate != &g_no_runtime) reentrant_use();
+    return create_thread_runtime();
 }
 
 void reentrant_use() { qel::panic(kReentrantMessage); }
@@ -386,8 +393,8 @@ namespace {
 // but does not take it. The paths of such reads that are not their common case are kept out of
 // line, so that the common case needs no stack frame: the thread's first use of the runtime, and reads to be recorded in
 // full (outside any run, or not in the order of the last run).
-[[gnu::noinline]] const ValueCell* peek_cell_first_use(NodeKey key, qel::TypeId type, NodeCache& cache) {
-    create_thread_runtime();
+[[gnu::noinline]] const ValueCell* peek_cell_gated(NodeKey key, qel::TypeId type, NodeCache& cache) {
+    start_thread_runtime(t_runtime);
     return peek_cell(key, type, cache);
 }
 
@@ -404,10 +411,6 @@ namespace {
     return node;
 }
 
-// A re-entrant read, reached by a jump: the common path of a read then calls nothing and needs
-// no stack frame.
-[[gnu::noinline]] const ValueCell* peek_reentrant() { reentrant_use(); }
-
 // A read through a handle whose note of its node is out of date.
 [[gnu::noinline]] const ValueCell* peek_cell_found(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
     Node* node = find_typed_node(runtime, key, type, cache);
@@ -421,11 +424,10 @@ namespace {
 // A node's value keeps its type for the node's life (writes and recomputations of another type are
 // refused), so an entry found through the handle's cache needs no type check.
 const ValueCell* peek_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
-    Runtime* runtime = t_runtime;
-    if (runtime == nullptr) [[unlikely]]
-        return peek_cell_first_use(key, type, cache);
-    if (runtime->borrowed) [[unlikely]]
-        return peek_reentrant();
+    RuntimeGate* gate = t_runtime;
+    if (gate->borrowed) [[unlikely]]
+        return peek_cell_gated(key, type, cache);
+    Runtime* runtime = static_cast<Runtime*>(gate);
     if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
         return peek_cell_found(*runtime, key, type, cache);
     Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
@@ -485,14 +487,21 @@ namespace {
     return peek_cell_found(runtime, key, type, cache);
 }
 
+// A memo read on a thread whose gate was found held: the thread's first use (which takes the
+// runtime as a marked memo's read does), or a re-entrant one.
+[[gnu::noinline]] const ValueCell* peek_memo_cell_gated(RuntimeGate* gate, NodeKey key, qel::TypeId type,
+                                                        NodeCache& cache) {
+    if (gate != &g_no_runtime) reentrant_use();
+    return peek_marked_memo_cell(key, type, cache);
+}
+
 }  // namespace
 
 const ValueCell* peek_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
-    Runtime* runtime = t_runtime;
-    if (runtime == nullptr) [[unlikely]]
-        return peek_marked_memo_cell(key, type, cache);
-    if (runtime->borrowed) [[unlikely]]
-        return peek_reentrant();
+    RuntimeGate* gate = t_runtime;
+    if (gate->borrowed) [[unlikely]]
+        return peek_memo_cell_gated(gate, key, type, cache);
+    Runtime* runtime = static_cast<Runtime*>(gate);
     if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
         return peek_memo_cell_found(*runtime, key, type, cache);
     Node* node = static_cast<Node*>(const_cast<void*>(cache.node));

@@ -113,7 +113,14 @@ struct Owner {
 
 [[noreturn]] void invalid_key();
 
-struct Runtime {
+// Whether a thread's runtime is held. A thread that has no runtime yet (or no longer has one) sees a
+// gate that is always held, so the check every step makes for re-entrant use also catches the
+// thread's first use.
+struct RuntimeGate {
+    bool borrowed = false;
+};
+
+struct Runtime : RuntimeGate {
     Runtime();
 
     SlotMap<NodeKey, Node> nodes;
@@ -145,7 +152,6 @@ struct Runtime {
     bool flushing = false;
     bool scheduled = false;
 
-    bool borrowed = false;
     std::uint64_t pass_serial = 0;
     // Scratch space reused by marking (which calls no user code, so it does not re-enter): the
     // memos whose readers are still to be marked.
@@ -238,6 +244,9 @@ struct Runtime {
 // it is held; a second acquisition on the same thread is a re-entrant use and fatal.
 [[noreturn]] void reentrant_use();
 Runtime& create_thread_runtime();
+// The runtime of a thread whose gate was found held: its first use creates it, any other use is
+// re-entrant and fatal.
+Runtime& start_thread_runtime(RuntimeGate* gate);
 
 // Initial-exec: every reactive step looks the runtime up, and the general TLS model would make each
 // lookup a call. Our libraries are linked into the program, never loaded later with dlopen. Not in
@@ -249,16 +258,15 @@ Runtime& create_thread_runtime();
 #else
 #define QEL_REACTIVE_TLS_MODEL [[gnu::tls_model("initial-exec")]]
 #endif
-extern thread_local Runtime* t_runtime QEL_REACTIVE_TLS_MODEL;
+extern thread_local RuntimeGate* t_runtime QEL_REACTIVE_TLS_MODEL;
+// The gate of a thread without a runtime: always held.
+extern RuntimeGate g_no_runtime;
 
 class Held {
 public:
     Held() {
-        Runtime* runtime = t_runtime;
-        if (runtime == nullptr) [[unlikely]]
-            runtime = &create_thread_runtime();
-        if (runtime->borrowed) [[unlikely]]
-            reentrant_use();
+        RuntimeGate* gate = t_runtime;
+        Runtime* runtime = gate->borrowed ? &start_thread_runtime(gate) : static_cast<Runtime*>(gate);
         runtime->borrowed = true;
         runtime_ = runtime;
     }
