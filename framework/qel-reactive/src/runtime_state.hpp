@@ -1,6 +1,7 @@
 #pragma once
 // The runtime's tables and the short-lived exclusive access to them. Internal to qel-reactive.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -26,17 +27,14 @@ struct Link {
     std::uint32_t back;
 };
 
-// Fields that marking, checks, reads and runs touch come first; the rest are read only on
-// creation, disposal, queueing and the rare re-run accounting.
-struct Node {
+// Laid out by cache line (the entry starts on one): first what reads, checks and marking touch on
+// every node they pass; then what a run or a queued effect needs; then what only creation,
+// disposal, queueing order and the re-run accounting read.
+struct alignas(64) Node {
     std::vector<Link> sources;
-    std::vector<Link> subscribers;
     std::uint64_t changed_at = 0;
     std::uint64_t ran_at = 0;
-    NodeKey key;  // this node's own key
     detail::Rc<detail::ValueCell> value;
-    detail::Rc<detail::ComputeBase> compute;
-    detail::Rc<detail::EffectBody> body;
     // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
     // entries of `sources`; the rest are last run's, kept linked in case they are read again and
     // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
@@ -61,16 +59,23 @@ struct Node {
     // Runs of this node in progress (it is the observer of each, or was until a nested one began):
     // a node disposed meanwhile keeps its body or computation until they end.
     std::uint16_t running = 0;
-    std::vector<OnceCallback> cleanups;
+
+    std::vector<Link> subscribers;
+    NodeKey key;  // this node's own key
+    detail::Rc<detail::ComputeBase> compute;
+    detail::Rc<detail::EffectBody> body;
+    OwnerKey owner;
+    std::uint64_t rank = 0;  // queue_rank(phase, depth), for queueing without working it out
+
+    std::uint64_t serial = 0;
     // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current.
     std::uint64_t pass = 0;
     std::uint32_t runs = 0;
     std::uint32_t depth = 0;
-    std::uint64_t serial = 0;
-    std::uint64_t rank = 0;  // queue_rank(phase, depth), for queueing without working it out
-    OwnerKey owner;
+    std::vector<OnceCallback> cleanups;
     SourceLocation created_at;
 };
+static_assert(offsetof(Node, subscribers) == 64 && offsetof(Node, serial) == 128);
 
 // An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
 inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
