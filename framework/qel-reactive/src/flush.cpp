@@ -170,17 +170,15 @@ inline Node* end_run_locked(Runtime& runtime, NodeKey key, const RunFrame& frame
     if (node != nullptr) {
         --node->running;
         runtime.end_tracking(*node);
+    } else {
+        runtime.end_disposed_run();
     }
     return node;
 }
 
 // Runs an effect's cleanups and then its body under the effect as observer. Starts under the
 // caller's hold on the runtime and releases it before any user code runs.
-void run_effect_locked(Held& held, NodeKey key, Node& node) {
-    // Not shared for the run: disposal keeps the body of a running effect in `retired`.
-    detail::EffectBody* const body = node.body.get();
-    if (body == nullptr) return;
-    node.level = DirtyLevel::Clean;
+void run_effect_slow_locked(Held& held, NodeKey key, Node& node, detail::EffectBody* body) {
     RunFrame frame;
     if (start_run(held, key, node, frame)) {
         try {
@@ -209,14 +207,63 @@ void run_effect_locked(Held& held, NodeKey key, Node& node) {
     ++held->tick;
 }
 
+// The same for an effect in a drain, which runs each effect from the state in `outer` (what
+// each run gives back when it ends, kept up to date here as nodes are removed): a run that needs
+// nothing done before it enters without saving anything.
+inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
+    // Not shared for the run: disposal keeps the body of a running effect in `retired`.
+    detail::EffectBody* const body = node.body.get();
+    if (body == nullptr) return;
+    node.level = DirtyLevel::Clean;
+    if (!node.plain_start) [[unlikely]] {
+        run_effect_slow_locked(held, key, node, body);
+        return;
+    }
+    Runtime& runtime = *held;
+    runtime.current_owner = node.owner;
+    runtime.observer_key = node.key;
+    runtime.observer = &node;
+    ++node.running;
+    runtime.begin_tracking(node);
+    held.release();
+    try {
+        body->run();
+    } catch (...) {
+        restore_after_run(outer, key);
+        throw;
+    }
+    held.retake();
+    const std::uint64_t stamp = runtime.nodes.stamp();
+    const bool same_table = stamp == outer.stamp;
+    runtime.leave_observer(outer, same_table);
+    Node* ran = &node;
+    if (!same_table) [[unlikely]] {
+        outer.observer = runtime.observer;
+        outer.stamp = stamp;
+        ran = runtime.nodes.get(key);
+        if (ran == nullptr) {
+            runtime.end_disposed_run();
+            // Disposed while it ran: what the run still used goes now.
+            if (!runtime.retired.empty()) drop_retired_locked(held, key);
+            ++runtime.tick;
+            return;
+        }
+    }
+    --ran->running;
+    runtime.end_tracking(*ran);
+    const std::uint64_t tick = runtime.tick;
+    ran->ran_at = tick;
+    runtime.tick = tick + 1;
+}
+
 // Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
 // the way, up to the first that changed. Starts and ends under the caller's hold.
-bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at) {
+bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at, RunFrame& outer) {
     for (std::uint32_t i = 0; node != nullptr && i < node->sources.size(); ++i) {
         Node* read = node->sources[i].node;
         if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
             const std::uint64_t stamp = held->nodes.stamp();
-            read = update_marked_memo_locked(held, read->key, read);
+            read = update_marked_memo_locked(held, read->key, read, outer);
             if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
         }
         if (read != nullptr && read->changed_at > ran_at) return true;
@@ -228,6 +275,7 @@ bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t r
 // same pass and keep their re-run counts.
 void drain(std::uint64_t pass) {
     Held held;
+    RunFrame outer{held->current_owner, held->observer_key, held->observer, held->nodes.stamp()};
     for (;;) {
         if (held->pending.empty()) return;
         const std::uint64_t queued_at = held->pending_stamp;
@@ -266,7 +314,7 @@ void drain(std::uint64_t pass) {
                 if (node->level == DirtyLevel::Clean) continue;
                 if (node->level == DirtyLevel::Check) {
                     const std::uint64_t stamp = held->nodes.stamp();
-                    const bool changed = sources_changed_locked(held, key, node, node->ran_at);
+                    const bool changed = sources_changed_locked(held, key, node, node->ran_at, outer);
                     if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
                     if (node == nullptr) continue;
                     if (!changed) {
@@ -274,7 +322,7 @@ void drain(std::uint64_t pass) {
                         continue;
                     }
                 }
-                run_effect_locked(held, key, *node);
+                run_effect_locked(held, key, *node, outer);
             }
         } catch (...) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
@@ -311,7 +359,8 @@ void abandon_computation(NodeKey key) {
 
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
 // cleanups and the computation. Returns the node's entry as it is then (null when it is gone).
-Node* recompute_locked(Held& held, NodeKey key, Node& node) {
+// This is the way for a memo with cleanups to run first, or made under a dead owner.
+Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
     detail::ComputeBase* const compute = node.compute.get();
     if (compute == nullptr) return &node;
@@ -363,6 +412,63 @@ Node* recompute_locked(Held& held, NodeKey key, Node& node) {
         // The memo was disposed while it computed: its computation and the values it keeps are
         // destroyed now, with the runtime released, as their destructors may reach it.
         drop_retired_locked(held, key);
+    }
+    return memo;
+}
+
+// The same for any memo, entering the run of one that needs nothing done before it from `outer`,
+// the runtime's state, which the run gives back (and which is kept up to date as nodes are removed).
+inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
+    // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
+    detail::ComputeBase* const compute = node.compute.get();
+    if (compute == nullptr) return &node;
+    if (!node.plain_start) [[unlikely]]
+        return recompute_slow_locked(held, key, node);
+    node.computing = true;
+    Runtime& runtime = *held;
+    detail::ValueCell* const current = node.value.get();
+    runtime.current_owner = node.owner;
+    runtime.observer_key = key;
+    runtime.observer = &node;
+    ++node.running;
+    runtime.begin_tracking(node);
+    held.release();
+    detail::RunOutcome outcome;
+    // A failed run leaves the memo's value and mark as they were.
+    try {
+        outcome = compute->run(current);
+    } catch (...) {
+        restore_after_run(outer, key);
+        abandon_computation(key);
+        throw;
+    }
+    held.retake();
+    const std::uint64_t stamp = runtime.nodes.stamp();
+    const bool same_table = stamp == outer.stamp;
+    runtime.leave_observer(outer, same_table);
+    Node* memo = &node;
+    if (!same_table) [[unlikely]] {
+        outer.observer = runtime.observer;
+        outer.stamp = stamp;
+        memo = runtime.nodes.get(key);
+        if (memo == nullptr) {
+            runtime.end_disposed_run();
+            // The memo was disposed while it computed: its computation and the values it keeps are
+            // destroyed now, with the runtime released, as their destructors may reach it.
+            if (!runtime.retired.empty()) drop_retired_locked(held, key);
+            return nullptr;
+        }
+    }
+    --memo->running;
+    runtime.end_tracking(*memo);
+    memo->computing = false;
+    memo->ran_at = runtime.tick;
+    memo->level = DirtyLevel::Clean;
+    if (outcome != detail::RunOutcome::Same) {
+        // Readers hold the old cell: they let go of it last, so this destroys no value.
+        if (outcome == detail::RunOutcome::Replaced) memo->value = std::move(compute->fresh);
+        memo->changed_at = runtime.tick;
+        ++runtime.tick;
     }
     return memo;
 }
@@ -511,14 +617,14 @@ void end_turn() {
         runtime.pending_unordered = false;
         runtime.observer = nullptr;
         runtime.observer_key = kNoObserver;
-        runtime.observer_depth = 0;
+        runtime.disposed_runs = 0;
         runtime.untracked.clear();
         runtime.current_owner = runtime.root_owner;
     }
     // The dropped callbacks are destroyed here, unrun, outside the runtime.
 }
 
-Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
+Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer) {
     if (node->level == DirtyLevel::Check) {
         // Every source is brought up to date (no early stop), since the memo may read them all.
         // The memo is not running, so its list of sources changes only when a node is removed.
@@ -530,7 +636,7 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
             Node* read = sources[i].node;
             if (read->level != DirtyLevel::Clean && read->kind == NodeKind::Memo && !read->computing) {
                 const std::uint64_t stamp = held->nodes.stamp();
-                read = update_marked_memo_locked(held, read->key, read);
+                read = update_marked_memo_locked(held, read->key, read, outer);
                 if (held->nodes.stamp() != stamp) [[unlikely]] {
                     node = held->nodes.get(key);
                     if (node == nullptr) return nullptr;
@@ -545,7 +651,7 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node) {
             return node;
         }
     }
-    return recompute_locked(held, key, *node);
+    return recompute_locked(held, key, *node, outer);
 }
 
 Node* update_memo_locked(Held& held, NodeKey key) {
@@ -553,7 +659,8 @@ Node* update_memo_locked(Held& held, NodeKey key) {
     if (node == nullptr || node->kind != NodeKind::Memo || node->level == DirtyLevel::Clean || node->computing) {
         return node;
     }
-    return update_marked_memo_locked(held, key, node);
+    RunFrame outer = held->current_frame();
+    return update_marked_memo_locked(held, key, node, outer);
 }
 
 void update_node(NodeKey key) {

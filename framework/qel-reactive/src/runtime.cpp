@@ -28,8 +28,8 @@ thread_local bool t_torn_down QEL_REACTIVE_TLS_MODEL = false;
 struct ThreadRuntime {
     bool created = false;
     ~ThreadRuntime() {
-        Runtime* runtime = t_runtime;
-        t_runtime = nullptr;
+        Runtime* runtime = t_runtime == &g_no_runtime ? nullptr : static_cast<Runtime*>(t_runtime);
+        t_runtime = &g_no_runtime;
         t_torn_down = true;
         delete runtime;
     }
@@ -38,13 +38,20 @@ thread_local ThreadRuntime t_thread_runtime;
 
 }  // namespace
 
-thread_local Runtime* t_runtime QEL_REACTIVE_TLS_MODEL = nullptr;
+constinit RuntimeGate g_no_runtime{true};
+thread_local RuntimeGate* t_runtime QEL_REACTIVE_TLS_MODEL = &g_no_runtime;
 
 Runtime& create_thread_runtime() {
     if (t_torn_down) qel::panic(kTornDownMessage);
     t_thread_runtime.created = true;
-    t_runtime = new Runtime();
-    return *t_runtime;
+    Runtime* runtime = new Runtime();
+    t_runtime = runtime;
+    return *runtime;
+}
+
+Runtime& start_thread_runtime(RuntimeGate* gate) {
+    if (gate != &g_no_runtime) reentrant_use();
+    return create_thread_runtime();
 }
 
 void reentrant_use() { qel::panic(kReentrantMessage); }
@@ -273,6 +280,7 @@ void dispose_owner(OwnerKey key) {
             // under it fail), and the code that is running lives until then too.
             if (runtime.observer == node) runtime.observer = nullptr;
             if (node->running != 0) {
+                runtime.disposed_runs += node->running;
                 if (node->body) runtime.retired.emplace_back(node_key, std::move(node->body));
                 if (node->compute) runtime.retired.emplace_back(node_key, std::move(node->compute));
             }
@@ -309,6 +317,8 @@ void enter_run(RunFrame& frame, NodeKey observer, OwnerKey owner) {
     if (node != nullptr) {
         ++node->running;
         held->begin_tracking(*node);
+    } else {
+        ++held->disposed_runs;
     }
 }
 
@@ -319,6 +329,8 @@ void restore_after_run(const RunFrame& frame, NodeKey observer) {
     if (Node* node = runtime.nodes.get(observer)) {
         --node->running;
         runtime.end_tracking(*node);
+    } else if (observer.version != 0) {
+        runtime.end_disposed_run();
     }
     if (!runtime.retired.empty()) [[unlikely]]
         drop_retired_locked(held, observer);
@@ -381,8 +393,8 @@ namespace {
 // but does not take it. The paths of such reads that are not their common case are kept out of
 // line, so that the common case needs no stack frame: the thread's first use of the runtime, and reads to be recorded in
 // full (outside any run, or not in the order of the last run).
-[[gnu::noinline]] const ValueCell* peek_cell_first_use(NodeKey key, qel::TypeId type, NodeCache& cache) {
-    create_thread_runtime();
+[[gnu::noinline]] const ValueCell* peek_cell_gated(NodeKey key, qel::TypeId type, NodeCache& cache) {
+    start_thread_runtime(t_runtime);
     return peek_cell(key, type, cache);
 }
 
@@ -399,21 +411,26 @@ namespace {
     return node;
 }
 
+// A read through a handle whose note of its node is out of date.
+[[gnu::noinline]] const ValueCell* peek_cell_found(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
+    Node* node = find_typed_node(runtime, key, type, cache);
+    if (node == nullptr) return nullptr;
+    if (!runtime.track_next_read(*node)) return track_read_and_peek(runtime, *node);
+    return node->value.get();
+}
+
 }  // namespace
 
 // A node's value keeps its type for the node's life (writes and recomputations of another type are
 // refused), so an entry found through the handle's cache needs no type check.
 const ValueCell* peek_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
-    Runtime* runtime = t_runtime;
-    if (runtime == nullptr) [[unlikely]]
-        return peek_cell_first_use(key, type, cache);
-    if (runtime->borrowed) [[unlikely]]
-        reentrant_use();
+    RuntimeGate* gate = t_runtime;
+    if (gate->borrowed) [[unlikely]]
+        return peek_cell_gated(key, type, cache);
+    Runtime* runtime = static_cast<Runtime*>(gate);
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
+        return peek_cell_found(*runtime, key, type, cache);
     Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
-    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
-        node = find_typed_node(*runtime, key, type, cache);
-        if (node == nullptr) return nullptr;
-    }
     if (!runtime->track_next_read(*node)) [[unlikely]]
         return track_read_and_peek(*runtime, *node);
     return node->value.get();
@@ -426,7 +443,8 @@ inline Node* read_memo_locked(Held& held, NodeKey key) {
     Node* node = held->nodes.get(key);
     if (node == nullptr) return nullptr;
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
-        node = update_marked_memo_locked(held, key, node);
+        RunFrame outer = held->current_frame();
+        node = update_marked_memo_locked(held, key, node, outer);
         if (node == nullptr) return nullptr;
     }
     if (!node->value) return nullptr;
@@ -455,24 +473,40 @@ namespace {
 
 }  // namespace
 
-const ValueCell* peek_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
-    Runtime* runtime = t_runtime;
-    if (runtime == nullptr) [[unlikely]]
-        return peek_marked_memo_cell(key, type, cache);
-    if (runtime->borrowed) [[unlikely]]
-        reentrant_use();
-    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
-    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
-        // A memo not computed yet has no value, and is brought up to date below.
-        node = runtime->nodes.get(key);
-        if (node == nullptr) return nullptr;
-    }
+namespace {
+
+// A memo read through a handle whose note of its node is out of date.
+[[gnu::noinline]] const ValueCell* peek_memo_cell_found(Runtime& runtime, NodeKey key, qel::TypeId type,
+                                                        NodeCache& cache) {
+    // A memo not computed yet has no value, and is brought up to date first.
+    Node* node = runtime.nodes.get(key);
+    if (node == nullptr) return nullptr;
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
         return peek_marked_memo_cell(key, type, cache);
     }
-    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]] {
-        node = find_typed_node(*runtime, key, type, cache);
-        if (node == nullptr) return nullptr;
+    return peek_cell_found(runtime, key, type, cache);
+}
+
+// A memo read on a thread whose gate was found held: the thread's first use (which takes the
+// runtime as a marked memo's read does), or a re-entrant one.
+[[gnu::noinline]] const ValueCell* peek_memo_cell_gated(RuntimeGate* gate, NodeKey key, qel::TypeId type,
+                                                        NodeCache& cache) {
+    if (gate != &g_no_runtime) reentrant_use();
+    return peek_marked_memo_cell(key, type, cache);
+}
+
+}  // namespace
+
+const ValueCell* peek_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
+    RuntimeGate* gate = t_runtime;
+    if (gate->borrowed) [[unlikely]]
+        return peek_memo_cell_gated(gate, key, type, cache);
+    Runtime* runtime = static_cast<Runtime*>(gate);
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
+        return peek_memo_cell_found(*runtime, key, type, cache);
+    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
+    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
+        return peek_marked_memo_cell(key, type, cache);
     }
     if (!runtime->track_next_read(*node)) [[unlikely]]
         return track_read_and_peek(*runtime, *node);
@@ -605,11 +639,13 @@ std::optional<OwnerInfo> inspect_owner(OwnerKey key) {
 RuntimeInfo inspect_runtime() {
     Held held;
     const Runtime& runtime = *held;
+    std::size_t observers = runtime.untracked.size() + runtime.disposed_runs;
+    runtime.nodes.for_each([&observers](const Node& node) { observers += node.running; });
     return RuntimeInfo{runtime.nodes.live(),
                        runtime.owners.live(),
                        runtime.pending.size(),
                        runtime.turn_end_once.size(),
-                       runtime.observer_depth,
+                       observers,
                        runtime.batch_depth,
                        runtime.flushing,
                        runtime.scheduled,

@@ -1,6 +1,7 @@
 #pragma once
 // The runtime's tables and the short-lived exclusive access to them. Internal to qel-reactive.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -26,17 +27,14 @@ struct Link {
     std::uint32_t back;
 };
 
-// Fields that marking, checks, reads and runs touch come first; the rest are read only on
-// creation, disposal, queueing and the rare re-run accounting.
-struct Node {
+// Laid out by cache line (the entry starts on one): first what reads, checks and marking touch on
+// every node they pass; then what a run or a queued effect needs; then what only creation,
+// disposal, queueing order and the re-run accounting read.
+struct alignas(64) Node {
     std::vector<Link> sources;
-    std::vector<Link> subscribers;
     std::uint64_t changed_at = 0;
     std::uint64_t ran_at = 0;
-    NodeKey key;  // this node's own key
     detail::Rc<detail::ValueCell> value;
-    detail::Rc<detail::ComputeBase> compute;
-    detail::Rc<detail::EffectBody> body;
     // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
     // entries of `sources`; the rest are last run's, kept linked in case they are read again and
     // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
@@ -61,16 +59,23 @@ struct Node {
     // Runs of this node in progress (it is the observer of each, or was until a nested one began):
     // a node disposed meanwhile keeps its body or computation until they end.
     std::uint16_t running = 0;
-    std::vector<OnceCallback> cleanups;
+
+    std::vector<Link> subscribers;
+    NodeKey key;  // this node's own key
+    detail::Rc<detail::ComputeBase> compute;
+    detail::Rc<detail::EffectBody> body;
+    OwnerKey owner;
+    std::uint64_t rank = 0;  // queue_rank(phase, depth), for queueing without working it out
+
+    std::uint64_t serial = 0;
     // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current.
     std::uint64_t pass = 0;
     std::uint32_t runs = 0;
     std::uint32_t depth = 0;
-    std::uint64_t serial = 0;
-    std::uint64_t rank = 0;  // queue_rank(phase, depth), for queueing without working it out
-    OwnerKey owner;
+    std::vector<OnceCallback> cleanups;
     SourceLocation created_at;
 };
+static_assert(offsetof(Node, subscribers) == 64 && offsetof(Node, serial) == 128);
 
 // An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
 inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
@@ -113,7 +118,14 @@ struct Owner {
 
 [[noreturn]] void invalid_key();
 
-struct Runtime {
+// Whether a thread's runtime is held. A thread that has no runtime yet (or no longer has one) sees a
+// gate that is always held, so the check every step makes for re-entrant use also catches the
+// thread's first use.
+struct RuntimeGate {
+    bool borrowed = false;
+};
+
+struct Runtime : RuntimeGate {
     Runtime();
 
     SlotMap<NodeKey, Node> nodes;
@@ -124,8 +136,11 @@ struct Runtime {
     // that covered them (in their RunFrame), so a run enters and leaves without touching a list.
     Node* observer = nullptr;
     NodeKey observer_key = kNoObserver;
-    std::uint32_t observer_depth = 0;  // entries above the bottom kNoObserver
-    std::vector<RunFrame> untracked;   // the frames of the untracked sections in progress
+    // Runs still in progress of nodes disposed meanwhile. With the runs of live nodes (their
+    // `running`) and the untracked sections, the entries above the bottom of the observer stack:
+    // only inspection asks for that figure, so no run keeps a count of its own.
+    std::uint32_t disposed_runs = 0;
+    std::vector<RunFrame> untracked;  // the frames of the untracked sections in progress
     std::vector<QueuedEffect> pending;
     bool pending_unordered = false;  // an effect was queued after one that runs after it
     // The node table's stamp when the first of `pending` was queued: while the table still has it,
@@ -142,7 +157,6 @@ struct Runtime {
     bool flushing = false;
     bool scheduled = false;
 
-    bool borrowed = false;
     std::uint64_t pass_serial = 0;
     // Scratch space reused by marking (which calls no user code, so it does not re-enter): the
     // memos whose readers are still to be marked.
@@ -166,15 +180,19 @@ struct Runtime {
         frame.observer_key = std::exchange(observer_key, key);
         frame.observer = std::exchange(observer, node);
         frame.stamp = nodes.stamp();
-        ++observer_depth;
     }
+    // The state a run entered now would give back when it ends.
+    RunFrame current_frame() const { return RunFrame{current_owner, observer_key, observer, nodes.stamp()}; }
     // Gives back what `frame` saved; `same_table` tells whether the table's stamp is still the
     // frame's.
     void leave_observer(const RunFrame& frame, bool same_table) {
         current_owner = frame.owner;
         observer_key = frame.observer_key;
         observer = same_table || frame.observer == nullptr ? frame.observer : nodes.get(frame.observer_key);
-        --observer_depth;
+    }
+    // Notes the end of a run of a node that was disposed while it ran.
+    void end_disposed_run() {
+        if (disposed_runs != 0) --disposed_runs;
     }
     // Records that the running observer, if any, read `read`.
     void track_read(Node& read) {
@@ -231,6 +249,9 @@ struct Runtime {
 // it is held; a second acquisition on the same thread is a re-entrant use and fatal.
 [[noreturn]] void reentrant_use();
 Runtime& create_thread_runtime();
+// The runtime of a thread whose gate was found held: its first use creates it, any other use is
+// re-entrant and fatal.
+Runtime& start_thread_runtime(RuntimeGate* gate);
 
 // Initial-exec: every reactive step looks the runtime up, and the general TLS model would make each
 // lookup a call. Our libraries are linked into the program, never loaded later with dlopen. Not in
@@ -242,16 +263,15 @@ Runtime& create_thread_runtime();
 #else
 #define QEL_REACTIVE_TLS_MODEL [[gnu::tls_model("initial-exec")]]
 #endif
-extern thread_local Runtime* t_runtime QEL_REACTIVE_TLS_MODEL;
+extern thread_local RuntimeGate* t_runtime QEL_REACTIVE_TLS_MODEL;
+// The gate of a thread without a runtime: always held.
+extern RuntimeGate g_no_runtime;
 
 class Held {
 public:
     Held() {
-        Runtime* runtime = t_runtime;
-        if (runtime == nullptr) [[unlikely]]
-            runtime = &create_thread_runtime();
-        if (runtime->borrowed) [[unlikely]]
-            reentrant_use();
+        RuntimeGate* gate = t_runtime;
+        Runtime* runtime = gate->borrowed ? &start_thread_runtime(gate) : static_cast<Runtime*>(gate);
         runtime->borrowed = true;
         runtime_ = runtime;
     }
@@ -266,6 +286,9 @@ public:
             reentrant_use();
         runtime_->borrowed = true;
     }
+    // Takes the runtime back after user code returned normally: every hold that code took was
+    // scoped to it and has ended, so the runtime cannot be held.
+    void retake() { runtime_->borrowed = true; }
     bool holding() const { return runtime_->borrowed; }
     Runtime* operator->() const { return runtime_; }
     Runtime& operator*() const { return *runtime_; }
@@ -282,8 +305,10 @@ void drop_retired_locked(Held& held, NodeKey key);
 // the memo's computation and cleanups. Returns the node's entry as it is then (null when it is gone);
 // also for a node that is not a memo.
 Node* update_memo_locked(Held& held, NodeKey key);
-// The same for `node`, the entry of memo `key`, known to be marked and not computing.
-Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node);
+// The same for `node`, the entry of memo `key`, known to be marked and not computing. `outer` is the
+// runtime's state (as `current_frame` gives it), which each run the update makes gives back: kept
+// up to date as nodes are removed.
+Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer);
 
 // Runs `body` with `observer` as the running observer and `owner` current; both are restored also
 // when the body fails. Called with the runtime released.

@@ -89,6 +89,14 @@ public:
 
     std::uint32_t live() const { return live_; }
 
+    // Calls `visit` on every live entry.
+    template <class F>
+    void for_each(F&& visit) const {
+        for (std::uint32_t index = 1; index < size_; ++index) {
+            if ((heads_[index].version & 1u) != 0) visit(**heads_[index].entry);
+        }
+    }
+
     // Changes whenever a pointer from `get` may have gone bad (an entry was removed): while it
     // stays the same, such pointers are still good.
     std::uint64_t stamp() const { return stamp_; }
