@@ -514,14 +514,16 @@ void BoundTree::set_context_menu_handler(NodeId element, ContextMenuProvider han
     qel_toolkit_gtk::attach_context_menu_fn(widget_of(s.expect(target)), std::move(handler));
 }
 
-void BoundTree::set_button_action(NodeId element, Action action) {
+void BoundTree::set_button_action(NodeId element, ContextMenuProvider menu) {
     Store& s = *store_;
     Node* node = s.live_node(element);
-    if (node == nullptr) return;
-    s.button_actions[element] = action;
+    if (node == nullptr || !menu) return;
+    s.button_actions[element] = menu;
     if (!node->view) return;
     qel::ObjectRef view = node->view;
-    qel_toolkit_gtk::set_button_click_action(view.as<GtkWidget>(), std::move(action));
+    qel_toolkit_gtk::set_button_action(
+        view.as<GtkWidget>(),
+        std::make_shared<const std::function<std::vector<menu::MenuItem>()>>([menu] { return (*menu)(0, 0); }));
 }
 
 void BoundTree::set_frame_override(NodeId element, std::optional<Rect> frame) {
@@ -563,6 +565,8 @@ void BoundTree::enable_tap(NodeId element, Action handler) {
 std::optional<ContextMenuProvider> BoundTree::context_menu_handler_of(NodeId element) {
     Store& s = *store_;
     for (NodeId at = element; const Node* node = s.live_node(at); at = node->parent) {
+        // A menu button's own menu comes before any context menu around it.
+        if (auto button = s.button_actions.find(at); button != s.button_actions.end()) return button->second;
         if (auto found = s.context_menus.find(at); found != s.context_menus.end()) {
             if (found->second.provider) return found->second.provider;
             std::vector<menu::MenuItem> items = *found->second.items;

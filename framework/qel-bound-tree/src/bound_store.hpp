@@ -161,7 +161,7 @@ struct BoundTree::Store {
     std::unordered_map<NodeId, ListEntry> lists;
     std::unordered_map<NodeId, TreeEntry> trees;
     std::unordered_map<NodeId, ContextMenu> context_menus;
-    std::unordered_map<NodeId, Action> button_actions;
+    std::unordered_map<NodeId, ContextMenuProvider> button_actions;
     // What automation hands a drop to, per element with a drop target.
     std::unordered_map<NodeId, AnyValue> drop_targets;
     // The paint request a capture waits for, per captured node (none: the main window).

@@ -576,8 +576,8 @@ void enable_drop_target(NodeId element, AnyValue handler) {
 void set_context_menu_handler(NodeId element, ContextMenuProvider handler) {
     call([&](NativeTree& installed) { installed.set_context_menu_handler(element, std::move(handler)); });
 }
-void set_button_action(NodeId element, Action action) {
-    call([&](NativeTree& installed) { installed.set_button_action(element, std::move(action)); });
+void set_button_action(NodeId element, ContextMenuProvider menu) {
+    call([&](NativeTree& installed) { installed.set_button_action(element, std::move(menu)); });
 }
 std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element) {
     return call([&](NativeTree& installed) { return installed.context_menu_handler_of(element); });

@@ -70,6 +70,13 @@ GtkWidget* row_content(const NavMenuRow& row) {
     return box;
 }
 
+bool row_icon_follows_appearance(const NavMenuRow& row) {
+    auto themed = [](const std::optional<std::string>& icon, const std::optional<qel_spec::Color>& tint) {
+        return icon.has_value() && tint.has_value() && !tint->is_literal();
+    };
+    return themed(row.leading_icon, row.leading_tint) || themed(row.trailing_icon, row.trailing_tint);
+}
+
 void fill_rows(GtkListBox* list, const std::vector<NavMenuRow>& rows) {
     for (const NavMenuRow& row : rows) {
         GtkWidget* content = row_content(row);
@@ -190,6 +197,24 @@ GtkListBox* nav_menu_list_box(GtkWidget* view) {
 std::size_t nav_menu_row_count(GtkWidget* view) {
     auto menu = menu_of(menus().menus, view);
     return menu ? menu->rows.size() : 0;
+}
+
+void refresh_nav_menu_icons() {
+    if (!PerThread<NavMenuRegistry>::alive()) return;
+    std::vector<std::shared_ptr<NavMenu>> live;
+    menus().list_boxes.for_each([&](std::uint64_t, const std::shared_ptr<NavMenu>& menu) {
+        if (menu && std::ranges::any_of(menu->rows, row_icon_follows_appearance)) live.push_back(menu);
+    });
+    for (const std::shared_ptr<NavMenu>& menu : live) {
+        ObjectRef list = menu->list_box.lock();
+        if (!list) continue;
+        // The list box row stays (with its selection and its context menu); only its content is new.
+        for (std::size_t index = 0; index < menu->rows.size(); ++index) {
+            if (!row_icon_follows_appearance(menu->rows[index])) continue;
+            GtkListBoxRow* row = gtk_list_box_get_row_at_index(list.as<GtkListBox>(), static_cast<int>(index));
+            if (row != nullptr) gtk_list_box_row_set_child(row, row_content(menu->rows[index]));
+        }
+    }
 }
 
 namespace structure {

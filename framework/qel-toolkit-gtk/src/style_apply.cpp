@@ -16,6 +16,7 @@
 #include "qel_toolkit_gtk/label_style.hpp"
 #include "qel_toolkit_gtk/list_item.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
@@ -318,6 +319,7 @@ void refresh_appearance_styles() {
     });
     for (const auto& [picture, state] : images) load_picture(picture.as<GtkWidget>(), state);
     refresh_list_item_icons();
+    refresh_nav_menu_icons();
 
     std::vector<std::pair<ObjectRef, qel_pieces::leaves::ButtonStyle>> buttons;
     style_tables().button_styles.for_each([&](std::uint64_t, const ButtonStyleEntry& entry) {

@@ -172,9 +172,10 @@ public:
     void enable_drop_target(NodeId element, AnyValue handler) override;
     void set_context_menu_handler(NodeId element, ContextMenuProvider handler) override;
     void enable_tap(NodeId element, Action handler) override;
-    // The core binds a plain action: a click on the node's native button runs it instead of being
-    // reported. On any other view the action is kept for the node and does nothing.
-    void set_button_action(NodeId element, Action action) override;
+    // A click on the node's native button opens the menu the function builds instead of being
+    // reported. On any other view the function is only kept for the node (`context_menu_handler_of`
+    // answers it all the same).
+    void set_button_action(NodeId element, ContextMenuProvider menu) override;
     std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element) override;
     std::optional<AnyValue> drop_target_of(NodeId element) override;
 

@@ -764,7 +764,28 @@ std::vector<GtkGesture*> bound_click_gestures(GtkWidget* view) {
     return found;
 }
 
-TEST_F(BoundTreeOnDisplay, TapsAndButtonActionsRunTheCoresActions) {
+// A menu function with one item titled `title`, counting the times it is asked.
+ContextMenuProvider bound_menu_of(int& built, std::string title) {
+    return std::make_shared<const std::function<std::vector<menu::MenuItem>(double, double)>>(
+        [&built, title](double, double) {
+            ++built;
+            menu::MenuAction item;
+            item.label = title;
+            item.command = 1;
+            return std::vector<menu::MenuItem>{menu::MenuItem(item)};
+        });
+}
+
+// The popover menus parented to a view.
+std::size_t bound_popover_menus(GtkWidget* view) {
+    std::size_t count = 0;
+    for (GtkWidget* child = gtk_widget_get_first_child(view); child != nullptr;
+         child = gtk_widget_get_next_sibling(child))
+        count += GTK_IS_POPOVER_MENU(child) ? 1 : 0;
+    return count;
+}
+
+TEST_F(BoundTreeOnDisplay, TapsAndButtonMenusAnswerTheCore) {
     std::vector<std::uint64_t> clicks;
     qel_toolkit_gtk::set_event_sink([&](std::uint64_t target, NativeEvent event) {
         if (event.kind == EventKind::ButtonPressed) clicks.push_back(target);
@@ -783,25 +804,64 @@ TEST_F(BoundTreeOnDisplay, TapsAndButtonActionsRunTheCoresActions) {
     g_signal_emit_by_name(bound_click_gestures(widget(box)).front(), "released", 1, 4.0, 4.0);
     EXPECT_EQ(taps, 1);
 
-    // A native button runs its bound action instead of reporting the click; a later action
-    // replaces the first.
+    // A native button with a menu opens it instead of reporting the click; a later menu replaces
+    // the first. The menu pops up from a shown window.
+    ShownWindow window(root_view_.as<GtkWidget>());
     NodeId button =
         element(root_, "qel.button", true, nullptr, AnyValue(qel_pieces::leaves::ButtonProps{"Go", {}, {}, 0, 1, 0}));
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(button)); }));
     g_signal_emit_by_name(widget(button), "clicked");
     EXPECT_EQ(clicks, (std::vector<std::uint64_t>{button.to_u64()}));
     int first = 0;
     int second = 0;
-    set_button_action(button, counter(first));
-    set_button_action(button, counter(second));
-    g_signal_emit_by_name(widget(button), "clicked");
+    set_button_action(button, bound_menu_of(first, "First"));
+    set_button_action(button, bound_menu_of(second, "Second"));
     g_signal_emit_by_name(widget(button), "clicked");
     EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 2);
+    EXPECT_EQ(second, 1);
     EXPECT_EQ(clicks.size(), 1u);
-    // On a view that is no button the action does nothing.
+    EXPECT_EQ(bound_popover_menus(widget(button)), 1u);
+    // On a view that is no button the menu opens nothing, and clicks stay the tap's.
     int stray = 0;
-    set_button_action(box, counter(stray));
+    set_button_action(box, bound_menu_of(stray, "Stray"));
     EXPECT_EQ(bound_click_gestures(widget(box)).size(), 1u);
+    EXPECT_EQ(stray, 0);
+}
+
+// The menu an element answers for: its own or its nearest ancestor's, a menu button's before a
+// context menu; gone with the node.
+TEST_F(BoundTreeOnDisplay, AnElementsMenuIsItsButtonsMenuOrTheNearestContextMenu) {
+    auto titles = [](NodeId at) {
+        std::optional<ContextMenuProvider> menu = context_menu_handler_of(at);
+        std::vector<std::string> out;
+        if (!menu || !*menu) return out;
+        for (const menu::MenuItem& item : (**menu)(0, 0)) {
+            if (const menu::MenuAction* action = item.action()) out.push_back(action->label);
+        }
+        return out;
+    };
+    NodeId card = element(root_, "qel.container", true);
+    NodeId wrapper = element(card, "qel.layout", false);
+    NodeId label = element(wrapper, "qel.container", true);
+    EXPECT_FALSE(context_menu_handler_of(label).has_value());
+
+    menu::MenuAction copy;
+    copy.label = "Copy";
+    copy.command = 7;
+    set_context_menu(card, {menu::MenuItem(copy)});
+    EXPECT_EQ(titles(label), (std::vector<std::string>{"Copy"}));
+
+    int built = 0;
+    set_button_action(wrapper, bound_menu_of(built, "Open"));
+    EXPECT_EQ(titles(label), (std::vector<std::string>{"Open"}));
+    EXPECT_EQ(titles(wrapper), (std::vector<std::string>{"Open"}));
+    EXPECT_EQ(titles(card), (std::vector<std::string>{"Copy"}));
+    EXPECT_EQ(built, 2);
+
+    remove_from_parent(wrapper);
+    EXPECT_FALSE(context_menu_handler_of(wrapper).has_value());
+    EXPECT_FALSE(context_menu_handler_of(label).has_value());
+    EXPECT_EQ(titles(card), (std::vector<std::string>{"Copy"}));
 }
 
 TEST_F(BoundTreeOnDisplay, FrameOverridesOpacityAndPositionMoveTheView) {

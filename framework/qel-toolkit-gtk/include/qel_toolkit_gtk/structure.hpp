@@ -148,6 +148,9 @@ GtkWidget* build_nav_menu(const NavMenuProps& props, std::uint64_t node);
 GtkListBox* nav_menu_list_box(GtkWidget* view);
 // The number of rows the navigation menu holds; 0 for a view that is not one.
 std::size_t nav_menu_row_count(GtkWidget* view);
+// Draws again the row icons of every navigation menu whose tint depends on the appearance (a theme
+// role or a light and dark pair): their pixels were recoloured when the row was built.
+void refresh_nav_menu_icons();
 // A pane of a split (`inspector` false) or of an inspector.
 GtkWidget* build_pane(const PaneProps& props, bool inspector, std::uint64_t node);
 

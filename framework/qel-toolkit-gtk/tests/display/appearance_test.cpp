@@ -1,6 +1,7 @@
 // Icon colours on a real display: pictures and list item icons recoloured at load time take the
 // new colours when the system switches between light and dark, pictures with fixed colours stay as
-// they are, and navigation menu icons take the tint their row gives.
+// they are, and navigation menu icons take the tint their row gives, again when the appearance
+// changes.
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "qel/testing/scoped_env.hpp"
@@ -148,6 +150,41 @@ TEST_F(AppearanceOnDisplay, NavigationMenuRowIconsTakeTheirTint) {
     // Untinted, a name the icon theme is asked for.
     ASSERT_TRUE(GTK_IS_IMAGE(trailing));
     EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(trailing)), GTK_IMAGE_ICON_NAME);
+}
+
+TEST_F(AppearanceOnDisplay, NavigationMenuIconsTintedByAppearanceAreDrawnAgainAndTheRowStays) {
+    NavMenuProps props;
+    NavMenuRow row;
+    row.title = "Square";
+    row.key = "s";
+    row.leading_icon = "square";
+    row.leading_tint = qel_spec::Color::light_dark({0, 0, 1, 1}, {0, 1, 0, 1});
+    row.trailing_icon = "square";
+    row.trailing_tint = qel_spec::Color::literal({1, 0, 0, 1});
+    NavMenuRow plain;
+    plain.title = "Plain";
+    plain.key = "p";
+    props.rows = {plain, row};
+    props.selected = 1;
+    ObjectRef menu = ObjectRef::retain(build_nav_menu(props, 9));
+    GtkListBox* list = nav_menu_list_box(menu.as<GtkWidget>());
+    GtkListBoxRow* shown = gtk_list_box_get_row_at_index(list, 1);
+    ASSERT_NE(shown, nullptr);
+    auto pixels = [&] {
+        GtkWidget* box = gtk_list_box_row_get_child(shown);
+        return std::pair{texture_middle_pixel(gtk_widget_get_first_child(box)),
+                         texture_middle_pixel(gtk_widget_get_last_child(box))};
+    };
+    using Pixel = std::optional<std::array<int, 3>>;
+    EXPECT_EQ(pixels(), std::pair(Pixel({0, 0, 255}), Pixel({255, 0, 0})));
+    set_scheme(ADW_COLOR_SCHEME_FORCE_DARK, true);
+    EXPECT_EQ(pixels(), std::pair(Pixel({0, 255, 0}), Pixel({255, 0, 0})));
+    set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, true);
+    EXPECT_EQ(pixels(), std::pair(Pixel({0, 0, 255}), Pixel({255, 0, 0})));
+    // Same row widget, still selected, and the plain row kept its label.
+    EXPECT_EQ(gtk_list_box_get_row_at_index(list, 1), shown);
+    EXPECT_EQ(gtk_list_box_get_selected_row(list), shown);
+    EXPECT_TRUE(GTK_IS_LABEL(gtk_list_box_row_get_child(gtk_list_box_get_row_at_index(list, 0))));
 }
 
 }  // namespace

@@ -261,7 +261,9 @@ public:
     /* 178 */ virtual void enable_tap(NodeId /*element*/, Action /*handler*/) {}
     /* 179 */ virtual void enable_drop_target(NodeId /*element*/, AnyValue /*handler*/) {}
     /* 180 */ virtual void set_context_menu_handler(NodeId /*element*/, ContextMenuProvider /*handler*/) {}
-    /* 181 */ virtual void set_button_action(NodeId /*element*/, Action /*action*/) {}
+    // The function builds the menu a click on the element's native button opens (the point is
+    // none of the button's business: it is called with 0, 0).
+    /* 181 */ virtual void set_button_action(NodeId /*element*/, ContextMenuProvider /*menu*/) {}
     /* 182 */ virtual std::optional<ContextMenuProvider> context_menu_handler_of(NodeId /*element*/) {
         return std::nullopt;
     }

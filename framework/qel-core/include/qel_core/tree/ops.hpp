@@ -191,7 +191,7 @@ std::optional<AnyValue> tree_model_of(NodeId tree);
 void enable_tap(NodeId element, Action handler);
 void enable_drop_target(NodeId element, AnyValue handler);
 void set_context_menu_handler(NodeId element, ContextMenuProvider handler);
-void set_button_action(NodeId element, Action action);
+void set_button_action(NodeId element, ContextMenuProvider menu);
 std::optional<ContextMenuProvider> context_menu_handler_of(NodeId element);
 std::optional<AnyValue> drop_target_of(NodeId element);
 
