@@ -219,8 +219,9 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
         if (paragraph.kind == Paragraph::Kind::Heading) {
             labels.push_back(label(std::move(paragraph.text), {.kind = TextStyleKind::Emphasis}));
         } else {
-            labels.push_back(label(std::move(paragraph.text),
-                                   {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true}));
+            labels.push_back(
+                label(std::move(paragraph.text),
+                      {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true, .markdown = true}));
         }
     }
     BoxedPiece column =

@@ -185,6 +185,7 @@ BoxedPiece text_label(qel_pieces::Text text, LabelLook look) {
     piece.colour = Source<qel_pieces::canvas::Color>(qel_pieces::canvas::Color::literal(look.colour));
     piece.alignment = look.alignment;
     piece.wrap = look.wrap;
+    piece.markdown = look.markdown;
     return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
         return qel_pieces::leaves::mount_label(std::move(piece), parent);
     });

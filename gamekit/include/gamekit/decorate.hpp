@@ -80,6 +80,8 @@ struct LabelLook {
     qel_pieces::leaves::TextAlignment alignment = qel_pieces::leaves::TextAlignment::Leading;
     Rgba colour{1, 1, 1, 1};
     bool wrap = false;
+    // The text is inline markdown: `**2048**` shows as a bold "2048", not with its asterisks.
+    bool markdown = false;
 };
 
 // A label of the localised text, resolved again whenever the language changes.

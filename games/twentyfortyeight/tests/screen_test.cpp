@@ -5,6 +5,7 @@
 
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
+#include "qel_pieces/leaves.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "screen_fixture.hpp"
 
@@ -31,6 +32,25 @@ TEST_F(PageTest, FirstOpeningGreetsWithTheInstructionsOnlyOnce) {
         EXPECT_EQ(page.counter("tf_difficulty"), "Normal");
         EXPECT_EQ(page.counter("tf_score"), "0");
         EXPECT_FALSE(page.shows("tf_undo")) << "Normal has no undo button";
+    });
+}
+
+TEST_F(PageTest, TheInstructionsShowTheirEmphasisNotItsMarkers) {
+    on_fresh_thread([] {
+        Page page;
+        ASSERT_EQ(page.card(), "tf_instructions_card");
+        std::vector<std::string> shown;
+        bool emphasised = false;
+        for (NodeId node : page.all_nodes(page.must("tf_instructions_card"))) {
+            const auto* label = page.tree.props_as<qel_pieces::leaves::LabelProps>(node);
+            if (label == nullptr) continue;
+            shown.push_back(label->text);
+            if (label->text.starts_with("Combine matching tiles")) emphasised = !label->runs.empty();
+        }
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "Combine matching tiles on a 4×4 grid to reach the 2048 tile."),
+                  shown.end());
+        EXPECT_TRUE(emphasised) << "the 2048 of the intro is drawn bold";
+        for (const std::string& text : shown) EXPECT_EQ(text.find("**"), std::string::npos) << text;
     });
 }
 
