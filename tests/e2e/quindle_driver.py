@@ -58,7 +58,9 @@ class PrivateBus:
     def __init__(self, folder):
         self.process = subprocess.Popen(
             ["dbus-daemon", "--session", "--print-address", "--nofork", f"--address=unix:dir={folder}"],
-            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+            # Services the daemon starts for the program inherit its error stream; one that outlives
+            # the daemon must not hold the test runner's output open.
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         # The daemon prints its address once it listens.
         self.address = self.process.stdout.readline().decode().strip()
         if not self.address:
@@ -137,6 +139,9 @@ class Program:
             "XDG_CACHE_HOME": os.path.join(self.dir, "cache"),
             "QEL_APP_ID": "org.tollivar.QuindleEndToEnd",
             "GSETTINGS_BACKEND": "memory",
+            # No accessibility bus: its services would outlive the private bus. The steps read the
+            # program's own accessibility records, not the desktop's.
+            "GTK_A11Y": "none",
             "QELSCRIPT_PORT": str(self.port),
             "QELSCRIPT_TOKEN": TOKEN,
         })

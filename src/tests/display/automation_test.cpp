@@ -106,13 +106,12 @@ protected:
         ASSERT_FALSE(bus_->address().empty());
         port_ = unused_port();
         ASSERT_TRUE(qel_script_testing::ensure_port_free(port_).has_value());
-        env_ = {"DBUS_SESSION_BUS_ADDRESS=" + bus_->address(),
-                "HOME=" + scratch_.path().string(),
+        env_ = {"DBUS_SESSION_BUS_ADDRESS=" + bus_->address(), "HOME=" + scratch_.path().string(),
                 "XDG_CONFIG_HOME=" + (scratch_.path() / "config").string(),
-                "XDG_DATA_HOME=" + (scratch_.path() / "data").string(),
-                "QEL_APP_ID=org.tollivar.QuindleDriven",
+                "XDG_DATA_HOME=" + (scratch_.path() / "data").string(), "QEL_APP_ID=org.tollivar.QuindleDriven",
                 "GSETTINGS_BACKEND=memory",
-                "QELSCRIPT_PORT=" + std::to_string(port_),
+                // No accessibility bus: its services would outlive the private session bus.
+                "GTK_A11Y=none", "QELSCRIPT_PORT=" + std::to_string(port_),
                 std::string("QELSCRIPT_TOKEN=") + kDriverToken};
         program_.emplace(env_);
     }

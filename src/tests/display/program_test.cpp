@@ -100,8 +100,10 @@ TEST(QuindleProgram, StartsToItsPaintedHomeGridAndASecondLaunchHandsOver) {
                                           "HOME=" + scratch.path().string(),
                                           "XDG_CONFIG_HOME=" + (scratch.path() / "config").string(),
                                           "XDG_DATA_HOME=" + (scratch.path() / "data").string(),
-                                          "QEL_APP_ID=org.tollivar.QuindleTest",
-                                          "GSETTINGS_BACKEND=memory"};
+                                          "QEL_APP_ID=org.tollivar.QuindleTest", "GSETTINGS_BACKEND=memory",
+                                          // No accessibility bus: its services would outlive the
+                                          // private session bus.
+                                          "GTK_A11Y=none"};
     // An empty screen is one colour; a blank window adds a few.
     const std::size_t before = screen_colours(display);
     EXPECT_LT(before, 5u);
