@@ -106,7 +106,8 @@ void input_text(NodeId node, std::string text) {
 
 namespace qel_core::menu {
 
-std::uint64_t standard_action_handler(std::uint8_t kind) {
+std::uint64_t standard_action_handler(StandardAction action) {
+    const auto kind = static_cast<std::uint8_t>(action);
     std::uint8_t index = kind >= 1 && kind <= 3 ? kind : 0;
     return standard_command(part().standard_action_commands[index], StandardSlot::Action, index);
 }

@@ -25,7 +25,6 @@ namespace qel_core::menu {
 namespace {
 
 constexpr std::uint8_t code(StandardAction action) { return static_cast<std::uint8_t>(action); }
-constexpr std::uint8_t code(StandardMenu kind) { return static_cast<std::uint8_t>(kind); }
 
 // An item the backend labels and implements itself unless a command is given.
 MenuItem builtin_action(StandardAction action, CommandId command = 0) {
@@ -87,7 +86,7 @@ void add_about_and_updates(std::vector<MenuItem>& menus, CommandId about, Comman
     for (MenuItem& top : menus) {
         MenuSubmenu* help = top.submenu();
         if (help == nullptr) continue;
-        if (help->kind != code(StandardMenu::Help) && help->title != help_title) continue;
+        if (help->kind != StandardMenu::Help && help->title != help_title) continue;
         for (MenuItem& item : added) help->items.push_back(std::move(item));
         return;
     }
@@ -135,8 +134,9 @@ std::vector<CommandId> command_ids(const std::vector<MenuItem>& items) {
 std::vector<CommandId> kept_command_ids() {
     return {
         windows::preferences_command(), windows::about_command(),   windows::check_for_updates_command(),
-        windows::new_window_command(),  standard_action_handler(0), standard_action_handler(1),
-        standard_action_handler(2),     standard_action_handler(3), standard_toggle_handler(false),
+        windows::new_window_command(),  standard_action_handler(StandardAction::Cut),
+        standard_action_handler(StandardAction::Copy),  standard_action_handler(StandardAction::Paste),
+        standard_action_handler(StandardAction::SelectAll), standard_toggle_handler(false),
         standard_toggle_handler(true),
     };
 }
@@ -145,27 +145,27 @@ bool contains(const std::vector<CommandId>& ids, CommandId id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-std::string_view title_key(std::uint8_t kind) {
+std::string_view title_key(StandardMenu kind) {
     switch (kind) {
-        case code(StandardMenu::File):
+        case StandardMenu::File:
             return "qel_file";
-        case code(StandardMenu::Edit):
+        case StandardMenu::Edit:
             return "qel_edit";
-        case code(StandardMenu::View):
+        case StandardMenu::View:
             return "qel_view";
-        case code(StandardMenu::Window):
+        case StandardMenu::Window:
             return "qel_window";
-        case code(StandardMenu::Help):
+        case StandardMenu::Help:
             return "qel_help";
         default:
             return {};
     }
 }
 
-std::optional<MenuItem> builtin_menu(std::uint8_t kind, bool with_help_items) {
+std::optional<MenuItem> builtin_menu(StandardMenu kind, bool with_help_items) {
     std::vector<MenuItem> items;
     switch (kind) {
-        case code(StandardMenu::Edit):
+        case StandardMenu::Edit:
             items.push_back(builtin_action(StandardAction::Undo));
             items.push_back(builtin_action(StandardAction::Redo));
             items.push_back(MenuItem::separator());
@@ -175,10 +175,10 @@ std::optional<MenuItem> builtin_menu(std::uint8_t kind, bool with_help_items) {
             items.push_back(builtin_action(StandardAction::Delete));
             items.push_back(builtin_action(StandardAction::SelectAll));
             break;
-        case code(StandardMenu::View):
+        case StandardMenu::View:
             items.push_back(builtin_action(StandardAction::Fullscreen));
             break;
-        case code(StandardMenu::Help):
+        case StandardMenu::Help:
             if (with_help_items) {
                 items.push_back(builtin_action(StandardAction::About, windows::about_command()));
                 CommandId updates = windows::check_for_updates_command();
@@ -192,11 +192,11 @@ std::optional<MenuItem> builtin_menu(std::uint8_t kind, bool with_help_items) {
 }
 
 struct Override {
-    std::uint8_t kind;
+    StandardMenu kind;
     MenuItem menu;
 };
 
-std::optional<MenuItem> resolve_standard_menu(std::uint8_t kind, bool with_help_items, std::vector<Override>& overrides,
+std::optional<MenuItem> resolve_standard_menu(StandardMenu kind, bool with_help_items, std::vector<Override>& overrides,
                                               std::vector<MenuItem>& rest) {
     auto taken = std::find_if(overrides.begin(), overrides.end(), [&](const Override& o) { return o.kind == kind; });
     if (taken != overrides.end()) {
@@ -204,7 +204,7 @@ std::optional<MenuItem> resolve_standard_menu(std::uint8_t kind, bool with_help_
         overrides.erase(taken);
         return menu;
     }
-    if (kind != code(StandardMenu::Extra)) {
+    if (kind != StandardMenu::Extra) {
         const std::string title = qel_localization::tr(title_key(kind));
         auto matched = std::find_if(rest.begin(), rest.end(), [&](const MenuItem& item) {
             const MenuSubmenu* submenu = item.submenu();
@@ -219,14 +219,14 @@ std::optional<MenuItem> resolve_standard_menu(std::uint8_t kind, bool with_help_
     return builtin_menu(kind, with_help_items);
 }
 
-std::vector<std::uint8_t> trailing_kinds(std::uint8_t style) {
+std::vector<StandardMenu> trailing_kinds(MenuBarStyle style) {
     switch (style) {
-        case 0:
-            return {code(StandardMenu::Window), code(StandardMenu::Help)};
-        case 2:
-            return {code(StandardMenu::Extra), code(StandardMenu::Help)};
+        case MenuBarStyle::WindowAndHelp:
+            return {StandardMenu::Window, StandardMenu::Help};
+        case MenuBarStyle::ExtraAndHelp:
+            return {StandardMenu::Extra, StandardMenu::Help};
         default:
-            return {code(StandardMenu::Help)};
+            return {StandardMenu::Help};
     }
 }
 
@@ -268,28 +268,28 @@ void apply_app_menus(std::vector<MenuItem> menus) {
 
 std::vector<MenuItem> app_menus_snapshot() { return *menu_part().installed_app_menus.borrow_mut(); }
 
-std::vector<MenuItem> menu_bar_with_standard_menus(std::uint8_t style, std::vector<MenuItem> app_menus) {
+std::vector<MenuItem> menu_bar_with_standard_menus(MenuBarStyle style, std::vector<MenuItem> app_menus) {
     std::vector<Override> overrides;
     std::vector<MenuItem> rest;
     for (MenuItem& item : app_menus) {
         const MenuSubmenu* submenu = item.submenu();
         if (submenu != nullptr && submenu->kind != kNotStandardMenu) {
-            std::uint8_t kind = submenu->kind;
+            StandardMenu kind = submenu->kind;
             overrides.push_back(Override{kind, std::move(item)});
         } else {
             rest.push_back(std::move(item));
         }
     }
 
-    const bool with_help_items = style != 0;
+    const bool with_help_items = style != MenuBarStyle::WindowAndHelp;
     std::vector<MenuItem> leading;
     for (StandardMenu kind : {StandardMenu::File, StandardMenu::Edit, StandardMenu::View}) {
-        if (auto menu = resolve_standard_menu(code(kind), with_help_items, overrides, rest)) {
+        if (auto menu = resolve_standard_menu(kind, with_help_items, overrides, rest)) {
             leading.push_back(std::move(*menu));
         }
     }
     std::vector<MenuItem> trailing;
-    for (std::uint8_t kind : trailing_kinds(style)) {
+    for (StandardMenu kind : trailing_kinds(style)) {
         if (auto menu = resolve_standard_menu(kind, with_help_items, overrides, rest)) {
             trailing.push_back(std::move(*menu));
         }

@@ -45,7 +45,6 @@ menu::Command counting(int& runs) {
 }
 
 std::uint8_t code(StandardAction action) { return static_cast<std::uint8_t>(action); }
-std::uint8_t code(StandardMenu kind) { return static_cast<std::uint8_t>(kind); }
 
 MenuItem action(std::string label, CommandId command = 0, std::uint8_t standard = menu::kNoStandardAction) {
     MenuAction item;
@@ -55,7 +54,7 @@ MenuItem action(std::string label, CommandId command = 0, std::uint8_t standard 
     return MenuItem{std::move(item)};
 }
 
-MenuItem submenu(std::string title, std::vector<MenuItem> items = {}, std::uint8_t kind = menu::kNotStandardMenu) {
+MenuItem submenu(std::string title, std::vector<MenuItem> items = {}, StandardMenu kind = menu::kNotStandardMenu) {
     return MenuItem{MenuSubmenu{std::move(title), std::move(items), kind}};
 }
 
@@ -201,7 +200,7 @@ TEST(MenuCommands, EffectsTriggeredByACommandRunOnceAfterIt) {
 
 TEST(MenuBar, StyleOneWithNoAppMenusGivesEditViewAndHelp) {
     on_fresh_thread([] {
-        std::vector<MenuItem> bar = menu::menu_bar_with_standard_menus(1, {});
+        std::vector<MenuItem> bar = menu::menu_bar_with_standard_menus(menu::MenuBarStyle::Help, {});
         ASSERT_EQ(titles(bar), (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), tr("qel_help")}));
         EXPECT_EQ(standard_actions(sub(bar[0]).items),
                   (std::vector<std::uint8_t>{code(StandardAction::Undo), code(StandardAction::Redo), 254,
@@ -221,7 +220,7 @@ TEST(MenuBar, StyleOneWithNoAppMenusGivesEditViewAndHelp) {
         // Registered about and check-for-updates commands reach the built-in Help menu.
         windows::set_about_command(41);
         windows::set_check_for_updates_command(42);
-        bar = menu::menu_bar_with_standard_menus(3, {});
+        bar = menu::menu_bar_with_standard_menus(menu::MenuBarStyle::HelpOnly, {});
         const MenuSubmenu& help = sub(bar.back());
         ASSERT_EQ(help.items.size(), 2u);
         EXPECT_EQ(act(help.items[0]).command, 41u);
@@ -234,10 +233,10 @@ TEST(MenuBar, StyleZeroPutsWindowBeforeAnEmptyHelp) {
     on_fresh_thread([] {
         windows::set_about_command(41);
         for (bool by_kind : {true, false}) {
-            MenuItem window = by_kind ? submenu("Arrange", {action("Tile")}, code(StandardMenu::Window))
+            MenuItem window = by_kind ? submenu("Arrange", {action("Tile")}, StandardMenu::Window)
                                       : submenu(" " + tr("qel_window"), {action("Tile")});
             std::vector<MenuItem> bar =
-                menu::menu_bar_with_standard_menus(0, {window, submenu("Tools"), submenu("Go")});
+                menu::menu_bar_with_standard_menus(menu::MenuBarStyle::WindowAndHelp, {window, submenu("Tools"), submenu("Go")});
             std::string window_title = by_kind ? "Arrange" : " " + tr("qel_window");
             EXPECT_EQ(titles(bar), (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Tools", "Go",
                                                              window_title, tr("qel_help")}));
@@ -248,17 +247,17 @@ TEST(MenuBar, StyleZeroPutsWindowBeforeAnEmptyHelp) {
 
 TEST(MenuBar, OtherStylesTrailWithHelpOnlyOrExtraAndHelp) {
     on_fresh_thread([] {
-        std::vector<MenuItem> app = {submenu("Arrange", {}, code(StandardMenu::Window)), submenu("Tools"),
-                                     submenu("More", {}, code(StandardMenu::Extra))};
+        std::vector<MenuItem> app = {submenu("Arrange", {}, StandardMenu::Window), submenu("Tools"),
+                                     submenu("More", {}, StandardMenu::Extra)};
         // Window is not trailing here: it keeps its place among the unconsumed app menus, after Help.
         EXPECT_EQ(
-            titles(menu::menu_bar_with_standard_menus(1, app)),
+            titles(menu::menu_bar_with_standard_menus(menu::MenuBarStyle::Help, app)),
             (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Tools", tr("qel_help"), "Arrange", "More"}));
         EXPECT_EQ(
-            titles(menu::menu_bar_with_standard_menus(2, app)),
+            titles(menu::menu_bar_with_standard_menus(menu::MenuBarStyle::ExtraAndHelp, app)),
             (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Tools", "More", tr("qel_help"), "Arrange"}));
         // A menu merely titled like Extra is not taken for it: Extra has no title.
-        EXPECT_EQ(titles(menu::menu_bar_with_standard_menus(2, {submenu("Extra")})),
+        EXPECT_EQ(titles(menu::menu_bar_with_standard_menus(menu::MenuBarStyle::ExtraAndHelp, {submenu("Extra")})),
                   (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Extra", tr("qel_help")}));
     });
 }
@@ -269,17 +268,17 @@ TEST(MenuBar, TitleMatchingAndKindPrecedence) {
         std::string fancy = "\u00a0 &" + edit + "\t";
         for (char& c : fancy) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
-        std::vector<MenuItem> bar = menu::menu_bar_with_standard_menus(1, {submenu(fancy, {action("Mine")})});
+        std::vector<MenuItem> bar = menu::menu_bar_with_standard_menus(menu::MenuBarStyle::Help, {submenu(fancy, {action("Mine")})});
         ASSERT_EQ(titles(bar), (std::vector<std::string>{fancy, tr("qel_view"), tr("qel_help")}));
         EXPECT_EQ(sub(bar[0]).items.size(), 1u);
 
         // A menu of kind Edit wins over one titled Edit, which stays among the app's menus.
         bar = menu::menu_bar_with_standard_menus(
-            1, {submenu(edit, {action("Titled")}), submenu("Bearbeiten", {action("Kind")}, code(StandardMenu::Edit))});
+            menu::MenuBarStyle::Help, {submenu(edit, {action("Titled")}), submenu("Bearbeiten", {action("Kind")}, StandardMenu::Edit)});
         EXPECT_EQ(titles(bar), (std::vector<std::string>{"Bearbeiten", tr("qel_view"), edit, tr("qel_help")}));
 
         // A File menu appears only when the app brings one; loose actions sit among the app's menus.
-        bar = menu::menu_bar_with_standard_menus(1, {action("Loose"), submenu(tr("qel_file"))});
+        bar = menu::menu_bar_with_standard_menus(menu::MenuBarStyle::Help, {action("Loose"), submenu(tr("qel_file"))});
         EXPECT_EQ(titles(bar),
                   (std::vector<std::string>{tr("qel_file"), edit, tr("qel_view"), "<item>", tr("qel_help")}));
     });
@@ -363,7 +362,7 @@ TEST(AppMenus, AboutAndUpdatesFillExistingItemsOrJoinTheHelpMenu) {
             bool gets_items;
         };
         const Case cases[] = {
-            {submenu(help), true},        {submenu("Support", {}, code(StandardMenu::Help)), true},
+            {submenu(help), true},        {submenu("Support", {}, StandardMenu::Help), true},
             {submenu(lower), false},      {submenu(help + " "), false},
             {submenu("&" + help), false},
         };
@@ -422,7 +421,7 @@ TEST(AppMenus, AStructuralChangeRemovesStaleCommandsButKeepsSharedOnes) {
         RecordingTree& recording = RecordingTree::install();
         recording.make_root();
         int runs = 0;
-        CommandId cut = menu::standard_action_handler(0);
+        CommandId cut = menu::standard_action_handler(menu::StandardAction::Cut);
         CommandId undo = menu::standard_toggle_handler(false);
         CommandId prefs = menu::register_command(counting(runs));
         windows::set_preferences_command(prefs);

@@ -123,7 +123,7 @@ menu::CommandId standard_command(std::uint8_t standard) {
         case CommandSource::None:
             return 0;
         case CommandSource::ActionHandler:
-            return menu::standard_action_handler(row->argument);
+            return menu::standard_action_handler(static_cast<menu::StandardAction>(row->argument));
         case CommandSource::ToggleHandler:
             return menu::standard_toggle_handler(row->argument != 0);
         case CommandSource::About:

@@ -116,10 +116,10 @@ TEST(MenuStandardActions, EmptyEntriesTakeLabelShortcutAndCommandFromTheTable) {
             menu::CommandId command;
         };
         const Row rows[] = {
-            {0, "Cut", primary("x"), menu::standard_action_handler(0)},
-            {1, "Copy", primary("c"), menu::standard_action_handler(1)},
-            {2, "Paste", primary("v"), menu::standard_action_handler(2)},
-            {3, "qel_select_all", primary("a"), menu::standard_action_handler(3)},
+            {0, "Cut", primary("x"), menu::standard_action_handler(menu::StandardAction::Cut)},
+            {1, "Copy", primary("c"), menu::standard_action_handler(menu::StandardAction::Copy)},
+            {2, "Paste", primary("v"), menu::standard_action_handler(menu::StandardAction::Paste)},
+            {3, "qel_select_all", primary("a"), menu::standard_action_handler(menu::StandardAction::SelectAll)},
             {4, "qel_undo", primary("z"), menu::standard_toggle_handler(false)},
             {5, "Redo", primary("z", true), menu::standard_toggle_handler(true)},
             {6, "qel_delete", std::nullopt, 0},
@@ -148,7 +148,7 @@ TEST(MenuStandardActions, EmptyEntriesTakeLabelShortcutAndCommandFromTheTable) {
         }
         // The toggle commands are distinct from each other and from the cut command.
         EXPECT_NE(menu::standard_toggle_handler(false), menu::standard_toggle_handler(true));
-        EXPECT_NE(menu::standard_action_handler(0), 0u);
+        EXPECT_NE(menu::standard_action_handler(menu::StandardAction::Cut), 0u);
     });
 }
 
@@ -162,11 +162,11 @@ TEST(MenuStandardActions, OwnShortcutStaysAndOwnActionKeepsItsCommandWithoutShor
         own_shortcut.shortcut = control_k;
         MenuAction kept = convert_one(std::move(own_shortcut));
         EXPECT_EQ(kept.accelerator, control_k);
-        EXPECT_EQ(kept.command, menu::standard_action_handler(0));
+        EXPECT_EQ(kept.command, menu::standard_action_handler(menu::StandardAction::Cut));
 
         int runs = 0;
         MenuAction own = convert_one(with_action(standard(0), [&] { ++runs; }));
-        EXPECT_NE(own.command, menu::standard_action_handler(0));
+        EXPECT_NE(own.command, menu::standard_action_handler(menu::StandardAction::Cut));
         EXPECT_EQ(own.accelerator, std::nullopt);
         EXPECT_EQ(own.standard_action, 0);
         menu::activate_item(own.command);
@@ -175,7 +175,7 @@ TEST(MenuStandardActions, OwnShortcutStaysAndOwnActionKeepsItsCommandWithoutShor
         // A null callback counts as no action: the standard command stands in.
         MenuEntry null_action = standard(1);
         null_action.action = menus::MenuCallback();
-        EXPECT_EQ(convert_one(std::move(null_action)).command, menu::standard_action_handler(1));
+        EXPECT_EQ(convert_one(std::move(null_action)).command, menu::standard_action_handler(menu::StandardAction::Copy));
     });
 }
 
@@ -267,7 +267,7 @@ TEST(MenuConversion, SeparatorsAndSubmenusConvertRecursivelyInOrder) {
 
         MenuEntry standard_submenu = submenu("", {});
         standard_submenu.standard = 0;
-        standard_submenu.submenu_flag = 3;
+        standard_submenu.submenu_flag = menu::StandardMenu::Extra;
 
         std::vector<MenuEntry> entries;
         entries.push_back(std::move(odd_separator));
@@ -307,7 +307,7 @@ TEST(MenuConversion, SeparatorsAndSubmenusConvertRecursivelyInOrder) {
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(empty->title, "");
         EXPECT_TRUE(empty->items.empty());
-        EXPECT_EQ(empty->kind, 3);
+        EXPECT_EQ(empty->kind, menu::StandardMenu::Extra);
 
         std::vector<MenuItem> copy = menus::clone_items(items);
         EXPECT_EQ(copy, items);

@@ -48,7 +48,7 @@ struct MenuEntry {
     // True: a separator; every other field is ignored.
     bool separator = false;
     // Carried into the submenu record unchanged.
-    std::uint8_t submenu_flag = qel_core::menu::kNotStandardMenu;
+    qel_core::menu::StandardMenu submenu_flag = qel_core::menu::kNotStandardMenu;
     // A standard action index (0 to 14), or 255.
     std::uint8_t standard = kNoStandard;
 };

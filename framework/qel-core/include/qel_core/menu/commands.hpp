@@ -42,8 +42,10 @@ void input_text(NodeId node, std::string text);
 
 namespace qel_core::menu {
 
-// Kinds 1, 2 and 3 have their own command; every other kind shares the command of 0.
-std::uint64_t standard_action_handler(std::uint8_t kind);
+enum class StandardAction : std::uint8_t;  // menu/item.hpp
+
+// Copy, Paste and SelectAll have their own command; every other action shares the command of Cut.
+std::uint64_t standard_action_handler(StandardAction action);
 std::uint64_t standard_toggle_handler(bool flag);
 
 }  // namespace qel_core::menu

@@ -68,8 +68,17 @@ inline constexpr std::uint8_t kNoStandardAction = 255;
 // unknown codes.
 std::string_view standard_action_name(std::uint8_t code);
 
-enum class StandardMenu : std::uint8_t { File = 0, Edit = 1, View = 2, Extra = 3, Window = 4, Help = 5 };
-inline constexpr std::uint8_t kNotStandardMenu = 255;
+// None marks an app's own submenu; the others are the standard menus a menu bar places itself.
+enum class StandardMenu : std::uint8_t {
+    File = 0,
+    Edit = 1,
+    View = 2,
+    Extra = 3,
+    Window = 4,
+    Help = 5,
+    None = 255,
+};
+inline constexpr StandardMenu kNotStandardMenu = StandardMenu::None;
 
 // Check state of an action item: unchecked, checked, or not a checkable item at all.
 enum class CheckState : std::uint8_t { Off = 0, On = 1, None = 2 };
@@ -92,7 +101,7 @@ struct MenuAction {
 struct MenuSubmenu {
     std::string title;
     std::vector<MenuItem> items;
-    std::uint8_t kind = kNotStandardMenu;
+    StandardMenu kind = kNotStandardMenu;
     friend bool operator==(const MenuSubmenu&, const MenuSubmenu&);
 };
 

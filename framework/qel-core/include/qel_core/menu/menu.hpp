@@ -47,8 +47,10 @@ std::vector<MenuItem> app_menus_snapshot();
 // the app's launcher items. Nothing is sent while both are empty, unless a menu installed before
 // has to be cleared. Called once, at activation.
 void rebuild_launcher_menu();
-// 0: Window and Help trail; 1: Help (the GTK backend); 2: Extra and Help; 3: Help.
-std::vector<MenuItem> menu_bar_with_standard_menus(std::uint8_t style, std::vector<MenuItem> app_menus);
+// Which standard menus trail the app's own; every style but WindowAndHelp also gives the Help menu
+// its About and Check for Updates items.
+enum class MenuBarStyle : std::uint8_t { WindowAndHelp = 0, Help = 1, ExtraAndHelp = 2, HelpOnly = 3 };
+std::vector<MenuItem> menu_bar_with_standard_menus(MenuBarStyle style, std::vector<MenuItem> app_menus);
 // Removes every '&', trims Unicode white space at both ends, lower-cases.
 std::string normalise_label(std::string_view label);
 bool labels_match(std::string_view a, std::string_view b);
