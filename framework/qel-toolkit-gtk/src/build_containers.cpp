@@ -75,15 +75,15 @@ GtkWidget* build_container(const qel_draw::decorators::ContainerProps* props) {
 GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props, std::uint64_t node) {
     const qel_pieces::containers::ScrollProps flags = props != nullptr ? *props : qel_pieces::containers::ScrollProps{};
     GtkWidget* scroll = gtk_scrolled_window_new();
-    const GtkPolicyType axis = flags.hide_indicators != 0 ? GTK_POLICY_EXTERNAL : GTK_POLICY_AUTOMATIC;
-    if (flags.horizontal != 0) {
+    const GtkPolicyType axis = flags.hide_indicators ? GTK_POLICY_EXTERNAL : GTK_POLICY_AUTOMATIC;
+    if (flags.horizontal) {
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), axis, GTK_POLICY_NEVER);
     } else {
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, axis);
     }
     // Only the reports the element asked for; a plain scroll view tells the core nothing.
-    if (flags.report_offset != 0) scroll::watch_offset(GTK_SCROLLED_WINDOW(scroll), node);
-    if (flags.report_phase != 0) scroll::attach_scroll_controller(GTK_SCROLLED_WINDOW(scroll), node);
+    if (flags.report_offset) scroll::watch_offset(GTK_SCROLLED_WINDOW(scroll), node);
+    if (flags.report_phase) scroll::attach_scroll_controller(GTK_SCROLLED_WINDOW(scroll), node);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), gtk_fixed_new());
     ContainerTables& tables = container_tables();
     if (!tables.scroll_css_installed) {

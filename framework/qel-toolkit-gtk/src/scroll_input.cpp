@@ -18,15 +18,17 @@ namespace {
 constexpr unsigned kWheelSettleMs = 150;
 constexpr unsigned kFlingSettleMs = 100;
 
+using Phase = qel_core::event::ScrollPhase;
+
 struct ScrollTracker : std::enable_shared_from_this<ScrollTracker> {
     std::uint64_t node = 0;
-    std::uint8_t phase = 0;
+    Phase phase = Phase::Idle;
     guint settle_timer = 0;
     bool in_gesture = false;
     bool held = false;
     bool decelerate_pending = false;
 
-    void emit_phase(std::uint8_t next) {
+    void emit_phase(Phase next) {
         if (next == phase) return;
         phase = next;
         emit_event(node, qel_core::NativeEvent{qel_core::EventKind::ScrollPhase, next});
@@ -39,12 +41,12 @@ struct ScrollTracker : std::enable_shared_from_this<ScrollTracker> {
         cancel_settle();
         settle_timer = add_timeout(delay_ms, G_PRIORITY_DEFAULT, [self = shared_from_this()] {
             self->settle_timer = 0;
-            self->emit_phase(0);
+            self->emit_phase(Phase::Idle);
         });
     }
     void come_to_rest() {
         cancel_settle();
-        emit_phase(0);
+        emit_phase(Phase::Idle);
     }
 };
 using SharedTracker = std::shared_ptr<ScrollTracker>;
@@ -58,8 +60,8 @@ qel_spec::WidgetMap<SharedTracker>& tracked_views() { return PerThread<TrackedVi
 void watch_adjustment(GtkAdjustment* adjustment, const SharedTracker& tracker) {
     connect_guarded<void(GtkAdjustment*)>(adjustment, "value-changed", [tracker](GtkAdjustment*) {
         if (tracker->held) {
-            tracker->emit_phase(1);
-        } else if (tracker->phase == 2) {
+            tracker->emit_phase(Phase::Scrolling);
+        } else if (tracker->phase == Phase::Decelerating) {
             tracker->restart_settle(kFlingSettleMs);  // each movement of a fling extends it
         }
     });
@@ -77,7 +79,7 @@ void watch_scrollbar(GtkWidget* scrollbar, const SharedTracker& tracker) {
                 tracker->held = true;
             } else if (type == GDK_BUTTON_RELEASE) {
                 tracker->held = false;
-                if (tracker->phase != 0) tracker->come_to_rest();
+                if (tracker->phase != Phase::Idle) tracker->come_to_rest();
             }
             return FALSE;
         },
@@ -97,13 +99,13 @@ void attach_scroll_controller(GtkScrolledWindow* view, std::uint64_t node) {
     gtk_event_controller_set_propagation_phase(scroll, GTK_PHASE_CAPTURE);
     connect_guarded<void(GtkEventControllerScroll*)>(scroll, "scroll-begin", [tracker](GtkEventControllerScroll*) {
         tracker->in_gesture = true;
-        tracker->emit_phase(1);
+        tracker->emit_phase(Phase::Scrolling);
     });
     connect_guarded<gboolean(GtkEventControllerScroll*, double, double)>(
         scroll, "scroll",
         [tracker](GtkEventControllerScroll*, double, double) -> gboolean {
             if (tracker->in_gesture) return FALSE;
-            tracker->emit_phase(1);
+            tracker->emit_phase(Phase::Scrolling);
             tracker->restart_settle(kWheelSettleMs);
             return FALSE;  // the view scrolls itself
         },
@@ -113,14 +115,14 @@ void attach_scroll_controller(GtkScrolledWindow* view, std::uint64_t node) {
         tracker->decelerate_pending = true;
         add_idle(G_PRIORITY_DEFAULT_IDLE, [tracker] {
             // No deceleration followed the end of the gesture: the view is at rest.
-            if (tracker->decelerate_pending && tracker->phase != 0) tracker->come_to_rest();
+            if (tracker->decelerate_pending && tracker->phase != Phase::Idle) tracker->come_to_rest();
         });
     });
     connect_guarded<void(GtkEventControllerScroll*, double, double)>(
         scroll, "decelerate", [tracker](GtkEventControllerScroll*, double vx, double vy) {
             tracker->decelerate_pending = false;
             if (std::hypot(vx, vy) > 1) {
-                tracker->emit_phase(2);
+                tracker->emit_phase(Phase::Decelerating);
                 tracker->restart_settle(kFlingSettleMs);
             } else {
                 tracker->come_to_rest();
@@ -138,8 +140,8 @@ void attach_scroll_controller(GtkScrolledWindow* view, std::uint64_t node) {
                 tracker->held = true;
             } else if (type == GDK_TOUCH_END || type == GDK_TOUCH_CANCEL) {
                 tracker->held = false;
-                if (tracker->phase == 1) {
-                    tracker->emit_phase(2);
+                if (tracker->phase == Phase::Scrolling) {
+                    tracker->emit_phase(Phase::Decelerating);
                     tracker->restart_settle(kFlingSettleMs);
                 }
             }
@@ -189,7 +191,9 @@ bool reveal_reached(double value, double lower, double upper, double page, std::
 
 bool any_view_scrolling() {
     bool scrolling = false;
-    tracked_views().for_each([&](auto, const SharedTracker& tracker) { scrolling = scrolling || tracker->phase != 0; });
+    tracked_views().for_each([&](auto, const SharedTracker& tracker) {
+        scrolling = scrolling || tracker->phase != Phase::Idle;
+    });
     return scrolling;
 }
 

@@ -33,10 +33,10 @@ struct ScrollOptions {
 // The props of a "qel.scroll" element that scrolls otherwise than vertically with indicators, or
 // reports its offset or scrolling phase; a scroll element with other props is a plain vertical one.
 struct ScrollProps {
-    std::uint8_t horizontal = 0;
-    std::uint8_t hide_indicators = 0;
-    std::uint8_t report_offset = 0;
-    std::uint8_t report_phase = 0;
+    bool horizontal = false;
+    bool hide_indicators = false;
+    bool report_offset = false;
+    bool report_phase = false;
     friend bool operator==(const ScrollProps&, const ScrollProps&) = default;
 };
 

@@ -706,8 +706,8 @@ TEST_F(BuilderOnDisplay, ScrollViewsCarryTheWatchesTheirElementAskedFor) {
     };
     const Case cases[] = {
         {"plain scroll", "qel.scroll", ScrollProps{}, false, false},
-        {"scroll reporting offsets", "qel.scroll", ScrollProps{0, 0, 1, 0}, false, true},
-        {"scroll reporting phases", "qel.scroll", ScrollProps{0, 0, 0, 1}, true, false},
+        {"scroll reporting offsets", "qel.scroll", ScrollProps{false, false, true, false}, false, true},
+        {"scroll reporting phases", "qel.scroll", ScrollProps{false, false, false, true}, true, false},
         {"list", "qel.list", ListProps{}, true, false},
         {"tree", "qel.tree", TreeProps{}, true, false},
     };

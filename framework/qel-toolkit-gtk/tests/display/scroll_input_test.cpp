@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         set_event_sink([this](std::uint64_t target, qel_core::NativeEvent e) {
             if (target == kScrollNode && e.kind == qel_core::EventKind::ScrollPhase)
-                phases_.push_back(*e.as<std::uint8_t>());
+                phases_.push_back(static_cast<std::uint8_t>(*e.as<qel_core::event::ScrollPhase>()));
         });
         view_ = ObjectRef::retain(gtk_scrolled_window_new());
         // The tracker's controller is the one the view did not have before.

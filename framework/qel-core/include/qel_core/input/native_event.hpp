@@ -109,6 +109,8 @@ enum class GesturePhase : std::uint8_t { Began = 0, Changed = 1, Ended = 2 };
 // Where the pointer is over an element: it came in, moves inside, or left.
 enum class HoverPhase : std::uint8_t { Entered = 0, Moved = 1, Left = 2 };
 using KeyPhase = qel_spec::KeyPhase;
+// What a scroll view is doing: at rest, moved by the user, or coasting after a fling.
+enum class ScrollPhase : std::uint8_t { Idle = 0, Scrolling = 1, Decelerating = 2 };
 // The kind of device the user points with; the pointer-kind event carries it as a 32-bit number.
 enum class PointerKind : std::uint8_t { Touch = 0, Mouse = 1, Stylus = 2 };
 
@@ -178,7 +180,8 @@ inline constexpr std::uint32_t kControl = 10;
 using EventPayload =
     std::variant<std::monostate, bool, std::uint8_t, std::uint32_t, std::uint64_t, double, std::string, event::Point,
                  event::Range, event::Press, event::Touches, event::Velocity, event::ContextRequest, event::Drag,
-                 event::Pan, event::Hover, event::Pair, event::Key, event::TextInput, event::Keyed, AnyValue>;
+                 event::Pan, event::Hover, event::Pair, event::Key, event::TextInput, event::Keyed, AnyValue,
+                 event::ScrollPhase>;
 
 struct NativeEvent {
     EventKind kind = EventKind::ButtonPressed;
