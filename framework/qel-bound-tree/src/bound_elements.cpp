@@ -286,7 +286,7 @@ void BoundTree::set_secure_text(NodeId element, TextFieldOptions options) {
     entry.maximum = options.max_length.value_or(0);
     entry.secure = options.secure;
     entry.read_only = options.read_only;
-    entry.keyboard = options.content_kind;
+    entry.keyboard = static_cast<std::uint8_t>(options.content_kind);
     qel_toolkit_gtk::configure_entry(widget_of(*node), entry);
 }
 

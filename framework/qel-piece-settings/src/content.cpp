@@ -320,7 +320,7 @@ BoxedPiece text_field_control(const kind::TextField& field, const std::optional<
     piece.enabled = enabled_source(enabled);
     piece.secure = Source<bool>(field.secure);
     // Input purpose 8 is a password: the desktop keeps such text out of its history.
-    if (field.secure) piece.content_kind = 8;
+    if (field.secure) piece.content_kind = qel_core::tree::ContentKind::Password;
     return with_id(qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
                        return leaves::mount_text_field(std::move(piece), parent);
                    }),

@@ -107,7 +107,7 @@ NodeId mount_text_field(TextField piece, const NodeId& parent) {
     };
     bool secure = piece.secure.get_untracked();
     bool read_only = piece.read_only.get_untracked();
-    if (piece.max_length || secure || read_only || piece.content_kind != 0) {
+    if (piece.max_length || secure || read_only || piece.content_kind != qel_core::tree::ContentKind::FreeForm) {
         qel_core::tree::set_secure_text(node, options(secure, read_only));
     }
     if (piece.secure.is_dynamic() || piece.read_only.is_dynamic()) {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "qel_core/tree/records.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 
@@ -68,7 +69,7 @@ struct TextField {
     std::optional<std::uint32_t> max_length{};
     Source<bool> secure{false};
     Source<bool> read_only{false};
-    std::uint8_t content_kind = 0;
+    qel_core::tree::ContentKind content_kind = qel_core::tree::ContentKind::FreeForm;
     std::shared_ptr<const std::function<void()>> on_submit{};
 };
 struct TextFieldProps {

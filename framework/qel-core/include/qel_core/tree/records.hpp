@@ -72,11 +72,28 @@ struct ScrollTarget {
     double y = 0;
 };
 
+// What a text field is for, so the backend can pick the input purpose and hints of its entry. The
+// Alt kinds behave like their namesakes; callers that send them keep their numbers.
+enum class ContentKind : std::uint8_t {
+    FreeForm = 0,
+    Name = 1,
+    Email = 2,
+    Url = 3,
+    Phone = 4,
+    Digits = 5,  // a secure field of this kind asks for a PIN
+    Number = 6,
+    Literal = 7,  // free form without emoji or spell checking
+    Password = 8,
+    PasswordAlt = 9,
+    LiteralAlt = 10,
+    FreeFormAlt = 11,
+};
+
 struct TextFieldOptions {
     bool secure = false;
     bool read_only = false;
     std::optional<std::uint32_t> max_length;
-    std::uint8_t content_kind = 0;
+    ContentKind content_kind = ContentKind::FreeForm;
     friend bool operator==(const TextFieldOptions&, const TextFieldOptions&) = default;
 };
 
