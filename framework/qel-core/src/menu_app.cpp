@@ -133,10 +133,15 @@ std::vector<CommandId> command_ids(const std::vector<MenuItem>& items) {
 // Commands that outlive any menu list: the window module's and the shared edit and undo handlers.
 std::vector<CommandId> kept_command_ids() {
     return {
-        windows::preferences_command(), windows::about_command(),   windows::check_for_updates_command(),
-        windows::new_window_command(),  standard_action_handler(StandardAction::Cut),
-        standard_action_handler(StandardAction::Copy),  standard_action_handler(StandardAction::Paste),
-        standard_action_handler(StandardAction::SelectAll), standard_toggle_handler(false),
+        windows::preferences_command(),
+        windows::about_command(),
+        windows::check_for_updates_command(),
+        windows::new_window_command(),
+        standard_action_handler(StandardAction::Cut),
+        standard_action_handler(StandardAction::Copy),
+        standard_action_handler(StandardAction::Paste),
+        standard_action_handler(StandardAction::SelectAll),
+        standard_toggle_handler(false),
         standard_toggle_handler(true),
     };
 }

@@ -25,7 +25,8 @@ TEST(StandardCommands, EachCommandIsMadeOnceAndRoutedToItsCallback) {
         EXPECT_EQ(qel_core::menu::standard_action_handler(qel_core::menu::StandardAction::Paste), paste);
         EXPECT_EQ(qel_core::menu::next_id(), paste + 1);  // made once
         std::vector<qel_core::menu::Command> commands{*qel_core::menu::lookup_command(paste)};
-        EXPECT_EQ(qel_core::menu::standard_action_handler(qel_core::menu::StandardAction::Preferences), qel_core::menu::standard_action_handler(qel_core::menu::StandardAction::Cut));
+        EXPECT_EQ(qel_core::menu::standard_action_handler(qel_core::menu::StandardAction::Preferences),
+                  qel_core::menu::standard_action_handler(qel_core::menu::StandardAction::Cut));
         std::uint64_t redo = qel_core::menu::standard_toggle_handler(true);
         EXPECT_NE(redo, qel_core::menu::standard_toggle_handler(false));
 

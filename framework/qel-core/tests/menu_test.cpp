@@ -235,8 +235,8 @@ TEST(MenuBar, StyleZeroPutsWindowBeforeAnEmptyHelp) {
         for (bool by_kind : {true, false}) {
             MenuItem window = by_kind ? submenu("Arrange", {action("Tile")}, StandardMenu::Window)
                                       : submenu(" " + tr("qel_window"), {action("Tile")});
-            std::vector<MenuItem> bar =
-                menu::menu_bar_with_standard_menus(menu::MenuBarStyle::WindowAndHelp, {window, submenu("Tools"), submenu("Go")});
+            std::vector<MenuItem> bar = menu::menu_bar_with_standard_menus(menu::MenuBarStyle::WindowAndHelp,
+                                                                           {window, submenu("Tools"), submenu("Go")});
             std::string window_title = by_kind ? "Arrange" : " " + tr("qel_window");
             EXPECT_EQ(titles(bar), (std::vector<std::string>{tr("qel_edit"), tr("qel_view"), "Tools", "Go",
                                                              window_title, tr("qel_help")}));
@@ -268,13 +268,15 @@ TEST(MenuBar, TitleMatchingAndKindPrecedence) {
         std::string fancy = "\u00a0 &" + edit + "\t";
         for (char& c : fancy) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
-        std::vector<MenuItem> bar = menu::menu_bar_with_standard_menus(menu::MenuBarStyle::Help, {submenu(fancy, {action("Mine")})});
+        std::vector<MenuItem> bar =
+            menu::menu_bar_with_standard_menus(menu::MenuBarStyle::Help, {submenu(fancy, {action("Mine")})});
         ASSERT_EQ(titles(bar), (std::vector<std::string>{fancy, tr("qel_view"), tr("qel_help")}));
         EXPECT_EQ(sub(bar[0]).items.size(), 1u);
 
         // A menu of kind Edit wins over one titled Edit, which stays among the app's menus.
         bar = menu::menu_bar_with_standard_menus(
-            menu::MenuBarStyle::Help, {submenu(edit, {action("Titled")}), submenu("Bearbeiten", {action("Kind")}, StandardMenu::Edit)});
+            menu::MenuBarStyle::Help,
+            {submenu(edit, {action("Titled")}), submenu("Bearbeiten", {action("Kind")}, StandardMenu::Edit)});
         EXPECT_EQ(titles(bar), (std::vector<std::string>{"Bearbeiten", tr("qel_view"), edit, tr("qel_help")}));
 
         // A File menu appears only when the app brings one; loose actions sit among the app's menus.

@@ -175,7 +175,8 @@ TEST(MenuStandardActions, OwnShortcutStaysAndOwnActionKeepsItsCommandWithoutShor
         // A null callback counts as no action: the standard command stands in.
         MenuEntry null_action = standard(1);
         null_action.action = menus::MenuCallback();
-        EXPECT_EQ(convert_one(std::move(null_action)).command, menu::standard_action_handler(menu::StandardAction::Copy));
+        EXPECT_EQ(convert_one(std::move(null_action)).command,
+                  menu::standard_action_handler(menu::StandardAction::Copy));
     });
 }
 

@@ -300,7 +300,8 @@ void install_menu_accels(GtkApplication* application, const std::vector<MenuItem
 }
 
 void install_menu_bar(GtkToolkit& toolkit, const std::vector<MenuItem>& items) {
-    const std::vector<MenuItem> arranged = qel_core::menu::menu_bar_with_standard_menus(qel_core::menu::MenuBarStyle::Help, items);
+    const std::vector<MenuItem> arranged =
+        qel_core::menu::menu_bar_with_standard_menus(qel_core::menu::MenuBarStyle::Help, items);
     GtkWidget* root_view = toolkit.main_root_view.as<GtkWidget>();
     GtkRoot* root = root_view != nullptr ? gtk_widget_get_root(root_view) : nullptr;
     if (root == nullptr || !GTK_IS_WINDOW(root)) return;

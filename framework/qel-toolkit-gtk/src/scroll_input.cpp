@@ -191,9 +191,8 @@ bool reveal_reached(double value, double lower, double upper, double page, std::
 
 bool any_view_scrolling() {
     bool scrolling = false;
-    tracked_views().for_each([&](auto, const SharedTracker& tracker) {
-        scrolling = scrolling || tracker->phase != Phase::Idle;
-    });
+    tracked_views().for_each(
+        [&](auto, const SharedTracker& tracker) { scrolling = scrolling || tracker->phase != Phase::Idle; });
     return scrolling;
 }
 

@@ -177,11 +177,10 @@ inline constexpr std::uint32_t kControl = 10;
 
 }  // namespace event
 
-using EventPayload =
-    std::variant<std::monostate, bool, std::uint8_t, std::uint32_t, std::uint64_t, double, std::string, event::Point,
-                 event::Range, event::Press, event::Touches, event::Velocity, event::ContextRequest, event::Drag,
-                 event::Pan, event::Hover, event::Pair, event::Key, event::TextInput, event::Keyed, AnyValue,
-                 event::ScrollPhase>;
+using EventPayload = std::variant<std::monostate, bool, std::uint8_t, std::uint32_t, std::uint64_t, double, std::string,
+                                  event::Point, event::Range, event::Press, event::Touches, event::Velocity,
+                                  event::ContextRequest, event::Drag, event::Pan, event::Hover, event::Pair, event::Key,
+                                  event::TextInput, event::Keyed, AnyValue, event::ScrollPhase>;
 
 struct NativeEvent {
     EventKind kind = EventKind::ButtonPressed;
