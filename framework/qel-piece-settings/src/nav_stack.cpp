@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/sidebar.hpp"
 #include "qel_pieces/nav.hpp"
+#include "qel_pieces/nav_support.hpp"
 #include "qel_reactive/runtime.hpp"
 
 namespace qel_pieces::nav {
@@ -36,6 +38,7 @@ std::vector<std::string> segments_from_pages(const std::vector<PageKey>& pages) 
 namespace {
 
 thread_local std::vector<NavScope> t_nav_scopes;
+thread_local std::vector<NavGuard> t_nav_guards;
 
 // Pops the scope it pushed, also when the build in between throws.
 class NavScopeEntry {
@@ -48,35 +51,79 @@ public:
     NavScopeEntry& operator=(const NavScopeEntry&) = delete;
 };
 
+class NavGuardEntry {
+public:
+    explicit NavGuardEntry(NavGuard guard) { t_nav_guards.push_back(std::move(guard)); }
+    ~NavGuardEntry() {
+        if (!t_nav_guards.empty()) t_nav_guards.pop_back();
+    }
+    NavGuardEntry(const NavGuardEntry&) = delete;
+    NavGuardEntry& operator=(const NavGuardEntry&) = delete;
+};
+
+bool nav_guards_allow(const std::vector<NavGuard>& guards) {
+    return std::ranges::all_of(guards, [](const NavGuard& guard) { return !guard || (*guard)(); });
+}
+
+// Registrations of nested navigation order after the ones they are built in: the scopes around
+// the build and the covers the build lies in.
+std::uint64_t nav_registration_order() {
+    std::uint64_t order = t_nav_scopes.size();
+    if (auto cover = qel_reactive::use_context<CoverContext>(qel_reactive::current_owner())) order += cover->depth;
+    return order;
+}
+
+void send_nav_update(const NodeId& nav, NavUpdate update) {
+    qel_core::tree::update_props(nav, qel_core::AnyValue(std::move(update)), true);
+}
+
 struct NavStackPage {
     PageKey key;
     qel_reactive::OwnerKey owner;
     NodeId node;
 };
 
+struct StackShared;
+
+// The back handler the stack pushes for each of its pages; the stack knows its own entries by it.
+struct StackPageBack {
+    const StackShared* stack = nullptr;
+    std::weak_ptr<StackShared> live;
+    void operator()(std::uint8_t flag) const;
+};
+
 struct StackShared {
     StackShared(NavStackSpec value, qel_reactive::OwnerKey built_under) : spec(std::move(value)), owner(built_under) {}
 
     NavStackSpec spec;
-    NodeId nav;
     qel_reactive::OwnerKey owner;
-    PageSizes sizes = make_page_sizes();
+    std::weak_ptr<StackShared> self;
+    // Standing alone, the scope of the stack's own node (its flag stays false, so stacks built in
+    // its pages join it); joined, the enclosing piece's scope.
+    NavScope scope{{},
+                   make_page_sizes(),
+                   std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
+                   std::make_shared<bool>(false),
+                   std::make_shared<std::uint64_t>(0)};
+    bool joined = false;
+    qel_reactive::Signal<std::uint64_t> depth{std::uint64_t{0}};
     std::vector<NavStackPage> pages;
     // Pages the backend already took away itself: taken away here without telling it again.
     std::uint64_t skip = 0;
-    // The last entry answers a back request; one per mounted page, and one per presented page
-    // shown over the stack.
-    std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> back_handlers =
-        std::make_shared<std::vector<std::function<void(std::uint8_t)>>>();
-    std::shared_ptr<bool> stands_alone = std::make_shared<bool>(false);
-    std::shared_ptr<std::uint64_t> busy = std::make_shared<std::uint64_t>(0);
-
-    NavScope scope() const { return NavScope{nav, sizes, back_handlers, stands_alone, busy}; }
+    // Whether the stack counts one busy use on its navigation piece.
+    bool busy = false;
 
     std::string title_of(const PageKey& key) const {
         return spec.page_title ? (*spec.page_title)(key) : page_segment(key);
     }
     bool flag_of(const PageKey* key) const { return spec.page_flag && (*spec.page_flag)(key); }
+
+    // Whether the innermost back handler of the navigation piece is one of this stack's pages.
+    bool own_page_on_top() const {
+        if (scope.back_handlers->empty()) return false;
+        const auto* handler = scope.back_handlers->back().target<StackPageBack>();
+        return handler != nullptr && handler->stack == this;
+    }
 
     void pop() {
         std::vector<PageKey> path = spec.path.get_untracked();
@@ -98,55 +145,68 @@ struct StackShared {
         back();
     }
 
+    void report_busy(bool now) {
+        if (now == busy) return;
+        busy = now;
+        nav_busy_change(scope, now);
+    }
+
+    // Takes the top page off the navigation piece; answers its owner, the caller's to end.
+    qel_reactive::OwnerKey unmount_top() {
+        NavStackPage gone = std::move(pages.back());
+        pages.pop_back();
+        if (skip > 0) {
+            --skip;
+        } else {
+            send_nav_update(scope.nav, NavUpdate{NavUpdate::Kind::PopPage, {}, false});
+        }
+        scope.sizes->borrow_mut()->erase(gone.node);
+        qel_core::tree::remove_from_parent(gone.node);
+        if (!scope.back_handlers->empty()) scope.back_handlers->pop_back();
+        return gone.owner;
+    }
+
     // Keeps the mounted pages equal to the path: pages past the common prefix go, new ones come.
     void follow(const std::vector<PageKey>& path) {
         std::size_t same = 0;
         while (same < pages.size() && same < path.size() && pages[same].key == path[same]) ++same;
-        while (pages.size() > same) {
-            NavStackPage gone = std::move(pages.back());
-            pages.pop_back();
-            if (skip > 0) {
-                --skip;
-            } else {
-                qel_core::tree::update_props(nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::PopPage, {}, false}),
-                                             true);
-            }
-            qel_reactive::dispose_owner(gone.owner);
-            sizes->borrow_mut()->erase(gone.node);
-            qel_core::tree::remove_from_parent(gone.node);
-            if (!back_handlers->empty()) back_handlers->pop_back();
-        }
+        while (pages.size() > same) qel_reactive::dispose_owner(unmount_top());
         for (std::size_t i = same; i < path.size(); ++i) {
             const std::string title = title_of(path[i]);
             const bool flag = flag_of(&path[i]);
-            NodeId node = mount_nav_page(nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 2}, sizes);
+            NodeId node =
+                mount_nav_page(scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 2}, scope.sizes);
             const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(owner);
             if (spec.page_content) {
                 qel_reactive::with_owner(page_owner,
-                                         [&] { build_in_nav_scope(scope(), (*spec.page_content)(path[i]), node); });
+                                         [&] { build_in_nav_scope(scope, (*spec.page_content)(path[i]), node); });
             }
-            qel_core::tree::update_props(nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, flag}),
-                                         true);
+            send_nav_update(scope.nav, NavUpdate{NavUpdate::Kind::DetailHeader, title, flag});
             pages.push_back(NavStackPage{path[i], page_owner, node});
-            back_handlers->emplace_back([this](std::uint8_t f) { page_back(f); });
+            scope.back_handlers->emplace_back(StackPageBack{this, self});
         }
+        depth.set(path.size());
+        if (spec.back_guard) report_busy(!pages.empty());
+    }
+
+    // A joined stack's pages live on the enclosing piece: they leave it when the stack's owner
+    // ends (their owners end with it).
+    void release_joined_pages() {
+        if (!qel_core::tree::contains(scope.nav)) {
+            pages.clear();
+            return;
+        }
+        report_busy(false);
+        while (!pages.empty()) unmount_top();
+        qel_core::tree::relayout();
     }
 };
 
-}  // namespace
+void StackPageBack::operator()(std::uint8_t flag) const {
+    if (auto stack = live.lock()) stack->page_back(flag);
+}
 
-NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
-    auto shared = std::make_shared<StackShared>(std::move(spec), qel_reactive::current_owner());
-    NavStackSpec& s = shared->spec;
-    const std::string title = text_get_untracked(s.title);
-
-    // A route saved under the state key replaces the path, unless a deep link decides.
-    if (s.state_key && !qel_core::nav::has_initial_deep_link()) {
-        if (std::optional<std::string> saved = qel_core::nav::load_nav_state(*s.state_key)) {
-            s.path.set(pages_from_segments(qel_core::nav::parse_route(*saved).segments));
-        }
-    }
-
+NodeId mount_stack_node(StackShared& shared, const std::string& title, const NodeId& parent) {
     NavProps props;
     props.sidebar_width = 0;
     props.title = title;
@@ -155,61 +215,46 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
     props.passes = 1;
     props.secondary = 1;
     const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
-    shared->nav = nav;
+    shared.scope.nav = nav;
     const NodeId root = mount_nav_page(
-        nav, NavPageProps{title, static_cast<std::uint8_t>(shared->flag_of(nullptr) ? 1 : 0), 2}, shared->sizes);
-    if (s.root_page) build_in_nav_scope(shared->scope(), (*s.root_page)(), root);
+        nav, NavPageProps{title, static_cast<std::uint8_t>(shared.flag_of(nullptr) ? 1 : 0), 2}, shared.scope.sizes);
+    // The root page's items count only while it is on top, and only while the window's own scope
+    // counts.
+    qel_core::toolbar::Predicate outer = qel_core::toolbar::scope_predicate();
+    auto depth = shared.depth;
+    auto active = std::make_shared<const std::function<bool()>>(
+        [depth, outer] { return depth.get() == 0 && (!outer || (*outer)()); });
+    qel_core::toolbar::with_frame(qel_core::toolbar::ScopeFrame{root, qel_core::toolbar::current_scope(), active,
+                                                                qel_core::toolbar::scope_style()},
+                                  [&] {
+                                      if (shared.spec.root_page)
+                                          build_in_nav_scope(shared.scope, (*shared.spec.root_page)(), root);
+                                      if (!shared.spec.toolbar.empty()) {
+                                          qel_pieces::toolbar::mount_toolbar(root,
+                                                                             std::exchange(shared.spec.toolbar, {}));
+                                      }
+                                  });
+    return nav;
+}
 
-    auto seen = std::make_shared<std::optional<std::vector<PageKey>>>();
-    qel_reactive::Effect([shared, seen] {
-        std::vector<PageKey> path = shared->spec.path.get();
-        if (*seen == path) return;
-        qel_reactive::untrack([&] { shared->follow(path); });
-        *seen = std::move(path);
-    });
-
-    // The title of the top page, sent when it changes.
-    auto last_title = std::make_shared<std::optional<std::optional<std::string>>>();
-    qel_reactive::Effect([shared, last_title] {
-        std::vector<PageKey> path = shared->spec.path.get();
-        std::optional<std::string> top;
-        qel_reactive::untrack([&] {
-            if (!path.empty()) top = shared->title_of(path.back());
-        });
-        if (*last_title && **last_title == top) return;
-        *last_title = top;
-        if (top) {
-            qel_reactive::untrack([&] {
-                qel_core::tree::update_props(shared->nav,
-                                             qel_core::AnyValue(NavUpdate{NavUpdate::Kind::Title, *top, false}), true);
-            });
-        }
-    });
-
-    if (s.state_key) {
-        auto handed = std::make_shared<std::optional<std::string>>();
-        qel_reactive::Effect([shared, handed, key = *s.state_key] {
-            std::string route = qel_core::nav::format_route(segments_from_pages(shared->spec.path.get()), {});
-            if (*handed == route) return;
-            *handed = route;
-            qel_reactive::untrack([&] { qel_core::nav::save_nav_state(key, route); });
-        });
-    }
-
+void attach_stack_events(const std::shared_ptr<StackShared>& shared) {
     std::weak_ptr<StackShared> weak = shared;
-    qel_pieces::attach_handler(nav, [weak](const qel_core::NativeEvent& event) {
+    qel_pieces::attach_handler(shared->scope.nav, [weak](const qel_core::NativeEvent& event) {
         auto live = weak.lock();
         if (!live) return;
         if (event.kind == qel_core::EventKind::OpenRoute) {
             if (const auto* route = event.as<std::string>()) qel_core::nav::navigate(*route);
         } else if (event.kind == qel_core::EventKind::BackRequested) {
-            if (live->back_handlers->empty()) return;
+            if (live->scope.back_handlers->empty()) return;
             const auto* flag = event.as<std::uint8_t>();
-            std::function<void(std::uint8_t)> handler = live->back_handlers->back();
+            std::function<void(std::uint8_t)> handler = live->scope.back_handlers->back();
             handler(flag ? *flag : 0);
         }
     });
+}
 
+void register_stack_with_core(const std::shared_ptr<StackShared>& shared) {
+    std::weak_ptr<StackShared> weak = shared;
     qel_core::nav::StackSpec stack;
     stack.select = [weak](const std::string& segment) {
         auto live = weak.lock();
@@ -217,9 +262,10 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
         live->spec.path.set({});
         return true;
     };
-    stack.back = [weak](bool) {
+    // The guards in force where the stack was built decide whether it may go back.
+    stack.back = [weak, guards = t_nav_guards](bool) {
         auto live = weak.lock();
-        if (!live || live->spec.path.get_untracked().empty()) return false;
+        if (!live || live->spec.path.get_untracked().empty() || !nav_guards_allow(guards)) return false;
         live->back();
         return true;
     };
@@ -243,9 +289,103 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
     };
     // Registered only while the stack is built: its pages count in the route and take back.
     stack.is_active = [weak] { return !weak.expired(); };
+    stack.order = nav_registration_order();
     const std::uint64_t serial = qel_core::nav::register_stack(std::move(stack));
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial] { qel_core::nav::unregister_stack(serial); });
-    return nav;
+}
+
+}  // namespace
+
+NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
+    auto shared = std::make_shared<StackShared>(std::move(spec), qel_reactive::current_owner());
+    shared->self = shared;
+    NavStackSpec& s = shared->spec;
+    const std::string title = text_get_untracked(s.title);
+    if (s.depth) {
+        shared->depth = *s.depth;
+    } else {
+        s.depth = shared->depth;
+    }
+    shared->depth.set(0);
+
+    // A route saved under the state key replaces the path, unless a deep link decides.
+    if (s.state_key && !qel_core::nav::has_initial_deep_link()) {
+        if (std::optional<std::string> saved = qel_core::nav::load_nav_state(*s.state_key)) {
+            s.path.set(pages_from_segments(qel_core::nav::parse_route(*saved).segments));
+        }
+    }
+
+    // Built inside a page of another navigation piece that lets nested stacks join it: the pages
+    // go to that piece, and the root content is built in place.
+    std::optional<NavScope> enclosing = current_nav_scope();
+    shared->joined = enclosing && enclosing->flag && !*enclosing->flag;
+    NodeId answer;
+    if (shared->joined) {
+        shared->scope = *enclosing;
+        if (s.root_page) answer = build_in_nav_scope(shared->scope, (*s.root_page)(), parent);
+        if (!s.toolbar.empty()) qel_pieces::toolbar::mount_toolbar(std::nullopt, std::exchange(s.toolbar, {}));
+    } else {
+        answer = mount_stack_node(*shared, title, parent);
+    }
+
+    auto seen = std::make_shared<std::optional<std::vector<PageKey>>>();
+    qel_reactive::Effect([shared, seen] {
+        std::vector<PageKey> path = shared->spec.path.get();
+        if (*seen == path) return;
+        qel_reactive::untrack([&] { shared->follow(path); });
+        *seen = std::move(path);
+    });
+
+    // The title of the top page, sent when it changes while one of this stack's pages is on top
+    // (a page shown over it keeps its own title).
+    auto last_title = std::make_shared<std::optional<std::optional<std::string>>>();
+    qel_reactive::Effect([shared, last_title] {
+        std::vector<PageKey> path = shared->spec.path.get();
+        std::optional<std::string> top;
+        qel_reactive::untrack([&] {
+            if (!path.empty()) top = shared->title_of(path.back());
+        });
+        if (*last_title && **last_title == top) return;
+        *last_title = top;
+        if (top) {
+            qel_reactive::untrack([&] {
+                if (shared->own_page_on_top())
+                    send_nav_update(shared->scope.nav, {NavUpdate::Kind::Title, *top, false});
+            });
+        }
+    });
+
+    // A root title that changes is shown while the root page is on top.
+    if (!shared->joined && s.title.is_dynamic()) {
+        auto last_root = std::make_shared<std::optional<std::pair<std::string, bool>>>();
+        qel_reactive::Effect([shared, last_root] {
+            std::pair<std::string, bool> now{text_get(shared->spec.title), shared->spec.path.get().empty()};
+            if (*last_root == now) return;
+            *last_root = now;
+            if (!now.second) return;
+            qel_reactive::untrack([&] {
+                send_nav_update(shared->scope.nav, {NavUpdate::Kind::Title, now.first, false});
+            });
+        });
+    }
+
+    if (s.state_key) {
+        auto handed = std::make_shared<std::optional<std::string>>();
+        qel_reactive::Effect([shared, handed, key = *s.state_key] {
+            std::string route = qel_core::nav::format_route(segments_from_pages(shared->spec.path.get()), {});
+            if (*handed == route) return;
+            *handed = route;
+            qel_reactive::untrack([&] { qel_core::nav::save_nav_state(key, route); });
+        });
+    }
+
+    if (shared->joined) {
+        qel_reactive::on_cleanup(qel_reactive::current_owner(), [shared] { shared->release_joined_pages(); });
+    } else {
+        attach_stack_events(shared);
+    }
+    register_stack_with_core(shared);
+    return answer;
 }
 
 std::optional<NavScope> current_nav_scope() {
@@ -258,6 +398,18 @@ std::size_t nav_scope_depth() { return t_nav_scopes.size(); }
 NodeId build_in_nav_scope(NavScope scope, BoxedPiece piece, const NodeId& target) {
     NavScopeEntry entry(std::move(scope));
     return qel_pieces::build(std::move(piece), target);
+}
+
+NodeId build_with_nav_guard(NavGuard guard, NavScope scope, BoxedPiece piece, const NodeId& target) {
+    NavGuardEntry entry(std::move(guard));
+    return build_in_nav_scope(std::move(scope), std::move(piece), target);
+}
+
+std::size_t nav_guard_depth() { return t_nav_guards.size(); }
+
+void nav_busy_change(const NavScope& scope, bool busy) {
+    if (!scope.busy) return;
+    qel_pieces::nav::busy_change(BusyNode{scope.nav, scope.busy}, busy);
 }
 
 namespace {
@@ -354,13 +506,14 @@ void register_presented_page(PresentedPage page, NavScope scope) {
         live->page.shown.set(false);
         return true;
     };
-    stack.back = [weak](bool) {
+    stack.back = [weak, guards = t_nav_guards](bool) {
         auto live = weak.lock();
-        if (!live || !live->page.shown.get_untracked()) return false;
+        if (!live || !live->page.shown.get_untracked() || !nav_guards_allow(guards)) return false;
         live->page.shown.set(false);
         return true;
     };
     stack.is_active = [weak] { return !weak.expired(); };
+    stack.order = nav_registration_order();
     const std::uint64_t serial = qel_core::nav::register_stack(std::move(stack));
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial, shared] {
         qel_core::nav::unregister_stack(serial);

@@ -9,6 +9,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/nav_stack.hpp"
 #include "qel_piece_settings/tree_piece.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/runtime.hpp"
@@ -239,6 +240,14 @@ struct SidebarShared {
     std::optional<qel_reactive::Signal<std::vector<ListRowView>>> rows;
     NavReorder reorder = NavReorderDisabled{};
     std::shared_ptr<const std::function<bool(const std::string&)>> menu_predicate;
+    // What a destination page's content sees of the sidebar: stacks built in a page stand alone
+    // while the sidebar shows its pages beside the list (mode 0), and join it otherwise.
+    std::shared_ptr<bool> mode_zero = std::make_shared<bool>(true);
+    std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> scope_back =
+        std::make_shared<std::vector<std::function<void(std::uint8_t)>>>();
+    std::shared_ptr<std::uint64_t> busy = std::make_shared<std::uint64_t>(0);
+
+    NavScope scope() const { return NavScope{nav, sizes, scope_back, mode_zero, busy}; }
 
     NavColumns snapshot_untracked() {
         return qel_reactive::untrack([&] { return nav_group_rows(*model); });
@@ -269,7 +278,7 @@ struct SidebarShared {
         NodeId node = mount_nav_page(nav, NavPageProps{title, 0, 1}, sizes);
         const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(owner);
         if (PageBuilder builder = page_for(*model, id)) {
-            qel_reactive::with_owner(page_owner, [&] { qel_pieces::build((*builder)(), node); });
+            qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(scope(), (*builder)(), node); });
         }
         page = SidebarShownPage{id, page_owner, node};
     }
@@ -477,10 +486,12 @@ bool sidebar_event_flag(const qel_core::NativeEvent& event, bool fallback) {
 
 // What the backend reports on the sidebar's own node: a route to open, a back gesture, the
 // search field's text and the sidebar folding to one column or unfolding.
-void attach_sidebar_events(NodeId nav, const NavSidebar& sidebar) {
+void attach_sidebar_events(NodeId nav, const NavSidebar& sidebar,
+                           std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> scope_back) {
     qel_pieces::attach_handler(
         nav, [back_handlers = sidebar.back_handlers, collapsed = sidebar.collapsed, on_collapse = sidebar.on_collapse,
-              on_search = sidebar.on_search, on_submit = sidebar.on_search_submit](const qel_core::NativeEvent& event) {
+              on_search = sidebar.on_search, on_submit = sidebar.on_search_submit,
+              scope_back = std::move(scope_back)](const qel_core::NativeEvent& event) {
             using qel_core::EventKind;
             switch (event.kind) {
                 case EventKind::OpenRoute:
@@ -488,6 +499,12 @@ void attach_sidebar_events(NodeId nav, const NavSidebar& sidebar) {
                     return;
                 case EventKind::BackRequested: {
                     const bool done = sidebar_event_flag(event, false);
+                    // A page of a stack that joined the sidebar is on top: it goes first.
+                    if (!scope_back->empty()) {
+                        std::function<void(std::uint8_t)> page_back = scope_back->back();
+                        page_back(done ? 1 : 0);
+                        return;
+                    }
                     const bool folded = collapsed.get_untracked();
                     std::function<void(bool)> collapse;
                     if (on_collapse) collapse = *on_collapse;
@@ -588,6 +605,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     }
     const LayoutChoice layout = choose_layout(layout_input);
     shared->mode = layout.mode;
+    *shared->mode_zero = layout.mode == 0;
 
     const std::string title = text_get_untracked(sidebar.title);
     NavColumns first = shared->snapshot_untracked();
@@ -610,7 +628,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
     shared->nav = nav;
     const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
-    attach_sidebar_events(nav, sidebar);
+    attach_sidebar_events(nav, sidebar, shared->scope_back);
 
     const NavListChoice choice = choose_list_form(sidebar.section_state.has_value(), sidebar.reorder,
                                                   qel_core::tree::supports(kListDragCapability));

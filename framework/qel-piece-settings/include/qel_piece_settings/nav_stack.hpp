@@ -3,7 +3,9 @@
 // (a signal of page keys, bottom first); the stack keeps its mounted pages equal to the path,
 // publishes it to the core's navigation as route segments, and saves and restores it under a state
 // key. A page key is a settings group id, "page:" and a page name, or none for the About page,
-// whose route segment is "about".
+// whose route segment is "about". A stack built inside a page of another navigation piece joins
+// that piece (its pages go to the piece's node and back handlers) unless the piece asks nested
+// stacks to stand alone.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "qel_pieces/nav.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/text.hpp"
+#include "qel_pieces/toolbar.hpp"
 #include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::nav {
@@ -39,6 +42,9 @@ struct NavUpdate {
 };
 
 struct NavStackSpec {
+    // Items of the root page: shown while no page is pushed over it.
+    std::vector<toolbar::ToolbarItem> toolbar;
+    // Title of the root page; a dynamic one retitles the bar while the root page is on top.
     Text title;
     std::optional<std::string> state_key;
     qel_reactive::Signal<std::vector<PageKey>> path;
@@ -47,15 +53,20 @@ struct NavStackSpec {
     std::shared_ptr<const std::function<std::string(const PageKey&)>> page_title;
     // Asked with none for the root page.
     std::shared_ptr<const std::function<bool(const PageKey*)>> page_flag;
-    // Answers true to take the back action over (it is handed the pop).
+    // Answers true to take the back action over (it is handed the pop). With a guard, the stack
+    // counts as busy on its navigation piece while any page is pushed.
     std::shared_ptr<const std::function<bool(const std::function<void()>&)>> back_guard;
+    // The number of pushed pages, written by the stack; the build creates the signal when none is
+    // given.
+    std::optional<qel_reactive::Signal<std::uint64_t>> depth;
 
     NavStackSpec(qel_reactive::Signal<std::vector<PageKey>> pages,
                  std::shared_ptr<const std::function<BoxedPiece()>> root)
         : path(std::move(pages)), root_page(std::move(root)) {}
 };
 
-// Builds the stack under `parent` and answers its "qel.nav" node.
+// Builds the stack under `parent` and answers its "qel.nav" node, or, joined to an enclosing
+// navigation piece, the node of its root content.
 NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent);
 
 // The navigation piece whose page is being built, as pieces built inside the page see it: its
@@ -75,6 +86,17 @@ std::size_t nav_scope_depth();
 // Builds the piece into `target` with the scope pushed; the scope is popped again also when the
 // build throws.
 NodeId build_in_nav_scope(NavScope scope, BoxedPiece piece, const NodeId& target);
+
+// Asked before a navigation stack goes back; false keeps it where it is.
+using NavGuard = std::shared_ptr<const std::function<bool()>>;
+// As `build_in_nav_scope`, with the guard in force for every stack registered while the piece is
+// built: those stacks go back only while it (and every enclosing guard) allows it.
+NodeId build_with_nav_guard(NavGuard guard, NavScope scope, BoxedPiece piece, const NodeId& target);
+std::size_t nav_guard_depth();
+
+// One more piece of busy work on the scope's navigation piece (true) or one finished (false);
+// the piece's node hears only of the passes between idle and busy.
+void nav_busy_change(const NavScope& scope, bool busy);
 
 // A page shown over a navigation piece while its binding reads true. Back (from the backend, the
 // core's back or the page's own back request) writes false through the binding.
