@@ -9,6 +9,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/nav_split.hpp"
 #include "qel_piece_settings/nav_stack.hpp"
 #include "qel_piece_settings/tree_piece.hpp"
 #include "qel_pieces/nav.hpp"
@@ -221,66 +222,24 @@ NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder
 
 namespace {
 
-struct SidebarShownPage {
-    std::string id;
-    qel_reactive::OwnerKey owner;
-    NodeId node;
-};
-
 // Everything the sidebar's effects and handlers share.
 struct SidebarShared {
     std::shared_ptr<NavModel> model;
     qel_reactive::Signal<std::string> selection;
     NodeId nav;
-    std::uint8_t mode = 0;
     PageSizes sizes = make_page_sizes();
-    std::optional<SidebarShownPage> page;
+    // The detail pages; what their content sees of the sidebar is its scope, whose flag makes
+    // stacks built in a page stand alone while the pages stand beside the list (mode 0) and join
+    // the sidebar otherwise.
+    NavSplitState split;
     qel_reactive::OwnerKey owner;
     std::optional<NodeId> menu_node;
     std::optional<qel_reactive::Signal<std::vector<ListRowView>>> rows;
     NavReorder reorder = NavReorderDisabled{};
     std::shared_ptr<const std::function<bool(const std::string&)>> menu_predicate;
-    // What a destination page's content sees of the sidebar: stacks built in a page stand alone
-    // while the sidebar shows its pages beside the list (mode 0), and join it otherwise.
-    std::shared_ptr<bool> mode_zero = std::make_shared<bool>(true);
-    std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> scope_back =
-        std::make_shared<std::vector<std::function<void(std::uint8_t)>>>();
-    std::shared_ptr<std::uint64_t> busy = std::make_shared<std::uint64_t>(0);
-
-    NavScope scope() const { return NavScope{nav, sizes, scope_back, mode_zero, busy}; }
 
     NavColumns snapshot_untracked() {
         return qel_reactive::untrack([&] { return nav_group_rows(*model); });
-    }
-
-    void take_page_away() {
-        if (!page) return;
-        SidebarShownPage gone = std::move(*page);
-        page.reset();
-        qel_reactive::dispose_owner(gone.owner);
-        sizes->borrow_mut()->erase(gone.node);
-        qel_core::tree::remove_from_parent(gone.node);
-    }
-
-    // Shows the page of the destination beside the sidebar, replacing the one shown.
-    void select_destination(const std::string& id) {
-        if (page && page->id == id) return;
-        take_page_away();
-        if (id.empty()) return;
-        NavColumns columns = snapshot_untracked();
-        std::string title = id;
-        for (std::size_t i = 0; i < columns.ids.size(); ++i) {
-            if (columns.ids[i] == id) {
-                title = columns.titles[i];
-                break;
-            }
-        }
-        NodeId node = mount_nav_page(nav, NavPageProps{title, 0, 1}, sizes);
-        const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(owner);
-        if (PageBuilder builder = page_for(*model, id)) {
-            qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(scope(), (*builder)(), node); });
-        }
-        page = SidebarShownPage{id, page_owner, node};
     }
 
     // A destination chosen in the list: reported as the route, then written into the selection.
@@ -604,8 +563,6 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         *answers[i] = qel_core::tree::supports(static_cast<std::uint8_t>(kFirstLayoutCapability + i));
     }
     const LayoutChoice layout = choose_layout(layout_input);
-    shared->mode = layout.mode;
-    *shared->mode_zero = layout.mode == 0;
 
     const std::string title = text_get_untracked(sidebar.title);
     NavColumns first = shared->snapshot_untracked();
@@ -627,8 +584,15 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     props.secondary = layout.secondary;
     const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
     shared->nav = nav;
+    NavSplitState& split = shared->split;
+    split.model = shared->model;
+    split.selection = shared->selection;
+    split.page_owner_parent = shared->owner;
+    split.scope = NavScope{nav, shared->sizes, std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
+                           std::make_shared<bool>(layout.mode == 0), std::make_shared<std::uint64_t>(0)};
+    split.mode = layout.mode;
     const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
-    attach_sidebar_events(nav, sidebar, shared->scope_back);
+    attach_sidebar_events(nav, sidebar, split.scope.back_handlers);
 
     const NavListChoice choice = choose_list_form(sidebar.section_state.has_value(), sidebar.reorder,
                                                   qel_core::tree::supports(kListDragCapability));
@@ -663,7 +627,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         std::string selected = shared->selection.get();
         if (*handled == selected) return;
         *handled = selected;
-        qel_reactive::untrack([&] { shared->select_destination(selected); });
+        qel_reactive::untrack([&] { select_destination(shared->split, selected); });
     });
 
     // Row changes: the selection and the shown page are repaired, and the menu is told.
@@ -680,15 +644,18 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             const bool listed = std::ranges::find(ids, selected) != ids.end();
             const bool retained =
                 !selected.empty() && !listed && live->menu_predicate && (*live->menu_predicate)(selected);
-            if (live->page && std::ranges::find(ids, live->page->id) == ids.end() &&
-                !(retained && live->page->id == selected)) {
-                live->take_page_away();
+            std::vector<std::string> gone;
+            for (const NavPageEntry& page : live->split.pages) {
+                if (std::ranges::find(ids, page.id) == ids.end() && !(retained && page.id == selected)) {
+                    gone.push_back(page.id);
+                }
             }
+            for (const std::string& id : gone) drop_destination_page(live->split, id);
             if (!selected.empty() && !listed && !retained) {
                 selected.clear();
                 live->selection.set(selected);
             }
-            if (live->mode != 1 && !ids.empty() && selected.empty()) live->selection.set(ids.front());
+            if (live->split.mode != 1 && !ids.empty() && selected.empty()) live->selection.set(ids.front());
             if (live->menu_node) {
                 NavMenuUpdate update{columns, std::nullopt};
                 if (*last_columns && (*last_columns)->ids == ids &&

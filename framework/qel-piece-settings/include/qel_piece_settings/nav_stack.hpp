@@ -34,10 +34,12 @@ std::vector<std::string> segments_from_pages(const std::vector<PageKey>& pages);
 
 // Sent to the stack's "qel.nav" node as the pages change.
 struct NavUpdate {
-    enum class Kind : std::uint8_t { Title = 0, DetailHeader = 1, PopPage = 2 };
+    // ShowPage brings the stacked page at `index` to the top.
+    enum class Kind : std::uint8_t { Title = 0, DetailHeader = 1, PopPage = 2, ShowPage = 3 };
     Kind kind = Kind::Title;
     std::string title;
     bool flag = false;
+    std::uint64_t index = 0;
     friend bool operator==(const NavUpdate&, const NavUpdate&) = default;
 };
 
