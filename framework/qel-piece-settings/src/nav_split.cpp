@@ -58,7 +58,9 @@ void select_destination(NavSplitState& state, const std::string& id) {
     const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, 0, 1}, state.scope.sizes);
     if (!stacked) send_split_update(state, NavUpdate{NavUpdate::Kind::DetailHeader, title, false});
     const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(state.page_owner_parent);
-    if (PageBuilder builder = page_for(*state.model, id)) {
+    if (state.page_builder) {
+        qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*state.page_builder)(id), node); });
+    } else if (PageBuilder builder = page_for(*state.model, id)) {
         qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*builder)(), node); });
     }
     state.pages.push_back(NavPageEntry{id, page_owner, node});
@@ -75,6 +77,7 @@ void apply_nav_mode(NavSplitState& state, std::uint8_t mode) {
     const std::uint8_t old = state.mode;
     state.mode = mode;
     if (state.scope.flag) *state.scope.flag = mode == 0;
+    state.mode_signal.set(mode);
     const bool was_stacked = nav_mode_stacked(old);
     const bool now_stacked = nav_mode_stacked(mode);
     if (!was_stacked && now_stacked) {

@@ -9,6 +9,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/nav_gate.hpp"
 #include "qel_piece_settings/nav_split.hpp"
 #include "qel_piece_settings/nav_stack.hpp"
 #include "qel_piece_settings/tree_piece.hpp"
@@ -591,6 +592,27 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     split.scope = NavScope{nav, shared->sizes, std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
                            std::make_shared<bool>(layout.mode == 0), std::make_shared<std::uint64_t>(0)};
     split.mode = layout.mode;
+    split.mode_signal = qel_reactive::Signal<std::uint8_t>(layout.mode);
+    // A gate page that is not a page of its own goes with each gated destination's page.
+    const bool gating = layout_input.c38 != 2 && sidebar.gate_page && layout.secondary != 2;
+    if (sidebar.gate_page && !gating) {
+        auto frame = std::make_shared<DestinationFrame>();
+        frame->frame_captures = std::move(sidebar.frame_captures);
+        frame->fixed_title = sidebar.fixed_title;
+        frame->model = shared->model;
+        frame->gate_page = sidebar.gate_page;
+        frame->scope = split.scope;
+        frame->ids = first.ids;
+        frame->titles = first.titles;
+        frame->mode = split.mode_signal;
+        frame->gate_predicate = sidebar.gate_predicate;
+        frame->sidebar_width = sidebar.sidebar_width;
+        frame->gate = sidebar.gate;
+        split.page_builder = std::make_shared<const std::function<BoxedPiece(const std::string&)>>(
+            [frame = std::shared_ptr<const DestinationFrame>(std::move(frame))](const std::string& id) {
+                return destination_frame(frame, id);
+            });
+    }
     const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
     attach_sidebar_events(nav, sidebar, split.scope.back_handlers);
 

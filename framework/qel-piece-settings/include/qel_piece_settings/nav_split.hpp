@@ -33,6 +33,10 @@ struct NavSplitState {
     // The sidebar's node, page sizes and busy count; its flag reads true while the mode is 0.
     NavScope scope;
     std::uint8_t mode = 0;
+    // Follows `mode` for whatever reads the mode tracked.
+    qel_reactive::Signal<std::uint8_t> mode_signal{std::uint8_t{0}};
+    // Builds a destination's page; absent, the model's page for it is built.
+    std::shared_ptr<const std::function<BoxedPiece(const std::string&)>> page_builder;
     // The destination whose page is shown.
     std::optional<std::string> current;
     // Oldest first.

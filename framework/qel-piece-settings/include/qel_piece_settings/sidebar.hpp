@@ -22,6 +22,7 @@
 #include "qel_piece_settings/view_events.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/text.hpp"
+#include "qel_pieces/toolbar.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_spec/color.hpp"
 
@@ -178,6 +179,17 @@ struct NavSidebar {
     // The search field: its text as typed and the text submitted.
     std::shared_ptr<const std::function<void(const std::string&)>> on_search;
     std::shared_ptr<const std::function<void(const std::string&)>> on_search_submit;
+    // Content in front of the destinations the gate predicate marks (every one without a
+    // predicate). Unless the backend shows it as a page of its own, it is shown with the page of
+    // each gated destination; with a gate binding, the destination's page is presented over it
+    // while the binding reads true.
+    std::shared_ptr<const std::function<BoxedPiece()>> gate_page;
+    std::shared_ptr<const std::function<bool(const std::string&)>> gate_predicate;
+    std::optional<qel_reactive::Signal<bool>> gate;
+    // The title of a gated destination's page while it is presented.
+    std::optional<Text> fixed_title;
+    // Toolbar items of a gated page shown in a navigation element of its own.
+    std::vector<toolbar::ToolbarItem> frame_captures;
 
     explicit NavSidebar(qel_reactive::Signal<std::string> selected) : selection(std::move(selected)) {}
     NavSidebar row(NavItem item) &&;
