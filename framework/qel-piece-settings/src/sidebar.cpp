@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "qel_core/environment/size_classes.hpp"
 #include "qel_core/list/actions.hpp"
 #include "qel_core/nav/nav.hpp"
 #include "qel_core/tree/functions.hpp"
@@ -605,6 +606,13 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         frame->ids = first.ids;
         frame->titles = first.titles;
         frame->mode = split.mode_signal;
+        frame->size_classes = std::make_shared<
+            const std::function<std::pair<std::uint8_t, std::uint8_t>()>>([window = qel_core::toolbar::owner_node()]()
+                                                                              -> std::pair<std::uint8_t, std::uint8_t> {
+            const qel_core::ambient::SizeClasses classes = qel_core::ambient::size_classes(window);
+            if (!classes.known()) return {255, 255};
+            return {static_cast<std::uint8_t>(classes.width_class), static_cast<std::uint8_t>(classes.height_class)};
+        });
         frame->gate_predicate = sidebar.gate_predicate;
         frame->sidebar_width = sidebar.sidebar_width;
         frame->gate = sidebar.gate;
