@@ -119,8 +119,8 @@ TEST(NavStackNesting, AStackInASidebarPageJoinsItOnlyWhenTheSidebarStacksItsPage
     }
 }
 
-// A stack built in a page of a standing stack joins it: its pages, titles and back go through the
-// outer stack's node, and they leave it again when the inner stack's owner ends.
+// A stack built in a page of a standing stack joins it: its pages, titles, back and busy count go
+// through the outer stack's node, and they leave it again when the inner stack's owner ends.
 TEST(NavStackNesting, AJoinedStackUsesTheOuterNodeAndLeavesItCleanly) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         Path outer_path(std::vector<PageKey>{});
@@ -129,8 +129,12 @@ TEST(NavStackNesting, AJoinedStackUsesTheOuterNodeAndLeavesItCleanly) {
                                                 [] { return nesting_leaf("test.outer_root"); }));
         outer_spec.page_content =
             std::make_shared<const std::function<BoxedPiece(const PageKey&)>>([inner_path](const PageKey&) {
-                return make_piece(
-                    [inner_path](const NodeId& parent) { return build_nav_stack(inner_stack(inner_path), parent); });
+                return make_piece([inner_path](const NodeId& parent) {
+                    NavStackSpec inner = inner_stack(inner_path);
+                    inner.back_guard = std::make_shared<const std::function<bool(const std::function<void()>&)>>(
+                        [](const std::function<void()>&) { return false; });
+                    return build_nav_stack(std::move(inner), parent);
+                });
             });
         const NodeId outer = build_nav_stack(std::move(outer_spec), root);
         outer_path.set({std::string("account")});
@@ -144,6 +148,8 @@ TEST(NavStackNesting, AJoinedStackUsesTheOuterNodeAndLeavesItCleanly) {
         const std::vector<NavUpdate> sent = nav_updates(tree, outer);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back(), (NavUpdate{NavUpdate::Kind::Title, "Inner b", false}));
+        // The guarded inner stack counts as busy on the outer node while it has pages.
+        EXPECT_EQ(busy_updates(tree, outer), std::vector<std::uint8_t>{1});
 
         // The outer node's back request reaches the inner stack's top page; the backend took it
         // away itself, so it is not told again.
@@ -161,6 +167,7 @@ TEST(NavStackNesting, AJoinedStackUsesTheOuterNodeAndLeavesItCleanly) {
         EXPECT_EQ(tree.children_of(outer).size(), 1u);
         EXPECT_TRUE(nodes_of_kind(tree, root, "test.inner").empty());
         EXPECT_EQ(count_kind(nav_updates(tree, outer), NavUpdate::Kind::PopPage), pops + 2);
+        EXPECT_EQ(busy_updates(tree, outer), (std::vector<std::uint8_t>{1, 0}));
         // Nothing of the inner stack answers back any more.
         tree.dispatch(outer, {qel_core::EventKind::BackRequested, std::uint8_t{0}});
         qel_reactive::flush_now();
