@@ -49,10 +49,11 @@ struct NavSplitState {
 
 bool nav_mode_stacked(std::uint8_t mode);
 
-// Shows the destination's page; the empty id or an unknown one shows none. Reads the rows and the
-// selection untracked.
+// Shows the destination's page; the empty id or an unknown one shows none. Reads the rows
+// untracked.
 void select_destination(NavSplitState& state, const std::string& id);
-// Converts the pages to the new mode's form.
+// Converts the pages to the new mode's form; outside mode 1 an empty selection is given the first
+// destination.
 void apply_nav_mode(NavSplitState& state, std::uint8_t mode);
 // Takes the destination's page away wherever it stands; the current destination is cleared when
 // it was that one.
