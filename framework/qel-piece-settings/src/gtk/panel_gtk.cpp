@@ -722,8 +722,10 @@ GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& pr
     }
     GtkWidget* fixed = gtk_fixed_new();
     gtk_fixed_put(GTK_FIXED(fixed), list, 0, 0);
-    g_object_bind_property(list, "width-request", fixed, "width-request", G_BINDING_SYNC_CREATE);
-    g_object_bind_property(list, "height-request", fixed, "height-request", G_BINDING_SYNC_CREATE);
+    // The row spans the element's whole box, which the backend gives the GtkFixed as its size
+    // request: the control laid over the row's end then sits inside the row.
+    g_object_bind_property(fixed, "width-request", list, "width-request", G_BINDING_SYNC_CREATE);
+    g_object_bind_property(fixed, "height-request", list, "height-request", G_BINDING_SYNC_CREATE);
     SettingsWidgetRegistry& widgets = registry();
     ObjectRef earlier = std::exchange(widgets.row_suffixes[props->row_key], ObjectRef::retain(suffix));
     widgets.rows[fixed] = {ObjectRef::retain(row), ObjectRef::retain(suffix), props->row_key};

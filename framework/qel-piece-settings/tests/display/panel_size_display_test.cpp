@@ -1,6 +1,6 @@
-// The embedded settings panel takes exactly the box the element tree gives it: the backend sizes
-// the element's widget by its size request, and the shell inside follows that request, also when
-// it changes; each page scrolls inside the height it is given.
+// The embedded settings panel and a settings row element take exactly the box the element tree
+// gives them: the backend sizes the element's widget by its size request, and the shell or the row
+// inside follows that request, also when it changes; each page scrolls inside its height.
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -12,6 +12,7 @@
 
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/row.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 
 namespace qel_piece_settings {
@@ -105,6 +106,32 @@ TEST_F(SettingsPanelSize, TheEmbeddedShellFillsTheElementsBoxAndFollowsItsChange
 
     gtk_window_set_child(GTK_WINDOW(window), nullptr);
     gtk::panel_unmount(toolkit, fixed);
+    gtk_window_destroy(GTK_WINDOW(window));
+    g_object_unref(fixed);
+    sized_panel_iterate();
+}
+
+TEST_F(SettingsPanelSize, ARowElementSpansTheElementsBox) {
+    qel_toolkit_gtk::GtkToolkit toolkit;
+    const std::uint64_t key = next_settings_id();
+    RowProps props{"Volume", "", key, std::nullopt, 0, 0, 1};
+    GtkWidget* fixed = gtk::row_create(toolkit, qel_core::AnyValue(props), 23);
+    g_object_ref_sink(fixed);
+    GtkWidget* list = gtk_widget_get_first_child(fixed);
+    ASSERT_TRUE(GTK_IS_LIST_BOX(list));
+    EXPECT_TRUE(gtk_widget_has_css_class(list, "qel-settings-list"));
+
+    gtk_widget_set_size_request(fixed, 380, 56);
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    gtk_window_set_child(GTK_WINDOW(window), fixed);
+    gtk_window_present(GTK_WINDOW(window));
+    EXPECT_TRUE(sized_panel_wait_for([list] { return gtk_widget_get_width(list) > 0; }));
+    EXPECT_EQ(gtk_widget_get_width(list), 380);
+    EXPECT_EQ(gtk_widget_get_height(list), 56);
+
+    gtk_window_set_child(GTK_WINDOW(window), nullptr);
+    gtk::row_unmount(toolkit, fixed);
     gtk_window_destroy(GTK_WINDOW(window));
     g_object_unref(fixed);
     sized_panel_iterate();
