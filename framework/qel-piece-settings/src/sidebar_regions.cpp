@@ -1,6 +1,7 @@
 #include "qel_piece_settings/sidebar_regions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -37,6 +38,17 @@ const std::optional<qel_spec::Rgba>& row_image_tint(const ListRowView& row, RowI
 qel_pieces::canvas::Color row_mark_colour(const std::optional<qel_spec::Rgba>& tint) {
     if (tint) return qel_pieces::canvas::Color::literal(*tint);
     return qel_pieces::canvas::Color::role(qel_draw::canvas::ThemeRole::Text);
+}
+
+// An image recoloured by the row's tint when it has one; otherwise left as it is.
+qel_pieces::canvas::Color row_image_colour(const std::optional<qel_spec::Rgba>& tint) {
+    return tint ? qel_pieces::canvas::Color::literal(*tint) : qel_pieces::canvas::Color();
+}
+
+// The image flags the backend reads: contained in its frame, recoloured by a visible colour, and
+// for a symbolic icon, drawn in the theme's colour while it has no tint of its own.
+std::array<std::uint8_t, 3> row_image_flags(RowImageForm form) {
+    return {0, 1, static_cast<std::uint8_t>(form == RowImageForm::Symbolic ? 1 : 0)};
 }
 
 // The piece inside a fixed square frame.
@@ -117,16 +129,30 @@ void draw_row_progress_ring(qel_pieces::canvas::Painter& painter, double fractio
 BoxedPiece row_icon_piece(RowSignal row, RowImage which, RowImageForm form) {
     return make_piece([row, which, form](const NodeId& parent) {
         return mount_in_mark_frame(parent, [row, which, form](const NodeId& at) {
+            const std::optional<qel_spec::Rgba> tint = row_image_tint(row.get_untracked(), which);
             image::ImagePiece piece;
             piece.source = image::ImageSource::dynamic([row, which] {
                 std::optional<std::string> text = row_image_text(row.get(), which);
                 return text.value_or(std::string());
             });
-            const ListRowView shown = row.get_untracked();
-            piece.color = row_mark_colour(row_image_tint(shown, which));
-            // The backend reads the first flag as the name's form: 0 a file, 1 a symbolic icon.
-            piece.flags[0] = static_cast<std::uint8_t>(form);
-            return image::mount_image(std::move(piece), at);
+            piece.color = row_image_colour(tint);
+            piece.flags = row_image_flags(form);
+            const NodeId image = image::mount_image(std::move(piece), at);
+            // The tint is part of the image's props: a row that changes it sends them again.
+            auto shown = std::make_shared<std::optional<qel_spec::Rgba>>(tint);
+            qel_reactive::Effect([row, which, form, image, shown] {
+                std::optional<qel_spec::Rgba> now = row_image_tint(row.get(), which);
+                if (now == *shown) return;
+                *shown = now;
+                qel_reactive::untrack([&] {
+                    image::ImageProps props;
+                    props.source = image::ImageSource(row_image_text(row.get_untracked(), which).value_or(""));
+                    props.color = row_image_colour(now);
+                    props.flags = row_image_flags(form);
+                    qel_core::tree::update_props(image, qel_core::AnyValue(std::move(props)), false);
+                });
+            });
+            return image;
         });
     });
 }

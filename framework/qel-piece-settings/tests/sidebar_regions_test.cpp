@@ -46,15 +46,23 @@ bool regions_has_kind(const RecordingTree& tree, NodeId node, const std::string&
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
-// The image elements below `node`, with their form flag.
+// The image elements below `node`, with their form flag (1: symbolic).
 std::vector<std::uint8_t> regions_image_forms(const RecordingTree& tree, NodeId node) {
     std::vector<std::uint8_t> forms;
     for (NodeId child : tree.children_of(node)) {
-        if (const auto* props = tree.props_as<image::ImageProps>(child)) forms.push_back(props->flags[0]);
+        if (const auto* props = tree.props_as<image::ImageProps>(child)) forms.push_back(props->flags[2]);
         std::vector<std::uint8_t> below = regions_image_forms(tree, child);
         forms.insert(forms.end(), below.begin(), below.end());
     }
     return forms;
+}
+
+NodeId regions_first_image(const RecordingTree& tree, NodeId node) {
+    for (NodeId child : tree.children_of(node)) {
+        if (tree.at(child).kind == "qel.image") return child;
+        if (NodeId found = regions_first_image(tree, child); found != NodeId{}) return found;
+    }
+    return NodeId{};
 }
 
 ListRowView regions_row(std::optional<std::string> id) {
@@ -174,6 +182,22 @@ TEST(SidebarRegions, IconsArePathsOrSymbolicNamesAndSwitchWithTheText) {
         qel_reactive::flush_now();
         EXPECT_EQ(regions_image_forms(tree, icon), std::vector<std::uint8_t>{1});
         EXPECT_EQ(regions_image_forms(tree, badge), std::vector<std::uint8_t>{0});
+
+        // A new tint reaches the shown image; the same tint again sends nothing.
+        const NodeId shown = regions_first_image(tree, icon);
+        const std::size_t before = tree.at(shown).updates.size();
+        next.icon_tint = qel_spec::Rgba{0.2, 0.4, 0.6, 1};
+        row.set(next);
+        qel_reactive::flush_now();
+        row.set(next);
+        qel_reactive::flush_now();
+        std::vector<image::ImageProps> sent;
+        for (std::size_t i = before; i < tree.at(shown).updates.size(); ++i) {
+            if (const auto* props = tree.at(shown).updates[i].get_if<image::ImageProps>()) sent.push_back(*props);
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].color, canvas::Color::literal(qel_spec::Rgba{0.2, 0.4, 0.6, 1}));
+        EXPECT_EQ(sent[0].source.name(), "preferences-symbolic");
     });
 }
 

@@ -40,7 +40,8 @@ enum class RowImageForm : std::uint8_t { File = 0, Symbolic = 1 };
 // Icons, badges and state marks are all this many points square, whatever the image.
 inline constexpr double kRowMarkSize = 20.0;
 
-// The icon or badge of the row in the given form, tinted, inside a fixed 20 x 20 frame.
+// The icon or badge of the row in the given form, tinted, inside a fixed 20 x 20 frame. The form
+// travels as the image's third flag (1: a symbolic icon, drawn in the theme's colour when untinted).
 BoxedPiece row_icon_piece(qel_reactive::Signal<ListRowView> row, RowImage which, RowImageForm form);
 // The icon or badge as an image file while its text begins with "/", else as a symbolic name.
 BoxedPiece row_image_region(qel_reactive::Signal<ListRowView> row, RowImage which);
