@@ -285,8 +285,8 @@ struct SidebarShared {
     }
 };
 
-BoxedPiece sidebar_title_cell(const qel_reactive::Signal<ListRowView>& row, const RowStatesSource& states) {
-    return two_line_row(row, states);
+BoxedPiece sidebar_title_cell(const qel_reactive::Signal<ListRowView>& row) {
+    return qel_piece_settings::label_from_text(Text::dynamic([row] { return row.get().title; }));
 }
 
 NodeId mount_list_form(const std::shared_ptr<SidebarShared>& shared, const NodeId& parent) {
@@ -296,9 +296,7 @@ NodeId mount_list_form(const std::shared_ptr<SidebarShared>& shared, const NodeI
         structure::share<std::vector<Row>()>([rows] { return rows.get(); }),
         structure::share<std::string(const Row&)>([](const Row& row) { return row.key; }),
         structure::share<BoxedPiece(qel_reactive::Signal<Row>, qel_reactive::Signal<std::string>)>(
-            [states = shared->row_states](qel_reactive::Signal<Row> row, qel_reactive::Signal<std::string>) {
-                return sidebar_title_cell(row, states);
-            }));
+            [](qel_reactive::Signal<Row> row, qel_reactive::Signal<std::string>) { return sidebar_title_cell(row); }));
     list.sizing_word = 0;
     list.sizing_value = 36;
     // Bumped after every user selection, so the list asks for its selected rows again even when

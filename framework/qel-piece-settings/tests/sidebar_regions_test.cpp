@@ -201,6 +201,32 @@ TEST(SidebarRegions, IconsArePathsOrSymbolicNamesAndSwitchWithTheText) {
     });
 }
 
+TEST(SidebarRegions, ATreeRowShowsItsIconWithItsStateAndItsBadgeOnlyWhileItHasThem) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        ListRowView start = regions_row("A");
+        qel_reactive::Signal<ListRowView> row(start);
+        auto states = std::make_shared<const std::function<std::vector<RowStateRequest>()>>(
+            [] { return std::vector<RowStateRequest>{regions_request("A", 0.5)}; });
+        const NodeId cell = build(two_line_row(row, states), root);
+        qel_reactive::flush_now();
+        // No icon: no image and no state, although a request names the row.
+        EXPECT_TRUE(regions_image_forms(tree, cell).empty());
+        EXPECT_FALSE(regions_has_kind(tree, cell, "qel.canvas"));
+
+        ListRowView next = start;
+        next.icon = "folder-symbolic";
+        row.set(next);
+        qel_reactive::flush_now();
+        EXPECT_EQ(regions_image_forms(tree, cell), std::vector<std::uint8_t>{1});
+        EXPECT_TRUE(regions_has_kind(tree, cell, "qel.canvas"));
+
+        next.badge = "/var/badge.png";
+        row.set(next);
+        qel_reactive::flush_now();
+        EXPECT_EQ(regions_image_forms(tree, cell), (std::vector<std::uint8_t>{1, 0}));
+    });
+}
+
 TEST(SidebarRegions, SizeClassesBecomeTheLayoutBytes) {
     using qel_core::ambient::HeightClass;
     using qel_core::ambient::SizeClasses;
