@@ -127,7 +127,8 @@ BoxedPiece row_text_column(const SettingsRow& row) {
 }
 
 BoxedPiece row_with_control(BoxedPiece text_column, BoxedPiece control) {
-    return hstack(12, pieces(std::move(text_column), std::move(control)));
+    // The text takes the room the control leaves, up to a readable line length.
+    return hstack(12, pieces(expanding_width(std::move(text_column), 0, 360), std::move(control)));
 }
 
 BoxedPiece button_piece(leaves::Button button) {
@@ -277,19 +278,21 @@ BoxedPiece choice_control(const kind::Choice& choice, const std::optional<BoolVa
 }
 
 BoxedPiece slider_control(const kind::Slider& slider, const std::optional<BoolValue>& enabled,
-                          const std::optional<ElementId>& id, double width) {
-    (void)width;
+                          const std::optional<ElementId>& id, ControlWidth width) {
     leaves::Slider piece{std::min(slider.minimum, slider.maximum), std::max(slider.minimum, slider.maximum),
                          slider.value, slider.step, enabled_source(enabled)};
     BoxedPiece control = with_id(qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
                                      return leaves::mount_slider(std::move(piece), parent);
                                  }),
                                  id_text(id));
+    control = control_of_width(std::move(control), width);
     if (!slider.format) return control;
     ValueFormat format = slider.format;
     qel_reactive::Signal<double> value = slider.value;
-    BoxedPiece label = with_id(label_from_text(Text::dynamic([format, value] { return (*format)(value.get()); })),
-                               keyed("pref_value", id));
+    BoxedPiece label = label_from_text(Text::dynamic([format, value] { return (*format)(value.get()); }));
+    // Beside a slider of fixed width the value has a fixed column too, so the slider does not
+    // move as the value's text changes; an expanding slider leaves the value its natural width.
+    if (width.exact) label = exact_width(with_id(std::move(label), keyed("pref_value", id)), 52);
     return hstack(8, pieces(std::move(control), std::move(label)));
 }
 
@@ -312,8 +315,7 @@ BoxedPiece stepper_control(const kind::Stepper& stepper, const std::optional<Boo
 }
 
 BoxedPiece text_field_control(const kind::TextField& field, const std::optional<BoolValue>& enabled,
-                              const std::optional<ElementId>& id, double width) {
-    (void)width;
+                              const std::optional<ElementId>& id, ControlWidth width) {
     leaves::TextField piece;
     piece.value = field.value;
     piece.placeholder = field.placeholder;
@@ -321,10 +323,11 @@ BoxedPiece text_field_control(const kind::TextField& field, const std::optional<
     piece.secure = Source<bool>(field.secure);
     // Input purpose 8 is a password: the desktop keeps such text out of its history.
     if (field.secure) piece.content_kind = qel_core::tree::ContentKind::Password;
-    return with_id(qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
-                       return leaves::mount_text_field(std::move(piece), parent);
-                   }),
-                   id_text(id));
+    return control_of_width(with_id(qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+                                        return leaves::mount_text_field(std::move(piece), parent);
+                                    }),
+                                    id_text(id)),
+                            width);
 }
 
 BoxedPiece value_control(const kind::Value& value) {
@@ -394,7 +397,8 @@ BoxedPiece row_piece(const std::shared_ptr<SettingsState>& state, const Settings
                                     stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id));
         case RowKind::TextField:
             return row_with_control(row_text_column(row), text_field_control(std::get<kind::TextField>(row.payload),
-                                                                             enabled, row.element_id, 160));
+                                                                             enabled, row.element_id,
+                                                                             ControlWidth::at_least(160)));
         case RowKind::Action: {
             BoxedPiece button = keyed_row_wrap(row.element_id, action_button(row, std::get<kind::Action>(row.payload)));
             if (!row.subtitle) return button;

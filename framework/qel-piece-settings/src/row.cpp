@@ -146,14 +146,16 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
                 keyed_row_wrap(row.element_id, choice_control(std::get<kind::Choice>(row.payload), enabled));
             break;
         case RowKind::Slider:
-            piece.control = slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id, 140);
+            piece.control = slider_control(std::get<kind::Slider>(row.payload), enabled, row.element_id,
+                                           ControlWidth::at_least(140));
             piece.control_width = 160;
             break;
         case RowKind::Stepper:
             piece.control = stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id);
             break;
         case RowKind::TextField:
-            piece.control = text_field_control(std::get<kind::TextField>(row.payload), enabled, row.element_id, 160);
+            piece.control = text_field_control(std::get<kind::TextField>(row.payload), enabled, row.element_id,
+                                               ControlWidth::at_least(160));
             piece.control_width = 160;
             break;
         case RowKind::Action:

@@ -1,11 +1,13 @@
 #include "qel_piece_settings/sidebar.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "qel_core/environment/size_classes.hpp"
 #include "qel_core/list/actions.hpp"
 #include "qel_core/nav/nav.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
 #include "qel_core/tree/functions.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
@@ -16,6 +18,7 @@
 #include "qel_piece_settings/tree_piece.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "sidebar_follow.hpp"
 
 namespace qel_pieces::nav {
 
@@ -239,6 +242,7 @@ struct SidebarShared {
     std::optional<qel_reactive::Signal<std::vector<ListRowView>>> rows;
     NavReorder reorder = NavReorderDisabled{};
     std::shared_ptr<const std::function<bool(const std::string&)>> menu_predicate;
+    RowStatesSource row_states;
 
     NavColumns snapshot_untracked() {
         return qel_reactive::untrack([&] { return nav_group_rows(*model); });
@@ -403,7 +407,9 @@ NodeId mount_tree_form(const std::shared_ptr<SidebarShared>& shared, NavSidebar&
     tree.parent_key = std::make_shared<const std::function<std::optional<std::string>(const Row&)>>(
         [](const Row& row) { return row.row_id ? row.section_header_key : std::nullopt; });
     tree.cell_builder = std::make_shared<const std::function<BoxedPiece(const Row&, const std::string&)>>(
-        [](const Row& row, const std::string&) { return qel_piece_settings::label_from_text(Text(row.title)); });
+        [states = shared->row_states](const Row& row, const std::string&) {
+            return two_line_row(qel_reactive::Signal<Row>(row), states);
+        });
     tree.options.expanded_keys = expanded;
     tree.options.sections = true;
     auto toggled = sidebar.on_section_toggled;
@@ -544,6 +550,9 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     shared->selection = sidebar.selection;
     shared->reorder = sidebar.reorder;
     shared->menu_predicate = sidebar.menu_predicate;
+    shared->row_states = sidebar.row_states;
+    // Bumped by the rows follower each time it sends the rows; the row states are sent after it.
+    qel_reactive::Signal<std::uint64_t> revision(std::uint64_t{0});
     shared->model = std::make_shared<NavModel>();
     NavModel& model = *shared->model;
     model.fallback_page = sidebar.fallback_page;
@@ -564,6 +573,9 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     for (std::uint8_t i = 0; i < 5; ++i) {
         *answers[i] = qel_core::tree::supports(static_cast<std::uint8_t>(kFirstLayoutCapability + i));
     }
+    const NodeId window = qel_core::toolbar::owner_node();
+    std::tie(layout_input.horizontal, layout_input.vertical) =
+        layout_size_bytes(qel_core::ambient::size_classes_untracked(window));
     const LayoutChoice layout = choose_layout(layout_input);
 
     const std::string title = text_get_untracked(sidebar.title);
@@ -641,15 +653,17 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             *cache = std::move(next);
         });
     }
+    const SidebarColumn sidebar_column = mount_sidebar_column(column, sidebar.sidebar_header, sidebar.sidebar_footer);
     NodeId list;
     if (choice.form == NavListForm::List) {
-        list = mount_list_form(shared, column);
+        list = mount_list_form(shared, sidebar_column.list_parent);
     } else if (choice.form == NavListForm::Tree) {
-        list = mount_tree_form(shared, sidebar, column);
+        list = mount_tree_form(shared, sidebar, sidebar_column.list_parent);
     } else {
-        list = mount_menu_form(shared, choice.menu_reorders, column);
+        list = mount_menu_form(shared, choice.menu_reorders, sidebar_column.list_parent);
     }
     qel_core::tree::set_element_id(list, choice.element_id);
+    if (sidebar_column.finish) sidebar_column.finish();
 
     // The selection: the page beside the sidebar follows it.
     auto handled = std::make_shared<std::optional<std::string>>();
@@ -663,7 +677,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     // Row changes: the selection and the shown page are repaired, and the menu is told.
     auto last_columns = std::make_shared<std::optional<NavColumns>>();
     std::weak_ptr<SidebarShared> weak = shared;
-    qel_reactive::Effect([weak, last_columns] {
+    qel_reactive::Effect([weak, last_columns, revision] {
         auto live = weak.lock();
         if (!live) return;
         NavColumns columns = nav_group_rows(*live->model);
@@ -699,9 +713,27 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
                 }
                 if (*last_columns) qel_core::tree::update_props(*live->menu_node, qel_core::AnyValue(update), true);
             }
+            revision.set(revision.get_untracked() + 1);
         });
         *last_columns = std::move(columns);
     });
+
+    if (shared->menu_node) {
+        std::weak_ptr<SidebarShared> weak_ids = shared;
+        follow_row_states(*shared->menu_node, sidebar.row_states, revision, [weak_ids] {
+            auto live = weak_ids.lock();
+            return live ? live->snapshot_untracked().ids : std::vector<std::string>{};
+        });
+    }
+    // Only where the backend leaves the mode to the piece and nothing fixed it.
+    if (layout_input.c37 == 0 && !sidebar.layout_override && layout_input.c34 == 0) {
+        follow_layout_mode(layout_input, window, nav, layout.mode, [weak](std::uint8_t mode) {
+            auto live = weak.lock();
+            if (!live) return;
+            // The detail pages change form with the mode: stacked pages are recorded or replayed.
+            qel_reactive::untrack([&] { apply_nav_mode(live->split, mode); });
+        });
+    }
 
     if (sidebar.navigation != 0) register_sidebar_stack(shared);
 

@@ -87,15 +87,28 @@ std::string TreeFallbackState::disclosure_glyph(RowId id) const {
 
 namespace {
 
+constexpr double kDisclosureWidth = 18.0;
+
 // The parts of one visible row: the indentation, the glyph and the row's content.
 void build_fallback_row_parts(const std::shared_ptr<TreeFallbackState>& state,
                               const qel_reactive::Signal<VisibleRow>& row, const VisibleRow& shown, const NodeId& run) {
     const double indent = state->tree.indent.value_or(kDefaultTreeIndent);
     // The spacer carries its width: the row's depth times the indentation.
     qel_core::tree::mount_element(run, "qel.spacer", qel_core::AnyValue(static_cast<double>(shown.depth) * indent), {});
-    NodeId glyph = qel_pieces::build(qel_piece_settings::label_from_text(
-                                         Text::dynamic([state, row] { return state->disclosure_glyph(row.get().id); })),
-                                     run);
+    // The glyph's column has one width whatever the glyph (or none), so a row's content does not
+    // shift as it expands and the contents of sibling rows line up.
+    NodeId glyph;
+    qel_pieces::decorators::frame(
+        qel_pieces::decorators::FrameDecorator{std::optional<double>(kDisclosureWidth), std::optional<double>(),
+                                               [&glyph, state, row](const NodeId& frame) {
+                                                   glyph = qel_pieces::build(
+                                                       qel_piece_settings::label_from_text(Text::dynamic([state, row] {
+                                                           return state->disclosure_glyph(row.get().id);
+                                                       })),
+                                                       frame);
+                                                   return glyph;
+                                               }},
+        run);
     qel_pieces::enable_tap(glyph);
     qel_pieces::attach_handler(glyph, [state, row](const qel_core::NativeEvent& event) {
         if (event.kind != qel_core::EventKind::Tap) return;

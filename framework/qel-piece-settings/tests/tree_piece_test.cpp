@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/layout/decorators.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/recording_tree.hpp"
@@ -48,8 +49,9 @@ std::vector<std::uint64_t> row_ids(std::initializer_list<const char*> keys) {
     return ids;
 }
 
-// The glyph label of the cell mounted for a row (its content's sibling, right before it).
-NodeId glyph_of(RecordingTree& tree, NodeId list, const char* key) {
+// The frame of the glyph label of the cell mounted for a row (its content's sibling, right
+// before it).
+NodeId glyph_frame_of(RecordingTree& tree, NodeId list, const char* key) {
     const RecordingTree::RecordedList* record = tree.list_record(list);
     const std::uint64_t id = list_id(key);
     auto position = std::ranges::find(record->rows, id) - record->rows.begin();
@@ -57,6 +59,10 @@ NodeId glyph_of(RecordingTree& tree, NodeId list, const char* key) {
     NodeId cell = tree.list_record(list)->cells.at(id).node;
     NodeId run = tree.children_of(cell).at(0);
     return tree.children_of(run).at(1);
+}
+
+NodeId glyph_of(RecordingTree& tree, NodeId list, const char* key) {
+    return tree.children_of(glyph_frame_of(tree, list, key)).at(0);
 }
 
 TEST(TreeAsList, ExpandingAndCollapsingChangesTheVisibleRows) {
@@ -83,6 +89,16 @@ TEST(TreeAsList, ExpandingAndCollapsingChangesTheVisibleRows) {
         tree.dispatch(glyph_of(tree, list, "a"), qel_core::NativeEvent::tap(1, 1));
         qel_reactive::flush_now();
         EXPECT_EQ(tree.list_record(list)->rows, row_ids({"a", "a1", "x", "a2", "b"}));
+
+        // Collapsed, expanded or a leaf: the glyph's column has one fixed width, the height free.
+        for (const char* key : {"a", "a1", "x"}) {
+            SCOPED_TRACE(key);
+            auto* frame =
+                dynamic_cast<qel_core::layout::FrameLayout*>(tree.at(glyph_frame_of(tree, list, key)).layout.get());
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->width, std::optional<double>(18.0));
+            EXPECT_EQ(frame->height, std::nullopt);
+        }
 
         // A leaf has no glyph, and tapping it changes nothing.
         NodeId leaf = glyph_of(tree, list, "x");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "qel_piece_settings/control_width.hpp"
 #include "qel_piece_settings/model.hpp"
 
 namespace qel_piece_settings {
@@ -34,11 +35,11 @@ BoxedPiece group_nav_row(const std::shared_ptr<SettingsState>& state, const Sett
 BoxedPiece toggle_control(const kind::Toggle& toggle, const std::optional<BoolValue>& enabled);
 BoxedPiece choice_control(const kind::Choice& choice, const std::optional<BoolValue>& enabled);
 BoxedPiece slider_control(const kind::Slider& slider, const std::optional<BoolValue>& enabled,
-                          const std::optional<ElementId>& id, double width);
+                          const std::optional<ElementId>& id, ControlWidth width);
 BoxedPiece stepper_control(const kind::Stepper& stepper, const std::optional<BoolValue>& enabled,
                            const std::optional<ElementId>& id);
 BoxedPiece text_field_control(const kind::TextField& field, const std::optional<BoolValue>& enabled,
-                              const std::optional<ElementId>& id, double width);
+                              const std::optional<ElementId>& id, ControlWidth width);
 BoxedPiece value_control(const kind::Value& value);
 BoxedPiece label_from_text(Text text);
 // A piece with an element id given to the element it builds (the piece itself without one).

@@ -19,6 +19,7 @@
 #include "qel_core/menu/item.hpp"
 #include "qel_piece_settings/list_piece.hpp"
 #include "qel_piece_settings/nav_rules.hpp"
+#include "qel_piece_settings/sidebar_regions.hpp"
 #include "qel_piece_settings/view_events.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/text.hpp"
@@ -190,6 +191,11 @@ struct NavSidebar {
     std::optional<Text> fixed_title;
     // Toolbar items of a gated page shown in a navigation element of its own.
     std::vector<toolbar::ToolbarItem> frame_captures;
+    // Progress shown beside destinations; asked again after every change of the rows.
+    RowStatesSource row_states;
+    // Built once, above and below the list.
+    std::shared_ptr<const std::function<BoxedPiece()>> sidebar_header;
+    std::shared_ptr<const std::function<BoxedPiece()>> sidebar_footer;
 
     explicit NavSidebar(qel_reactive::Signal<std::string> selected) : selection(std::move(selected)) {}
     NavSidebar row(NavItem item) &&;

@@ -95,6 +95,16 @@ void emit_custom(std::uint64_t node, std::string_view name, std::string payload)
     qel_toolkit_gtk::emit_event(node, make_custom_event(name, std::move(payload)));
 }
 
+// The first scrolled window of the widget's subtree, the widget itself first, depth first.
+GtkWidget* panel_first_scrolled_window(GtkWidget* widget) {
+    if (GTK_IS_SCROLLED_WINDOW(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = panel_first_scrolled_window(child)) return found;
+    }
+    return nullptr;
+}
+
 void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vector<PanelGroup>& groups,
                      PageWidgets* contents) {
     for (const PanelGroup& group : groups) {
@@ -268,6 +278,9 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
             adw_preferences_page_add(preferences_page, ADW_PREFERENCES_GROUP(group));
             state->slot_groups[page.name] = ObjectRef::retain(group);
         }
+        // The page's scrolling area takes all the height the shell has, so a short page does not
+        // leave the shell's lower part empty and a long one scrolls inside it.
+        if (GtkWidget* scrolled = panel_first_scrolled_window(widget)) gtk_widget_set_vexpand(scrolled, TRUE);
         state->pages[page.name] = ObjectRef::retain(widget);
     }
     // The reference the backend takes over; the panel's state holds one of its own.
@@ -312,7 +325,13 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         }
         gtk_widget_set_vexpand(stack, TRUE);
         gtk_box_append(GTK_BOX(box), stack);
-        gtk_fixed_put(GTK_FIXED(fixed), box, 0, 0);
+        // The shell takes exactly the element's box: the backend sizes the element's widget by
+        // its size request, which the host copies; the host asks nothing of its own.
+        GtkWidget* host = slot_host_new(false);
+        gtk_widget_set_parent(box, host);
+        gtk_fixed_put(GTK_FIXED(fixed), host, 0, 0);
+        g_object_bind_property(fixed, "width-request", host, "width-request", G_BINDING_SYNC_CREATE);
+        g_object_bind_property(fixed, "height-request", host, "height-request", G_BINDING_SYNC_CREATE);
         qel_toolkit_gtk::connect_guarded<void(GObject*, GParamSpec*)>(
             stack, "notify::visible-child-name", [weak](GObject*, GParamSpec*) { on_visible_page_changed(weak); });
     }
@@ -703,8 +722,10 @@ GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& pr
     }
     GtkWidget* fixed = gtk_fixed_new();
     gtk_fixed_put(GTK_FIXED(fixed), list, 0, 0);
-    g_object_bind_property(list, "width-request", fixed, "width-request", G_BINDING_SYNC_CREATE);
-    g_object_bind_property(list, "height-request", fixed, "height-request", G_BINDING_SYNC_CREATE);
+    // The row spans the element's whole box, which the backend gives the GtkFixed as its size
+    // request: the control laid over the row's end then sits inside the row.
+    g_object_bind_property(fixed, "width-request", list, "width-request", G_BINDING_SYNC_CREATE);
+    g_object_bind_property(fixed, "height-request", list, "height-request", G_BINDING_SYNC_CREATE);
     SettingsWidgetRegistry& widgets = registry();
     ObjectRef earlier = std::exchange(widgets.row_suffixes[props->row_key], ObjectRef::retain(suffix));
     widgets.rows[fixed] = {ObjectRef::retain(row), ObjectRef::retain(suffix), props->row_key};
@@ -765,19 +786,6 @@ void row_unmount(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget) {
     }
 }
 
-namespace {
-
-GtkWidget* first_scrolled_window(GtkWidget* widget) {
-    if (GTK_IS_SCROLLED_WINDOW(widget)) return widget;
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-         child = gtk_widget_get_next_sibling(child)) {
-        if (GtkWidget* found = first_scrolled_window(child)) return found;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 std::optional<std::pair<double, double>> panel_measure(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget,
                                                        qel_spec::SizeProposal proposal) {
     std::shared_ptr<PanelState> state = state_of(widget);
@@ -791,7 +799,7 @@ std::optional<std::pair<double, double>> panel_measure(qel_toolkit_gtk::GtkToolk
         int natural = 0;
         gtk_widget_measure(page.as<GtkWidget>(), GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
         widest = std::max(widest, natural);
-        GtkWidget* scrolled = first_scrolled_window(page.as<GtkWidget>());
+        GtkWidget* scrolled = panel_first_scrolled_window(page.as<GtkWidget>());
         GtkWidget* content =
             scrolled == nullptr ? nullptr : gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled));
         if (content == nullptr) continue;

@@ -1,0 +1,141 @@
+// The embedded settings panel and a settings row element take exactly the box the element tree
+// gives them: the backend sizes the element's widget by its size request, and the shell or the row
+// inside follows that request, also when it changes; each page scrolls inside its height.
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "qel_piece_settings/gtk.hpp"
+#include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/row.hpp"
+#include "qel_toolkit_gtk/registries.hpp"
+
+namespace qel_piece_settings {
+namespace {
+
+void sized_panel_iterate(int rounds = 50) {
+    for (int i = 0; i < rounds; ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+// Runs the main loop until the condition holds; a guard source ends a wait that would never end.
+bool sized_panel_wait_for(const std::function<bool()>& condition) {
+    bool expired = false;
+    const guint guard = g_timeout_add_seconds(
+        5, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &expired);
+    while (!condition() && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(guard);
+    return condition();
+}
+
+ShellProps sized_panel_props() {
+    ShellProps props;
+    for (const char* name : {"general", "sound"}) {
+        PanelPage page;
+        page.name = name;
+        page.title = name;
+        PanelGroup group;
+        group.group_id = next_settings_id();
+        PanelRow row;
+        row.row_id = next_settings_id();
+        row.title = std::string("Row of ") + name;
+        group.rows.push_back(row);
+        page.groups.push_back(group);
+        props.pages.push_back(page);
+    }
+    props.visible_page = "general";
+    // No window of that root: the panel is embedded.
+    props.parent = 54321;
+    return props;
+}
+
+GtkWidget* sized_panel_first_scrolled(GtkWidget* widget) {
+    if (GTK_IS_SCROLLED_WINDOW(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = sized_panel_first_scrolled(child)) return found;
+    }
+    return nullptr;
+}
+
+class SettingsPanelSize : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(gtk_init_check());
+        adw_init();
+    }
+};
+
+TEST_F(SettingsPanelSize, TheEmbeddedShellFillsTheElementsBoxAndFollowsItsChanges) {
+    qel_toolkit_gtk::GtkToolkit toolkit;
+    GtkWidget* fixed = gtk::panel_create(toolkit, qel_core::AnyValue(sized_panel_props()), 17);
+    GtkWidget* stack = gtk::panel_shell(fixed);
+    ASSERT_TRUE(ADW_IS_VIEW_STACK(stack));
+    GtkWidget* column = gtk_widget_get_parent(stack);
+    ASSERT_NE(column, nullptr);
+
+    // As the backend does after a layout pass.
+    gtk_widget_set_size_request(fixed, 420, 300);
+    GtkWidget* window = gtk_window_new();
+    // Roomier than the panel, so the window never has to grow with it.
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    gtk_window_set_child(GTK_WINDOW(window), fixed);
+    gtk_window_present(GTK_WINDOW(window));
+    EXPECT_TRUE(sized_panel_wait_for([column] { return gtk_widget_get_width(column) > 0; }));
+    EXPECT_EQ(gtk_widget_get_width(column), 420);
+    EXPECT_EQ(gtk_widget_get_height(column), 300);
+    EXPECT_EQ(gtk_widget_get_width(stack), 420);
+
+    gtk_widget_set_size_request(fixed, 520, 360);
+    EXPECT_TRUE(sized_panel_wait_for([column] { return gtk_widget_get_width(column) != 420; }));
+    EXPECT_EQ(gtk_widget_get_width(column), 520);
+    EXPECT_EQ(gtk_widget_get_height(column), 360);
+
+    // Every page's scrolling area takes the height the stack gives it.
+    for (const char* name : {"general", "sound"}) {
+        SCOPED_TRACE(name);
+        GtkWidget* page = adw_view_stack_get_child_by_name(ADW_VIEW_STACK(stack), name);
+        ASSERT_NE(page, nullptr);
+        GtkWidget* scrolled = sized_panel_first_scrolled(page);
+        ASSERT_NE(scrolled, nullptr);
+        EXPECT_TRUE(gtk_widget_get_vexpand(scrolled));
+    }
+
+    gtk_window_set_child(GTK_WINDOW(window), nullptr);
+    gtk::panel_unmount(toolkit, fixed);
+    gtk_window_destroy(GTK_WINDOW(window));
+    g_object_unref(fixed);
+    sized_panel_iterate();
+}
+
+TEST_F(SettingsPanelSize, ARowElementSpansTheElementsBox) {
+    qel_toolkit_gtk::GtkToolkit toolkit;
+    const std::uint64_t key = next_settings_id();
+    RowProps props{"Volume", "", key, std::nullopt, 0, 0, 1};
+    GtkWidget* fixed = gtk::row_create(toolkit, qel_core::AnyValue(props), 23);
+    g_object_ref_sink(fixed);
+    GtkWidget* list = gtk_widget_get_first_child(fixed);
+    ASSERT_TRUE(GTK_IS_LIST_BOX(list));
+    EXPECT_TRUE(gtk_widget_has_css_class(list, "qel-settings-list"));
+
+    gtk_widget_set_size_request(fixed, 380, 56);
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    gtk_window_set_child(GTK_WINDOW(window), fixed);
+    gtk_window_present(GTK_WINDOW(window));
+    EXPECT_TRUE(sized_panel_wait_for([list] { return gtk_widget_get_width(list) > 0; }));
+    EXPECT_EQ(gtk_widget_get_width(list), 380);
+    EXPECT_EQ(gtk_widget_get_height(list), 56);
+
+    gtk_window_set_child(GTK_WINDOW(window), nullptr);
+    gtk::row_unmount(toolkit, fixed);
+    gtk_window_destroy(GTK_WINDOW(window));
+    g_object_unref(fixed);
+    sized_panel_iterate();
+}
+
+}  // namespace
+}  // namespace qel_piece_settings
