@@ -396,9 +396,9 @@ BoxedPiece row_piece(const std::shared_ptr<SettingsState>& state, const Settings
             return row_with_control(row_text_column(row),
                                     stepper_control(std::get<kind::Stepper>(row.payload), enabled, row.element_id));
         case RowKind::TextField:
-            return row_with_control(row_text_column(row), text_field_control(std::get<kind::TextField>(row.payload),
-                                                                             enabled, row.element_id,
-                                                                             ControlWidth::at_least(160)));
+            return row_with_control(row_text_column(row),
+                                    text_field_control(std::get<kind::TextField>(row.payload), enabled, row.element_id,
+                                                       ControlWidth::at_least(160)));
         case RowKind::Action: {
             BoxedPiece button = keyed_row_wrap(row.element_id, action_button(row, std::get<kind::Action>(row.payload)));
             if (!row.subtitle) return button;

@@ -53,10 +53,9 @@ std::array<std::uint8_t, 3> row_image_flags(RowImageForm form) {
 
 // The piece inside a fixed square frame.
 NodeId mount_in_mark_frame(const NodeId& parent, ChildBuilder content) {
-    return decorators::frame(
-        decorators::FrameDecorator{std::optional<double>(kRowMarkSize), std::optional<double>(kRowMarkSize),
-                                   std::move(content)},
-        parent);
+    return decorators::frame(decorators::FrameDecorator{std::optional<double>(kRowMarkSize),
+                                                        std::optional<double>(kRowMarkSize), std::move(content)},
+                             parent);
 }
 
 ChildBuilder region_builder(BoxedPiece piece) { return ChildBuilder(std::move(piece)); }
@@ -68,9 +67,9 @@ BoxedPiece region_row_stack(double spacing, std::vector<BoxedPiece> children) {
         options.spacing = spacing;
         options.axis = containers::Axis::Horizontal;
         options.alignment = containers::CrossAlignment::Center;
-        NodeId element = qel_core::tree::mount_element_with_layout(
-            parent, "qel.container", qel_core::AnyValue(decorators::ContainerProps{}),
-            containers::stack_layout(options), {}, false);
+        NodeId element = qel_core::tree::mount_element_with_layout(parent, "qel.container",
+                                                                   qel_core::AnyValue(decorators::ContainerProps{}),
+                                                                   containers::stack_layout(options), {}, false);
         for (BoxedPiece& child : children) {
             if (child) build(std::move(child), element);
         }
@@ -97,8 +96,9 @@ BoxedPiece row_label_piece(Text text, bool dim) {
     leaves::Label label(std::move(text));
     label.wrap = false;
     label.dim = dim;
-    return make_piece(
-        [label = std::move(label)](const NodeId& parent) mutable { return leaves::mount_label(std::move(label), parent); });
+    return make_piece([label = std::move(label)](const NodeId& parent) mutable {
+        return leaves::mount_label(std::move(label), parent);
+    });
 }
 
 }  // namespace
@@ -119,11 +119,11 @@ void draw_row_progress_ring(qel_pieces::canvas::Painter& painter, double fractio
     const double inset = kStroke / 2;
     qel_pieces::canvas::StrokeStyle style;
     style.width = kStroke;
-    qel_pieces::canvas::stroke(painter,
-                               qel_pieces::canvas::Shape::arc(-90.0, 360.0 * shown, inset, inset,
-                                                              std::max(width - kStroke, 0.0),
-                                                              std::max(height - kStroke, 0.0)),
-                               tint, style);
+    qel_pieces::canvas::stroke(
+        painter,
+        qel_pieces::canvas::Shape::arc(-90.0, 360.0 * shown, inset, inset, std::max(width - kStroke, 0.0),
+                                       std::max(height - kStroke, 0.0)),
+        tint, style);
 }
 
 BoxedPiece row_icon_piece(RowSignal row, RowImage which, RowImageForm form) {
@@ -199,8 +199,8 @@ BoxedPiece row_state_region(RowSignal row, RowStatesSource states) {
             });
         });
     };
-    return conditional_piece(named, [known_fraction, ring, spinner] { return conditional_piece(known_fraction, ring, spinner); },
-                             nullptr);
+    return conditional_piece(
+        named, [known_fraction, ring, spinner] { return conditional_piece(known_fraction, ring, spinner); }, nullptr);
 }
 
 BoxedPiece two_line_row(RowSignal row, RowStatesSource states) {
@@ -210,23 +210,22 @@ BoxedPiece two_line_row(RowSignal row, RowStatesSource states) {
     BoxedPiece text_column = make_piece([texts = std::move(texts)](const NodeId& parent) mutable {
         containers::StackOptions options;
         options.spacing = 0;
-        NodeId element = qel_core::tree::mount_element_with_layout(
-            parent, "qel.container", qel_core::AnyValue(decorators::ContainerProps{}),
-            containers::stack_layout(options), {}, false);
+        NodeId element = qel_core::tree::mount_element_with_layout(parent, "qel.container",
+                                                                   qel_core::AnyValue(decorators::ContainerProps{}),
+                                                                   containers::stack_layout(options), {}, false);
         for (BoxedPiece& child : texts) build(std::move(child), element);
         return element;
     });
     std::vector<BoxedPiece> parts;
     parts.push_back(std::move(text_column));
-    parts.push_back(conditional_piece(
-        [row] { return row.get().icon.has_value(); },
-        [row, states] {
-            std::vector<BoxedPiece> accessory;
-            accessory.push_back(row_image_region(row, RowImage::Icon));
-            accessory.push_back(row_state_region(row, states));
-            return region_row_stack(4, std::move(accessory));
-        },
-        nullptr));
+    parts.push_back(conditional_piece([row] { return row.get().icon.has_value(); },
+                                      [row, states] {
+                                          std::vector<BoxedPiece> accessory;
+                                          accessory.push_back(row_image_region(row, RowImage::Icon));
+                                          accessory.push_back(row_state_region(row, states));
+                                          return region_row_stack(4, std::move(accessory));
+                                      },
+                                      nullptr));
     parts.push_back(conditional_piece([row] { return row.get().badge.has_value(); },
                                       [row] { return row_image_region(row, RowImage::Badge); }, nullptr));
     return region_row_stack(8, std::move(parts));

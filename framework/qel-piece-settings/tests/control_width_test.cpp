@@ -106,10 +106,11 @@ TEST(ControlWidthRows, EachRowFormSizesItsSliderValueAndTextField) {
             SettingsRow name_row = text_field(Text(std::string("Name")), name);
             Preferences preferences;
             preferences.skip_table = true;
-            std::shared_ptr<SettingsState> state =
-                std::move(preferences)
-                    .group(SettingsGroup("general", Text(std::string("General"))).row(slider_row.clone()).row(name_row.clone()))
-                    .install();
+            std::shared_ptr<SettingsState> state = std::move(preferences)
+                                                       .group(SettingsGroup("general", Text(std::string("General")))
+                                                                  .row(slider_row.clone())
+                                                                  .row(name_row.clone()))
+                                                       .install();
             for (const SettingsRow* row : {&slider_row, &name_row}) {
                 BoxedPiece piece;
                 switch (c.form) {
@@ -120,11 +121,10 @@ TEST(ControlWidthRows, EachRowFormSizesItsSliderValueAndTextField) {
                         piece = *window_row(state, *row);
                         break;
                     case Form::Slot:
-                        piece = row == &slider_row
-                                    ? slider_control(std::get<kind::Slider>(row->payload), std::nullopt,
-                                                     row->element_id, 180)
-                                    : text_field_control(std::get<kind::TextField>(row->payload), std::nullopt,
-                                                         row->element_id, 180);
+                        piece = row == &slider_row ? slider_control(std::get<kind::Slider>(row->payload), std::nullopt,
+                                                                    row->element_id, 180)
+                                                   : text_field_control(std::get<kind::TextField>(row->payload),
+                                                                        std::nullopt, row->element_id, 180);
                         break;
                 }
                 qel_pieces::build(std::move(piece), root);

@@ -95,7 +95,10 @@ TEST(SidebarRegions, TheStateRegionShowsARingASpinnerOrNothing) {
         {"another row named", "A", {regions_request("B", 0.4)}, false, false},
         {"no request", "A", {}, false, false},
         {"a header row", std::nullopt, {regions_request("Section", 0.4), regions_request("k", 0.4)}, false, false},
-        {"the first request decides", "A", {regions_request("A", std::nullopt), regions_request("A", 0.5)}, false,
+        {"the first request decides",
+         "A",
+         {regions_request("A", std::nullopt), regions_request("A", 0.5)},
+         false,
          true},
     };
     for (const Case& c : cases) {

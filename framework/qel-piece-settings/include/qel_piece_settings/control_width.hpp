@@ -47,8 +47,7 @@ public:
 // The piece exactly `width` wide; its height is its own.
 BoxedPiece exact_width(BoxedPiece piece, double width);
 // The piece expanding along its row, between `minimum` and `maximum` wide.
-BoxedPiece expanding_width(BoxedPiece piece, double minimum,
-                           double maximum = std::numeric_limits<double>::infinity());
+BoxedPiece expanding_width(BoxedPiece piece, double minimum, double maximum = std::numeric_limits<double>::infinity());
 // A control of that width.
 BoxedPiece control_of_width(BoxedPiece piece, ControlWidth width);
 

@@ -26,7 +26,12 @@ void sized_panel_iterate(int rounds = 50) {
 bool sized_panel_wait_for(const std::function<bool()>& condition) {
     bool expired = false;
     const guint guard = g_timeout_add_seconds(
-        5, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &expired);
+        5,
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired);
     while (!condition() && !expired) g_main_context_iteration(nullptr, TRUE);
     if (!expired) g_source_remove(guard);
     return condition();
