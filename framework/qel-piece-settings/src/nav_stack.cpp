@@ -6,6 +6,7 @@
 #include "qel_core/nav/nav.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
+#include "qel_piece_settings/layouts.hpp"
 #include "qel_piece_settings/sidebar.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/runtime.hpp"
@@ -154,7 +155,9 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
     props.props_flag = 0;
     props.passes = 1;
     props.secondary = 1;
-    const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
+    const NodeId nav = qel_core::tree::mount_element_with_layout(
+        parent, "qel.nav", qel_core::AnyValue(props),
+        std::make_shared<qel_piece_settings::SettingsNavStackLayout>(shared->sizes), {}, false);
     shared->nav = nav;
     const NodeId root = mount_nav_page(
         nav, NavPageProps{title, static_cast<std::uint8_t>(shared->flag_of(nullptr) ? 1 : 0), 2}, shared->sizes);
