@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/layouts.hpp"
@@ -167,8 +168,28 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
     qel_reactive::Effect([shared, seen] {
         std::vector<PageKey> path = shared->spec.path.get();
         if (*seen == path) return;
-        qel_reactive::untrack([&] { shared->follow(path); });
+        qel_reactive::untrack([&] {
+            shared->follow(path);
+            // The pages that came are laid out at once, so they never show unplaced.
+            qel_core::tree::relayout();
+        });
         *seen = std::move(path);
+    });
+
+    // The root's title, shown while no page is pushed; the first run only records it.
+    auto root_title = std::make_shared<std::optional<std::pair<std::string, bool>>>();
+    qel_reactive::Effect([shared, root_title] {
+        std::pair<std::string, bool> now{text_get(shared->spec.title), shared->spec.path.get().empty()};
+        if (!*root_title || **root_title == now) {
+            *root_title = std::move(now);
+            return;
+        }
+        *root_title = now;
+        if (!now.second) return;
+        qel_reactive::untrack([&] {
+            qel_core::tree::update_props(shared->nav,
+                                         qel_core::AnyValue(NavUpdate{NavUpdate::Kind::Title, now.first, false}), true);
+        });
     });
 
     // The title of the top page, sent when it changes.
