@@ -392,8 +392,14 @@ void BoundTree::tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue, s
     if (GtkWidget* view = store_->native_view_of(tree)) qel_toolkit_gtk::tree_expand(view, row, flag != 0);
 }
 
-// The view reads its rows from the installed model, which answers the new items.
-void BoundTree::tree_view_set_items(NodeId tree, AnyValue) { tree_view_reload(tree); }
+// The view reads its rows from the installed model, which answers the new items; the selected row
+// ids, when the items carry them, select those rows.
+void BoundTree::tree_view_set_items(NodeId tree, AnyValue items) {
+    tree_view_reload(tree);
+    GtkWidget* view = store_->native_view_of(tree);
+    const auto* selected = items.get_if<std::vector<std::uint64_t>>();
+    if (view != nullptr && selected != nullptr) qel_toolkit_gtk::tree_select(view, *selected);
+}
 
 void BoundTree::tree_view_update(NodeId tree, AnyValue data) {
     GtkWidget* view = store_->native_view_of(tree);

@@ -24,6 +24,7 @@
 #include "qel_piece_settings/state.hpp"
 #include "qel_piece_settings/tweaks.hpp"
 #include "qel_piece_settings/cards.hpp"
+#include "qel_piece_settings/layouts.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/containers_layout.hpp"
 #include "qel_pieces/containers_scroll.hpp"
@@ -44,6 +45,10 @@ using qel_pieces::Source;
 namespace {
 
 constexpr const char* kContentLogTarget = "qel_piece_settings";
+// Around the body of the About page and of a group page shown inline.
+constexpr double kPagePadding = 20;
+// Around the body of a group page pushed on a navigation stack.
+constexpr double kStackedPagePadding = 16;
 
 // A container of a list of pieces, stacked along the axis.
 BoxedPiece settings_stack(double spacing, containers::Axis axis, std::vector<BoxedPiece> children) {
@@ -456,7 +461,7 @@ std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& st
     return section_card(SectionCard{std::move(rows), section.header, section.footer});
 }
 
-BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group) {
+BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group, bool inline_page) {
     std::vector<BoxedPiece> items;
     std::vector<SettingsSection> sections = group.sections;
     if (group.dynamic_sections) {
@@ -466,7 +471,21 @@ BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const Setting
         if (std::optional<BoxedPiece> piece = section_piece(state, section)) items.push_back(std::move(*piece));
     }
     if (group.content) items.push_back((*group.content)());
-    return with_id(vstack(16, std::move(items)), keyed_id("prefs_group", group.id));
+    BoxedPiece body = with_id(vstack(16, std::move(items)), keyed_id("prefs_group", group.id));
+    if (inline_page) return settings_scroll_area(std::move(body), kPagePadding);
+    return qel_pieces::make_piece([body = std::move(body)](const NodeId& parent) mutable {
+        containers::ScrollOptions options;
+        options.axis = containers::Axis::Vertical;
+        options.content = [body = std::move(body)](const NodeId& at) mutable {
+            return qel_pieces::decorators::padding(
+                qel_pieces::decorators::PaddingDecorator{
+                    qel_core::layout::EdgeInsets{kStackedPagePadding, kStackedPagePadding, kStackedPagePadding,
+                                                 kStackedPagePadding},
+                    qel_pieces::ChildBuilder(std::move(body))},
+                at);
+        };
+        return containers::scroll(std::move(options), parent);
+    });
 }
 
 BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state, const std::optional<std::string>& entry) {
@@ -475,7 +494,7 @@ BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state, const std::o
         PieceBuilder builder = page_builder(std::string_view(*entry).substr(5));
         return builder ? (*builder)() : empty_piece();
     }
-    if (const SettingsGroup* group = state->visible_group(*entry)) return group_page(state, *group);
+    if (const SettingsGroup* group = state->visible_group(*entry)) return group_page(state, *group, false);
     return empty_piece();
 }
 
@@ -543,13 +562,15 @@ BoxedPiece about_page(const std::shared_ptr<SettingsState>& state) {
         page.push_back(with_id(styled(*about.copyright, qel_spec::TextStyleKind::Caption), "about_copyright"));
     }
     BoxedPiece body = with_id(vstack(0, std::move(page)), "about_page");
+    if (!state->own_window) return settings_scroll_area(std::move(body), kPagePadding);
     return qel_pieces::make_piece([body = std::move(body)](const NodeId& parent) mutable {
         containers::ScrollOptions options;
         options.axis = containers::Axis::Vertical;
         options.content = [body = std::move(body)](const NodeId& at) mutable {
             return qel_pieces::decorators::padding(
-                qel_pieces::decorators::PaddingDecorator{qel_core::layout::EdgeInsets{20, 20, 20, 20},
-                                                         qel_pieces::ChildBuilder(std::move(body))},
+                qel_pieces::decorators::PaddingDecorator{
+                    qel_core::layout::EdgeInsets{kPagePadding, kPagePadding, kPagePadding, kPagePadding},
+                    qel_pieces::ChildBuilder(std::move(body))},
                 at);
         };
         return containers::scroll(std::move(options), parent);
@@ -572,7 +593,7 @@ BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state) {
         auto page = std::make_shared<const std::function<BoxedPiece()>>([weak, id = group->id]() -> BoxedPiece {
             std::shared_ptr<SettingsState> live = weak.lock();
             const SettingsGroup* shown = live ? live->visible_group(id) : nullptr;
-            return shown ? group_page(live, *shown) : empty_piece();
+            return shown ? group_page(live, *shown, true) : empty_piece();
         });
         sidebar = std::move(sidebar).row(
             qel_pieces::nav::NavItem::make(group->id, qel_pieces::text_clone(group->title)).with_page(std::move(page)));

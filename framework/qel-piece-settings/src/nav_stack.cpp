@@ -7,6 +7,7 @@
 #include "qel_core/tree/functions.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
+#include "qel_piece_settings/layouts.hpp"
 #include "qel_piece_settings/sidebar.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_pieces/nav_support.hpp"
@@ -214,7 +215,9 @@ NodeId mount_stack_node(StackShared& shared, const std::string& title, const Nod
     props.props_flag = 0;
     props.passes = 1;
     props.secondary = 1;
-    const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
+    const NodeId nav = qel_core::tree::mount_element_with_layout(
+        parent, "qel.nav", qel_core::AnyValue(props),
+        std::make_shared<qel_piece_settings::SettingsNavStackLayout>(shared.scope.sizes), {}, false);
     shared.scope.nav = nav;
     const NodeId root = mount_nav_page(
         nav, NavPageProps{title, static_cast<std::uint8_t>(shared.flag_of(nullptr) ? 1 : 0), 2}, shared.scope.sizes);
@@ -332,7 +335,11 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
     qel_reactive::Effect([shared, seen] {
         std::vector<PageKey> path = shared->spec.path.get();
         if (*seen == path) return;
-        qel_reactive::untrack([&] { shared->follow(path); });
+        qel_reactive::untrack([&] {
+            shared->follow(path);
+            // The pages that came are laid out at once, so they never show unplaced.
+            qel_core::tree::relayout();
+        });
         *seen = std::move(path);
     });
 
@@ -357,7 +364,9 @@ NodeId build_nav_stack(NavStackSpec spec, const NodeId& parent) {
 
     // A root title that changes is shown while the root page is on top.
     if (!shared->joined && s.title.is_dynamic()) {
-        auto last_root = std::make_shared<std::optional<std::pair<std::string, bool>>>();
+        // Filled with the title the root page was mounted with: the creation run sends nothing.
+        auto last_root = std::make_shared<std::optional<std::pair<std::string, bool>>>(
+            std::pair<std::string, bool>{qel_reactive::untrack([&] { return text_get(shared->spec.title); }), true});
         qel_reactive::Effect([shared, last_root] {
             std::pair<std::string, bool> now{text_get(shared->spec.title), shared->spec.path.get().empty()};
             if (*last_root == now) return;

@@ -226,7 +226,8 @@ TEST(NavStackNesting, TheRootPagesToolbarAndTitleShowOnlyWhileItIsOnTop) {
         };
         EXPECT_EQ(depth.get_untracked(), 0u);
         EXPECT_EQ(bar(), std::vector<std::string>{"search"});
-        EXPECT_EQ(titles(), std::vector<std::string>{"Settings"});
+        // The root page was mounted with its title: nothing more is sent for it at first.
+        EXPECT_TRUE(titles().empty());
 
         path.set({std::string("a")});
         qel_reactive::flush_now();
@@ -235,13 +236,13 @@ TEST(NavStackNesting, TheRootPagesToolbarAndTitleShowOnlyWhileItIsOnTop) {
         // A new root title waits until the root page is on top again.
         name.set("Preferences");
         qel_reactive::flush_now();
-        EXPECT_EQ(titles(), (std::vector<std::string>{"Settings", "Inner a"}));
+        EXPECT_EQ(titles(), (std::vector<std::string>{"Inner a"}));
 
         path.set({});
         qel_reactive::flush_now();
         EXPECT_EQ(depth.get_untracked(), 0u);
         EXPECT_EQ(bar(), std::vector<std::string>{"search"});
-        EXPECT_EQ(titles(), (std::vector<std::string>{"Settings", "Inner a", "Preferences"}));
+        EXPECT_EQ(titles(), (std::vector<std::string>{"Inner a", "Preferences"}));
     });
 }
 

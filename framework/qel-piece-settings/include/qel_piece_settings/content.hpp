@@ -20,7 +20,9 @@ BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state);
 // Own window: About, the groups and their rows; later pages follow the state's path.
 BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_done);
 BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state, const std::optional<std::string>& entry);
-BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group);
+// A group's page: its sections and content in a vertical scroll area, padded 20 in a settings scroll
+// area when shown inline beside a list, padded 16 on a page of a navigation stack.
+BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group, bool inline_page);
 std::optional<BoxedPiece> section_piece(const std::shared_ptr<SettingsState>& state, const SettingsSection& section);
 BoxedPiece about_page(const std::shared_ptr<SettingsState>& state);
 // The title of a path entry: "About" for none, the page name, a visible group's title, else itself.

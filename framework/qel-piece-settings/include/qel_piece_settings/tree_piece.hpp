@@ -1,5 +1,6 @@
 #pragma once
-// The tree piece shown through the list piece: the list holds the rows visible now (a row's
+// The tree piece, on a native tree view when the backend has one, else shown through the list
+// piece: the list holds the rows visible now (a row's
 // children only while it is expanded), in depth-first order, each drawn with an indentation per
 // level, a disclosure glyph that toggles it, and the row's own content. Expansion lives in the
 // app's signal of expanded keys when one is given, else in the piece's own set of row ids.
@@ -71,6 +72,13 @@ struct TreeFallbackState {
 
 // Mounts the tree as a list under `parent` and answers the list's node.
 NodeId mount_tree_as_list(TreeFallback tree, const NodeId& parent);
+// Whether the backend draws such a tree in a native tree view.
+bool tree_view_available(const TreeFallback& tree);
+// Mounts the tree as a native "qel.tree" view under `parent` and answers its node: the view asks
+// for children and cells itself; expansions and selections are kept in step both ways.
+NodeId mount_tree_as_view(TreeFallback tree, const NodeId& parent);
+// The native tree view when the backend has one, else the list.
+NodeId mount_tree_rows(TreeFallback tree, const NodeId& parent);
 
 // Typed front: rows of any type, keyed by `row_key`, their parent named by `parent_key`.
 template <class Row>
@@ -98,7 +106,7 @@ NodeId mount_tree(TreePiece<Row> piece, const NodeId& parent) {
         if (position >= last->size() || !cell) return nullptr;
         return (*cell)((*last)[position], (*key)((*last)[position]));
     };
-    return mount_tree_as_list(std::move(fallback), parent);
+    return mount_tree_rows(std::move(fallback), parent);
 }
 
 }  // namespace qel_pieces::structure

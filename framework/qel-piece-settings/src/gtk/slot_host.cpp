@@ -6,6 +6,7 @@
 #include <adwaita.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
@@ -79,11 +80,30 @@ void slot_host_finalize(GObject* object) {
     G_OBJECT_CLASS(g_slot_host_parent_class)->finalize(object);
 }
 
+// The type declares no properties, so GObject hands these only a property someone installed on the
+// type behind its back or a direct call through the class: a programming error that must not go
+// on as a warning. A C++ exception cannot cross GObject's frames, so GLib's own fatal path ends it.
+[[noreturn]] void slot_host_property_misuse(const char* action, GParamSpec* pspec) {
+    const char* name = pspec != nullptr ? g_param_spec_get_name(pspec) : "(none)";
+    g_error("qel-piece-settings: QelSettingsSlotHost has no properties; %s property \"%s\"", action, name);
+    std::abort();  // not reached: g_error does not return
+}
+
+void slot_host_set_property(GObject*, guint, const GValue*, GParamSpec* pspec) {
+    slot_host_property_misuse("cannot set", pspec);
+}
+
+void slot_host_get_property(GObject*, guint, GValue*, GParamSpec* pspec) {
+    slot_host_property_misuse("cannot get", pspec);
+}
+
 void slot_host_class_init(gpointer klass, gpointer) {
     g_slot_host_parent_class = g_type_class_peek_parent(klass);
     g_type_class_adjust_private_offset(klass, &g_slot_host_private_offset);
     G_OBJECT_CLASS(klass)->dispose = slot_host_dispose;
     G_OBJECT_CLASS(klass)->finalize = slot_host_finalize;
+    G_OBJECT_CLASS(klass)->set_property = slot_host_set_property;
+    G_OBJECT_CLASS(klass)->get_property = slot_host_get_property;
     GTK_WIDGET_CLASS(klass)->measure = slot_host_measure;
     GTK_WIDGET_CLASS(klass)->size_allocate = slot_host_size_allocate;
 }

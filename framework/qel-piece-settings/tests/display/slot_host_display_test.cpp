@@ -214,3 +214,34 @@ TEST_F(SlotHostDisplay, APendingSlotMovesOnlyFromThePanelsOwnWidgetAndOnlyOnce) 
 
 }  // namespace
 }  // namespace qel_piece_settings
+
+namespace qel_piece_settings {
+namespace {
+
+// The host declares no properties: one reaching its own property functions ends the program, while
+// the properties it inherits from GtkWidget work as on any widget.
+TEST_F(SlotHostDisplay, AnOwnPropertyOfTheHostIsFatalAndInheritedOnesStillWork) {
+    // GTK runs threads of its own: the dying child starts afresh instead of forking this process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qel::ObjectRef host = qel::ObjectRef::retain(gtk::slot_host_new(false));
+    g_object_set(host.as<GObject>(), "hexpand", TRUE, "name", "slot-host", nullptr);
+    gboolean hexpand = FALSE;
+    g_object_get(host.as<GObject>(), "hexpand", &hexpand, nullptr);
+    EXPECT_TRUE(hexpand);
+    EXPECT_STREQ(gtk_widget_get_name(host.as<GtkWidget>()), "slot-host");
+
+    GParamSpec* phantom =
+        g_param_spec_ref_sink(g_param_spec_int("phantom", nullptr, nullptr, 0, 10, 0, G_PARAM_READWRITE));
+    GObjectClass* klass = G_OBJECT_GET_CLASS(host.as<GObject>());
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, G_TYPE_INT);
+    EXPECT_DEATH(klass->set_property(host.as<GObject>(), 1, &value, phantom),
+                 "QelSettingsSlotHost has no properties; cannot set property \"phantom\"");
+    EXPECT_DEATH(klass->get_property(host.as<GObject>(), 1, &value, phantom),
+                 "QelSettingsSlotHost has no properties; cannot get property \"phantom\"");
+    g_value_unset(&value);
+    g_param_spec_unref(phantom);
+}
+
+}  // namespace
+}  // namespace qel_piece_settings
