@@ -147,9 +147,8 @@ BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position) {
                 std::move(piece),
                 qel_pieces::Source<double>::from_fn([state, position] { return state->visibility.get()[position]; }));
             piece = qel_pieces::decorators::transform(
-                std::move(piece), qel_pieces::Source<qel_core::tree::ViewTransform>::from_fn([state, position] {
-                    return tile_transform(state->visibility.get()[position]);
-                }));
+                std::move(piece), qel_pieces::Source<qel_core::tree::ViewTransform>::from_fn(
+                                      [state, position] { return tile_transform(state->visibility.get()[position]); }));
             BoxedPiece built = qel_pieces::make_piece([piece = std::move(piece)](const NodeId& at) mutable {
                 return qel_pieces::build_with_modifiers(std::move(piece), at);
             });
@@ -202,14 +201,14 @@ BoxedPiece settings_button() {
 
 // Wraps `content` in a dynamic region shown while `condition` holds.
 BoxedPiece shown_while(std::function<bool()> condition, std::function<BoxedPiece()> content) {
-    return qel_pieces::make_piece([condition = std::move(condition),
-                                   content = std::move(content)](const NodeId& parent) mutable {
-        structure::ConditionalRegion region;
-        region.condition = structure::shared_fn(std::move(condition));
-        region.then_branch =
-            structure::shared_fn([content = std::move(content)] { return qel_pieces::ChildBuilder(content()); });
-        return structure::mount_dynamic(std::move(region), parent);
-    });
+    return qel_pieces::make_piece(
+        [condition = std::move(condition), content = std::move(content)](const NodeId& parent) mutable {
+            structure::ConditionalRegion region;
+            region.condition = structure::shared_fn(std::move(condition));
+            region.then_branch =
+                structure::shared_fn([content = std::move(content)] { return qel_pieces::ChildBuilder(content()); });
+            return structure::mount_dynamic(std::move(region), parent);
+        });
 }
 
 // Both the tap and the key handler write the count even when it is already `n`.
@@ -238,20 +237,21 @@ BoxedPiece on_chip_input(BoxedPiece inner, qel_reactive::Signal<std::size_t> cou
 
 BoxedPiece with_min_height(BoxedPiece inner, double height) {
     return qel_pieces::make_piece([inner = std::move(inner), height](const NodeId& parent) mutable {
-        return qel_pieces::decorators::limit({qel_pieces::Source<double>(height),
-                                              qel_pieces::decorators::LimitKind::MinHeight,
-                                              qel_pieces::ChildBuilder(std::move(inner))},
-                                             parent);
+        return qel_pieces::decorators::limit(
+            {qel_pieces::Source<double>(height), qel_pieces::decorators::LimitKind::MinHeight,
+             qel_pieces::ChildBuilder(std::move(inner))},
+            parent);
     });
 }
 
 BoxedPiece with_surface(BoxedPiece inner, std::function<qel_pieces::decorators::Surface()> surface) {
-    return qel_pieces::make_piece([inner = std::move(inner), surface = std::move(surface)](const NodeId& parent) mutable {
-        return qel_pieces::decorators::surface(
-            {qel_pieces::Source<qel_pieces::decorators::Surface>::from_fn(std::move(surface)), false,
-             qel_pieces::ChildBuilder(std::move(inner))},
-            parent);
-    });
+    return qel_pieces::make_piece(
+        [inner = std::move(inner), surface = std::move(surface)](const NodeId& parent) mutable {
+            return qel_pieces::decorators::surface(
+                {qel_pieces::Source<qel_pieces::decorators::Surface>::from_fn(std::move(surface)), false,
+                 qel_pieces::ChildBuilder(std::move(inner))},
+                parent);
+        });
 }
 
 BoxedPiece with_chip_accessibility(BoxedPiece inner, qel_reactive::Signal<std::size_t> count, std::size_t n) {
@@ -272,13 +272,11 @@ BoxedPiece with_text_width(BoxedPiece inner, LocalizedText text) {
         auto width = qel_pieces::Source<std::optional<double>>::from_fn([text]() -> std::optional<double> {
             qel_core::TextStyle style;
             style.weight = kFilterTextWeight;
-            return std::ceil(
-                qel_core::measure_text(qel_localization_ui::resolve(text), style, kFilterTextSize).width);
+            return std::ceil(qel_core::measure_text(qel_localization_ui::resolve(text), style, kFilterTextSize).width);
         });
-        return qel_pieces::decorators::frame(
-            {std::move(width), qel_pieces::Source<std::optional<double>>(std::nullopt),
-             qel_pieces::ChildBuilder(std::move(inner))},
-            parent);
+        return qel_pieces::decorators::frame({std::move(width), qel_pieces::Source<std::optional<double>>(std::nullopt),
+                                              qel_pieces::ChildBuilder(std::move(inner))},
+                                             parent);
     });
 }
 
@@ -320,16 +318,17 @@ void player_count_chip(std::size_t n, qel_reactive::Signal<std::size_t> count, s
     BoxedPiece number = gamekit::chrome::styled_text(
         qel_localization_ui::localized(gamekit::catalog(), "party_count").arg("n", static_cast<std::int64_t>(n)),
         kFilterTextWeight, kWhite, kFilterTextSize);
-    BoxedPiece sized =
-        Decorated(with_min_height(Decorated(std::move(number)).padding(10, 10, 10, 10).boxed(), 44))
-            .expand(Axis::Width)
-            .boxed();
+    BoxedPiece sized = Decorated(with_min_height(Decorated(std::move(number)).padding(10, 10, 10, 10).boxed(), 44))
+                           .expand(Axis::Width)
+                           .boxed();
     BoxedPiece surfaced = with_surface(std::move(sized), [count, n] { return player_chip_style(count, n); });
     BoxedPiece handled = with_chip_accessibility(on_chip_input(std::move(surfaced), count, n), count, n);
     Decorated chip(std::move(handled));
     if (n >= kFewestPlayers && n <= kMostPlayers) {
-        chips.push_back(
-            std::move(chip).element_id(qel_pieces::ElementId::from_static(kChipIds[n - 1])).expand(Axis::Width).boxed());
+        chips.push_back(std::move(chip)
+                            .element_id(qel_pieces::ElementId::from_static(kChipIds[n - 1]))
+                            .expand(Axis::Width)
+                            .boxed());
     } else {
         chips.push_back(std::move(chip).expand(Axis::Width).boxed());
     }

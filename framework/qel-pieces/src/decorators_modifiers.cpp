@@ -72,8 +72,7 @@ WrappedPiece transform(WrappedPiece piece, Source<tree::ViewTransform> value) {
     piece.wrappers.emplace_back([value = std::move(value)](BoxedPiece held) mutable -> BoxedPiece {
         return make_piece([held = std::move(held), value = std::move(value)](const NodeId& parent) mutable {
             NodeId container = mount_modifier_container(std::move(held), parent);
-            auto state =
-                std::make_shared<TransformState>(TransformState{container, std::move(value), std::nullopt});
+            auto state = std::make_shared<TransformState>(TransformState{container, std::move(value), std::nullopt});
             qel_reactive::create_render_effect([state] {
                 tree::ViewTransform next = state->source.get();
                 // A NaN component never compares equal, so such a value is sent on every run.

@@ -145,14 +145,13 @@ TEST(TransformModifier, WrapsThePieceAndSendsEachChangedTransformToItsContainer)
         qel_reactive::Signal<int> tick{0};
         NodeId label;
         WrappedPiece piece = qel_pieces::decorators::opacity(label_piece(&label), Source<double>(1.0));
-        piece = qel_pieces::decorators::transform(
-            std::move(piece), Source<tree::ViewTransform>::from_fn([scale, tick] {
-                tick.get();
-                tree::ViewTransform transform;
-                transform.sx = scale.get();
-                transform.sy = scale.get();
-                return transform;
-            }));
+        piece = qel_pieces::decorators::transform(std::move(piece), Source<tree::ViewTransform>::from_fn([scale, tick] {
+                                                      tick.get();
+                                                      tree::ViewTransform transform;
+                                                      transform.sx = scale.get();
+                                                      transform.sy = scale.get();
+                                                      return transform;
+                                                  }));
         NodeId outer = qel_pieces::build_with_modifiers(std::move(piece), root);
         // Applied in order: the transform's container is outermost, around the opacity's.
         EXPECT_EQ(recording.at(outer).kind, "qel.container");
