@@ -12,6 +12,7 @@
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_reactive/signal.hpp"
 #include "qel_test/with_tree.hpp"
 #include "quindle/app.hpp"
 
@@ -142,10 +143,19 @@ TEST(QuindleHome, TheFilterBarShowsWhileTheFilterIsOnAndItsChipsChooseTheTiles) 
         EXPECT_TRUE(mounted_tiles().contains(GameKind::charades));
         EXPECT_TRUE(mounted_tiles().contains(GameKind::impostor));
 
-        // Pressing the selected chip again writes the count again and changes nothing visible.
+        // Pressing the selected chip again writes the count again (its readers hear it) and
+        // changes nothing visible.
         const NodeId charades_tile = home_element("tile_charades");
+        auto count_reads = std::make_shared<int>(0);
+        qel_reactive::create_render_effect([count_reads, count = state->count] {
+            (void)count.get();
+            ++*count_reads;
+        });
+        qel_reactive::flush_now();
+        const int reads_before = *count_reads;
         tree.dispatch(home_element("home_players_3"), qel_core::NativeEvent::tap(4, 4));
         qel_reactive::flush_now();
+        EXPECT_EQ(*count_reads, reads_before + 1);
         EXPECT_TRUE(step_tile_visibility(*state, 0.1));
         EXPECT_EQ(mounted_tiles().size(), 11u);
         EXPECT_EQ(home_element("tile_charades"), charades_tile);
