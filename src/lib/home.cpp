@@ -12,6 +12,7 @@
 #include "gamekit/decorate.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_core/environment/ambient.hpp"
+#include "qel_core/layout/text_measure.hpp"
 #include "qel_core/tree/element_id.hpp"
 #include "qel_core/layout/decorators.hpp"
 #include "qel_core/tree/mount.hpp"
@@ -26,6 +27,10 @@
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_settings", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_player_filter", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_1", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_2", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_3", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_4", false);
 
 namespace quindle {
 
@@ -40,6 +45,18 @@ using qel_core::Rgba;
 
 constexpr Rgba kPageBackground{16 / 255.0, 16 / 255.0, 36 / 255.0, 1};
 constexpr Rgba kTileBackground{1, 1, 1, 0.08};
+constexpr Rgba kFilterBarBackground{36 / 255.0, 36 / 255.0, 54 / 255.0, 1};
+constexpr Rgba kChipBackground{36 / 255.0, 36 / 255.0, 54 / 255.0, 1};
+constexpr Rgba kChipSelectedBackground{70 / 255.0, 70 / 255.0, 95 / 255.0, 1};
+constexpr Rgba kWhite{1, 1, 1, 1};
+// The filter bar's texts: the label and the chips' numbers.
+constexpr double kFilterTextSize = 16;
+constexpr qel_draw::canvas::FontWeight kFilterTextWeight = qel_draw::canvas::FontWeight::Bold;
+// The smallest and largest player counts the chips offer.
+constexpr std::size_t kFewestPlayers = 1;
+constexpr std::size_t kMostPlayers = 4;
+// A tile's scale while hidden; a shown tile stands at full size.
+constexpr double kHiddenTileScale = 0.94;
 constexpr Rgba kSettingsIconInk{1, 1, 1, 0.8};
 // Hidden to shown (or back) in 0.2 s.
 constexpr double kFadeSeconds = 0.2;
@@ -97,6 +114,14 @@ BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, Lo
         .boxed();
 }
 
+// Grows from 0.94 to full size about the tile's centre as the tile fades in.
+qel_core::tree::ViewTransform tile_transform(double visibility) {
+    qel_core::tree::ViewTransform transform;
+    transform.sx = kHiddenTileScale + (1 - kHiddenTileScale) * visibility;
+    transform.sy = transform.sx;
+    return transform;
+}
+
 BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position) {
     const GameKind kind = kHomeOrder[position];
     return qel_pieces::make_piece([state, position, kind](const NodeId& parent) {
@@ -121,6 +146,9 @@ BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position) {
             piece = qel_pieces::decorators::opacity(
                 std::move(piece),
                 qel_pieces::Source<double>::from_fn([state, position] { return state->visibility.get()[position]; }));
+            piece = qel_pieces::decorators::transform(
+                std::move(piece), qel_pieces::Source<qel_core::tree::ViewTransform>::from_fn(
+                                      [state, position] { return tile_transform(state->visibility.get()[position]); }));
             BoxedPiece built = qel_pieces::make_piece([piece = std::move(piece)](const NodeId& at) mutable {
                 return qel_pieces::build_with_modifiers(std::move(piece), at);
             });
@@ -171,25 +199,94 @@ BoxedPiece settings_button() {
         .boxed();
 }
 
-// The settings button when the settings use a window of their own (the player filter bar joins
-// it while the filter is on; nothing in this program switches the filter on).
-BoxedPiece header(const AppStatePtr& state, bool uses_own_window) {
-    return qel_pieces::make_piece([state, uses_own_window](const NodeId& parent) {
-        structure::ConditionalRegion region;
-        region.condition =
-            structure::shared_fn([state, uses_own_window] { return state->filter.get() || uses_own_window; });
-        region.then_branch = structure::shared_fn([uses_own_window] {
-            std::vector<BoxedPiece> row;
-            row.push_back(Decorated(gamekit::decorate::empty_node()).expand(Axis::Width).boxed());
-            if (uses_own_window) row.push_back(settings_button());
-            return qel_pieces::ChildBuilder(
-                Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 6,
-                                                   layout::CrossAlignment::Center, std::move(row)))
-                    .expand(Axis::Width)
-                    .boxed());
+// Wraps `content` in a dynamic region shown while `condition` holds.
+BoxedPiece shown_while(std::function<bool()> condition, std::function<BoxedPiece()> content) {
+    return qel_pieces::make_piece(
+        [condition = std::move(condition), content = std::move(content)](const NodeId& parent) mutable {
+            structure::ConditionalRegion region;
+            region.condition = structure::shared_fn(std::move(condition));
+            region.then_branch =
+                structure::shared_fn([content = std::move(content)] { return qel_pieces::ChildBuilder(content()); });
+            return structure::mount_dynamic(std::move(region), parent);
         });
-        return structure::mount_dynamic(std::move(region), parent);
+}
+
+// Both the tap and the key handler write the count even when it is already `n`.
+void select_player_count(qel_reactive::Signal<std::size_t> count, std::size_t n) {
+    qel_reactive::untrack([&] { count.set(n); });
+}
+
+// The chip's handlers: a tap, or Enter or Space pressed (not released) while it has the focus.
+BoxedPiece on_chip_input(BoxedPiece inner, qel_reactive::Signal<std::size_t> count, std::size_t n) {
+    return qel_pieces::make_piece([inner = std::move(inner), count, n](const NodeId& parent) mutable {
+        NodeId node = qel_pieces::build(std::move(inner), parent);
+        qel_pieces::enable_tap(node);
+        // attach_handler runs under the owner current now and drops events once it is gone.
+        qel_pieces::attach_handler(node, [count, n](const qel_core::NativeEvent& event) {
+            if (event.kind == qel_core::EventKind::Tap) {
+                select_player_count(count, n);
+            } else if (event.kind == qel_core::EventKind::Key) {
+                const auto* key = event.as<qel_core::event::Key>();
+                if (key == nullptr || key->phase == qel_core::event::KeyPhase::Released) return;
+                if (key->name == "Enter" || key->name == " ") select_player_count(count, n);
+            }
+        });
+        return node;
     });
+}
+
+BoxedPiece with_min_height(BoxedPiece inner, double height) {
+    return qel_pieces::make_piece([inner = std::move(inner), height](const NodeId& parent) mutable {
+        return qel_pieces::decorators::limit(
+            {qel_pieces::Source<double>(height), qel_pieces::decorators::LimitKind::MinHeight,
+             qel_pieces::ChildBuilder(std::move(inner))},
+            parent);
+    });
+}
+
+BoxedPiece with_surface(BoxedPiece inner, std::function<qel_pieces::decorators::Surface()> surface) {
+    return qel_pieces::make_piece(
+        [inner = std::move(inner), surface = std::move(surface)](const NodeId& parent) mutable {
+            return qel_pieces::decorators::surface(
+                {qel_pieces::Source<qel_pieces::decorators::Surface>::from_fn(std::move(surface)), false,
+                 qel_pieces::ChildBuilder(std::move(inner))},
+                parent);
+        });
+}
+
+BoxedPiece with_chip_accessibility(BoxedPiece inner, qel_reactive::Signal<std::size_t> count, std::size_t n) {
+    return qel_pieces::make_piece([inner = std::move(inner), count, n](const NodeId& parent) mutable {
+        qel_pieces::AccessibilitySpec spec;
+        spec.label = qel_pieces::text_from_localized(
+            qel_localization_ui::core_text("home_player_count").arg("n", static_cast<std::int64_t>(n)));
+        spec.state = qel_pieces::Source<bool>::from_fn([count, n] { return count.get() == n; });
+        return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(inner))},
+                                                  parent);
+    });
+}
+
+// The label's width: its text in the current language at the bar's size and weight, whole pixels,
+// so it never wraps or shrinks.
+BoxedPiece with_text_width(BoxedPiece inner, LocalizedText text) {
+    return qel_pieces::make_piece([inner = std::move(inner), text = std::move(text)](const NodeId& parent) mutable {
+        auto width = qel_pieces::Source<std::optional<double>>::from_fn([text]() -> std::optional<double> {
+            qel_core::TextStyle style;
+            style.weight = kFilterTextWeight;
+            return std::ceil(qel_core::measure_text(qel_localization_ui::resolve(text), style, kFilterTextSize).width);
+        });
+        return qel_pieces::decorators::frame({std::move(width), qel_pieces::Source<std::optional<double>>(std::nullopt),
+                                              qel_pieces::ChildBuilder(std::move(inner))},
+                                             parent);
+    });
+}
+
+constexpr std::string_view kChipIds[] = {"home_players_1", "home_players_2", "home_players_3", "home_players_4"};
+
+// The settings button when the settings use a window of their own, and the player filter bar
+// left of it while the filter is on (nothing in this program switches the filter on).
+BoxedPiece header(const AppStatePtr& state, bool uses_own_window) {
+    return shown_while([state, uses_own_window] { return state->filter.get() || uses_own_window; },
+                       [state, uses_own_window] { return home_header(state->filter, state->count, uses_own_window); });
 }
 
 BoxedPiece visibility_animator(const AppStatePtr& state) {
@@ -208,6 +305,71 @@ BoxedPiece visibility_animator(const AppStatePtr& state) {
 BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind) {
     GameEntry entry = game_entry(kind);
     return game_tile(route, kind, entry.title(), entry.home_tile());
+}
+
+qel_pieces::decorators::Surface player_chip_style(qel_reactive::Signal<std::size_t> count, std::size_t n) {
+    qel_pieces::decorators::Surface surface;
+    surface.radius = {qel_pieces::decorators::CornerRadius::Kind::Absolute, 9};
+    surface.background = qel_pieces::decorators::Paint(count.get() == n ? kChipSelectedBackground : kChipBackground);
+    return surface;
+}
+
+void player_count_chip(std::size_t n, qel_reactive::Signal<std::size_t> count, std::vector<BoxedPiece>& chips) {
+    BoxedPiece number = gamekit::chrome::styled_text(
+        qel_localization_ui::localized(gamekit::catalog(), "party_count").arg("n", static_cast<std::int64_t>(n)),
+        kFilterTextWeight, kWhite, kFilterTextSize);
+    BoxedPiece sized = Decorated(with_min_height(Decorated(std::move(number)).padding(10, 10, 10, 10).boxed(), 44))
+                           .expand(Axis::Width)
+                           .boxed();
+    BoxedPiece surfaced = with_surface(std::move(sized), [count, n] { return player_chip_style(count, n); });
+    BoxedPiece handled = with_chip_accessibility(on_chip_input(std::move(surfaced), count, n), count, n);
+    Decorated chip(std::move(handled));
+    if (n >= kFewestPlayers && n <= kMostPlayers) {
+        chips.push_back(std::move(chip)
+                            .element_id(qel_pieces::ElementId::from_static(kChipIds[n - 1]))
+                            .expand(Axis::Width)
+                            .boxed());
+    } else {
+        chips.push_back(std::move(chip).expand(Axis::Width).boxed());
+    }
+}
+
+BoxedPiece player_filter_bar(qel_reactive::Signal<std::size_t> count) {
+    LocalizedText label_text = gamekit::label_home_players_label();
+    BoxedPiece label = with_text_width(
+        gamekit::chrome::styled_text(label_text, kFilterTextWeight, kWhite, kFilterTextSize), label_text);
+    std::vector<BoxedPiece> chips;
+    for (std::size_t n = kFewestPlayers; n <= kMostPlayers; ++n) player_count_chip(n, count, chips);
+    std::vector<BoxedPiece> row;
+    row.push_back(std::move(label));
+    row.push_back(Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 4,
+                                                     layout::CrossAlignment::Center, std::move(chips)))
+                      .expand(Axis::Width)
+                      .boxed());
+    qel_pieces::decorators::Surface surface;
+    surface.radius = {qel_pieces::decorators::CornerRadius::Kind::Absolute, 12};
+    surface.background = qel_pieces::decorators::Paint(kFilterBarBackground);
+    return Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 8,
+                                              layout::CrossAlignment::Center, std::move(row)))
+        .padding(4, 4, 4, 4)
+        .surface(std::move(surface))
+        .element_id(qel_pieces::ElementId::from_static("home_player_filter"))
+        .expand(Axis::Width)
+        .boxed();
+}
+
+BoxedPiece home_header(qel_reactive::Signal<bool> filter, qel_reactive::Signal<std::size_t> count,
+                       bool uses_own_settings_window) {
+    std::vector<BoxedPiece> row;
+    row.push_back(
+        Decorated(shown_while([filter] { return filter.get(); }, [count] { return player_filter_bar(count); }))
+            .expand(Axis::Width)
+            .boxed());
+    if (uses_own_settings_window) row.push_back(settings_button());
+    return Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 6,
+                                              layout::CrossAlignment::Center, std::move(row)))
+        .expand(Axis::Width)
+        .boxed();
 }
 
 bool step_tile_visibility(const AppState& state, double seconds) {

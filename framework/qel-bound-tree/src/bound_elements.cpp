@@ -543,15 +543,14 @@ void BoundTree::animate_opacity(NodeId element, double opacity) {
     qel_toolkit_gtk::animate_opacity(view.as<GtkWidget>(), std::nullopt, opacity);
 }
 
-void BoundTree::animate_position(NodeId element, Point target) {
+void BoundTree::animate_position(NodeId element, ViewTransform target) {
     const Node* node = store_->live_node(element);
     if (node == nullptr || !node->view) return;
+    // Not placed yet: the anchor follows the view's own size, and placing it applies the
+    // transform again at the frame's size.
     const Rect frame = node->frame.value_or(Rect{});
     qel::ObjectRef view = node->view;
-    qel_toolkit_gtk::ViewTransform transform;
-    transform.tx = target.x - frame.x;
-    transform.ty = target.y - frame.y;
-    qel_toolkit_gtk::animate_position(view.as<GtkWidget>(), transform, std::nullopt, frame.width, frame.height);
+    qel_toolkit_gtk::animate_position(view.as<GtkWidget>(), target, std::nullopt, frame.width, frame.height);
 }
 
 void BoundTree::enable_tap(NodeId element, Action handler) {

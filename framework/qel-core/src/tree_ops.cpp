@@ -170,7 +170,7 @@ void set_frame_override(NodeId element, std::optional<Rect> frame) {
 void animate_opacity(NodeId element, double opacity) {
     call([&](NativeTree& installed) { installed.animate_opacity(element, opacity); });
 }
-void animate_position(NodeId element, Point target) {
+void animate_position(NodeId element, ViewTransform target) {
     call([&](NativeTree& installed) { installed.animate_position(element, std::move(target)); });
 }
 void set_selectable(NodeId element, bool selectable) {

@@ -1,4 +1,4 @@
-// The element-id and opacity modifiers.
+// The element-id, opacity and transform modifiers.
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,21 +34,50 @@ struct OpacityState {
     std::optional<double> last;
 };
 
+struct TransformState {
+    NodeId container;
+    Source<tree::ViewTransform> source;
+    std::optional<tree::ViewTransform> last;
+};
+
+// An empty container that fills its parent's offer with the held piece.
+NodeId mount_modifier_container(BoxedPiece held, const NodeId& parent) {
+    NodeId container = tree::mount_element_with_layout(parent, "qel.container", qel_core::AnyValue(ContainerProps{}),
+                                                       std::make_shared<qel_core::layout::FillLayout>(), {}, false);
+    build(std::move(held), container);
+    return container;
+}
+
 }  // namespace
 
 WrappedPiece opacity(WrappedPiece piece, Source<double> value) {
     piece.wrappers.emplace_back([value = std::move(value)](BoxedPiece held) mutable -> BoxedPiece {
         return make_piece([held = std::move(held), value = std::move(value)](const NodeId& parent) mutable {
-            NodeId container =
-                tree::mount_element_with_layout(parent, "qel.container", qel_core::AnyValue(ContainerProps{}),
-                                                std::make_shared<qel_core::layout::FillLayout>(), {}, false);
-            build(std::move(held), container);
+            NodeId container = mount_modifier_container(std::move(held), parent);
             auto state = std::make_shared<OpacityState>(OpacityState{container, std::move(value), std::nullopt});
             qel_reactive::create_render_effect([state] {
                 double next = state->source.get();
                 // A NaN never equals the last value, so it is sent on every run.
                 if (state->last && *state->last == next) return;
                 qel_reactive::untrack([&] { tree::animate_opacity(state->container, next); });
+                state->last = next;
+            });
+            return container;
+        });
+    });
+    return piece;
+}
+
+WrappedPiece transform(WrappedPiece piece, Source<tree::ViewTransform> value) {
+    piece.wrappers.emplace_back([value = std::move(value)](BoxedPiece held) mutable -> BoxedPiece {
+        return make_piece([held = std::move(held), value = std::move(value)](const NodeId& parent) mutable {
+            NodeId container = mount_modifier_container(std::move(held), parent);
+            auto state = std::make_shared<TransformState>(TransformState{container, std::move(value), std::nullopt});
+            qel_reactive::create_render_effect([state] {
+                tree::ViewTransform next = state->source.get();
+                // A NaN component never compares equal, so such a value is sent on every run.
+                if (state->last && *state->last == next) return;
+                qel_reactive::untrack([&] { tree::animate_position(state->container, next); });
                 state->last = next;
             });
             return container;

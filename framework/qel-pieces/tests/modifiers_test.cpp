@@ -30,6 +30,13 @@ struct OpacityTree : RecordingTree {
     void animate_opacity(NodeId element, double opacity) override { opacities.emplace_back(element, opacity); }
 };
 
+struct TransformTree : RecordingTree {
+    std::vector<std::pair<NodeId, tree::ViewTransform>> transforms;
+    void animate_position(NodeId element, tree::ViewTransform target) override {
+        transforms.emplace_back(element, target);
+    }
+};
+
 WrappedPiece label_piece(NodeId* built) {
     WrappedPiece piece;
     piece.inner = qel_pieces::make_piece([built](const NodeId& parent) {
@@ -129,6 +136,45 @@ TEST(OpacityModifier, FunctionSendsChangesAndEveryNaN) {
         ASSERT_EQ(recording.opacities.size(), 4u);
         EXPECT_TRUE(std::isnan(recording.opacities[2].second));
         EXPECT_TRUE(std::isnan(recording.opacities[3].second));
+    });
+}
+
+TEST(TransformModifier, WrapsThePieceAndSendsEachChangedTransformToItsContainer) {
+    with_tree<TransformTree>([](TransformTree& recording, NodeId root) {
+        qel_reactive::Signal<double> scale{0.94};
+        qel_reactive::Signal<int> tick{0};
+        NodeId label;
+        WrappedPiece piece = qel_pieces::decorators::opacity(label_piece(&label), Source<double>(1.0));
+        piece = qel_pieces::decorators::transform(std::move(piece), Source<tree::ViewTransform>::from_fn([scale, tick] {
+                                                      tick.get();
+                                                      tree::ViewTransform transform;
+                                                      transform.sx = scale.get();
+                                                      transform.sy = scale.get();
+                                                      return transform;
+                                                  }));
+        NodeId outer = qel_pieces::build_with_modifiers(std::move(piece), root);
+        // Applied in order: the transform's container is outermost, around the opacity's.
+        EXPECT_EQ(recording.at(outer).kind, "qel.container");
+        ASSERT_EQ(recording.children_of(outer).size(), 1u);
+        EXPECT_EQ(recording.children_of(recording.children_of(outer)[0]), std::vector<NodeId>{label});
+        auto scales = [&] {
+            std::vector<double> values;
+            for (const auto& [node, transform] : recording.transforms) {
+                EXPECT_EQ(node, outer);
+                EXPECT_EQ(transform.ax, 0.5);
+                EXPECT_EQ(transform.ay, 0.5);
+                EXPECT_EQ(transform.sx, transform.sy);
+                values.push_back(transform.sx);
+            }
+            return values;
+        };
+        EXPECT_EQ(scales(), std::vector<double>{0.94});
+        tick.set(1);
+        qel_reactive::flush_now();
+        EXPECT_EQ(scales(), std::vector<double>{0.94});  // same transform: nothing sent
+        scale.set(1.0);
+        qel_reactive::flush_now();
+        EXPECT_EQ(scales(), (std::vector<double>{0.94, 1.0}));
     });
 }
 

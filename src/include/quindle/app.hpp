@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_piece_settings/model.hpp"
+#include "qel_pieces/decorators.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_spec/app.hpp"
@@ -58,6 +60,16 @@ void reset_all_records();
 // --- the home screen --------------------------------------------------------------------------------
 
 BoxedPiece home_page(const AppStatePtr& state, bool uses_own_settings_window);
+// The header row: the player filter bar while the filter is on, then the settings button when the
+// settings use a window of their own.
+BoxedPiece home_header(qel_reactive::Signal<bool> filter, qel_reactive::Signal<std::size_t> count,
+                       bool uses_own_settings_window);
+// The label and the four count chips; a chip selects its count.
+BoxedPiece player_filter_bar(qel_reactive::Signal<std::size_t> count);
+// Builds chip `n` and appends it to `chips`.
+void player_count_chip(std::size_t n, qel_reactive::Signal<std::size_t> count, std::vector<BoxedPiece>& chips);
+// The chip's surface for the current count: the selected fill while the count is `n`.
+qel_pieces::decorators::Surface player_chip_style(qel_reactive::Signal<std::size_t> count, std::size_t n);
 BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind);
 // One frame of the visibility animation; true when every value has reached its target.
 bool step_tile_visibility(const AppState& state, double seconds);

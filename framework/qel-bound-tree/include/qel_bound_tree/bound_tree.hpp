@@ -138,7 +138,7 @@ public:
     void set_frame_override(NodeId element, std::optional<Rect> frame) override;
     void animate_opacity(NodeId element, double opacity) override;
     // Moves the view to `target` in its parent's coordinates, over its laid-out frame.
-    void animate_position(NodeId element, Point target) override;
+    void animate_position(NodeId element, ViewTransform target) override;
     std::vector<FontFamily> font_families() override;
     std::optional<TextMetrics> measure_text(const std::string& text, const TextStyle& style, double size) override;
     bool transitions_running() override;

@@ -883,9 +883,29 @@ TEST_F(BoundTreeOnDisplay, FrameOverridesOpacityAndPositionMoveTheView) {
 
     animate_opacity(leaf, 0.25);
     EXPECT_NEAR(gtk_widget_get_opacity(widget(leaf)), 0.25, 1.0 / 255);
-    animate_position(leaf, Point{60, 70});
-    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 60);
-    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).y, 70);
+    // Half size about the centre (30, 25) of the 40 x 30 frame, then 5 to the right: the top-left
+    // corner lands at (25, 17.5), and the view's far corner at (45, 32.5).
+    ViewTransform shrunk;
+    shrunk.tx = 5;
+    shrunk.sx = 0.5;
+    shrunk.sy = 0.5;
+    animate_position(leaf, shrunk);
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 25);
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).y, 17.5);
+    GskTransform* child = gtk_fixed_get_child_transform(GTK_FIXED(gtk_widget_get_parent(widget(leaf))), widget(leaf));
+    ASSERT_NE(child, nullptr);
+    graphene_point_t far = GRAPHENE_POINT_INIT(40, 30);
+    graphene_point_t far_placed;
+    gsk_transform_transform_point(child, &far, &far_placed);
+    EXPECT_FLOAT_EQ(far_placed.x, 45);
+    EXPECT_FLOAT_EQ(far_placed.y, 32.5);
+    // Placed again (a new frame), the view keeps its transform about the new frame's centre.
+    set_frame_override(leaf, Rect{0, 0, 20, 20});
+    run_layout();
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 10);
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).y, 5);
+    animate_position(leaf, ViewTransform{});
+    EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 0);
     // A stale node changes nothing.
     remove_from_parent(leaf);
     animate_opacity(leaf, 1);

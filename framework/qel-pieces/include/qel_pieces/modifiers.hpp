@@ -1,13 +1,14 @@
 #pragma once
 // Modifiers of wrapped pieces: an element id for the built element (automation finds it by that
-// id, and it names the native view) and an opacity that follows a value through the tree's
-// animated opacity operation.
+// id, and it names the native view), and an opacity and a transform that follow a value through
+// the tree's animated opacity and position operations.
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "qel_core/tree/records.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_pieces/sources.hpp"
 
@@ -43,6 +44,11 @@ namespace decorators {
 // Appends a wrapper that puts the piece built so far into an empty container whose opacity
 // follows `value` (0 transparent, 1 opaque; passed on unclamped).
 WrappedPiece opacity(WrappedPiece piece, Source<double> value);
+
+// Appends a wrapper that puts the piece built so far into an empty container whose transform
+// (translation, scale and rotation about an anchor of its own frame) follows `value`. Layout never
+// sees the transform: the container keeps its frame, only what it shows moves.
+WrappedPiece transform(WrappedPiece piece, Source<qel_core::tree::ViewTransform> value);
 
 }  // namespace decorators
 

@@ -17,18 +17,9 @@
 
 namespace qel_toolkit_gtk {
 
-// Translation, scale, rotation (degrees) about an anchor given as fractions of the view's size.
-struct ViewTransform {
-    double tx = 0;
-    double ty = 0;
-    double sx = 1;
-    double sy = 1;
-    double rotation = 0;
-    double ax = 0.5;
-    double ay = 0.5;
-    bool is_identity() const { return tx == 0 && ty == 0 && sx == 1 && sy == 1 && rotation == 0; }
-    friend bool operator==(const ViewTransform&, const ViewTransform&) = default;
-};
+// Translation, scale, rotation (degrees) about an anchor given as fractions of the view's size:
+// the record the core's tree passes through.
+using ViewTransform = qel_core::tree::ViewTransform;
 
 // Whether a change with `animation` on `view` animates at all.
 bool should_animate(GtkWidget* view, const std::optional<qel_spec::Animation>& animation);

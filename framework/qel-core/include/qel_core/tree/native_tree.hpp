@@ -87,7 +87,7 @@ public:
     /* 49 */ virtual Subscription add_frame_callback(NodeId /*element*/, FrameCallback /*callback*/) { return {}; }
     /* 50 */ virtual void set_frame_override(NodeId /*element*/, std::optional<Rect> /*frame*/) {}
     /* 51 */ virtual void animate_opacity(NodeId /*element*/, double /*opacity*/) {}
-    /* 52 */ virtual void animate_position(NodeId /*element*/, Point /*target*/) {}
+    /* 52 */ virtual void animate_position(NodeId /*element*/, ViewTransform /*target*/) {}
     /* 53 */ virtual void set_selectable(NodeId /*element*/, bool /*selectable*/) {}
     /* 54 */ virtual void set_focus_group(NodeId /*element*/, std::uint8_t /*group*/) {}
     /* 55 */ virtual std::uint8_t focus_group_of(NodeId /*element*/) { return 0; }

@@ -59,7 +59,7 @@ void set_draw_commands(NodeId element, AnyValue commands);
 Subscription add_frame_callback(NodeId element, FrameCallback callback);
 void set_frame_override(NodeId element, std::optional<Rect> frame);
 void animate_opacity(NodeId element, double opacity);
-void animate_position(NodeId element, Point target);
+void animate_position(NodeId element, ViewTransform target);
 void set_selectable(NodeId element, bool selectable);
 void set_focus_group(NodeId element, std::uint8_t group);
 std::uint8_t focus_group_of(NodeId element);

@@ -48,6 +48,20 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
+// Where a view stands against its laid-out frame: a translation, a scale and a rotation (degrees)
+// about an anchor given as fractions of the view's size. The default is the identity.
+struct ViewTransform {
+    double tx = 0;
+    double ty = 0;
+    double sx = 1;
+    double sy = 1;
+    double rotation = 0;
+    double ax = 0.5;
+    double ay = 0.5;
+    bool is_identity() const { return tx == 0 && ty == 0 && sx == 1 && sy == 1 && rotation == 0; }
+    friend bool operator==(const ViewTransform&, const ViewTransform&) = default;
+};
+
 // How urgently assistive technology reads an announcement.
 enum class AnnouncePriority : std::uint8_t { Medium = 0, High = 1 };
 
