@@ -17,7 +17,7 @@ bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
 
 // Queues effect `node`, noting when the queue stops being in run order.
 inline void queue_effect(Runtime& runtime, Node& node) {
-    const QueuedEffect entry{node.rank, node.serial, node.key, &node};
+    const QueuedEffect entry{queue_rank(node.phase, node.depth), node.serial, node.key, &node};
     if (runtime.pending.empty()) {
         runtime.pending_stamp = runtime.nodes.stamp();
     } else if (runs_before(entry, runtime.pending.back())) {
@@ -212,7 +212,7 @@ void run_effect_slow_locked(Held& held, NodeKey key, Node& node, detail::EffectB
 // nothing done before it enters without saving anything.
 inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
     // Not shared for the run: disposal keeps the body of a running effect in `retired`.
-    detail::EffectBody* const body = node.body.get();
+    detail::EffectBody* const body = node.body();
     if (body == nullptr) return;
     node.level = DirtyLevel::Clean;
     if (!node.plain_start) [[unlikely]] {
@@ -362,7 +362,7 @@ void abandon_computation(NodeKey key) {
 // This is the way for a memo with cleanups to run first, or made under a dead owner.
 Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
-    detail::ComputeBase* const compute = node.compute.get();
+    detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
     node.computing = true;
     RunFrame frame;
@@ -420,7 +420,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
 // the runtime's state, which the run gives back (and which is kept up to date as nodes are removed).
 inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
-    detail::ComputeBase* const compute = node.compute.get();
+    detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
     if (!node.plain_start) [[unlikely]]
         return recompute_slow_locked(held, key, node);
@@ -524,10 +524,9 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         effect.serial = held->next_serial++;
         effect.depth = live != nullptr ? live->depth : 0;
         effect.phase = phase;
-        effect.rank = queue_rank(phase, effect.depth);
         effect.owned = live != nullptr;
         effect.plain_start = effect.owned;
-        effect.body = std::move(body);
+        effect.code = std::move(body);
         key = held->nodes.insert(std::move(effect));
         held->nodes.live(key).key = key;
         if (Owner* again = held->owners.get(scope)) again->nodes.push_back(key);
@@ -538,7 +537,7 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         detail::Rc<detail::EffectBody> body_ref;
         {
             Held held;
-            body_ref = held->node(key).body;
+            if (detail::EffectBody* found = held->node(key).body()) body_ref = detail::Rc<detail::EffectBody>(found);
         }
         if (body_ref) run_under(key, owner, [&body_ref] { body_ref->run(); });
     }

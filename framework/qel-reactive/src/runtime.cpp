@@ -131,7 +131,7 @@ void Runtime::unlink_source_at(Node& reader, std::uint32_t position) {
     // observer's confirmed front shrinks by the entry and stays contiguous.
     if (reader.tracking && position < reader.cursor) --reader.cursor;
     auto& list = reader.sources;
-    list.erase(list.begin() + position);
+    list.erase(position);
     for (std::uint32_t i = position; i < list.size(); ++i) {
         list[i].node->subscribers[list[i].back].back = i;
     }
@@ -149,7 +149,6 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
     node.serial = runtime.next_serial++;
     Owner* scope = runtime.owners.get(owner);
     node.depth = scope != nullptr ? scope->depth : 0;
-    node.rank = queue_rank(node.phase, node.depth);
     node.owned = scope != nullptr;
     node.plain_start = node.owned;
     NodeKey key = runtime.nodes.insert(std::move(node));
@@ -269,11 +268,11 @@ void dispose_owner(OwnerKey key) {
             node->sources.clear();
             // A memo disposed inside its own computation: the run still compares its result with
             // the value, so the value stays with the computation, which the run keeps alive.
-            if (node->computing && node->compute) node->compute->kept = std::move(node->value);
+            if (node->computing && node->kind == NodeKind::Memo && node->code) node->compute()->kept = std::move(node->value);
             for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
             node->cleanups.clear();
             // Unlinking updates this node's own list as entries move, so walk a copy.
-            const std::vector<Link> subscribers = node->subscribers;
+            const std::vector<Link> subscribers(node->subscribers.begin(), node->subscribers.end());
             for (const Link& link : subscribers) runtime.unlink_source_at(*link.node, link.back);
             node->subscribers.clear();
             // A node disposed while it runs stays the observer of its run until the run ends (reads
@@ -281,8 +280,7 @@ void dispose_owner(OwnerKey key) {
             if (runtime.observer == node) runtime.observer = nullptr;
             if (node->running != 0) {
                 runtime.disposed_runs += node->running;
-                if (node->body) runtime.retired.emplace_back(node_key, std::move(node->body));
-                if (node->compute) runtime.retired.emplace_back(node_key, std::move(node->compute));
+                if (node->code) runtime.retired.emplace_back(node_key, std::move(node->code));
             }
             dead_nodes.push_back(std::move(*runtime.nodes.remove(node_key)));
         }
@@ -374,7 +372,7 @@ NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at) {
     Held held;
     NodeKey key = create_node_locked(*held, NodeKind::Memo, held->current_owner, created_at);
     Node& node = held->node(key);
-    node.compute = std::move(compute);
+    node.code = std::move(compute);
     node.level = DirtyLevel::Dirty;  // computed on first read
     return key;
 }
