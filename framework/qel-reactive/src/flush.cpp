@@ -357,6 +357,32 @@ void abandon_computation(NodeKey key) {
     if (Node* node = held->nodes.get(key)) node->computing = false;
 }
 
+// What a memo's run compares its result with: its cell, or a copy (in `copy`) of the word of a value
+// kept in the node; null before the first run.
+inline void* value_to_compare(Node& node, std::uint64_t& copy) {
+    switch (node.home) {
+        case ValueHome::Cell:
+            return node.value.cell();
+        case ValueHome::Inline:
+            copy = *node.value.bits();
+            return &copy;
+        case ValueHome::InlinePending:
+            break;
+    }
+    return nullptr;
+}
+
+// Keeps the value of a run that changed it: the word it wrote, or the cell it made.
+inline void store_run_value(Node& memo, detail::RunOutcome outcome, detail::ComputeBase& compute, std::uint64_t bits) {
+    if (memo.home != ValueHome::Cell) {
+        *memo.value.bits() = bits;
+        memo.home = ValueHome::Inline;
+    } else if (outcome == detail::RunOutcome::Replaced) {
+        // Readers hold the old cell: they let go of it last, so this destroys no value.
+        memo.value.put_cell(std::move(compute.fresh));
+    }
+}
+
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
 // cleanups and the computation. Returns the node's entry as it is then (null when it is gone).
 // This is the way for a memo with cleanups to run first, or made under a dead owner.
@@ -369,7 +395,9 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     bool ran = false;
     detail::RunOutcome outcome = detail::RunOutcome::Same;
     const std::uint64_t stamp = held->nodes.stamp();
-    detail::ValueCell* current = node.value.get();
+    std::uint64_t copy = 0;
+    std::uint64_t bits = 0;
+    void* const current = value_to_compare(node, copy);
     // A failed or refused run leaves the memo's value and mark as they were.
     try {
         ran = start_run(held, key, node, frame);
@@ -379,7 +407,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     }
     if (ran) {
         try {
-            outcome = compute->run(current);
+            outcome = compute->run(current, &bits);
         } catch (...) {
             restore_after_run(frame, key);
             abandon_computation(key);
@@ -399,8 +427,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
             memo->ran_at = runtime.tick;
             memo->level = DirtyLevel::Clean;
             if (outcome != detail::RunOutcome::Same) {
-                // Readers hold the old cell: they let go of it last, so this destroys no value.
-                if (outcome == detail::RunOutcome::Replaced) memo->value = std::move(compute->fresh);
+                store_run_value(*memo, outcome, *compute, bits);
                 memo->changed_at = runtime.tick;
                 ++runtime.tick;
             }
@@ -426,7 +453,9 @@ inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& out
         return recompute_slow_locked(held, key, node);
     node.computing = true;
     Runtime& runtime = *held;
-    detail::ValueCell* const current = node.value.get();
+    std::uint64_t copy = 0;
+    std::uint64_t bits = 0;
+    void* const current = value_to_compare(node, copy);
     runtime.current_owner = node.owner;
     runtime.observer_key = key;
     runtime.observer = &node;
@@ -436,7 +465,7 @@ inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& out
     detail::RunOutcome outcome;
     // A failed run leaves the memo's value and mark as they were.
     try {
-        outcome = compute->run(current);
+        outcome = compute->run(current, &bits);
     } catch (...) {
         restore_after_run(outer, key);
         abandon_computation(key);
@@ -465,8 +494,7 @@ inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& out
     memo->ran_at = runtime.tick;
     memo->level = DirtyLevel::Clean;
     if (outcome != detail::RunOutcome::Same) {
-        // Readers hold the old cell: they let go of it last, so this destroys no value.
-        if (outcome == detail::RunOutcome::Replaced) memo->value = std::move(compute->fresh);
+        store_run_value(*memo, outcome, *compute, bits);
         memo->changed_at = runtime.tick;
         ++runtime.tick;
     }

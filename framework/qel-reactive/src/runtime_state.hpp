@@ -105,6 +105,40 @@ private:
     };
 };
 
+// Where a node keeps its value: in a shared cell (none yet while it is null), or as the word of a
+// small plain value (see detail::kInlineValue) in the node itself, which a memo has only once it
+// has computed.
+enum class ValueHome : std::uint8_t { Cell, Inline, InlinePending };
+
+// A node's value, as its node's `home` says: a counted reference to a cell, or a value's word. A
+// moved-from slot holds neither.
+class ValueSlot {
+public:
+    ValueSlot() = default;
+    ValueSlot(const ValueSlot&) = delete;
+    ValueSlot& operator=(const ValueSlot&) = delete;
+    ValueSlot(ValueSlot&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+    ValueSlot& operator=(ValueSlot&&) = delete;
+
+    detail::ValueCell* cell() const { return cell_; }
+    std::uint64_t* bits() { return &bits_; }
+    const std::uint64_t* bits() const { return &bits_; }
+    // Takes the reference to a cell out of the slot, leaving it empty.
+    detail::Rc<detail::ValueCell> take_cell() {
+        return detail::Rc<detail::ValueCell>::adopt(std::exchange(cell_, nullptr));
+    }
+    // Puts a cell in, returning the one it replaces.
+    detail::Rc<detail::ValueCell> put_cell(detail::Rc<detail::ValueCell> cell) {
+        return detail::Rc<detail::ValueCell>::adopt(std::exchange(cell_, cell.release()));
+    }
+
+private:
+    union {
+        detail::ValueCell* cell_;
+        std::uint64_t bits_ = 0;
+    };
+};
+
 // Laid out by cache line (the entry starts on one): first what reads, checks and marking touch on
 // every node they pass (with the first sources inline); then what a run needs; then what marking
 // needs of the nodes it passes through and the effects it queues; then what only creation and
@@ -134,12 +168,13 @@ struct alignas(64) Node {
     // its owner does too; a node made under a dead owner never runs.
     bool owned = false;
     EffectPhase phase = EffectPhase::User;
+    ValueHome home = ValueHome::Cell;
     // Runs of this node in progress (it is the observer of each, or was until a nested one began):
     // a node disposed meanwhile keeps its body or computation until they end.
     std::uint16_t running = 0;
 
     std::uint64_t ran_at = 0;
-    detail::Rc<detail::ValueCell> value;
+    ValueSlot value;
     // A memo's computation or an effect's body (as `kind` says): see `compute` and `body`.
     detail::Rc<detail::RcBase> code;
     NodeKey key;  // this node's own key
@@ -153,6 +188,24 @@ struct alignas(64) Node {
     EdgeList subscribers;
     SourceLocation created_at;
     std::vector<OnceCallback> cleanups;
+    // The type of a value kept in the node, and the reads of it in flight that refuse writes (as a
+    // cell's borrow does).
+    qel::TypeId inline_type = nullptr;
+    std::uint32_t inline_reads = 0;
+
+    Node() = default;
+    Node(Node&&) noexcept = default;
+    Node& operator=(Node&&) = delete;
+    ~Node() {
+        if (home == ValueHome::Cell) value.take_cell();
+    }
+
+    bool has_value() const { return home == ValueHome::Cell ? value.cell() != nullptr : home == ValueHome::Inline; }
+    // Whether the node holds a value of type `type`.
+    bool holds(qel::TypeId type) const {
+        if (home == ValueHome::Cell) return value.cell() != nullptr && value.cell()->type == type;
+        return home == ValueHome::Inline && inline_type == type;
+    }
 
     // The computation of a node known to be a memo, the body of one known to be an effect (null
     // for a node made without one).
