@@ -360,16 +360,11 @@ void abandon_computation(NodeKey key) {
 // What a memo's run compares its result with: its cell, or a copy (in `copy`) of the word of a value
 // kept in the node; null before the first run.
 inline void* value_to_compare(Node& node, std::uint64_t& copy) {
-    switch (node.home) {
-        case ValueHome::Cell:
-            return node.value.cell();
-        case ValueHome::Inline:
-            copy = *node.value.bits();
-            return &copy;
-        case ValueHome::InlinePending:
-            break;
+    if (node.home == ValueHome::Inline) {
+        copy = *node.value.bits();
+        return &copy;
     }
-    return nullptr;
+    return node.home == ValueHome::Cell ? static_cast<void*>(node.value.cell()) : nullptr;
 }
 
 // Keeps the value of a run that changed it: the word it wrote, or the cell it made.
