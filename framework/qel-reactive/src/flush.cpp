@@ -17,7 +17,7 @@ bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
 
 // Queues effect `node`, noting when the queue stops being in run order.
 inline void queue_effect(Runtime& runtime, Node& node) {
-    const QueuedEffect entry{node.rank, node.serial, node.key, &node};
+    const QueuedEffect entry{queue_rank(node.phase, node.depth), node.serial, node.key, &node};
     if (runtime.pending.empty()) {
         runtime.pending_stamp = runtime.nodes.stamp();
     } else if (runs_before(entry, runtime.pending.back())) {
@@ -212,7 +212,7 @@ void run_effect_slow_locked(Held& held, NodeKey key, Node& node, detail::EffectB
 // nothing done before it enters without saving anything.
 inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
     // Not shared for the run: disposal keeps the body of a running effect in `retired`.
-    detail::EffectBody* const body = node.body.get();
+    detail::EffectBody* const body = node.body();
     if (body == nullptr) return;
     node.level = DirtyLevel::Clean;
     if (!node.plain_start) [[unlikely]] {
@@ -357,19 +357,42 @@ void abandon_computation(NodeKey key) {
     if (Node* node = held->nodes.get(key)) node->computing = false;
 }
 
+// What a memo's run compares its result with: its cell, or a copy (in `copy`) of the word of a value
+// kept in the node; null before the first run.
+inline void* value_to_compare(Node& node, std::uint64_t& copy) {
+    if (node.home == ValueHome::Inline) {
+        copy = *node.value.bits();
+        return &copy;
+    }
+    return node.home == ValueHome::Cell ? static_cast<void*>(node.value.cell()) : nullptr;
+}
+
+// Keeps the value of a run that changed it: the word it wrote, or the cell it made.
+inline void store_run_value(Node& memo, detail::RunOutcome outcome, detail::ComputeBase& compute, std::uint64_t bits) {
+    if (memo.home != ValueHome::Cell) {
+        *memo.value.bits() = bits;
+        memo.home = ValueHome::Inline;
+    } else if (outcome == detail::RunOutcome::Replaced) {
+        // Readers hold the old cell: they let go of it last, so this destroys no value.
+        memo.value.put_cell(std::move(compute.fresh));
+    }
+}
+
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
 // cleanups and the computation. Returns the node's entry as it is then (null when it is gone).
 // This is the way for a memo with cleanups to run first, or made under a dead owner.
 Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
-    detail::ComputeBase* const compute = node.compute.get();
+    detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
     node.computing = true;
     RunFrame frame;
     bool ran = false;
     detail::RunOutcome outcome = detail::RunOutcome::Same;
     const std::uint64_t stamp = held->nodes.stamp();
-    detail::ValueCell* current = node.value.get();
+    std::uint64_t copy = 0;
+    std::uint64_t bits = 0;
+    void* const current = value_to_compare(node, copy);
     // A failed or refused run leaves the memo's value and mark as they were.
     try {
         ran = start_run(held, key, node, frame);
@@ -379,7 +402,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     }
     if (ran) {
         try {
-            outcome = compute->run(current);
+            outcome = compute->run(current, &bits);
         } catch (...) {
             restore_after_run(frame, key);
             abandon_computation(key);
@@ -399,8 +422,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
             memo->ran_at = runtime.tick;
             memo->level = DirtyLevel::Clean;
             if (outcome != detail::RunOutcome::Same) {
-                // Readers hold the old cell: they let go of it last, so this destroys no value.
-                if (outcome == detail::RunOutcome::Replaced) memo->value = std::move(compute->fresh);
+                store_run_value(*memo, outcome, *compute, bits);
                 memo->changed_at = runtime.tick;
                 ++runtime.tick;
             }
@@ -420,13 +442,15 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
 // the runtime's state, which the run gives back (and which is kept up to date as nodes are removed).
 inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
-    detail::ComputeBase* const compute = node.compute.get();
+    detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
     if (!node.plain_start) [[unlikely]]
         return recompute_slow_locked(held, key, node);
     node.computing = true;
     Runtime& runtime = *held;
-    detail::ValueCell* const current = node.value.get();
+    std::uint64_t copy = 0;
+    std::uint64_t bits = 0;
+    void* const current = value_to_compare(node, copy);
     runtime.current_owner = node.owner;
     runtime.observer_key = key;
     runtime.observer = &node;
@@ -436,7 +460,7 @@ inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& out
     detail::RunOutcome outcome;
     // A failed run leaves the memo's value and mark as they were.
     try {
-        outcome = compute->run(current);
+        outcome = compute->run(current, &bits);
     } catch (...) {
         restore_after_run(outer, key);
         abandon_computation(key);
@@ -465,8 +489,7 @@ inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& out
     memo->ran_at = runtime.tick;
     memo->level = DirtyLevel::Clean;
     if (outcome != detail::RunOutcome::Same) {
-        // Readers hold the old cell: they let go of it last, so this destroys no value.
-        if (outcome == detail::RunOutcome::Replaced) memo->value = std::move(compute->fresh);
+        store_run_value(*memo, outcome, *compute, bits);
         memo->changed_at = runtime.tick;
         ++runtime.tick;
     }
@@ -524,10 +547,9 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         effect.serial = held->next_serial++;
         effect.depth = live != nullptr ? live->depth : 0;
         effect.phase = phase;
-        effect.rank = queue_rank(phase, effect.depth);
         effect.owned = live != nullptr;
         effect.plain_start = effect.owned;
-        effect.body = std::move(body);
+        effect.code = std::move(body);
         key = held->nodes.insert(std::move(effect));
         held->nodes.live(key).key = key;
         if (Owner* again = held->owners.get(scope)) again->nodes.push_back(key);
@@ -538,7 +560,7 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         detail::Rc<detail::EffectBody> body_ref;
         {
             Held held;
-            body_ref = held->node(key).body;
+            if (detail::EffectBody* found = held->node(key).body()) body_ref = detail::Rc<detail::EffectBody>(found);
         }
         if (body_ref) run_under(key, owner, [&body_ref] { body_ref->run(); });
     }

@@ -131,7 +131,7 @@ void Runtime::unlink_source_at(Node& reader, std::uint32_t position) {
     // observer's confirmed front shrinks by the entry and stays contiguous.
     if (reader.tracking && position < reader.cursor) --reader.cursor;
     auto& list = reader.sources;
-    list.erase(list.begin() + position);
+    list.erase(position);
     for (std::uint32_t i = position; i < list.size(); ++i) {
         list[i].node->subscribers[list[i].back].back = i;
     }
@@ -149,7 +149,6 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
     node.serial = runtime.next_serial++;
     Owner* scope = runtime.owners.get(owner);
     node.depth = scope != nullptr ? scope->depth : 0;
-    node.rank = queue_rank(node.phase, node.depth);
     node.owned = scope != nullptr;
     node.plain_start = node.owned;
     NodeKey key = runtime.nodes.insert(std::move(node));
@@ -269,11 +268,13 @@ void dispose_owner(OwnerKey key) {
             node->sources.clear();
             // A memo disposed inside its own computation: the run still compares its result with
             // the value, so the value stays with the computation, which the run keeps alive.
-            if (node->computing && node->compute) node->compute->kept = std::move(node->value);
+            if (node->computing && node->kind == NodeKind::Memo && node->code && node->home == ValueHome::Cell) {
+                node->compute()->kept = node->value.take_cell();
+            }
             for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
             node->cleanups.clear();
             // Unlinking updates this node's own list as entries move, so walk a copy.
-            const std::vector<Link> subscribers = node->subscribers;
+            const std::vector<Link> subscribers(node->subscribers.begin(), node->subscribers.end());
             for (const Link& link : subscribers) runtime.unlink_source_at(*link.node, link.back);
             node->subscribers.clear();
             // A node disposed while it runs stays the observer of its run until the run ends (reads
@@ -281,8 +282,7 @@ void dispose_owner(OwnerKey key) {
             if (runtime.observer == node) runtime.observer = nullptr;
             if (node->running != 0) {
                 runtime.disposed_runs += node->running;
-                if (node->body) runtime.retired.emplace_back(node_key, std::move(node->body));
-                if (node->compute) runtime.retired.emplace_back(node_key, std::move(node->compute));
+                if (node->code) runtime.retired.emplace_back(node_key, std::move(node->code));
             }
             dead_nodes.push_back(std::move(*runtime.nodes.remove(node_key)));
         }
@@ -366,15 +366,29 @@ ReadBorrow::ReadBorrow(ValueCell& cell) : cell_(cell) {
 NodeKey create_signal_node(Rc<ValueCell> value, SourceLocation created_at) {
     Held held;
     NodeKey key = create_node_locked(*held, NodeKind::Signal, held->current_owner, created_at);
-    held->node(key).value = std::move(value);
+    held->node(key).value.put_cell(std::move(value));
     return key;
 }
 
-NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at) {
+NodeKey create_inline_signal_node(qel::TypeId type, std::uint64_t bits, SourceLocation created_at) {
+    Held held;
+    NodeKey key = create_node_locked(*held, NodeKind::Signal, held->current_owner, created_at);
+    Node& node = held->node(key);
+    node.home = ValueHome::Inline;
+    node.inline_type = type;
+    *node.value.bits() = bits;
+    return key;
+}
+
+NodeKey create_memo_node(Rc<ComputeBase> compute, qel::TypeId inline_type, SourceLocation created_at) {
     Held held;
     NodeKey key = create_node_locked(*held, NodeKind::Memo, held->current_owner, created_at);
     Node& node = held->node(key);
-    node.compute = std::move(compute);
+    if (inline_type != nullptr) {
+        node.home = ValueHome::InlinePending;
+        node.inline_type = inline_type;
+    }
+    node.code = std::move(compute);
     node.level = DirtyLevel::Dirty;  // computed on first read
     return key;
 }
@@ -382,58 +396,83 @@ NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at) {
 Rc<ValueCell> read_cell(NodeKey key, bool tracked) {
     Held held;
     Node* node = held->nodes.get(key);
-    if (node == nullptr || !node->value) return {};
+    if (node == nullptr || node->home != ValueHome::Cell || node->value.cell() == nullptr) return {};
     if (tracked) held->track_read(*node);
-    return node->value;
+    return Rc<ValueCell>(node->value.cell());
 }
 
 namespace {
+
+// What a peek answers for `node`: its cell, or the word of a value kept in it.
+template <bool kInline>
+inline const void* peeked_value(Node& node) {
+    if constexpr (kInline) {
+        return node.value.bits();
+    } else {
+        return node.value.cell();
+    }
+}
+
+template <bool kInline>
+const void* peek_value(NodeKey key, qel::TypeId type, NodeCache& cache);
 
 // A plain read runs no user code and frees nothing, so it checks the runtime for re-entrant use
 // but does not take it. The paths of such reads that are not their common case are kept out of
 // line, so that the common case needs no stack frame: the thread's first use of the runtime, and reads to be recorded in
 // full (outside any run, or not in the order of the last run).
-[[gnu::noinline]] const ValueCell* peek_cell_gated(NodeKey key, qel::TypeId type, NodeCache& cache) {
+template <bool kInline>
+[[gnu::noinline]] const void* peek_value_gated(NodeKey key, qel::TypeId type, NodeCache& cache) {
     start_thread_runtime(t_runtime);
-    return peek_cell(key, type, cache);
+    return peek_value<kInline>(key, type, cache);
 }
 
-[[gnu::noinline]] const ValueCell* track_read_and_peek(Runtime& runtime, Node& node) {
+template <bool kInline>
+[[gnu::noinline]] const void* track_read_and_peek(Runtime& runtime, Node& node) {
     runtime.track_read(node);
-    return node.value.get();
+    return peeked_value<kInline>(node);
 }
 
 // The node of `key` when its value is of type `type`, noted in `cache`; else null.
 [[gnu::noinline]] Node* find_typed_node(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
     Node* node = runtime.nodes.get(key);
-    if (node == nullptr || !node->value || node->value->type != type) return nullptr;
+    if (node == nullptr || !node->holds(type)) return nullptr;
     cache = NodeCache{node, runtime.nodes.stamp()};
     return node;
 }
 
 // A read through a handle whose note of its node is out of date.
-[[gnu::noinline]] const ValueCell* peek_cell_found(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
+template <bool kInline>
+[[gnu::noinline]] const void* peek_value_found(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
     Node* node = find_typed_node(runtime, key, type, cache);
     if (node == nullptr) return nullptr;
-    if (!runtime.track_next_read(*node)) return track_read_and_peek(runtime, *node);
-    return node->value.get();
+    if (!runtime.track_next_read(*node)) return track_read_and_peek<kInline>(runtime, *node);
+    return peeked_value<kInline>(*node);
+}
+
+// A node's value keeps its type for the node's life (writes and recomputations of another type are
+// refused), so an entry found through the handle's cache needs no type check.
+template <bool kInline>
+inline const void* peek_value(NodeKey key, qel::TypeId type, NodeCache& cache) {
+    RuntimeGate* gate = t_runtime;
+    if (gate->borrowed) [[unlikely]]
+        return peek_value_gated<kInline>(key, type, cache);
+    Runtime* runtime = static_cast<Runtime*>(gate);
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
+        return peek_value_found<kInline>(*runtime, key, type, cache);
+    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
+    if (!runtime->track_next_read(*node)) [[unlikely]]
+        return track_read_and_peek<kInline>(*runtime, *node);
+    return peeked_value<kInline>(*node);
 }
 
 }  // namespace
 
-// A node's value keeps its type for the node's life (writes and recomputations of another type are
-// refused), so an entry found through the handle's cache needs no type check.
 const ValueCell* peek_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
-    RuntimeGate* gate = t_runtime;
-    if (gate->borrowed) [[unlikely]]
-        return peek_cell_gated(key, type, cache);
-    Runtime* runtime = static_cast<Runtime*>(gate);
-    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
-        return peek_cell_found(*runtime, key, type, cache);
-    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
-    if (!runtime->track_next_read(*node)) [[unlikely]]
-        return track_read_and_peek(*runtime, *node);
-    return node->value.get();
+    return static_cast<const ValueCell*>(peek_value<false>(key, type, cache));
+}
+
+const std::uint64_t* peek_inline(NodeKey key, qel::TypeId type, NodeCache& cache) {
+    return static_cast<const std::uint64_t*>(peek_value<true>(key, type, cache));
 }
 
 namespace {
@@ -447,7 +486,7 @@ inline Node* read_memo_locked(Held& held, NodeKey key) {
         node = update_marked_memo_locked(held, key, node, outer);
         if (node == nullptr) return nullptr;
     }
-    if (!node->value) return nullptr;
+    if (!node->has_value()) return nullptr;
     held->track_read(*node);
     return node;
 }
@@ -457,60 +496,92 @@ inline Node* read_memo_locked(Held& held, NodeKey key) {
 Rc<ValueCell> read_memo_cell(NodeKey key) {
     Held held;
     Node* node = read_memo_locked(held, key);
-    return node != nullptr ? node->value : Rc<ValueCell>{};
+    if (node == nullptr || node->home != ValueHome::Cell) return {};
+    return Rc<ValueCell>(node->value.cell());
+}
+
+bool read_memo_inline(NodeKey key, qel::TypeId type, std::uint64_t& bits) {
+    Held held;
+    Node* node = read_memo_locked(held, key);
+    if (node == nullptr || !node->holds(type) || node->home != ValueHome::Inline) return false;
+    bits = *node->value.bits();
+    return true;
+}
+
+bool begin_inline_read(NodeKey key, qel::TypeId type, std::uint64_t& bits) {
+    Held held;
+    Node* node = held->nodes.get(key);
+    if (node == nullptr || node->home != ValueHome::Inline || !node->holds(type)) return false;
+    held->track_read(*node);
+    bits = *node->value.bits();
+    ++node->inline_reads;
+    return true;
+}
+
+void end_inline_read(NodeKey key) {
+    Held held;
+    if (Node* node = held->nodes.get(key); node != nullptr && node->inline_reads != 0) --node->inline_reads;
 }
 
 namespace {
 
 // Bringing a memo up to date runs user code: that takes the runtime.
-[[gnu::noinline]] const ValueCell* peek_marked_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
+template <bool kInline>
+[[gnu::noinline]] const void* peek_marked_memo_value(NodeKey key, qel::TypeId type, NodeCache& cache) {
     Held held;
     Node* node = read_memo_locked(held, key);
-    if (node == nullptr || node->value->type != type) return nullptr;
+    if (node == nullptr || !node->holds(type)) return nullptr;
     cache = NodeCache{node, held->nodes.stamp()};
-    return node->value.get();
+    return peeked_value<kInline>(*node);
 }
 
-}  // namespace
-
-namespace {
-
 // A memo read through a handle whose note of its node is out of date.
-[[gnu::noinline]] const ValueCell* peek_memo_cell_found(Runtime& runtime, NodeKey key, qel::TypeId type,
-                                                        NodeCache& cache) {
+template <bool kInline>
+[[gnu::noinline]] const void* peek_memo_value_found(Runtime& runtime, NodeKey key, qel::TypeId type,
+                                                    NodeCache& cache) {
     // A memo not computed yet has no value, and is brought up to date first.
     Node* node = runtime.nodes.get(key);
     if (node == nullptr) return nullptr;
     if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
-        return peek_marked_memo_cell(key, type, cache);
+        return peek_marked_memo_value<kInline>(key, type, cache);
     }
-    return peek_cell_found(runtime, key, type, cache);
+    return peek_value_found<kInline>(runtime, key, type, cache);
 }
 
 // A memo read on a thread whose gate was found held: the thread's first use (which takes the
 // runtime as a marked memo's read does), or a re-entrant one.
-[[gnu::noinline]] const ValueCell* peek_memo_cell_gated(RuntimeGate* gate, NodeKey key, qel::TypeId type,
-                                                        NodeCache& cache) {
+template <bool kInline>
+[[gnu::noinline]] const void* peek_memo_value_gated(RuntimeGate* gate, NodeKey key, qel::TypeId type,
+                                                    NodeCache& cache) {
     if (gate != &g_no_runtime) reentrant_use();
-    return peek_marked_memo_cell(key, type, cache);
+    return peek_marked_memo_value<kInline>(key, type, cache);
+}
+
+template <bool kInline>
+inline const void* peek_memo_value(NodeKey key, qel::TypeId type, NodeCache& cache) {
+    RuntimeGate* gate = t_runtime;
+    if (gate->borrowed) [[unlikely]]
+        return peek_memo_value_gated<kInline>(gate, key, type, cache);
+    Runtime* runtime = static_cast<Runtime*>(gate);
+    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
+        return peek_memo_value_found<kInline>(*runtime, key, type, cache);
+    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
+    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
+        return peek_marked_memo_value<kInline>(key, type, cache);
+    }
+    if (!runtime->track_next_read(*node)) [[unlikely]]
+        return track_read_and_peek<kInline>(*runtime, *node);
+    return peeked_value<kInline>(*node);
 }
 
 }  // namespace
 
 const ValueCell* peek_memo_cell(NodeKey key, qel::TypeId type, NodeCache& cache) {
-    RuntimeGate* gate = t_runtime;
-    if (gate->borrowed) [[unlikely]]
-        return peek_memo_cell_gated(gate, key, type, cache);
-    Runtime* runtime = static_cast<Runtime*>(gate);
-    if (cache.stamp != runtime->nodes.stamp()) [[unlikely]]
-        return peek_memo_cell_found(*runtime, key, type, cache);
-    Node* node = static_cast<Node*>(const_cast<void*>(cache.node));
-    if (node->level != DirtyLevel::Clean && !node->computing && node->kind == NodeKind::Memo) {
-        return peek_marked_memo_cell(key, type, cache);
-    }
-    if (!runtime->track_next_read(*node)) [[unlikely]]
-        return track_read_and_peek(*runtime, *node);
-    return node->value.get();
+    return static_cast<const ValueCell*>(peek_memo_value<false>(key, type, cache));
+}
+
+const std::uint64_t* peek_memo_inline(NodeKey key, qel::TypeId type, NodeCache& cache) {
+    return static_cast<const std::uint64_t*>(peek_memo_value<true>(key, type, cache));
 }
 
 void read_of_disposed(SourceLocation created_at) {
@@ -531,8 +602,8 @@ void write_value(NodeKey key, qel::TypeId type, void* incoming, SwapFunction swa
     {
         Held held;
         Node* node = held->nodes.get(key);
-        if (node == nullptr || !node->value) return;
-        Rc<ValueCell> cell = node->value;
+        if (node == nullptr || node->home != ValueHome::Cell || node->value.cell() == nullptr) return;
+        Rc<ValueCell> cell(node->value.cell());
         if (cell->borrow != 0) qel::panic(kWriteDuringReadMessage);
         bool matched = cell->type == type;
         if (matched) {
@@ -548,16 +619,39 @@ void write_value(NodeKey key, qel::TypeId type, void* incoming, SwapFunction swa
     if (hook) (*hook)();
 }
 
+void write_inline(NodeKey key, qel::TypeId type, std::uint64_t bits) {
+    Callback hook;
+    {
+        Held held;
+        Node* node = held->nodes.get(key);
+        if (node == nullptr || node->home != ValueHome::Inline) return;
+        if (node->inline_reads != 0) qel::panic(kWriteDuringReadMessage);
+        if (node->inline_type != type) return;
+        *node->value.bits() = bits;
+        hook = write_tail_locked(*held, key);
+    }
+    if (hook) (*hook)();
+}
+
 void notify_node(NodeKey key) {
     Callback hook;
     {
         Held held;
         Node* node = held->nodes.get(key);
-        if (node == nullptr || !node->value) return;
-        ValueCell& cell = *node->value;
-        if (cell.borrow != 0) qel::panic(kWriteDuringReadMessage);
-        if (cell.type != qel::type_id<std::uint64_t>()) return;
-        ++static_cast<TypedCell<std::uint64_t>&>(cell).value;
+        if (node == nullptr || !node->has_value()) return;
+        std::uint64_t* count;
+        if (node->home == ValueHome::Inline) {
+            // A count kept in the node, as a trigger's is in its cell.
+            if (node->inline_reads != 0) qel::panic(kWriteDuringReadMessage);
+            if (node->inline_type != qel::type_id<std::uint64_t>()) return;
+            count = node->value.bits();
+        } else {
+            ValueCell& cell = *node->value.cell();
+            if (cell.borrow != 0) qel::panic(kWriteDuringReadMessage);
+            if (cell.type != qel::type_id<std::uint64_t>()) return;
+            count = &static_cast<TypedCell<std::uint64_t>&>(cell).value;
+        }
+        ++*count;
         hook = write_tail_locked(*held, key);
     }
     if (hook) (*hook)();

@@ -1,9 +1,11 @@
 #pragma once
 // The runtime's tables and the short-lived exclusive access to them. Internal to qel-reactive.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -27,14 +29,124 @@ struct Link {
     std::uint32_t back;
 };
 
+// A node's list of edges on one side. The first few are kept in the node itself, where the walks
+// that visit every node (marking, the check before a re-run, the tracked reads of a run) find them
+// on a line they load anyway; a longer list (a signal read by a thousand effects) moves to the heap.
+// Entries are moved only by the list's own operations, never by the node's, except while the node
+// is built or removed, when it has no edges.
+class EdgeList {
+public:
+    static constexpr std::uint32_t kInline = 2;
+
+    EdgeList() = default;
+    EdgeList(const EdgeList&) = delete;
+    EdgeList& operator=(const EdgeList&) = delete;
+    EdgeList(EdgeList&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
+        if (other.capacity_ > kInline) {
+            heap_ = other.heap_;
+        } else {
+            std::copy_n(other.inline_, other.size_, inline_);
+        }
+        other.size_ = 0;
+        other.capacity_ = kInline;
+    }
+    EdgeList& operator=(EdgeList&& other) noexcept {
+        if (this != &other) {
+            this->~EdgeList();
+            new (this) EdgeList(std::move(other));
+        }
+        return *this;
+    }
+    ~EdgeList() {
+        if (capacity_ > kInline) ::operator delete(heap_);
+    }
+
+    Link* data() { return capacity_ > kInline ? heap_ : inline_; }
+    const Link* data() const { return capacity_ > kInline ? heap_ : inline_; }
+    std::uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Link* begin() { return data(); }
+    Link* end() { return data() + size_; }
+    const Link* begin() const { return data(); }
+    const Link* end() const { return data() + size_; }
+    Link& operator[](std::uint32_t i) { return data()[i]; }
+    const Link& operator[](std::uint32_t i) const { return data()[i]; }
+    Link& back() { return data()[size_ - 1]; }
+
+    void push_back(Link link) {
+        if (size_ == capacity_) [[unlikely]]
+            grow();
+        data()[size_++] = link;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+    // Removes the entry at `position`, keeping the order of the others.
+    void erase(std::uint32_t position) {
+        Link* links = data();
+        std::copy(links + position + 1, links + size_, links + position);
+        --size_;
+    }
+
+private:
+    void grow() {
+        const std::uint32_t capacity = capacity_ * 2;
+        Link* links = static_cast<Link*>(::operator new(std::size_t{capacity} * sizeof(Link)));
+        std::copy_n(data(), size_, links);
+        if (capacity_ > kInline) ::operator delete(heap_);
+        heap_ = links;
+        capacity_ = capacity;
+    }
+
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInline;
+    union {
+        Link inline_[kInline];
+        Link* heap_;
+    };
+};
+
+// Where a node keeps its value: in a shared cell (none yet while it is null), or as the word of a
+// small plain value (see detail::kInlineValue) in the node itself, which a memo has only once it
+// has computed.
+enum class ValueHome : std::uint8_t { Cell, Inline, InlinePending };
+
+// A node's value, as its node's `home` says: a counted reference to a cell, or a value's word. A
+// moved-from slot holds neither.
+class ValueSlot {
+public:
+    ValueSlot() = default;
+    ValueSlot(const ValueSlot&) = delete;
+    ValueSlot& operator=(const ValueSlot&) = delete;
+    ValueSlot(ValueSlot&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+    ValueSlot& operator=(ValueSlot&&) = delete;
+
+    detail::ValueCell* cell() const { return cell_; }
+    std::uint64_t* bits() { return &bits_; }
+    const std::uint64_t* bits() const { return &bits_; }
+    // Takes the reference to a cell out of the slot, leaving it empty.
+    detail::Rc<detail::ValueCell> take_cell() {
+        return detail::Rc<detail::ValueCell>::adopt(std::exchange(cell_, nullptr));
+    }
+    // Puts a cell in, returning the one it replaces.
+    detail::Rc<detail::ValueCell> put_cell(detail::Rc<detail::ValueCell> cell) {
+        return detail::Rc<detail::ValueCell>::adopt(std::exchange(cell_, cell.release()));
+    }
+
+private:
+    union {
+        detail::ValueCell* cell_;
+        std::uint64_t bits_ = 0;
+    };
+};
+
 // Laid out by cache line (the entry starts on one): first what reads, checks and marking touch on
-// every node they pass; then what a run or a queued effect needs; then what only creation,
-// disposal, queueing order and the re-run accounting read.
+// every node they pass (with the first sources inline); then what a run needs; then what marking
+// needs of the nodes it passes through and the effects it queues; then what only creation and
+// disposal read. A memo brought up to date touches the first two lines, a change marking it the
+// first and the third.
 struct alignas(64) Node {
-    std::vector<Link> sources;
+    EdgeList sources;
     std::uint64_t changed_at = 0;
-    std::uint64_t ran_at = 0;
-    detail::Rc<detail::ValueCell> value;
     // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
     // entries of `sources`; the rest are last run's, kept linked in case they are read again and
     // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
@@ -56,26 +168,52 @@ struct alignas(64) Node {
     // its owner does too; a node made under a dead owner never runs.
     bool owned = false;
     EffectPhase phase = EffectPhase::User;
+    ValueHome home = ValueHome::Cell;
     // Runs of this node in progress (it is the observer of each, or was until a nested one began):
     // a node disposed meanwhile keeps its body or computation until they end.
     std::uint16_t running = 0;
 
-    std::vector<Link> subscribers;
+    std::uint64_t ran_at = 0;
+    ValueSlot value;
+    // A memo's computation or an effect's body (as `kind` says): see `compute` and `body`.
+    detail::Rc<detail::RcBase> code;
     NodeKey key;  // this node's own key
-    detail::Rc<detail::ComputeBase> compute;
-    detail::Rc<detail::EffectBody> body;
     OwnerKey owner;
-    std::uint64_t rank = 0;  // queue_rank(phase, depth), for queueing without working it out
-
-    std::uint64_t serial = 0;
     // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current.
     std::uint64_t pass = 0;
     std::uint32_t runs = 0;
     std::uint32_t depth = 0;
-    std::vector<OnceCallback> cleanups;
+    std::uint64_t serial = 0;
+
+    EdgeList subscribers;
     SourceLocation created_at;
+    std::vector<OnceCallback> cleanups;
+    // The type of a value kept in the node, and the reads of it in flight that refuse writes (as a
+    // cell's borrow does).
+    qel::TypeId inline_type = nullptr;
+    std::uint32_t inline_reads = 0;
+
+    Node() = default;
+    Node(Node&&) noexcept = default;
+    Node& operator=(Node&&) = delete;
+    ~Node() {
+        if (home == ValueHome::Cell) value.take_cell();
+    }
+
+    bool has_value() const { return home == ValueHome::Cell ? value.cell() != nullptr : home == ValueHome::Inline; }
+    // Whether the node holds a value of type `type`.
+    bool holds(qel::TypeId type) const {
+        if (home == ValueHome::Cell) return value.cell() != nullptr && value.cell()->type == type;
+        return home == ValueHome::Inline && inline_type == type;
+    }
+
+    // The computation of a node known to be a memo, the body of one known to be an effect (null
+    // for a node made without one).
+    detail::ComputeBase* compute() const { return static_cast<detail::ComputeBase*>(code.get()); }
+    detail::EffectBody* body() const { return static_cast<detail::EffectBody*>(code.get()); }
 };
-static_assert(offsetof(Node, subscribers) == 64 && offsetof(Node, serial) == 128);
+static_assert(sizeof(EdgeList) == 40 && offsetof(Node, ran_at) == 64 && offsetof(Node, subscribers) == 128 &&
+              sizeof(Node) == 256);
 
 // An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
 inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
@@ -204,8 +342,8 @@ struct Runtime : RuntimeGate {
         // A run usually reads what the last one read, in the same order. (No node reads itself
         // through an edge, so a match is never the reader's own read.)
         if (reader->tracking) {
-            const Link* next = reader->sources.data() + reader->cursor;
-            if (next != std::to_address(reader->sources.end()) && next->node == &read) {
+            const std::uint32_t cursor = reader->cursor;
+            if (cursor != reader->sources.size() && reader->sources[cursor].node == &read) {
                 ++reader->cursor;
                 return;
             }
@@ -218,8 +356,8 @@ struct Runtime : RuntimeGate {
     bool track_next_read(const Node& read) {
         Node* reader = observer;
         if (reader == nullptr || !reader->tracking) return false;
-        const Link* next = reader->sources.data() + reader->cursor;
-        if (next == std::to_address(reader->sources.end()) || next->node != &read) return false;
+        const std::uint32_t cursor = reader->cursor;
+        if (cursor == reader->sources.size() || reader->sources[cursor].node != &read) return false;
         ++reader->cursor;
         return true;
     }

@@ -1,7 +1,10 @@
 #pragma once
 // Machinery behind the typed handles. Not for use outside qel-reactive's own headers.
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -102,20 +105,41 @@ private:
     ValueCell& cell_;
 };
 
+// Values small and plain enough to be kept in the node itself, as the bytes of one word: copying
+// them runs no code, and reading one needs neither a cell of its own nor a share of one.
+template <class T>
+inline constexpr bool kInlineValue = std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(std::uint64_t) &&
+                                     alignof(T) <= alignof(std::uint64_t);
+
+template <class T>
+std::uint64_t store_inline(const T& value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    return bits;
+}
+
+template <class T>
+T load_inline(const std::uint64_t* bits) {
+    std::array<unsigned char, sizeof(T)> bytes;
+    std::memcpy(bytes.data(), bits, sizeof(T));
+    return std::bit_cast<T>(bytes);
+}
+
 // What a memo's run did with its value.
 enum class RunOutcome : std::uint8_t {
     Same,      // the comparison held the new value equal to the old one: nothing changed
-    Written,   // the new value was written into the memo's cell, which nobody else held
+    Written,   // the new value was written into the memo's cell, which nobody else held, or to `out`
     Replaced,  // the new value waits in `fresh`, to replace the cell others still hold
 };
 
 // A memo's computation and comparison.
 struct ComputeBase : RcBase {
     // Runs the computation with the runtime released and stores its result unless the memo's
-    // comparison holds it equal to the value in `current` (the memo's cell, null before the first
-    // run). `current` stays alive throughout, also when the memo is disposed meanwhile (disposal
-    // hands it to `kept`).
-    virtual RunOutcome run(ValueCell* current) = 0;
+    // comparison holds it equal to the value in `current` (null before the first run). For a value
+    // kept in the node, `current` is a copy of its word and the result goes to the word at `out`;
+    // else `current` is the memo's cell, which stays alive throughout, also when the memo is
+    // disposed meanwhile (disposal hands it to `kept`).
+    virtual RunOutcome run(void* current, std::uint64_t* out) = 0;
     // A new cell for the memo's value, when readers still hold the current one.
     Rc<ValueCell> fresh;
     // The value of a memo disposed during its own run, kept until the computation goes.
@@ -152,7 +176,9 @@ NodeKey create_typed_effect(F&& body, EffectPhase phase, SourceLocation created_
 }
 
 NodeKey create_signal_node(Rc<ValueCell> value, SourceLocation created_at);
-NodeKey create_memo_node(Rc<ComputeBase> compute, SourceLocation created_at);
+NodeKey create_inline_signal_node(qel::TypeId type, std::uint64_t bits, SourceLocation created_at);
+// `inline_type`: the type of a value kept in the node (see kInlineValue); null for one in a cell.
+NodeKey create_memo_node(Rc<ComputeBase> compute, qel::TypeId inline_type, SourceLocation created_at);
 
 // The node's value cell, with a dependency recorded for the running observer when `tracked`; null
 // when the node is gone or has no value.
@@ -173,6 +199,19 @@ struct NodeCache {
 // reading handle's.
 const ValueCell* peek_cell(NodeKey node, qel::TypeId type, NodeCache& cache);
 const ValueCell* peek_memo_cell(NodeKey node, qel::TypeId type, NodeCache& cache);
+// The same for a value kept in the node: its word.
+const std::uint64_t* peek_inline(NodeKey node, qel::TypeId type, NodeCache& cache);
+const std::uint64_t* peek_memo_inline(NodeKey node, qel::TypeId type, NodeCache& cache);
+
+// A tracked read of a signal's value kept in the node, copied to `bits`, for a reader that calls
+// code on it: until `end_inline_read`, a write to the signal is refused as one to a borrowed cell
+// is. False (nothing begun) when the node is gone or its value is of another type.
+bool begin_inline_read(NodeKey node, qel::TypeId type, std::uint64_t& bits);
+void end_inline_read(NodeKey node);
+// The same for a memo, brought up to date first; nothing to end.
+bool read_memo_inline(NodeKey node, qel::TypeId type, std::uint64_t& bits);
+// Replaces a value kept in the node and notifies its readers. Does nothing on a node that is gone.
+void write_inline(NodeKey node, qel::TypeId type, std::uint64_t bits);
 
 // Replaces the node's value through `swap_in`, which exchanges the cell's value with the one at
 // `incoming`: the caller's variable then holds the old value and destroys it after the runtime was

@@ -44,12 +44,21 @@ public:
     Signal() = default;
     explicit Signal(T value, std::source_location location = std::source_location::current())
         : created_at_(SourceLocation::from(location)) {
-        key_ = detail::create_signal_node(detail::make_rc<detail::TypedCell<T>>(std::move(value)), created_at_);
+        if constexpr (detail::kInlineValue<T>) {
+            key_ = detail::create_inline_signal_node(qel::type_id<T>(), detail::store_inline(value), created_at_);
+        } else {
+            key_ = detail::create_signal_node(detail::make_rc<detail::TypedCell<T>>(std::move(value)), created_at_);
+        }
     }
 
     // The value, copied; subscribes the running observer.
     T get() const {
-        if constexpr (std::is_trivially_copyable_v<T>) {
+        if constexpr (detail::kInlineValue<T>) {
+            const std::uint64_t* bits = detail::peek_inline(key_, qel::type_id<T>(), cache_);
+            if (bits == nullptr) [[unlikely]]
+                detail::read_of_disposed(created_at_);
+            return detail::load_inline<T>(bits);
+        } else if constexpr (std::is_trivially_copyable_v<T>) {
             // Copying such a value runs no code, so nothing can write or free it between the
             // look-up and the copy: the read needs neither a borrow nor a share of the cell.
             const detail::ValueCell* cell = detail::peek_cell(key_, qel::type_id<T>(), cache_);
@@ -64,10 +73,15 @@ public:
     // Calls `read` on the value while it is borrowed for reading; subscribes the running observer.
     template <class F>
     decltype(auto) with(F&& read) const {
-        detail::Rc<detail::ValueCell> cell = detail::read_cell(key_, true);
-        if (!cell || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
-        detail::ReadBorrow borrow(*cell);
-        return std::forward<F>(read)(static_cast<const detail::TypedCell<T>&>(*cell).value);
+        if constexpr (detail::kInlineValue<T>) {
+            std::uint64_t bits;
+            if (!detail::begin_inline_read(key_, qel::type_id<T>(), bits)) detail::read_of_disposed(created_at_);
+            const InlineRead end{key_};
+            const T value = detail::load_inline<T>(&bits);
+            return std::forward<F>(read)(value);
+        } else {
+            return with_cell(std::forward<F>(read));
+        }
     }
 
     // As `with`, but answers nothing (or false, for a read without result) on a disposed signal:
@@ -75,6 +89,18 @@ public:
     template <class F>
     auto try_with(F&& read) const -> detail::OptionalResult<std::invoke_result_t<F, const T&>> {
         using R = std::invoke_result_t<F, const T&>;
+        if constexpr (detail::kInlineValue<T>) {
+            std::uint64_t bits;
+            if (!detail::begin_inline_read(key_, qel::type_id<T>(), bits)) return {};
+            const InlineRead end{key_};
+            const T value = detail::load_inline<T>(&bits);
+            if constexpr (std::is_void_v<R>) {
+                std::forward<F>(read)(value);
+                return true;
+            } else {
+                return std::optional<R>(std::forward<F>(read)(value));
+            }
+        }
         detail::Rc<detail::ValueCell> cell = detail::read_cell(key_, true);
         if (!cell || cell->type != qel::type_id<T>()) return {};
         detail::ReadBorrow borrow(*cell);
@@ -91,11 +117,15 @@ public:
 
     // Replaces the value and notifies every reader. A write to a disposed signal does nothing.
     void set(T value) const {
-        detail::write_value(key_, qel::type_id<T>(), &value, [](detail::ValueCell& cell, void* incoming) {
-            using std::swap;
-            swap(static_cast<detail::TypedCell<T>&>(cell).value, *static_cast<T*>(incoming));
-        });
-        // `value` now holds the old value; it is destroyed here, outside the runtime.
+        if constexpr (detail::kInlineValue<T>) {
+            detail::write_inline(key_, qel::type_id<T>(), detail::store_inline(value));
+        } else {
+            detail::write_value(key_, qel::type_id<T>(), &value, [](detail::ValueCell& cell, void* incoming) {
+                using std::swap;
+                swap(static_cast<detail::TypedCell<T>&>(cell).value, *static_cast<T*>(incoming));
+            });
+            // `value` now holds the old value; it is destroyed here, outside the runtime.
+        }
     }
 
     NodeKey key() const { return key_; }
@@ -103,6 +133,20 @@ public:
     friend bool operator==(const Signal& a, const Signal& b) { return a.key_ == b.key_; }
 
 private:
+    // Ends a read begun by begin_inline_read, also when the reader fails.
+    struct InlineRead {
+        NodeKey key;
+        ~InlineRead() { detail::end_inline_read(key); }
+    };
+
+    template <class F>
+    decltype(auto) with_cell(F&& read) const {
+        detail::Rc<detail::ValueCell> cell = detail::read_cell(key_, true);
+        if (!cell || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
+        detail::ReadBorrow borrow(*cell);
+        return std::forward<F>(read)(static_cast<const detail::TypedCell<T>&>(*cell).value);
+    }
+
     NodeKey key_{};
     SourceLocation created_at_{};
     mutable detail::NodeCache cache_{};
@@ -227,11 +271,16 @@ public:
         F compute, Eq equals, std::source_location location = std::source_location::current())
         : created_at_(SourceLocation::from(location)) {
         key_ = detail::create_memo_node(detail::make_rc<Computation<F, Eq>>(std::move(compute), std::move(equals)),
-                                        created_at_);
+                                        detail::kInlineValue<T> ? qel::type_id<T>() : nullptr, created_at_);
     }
 
     T get() const {
-        if constexpr (std::is_trivially_copyable_v<T>) {
+        if constexpr (detail::kInlineValue<T>) {
+            const std::uint64_t* bits = detail::peek_memo_inline(key_, qel::type_id<T>(), cache_);
+            if (bits == nullptr) [[unlikely]]
+                detail::read_of_disposed(created_at_);
+            return detail::load_inline<T>(bits);
+        } else if constexpr (std::is_trivially_copyable_v<T>) {
             // As for Signal::get: a copy that runs no code needs no borrow or share of the cell.
             const detail::ValueCell* cell = detail::peek_memo_cell(key_, qel::type_id<T>(), cache_);
             if (cell == nullptr) [[unlikely]]
@@ -244,10 +293,17 @@ public:
 
     template <class F>
     decltype(auto) with(F&& read) const {
-        detail::Rc<detail::ValueCell> cell = detail::read_memo_cell(key_);
-        if (!cell || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
-        detail::ReadBorrow borrow(*cell);
-        return std::forward<F>(read)(static_cast<const detail::TypedCell<T>&>(*cell).value);
+        if constexpr (detail::kInlineValue<T>) {
+            std::uint64_t bits;
+            if (!detail::read_memo_inline(key_, qel::type_id<T>(), bits)) detail::read_of_disposed(created_at_);
+            const T value = detail::load_inline<T>(&bits);
+            return std::forward<F>(read)(value);
+        } else {
+            detail::Rc<detail::ValueCell> cell = detail::read_memo_cell(key_);
+            if (!cell || cell->type != qel::type_id<T>()) detail::read_of_disposed(created_at_);
+            detail::ReadBorrow borrow(*cell);
+            return std::forward<F>(read)(static_cast<const detail::TypedCell<T>&>(*cell).value);
+        }
     }
 
     T get_untracked() const {
@@ -272,8 +328,18 @@ private:
     struct Computation final : detail::ComputeBase {
         Computation(F compute, Eq equals) : compute(std::move(compute)), equals(std::move(equals)) {}
 
-        detail::RunOutcome run(detail::ValueCell* current) override {
+        detail::RunOutcome run(void* current, std::uint64_t* out) override {
             T value = compute();
+            if constexpr (detail::kInlineValue<T>) {
+                if constexpr (!std::is_same_v<Eq, std::nullptr_t>) {
+                    if (current != nullptr) {
+                        const T old = detail::load_inline<T>(static_cast<const std::uint64_t*>(current));
+                        if (equals(old, std::as_const(value))) return detail::RunOutcome::Same;
+                    }
+                }
+                *out = detail::store_inline(value);
+                return detail::RunOutcome::Written;
+            }
             Cell* cell = static_cast<Cell*>(current);
             if constexpr (!std::is_same_v<Eq, std::nullptr_t>) {
                 if (cell != nullptr && equals(std::as_const(cell->value), std::as_const(value))) {
