@@ -54,7 +54,8 @@ PresentedPage presented_destination(const GatedPageRecord& record) {
     std::string id = record.id;
     return PresentedPage{record.title, record.fixed_title ? record.fixed_title : record.live_title, *record.gate,
                          std::make_shared<const std::function<BoxedPiece()>>(
-                             [model, id] { return gate_destination_piece(*model, id); })};
+                             [model, id] { return gate_destination_piece(*model, id); }),
+                         page_flag_of(*model, id)};
 }
 
 // Inline: the gate content fills the page, and the destination's page is presented over it in the

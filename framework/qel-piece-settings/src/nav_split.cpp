@@ -29,6 +29,20 @@ void unmount_split_page(NavSplitState& state, std::size_t index, bool tell) {
 
 bool nav_mode_stacked(std::uint8_t mode) { return mode == 2 || mode == 3; }
 
+bool page_flag_of(NavModel& model, const std::string& id) {
+    for (const NavEntry& entry : model.entries) {
+        if (const auto* item = std::get_if<NavItem>(&entry)) {
+            if (item->page_flag && item->id == id) return true;
+            continue;
+        }
+        const NavGenerator& generator = std::get<NavGenerator>(entry);
+        if (!generator) continue;
+        const std::vector<NavItem> rows = qel_reactive::untrack([&] { return (*generator)(); });
+        if (std::ranges::any_of(rows, [&](const NavItem& row) { return row.page_flag && row.id == id; })) return true;
+    }
+    return false;
+}
+
 void select_destination(NavSplitState& state, const std::string& id) {
     if (state.current == id) return;
     const bool stacked = nav_mode_stacked(state.mode);
@@ -55,8 +69,10 @@ void select_destination(NavSplitState& state, const std::string& id) {
         return;
     }
 
-    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, 0, 1}, state.scope.sizes);
-    if (!stacked) send_split_update(state, NavUpdate{NavUpdate::Kind::DetailHeader, title, false});
+    const bool flag = page_flag_of(*state.model, id);
+    const NodeId node =
+        mount_nav_page(state.scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 1}, state.scope.sizes);
+    if (!stacked) send_split_update(state, NavUpdate{NavUpdate::Kind::DetailHeader, title, flag});
     const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(state.page_owner_parent);
     if (state.page_builder) {
         qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*state.page_builder)(id), node); });
