@@ -41,8 +41,17 @@ std::vector<std::string> segments_from_pages(const std::vector<PageKey>& pages);
 
 // Sent to the stack's "qel.nav" node as the pages change.
 struct NavUpdate {
-    // ShowPage brings the stacked page at `index` to the top.
-    enum class Kind : std::uint8_t { Title = 0, DetailHeader = 1, PopPage = 2, ShowPage = 3 };
+    // ShowPage brings the stacked page at `index` to the top. DetailShown (in `flag`) says whether
+    // a gated destination is shown in place of the sidebar's gate page; SidebarShown (in `flag`)
+    // whether the selected destination passes the gate.
+    enum class Kind : std::uint8_t {
+        Title = 0,
+        DetailHeader = 1,
+        PopPage = 2,
+        ShowPage = 3,
+        DetailShown = 4,
+        SidebarShown = 5
+    };
     Kind kind = Kind::Title;
     std::string title;
     bool flag = false;
