@@ -48,6 +48,27 @@ void unmount_split_page(NavSplitState& state, std::size_t index, bool tell) {
     if (qel_core::tree::contains(gone.node)) qel_core::tree::remove_from_parent(gone.node);
 }
 
+// The title Text of the fixed row with that id; none for a generated row or an unknown id.
+std::optional<Text> split_title_of(const NavModel& model, const std::string& id) {
+    for (const NavEntry& entry : model.entries) {
+        if (const auto* item = std::get_if<NavItem>(&entry); item && item->id == id) return item->title;
+    }
+    return std::nullopt;
+}
+
+// Retitles the page whenever the text changes, for as long as the current owner (the page's) lives.
+void follow_split_title(const NavSplitState& state, Text text, std::string shown) {
+    auto last = std::make_shared<std::string>(std::move(shown));
+    qel_reactive::Effect([text = std::move(text), last, nav = state.scope.nav] {
+        std::string now = text_get(text);
+        if (*last == now) return;
+        *last = now;
+        qel_reactive::untrack([&] {
+            qel_core::tree::update_props(nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::Title, now, false}), true);
+        });
+    });
+}
+
 }  // namespace
 
 bool nav_mode_stacked(std::uint8_t mode) { return mode == 2 || mode == 3; }
@@ -101,6 +122,7 @@ void select_destination(NavSplitState& state, const std::string& id) {
     }
 
     bool gated = false;
+    std::optional<Text> live_title;
     if (state.gating) {
         // Only mode 1 shows a gated destination in place of the gate page, and only once the
         // binding opens the gate; until then the destination is held back.
@@ -123,8 +145,12 @@ void select_destination(NavSplitState& state, const std::string& id) {
             state.held_back = id;
             return;
         }
-        if (passes && state.fixed_title) title = text_get_untracked(*state.fixed_title);
+        if (passes && state.fixed_title) {
+            live_title = *state.fixed_title;
+            title = text_get_untracked(*live_title);
+        }
     }
+    if (!live_title) live_title = split_title_of(*state.model, id);
 
     const bool flag = page_flag_of(*state.model, id);
     const NodeId node =
@@ -144,6 +170,9 @@ void select_destination(NavSplitState& state, const std::string& id) {
         qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*state.page_builder)(id), node); });
     } else if (PageBuilder builder = page_for(*state.model, id)) {
         qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*builder)(), node); });
+    }
+    if (live_title) {
+        qel_reactive::with_owner(page_owner, [&] { follow_split_title(state, std::move(*live_title), title); });
     }
     state.pages.push_back(NavPageEntry{id, page_owner, node, back_handler});
     if (stacked) {

@@ -137,6 +137,8 @@ TEST(GatePage, InModeOneAGatedDestinationWaitsForTheBinding) {
         qel_reactive::Signal<bool> gate(false);
         NavSidebar sidebar = gated_sidebar("locked", gate);
         sidebar.layout_override = 1;
+        qel_reactive::Signal<std::string> fixed(std::string("Fixed"));
+        sidebar.fixed_title = Text::dynamic([fixed] { return fixed.get(); });
         auto selection = sidebar.selection;
         const NodeId nav = build_nav_sidebar(std::move(sidebar), root);
         qel_reactive::flush_now();
@@ -161,6 +163,11 @@ TEST(GatePage, InModeOneAGatedDestinationWaitsForTheBinding) {
         gate.set(true);
         qel_reactive::flush_now();
         EXPECT_EQ(gate_page_kind_count(tree, nav, "test.page"), 1u);
+        // A destination that passes the gate is titled with the fixed title, and follows it.
+        EXPECT_EQ(gate_page_updates_of(tree, nav, NavUpdate::Kind::DetailHeader).back().title, "Fixed");
+        fixed.set("Fixed again");
+        qel_reactive::flush_now();
+        EXPECT_EQ(gate_page_updates(tree, nav).back(), (NavUpdate{NavUpdate::Kind::Title, "Fixed again", false}));
 
         // Back first closes the gate, then clears the selection, which ends the detail.
         back(false);
