@@ -666,8 +666,8 @@ NavStackSpec NavStackSpec::with_localized_title(qel_localization_ui::LocalizedTe
 NavStackSpec NavStackSpec::with_page_content(std::shared_ptr<qel_piece_settings::SettingsState> state) && {
     // Weak: the settings state owns the stack through its window.
     std::weak_ptr<qel_piece_settings::SettingsState> weak = state;
-    page_content = std::make_shared<const std::function<BoxedPiece(const PageKey&)>>(
-        [weak](const PageKey& key) -> BoxedPiece {
+    page_content =
+        std::make_shared<const std::function<BoxedPiece(const PageKey&)>>([weak](const PageKey& key) -> BoxedPiece {
             std::shared_ptr<qel_piece_settings::SettingsState> live = weak.lock();
             return live ? qel_piece_settings::detail_page(live, key) : qel_piece_settings::empty_piece();
         });

@@ -52,10 +52,10 @@ ChildBuilder in_captured_frame(std::shared_ptr<const qel_core::toolbar::ScopeFra
 PresentedPage presented_destination(const GatedPageRecord& record) {
     auto model = record.model;
     std::string id = record.id;
-    return PresentedPage{record.title, record.fixed_title ? record.fixed_title : record.live_title, *record.gate,
-                         std::make_shared<const std::function<BoxedPiece()>>(
-                             [model, id] { return gate_destination_piece(*model, id); }),
-                         page_flag_of(*model, id)};
+    return PresentedPage{
+        record.title, record.fixed_title ? record.fixed_title : record.live_title, *record.gate,
+        std::make_shared<const std::function<BoxedPiece()>>([model, id] { return gate_destination_piece(*model, id); }),
+        page_flag_of(*model, id)};
 }
 
 // Inline: the gate content fills the page, and the destination's page is presented over it in the

@@ -24,7 +24,8 @@ void pop_split_back_handler(NavSplitState& state) {
 }
 
 void push_clears_selection(NavSplitState& state) {
-    state.scope.back_handlers->emplace_back([selection = state.selection](std::uint8_t) { selection.set(std::string()); });
+    state.scope.back_handlers->emplace_back(
+        [selection = state.selection](std::uint8_t) { selection.set(std::string()); });
 }
 
 void push_closes_gate(NavSplitState& state) {
@@ -153,8 +154,8 @@ void select_destination(NavSplitState& state, const std::string& id) {
     if (!live_title) live_title = split_title_of(*state.model, id);
 
     const bool flag = page_flag_of(*state.model, id);
-    const NodeId node =
-        mount_nav_page(state.scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 1}, state.scope.sizes);
+    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 1},
+                                       state.scope.sizes);
     bool back_handler = false;
     if (!stacked && state.gating) {
         if (gated) {
@@ -308,23 +309,23 @@ void create_gate_effects(const std::shared_ptr<NavSplitState>& state) {
     // A gate page shown with each gated page: busy while such a page is open beside the list.
     if (state->gating || !state->has_gate_page) return;
     auto computed = std::make_shared<std::optional<bool>>();
-    qel_reactive::Effect([weak, gate = *state->gate, selection = state->selection, mode = state->mode_signal,
-                          computed] {
-        const std::string selected = selection.get();
-        const bool open = gate.get();
-        const std::uint8_t now = mode.get();
-        auto live = weak.lock();
-        if (!live) return;
-        const bool busy =
-            open && now == 0 && !selected.empty() && qel_reactive::untrack([&] { return gate_passes(*live, selected); });
-        if (*computed == busy) return;
-        *computed = busy;
-        qel_reactive::untrack([&] {
-            if (busy == live->busy) return;
-            live->busy = busy;
-            nav_busy_change(live->scope, busy);
+    qel_reactive::Effect(
+        [weak, gate = *state->gate, selection = state->selection, mode = state->mode_signal, computed] {
+            const std::string selected = selection.get();
+            const bool open = gate.get();
+            const std::uint8_t now = mode.get();
+            auto live = weak.lock();
+            if (!live) return;
+            const bool busy = open && now == 0 && !selected.empty() &&
+                              qel_reactive::untrack([&] { return gate_passes(*live, selected); });
+            if (*computed == busy) return;
+            *computed = busy;
+            qel_reactive::untrack([&] {
+                if (busy == live->busy) return;
+                live->busy = busy;
+                nav_busy_change(live->scope, busy);
+            });
         });
-    });
 }
 
 }  // namespace qel_pieces::nav

@@ -438,9 +438,8 @@ struct PresentedShared {
         if (page.content) {
             qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(scope, (*page.content)(), node); });
         }
-        qel_core::tree::update_props(scope.nav,
-                                     qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, page.page_flag}),
-                                     true);
+        qel_core::tree::update_props(
+            scope.nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, page.page_flag}), true);
         shown = std::pair{page_owner, node};
     }
 

@@ -58,9 +58,9 @@ void gate_page_layout(RecordingTree& tree, std::uint8_t c38) {
 NavSidebar gated_sidebar(const std::string& selected, qel_reactive::Signal<bool> gate) {
     NavSidebar sidebar{qel_reactive::Signal<std::string>(selected)};
     for (const char* id : {"locked", "open"}) {
-        sidebar = std::move(sidebar).row(
-            NavItem::make(id, Text(std::string("Title ") + id))
-                .with_page(std::make_shared<const std::function<BoxedPiece()>>([] { return gate_page_leaf("test.page"); })));
+        sidebar = std::move(sidebar).row(NavItem::make(id, Text(std::string("Title ") + id))
+                                             .with_page(std::make_shared<const std::function<BoxedPiece()>>(
+                                                 [] { return gate_page_leaf("test.page"); })));
     }
     sidebar.gate_page = std::make_shared<const std::function<BoxedPiece()>>([] { return gate_page_leaf("test.gate"); });
     sidebar.gate_predicate = std::make_shared<const std::function<bool(const std::string&)>>(
@@ -77,8 +77,9 @@ TEST(GatePage, ShowsTheGateWhileTheSelectionIsGatedAndTheGateClosed) {
         bool visible;
     };
     const Case cases[] = {
-        {false, 0, std::nullopt, false}, {false, 1, false, false}, {true, 0, true, true},  {true, 1, std::nullopt, true},
-        {true, 1, false, true},          {true, 1, true, false},   {true, 3, true, false},
+        {false, 0, std::nullopt, false}, {false, 1, false, false}, {true, 0, true, true},
+        {true, 1, std::nullopt, true},   {true, 1, false, true},   {true, 1, true, false},
+        {true, 3, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.passes << " " << int(c.mode) << " " << c.gate.value_or(2));

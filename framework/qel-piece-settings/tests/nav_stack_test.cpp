@@ -224,10 +224,10 @@ TEST(NavStack, ALocalizedTitleRetitlesTheRootWhenTheLanguageChanges) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         qel_localization::set_locale("en");
         qel_reactive::Signal<std::vector<PageKey>> path(std::vector<PageKey>{});
-        NodeId nav = build_nav_stack(
-            page_stack(path).with_title(Text(std::string("Replaced"))).with_localized_title(
-                qel_localization_ui::core_text("qel_about")),
-            root);
+        NodeId nav = build_nav_stack(page_stack(path)
+                                         .with_title(Text(std::string("Replaced")))
+                                         .with_localized_title(qel_localization_ui::core_text("qel_about")),
+                                     root);
         qel_reactive::flush_now();
         const std::string english = qel_localization::tr("qel_about");
         EXPECT_NE(english, "Replaced");
