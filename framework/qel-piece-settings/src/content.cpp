@@ -666,12 +666,7 @@ BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_
                     std::shared_ptr<SettingsState> live = weak.lock();
                     return live ? settings_root_list(live) : empty_piece();
                 }));
-            spec.title = qel_pieces::text_clone(state->title);
-            spec.page_content = std::make_shared<const std::function<BoxedPiece(const qel_pieces::nav::PageKey&)>>(
-                [weak](const qel_pieces::nav::PageKey& key) -> BoxedPiece {
-                    std::shared_ptr<SettingsState> live = weak.lock();
-                    return live ? detail_page(live, key) : empty_piece();
-                });
+            spec = std::move(spec).with_title(qel_pieces::text_clone(state->title)).with_page_content(state);
             spec.page_title = std::make_shared<const std::function<std::string(const qel_pieces::nav::PageKey&)>>(
                 [](const qel_pieces::nav::PageKey& key) { return about_link_title(key); });
             return qel_pieces::nav::build_nav_stack(std::move(spec), parent);
@@ -680,3 +675,28 @@ BoxedPiece settings_root(const std::shared_ptr<SettingsState>& state, bool with_
 }
 
 }  // namespace qel_piece_settings
+
+namespace qel_pieces::nav {
+
+NavStackSpec NavStackSpec::with_title(Text text) && {
+    title = std::move(text);
+    return std::move(*this);
+}
+
+NavStackSpec NavStackSpec::with_localized_title(qel_localization_ui::LocalizedText key) && {
+    title = qel_localization_ui::text_from_localized(std::move(key));
+    return std::move(*this);
+}
+
+NavStackSpec NavStackSpec::with_page_content(std::shared_ptr<qel_piece_settings::SettingsState> state) && {
+    // Weak: the settings state owns the stack through its window.
+    std::weak_ptr<qel_piece_settings::SettingsState> weak = state;
+    page_content =
+        std::make_shared<const std::function<BoxedPiece(const PageKey&)>>([weak](const PageKey& key) -> BoxedPiece {
+            std::shared_ptr<qel_piece_settings::SettingsState> live = weak.lock();
+            return live ? qel_piece_settings::detail_page(live, key) : qel_piece_settings::empty_piece();
+        });
+    return std::move(*this);
+}
+
+}  // namespace qel_pieces::nav

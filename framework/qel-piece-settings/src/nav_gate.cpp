@@ -52,9 +52,10 @@ ChildBuilder in_captured_frame(std::shared_ptr<const qel_core::toolbar::ScopeFra
 PresentedPage presented_destination(const GatedPageRecord& record) {
     auto model = record.model;
     std::string id = record.id;
-    return PresentedPage{record.title, record.fixed_title ? record.fixed_title : record.live_title, *record.gate,
-                         std::make_shared<const std::function<BoxedPiece()>>(
-                             [model, id] { return gate_destination_piece(*model, id); })};
+    return PresentedPage{
+        record.title, record.fixed_title ? record.fixed_title : record.live_title, *record.gate,
+        std::make_shared<const std::function<BoxedPiece()>>([model, id] { return gate_destination_piece(*model, id); }),
+        page_flag_of(*model, id)};
 }
 
 // Inline: the gate content fills the page, and the destination's page is presented over it in the
@@ -177,6 +178,28 @@ BoxedPiece destination_frame(const std::shared_ptr<const DestinationFrame>& fram
         });
         return structure::mount_dynamic(std::move(region), parent);
     });
+}
+
+bool gate_page_visible(bool passes, std::uint8_t mode, std::optional<bool> gate) {
+    if (!passes) return false;
+    return mode == 0 || !gate || !*gate;
+}
+
+NodeId mount_gate_page(const NavScope& scope, const std::string& title, GatePageBuilder gate_page,
+                       qel_reactive::Signal<std::uint8_t> passes, qel_reactive::Signal<std::uint8_t> mode,
+                       std::optional<qel_reactive::Signal<bool>> gate) {
+    const NodeId page = mount_nav_page(scope.nav, NavPageProps{title, 0, 1}, scope.sizes);
+    structure::ConditionalRegion region;
+    region.condition = std::make_shared<const std::function<bool()>>([passes, mode, gate] {
+        return gate_page_visible(passes.get() != 0, mode.get(), gate ? std::optional<bool>(gate->get()) : std::nullopt);
+    });
+    region.then_branch = std::make_shared<const std::function<ChildBuilder()>>(
+        [gate_page = std::move(gate_page)] { return ChildBuilder(gate_content_piece(gate_page)); });
+    build_in_nav_scope(scope, make_piece([region = std::move(region)](const NodeId& parent) mutable {
+                           return structure::mount_dynamic(std::move(region), parent);
+                       }),
+                       page);
+    return page;
 }
 
 }  // namespace qel_pieces::nav

@@ -15,19 +15,78 @@ void send_split_update(NavSplitState& state, NavUpdate update) {
     qel_core::tree::update_props(state.scope.nav, qel_core::AnyValue(std::move(update)), true);
 }
 
+void send_detail_shown(NavSplitState& state, bool shown) {
+    send_split_update(state, NavUpdate{NavUpdate::Kind::DetailShown, {}, shown});
+}
+
+void pop_split_back_handler(NavSplitState& state) {
+    if (!state.scope.back_handlers->empty()) state.scope.back_handlers->pop_back();
+}
+
+void push_clears_selection(NavSplitState& state) {
+    state.scope.back_handlers->emplace_back(
+        [selection = state.selection](std::uint8_t) { selection.set(std::string()); });
+}
+
+void push_closes_gate(NavSplitState& state) {
+    state.scope.back_handlers->emplace_back([gate = *state.gate](std::uint8_t) { gate.set(false); });
+}
+
+// Forgets every back handler, the pages' own included.
+void drop_split_back_handlers(NavSplitState& state) {
+    state.scope.back_handlers->clear();
+    for (NavPageEntry& page : state.pages) page.back_handler = false;
+}
+
 // Unmounts the page at `index`; `tell` sends PopPage to the node first.
 void unmount_split_page(NavSplitState& state, std::size_t index, bool tell) {
     NavPageEntry gone = std::move(state.pages[index]);
     state.pages.erase(state.pages.begin() + static_cast<std::ptrdiff_t>(index));
     qel_reactive::dispose_owner(gone.owner);
     if (tell) send_split_update(state, NavUpdate{NavUpdate::Kind::PopPage, {}, false});
+    if (gone.back_handler) pop_split_back_handler(state);
     state.scope.sizes->borrow_mut()->erase(gone.node);
     if (qel_core::tree::contains(gone.node)) qel_core::tree::remove_from_parent(gone.node);
+}
+
+// The title Text of the fixed row with that id; none for a generated row or an unknown id.
+std::optional<Text> split_title_of(const NavModel& model, const std::string& id) {
+    for (const NavEntry& entry : model.entries) {
+        if (const auto* item = std::get_if<NavItem>(&entry); item && item->id == id) return item->title;
+    }
+    return std::nullopt;
+}
+
+// Retitles the page whenever the text changes, for as long as the current owner (the page's) lives.
+void follow_split_title(const NavSplitState& state, Text text, std::string shown) {
+    auto last = std::make_shared<std::string>(std::move(shown));
+    qel_reactive::Effect([text = std::move(text), last, nav = state.scope.nav] {
+        std::string now = text_get(text);
+        if (*last == now) return;
+        *last = now;
+        qel_reactive::untrack([&] {
+            qel_core::tree::update_props(nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::Title, now, false}), true);
+        });
+    });
 }
 
 }  // namespace
 
 bool nav_mode_stacked(std::uint8_t mode) { return mode == 2 || mode == 3; }
+
+bool page_flag_of(NavModel& model, const std::string& id) {
+    for (const NavEntry& entry : model.entries) {
+        if (const auto* item = std::get_if<NavItem>(&entry)) {
+            if (item->page_flag && item->id == id) return true;
+            continue;
+        }
+        const NavGenerator& generator = std::get<NavGenerator>(entry);
+        if (!generator) continue;
+        const std::vector<NavItem> rows = qel_reactive::untrack([&] { return (*generator)(); });
+        if (std::ranges::any_of(rows, [&](const NavItem& row) { return row.page_flag && row.id == id; })) return true;
+    }
+    return false;
+}
 
 void select_destination(NavSplitState& state, const std::string& id) {
     if (state.current == id) return;
@@ -37,12 +96,20 @@ void select_destination(NavSplitState& state, const std::string& id) {
         qel_core::tree::relayout();
     }
     state.current.reset();
-    if (id.empty()) return;
+    state.held_back.reset();
+    if (id.empty()) {
+        if (state.detail_shown) {
+            state.detail_shown = false;
+            send_detail_shown(state, false);
+            pop_split_back_handler(state);
+        }
+        return;
+    }
 
     const NavColumns columns = qel_reactive::untrack([&] { return nav_group_rows(*state.model); });
     const auto found = std::ranges::find(columns.ids, id);
     if (found == columns.ids.end()) return;
-    const std::string& title = columns.titles[static_cast<std::size_t>(found - columns.ids.begin())];
+    std::string title = columns.titles[static_cast<std::size_t>(found - columns.ids.begin())];
     if (state.on_select) state.on_select(id);
 
     const auto shown = std::ranges::find(state.pages, id, &NavPageEntry::id);
@@ -55,15 +122,60 @@ void select_destination(NavSplitState& state, const std::string& id) {
         return;
     }
 
-    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, 0, 1}, state.scope.sizes);
-    if (!stacked) send_split_update(state, NavUpdate{NavUpdate::Kind::DetailHeader, title, false});
+    bool gated = false;
+    std::optional<Text> live_title;
+    if (state.gating) {
+        // Only mode 1 shows a gated destination in place of the gate page, and only once the
+        // binding opens the gate; until then the destination is held back.
+        const bool candidate = state.mode == 1 && state.gate_in_mode_one && state.gate.has_value();
+        const bool passes = gate_passes(state, id);
+        gated = candidate && passes;
+        if (gated && !state.detail_shown) {
+            state.detail_shown = true;
+            send_detail_shown(state, true);
+            push_clears_selection(state);
+        }
+        if (candidate && !passes && state.detail_shown) {
+            state.detail_shown = false;
+            send_detail_shown(state, false);
+            pop_split_back_handler(state);
+        }
+        if (gated && !state.gate->get_untracked()) {
+            send_detail_shown(state, true);
+            state.current = id;
+            state.held_back = id;
+            return;
+        }
+        if (passes && state.fixed_title) {
+            live_title = *state.fixed_title;
+            title = text_get_untracked(*live_title);
+        }
+    }
+    if (!live_title) live_title = split_title_of(*state.model, id);
+
+    const bool flag = page_flag_of(*state.model, id);
+    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 1},
+                                       state.scope.sizes);
+    bool back_handler = false;
+    if (!stacked && state.gating) {
+        if (gated) {
+            push_closes_gate(state);
+        } else {
+            push_clears_selection(state);
+        }
+        back_handler = true;
+    }
+    if (!stacked) send_split_update(state, NavUpdate{NavUpdate::Kind::DetailHeader, title, flag});
     const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(state.page_owner_parent);
     if (state.page_builder) {
         qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*state.page_builder)(id), node); });
     } else if (PageBuilder builder = page_for(*state.model, id)) {
         qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*builder)(), node); });
     }
-    state.pages.push_back(NavPageEntry{id, page_owner, node});
+    if (live_title) {
+        qel_reactive::with_owner(page_owner, [&] { follow_split_title(state, std::move(*live_title), title); });
+    }
+    state.pages.push_back(NavPageEntry{id, page_owner, node, back_handler});
     if (stacked) {
         NavUpdate update{NavUpdate::Kind::ShowPage, {}, false};
         update.index = state.pages.size() - 1;
@@ -97,10 +209,36 @@ void apply_nav_mode(NavSplitState& state, std::uint8_t mode) {
         }
         qel_core::tree::relayout();
     }
-    if (mode == 1) return;
-    if (state.selection.get_untracked().empty()) {
-        const NavColumns columns = qel_reactive::untrack([&] { return nav_group_rows(*state.model); });
-        if (!columns.ids.empty()) state.selection.set(columns.ids.front());
+    if (mode == 1 && !state.gating) return;
+    const NavColumns columns = qel_reactive::untrack([&] { return nav_group_rows(*state.model); });
+    if (state.selection.get_untracked().empty() && !columns.ids.empty()) state.selection.set(columns.ids.front());
+    const bool listed = state.current && std::ranges::find(columns.ids, *state.current) != columns.ids.end();
+    if (state.gating && listed && state.on_select) state.on_select(*state.current);
+    if (!state.gate_in_mode_one || !state.gate) return;
+    if (mode == 1) {
+        if (!listed || !gate_passes(state, *state.current)) return;
+        if (!state.detail_shown) {
+            state.detail_shown = true;
+            send_detail_shown(state, true);
+        }
+        drop_split_back_handlers(state);
+        push_clears_selection(state);
+        if (state.gate->get_untracked()) {
+            push_closes_gate(state);
+        } else if (!state.pages.empty()) {
+            unmount_split_page(state, state.pages.size() - 1, true);
+            state.held_back = state.current;
+            qel_core::tree::relayout();
+        }
+    } else if (mode == 0) {
+        state.detail_shown = false;
+        if (state.pages.empty() && state.current) {
+            const std::string id = *std::exchange(state.current, std::nullopt);
+            select_destination(state, id);
+        } else if (!state.pages.empty()) {
+            drop_split_back_handlers(state);
+            push_clears_selection(state);
+        }
     }
 }
 
@@ -110,6 +248,84 @@ void drop_destination_page(NavSplitState& state, const std::string& id) {
     unmount_split_page(state, static_cast<std::size_t>(found - state.pages.begin()), true);
     if (state.current == id) state.current.reset();
     qel_core::tree::relayout();
+}
+
+bool gate_passes(const NavSplitState& state, const std::string& id) {
+    return !state.gate_predicate || (*state.gate_predicate)(id);
+}
+
+void refresh_gate_outcome(NavSplitState& state, const std::string& id) {
+    if (!state.gating) return;
+    const std::uint8_t answer = gate_passes(state, id) ? 1 : 0;
+    if (answer == state.outcome) return;
+    state.outcome = answer;
+    if (state.passes) state.passes->set(answer);
+    send_split_update(state, NavUpdate{NavUpdate::Kind::SidebarShown, {}, answer != 0});
+    qel_core::tree::relayout();
+}
+
+bool back_closes_gate_first(NavSplitState& state) {
+    if (!state.gate || !state.has_gate_page || !state.gate->get_untracked()) return false;
+    const std::string selected = state.selection.get_untracked();
+    if (selected.empty() || !gate_passes(state, selected)) return false;
+    const bool open_beside = state.mode == 0;
+    const bool open_in_place = state.mode == 1 && state.gate_in_mode_one && state.detail_shown;
+    if (!open_beside && !open_in_place) return false;
+    state.gate->set(false);
+    return true;
+}
+
+bool busy_back_closes_gate(NavSplitState& state, bool done) {
+    if (done || !state.busy || state.scope.back_handlers->size() > 1 || !state.gate) return false;
+    state.gate->set(false);
+    return true;
+}
+
+void create_gate_effects(const std::shared_ptr<NavSplitState>& state) {
+    if (!state->gate) return;
+    std::weak_ptr<NavSplitState> weak = state;
+    auto seen = std::make_shared<std::optional<bool>>();
+    qel_reactive::Effect([weak, gate = *state->gate, seen] {
+        const bool open = gate.get();
+        if (*seen == open) return;
+        *seen = open;
+        auto live = weak.lock();
+        if (!live || !live->gate_in_mode_one || live->mode != 1 || !live->detail_shown) return;
+        qel_reactive::untrack([&] {
+            if (open) {
+                if (!live->pages.empty() || !live->held_back) return;
+                const std::string id = *std::exchange(live->held_back, std::nullopt);
+                live->current.reset();
+                select_destination(*live, id);
+            } else if (!live->pages.empty()) {
+                unmount_split_page(*live, live->pages.size() - 1, true);
+                // Opening the gate again builds the page again.
+                live->held_back = live->current;
+                qel_core::tree::relayout();
+            }
+        });
+    });
+
+    // A gate page shown with each gated page: busy while such a page is open beside the list.
+    if (state->gating || !state->has_gate_page) return;
+    auto computed = std::make_shared<std::optional<bool>>();
+    qel_reactive::Effect(
+        [weak, gate = *state->gate, selection = state->selection, mode = state->mode_signal, computed] {
+            const std::string selected = selection.get();
+            const bool open = gate.get();
+            const std::uint8_t now = mode.get();
+            auto live = weak.lock();
+            if (!live) return;
+            const bool busy = open && now == 0 && !selected.empty() &&
+                              qel_reactive::untrack([&] { return gate_passes(*live, selected); });
+            if (*computed == busy) return;
+            *computed = busy;
+            qel_reactive::untrack([&] {
+                if (busy == live->busy) return;
+                live->busy = busy;
+                nav_busy_change(live->scope, busy);
+            });
+        });
 }
 
 }  // namespace qel_pieces::nav

@@ -438,7 +438,8 @@ struct PresentedShared {
 
     void mount(const std::weak_ptr<PresentedShared>& weak) {
         const std::string title = title_now();
-        NodeId node = mount_nav_page(scope.nav, NavPageProps{title, 0, 2}, scope.sizes);
+        const std::uint8_t flag = page.page_flag ? 1 : 0;
+        NodeId node = mount_nav_page(scope.nav, NavPageProps{title, flag, 2}, scope.sizes);
         scope.back_handlers->emplace_back([weak](std::uint8_t flag) {
             if (auto live = weak.lock()) live->close(flag);
         });
@@ -446,8 +447,8 @@ struct PresentedShared {
         if (page.content) {
             qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(scope, (*page.content)(), node); });
         }
-        qel_core::tree::update_props(scope.nav,
-                                     qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, false}), true);
+        qel_core::tree::update_props(
+            scope.nav, qel_core::AnyValue(NavUpdate{NavUpdate::Kind::DetailHeader, title, page.page_flag}), true);
         shown = std::pair{page_owner, node};
     }
 

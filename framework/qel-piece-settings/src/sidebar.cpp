@@ -454,11 +454,12 @@ bool sidebar_event_flag(const qel_core::NativeEvent& event, bool fallback) {
 // What the backend reports on the sidebar's own node: a route to open, a back gesture, the
 // search field's text and the sidebar folding to one column or unfolding.
 void attach_sidebar_events(NodeId nav, const NavSidebar& sidebar,
-                           std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> scope_back) {
+                           std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> scope_back,
+                           std::function<bool(bool)> gate_back) {
     qel_pieces::attach_handler(
         nav, [back_handlers = sidebar.back_handlers, collapsed = sidebar.collapsed, on_collapse = sidebar.on_collapse,
-              on_search = sidebar.on_search, on_submit = sidebar.on_search_submit,
-              scope_back = std::move(scope_back)](const qel_core::NativeEvent& event) {
+              on_search = sidebar.on_search, on_submit = sidebar.on_search_submit, scope_back = std::move(scope_back),
+              gate_back = std::move(gate_back)](const qel_core::NativeEvent& event) {
             using qel_core::EventKind;
             switch (event.kind) {
                 case EventKind::OpenRoute:
@@ -466,6 +467,7 @@ void attach_sidebar_events(NodeId nav, const NavSidebar& sidebar,
                     return;
                 case EventKind::BackRequested: {
                     const bool done = sidebar_event_flag(event, false);
+                    if (gate_back(done)) return;
                     // A page of a stack that joined the sidebar is on top: it goes first.
                     if (!scope_back->empty()) {
                         std::function<void(std::uint8_t)> page_back = scope_back->back();
@@ -521,8 +523,9 @@ void register_sidebar_stack(const std::shared_ptr<SidebarShared>& shared) {
         if (id) selection.set(*id);
         return id.has_value();
     };
-    spec.back = [selection](bool) {
+    spec.back = [selection, weak](bool) {
         if (selection.get_untracked().empty()) return false;
+        if (auto live = weak.lock(); live && back_closes_gate_first(live->split)) return true;
         selection.set(std::string());
         return true;
     };
@@ -580,6 +583,8 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
 
     const std::string title = text_get_untracked(sidebar.title);
     NavColumns first = shared->snapshot_untracked();
+    // A gate page that is not a page of its own goes with each gated destination's page.
+    const bool gating = layout_input.c38 != 2 && sidebar.gate_page && layout.secondary != 2;
 
     // The selection saved under the state key, unless a deep link decides what is shown.
     if (sidebar.state_key && !qel_core::nav::has_initial_deep_link()) {
@@ -596,6 +601,14 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     props.automatic = sidebar.layout_override ? 0 : 1;
     props.props_flag = sidebar.layout == 1 ? 0 : sidebar.props_flag;
     props.secondary = layout.secondary;
+    // Whether the destination shown first passes the gate.
+    std::uint8_t outcome = 1;
+    if (layout_input.c38 != 2 && sidebar.gate_predicate) {
+        std::string asked = sidebar.selection.get_untracked();
+        if (asked.empty() && !first.ids.empty()) asked = first.ids.front();
+        if (!asked.empty()) outcome = (*sidebar.gate_predicate)(asked) ? 1 : 0;
+    }
+    props.passes = outcome;
     const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
     shared->nav = nav;
     NavSplitState& split = shared->split;
@@ -606,8 +619,13 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
                            std::make_shared<bool>(layout.mode == 0), std::make_shared<std::uint64_t>(0)};
     split.mode = layout.mode;
     split.mode_signal = qel_reactive::Signal<std::uint8_t>(layout.mode);
-    // A gate page that is not a page of its own goes with each gated destination's page.
-    const bool gating = layout_input.c38 != 2 && sidebar.gate_page && layout.secondary != 2;
+    split.gating = gating;
+    split.gate_in_mode_one = gating && layout_input.c38 == 1;
+    split.has_gate_page = sidebar.gate_page != nullptr;
+    split.gate = sidebar.gate;
+    split.gate_predicate = sidebar.gate_predicate;
+    split.fixed_title = sidebar.fixed_title;
+    split.outcome = outcome;
     if (sidebar.gate_page && !gating) {
         auto frame = std::make_shared<DestinationFrame>();
         frame->frame_captures = std::move(sidebar.frame_captures);
@@ -634,7 +652,11 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             });
     }
     const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
-    attach_sidebar_events(nav, sidebar, split.scope.back_handlers);
+    std::weak_ptr<SidebarShared> weak_split = shared;
+    attach_sidebar_events(nav, sidebar, split.scope.back_handlers, [weak_split](bool done) {
+        auto live = weak_split.lock();
+        return live && busy_back_closes_gate(live->split, done);
+    });
 
     const NavListChoice choice = choose_list_form(sidebar.section_state.has_value(), sidebar.reorder,
                                                   qel_core::tree::supports(kListDragCapability));
@@ -665,6 +687,14 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     qel_core::tree::set_element_id(list, choice.element_id);
     if (sidebar_column.finish) sidebar_column.finish();
 
+    if (gating) {
+        split.passes = qel_reactive::Signal<std::uint8_t>(outcome);
+        mount_gate_page(split.scope, title, sidebar.gate_page, *split.passes, split.mode_signal, sidebar.gate);
+        split.on_select = [weak_split](const std::string& id) {
+            if (auto live = weak_split.lock()) refresh_gate_outcome(live->split, id);
+        };
+    }
+
     // The selection: the page beside the sidebar follows it.
     auto handled = std::make_shared<std::optional<std::string>>();
     qel_reactive::Effect([shared, handled] {
@@ -673,6 +703,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         *handled = selected;
         qel_reactive::untrack([&] { select_destination(shared->split, selected); });
     });
+    create_gate_effects(std::shared_ptr<NavSplitState>(shared, &shared->split));
 
     // Row changes: the selection and the shown page are repaired, and the menu is told.
     auto last_columns = std::make_shared<std::optional<NavColumns>>();

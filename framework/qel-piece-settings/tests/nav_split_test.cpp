@@ -150,5 +150,36 @@ TEST(NavSplit, ModeChangesConvertThePagesAndReplayTheRecordedStack) {
     });
 }
 
+TEST(NavSplit, PagesOfFlaggedDestinationsCarryTheFlag) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        NavSplitState state = split_over(root, {"plain", "flagged"}, 0);
+        NavItem flagged = NavItem::make("flagged", Text("Title flagged"));
+        flagged.page_flag = true;
+        std::get<NavItem>(state.model->entries[1]) = std::move(flagged);
+        // A generated row is asked too, without the caller's tracking.
+        state.model->entries.emplace_back(std::make_shared<const std::function<std::vector<NavItem>()>>([] {
+            NavItem row = NavItem::make("generated", Text("Title generated"));
+            row.page_flag = true;
+            return std::vector<NavItem>{std::move(row)};
+        }));
+        const struct {
+            const char* id;
+            bool flag;
+        } cases[] = {{"plain", false}, {"flagged", true}, {"generated", true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            EXPECT_EQ(page_flag_of(*state.model, c.id), c.flag);
+            select_destination(state, c.id);
+            const std::vector<NodeId> pages = tree.children_of(state.scope.nav);
+            ASSERT_EQ(pages.size(), 1u);
+            const auto* props = tree.props_as<NavPageProps>(pages.front());
+            ASSERT_NE(props, nullptr);
+            EXPECT_EQ(props->first, c.flag ? 1 : 0);
+            EXPECT_EQ(split_updates(tree, state).back(),
+                      (NavUpdate{NavUpdate::Kind::DetailHeader, std::string("Title ") + c.id, c.flag}));
+        }
+    });
+}
+
 }  // namespace
 }  // namespace qel_pieces::nav

@@ -11,6 +11,8 @@
 
 #include "qel_core/nav/nav.hpp"
 #include "qel_core/tree/mount.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
@@ -215,6 +217,28 @@ TEST(NavStack, ThePathIsSavedAsARouteAndRestoredFromIt) {
         path.set({std::string("sound")});
         qel_reactive::flush_now();
         EXPECT_EQ(store->values["prefs"], "sound");
+    });
+}
+
+TEST(NavStack, ALocalizedTitleRetitlesTheRootWhenTheLanguageChanges) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        qel_localization::set_locale("en");
+        qel_reactive::Signal<std::vector<PageKey>> path(std::vector<PageKey>{});
+        NodeId nav = build_nav_stack(page_stack(path)
+                                         .with_title(Text(std::string("Replaced")))
+                                         .with_localized_title(qel_localization_ui::core_text("qel_about")),
+                                     root);
+        qel_reactive::flush_now();
+        const std::string english = qel_localization::tr("qel_about");
+        EXPECT_NE(english, "Replaced");
+
+        qel_localization::set_locale("de");
+        qel_reactive::flush_now();
+        const std::string german = qel_localization::tr("qel_about");
+        ASSERT_NE(german, english);
+        ASSERT_NE(tree.at(nav).updates.back().get_if<NavUpdate>(), nullptr);
+        EXPECT_EQ(*tree.at(nav).updates.back().get_if<NavUpdate>(), (NavUpdate{NavUpdate::Kind::Title, german, false}));
+        qel_localization::set_locale("en");
     });
 }
 

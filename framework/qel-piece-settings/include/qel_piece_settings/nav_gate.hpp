@@ -72,4 +72,14 @@ BoxedPiece destination_frame(const std::shared_ptr<const DestinationFrame>& fram
 BoxedPiece gated_page_region(GatedPageRecord record, qel_reactive::Signal<std::uint8_t> mode,
                              SizeClassBytes size_classes);
 
+// Whether a gate page of its own shows its content: never while the predicate refuses the
+// selection; otherwise beside the list (mode 0), without a binding, or while the binding is closed.
+bool gate_page_visible(bool passes, std::uint8_t mode, std::optional<bool> gate);
+
+// Mounts the sidebar's gate page under the scope's navigation node and builds the gate content into
+// it, shown while `gate_page_visible` holds for the signals. Answers the page node.
+NodeId mount_gate_page(const NavScope& scope, const std::string& title, GatePageBuilder gate_page,
+                       qel_reactive::Signal<std::uint8_t> passes, qel_reactive::Signal<std::uint8_t> mode,
+                       std::optional<qel_reactive::Signal<bool>> gate);
+
 }  // namespace qel_pieces::nav

@@ -23,6 +23,8 @@ struct NavPageEntry {
     std::string id;
     qel_reactive::OwnerKey owner;
     NodeId node;
+    // The page pushed a back handler of its own (gating, beside the list).
+    bool back_handler = false;
 };
 
 struct NavSplitState {
@@ -45,6 +47,26 @@ struct NavSplitState {
     std::vector<std::string> recorded_path;
     // Told of every known destination selected, before its page is shown.
     std::function<void(const std::string&)> on_select;
+
+    // With gating on the sidebar's gate page is a page of its own, shown in front of the
+    // destinations the predicate marks (all without one) unless a binding opens the gate.
+    bool gating = false;
+    // Selections made in mode 1 wait for the gate binding before their page is built.
+    bool gate_in_mode_one = false;
+    bool has_gate_page = false;
+    std::optional<qel_reactive::Signal<bool>> gate;
+    std::shared_ptr<const std::function<bool(const std::string&)>> gate_predicate;
+    // Titles a page that passes the gate while gating is on.
+    std::optional<Text> fixed_title;
+    // The predicate's answer for the selection, and the signal the gate page follows.
+    std::uint8_t outcome = 1;
+    std::optional<qel_reactive::Signal<std::uint8_t>> passes;
+    // A gated destination stands in for the gate page (mode 1 only).
+    bool detail_shown = false;
+    // Selected while the gate was closed: its page is built when the gate opens.
+    std::optional<std::string> held_back;
+    // Whether the sidebar counts as busy on its navigation scope.
+    bool busy = false;
 };
 
 bool nav_mode_stacked(std::uint8_t mode);
@@ -58,5 +80,21 @@ void apply_nav_mode(NavSplitState& state, std::uint8_t mode);
 // Takes the destination's page away wherever it stands; the current destination is cleared when
 // it was that one.
 void drop_destination_page(NavSplitState& state, const std::string& id);
+
+// The gate predicate's answer for a destination (true without a predicate).
+bool gate_passes(const NavSplitState& state, const std::string& id);
+// With gating on, records the predicate's answer for a newly selected destination; a changed
+// answer goes to the gate page and to the sidebar's node (SidebarShown).
+void refresh_gate_outcome(NavSplitState& state, const std::string& id);
+// Back on the sidebar: closes the gate instead of clearing the selection when a gated destination
+// is open through the binding. Answers whether it did.
+bool back_closes_gate_first(NavSplitState& state);
+// A back gesture the backend has not handled while the sidebar is busy with an open gate and no
+// page of its own to go back from closes the gate. Answers whether it did.
+bool busy_back_closes_gate(NavSplitState& state, bool done);
+// The effects that follow the gate binding: with gating on in mode 1 the held-back destination is
+// built when the gate opens and its page taken away when it closes; with a gate page that is not a
+// page of its own, the sidebar is busy while a gated destination is open beside the list.
+void create_gate_effects(const std::shared_ptr<NavSplitState>& state);
 
 }  // namespace qel_pieces::nav

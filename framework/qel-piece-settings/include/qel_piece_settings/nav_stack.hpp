@@ -21,6 +21,13 @@
 #include "qel_pieces/toolbar.hpp"
 #include "qel_reactive/signal.hpp"
 
+namespace qel_localization_ui {
+struct LocalizedText;
+}
+namespace qel_piece_settings {
+class SettingsState;
+}
+
 namespace qel_pieces::nav {
 
 using PageKey = std::optional<std::string>;
@@ -34,8 +41,17 @@ std::vector<std::string> segments_from_pages(const std::vector<PageKey>& pages);
 
 // Sent to the stack's "qel.nav" node as the pages change.
 struct NavUpdate {
-    // ShowPage brings the stacked page at `index` to the top.
-    enum class Kind : std::uint8_t { Title = 0, DetailHeader = 1, PopPage = 2, ShowPage = 3 };
+    // ShowPage brings the stacked page at `index` to the top. DetailShown (in `flag`) says whether
+    // a gated destination is shown in place of the sidebar's gate page; SidebarShown (in `flag`)
+    // whether the selected destination passes the gate.
+    enum class Kind : std::uint8_t {
+        Title = 0,
+        DetailHeader = 1,
+        PopPage = 2,
+        ShowPage = 3,
+        DetailShown = 4,
+        SidebarShown = 5
+    };
     Kind kind = Kind::Title;
     std::string title;
     bool flag = false;
@@ -65,6 +81,12 @@ struct NavStackSpec {
     NavStackSpec(qel_reactive::Signal<std::vector<PageKey>> pages,
                  std::shared_ptr<const std::function<BoxedPiece()>> root)
         : path(std::move(pages)), root_page(std::move(root)) {}
+
+    NavStackSpec with_title(Text text) &&;
+    // A title looked up in the catalogs on every read, so it follows the language.
+    NavStackSpec with_localized_title(qel_localization_ui::LocalizedText key) &&;
+    // Pages of the settings: About for none, a named page for "page:" keys, else a group's page.
+    NavStackSpec with_page_content(std::shared_ptr<qel_piece_settings::SettingsState> state) &&;
 };
 
 // Builds the stack under `parent` and answers its "qel.nav" node, or, joined to an enclosing
@@ -108,6 +130,8 @@ struct PresentedPage {
     std::optional<Text> live_title;
     qel_reactive::Signal<bool> shown;
     std::shared_ptr<const std::function<BoxedPiece()>> content;
+    // Handed to the backend with the page and its header.
+    bool page_flag = false;
 };
 
 // Mounts and takes away the page as the binding changes, and registers it with the core's

@@ -92,6 +92,9 @@ bool nav_rows_equal(const std::vector<ListRowView>& a, const std::vector<ListRow
 bool row_changed_at(const NavColumns& now, const NavColumns& shown, std::size_t index);
 // The builder of a destination's page: its fixed page, a generated row's page, else the fallback.
 PageBuilder page_for(NavModel& model, const std::string& id);
+// Whether the row with that id (a fixed row, else a generated one; generators run untracked) has
+// its page flag set.
+bool page_flag_of(NavModel& model, const std::string& id);
 
 // --- layout ------------------------------------------------------------------------------------
 
