@@ -537,8 +537,7 @@ template <bool kInline>
 
 // A memo read through a handle whose note of its node is out of date.
 template <bool kInline>
-[[gnu::noinline]] const void* peek_memo_value_found(Runtime& runtime, NodeKey key, qel::TypeId type,
-                                                    NodeCache& cache) {
+[[gnu::noinline]] const void* peek_memo_value_found(Runtime& runtime, NodeKey key, qel::TypeId type, NodeCache& cache) {
     // A memo not computed yet has no value, and is brought up to date first.
     Node* node = runtime.nodes.get(key);
     if (node == nullptr) return nullptr;

@@ -90,7 +90,7 @@ public:
 private:
     void grow() {
         const std::uint32_t capacity = capacity_ * 2;
-        Link* links = static_cast<Link*>(::operator new(std::size_t{capacity} * sizeof(Link)));
+        Link* links = static_cast<Link*>(::operator new (std::size_t{capacity} * sizeof(Link)));
         std::copy_n(data(), size_, links);
         if (capacity_ > kInline) ::operator delete(heap_);
         heap_ = links;
