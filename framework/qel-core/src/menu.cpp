@@ -24,7 +24,8 @@ std::string_view kStandardActionNames[] = {
 
 }  // namespace
 
-std::string_view standard_action_name(std::uint8_t code) {
+std::string_view standard_action_name(StandardAction action) {
+    const auto code = static_cast<std::uint8_t>(action);
     return code < std::size(kStandardActionNames) ? kStandardActionNames[code] : std::string_view{};
 }
 

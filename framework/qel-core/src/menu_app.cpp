@@ -24,18 +24,16 @@ namespace qel_core::menu {
 
 namespace {
 
-constexpr std::uint8_t code(StandardAction action) { return static_cast<std::uint8_t>(action); }
-
 // An item the backend labels and implements itself unless a command is given.
 MenuItem builtin_action(StandardAction action, CommandId command = 0) {
     MenuAction item;
     item.command = command;
-    item.standard_action = code(action);
+    item.standard_action = action;
     return MenuItem{std::move(item)};
 }
 
 // The first action with the given standard action, depth first.
-MenuAction* find_standard_action(std::vector<MenuItem>& items, std::uint8_t action) {
+MenuAction* find_standard_action(std::vector<MenuItem>& items, StandardAction action) {
     for (MenuItem& item : items) {
         if (MenuAction* found = item.action()) {
             if (found->standard_action == action) return found;
@@ -47,14 +45,14 @@ MenuAction* find_standard_action(std::vector<MenuItem>& items, std::uint8_t acti
 }
 
 void add_preferences(std::vector<MenuItem>& menus, CommandId preferences) {
-    if (MenuAction* existing = find_standard_action(menus, code(StandardAction::Preferences))) {
+    if (MenuAction* existing = find_standard_action(menus, StandardAction::Preferences)) {
         if (existing->command == 0) existing->command = preferences;
         return;
     }
     MenuAction item;
     item.accelerator = Accelerator{",", true, false, false, false};
     item.command = preferences;
-    item.standard_action = code(StandardAction::Preferences);
+    item.standard_action = StandardAction::Preferences;
     for (MenuItem& top : menus) {
         if (MenuSubmenu* first = top.submenu()) {
             first->items.push_back(MenuItem::separator());
@@ -69,10 +67,10 @@ void add_about_and_updates(std::vector<MenuItem>& menus, CommandId about, Comman
     bool had_about = false;
     bool had_updates = false;
     for_each_action(menus, [&](MenuAction& action) {
-        if (action.standard_action == code(StandardAction::About)) {
+        if (action.standard_action == StandardAction::About) {
             had_about = true;
             if (action.command == 0) action.command = about;
-        } else if (action.standard_action == code(StandardAction::CheckForUpdates)) {
+        } else if (action.standard_action == StandardAction::CheckForUpdates) {
             had_updates = true;
             if (action.command == 0) action.command = updates;
         }

@@ -53,9 +53,9 @@ Predicate scope_predicate() {
     return stack->empty() ? nullptr : stack->back().active;
 }
 
-std::uint8_t scope_style() {
+ToolbarPlacement scope_style() {
     auto stack = toolbar_part().scope_stack.borrow_mut();
-    return stack->empty() ? 0 : stack->back().style;
+    return stack->empty() ? ToolbarPlacement::Default : stack->back().style;
 }
 
 NodeId owner_node() { return window_root_or_main(); }

@@ -7,11 +7,12 @@
 
 namespace qel_core::toolbar {
 
-std::uint8_t placement_rank(std::uint8_t placement) {
-    // Leading group (1, 2) first, then the default place, then the trailing codes. A code outside
-    // 0 to 5 is treated like the trailing codes, where the GTK backend puts it too.
+std::uint8_t placement_rank(ToolbarPlacement placement) {
+    // Leading group first, then the default place, then the trailing codes. A code outside 0 to 5
+    // is treated like the trailing codes, where the GTK backend puts it too.
     static constexpr std::uint8_t kRanks[6] = {2, 0, 1, 3, 4, 4};
-    return placement < 6 ? kRanks[placement] : 4;
+    const auto code = static_cast<std::uint8_t>(placement);
+    return code < 6 ? kRanks[code] : 4;
 }
 
 namespace {

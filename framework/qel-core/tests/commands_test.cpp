@@ -57,7 +57,9 @@ TEST(SearchFields, TheLatestRegistrationUnderTheActiveScopeWins) {
         NodeId active = scope_b;
         qel_core::command_services().active_window_scope = [&] { return active; };
         auto in_scope = [](NodeId scope, auto body) {
-            qel_core::toolbar::with_frame(qel_core::toolbar::ScopeFrame{scope, scope, nullptr, 0}, body);
+            qel_core::toolbar::with_frame(
+                qel_core::toolbar::ScopeFrame{scope, scope, nullptr, qel_core::toolbar::ToolbarPlacement::Default},
+                body);
         };
         NodeId first{1, 10};
         NodeId second{1, 11};

@@ -46,7 +46,7 @@ menu::Command counting(int& runs) {
 
 std::uint8_t code(StandardAction action) { return static_cast<std::uint8_t>(action); }
 
-MenuItem action(std::string label, CommandId command = 0, std::uint8_t standard = menu::kNoStandardAction) {
+MenuItem action(std::string label, CommandId command = 0, StandardAction standard = menu::kNoStandardAction) {
     MenuAction item;
     item.label = std::move(label);
     item.command = command;
@@ -78,7 +78,8 @@ std::vector<std::string> titles(const std::vector<MenuItem>& bar) {
 
 std::vector<std::uint8_t> standard_actions(const std::vector<MenuItem>& items) {
     std::vector<std::uint8_t> out;
-    for (const MenuItem& item : items) out.push_back(item.action() != nullptr ? item.action()->standard_action : 254);
+    for (const MenuItem& item : items)
+        out.push_back(item.action() != nullptr ? code(item.action()->standard_action) : 254);
     return out;
 }
 
@@ -225,7 +226,7 @@ TEST(MenuBar, StyleOneWithNoAppMenusGivesEditViewAndHelp) {
         ASSERT_EQ(help.items.size(), 2u);
         EXPECT_EQ(act(help.items[0]).command, 41u);
         EXPECT_EQ(act(help.items[1]).command, 42u);
-        EXPECT_EQ(act(help.items[1]).standard_action, code(StandardAction::CheckForUpdates));
+        EXPECT_EQ(act(help.items[1]).standard_action, StandardAction::CheckForUpdates);
     });
 }
 
@@ -319,7 +320,7 @@ TEST(AppMenus, PreferencesGoesToTheFirstSubmenuOrTheTopLevel) {
         ASSERT_EQ(recording.menu_bar.size(), 2u);
         const MenuAction& prefs = act(recording.menu_bar[1]);
         EXPECT_EQ(prefs.command, 77u);
-        EXPECT_EQ(prefs.standard_action, code(StandardAction::Preferences));
+        EXPECT_EQ(prefs.standard_action, StandardAction::Preferences);
         EXPECT_EQ(prefs.label, "");
         ASSERT_TRUE(prefs.accelerator.has_value());
         EXPECT_EQ(*prefs.accelerator, (menu::Accelerator{",", true, false, false, false}));
@@ -334,7 +335,7 @@ TEST(AppMenus, PreferencesGoesToTheFirstSubmenuOrTheTopLevel) {
 
         // An app's own Preferences item gets the command when it has none; nothing is added.
         menu::apply_app_menus(
-            {submenu("App", {submenu("Deep", {action("Settings", 0, code(StandardAction::Preferences))})})});
+            {submenu("App", {submenu("Deep", {action("Settings", 0, StandardAction::Preferences)})})});
         ASSERT_EQ(sub(recording.menu_bar[0]).items.size(), 1u);
         EXPECT_EQ(act(sub(sub(recording.menu_bar[0]).items[0]).items[0]).command, 77u);
     });
@@ -348,8 +349,8 @@ TEST(AppMenus, AboutAndUpdatesFillExistingItemsOrJoinTheHelpMenu) {
         windows::set_check_for_updates_command(51);
 
         // Existing items take the ids; nothing is appended.
-        menu::apply_app_menus({submenu("App", {action("About Me", 0, code(StandardAction::About))}),
-                               submenu(tr("qel_help"), {action("Updates", 9, code(StandardAction::CheckForUpdates))})});
+        menu::apply_app_menus({submenu("App", {action("About Me", 0, StandardAction::About)}),
+                               submenu(tr("qel_help"), {action("Updates", 9, StandardAction::CheckForUpdates)})});
         EXPECT_EQ(act(sub(recording.menu_bar[0]).items[0]).command, 50u);
         ASSERT_EQ(sub(recording.menu_bar[1]).items.size(), 1u);
         EXPECT_EQ(act(sub(recording.menu_bar[1]).items[0]).command, 9u);
@@ -373,9 +374,9 @@ TEST(AppMenus, AboutAndUpdatesFillExistingItemsOrJoinTheHelpMenu) {
             const MenuSubmenu& found = sub(recording.menu_bar[1]);
             if (c.gets_items) {
                 ASSERT_EQ(found.items.size(), 2u) << found.title;
-                EXPECT_EQ(act(found.items[0]).standard_action, code(StandardAction::About));
+                EXPECT_EQ(act(found.items[0]).standard_action, StandardAction::About);
                 EXPECT_EQ(act(found.items[0]).command, 50u);
-                EXPECT_EQ(act(found.items[1]).standard_action, code(StandardAction::CheckForUpdates));
+                EXPECT_EQ(act(found.items[1]).standard_action, StandardAction::CheckForUpdates);
                 EXPECT_EQ(act(found.items[1]).command, 51u);
             } else {
                 EXPECT_TRUE(found.items.empty()) << found.title;
@@ -458,7 +459,7 @@ TEST(AppMenus, AnItemGainingItsCommandIsSentToTheNativeSide) {
         RecordingTree& recording = RecordingTree::install();
         recording.make_root();
         // The app's About item exists before the about window is registered.
-        menu::apply_app_menus({submenu("App", {action("About", 0, code(StandardAction::About))})});
+        menu::apply_app_menus({submenu("App", {action("About", 0, StandardAction::About)})});
         ASSERT_EQ(recording.menu_bar_calls, 1u);
 
         int runs = 0;

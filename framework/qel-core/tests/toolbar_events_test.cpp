@@ -196,7 +196,9 @@ TEST(ToolbarEvents, TheSnapshotListsWindowsInTheOrderTheyGotABar) {
         qel_test::RecordingTree& recording = qel_test::RecordingTree::install();
         NodeId main = recording.make_root();
         NodeId second = recording.make_root();
-        tree::with_window_root(second, [] { toolbar::install_scope({}, {button("s1"), button("s0", 0, 1)}); });
+        tree::with_window_root(second, [] {
+            toolbar::install_scope({}, {button("s1"), button("s0", 0, ToolbarPlacement::Leading)});
+        });
         toolbar::install_scope({}, {button("m")});
         EXPECT_EQ(ids(toolbar::snapshot()), (std::vector<std::string>{"s0", "s1", "m"}));
         toolbar::forget_window(second);

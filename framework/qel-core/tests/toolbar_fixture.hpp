@@ -14,8 +14,10 @@ using qel_core::toolbar::ToolbarItem;
 using qel_core::toolbar::ToolbarItemKind;
 using qel_core::toolbar::ToolbarItemUpdate;
 using qel_core::toolbar::ToolbarOp;
+using qel_core::toolbar::ToolbarPlacement;
 
-inline ToolbarItem item_of(std::string id, ToolbarItemKind kind, std::uint64_t action = 0, std::uint8_t placement = 0) {
+inline ToolbarItem item_of(std::string id, ToolbarItemKind kind, std::uint64_t action = 0,
+                           ToolbarPlacement placement = ToolbarPlacement::Default) {
     ToolbarItem item;
     item.id = std::move(id);
     item.label = item.id;
@@ -25,7 +27,8 @@ inline ToolbarItem item_of(std::string id, ToolbarItemKind kind, std::uint64_t a
     return item;
 }
 
-inline ToolbarItem button(std::string id, std::uint64_t action = 0, std::uint8_t placement = 0) {
+inline ToolbarItem button(std::string id, std::uint64_t action = 0,
+                          ToolbarPlacement placement = ToolbarPlacement::Default) {
     return item_of(std::move(id), {qel_core::toolbar::ButtonKind{}}, action, placement);
 }
 

@@ -111,15 +111,16 @@ TEST(ToolbarItemLists, InsertClampsAndRemoveTakesTheFirstMatch) {
 
 TEST(ToolbarItemLists, PlacementsSortByRankStably) {
     std::vector<ToolbarItem> items;
-    for (std::uint8_t placement : {0, 3, 1, 5, 2, 4}) {
-        items.push_back(button(std::to_string(placement), 0, placement));
+    for (std::uint8_t code : {0, 3, 1, 5, 2, 4}) {
+        items.push_back(button(std::to_string(code), 0, static_cast<ToolbarPlacement>(code)));
     }
     std::stable_sort(items.begin(), items.end(), [](const ToolbarItem& a, const ToolbarItem& b) {
         return qel_core::toolbar::placement_rank(a.placement) < qel_core::toolbar::placement_rank(b.placement);
     });
     EXPECT_EQ(ids(items), (std::vector<std::string>{"1", "2", "0", "3", "5", "4"}));
     // An out-of-range code goes with the trailing placements rather than anywhere surprising.
-    EXPECT_EQ(qel_core::toolbar::placement_rank(200), qel_core::toolbar::placement_rank(4));
+    EXPECT_EQ(qel_core::toolbar::placement_rank(static_cast<ToolbarPlacement>(200)),
+              qel_core::toolbar::placement_rank(ToolbarPlacement::Trailing));
 }
 
 struct StructureCase {
@@ -150,7 +151,7 @@ TEST(ToolbarItemStructure, StateFieldsAreIgnoredAndEverythingElseCounts) {
         {"search state", search("s"), full_search, true},
         {"selected segment", segmented("g", {"a", "b"}, 0), segmented("g", {"a", "b"}, 1), true},
         {"id", button("b"), button("c"), false},
-        {"placement", button("b", 0, 0), button("b", 0, 1), false},
+        {"placement", button("b", 0, ToolbarPlacement::Default), button("b", 0, ToolbarPlacement::Leading), false},
         {"action", button("b", 1), button("b", 2), false},
         {"icon", button("b"), with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon::of_symbol(3); }), false},
         {"unused icon fields", with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon::of_symbol(3); }),
@@ -160,7 +161,8 @@ TEST(ToolbarItemStructure, StateFieldsAreIgnoredAndEverythingElseCounts) {
               }),
          true},
         {"style flag", button("b"), with(button("b"), [](ToolbarItem& i) { i.style_flags[1] = 1; }), false},
-        {"scope style", button("b"), with(button("b"), [](ToolbarItem& i) { i.scope_style = 2; }), false},
+        {"scope style", button("b"),
+         with(button("b"), [](ToolbarItem& i) { i.scope_style = ToolbarPlacement::LeadingSecond; }), false},
         {"segment labels", segmented("g", {"a", "b"}, 0), segmented("g", {"a", "c"}, 0), false},
         {"segment count", segmented("g", {"a", "b"}, 0), segmented("g", {"a"}, 0), false},
         {"kind", button("b"), text_item("b"), false},
@@ -178,7 +180,7 @@ TEST(ToolbarItemStructure, TheStructureCopyHasTheStateReset) {
     item.label = "Mode";
     item.tooltip = "Pick one";
     item.enabled = false;
-    item.placement = 3;
+    item.placement = ToolbarPlacement::AfterDefault;
     ToolbarItem structure = qel_core::toolbar::item_structure(item);
     EXPECT_EQ(structure.label, "");
     EXPECT_FALSE(structure.tooltip.has_value());
@@ -186,7 +188,7 @@ TEST(ToolbarItemStructure, TheStructureCopyHasTheStateReset) {
     EXPECT_EQ(structure.kind.as<qel_core::toolbar::SegmentedKind>()->selected, 0u);
     EXPECT_EQ(structure.kind.as<qel_core::toolbar::SegmentedKind>()->segments.size(), 2u);
     EXPECT_EQ(structure.action, 9u);
-    EXPECT_EQ(structure.placement, 3);
+    EXPECT_EQ(structure.placement, ToolbarPlacement::AfterDefault);
 }
 
 }  // namespace

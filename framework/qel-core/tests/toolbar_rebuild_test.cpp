@@ -155,12 +155,15 @@ TEST(ToolbarRebuild, ScopesMergeInInstallOrderThenByPlacementAndTheFirstIdWins) 
         NodeId main = recording.make_root();
         NodeId other = recording.make_root();
         qel_reactive::batch([&] {
-            ToolbarItem dup_a = button("d\"q", 0, 3);
+            ToolbarItem dup_a = button("d\"q", 0, ToolbarPlacement::AfterDefault);
             dup_a.label = "from A";
-            ToolbarItem dup_b = button("d\"q", 0, 2);
+            ToolbarItem dup_b = button("d\"q", 0, ToolbarPlacement::LeadingSecond);
             dup_b.label = "from B";
-            toolbar::install_scope({}, {button("a0", 0, 0), dup_a, button("a-twice", 0, 4), button("a-twice", 0, 4)});
-            toolbar::install_scope({}, {button("b1", 0, 1), button("b0", 0, 0), dup_b});
+            toolbar::install_scope({}, {button("a0", 0, ToolbarPlacement::Default), dup_a,
+                                        button("a-twice", 0, ToolbarPlacement::Trailing),
+                                        button("a-twice", 0, ToolbarPlacement::Trailing)});
+            toolbar::install_scope(
+                {}, {button("b1", 0, ToolbarPlacement::Leading), button("b0", 0, ToolbarPlacement::Default), dup_b});
             // The same id in another window is no duplicate.
             tree::with_window_root(other, [] { toolbar::install_scope({}, {button("a0")}); });
         });

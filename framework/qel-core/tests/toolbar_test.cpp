@@ -38,7 +38,7 @@ TEST(ToolbarScopeStack, FallsBackToTheWindowBeingBuiltThenTheRoot) {
         EXPECT_EQ(toolbar::current_scope(), NodeId{});
         EXPECT_EQ(toolbar::scope_stack_top(), std::make_pair(false, NodeId{}));
         EXPECT_EQ(toolbar::owner_node(), NodeId{});
-        EXPECT_EQ(toolbar::scope_style(), 0);
+        EXPECT_EQ(toolbar::scope_style(), toolbar::ToolbarPlacement::Default);
         EXPECT_EQ(toolbar::scope_predicate(), nullptr);
 
         qel_test::RecordingTree& recording = qel_test::RecordingTree::install();
@@ -50,30 +50,33 @@ TEST(ToolbarScopeStack, FallsBackToTheWindowBeingBuiltThenTheRoot) {
         tree::with_window_root(second, [&] {
             EXPECT_EQ(toolbar::current_scope(), second);
             EXPECT_EQ(toolbar::scope_stack_top(), std::make_pair(false, second));
-            EXPECT_EQ(toolbar::scope_style(), 0);
+            EXPECT_EQ(toolbar::scope_style(), toolbar::ToolbarPlacement::Default);
 
             NodeId anchor{3, 40};
             NodeId pane{5, 41};
             auto predicate = std::make_shared<const std::function<bool()>>([] { return true; });
-            toolbar::with_frame(toolbar::ScopeFrame{anchor, pane, predicate, 3}, [&] {
-                EXPECT_EQ(toolbar::current_scope(), pane);
-                EXPECT_EQ(toolbar::scope_stack_top(), std::make_pair(true, anchor));
-                EXPECT_EQ(toolbar::scope_predicate(), predicate);
-                EXPECT_EQ(toolbar::scope_style(), 3);
-                EXPECT_EQ(toolbar::owner_node(), second);  // owners follow the window, not the frame
+            toolbar::with_frame(
+                toolbar::ScopeFrame{anchor, pane, predicate, toolbar::ToolbarPlacement::AfterDefault}, [&] {
+                    EXPECT_EQ(toolbar::current_scope(), pane);
+                    EXPECT_EQ(toolbar::scope_stack_top(), std::make_pair(true, anchor));
+                    EXPECT_EQ(toolbar::scope_predicate(), predicate);
+                    EXPECT_EQ(toolbar::scope_style(), toolbar::ToolbarPlacement::AfterDefault);
+                    EXPECT_EQ(toolbar::owner_node(), second);  // owners follow the window, not the frame
 
-                toolbar::ScopeFrame captured = toolbar::capture_frame();
-                EXPECT_EQ(captured.anchor, anchor);
-                EXPECT_EQ(captured.scope_node, pane);
-                EXPECT_EQ(captured.active, predicate);
-                EXPECT_EQ(captured.style, 3);
+                    toolbar::ScopeFrame captured = toolbar::capture_frame();
+                    EXPECT_EQ(captured.anchor, anchor);
+                    EXPECT_EQ(captured.scope_node, pane);
+                    EXPECT_EQ(captured.active, predicate);
+                    EXPECT_EQ(captured.style, toolbar::ToolbarPlacement::AfterDefault);
 
-                toolbar::with_frame(toolbar::ScopeFrame{NodeId{7, 50}, NodeId{7, 51}, nullptr, 0}, [&] {
-                    EXPECT_EQ(toolbar::current_scope(), (NodeId{7, 51}));
-                    EXPECT_EQ(toolbar::scope_predicate(), nullptr);
+                    toolbar::with_frame(
+                        toolbar::ScopeFrame{NodeId{7, 50}, NodeId{7, 51}, nullptr, toolbar::ToolbarPlacement::Default},
+                        [&] {
+                            EXPECT_EQ(toolbar::current_scope(), (NodeId{7, 51}));
+                            EXPECT_EQ(toolbar::scope_predicate(), nullptr);
+                        });
+                    EXPECT_EQ(toolbar::current_scope(), pane);
                 });
-                EXPECT_EQ(toolbar::current_scope(), pane);
-            });
             // Captured outside any frame: the values of the window being built.
             toolbar::ScopeFrame captured = toolbar::capture_frame();
             EXPECT_EQ(captured.anchor, second);
@@ -83,7 +86,7 @@ TEST(ToolbarScopeStack, FallsBackToTheWindowBeingBuiltThenTheRoot) {
 
         // A builder that throws still pops its frame; popping an empty stack does nothing.
         auto failing = [&] {
-            toolbar::with_frame(toolbar::ScopeFrame{main, NodeId{9, 9}, nullptr, 1},
+            toolbar::with_frame(toolbar::ScopeFrame{main, NodeId{9, 9}, nullptr, toolbar::ToolbarPlacement::Leading},
                                 [] { throw std::runtime_error("builder failed"); });
         };
         EXPECT_THROW(failing(), std::runtime_error);
@@ -104,7 +107,7 @@ TEST(ToolbarScopes, ScopesBelongToTheFrameOrWindowCurrentAtInstall) {
         tree::with_window_root(second, [&] {
             EXPECT_EQ(toolbar::install_scope({}, {button("on-second")}), 2u);
             // A pushed frame wins over the window being built.
-            toolbar::with_frame(toolbar::ScopeFrame{second, third, nullptr, 0}, [&] {
+            toolbar::with_frame(toolbar::ScopeFrame{second, third, nullptr, toolbar::ToolbarPlacement::Default}, [&] {
                 toolbar::install_scope({}, {button("framed-a")});
                 toolbar::install_scope({}, {button("framed-b")});
             });

@@ -59,8 +59,9 @@ constexpr std::array<StandardRow, 15> kStandardRows{{
     {"qel_check_for_updates", "", false, CommandSource::CheckForUpdates, 0, true},
 }};
 
-const StandardRow* row_of(std::uint8_t standard) {
-    return standard < kStandardRows.size() ? &kStandardRows[standard] : nullptr;
+const StandardRow* row_of(StandardAction standard) {
+    const auto code = static_cast<std::uint8_t>(standard);
+    return code < kStandardRows.size() ? &kStandardRows[code] : nullptr;
 }
 
 menu::CommandId register_action(MenuCallback action, RegistrationMode mode) {
@@ -101,12 +102,12 @@ MenuItem convert_item(MenuEntry entry, RegistrationMode mode) {
 
 }  // namespace
 
-std::string_view standard_label_key(std::uint8_t standard) {
+std::string_view standard_label_key(StandardAction standard) {
     const StandardRow* row = row_of(standard);
     return row ? row->label_key : std::string_view{};
 }
 
-std::optional<Shortcut> standard_shortcut(std::uint8_t standard) {
+std::optional<Shortcut> standard_shortcut(StandardAction standard) {
     const StandardRow* row = row_of(standard);
     if (!row || row->key.empty()) return std::nullopt;
     Shortcut shortcut;
@@ -116,7 +117,7 @@ std::optional<Shortcut> standard_shortcut(std::uint8_t standard) {
     return shortcut;
 }
 
-menu::CommandId standard_command(std::uint8_t standard) {
+menu::CommandId standard_command(StandardAction standard) {
     const StandardRow* row = row_of(standard);
     if (!row) return 0;
     switch (row->source) {

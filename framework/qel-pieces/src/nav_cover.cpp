@@ -92,7 +92,7 @@ void present(CoverState& state, const std::string& key) {
     qel_reactive::provide_context(scope, CoverContext{state.rank, state.depth + 1});
     bool card = card_mode(state);
     // Toolbars the page declares belong to the cover, not to whatever scope is current now.
-    qel_core::toolbar::ScopeFrame frame{state.node, state.node, nullptr, 0};
+    qel_core::toolbar::ScopeFrame frame{state.node, state.node, nullptr, qel_core::toolbar::ToolbarPlacement::Default};
     qel_reactive::with_owner(scope, [&] {
         qel_core::toolbar::with_frame(std::move(frame), [&] {
             ChildBuilder page = state.cover.content();

@@ -26,8 +26,8 @@ constexpr std::uint8_t kToolbarSearchCapability = 57;
 constexpr std::uint8_t kToolbarSearchPreferredCapability = 58;
 constexpr std::uint8_t kNotOffered = 2;
 
-constexpr std::uint8_t kSearchScopeStyle = 3;
-constexpr std::uint8_t kSearchPlacement = 4;
+constexpr tbr::ToolbarPlacement kSearchScopeStyle = tbr::ToolbarPlacement::AfterDefault;
+constexpr tbr::ToolbarPlacement kSearchPlacement = tbr::ToolbarPlacement::Trailing;
 
 SearchLocation resolve_location(SearchLocation requested) {
     switch (requested) {

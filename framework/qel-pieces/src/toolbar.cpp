@@ -179,8 +179,8 @@ void convert_toolbar_enabled(const Source<bool>& enabled, const ToolbarItemWirin
     }
 }
 
-core::ScopeId mount_fixed(std::vector<ToolbarItem> items, const ToolbarOwner& target, std::uint8_t scope_placement,
-                          core::Predicate visibility) {
+core::ScopeId mount_fixed(std::vector<ToolbarItem> items, const ToolbarOwner& target,
+                          core::ToolbarPlacement scope_placement, core::Predicate visibility) {
     TitleSources sources;
     bool dynamic = false;
     sources.reserve(items.size());
@@ -207,7 +207,7 @@ core::ScopeId mount_fixed(std::vector<ToolbarItem> items, const ToolbarOwner& ta
     return scope;
 }
 
-core::ScopeId mount_dynamic(ItemsFunction function, const ToolbarOwner& target, std::uint8_t scope_placement,
+core::ScopeId mount_dynamic(ItemsFunction function, const ToolbarOwner& target, core::ToolbarPlacement scope_placement,
                             core::Predicate visibility) {
     core::ScopeId scope = core::install_scope(target, {}, std::move(visibility));
     auto owner_cell = std::make_shared<qel::BorrowCell<std::optional<qel_reactive::OwnerKey>>>(
@@ -237,7 +237,7 @@ ToolbarOwner toolbar_owner(std::optional<NodeId> target) {
     return ToolbarOwner{0, core::current_scope()};
 }
 
-ToolbarItemSpec convert_item(ToolbarItem item, const ToolbarOwner& target, std::uint8_t scope_placement) {
+ToolbarItemSpec convert_item(ToolbarItem item, const ToolbarOwner& target, core::ToolbarPlacement scope_placement) {
     ToolbarItemSpec record;
     record.label = item.title ? text_get_untracked(*item.title) : std::string();
     if (item.tooltip) record.tooltip = text_get_untracked(*item.tooltip);
@@ -257,7 +257,7 @@ ToolbarItemSpec convert_item(ToolbarItem item, const ToolbarOwner& target, std::
 }
 
 std::vector<ToolbarItemSpec> convert_items(std::vector<ToolbarItem> items, const ToolbarOwner& target,
-                                           std::uint8_t scope_placement) {
+                                           core::ToolbarPlacement scope_placement) {
     std::vector<ToolbarItemSpec> records;
     records.reserve(items.size());
     for (ToolbarItem& item : items) records.push_back(convert_item(std::move(item), target, scope_placement));
@@ -266,7 +266,7 @@ std::vector<ToolbarItemSpec> convert_items(std::vector<ToolbarItem> items, const
 
 void mount_toolbar(std::optional<NodeId> target, ToolbarItems items) {
     core::Predicate visibility = core::scope_predicate();
-    std::uint8_t scope_placement = core::scope_style();
+    core::ToolbarPlacement scope_placement = core::scope_style();
     ToolbarOwner owner = toolbar_owner(target);
 
     core::ScopeId scope = 0;
@@ -300,7 +300,7 @@ toolbar::ToolbarItem sidebar_toggle_button(NodeId node) {
     toolbar::ToolbarItem item("qel::sidebar_toggle", toolbar::ToolbarItemKind::Button{});
     item.title = Text(qel_reactive::untrack([] { return qel_localization::tr("qel_toggle_sidebar"); }));
     item.icon = toolbar::Icon::of_symbol(toolbar::kSidebarSymbol);
-    item.placement = 1;
+    item.placement = qel_core::toolbar::ToolbarPlacement::Leading;
     item.action = std::make_shared<const std::function<void()>>([node] { qel_core::toolbar::toggle_sidebar(node); });
     return item;
 }

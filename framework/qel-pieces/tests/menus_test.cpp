@@ -57,9 +57,9 @@ MenuEntry titled(std::string title) {
     return entry;
 }
 
-MenuEntry standard(std::uint8_t index) {
+MenuEntry standard(std::uint8_t code) {
     MenuEntry entry;
-    entry.standard = index;
+    entry.standard = static_cast<menu::StandardAction>(code);
     return entry;
 }
 
@@ -143,7 +143,7 @@ TEST(MenuStandardActions, EmptyEntriesTakeLabelShortcutAndCommandFromTheTable) {
             EXPECT_EQ(item.accelerator, row.shortcut);
             EXPECT_EQ(item.command, row.command);
             EXPECT_TRUE(item.enabled);
-            EXPECT_EQ(item.standard_action, row.index);
+            EXPECT_EQ(item.standard_action, static_cast<menu::StandardAction>(row.index));
             EXPECT_EQ(item.check_state, menu::CheckState::None);
         }
         // The toggle commands are distinct from each other and from the cut command.
@@ -168,7 +168,7 @@ TEST(MenuStandardActions, OwnShortcutStaysAndOwnActionKeepsItsCommandWithoutShor
         MenuAction own = convert_one(with_action(standard(0), [&] { ++runs; }));
         EXPECT_NE(own.command, menu::standard_action_handler(menu::StandardAction::Cut));
         EXPECT_EQ(own.accelerator, std::nullopt);
-        EXPECT_EQ(own.standard_action, 0);
+        EXPECT_EQ(own.standard_action, menu::StandardAction::Cut);
         menu::activate_item(own.command);
         EXPECT_EQ(runs, 1);
 
@@ -229,7 +229,7 @@ TEST(MenuConversion, TitlesChecksAndFieldsOfItems) {
         EXPECT_EQ(unknown.label, "");
         EXPECT_EQ(unknown.command, 0u);
         EXPECT_EQ(unknown.accelerator, std::nullopt);
-        EXPECT_EQ(unknown.standard_action, 20);
+        EXPECT_EQ(unknown.standard_action, static_cast<menu::StandardAction>(20));
 
         MenuEntry checked = titled("Bold");
         checked.checked = Source<bool>(true);
@@ -267,7 +267,7 @@ TEST(MenuConversion, SeparatorsAndSubmenusConvertRecursivelyInOrder) {
         odd_separator.title = Text(std::string("lost"));
 
         MenuEntry standard_submenu = submenu("", {});
-        standard_submenu.standard = 0;
+        standard_submenu.standard = menu::StandardAction::Cut;
         standard_submenu.submenu_flag = menu::StandardMenu::Extra;
 
         std::vector<MenuEntry> entries;

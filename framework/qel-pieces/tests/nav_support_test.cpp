@@ -36,7 +36,7 @@ TEST(ToolbarScopeCapture, ReadsTheInnermostFrameAndGatesByItsVisibility) {
         EXPECT_EQ(outside.scope_node, root);
         EXPECT_FALSE(outside.scope_visibility.has_value());
         EXPECT_EQ(outside.stack_top, std::make_pair(false, root));
-        EXPECT_EQ(outside.scope_placement, 0);
+        EXPECT_EQ(outside.scope_placement, qel_core::toolbar::ToolbarPlacement::Default);
         nav::Predicate page = always(true);
         EXPECT_EQ(nav::gate_with_scope_visibility(page), page);
 
@@ -51,15 +51,17 @@ TEST(ToolbarScopeCapture, ReadsTheInnermostFrameAndGatesByItsVisibility) {
         });
         nav::ToolbarScopeCapture inside;
         nav::Predicate gated;
-        qel_core::toolbar::with_frame(qel_core::toolbar::ScopeFrame{anchor, pane, visibility, 3}, [&] {
-            inside = nav::capture_toolbar_scope();
-            gated = nav::gate_with_scope_visibility(counted);
-        });
+        qel_core::toolbar::with_frame(
+            qel_core::toolbar::ScopeFrame{anchor, pane, visibility, qel_core::toolbar::ToolbarPlacement::AfterDefault},
+            [&] {
+                inside = nav::capture_toolbar_scope();
+                gated = nav::gate_with_scope_visibility(counted);
+            });
         EXPECT_EQ(inside.scope_node, pane);
         ASSERT_TRUE(inside.scope_visibility.has_value());
         EXPECT_EQ(*inside.scope_visibility, visibility);
         EXPECT_EQ(inside.stack_top, std::make_pair(true, anchor));
-        EXPECT_EQ(inside.scope_placement, 3);
+        EXPECT_EQ(inside.scope_placement, qel_core::toolbar::ToolbarPlacement::AfterDefault);
         // The frame is gone again, and the capture brings it back around a later builder.
         EXPECT_EQ(qel_core::toolbar::current_scope(), root);
         qel_core::toolbar::with_frame(inside.frame(), [&] { EXPECT_EQ(qel_core::toolbar::current_scope(), pane); });

@@ -165,8 +165,8 @@ TEST(SearchPiece, ToolbarFieldKeepsTextInStepWithoutEcho) {
         EXPECT_EQ(item->kind, (tbr::ToolbarItemKind{tbr::SearchKind{"ca", "Search", {"ca1", "ca2"}}}));
         EXPECT_NE(item->action, 0u);
         EXPECT_TRUE(item->enabled);
-        EXPECT_EQ(item->scope_style, 3);
-        EXPECT_EQ(item->placement, 4);
+        EXPECT_EQ(item->scope_style, core::ToolbarPlacement::AfterDefault);
+        EXPECT_EQ(item->placement, core::ToolbarPlacement::Trailing);
         // The suggestions the snapshot already carries are not sent again.
         EXPECT_TRUE(updates_since(recording, before).empty());
 

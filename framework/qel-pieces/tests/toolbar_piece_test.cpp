@@ -83,7 +83,7 @@ TEST(ToolbarPiece, ItemsBecomeRecordsInTheWindowBar) {
         save.extra_2 = 6;
         items.push_back(std::move(save));
         tb::ToolbarItem lead = tb::button("lead", qel_pieces::text_from_str("Lead"));
-        lead.placement = 1;
+        lead.placement = core::ToolbarPlacement::Leading;
         lead.enabled = false;
         items.push_back(std::move(lead));
         tb::ToolbarItem view("view",
@@ -105,7 +105,7 @@ TEST(ToolbarPiece, ItemsBecomeRecordsInTheWindowBar) {
         items.push_back(std::move(gap));
 
         // A frame's style byte reaches every record of the mounting.
-        core::with_frame(core::ScopeFrame{root, root, nullptr, 2},
+        core::with_frame(core::ScopeFrame{root, root, nullptr, core::ToolbarPlacement::LeadingSecond},
                          [&] { tb::mount_toolbar(std::nullopt, std::move(items)); });
 
         EXPECT_EQ(native_ids(recording, root),
@@ -119,13 +119,13 @@ TEST(ToolbarPiece, ItemsBecomeRecordsInTheWindowBar) {
         EXPECT_TRUE(saved.enabled);
         EXPECT_EQ(saved.style_flags[0], 5);
         EXPECT_EQ(saved.style_flags[1], 6);
-        EXPECT_EQ(saved.scope_style, 2);
-        EXPECT_EQ(saved.placement, 0);
+        EXPECT_EQ(saved.scope_style, core::ToolbarPlacement::LeadingSecond);
+        EXPECT_EQ(saved.placement, core::ToolbarPlacement::Default);
 
         const tbr::ToolbarItem& leading = native_item(recording, root, "lead");
         EXPECT_FALSE(leading.enabled);
         EXPECT_EQ(leading.action, 0u);  // a button without an action does nothing
-        EXPECT_EQ(leading.placement, 1);
+        EXPECT_EQ(leading.placement, core::ToolbarPlacement::Leading);
 
         // The selection is clamped into the segments; no segments give 0.
         const auto* view_kind = native_item(recording, root, "view").kind.as<tbr::SegmentedKind>();
@@ -428,7 +428,7 @@ TEST(ToolbarPiece, SidebarToggleIsTranslatedOnceAndTogglesTheSidebar) {
         const tbr::ToolbarItem& item = native_item(recording, root, "qel::sidebar_toggle");
         EXPECT_EQ(item.label, "Toggle Sidebar");
         EXPECT_EQ(item.icon, tb::Icon::of_symbol(20));
-        EXPECT_EQ(item.placement, 1);
+        EXPECT_EQ(item.placement, core::ToolbarPlacement::Leading);
         qel_core::menu::activate_item(item.action);
         EXPECT_EQ(recording.toggled_sidebars, (std::vector<NodeId>{root}));
 
@@ -442,7 +442,7 @@ TEST(ToolbarPiece, ScopeVisibilityHidesAndRestoresTheItems) {
     with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> shown{true};
         auto visible = std::make_shared<const std::function<bool()>>([shown] { return shown.get(); });
-        core::with_frame(core::ScopeFrame{root, root, visible, 0}, [&] {
+        core::with_frame(core::ScopeFrame{root, root, visible, core::ToolbarPlacement::Default}, [&] {
             tb::mount_toolbar(std::nullopt,
                               qel_pieces::one_item_vec(tb::button("page", qel_pieces::text_from_str("Page"))));
         });

@@ -47,12 +47,14 @@ Response drop(const proto::Drop& step) {
 
     std::vector<qel_spec::transfer::TransferItem> items{dropped_item(step)};
     const qel_core::event::Point point = point_or_centre(*node, step.at);
-    // Every operation is allowed; which one happens is the target's choice.
-    qel_spec::DropOffer offer{.mime_types = qel_spec::transfer::offered_types(items),
-                              .operations = {1, 2, 3},
-                              .x = point.x,
-                              .y = point.y,
-                              .from_this_app = false};
+    // Every operation is allowed, also the codes beyond copy that a target's own decision may
+    // name; which one happens is the target's choice.
+    qel_spec::DropOffer offer{
+        .mime_types = qel_spec::transfer::offered_types(items),
+        .operations = {qel_spec::DropOperation::Copy, qel_spec::DropOperation{2}, qel_spec::DropOperation{3}},
+        .x = point.x,
+        .y = point.y,
+        .from_this_app = false};
 
     const std::string phase = step.phase.value_or("drop");
     if (phase == "drop") {

@@ -413,7 +413,7 @@ TEST_F(TreeExecutorTest, ContextMenuFindsOneItemByIdLabelOrStandardKey) {
             std::make_shared<const std::function<void()>>([&ran, name] { ran.push_back(name); }));
     };
     MenuAction copy{"Duplicate", std::nullopt, std::nullopt, {}, command("copy"), true};
-    copy.standard_action = 1;
+    copy.standard_action = qel_core::menu::StandardAction::Copy;
     MenuAction off{"Off", std::string("menu.off"), std::nullopt, {}, command("off"), false};
     MenuAction native{"Native", std::nullopt, std::nullopt, {}, 0, true};
     MenuAction share_a{"Share", std::nullopt, std::nullopt, {}, command("share a"), true};

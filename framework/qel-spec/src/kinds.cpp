@@ -63,14 +63,14 @@ BuiltinKind kind_index(std::string_view kind) {
 
 bool kind_has_height_for_width(std::string_view kind) {
     switch (kind_index(kind)) {
-        case 1:   // label
-        case 2:   // button
-        case 5:   // text field
-        case 6:   // text area
-        case 7:   // picker
-        case 18:  // tree
-        case 24:  // list item
-        case kNoBuiltinKind:
+        case BuiltinKind::Label:
+        case BuiltinKind::Button:
+        case BuiltinKind::TextField:
+        case BuiltinKind::TextArea:
+        case BuiltinKind::Picker:
+        case BuiltinKind::Tree:
+        case BuiltinKind::ListItem:
+        case BuiltinKind::None:
             return true;
         default:
             return false;

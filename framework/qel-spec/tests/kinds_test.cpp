@@ -6,11 +6,11 @@ namespace qel_spec {
 namespace {
 
 TEST(Kinds, IndexIsExactAndCaseSensitive) {
-    EXPECT_EQ(kind_index("qel.container"), 0);
-    EXPECT_EQ(kind_index("qel.label"), 1);
-    EXPECT_EQ(kind_index("qel.canvas"), 12);
-    EXPECT_EQ(kind_index("qel.inspector_pane"), 21);
-    EXPECT_EQ(kind_index("qel.list_item"), 24);
+    EXPECT_EQ(kind_index("qel.container"), BuiltinKind::Container);
+    EXPECT_EQ(kind_index("qel.label"), BuiltinKind::Label);
+    EXPECT_EQ(kind_index("qel.canvas"), BuiltinKind::Canvas);
+    EXPECT_EQ(kind_index("qel.inspector_pane"), BuiltinKind::InspectorPane);
+    EXPECT_EQ(kind_index("qel.list_item"), BuiltinKind::ListItem);
     for (const char* other : {"qel.Label", "qel.labels", "", "qel.", "my.widget"}) {
         EXPECT_EQ(kind_index(other), kNoBuiltinKind) << other;
     }

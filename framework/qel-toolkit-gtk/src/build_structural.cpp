@@ -31,17 +31,17 @@ ObjectRef build_structural_recognised(std::string_view kind, const qel_core::Any
     return adopt_structural_widget(placeholder_view(kind));
 }
 
-constexpr qel_spec::BuiltinKind kStructuralTextArea = 6;
-constexpr qel_spec::BuiltinKind kStructuralNav = 13;
-constexpr qel_spec::BuiltinKind kStructuralNavPage = 14;
-constexpr qel_spec::BuiltinKind kStructuralNavMenu = 15;
-constexpr qel_spec::BuiltinKind kStructuralList = 16;
-constexpr qel_spec::BuiltinKind kStructuralTree = 18;
-constexpr qel_spec::BuiltinKind kStructuralCover = 19;
-constexpr qel_spec::BuiltinKind kStructuralInspector = 20;
-constexpr qel_spec::BuiltinKind kStructuralInspectorPane = 21;
-constexpr qel_spec::BuiltinKind kStructuralSplit = 22;
-constexpr qel_spec::BuiltinKind kStructuralSplitPane = 23;
+constexpr qel_spec::BuiltinKind kStructuralTextArea = qel_spec::BuiltinKind::TextArea;
+constexpr qel_spec::BuiltinKind kStructuralNav = qel_spec::BuiltinKind::Nav;
+constexpr qel_spec::BuiltinKind kStructuralNavPage = qel_spec::BuiltinKind::NavPage;
+constexpr qel_spec::BuiltinKind kStructuralNavMenu = qel_spec::BuiltinKind::NavMenu;
+constexpr qel_spec::BuiltinKind kStructuralList = qel_spec::BuiltinKind::List;
+constexpr qel_spec::BuiltinKind kStructuralTree = qel_spec::BuiltinKind::Tree;
+constexpr qel_spec::BuiltinKind kStructuralCover = qel_spec::BuiltinKind::Cover;
+constexpr qel_spec::BuiltinKind kStructuralInspector = qel_spec::BuiltinKind::Inspector;
+constexpr qel_spec::BuiltinKind kStructuralInspectorPane = qel_spec::BuiltinKind::InspectorPane;
+constexpr qel_spec::BuiltinKind kStructuralSplit = qel_spec::BuiltinKind::Split;
+constexpr qel_spec::BuiltinKind kStructuralSplitPane = qel_spec::BuiltinKind::SplitPane;
 
 // A cover's three flags, whichever layer made it: the first and third ask for dismissal by
 // Escape, the second for the lower half of the window.

@@ -49,22 +49,6 @@ ObjectRef build_recognised(std::string_view kind, const AnyValue& props, Build&&
     return placeholder_after_warning(kind);
 }
 
-enum Kind : qel_spec::BuiltinKind {
-    kContainer = 0,
-    kLabel = 1,
-    kButton = 2,
-    kToggle = 3,
-    kSlider = 4,
-    kTextField = 5,
-    kPicker = 7,
-    kDivider = 8,
-    kScroll = 9,
-    kImage = 10,
-    kProgress = 11,
-    kCanvas = 12,
-    kListItem = 24,
-};
-
 struct UpdateFlags {
     UpdatingFlag slider;
     UpdatingFlag entry;
@@ -75,42 +59,42 @@ struct UpdateFlags {
 ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue& props, qel_core::NodeId node) {
     const std::uint64_t id = node.to_u64();
     switch (qel_spec::kind_index(kind)) {
-        case kContainer:
+        case qel_spec::BuiltinKind::Container:
             return own_widget(detail::build_container(props.get_if<qel_draw::decorators::ContainerProps>()));
-        case kScroll:
+        case qel_spec::BuiltinKind::Scroll:
             return own_widget(detail::build_scroll(props.get_if<qel_pieces::containers::ScrollProps>(), id));
-        case kLabel:
+        case qel_spec::BuiltinKind::Label:
             return build_recognised<leaves::LabelProps>(
                 kind, props, [&](const leaves::LabelProps& p) { return detail::build_label(p, id); });
-        case kButton:
+        case qel_spec::BuiltinKind::Button:
             return build_recognised<leaves::ButtonProps>(
                 kind, props, [&](const leaves::ButtonProps& p) { return detail::build_button(p, id); });
-        case kToggle:
+        case qel_spec::BuiltinKind::Toggle:
             return build_recognised<leaves::ToggleProps>(
                 kind, props, [&](const leaves::ToggleProps& p) { return detail::build_toggle(p, id); });
-        case kSlider:
+        case qel_spec::BuiltinKind::Slider:
             return build_recognised<leaves::SliderProps>(
                 kind, props, [&](const leaves::SliderProps& p) { return detail::build_slider(p, id); });
-        case kTextField:
+        case qel_spec::BuiltinKind::TextField:
             return build_recognised<leaves::TextFieldProps>(
                 kind, props, [&](const leaves::TextFieldProps& p) { return detail::build_text_field(p, id); });
-        case kPicker:
+        case qel_spec::BuiltinKind::Picker:
             return own_widget(build_picker(props, id));
-        case kDivider: {
+        case qel_spec::BuiltinKind::Divider: {
             // A divider of unknown props still divides: horizontally, after the warning.
             const auto* divider = props.get_if<leaves::DividerProps>();
             if (divider == nullptr) qel_spec::warn_missing_renderer(kind, kToolkitName);
             return own_widget(detail::build_divider(divider != nullptr && divider->vertical == 1));
         }
-        case kImage:
+        case qel_spec::BuiltinKind::Image:
             return build_recognised<qel_pieces::image::ImageProps>(
                 kind, props, [](const qel_pieces::image::ImageProps& p) { return detail::build_image(p); });
-        case kProgress:
+        case qel_spec::BuiltinKind::Progress:
             return build_recognised<leaves::ProgressProps>(
                 kind, props, [](const leaves::ProgressProps& p) { return detail::build_progress(p); });
-        case kCanvas:
+        case qel_spec::BuiltinKind::Canvas:
             return own_widget(detail::build_canvas(id));
-        case kListItem:
+        case qel_spec::BuiltinKind::ListItem:
             // Props of another type show the placeholder, without the missing-renderer warning.
             if (const auto* item = props.get_if<leaves::ListItemProps>()) return own_widget(build_list_item_row(*item));
             return own_widget(placeholder_view(kind));

@@ -21,7 +21,7 @@ constexpr std::string_view kSelfLaidOut[] = {
 };
 
 // Kinds from "qel.list_item" on in the built-in order, and every registered kind, have baselines.
-constexpr qel_spec::BuiltinKind kListItemIndex = 24;
+constexpr qel_spec::BuiltinKind kListItemIndex = qel_spec::BuiltinKind::ListItem;
 
 void set_direction_below(GtkWidget* widget, GtkTextDirection direction) {
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;

@@ -21,6 +21,7 @@ using qel_core::menu::MenuIcon;
 using qel_core::toolbar::ToolbarEvent;
 using qel_core::toolbar::ToolbarItem;
 using qel_core::toolbar::ToolbarItemUpdate;
+using qel_core::toolbar::ToolbarPlacement;
 
 void emit_toolbar_event(std::uint64_t action, ToolbarEvent event) {
     emit_event(qel_core::kAppTarget,
@@ -173,7 +174,9 @@ void apply_widget_update(GtkWidget* widget, const ToolbarItemUpdate& update, con
         update.change);
 }
 
-bool on_start_side(const ToolbarItem& item) { return item.placement == 1 || item.placement == 2; }
+bool on_start_side(const ToolbarItem& item) {
+    return item.placement == ToolbarPlacement::Leading || item.placement == ToolbarPlacement::LeadingSecond;
+}
 
 void insert_edit(HeaderItems& record, const ToolbarItem& item, std::uint64_t index) {
     GtkWidget* widget = build_toolbar_widget(item, record.updating);

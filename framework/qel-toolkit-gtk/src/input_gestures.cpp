@@ -244,14 +244,15 @@ void install_press(GtkWidget* view, const SharedInput& shared) {
 // Touch contacts ---------------------------------------------------------------------------------
 
 struct ModalityState {
-    std::optional<std::uint8_t> last;
+    std::optional<qel_core::event::PointerKind> last;
 };
 
 }  // namespace
 
-std::optional<std::uint8_t> pointer_modality(GdkEvent* event) {
+std::optional<qel_core::event::PointerKind> pointer_modality(GdkEvent* event) {
+    using qel_core::event::PointerKind;
     const GdkEventType type = gdk_event_get_event_type(event);
-    if (type == GDK_TOUCH_BEGIN || type == GDK_TOUCH_UPDATE) return 0;
+    if (type == GDK_TOUCH_BEGIN || type == GDK_TOUCH_UPDATE) return PointerKind::Touch;
     const bool pointer = type == GDK_MOTION_NOTIFY || type == GDK_BUTTON_PRESS || type == GDK_PROXIMITY_IN;
     if (!pointer || gdk_event_get_pointer_emulated(event)) return std::nullopt;
     if (GdkDeviceTool* tool = gdk_event_get_device_tool(event)) {
@@ -261,20 +262,20 @@ std::optional<std::uint8_t> pointer_modality(GdkEvent* event) {
             case GDK_DEVICE_TOOL_TYPE_BRUSH:
             case GDK_DEVICE_TOOL_TYPE_PENCIL:
             case GDK_DEVICE_TOOL_TYPE_AIRBRUSH:
-                return 2;
+                return PointerKind::Stylus;
             default:
                 break;
         }
     }
     GdkDevice* device = gdk_event_get_device(event);
-    if (device == nullptr) return 1;
+    if (device == nullptr) return PointerKind::Mouse;
     switch (gdk_device_get_source(device)) {
         case GDK_SOURCE_TOUCHSCREEN:
-            return 0;
+            return PointerKind::Touch;
         case GDK_SOURCE_PEN:
-            return 2;
+            return PointerKind::Stylus;
         default:
-            return 1;
+            return PointerKind::Mouse;
     }
 }
 
@@ -284,11 +285,12 @@ void track_input_modality(GtkWidget* window) {
     connect_guarded<gboolean(GtkEventControllerLegacy*, GdkEvent*)>(
         legacy, "event",
         [](GtkEventControllerLegacy*, GdkEvent* event) -> gboolean {
-            std::optional<std::uint8_t> modality = pointer_modality(event);
+            std::optional<qel_core::event::PointerKind> modality = pointer_modality(event);
             ModalityState& state = PerThread<ModalityState>::get();
             if (!modality || modality == state.last) return FALSE;
             state.last = modality;
-            emit_event(qel_core::kAppTarget, {qel_core::EventKind::PointerKind, std::uint32_t{*modality}});
+            emit_event(qel_core::kAppTarget,
+                       {qel_core::EventKind::PointerKind, std::uint32_t{static_cast<std::uint8_t>(*modality)}});
             return FALSE;
         },
         FALSE);

@@ -25,8 +25,8 @@ struct RoleDefault {
     const char* action;  // null: an item without a command is left out
 };
 
-RoleDefault role_default(std::uint8_t role) {
-    switch (static_cast<StandardAction>(role)) {
+RoleDefault role_default(StandardAction role) {
+    switch (role) {
         case StandardAction::Cut:
             return {"Cut", "clipboard.cut"};
         case StandardAction::Copy:
@@ -57,6 +57,8 @@ RoleDefault role_default(std::uint8_t role) {
             return {"New Window", nullptr};
         case StandardAction::CheckForUpdates:
             return {"Check for Updates\u2026", nullptr};
+        case StandardAction::None:
+            break;
     }
     return {"", nullptr};
 }
@@ -282,7 +284,7 @@ ObjectRef build_menu_model(const std::vector<MenuItem>& items, GActionMap* actio
 std::optional<qel_core::menu::CommandId> find_preferences_command(const std::vector<MenuItem>& items) {
     std::optional<qel_core::menu::CommandId> found;
     for_each_command_item(items, [&](const MenuAction& action) {
-        if (!found && action.standard_action == static_cast<std::uint8_t>(StandardAction::Preferences)) {
+        if (!found && action.standard_action == StandardAction::Preferences) {
             found = action.command;
         }
     });

@@ -31,7 +31,6 @@ namespace platform_tray = qel_platform_linux::tray;
 using qel_platform_linux::dbus::Connection;
 
 constexpr const char* kTrayTarget = "qel_toolkit_gtk::shell::tray";
-constexpr std::uint8_t kQuitRole = 8;
 
 struct ShownItem {
     platform_tray::TrayItem item;
@@ -204,7 +203,7 @@ std::vector<platform_tray::MenuItem> build_tray_menu(const std::vector<qel_core:
             entry.label = action->label;
             if (action->command != 0) {
                 actions.push_back({id, 0, action->command});
-            } else if (action->standard_action == kQuitRole) {
+            } else if (action->standard_action == qel_core::menu::StandardAction::Quit) {
                 actions.push_back({id, 1, 0});
                 if (entry.label.empty()) entry.label = "Quit";
             } else {

@@ -38,7 +38,7 @@ TEST(Accelerators, AreWrittenInGtkSyntax) {
 }
 
 MenuItem command(std::string label, qel_core::menu::CommandId id,
-                 std::uint8_t role = qel_core::menu::kNoStandardAction) {
+                 qel_core::menu::StandardAction role = qel_core::menu::kNoStandardAction) {
     MenuAction action;
     action.label = std::move(label);
     action.command = id;
@@ -71,9 +71,9 @@ TEST(MenuModel, SectionsSkipEmptyRunsAndStandardItemsUseGtkActions) {
         MenuItem::separator(),
         MenuItem::separator(),
         command("A", 3),
-        command("", 0, static_cast<std::uint8_t>(StandardAction::Copy)),
-        command("", 0, static_cast<std::uint8_t>(StandardAction::About)),  // no action of its own: left out
-        command("", 9, static_cast<std::uint8_t>(StandardAction::About)),
+        command("", 0, StandardAction::Copy),
+        command("", 0, StandardAction::About),  // no action of its own: left out
+        command("", 9, StandardAction::About),
         command("Nothing", 0),
         MenuItem::separator(),
         check,
@@ -122,7 +122,7 @@ TEST(MenuModel, ActivatingAnItemReportsItsCommandAndLeavesTheCheckMark) {
 }
 
 TEST(MenuModel, TheFirstPreferencesItemWithACommandIsTheApplicationsPreferences) {
-    const auto preferences = static_cast<std::uint8_t>(qel_core::menu::StandardAction::Preferences);
+    const auto preferences = qel_core::menu::StandardAction::Preferences;
     const std::vector<MenuItem> items{command("", 0, preferences), submenu_of(command("P", 5, preferences)),
                                       command("Q", 8, preferences)};
     EXPECT_EQ(find_preferences_command(items), 5u);

@@ -22,7 +22,8 @@ using qel_core::menu::MenuAction;
 using qel_core::menu::MenuItem;
 using qel_platform_linux::dbus::DbusValue;
 
-MenuAction action(std::string label, std::uint64_t command, std::uint8_t role = qel_core::menu::kNoStandardAction) {
+MenuAction action(std::string label, std::uint64_t command,
+                  qel_core::menu::StandardAction role = qel_core::menu::kNoStandardAction) {
     MenuAction result;
     result.label = std::move(label);
     result.command = command;
@@ -37,7 +38,9 @@ std::string text_of(const std::vector<DbusValue>& values) {
 }
 
 TEST(TrayMenu, EveryEntryTakesAnIdAndOnlyEntriesThatActAreExported) {
-    std::vector<MenuItem> menu = {MenuItem::separator(), action("Open", 7), action("Inert", 0, 3), action("", 0, 8)};
+    std::vector<MenuItem> menu = {MenuItem::separator(), action("Open", 7),
+                                  action("Inert", 0, qel_core::menu::StandardAction::SelectAll),
+                                  action("", 0, qel_core::menu::StandardAction::Quit)};
     std::int32_t next_id = 1;
     std::vector<tray::TrayAction> actions;
     auto entries = tray::build_tray_menu(menu, next_id, actions);
@@ -88,7 +91,7 @@ TEST_F(TrayOnPrivateBus, TheItemAppearsWithItsMenuAndAClickBecomesACommand) {
     tray::StatusItemSpec spec;
     spec.id = "main";
     spec.tooltip = "Quindle tip";
-    spec.menu = {action("Open", 7), MenuItem::separator(), action("", 0, 8)};
+    spec.menu = {action("Open", 7), MenuItem::separator(), action("", 0, qel_core::menu::StandardAction::Quit)};
     tray::update_status_item({spec});
     auto shown = tray::shown_status_items();
     ASSERT_EQ(shown.size(), 1u);

@@ -30,7 +30,7 @@ using Shortcut = qel_core::menu::Accelerator;
 using Icon = qel_core::menu::MenuIcon;
 using MenuCallback = std::shared_ptr<const std::function<void()>>;
 
-inline constexpr std::uint8_t kNoStandard = qel_core::menu::kNoStandardAction;
+inline constexpr StandardAction kNoStandard = qel_core::menu::kNoStandardAction;
 
 // One menu entry as the app writes it.
 struct MenuEntry {
@@ -49,8 +49,8 @@ struct MenuEntry {
     bool separator = false;
     // Carried into the submenu record unchanged.
     qel_core::menu::StandardMenu submenu_flag = qel_core::menu::kNotStandardMenu;
-    // A standard action index (0 to 14), or 255.
-    std::uint8_t standard = kNoStandard;
+    // A standard action, or None for the app's own.
+    StandardAction standard = kNoStandard;
 };
 
 // How the conversion registers the entries' actions.
@@ -72,10 +72,10 @@ std::vector<MenuItem> clone_items(const std::vector<MenuItem>& items);
 
 // The table of standard actions: the catalogue key of the default label, the default shortcut
 // and the command that stands in when the entry has no action of its own (0 when the core has
-// none). Empty key, no shortcut and 0 for 255 and unknown indexes.
-std::string_view standard_label_key(std::uint8_t standard);
-std::optional<Shortcut> standard_shortcut(std::uint8_t standard);
-qel_core::menu::CommandId standard_command(std::uint8_t standard);
+// none). Empty key, no shortcut and 0 for None and unknown codes.
+std::string_view standard_label_key(StandardAction standard);
+std::optional<Shortcut> standard_shortcut(StandardAction standard);
+qel_core::menu::CommandId standard_command(StandardAction standard);
 
 // --- context menus -------------------------------------------------------------------------------
 

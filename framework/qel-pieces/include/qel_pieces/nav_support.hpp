@@ -24,7 +24,7 @@ struct ToolbarScopeCapture {
     NodeId scope_node;
     std::optional<Predicate> scope_visibility;
     std::pair<bool, NodeId> stack_top;
-    std::uint8_t scope_placement = 0;
+    qel_core::toolbar::ToolbarPlacement scope_placement = qel_core::toolbar::ToolbarPlacement::Default;
 
     // The frame that makes this scope current again around a later builder.
     qel_core::toolbar::ScopeFrame frame() const {

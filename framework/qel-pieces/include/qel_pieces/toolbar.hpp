@@ -82,8 +82,8 @@ struct ToolbarItem {
     // Copied unchanged into the record.
     std::uint8_t extra_1 = 0;
     std::uint8_t extra_2 = 0;
-    // 0: the bar's default group; 1 and 2: two further groups kept apart from it.
-    std::uint8_t placement = 0;
+    // The bar's default group unless given; the leading placements are kept apart from it.
+    qel_core::toolbar::ToolbarPlacement placement = qel_core::toolbar::ToolbarPlacement::Default;
 
     // Every other field at its default.
     ToolbarItem(std::string id, ToolbarItemKind kind) : id(std::move(id)), kind(std::move(kind)) {}
@@ -114,9 +114,10 @@ qel_core::toolbar::ToolbarOwner toolbar_owner(std::optional<NodeId> target);
 // Converts the items into records, registering their commands and item callbacks and creating
 // their effects under the current owner. Updates are addressed to `target`.
 ToolbarItemSpec convert_item(ToolbarItem item, const qel_core::toolbar::ToolbarOwner& target,
-                             std::uint8_t scope_placement);
+                             qel_core::toolbar::ToolbarPlacement scope_placement);
 std::vector<ToolbarItemSpec> convert_items(std::vector<ToolbarItem> items,
-                                           const qel_core::toolbar::ToolbarOwner& target, std::uint8_t scope_placement);
+                                           const qel_core::toolbar::ToolbarOwner& target,
+                                           qel_core::toolbar::ToolbarPlacement scope_placement);
 
 // Installs the items as one toolbar scope until the current owner is disposed.
 void mount_toolbar(std::optional<NodeId> target, ToolbarItems items);

@@ -9,10 +9,37 @@
 
 namespace qel_spec {
 
-// 0..24 name the backend's built-in views; 255 means the kind has none (the renderer registry
-// serves it).
-using BuiltinKind = std::uint8_t;
-inline constexpr BuiltinKind kNoBuiltinKind = 255;
+// The backend's built-in views, numbered in the order of their kind names ("qel.container" is 0,
+// "qel.list_item" 24); None means the kind has no built-in view (the renderer registry serves it).
+enum class BuiltinKind : std::uint8_t {
+    Container = 0,
+    Label = 1,
+    Button = 2,
+    Toggle = 3,
+    Slider = 4,
+    TextField = 5,
+    TextArea = 6,
+    Picker = 7,
+    Divider = 8,
+    Scroll = 9,
+    Image = 10,
+    Progress = 11,
+    Canvas = 12,
+    Nav = 13,
+    NavPage = 14,
+    NavMenu = 15,
+    List = 16,
+    ListCell = 17,
+    Tree = 18,
+    Cover = 19,
+    Inspector = 20,
+    InspectorPane = 21,
+    Split = 22,
+    SplitPane = 23,
+    ListItem = 24,
+    None = 255,
+};
+inline constexpr BuiltinKind kNoBuiltinKind = BuiltinKind::None;
 
 // Exact, case-sensitive.
 BuiltinKind kind_index(std::string_view kind);

@@ -62,10 +62,10 @@ std::vector<std::string> offered_types(const std::vector<TransferItem>& items);
 
 }  // namespace transfer
 
-// 0 none, 1 copy.
-using DropOperation = std::uint8_t;
-inline constexpr DropOperation kDropNone = 0;
-inline constexpr DropOperation kDropCopy = 1;
+// What a drop does with the items: nothing (refused) or copy them.
+enum class DropOperation : std::uint8_t { None = 0, Copy = 1 };
+inline constexpr DropOperation kDropNone = DropOperation::None;
+inline constexpr DropOperation kDropCopy = DropOperation::Copy;
 
 struct DropOffer {
     std::vector<std::string> mime_types;

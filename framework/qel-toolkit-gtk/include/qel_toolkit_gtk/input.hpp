@@ -96,9 +96,9 @@ void set_pan_axis(GtkWidget* view, std::uint8_t axis);
 // Whether the view's input state registered `kind`, and for which node.
 std::optional<std::uint64_t> gesture_node(GtkWidget* view, GestureKind kind);
 
-// The kind of device behind an event: 0 touch, 1 pointer, 2 pen; none for events that say nothing
-// about it (and for pointer events emulated from touches).
-std::optional<std::uint8_t> pointer_modality(GdkEvent* event);
+// The kind of device behind an event: touch, mouse (any other pointer) or stylus (a pen); none for
+// events that say nothing about it (and for pointer events emulated from touches).
+std::optional<qel_core::event::PointerKind> pointer_modality(GdkEvent* event);
 // Reports to the app, on every change, the kind of device the user last used in `window`.
 void track_input_modality(GtkWidget* window);
 

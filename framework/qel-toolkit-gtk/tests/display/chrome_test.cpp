@@ -25,6 +25,7 @@ using qel_core::toolbar::ToolbarEvent;
 using qel_core::toolbar::ToolbarItem;
 using qel_core::toolbar::ToolbarItemUpdate;
 using qel_core::toolbar::ToolbarOp;
+using qel_core::toolbar::ToolbarPlacement;
 
 int count_controllers(GtkWidget* widget, GType type) {
     ObjectRef list = ObjectRef::adopt(gtk_widget_observe_controllers(widget));
@@ -45,7 +46,7 @@ std::vector<GtkWidget*> children_of(GtkWidget* box) {
     return out;
 }
 
-ToolbarItem item(std::string id, qel_core::toolbar::ToolbarItemKind kind, std::uint8_t placement,
+ToolbarItem item(std::string id, qel_core::toolbar::ToolbarItemKind kind, ToolbarPlacement placement,
                  std::uint64_t action = 0) {
     ToolbarItem out;
     out.id = id;
@@ -132,11 +133,13 @@ TEST_F(ChromeOnDisplay, HeaderEditsPlaceItemsOnTheirSides) {
     using namespace qel_core::toolbar;
     GtkWidget* view = gtk_label_new("root");
     gtk_box_append(GTK_BOX(content_), view);
-    EXPECT_FALSE(set_header_items(gtk_label_new("loose"), {insert(item("x", {ButtonKind{}}, 0), 0)}));
+    EXPECT_FALSE(
+        set_header_items(gtk_label_new("loose"), {insert(item("x", {ButtonKind{}}, ToolbarPlacement::Default), 0)}));
 
-    ASSERT_TRUE(
-        set_header_items(view, {insert(item("a", {ButtonKind{}}, 0), 0), insert(item("t", {ToggleKind{}}, 1), 1),
-                                insert(item("b", {ButtonKind{}}, 0), 99), insert(item("c", {TextKind{}}, 3), 0)}));
+    ASSERT_TRUE(set_header_items(view, {insert(item("a", {ButtonKind{}}, ToolbarPlacement::Default), 0),
+                                        insert(item("t", {ToggleKind{}}, ToolbarPlacement::Leading), 1),
+                                        insert(item("b", {ButtonKind{}}, ToolbarPlacement::Default), 99),
+                                        insert(item("c", {TextKind{}}, ToolbarPlacement::AfterDefault), 0)}));
     HeaderItems bar = record();
     auto widget = [&](const char* id) { return bar.widgets.at(id).as<GtkWidget>(); };
     // "b" past the end follows "a", the nearest earlier item of its side; "c" at 0 leads its box.
@@ -150,7 +153,7 @@ TEST_F(ChromeOnDisplay, HeaderEditsPlaceItemsOnTheirSides) {
     ASSERT_TRUE(set_header_items(view, {remove("a"), remove("t"), remove("b"), remove("c"), remove("unknown")}));
     EXPECT_FALSE(header_items().contains(window_));
     EXPECT_EQ(gtk_widget_get_parent(bar.start_box.as<GtkWidget>()), nullptr);
-    ASSERT_TRUE(set_header_items(view, {insert(item("a", {ButtonKind{}}, 0), 0)}));
+    ASSERT_TRUE(set_header_items(view, {insert(item("a", {ButtonKind{}}, ToolbarPlacement::Default), 0)}));
     EXPECT_NE(record().end_box.get(), bar.end_box.get());
 }
 
@@ -162,9 +165,10 @@ TEST_F(ChromeOnDisplay, UpdatesNeverEchoAndUserInputReportsTheItem) {
     segments.segments = {{"One", {}}, {"Two", {}}, {"Three", {}}};
     SearchKind search;
     search.text = "cat";
-    ASSERT_TRUE(set_header_items(
-        view, {insert(item("seg", {segments}, 0, 7), 0), insert(item("find", {search}, 0, 8), 1),
-               insert(item("quiet", {SearchKind{}}, 0, 0), 2), insert(item("sound", {ToggleKind{}}, 1, 9), 3)}));
+    ASSERT_TRUE(set_header_items(view, {insert(item("seg", {segments}, ToolbarPlacement::Default, 7), 0),
+                                        insert(item("find", {search}, ToolbarPlacement::Default, 8), 1),
+                                        insert(item("quiet", {SearchKind{}}, ToolbarPlacement::Default, 0), 2),
+                                        insert(item("sound", {ToggleKind{}}, ToolbarPlacement::Leading, 9), 3)}));
     HeaderItems bar = record();
     GtkWidget* seg = bar.widgets.at("seg").as<GtkWidget>();
     GtkWidget* find = bar.widgets.at("find").as<GtkWidget>();

@@ -62,11 +62,13 @@ enum class StandardAction : std::uint8_t {
     Fullscreen = 12,
     NewWindow = 13,
     CheckForUpdates = 14,
+    // An app's own action.
+    None = 255,
 };
-inline constexpr std::uint8_t kNoStandardAction = 255;
-// The action's key ("qel_cut", ...), also matched by the automation layer; empty for 255 and
+inline constexpr StandardAction kNoStandardAction = StandardAction::None;
+// The action's key ("qel_cut", ...), also matched by the automation layer; empty for None and
 // unknown codes.
-std::string_view standard_action_name(std::uint8_t code);
+std::string_view standard_action_name(StandardAction action);
 
 // None marks an app's own submenu; the others are the standard menus a menu bar places itself.
 enum class StandardMenu : std::uint8_t {
@@ -94,7 +96,7 @@ struct MenuAction {
     CommandId command = 0;
     bool enabled = true;
     CheckState check_state = CheckState::None;
-    std::uint8_t standard_action = kNoStandardAction;
+    StandardAction standard_action = kNoStandardAction;
     friend bool operator==(const MenuAction&, const MenuAction&) = default;
 };
 

@@ -73,6 +73,19 @@ struct ToolbarItemKind {
     friend bool operator==(const ToolbarItemKind&, const ToolbarItemKind&) = default;
 };
 
+// Where an item goes in a window's bar. The backend shows Leading and LeadingSecond in the bar's
+// leading group and every other code in its trailing group; within the bar the items are ordered
+// by `placement_rank`: Leading, LeadingSecond, Default, AfterDefault, then Trailing and
+// TrailingAlt together. A byte outside 0 to 5 is carried as is and ranks with Trailing.
+enum class ToolbarPlacement : std::uint8_t {
+    Default = 0,        // the bar's default group, first of the trailing group
+    Leading = 1,        // first in the leading group (the sidebar toggle)
+    LeadingSecond = 2,  // in the leading group, after Leading
+    AfterDefault = 3,   // in the trailing group, after Default
+    Trailing = 4,       // last in the trailing group (the toolbar search field)
+    TrailingAlt = 5,    // ranks with Trailing, keeping its order among those items
+};
+
 struct ToolbarItem {
     std::string id;
     std::string label;
@@ -84,8 +97,10 @@ struct ToolbarItem {
     std::uint64_t action = 0;
     bool enabled = true;
     std::uint8_t style_flags[2] = {0, 0};
-    std::uint8_t scope_style = 0;
-    std::uint8_t placement = 0;  // 0 to 5
+    // The placement of the toolbar scope the item was mounted in (`scope_style`); only carried and
+    // compared as part of the item's structure.
+    ToolbarPlacement scope_style = ToolbarPlacement::Default;
+    ToolbarPlacement placement = ToolbarPlacement::Default;
 
     friend bool operator==(const ToolbarItem& a, const ToolbarItem& b) {
         return a.id == b.id && a.label == b.label && a.tooltip == b.tooltip && a.icon == b.icon && a.kind == b.kind &&
@@ -94,8 +109,9 @@ struct ToolbarItem {
     }
 };
 
-// The order of placements in a bar: 1, 2, 0, 3, then 4 and 5 together.
-std::uint8_t placement_rank(std::uint8_t placement);
+// The order of placements in a bar: Leading, LeadingSecond, Default, AfterDefault, then Trailing
+// and TrailingAlt together (ranks 0 to 4).
+std::uint8_t placement_rank(ToolbarPlacement placement);
 
 // An in-place change of one item, named by id. The tag is part of the contract with the backend.
 struct ToolbarItemUpdate {
@@ -195,6 +211,7 @@ using qel_core::toolbar::ToolbarItem;
 using qel_core::toolbar::ToolbarItemKind;
 using qel_core::toolbar::ToolbarItemUpdate;
 using qel_core::toolbar::ToolbarOp;
+using qel_core::toolbar::ToolbarPlacement;
 using qel_core::toolbar::ToolbarSegment;
 
 using qel_core::toolbar::apply_item_update;

@@ -60,7 +60,8 @@ struct ScopeFrame {
     NodeId anchor;
     NodeId scope_node;
     Predicate active;
-    std::uint8_t style = 0;
+    // Copied into the `scope_style` of every item mounted while the frame is on top.
+    ToolbarPlacement style = ToolbarPlacement::Default;
 };
 
 struct ToolbarScope {
@@ -77,7 +78,7 @@ NodeId current_scope();
 // (true, the top frame's anchor), or (false, the current window root else the root node).
 std::pair<bool, NodeId> scope_stack_top();
 Predicate scope_predicate();
-std::uint8_t scope_style();
+ToolbarPlacement scope_style();
 NodeId owner_node();
 // The frame values in force now, for a piece that runs a builder later than its own build.
 ScopeFrame capture_frame();
