@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Time to the first painted home grid and resident memory after it, for the program and, measured
-# the same way, for a bare GTK 4 + libadwaita window. Runs under its own Xvfb.
+# the same way, for a bare GTK 4 + libadwaita window. Runs under its own Xvfb. Beside the wall time
+# it reports the CPU time the process spent up to that point (user and system), which a machine
+# busy with other work disturbs far less, and the proportional set size beside the resident one.
 #   tools/startup-bench.sh [path/to/quindle] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,12 +52,20 @@ import json, os, socket, statistics, subprocess, sys, time
 program, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 token = "startup-bench"
 
-def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
+def field_kib(path, name):
+    with open(path) as lines:
+        for line in lines:
+            if line.startswith(name):
                 return int(line.split()[1])
     return 0
+
+
+def usage(pid):
+    """(CPU seconds so far, VmRSS KiB, Pss KiB) of a running process."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return cpu, field_kib(f"/proc/{pid}/status", "VmRSS:"), field_kib(f"/proc/{pid}/smaps_rollup", "Pss:")
 
 def free_port():
     with socket.socket() as probe:
@@ -68,7 +78,7 @@ def bare_once():
     try:
         if child.stdout.readline().strip() != "painted":
             raise SystemExit("the bare window ended before painting")
-        return time.monotonic() - start, rss_kib(child.pid)
+        return (time.monotonic() - start,) + usage(child.pid)
     finally:
         child.terminate()
         child.wait()
@@ -93,6 +103,8 @@ def quindle_once(run):
                 time.sleep(0.005)
         lines = connection.makefile("rw")
         # The grid is up once its last tile has a frame; the capture answers after it is painted.
+        # The capture itself (drawing the window again and encoding a PNG) is counted in the
+        # program's CPU time and memory: the bare window has nothing like it.
         for step in ({"op": "wait_for", "id": "tile_twentyfortyeight", "timeout_secs": 60},
                      {"op": "screenshot", "name": "home", "timeout_secs": 60}):
             lines.write(json.dumps({"token": token, "step": step}) + "\n")
@@ -101,19 +113,20 @@ def quindle_once(run):
                 raise SystemExit(f"step {step['op']} failed")
         painted = time.monotonic() - start
         connection.close()
-        return painted, rss_kib(child.pid)
+        return (painted,) + usage(child.pid)
     finally:
         child.terminate()
         child.wait()
 
 def report(name, samples):
-    times = [t for t, _ in samples]
-    memory = [m for _, m in samples]
+    times, cpu, memory, pss = ([sample[i] for sample in samples] for i in range(4))
     print(f"{name:8} first paint median {statistics.median(times) * 1000:7.0f} ms "
-          f"(min {min(times) * 1000:.0f}), RSS median {statistics.median(memory) / 1024:6.1f} MiB")
-    return statistics.median(times), statistics.median(memory)
+          f"(min {min(times) * 1000:.0f}), CPU median {statistics.median(cpu) * 1000:6.0f} ms, "
+          f"RSS median {statistics.median(memory) / 1024:6.1f} MiB, Pss median {statistics.median(pss) / 1024:6.1f} MiB")
+    return statistics.median(times), statistics.median(memory), statistics.median(cpu), statistics.median(pss)
 
 bare = report("bare", [bare_once() for _ in range(runs)])
 quindle = report("quindle", [quindle_once(run) for run in range(runs)])
-print(f"ratio    time {quindle[0] / bare[0]:.2f}x, memory {quindle[1] / bare[1]:.2f}x (target 1.1x)")
+print(f"ratio    time {quindle[0] / bare[0]:.2f}x, memory {quindle[1] / bare[1]:.2f}x (target 1.1x); "
+      f"CPU {quindle[2] / bare[2]:.2f}x, Pss {quindle[3] / bare[3]:.2f}x")
 PY

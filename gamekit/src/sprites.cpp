@@ -1,7 +1,6 @@
 #include "gamekit/sprites.hpp"
 
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
+#include "qel/svg_library.hpp"
 #include "qel_async/blocking.hpp"
 #include "qel_core/tasks/blocking_wait.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
@@ -83,9 +83,10 @@ present::Future<> load_task(std::string path, ImageSignal signal) {
 // The error a call reported is not needed: released, and the slot made ready for the next call.
 void clear_error(GError*& error) { qel::GErrorHandle released(std::exchange(error, nullptr)); }
 
-qel::ObjectRef parse(std::span<const std::uint8_t> svg, SpriteStyle style, std::uint32_t tint) {
+qel::ObjectRef parse(const qel::SvgLibrary& library, std::span<const std::uint8_t> svg, SpriteStyle style,
+                     std::uint32_t tint) {
     GError* error = nullptr;
-    qel::ObjectRef handle = qel::ObjectRef::adopt(rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
+    qel::ObjectRef handle = qel::ObjectRef::adopt(library.new_from_data(svg.data(), svg.size(), &error));
     clear_error(error);
     if (!handle) return {};
     if (style == SpriteStyle::Tinted) {
@@ -94,8 +95,8 @@ qel::ObjectRef parse(std::span<const std::uint8_t> svg, SpriteStyle style, std::
         char css[64];
         int length = std::snprintf(css, sizeof css, "svg { color: #%06x; }", static_cast<unsigned>(tint));
         if (length < 0 || static_cast<std::size_t>(length) >= sizeof css) return {};
-        bool applied = rsvg_handle_set_stylesheet(handle.as<RsvgHandle>(), reinterpret_cast<const guint8*>(css),
-                                                  static_cast<gsize>(length), &error);
+        bool applied = library.set_stylesheet(handle.as<RsvgHandle>(), reinterpret_cast<const guint8*>(css),
+                                              static_cast<gsize>(length), &error);
         clear_error(error);
         if (!applied) return {};
     }
@@ -104,13 +105,13 @@ qel::ObjectRef parse(std::span<const std::uint8_t> svg, SpriteStyle style, std::
 
 // The document's size in user units: its width and height when they resolve to pixels, else its
 // viewBox (a document sized in percentages scales its viewBox to whatever it is drawn into).
-std::optional<std::pair<double, double>> document_size(RsvgHandle* handle) {
+std::optional<std::pair<double, double>> document_size(const qel::SvgLibrary& library, RsvgHandle* handle) {
     double width = 0;
     double height = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) return std::pair{width, height};
+    if (library.intrinsic_size_in_pixels(handle, &width, &height)) return std::pair{width, height};
     gboolean has_viewbox = FALSE;
     RsvgRectangle viewbox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &has_viewbox, &viewbox);
+    library.intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &has_viewbox, &viewbox);
     if (has_viewbox) return std::pair{viewbox.width, viewbox.height};
     return std::nullopt;
 }
@@ -205,9 +206,11 @@ ImageSignal load_image(std::string path) {
 
 std::optional<std::vector<std::uint8_t>> render_svg(std::span<const std::uint8_t> svg, SpriteStyle style,
                                                     std::uint32_t tint, std::uint32_t width) {
-    qel::ObjectRef handle = parse(svg, style, tint);
+    const qel::SvgLibrary* library = qel::svg_library();
+    if (library == nullptr) return std::nullopt;
+    qel::ObjectRef handle = parse(*library, svg, style, tint);
     if (!handle) return std::nullopt;
-    std::optional<std::pair<double, double>> size = document_size(handle.as<RsvgHandle>());
+    std::optional<std::pair<double, double>> size = document_size(*library, handle.as<RsvgHandle>());
     if (!size) return std::nullopt;
     auto [document_width, document_height] = *size;
 
@@ -227,7 +230,7 @@ std::optional<std::vector<std::uint8_t>> render_svg(std::span<const std::uint8_t
         cairo_scale(context.get(), scale, scale);
         RsvgRectangle viewport{0, 0, document_width, document_height};
         GError* error = nullptr;
-        bool drawn = rsvg_handle_render_document(handle.as<RsvgHandle>(), context.get(), &viewport, &error);
+        bool drawn = library->render_document(handle.as<RsvgHandle>(), context.get(), &viewport, &error);
         clear_error(error);
         if (!drawn || cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     }

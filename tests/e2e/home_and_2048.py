@@ -9,6 +9,9 @@ import tempfile
 from quindle_driver import Program, run
 
 SOLO_GAMES = 18
+# Libraries the home grid has no use for, which the program opens on their first use instead of
+# loading them at start: SVG drawing, the public-suffix list and international domain names.
+LOADED_ON_FIRST_USE = ("librsvg-2.so", "libpsl.so", "libidn2.so")
 ARROWS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"]
 # Across the board and back, in the four directions (points in the board's own coordinates).
 DRAGS = [([300, 300], [100, 300]), ([300, 300], [300, 100]), ([100, 300], [300, 300]), ([300, 100], [300, 300])]
@@ -49,6 +52,10 @@ def home_grid_shows_every_solo_game(binary):
         for tile in tiles:
             app.ok({"op": "assert_visible", "id": tile})
         app.ok({"op": "assert_missing", "id": "tf_canvas"})
+        with open(f"/proc/{app.process.pid}/maps") as maps:
+            mapped = {line.split()[-1].rsplit("/", 1)[-1] for line in maps if ".so" in line}
+        early = sorted(name for name in mapped for wanted in LOADED_ON_FIRST_USE if name.startswith(wanted))
+        assert not early, f"loaded before any use: {early}"
 
 
 def twentyfortyeight_plays_and_is_restored(binary):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The home grid and a game page as the window is resized: the grid wraps its tiles into as many
 columns as fit (4 at the opening size, 3 at the smallest, 6 at 1024 wide), the tiles stretch to share
-each line, hidden games leave no gaps, and an open game page follows the window's edges."""
+each line, hidden games leave no gaps, and an open game page follows the window's edges and covers
+the whole window."""
 
 import base64
 import zlib
@@ -135,6 +136,8 @@ def game_page_follows_the_window(binary):
             app.ok({"op": "resize", "width": width, "height": height, "timeout_secs": 30})
             app.ok({"op": "wait_idle", "timeout_secs": 30})
             measured[width] = {element: native_frame(app, element) for element in ("tf_canvas", "tf_pause", "close_game")}
+            shot = app.ok({"op": "screenshot", "name": f"game-{width}", "timeout_secs": 30})
+            page_covers_the_window(f"{width}x{height}", base64.b64decode(shot["png_base64"]))
         sizes = sorted(measured)
         for narrow, wide in zip(sizes, sizes[1:]):
             grown = wide - narrow
@@ -147,6 +150,21 @@ def game_page_follows_the_window(binary):
         app.ok({"op": "nav_back"})
         app.wait_for("tile_twentyfortyeight")
         app.ok({"op": "assert_missing", "id": "tf_canvas"})
+
+
+def page_covers_the_window(where, png):
+    """The game page lies over the home page: its own fill runs to the window's right and bottom
+    edges, with no strip of the home page showing past it."""
+    width, height, rows = pixels(png)
+    fill = rows[4][4]  # the page's top left corner, clear of the close button
+
+    def same(colour):
+        return all(abs(a - b) <= 3 for a, b in zip(colour, fill))
+
+    right = [y for y in range(height // 4, 3 * height // 4) if not same(rows[y][width - 1])]
+    bottom = [x for x in range(width // 4, 3 * width // 4) if not same(rows[height - 1][x])]
+    assert not right, f"{where}: the right edge is not the page's fill {fill} at y={right[:5]}: {rows[right[0]][-12:]}"
+    assert not bottom, f"{where}: the bottom edge is not the page's fill {fill} at x={bottom[:5]}"
 
 
 def native_frame(app, element):

@@ -21,7 +21,15 @@ namespace {
 
 constexpr std::string_view kTarget = "qel_localization";
 
-using BundleMap = std::unordered_map<std::string, std::unique_ptr<fluent::Bundle>, fluent::StringHash, std::equal_to<>>;
+// One locale's source, parsed into its bundle the first time a message is looked up in it: a
+// program shows one locale, and parsing every locale of every catalog at start is wasted work. The
+// source is the catalog's own (static) text, as the catalogs' entries require.
+struct LazyBundle {
+    std::string_view source;
+    mutable std::unique_ptr<fluent::Bundle> bundle;
+};
+
+using BundleMap = std::unordered_map<std::string, LazyBundle, fluent::StringHash, std::equal_to<>>;
 
 struct RegisteredCatalog {
     const Catalog* catalog;
@@ -56,25 +64,30 @@ std::string_view language_subtag(std::string_view tag) { return tag.substr(0, ta
 
 BundleMap build_bundles(std::span<const CatalogEntry> entries) {
     BundleMap map;
-    for (const CatalogEntry& entry : entries) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale locale = icu::Locale::forLanguageTag(
-            icu::StringPiece(entry.locale.data(), static_cast<std::int32_t>(entry.locale.size())), status);
-        if (U_FAILURE(status)) locale = icu::Locale("en");
-        auto bundle = std::make_unique<fluent::Bundle>(locale);
-        bundle->set_formatter(format_number);
-        bundle->add_function("NUMBER", number_function);
-        bundle->add_function("DATETIME", datetime_function);
-        fluent::ParseResult parsed = fluent::parse(entry.source);
-        if (!parsed.errors.empty()) {
-            QEL_LOG_WARN(kTarget, "qel-localization: {}: {} syntax error(s)", entry.locale, parsed.errors.size());
-            for (const fluent::ParseError& error : parsed.errors)
-                QEL_LOG_DEBUG(kTarget, "qel-localization: {}: line {}: {}", entry.locale, error.line, error.message);
-        }
-        bundle->add_resource(parsed.resource);
-        map.insert_or_assign(std::string(entry.locale), std::move(bundle));
-    }
+    for (const CatalogEntry& entry : entries)
+        map.insert_or_assign(std::string(entry.locale), LazyBundle{entry.source, nullptr});
     return map;
+}
+
+const fluent::Bundle& parsed_bundle(std::string_view tag, const LazyBundle& lazy) {
+    if (lazy.bundle) return *lazy.bundle;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale =
+        icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<std::int32_t>(tag.size())), status);
+    if (U_FAILURE(status)) locale = icu::Locale("en");
+    auto bundle = std::make_unique<fluent::Bundle>(locale);
+    bundle->set_formatter(format_number);
+    bundle->add_function("NUMBER", number_function);
+    bundle->add_function("DATETIME", datetime_function);
+    fluent::ParseResult parsed = fluent::parse(lazy.source);
+    if (!parsed.errors.empty()) {
+        QEL_LOG_WARN(kTarget, "qel-localization: {}: {} syntax error(s)", tag, parsed.errors.size());
+        for (const fluent::ParseError& error : parsed.errors)
+            QEL_LOG_DEBUG(kTarget, "qel-localization: {}: line {}: {}", tag, error.line, error.message);
+    }
+    bundle->add_resource(parsed.resource);
+    lazy.bundle = std::move(bundle);
+    return *lazy.bundle;
 }
 
 Localizer& localizer() {
@@ -102,11 +115,11 @@ const fluent::Bundle* choose_bundle(const BundleMap& map, std::string_view tag) 
     if (stripped == "zh-SG" || stripped == "zh-Hans" || stripped == "zh-Hans-CN") chinese = "zh-CN";
     if (stripped == "zh-Hant" || stripped == "zh-Hant-TW") chinese = "zh-TW";
     for (std::string_view key : {tag, stripped, language_subtag(tag)}) {
-        if (auto it = map.find(key); it != map.end()) return it->second.get();
+        if (auto it = map.find(key); it != map.end()) return &parsed_bundle(it->first, it->second);
     }
     if (chinese.empty()) return nullptr;
     auto it = map.find(chinese);
-    return it == map.end() ? nullptr : it->second.get();
+    return it == map.end() ? nullptr : &parsed_bundle(it->first, it->second);
 }
 
 std::optional<std::string> format_in_bundles(const BundleMap& map, std::string_view tag, std::string_view id,

@@ -3,7 +3,6 @@
 #include "qel_toolkit_gtk/images.hpp"
 
 #include <adwaita.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "qel/log.hpp"
+#include "qel/svg_library.hpp"
 #include "qel_spec/assets.hpp"
 #include "qel_toolkit_gtk/icons.hpp"
 
@@ -53,7 +53,8 @@ void svg_snapshot(GdkPaintable* paintable, GdkSnapshot* snapshot, double width, 
     const RsvgRectangle viewport{0, 0, width, height};
     GError* error = nullptr;
     if (self->tinted) cairo_push_group(cr);
-    rsvg_handle_render_document(self->handle, cr, &viewport, &error);
+    // A paintable has a handle only once the library is open.
+    qel::svg_library()->render_document(self->handle, cr, &viewport, &error);
     if (self->tinted) {
         // The document's coverage painted in the tint colour.
         cairo_pattern_t* group = cairo_pop_group(cr);
@@ -99,10 +100,10 @@ GType svg_paintable_type() {
 }
 
 // The document's size in pixels: its own width and height, else its view box, else 16 square.
-std::pair<double, double> intrinsic_size(RsvgHandle* handle) {
+std::pair<double, double> intrinsic_size(const qel::SvgLibrary& svg, RsvgHandle* handle) {
     double width = 0;
     double height = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) {
+    if (svg.intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) {
         return {width, height};
     }
     gboolean has_width = FALSE;
@@ -111,7 +112,7 @@ std::pair<double, double> intrinsic_size(RsvgHandle* handle) {
     RsvgLength w{};
     RsvgLength h{};
     RsvgRectangle box{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &w, &has_height, &h, &has_viewbox, &box);
+    svg.intrinsic_dimensions(handle, &has_width, &w, &has_height, &h, &has_viewbox, &box);
     if (has_viewbox && box.width > 0 && box.height > 0) return {box.width, box.height};
     return {16, 16};
 }
@@ -166,8 +167,13 @@ bool save_png(GdkPixbuf* pixbuf, const std::filesystem::path& path) {
 namespace vector {
 
 std::optional<ObjectRef> load_svg(const std::string& path, std::optional<qel_spec::Rgba> tint, bool sized, int size) {
+    const qel::SvgLibrary* svg = qel::svg_library();
+    if (svg == nullptr) {
+        QEL_LOG_WARN(kVectorTarget, "SVG decode failed: the SVG library is not available ({})", path);
+        return std::nullopt;
+    }
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    RsvgHandle* handle = svg->new_from_file(path.c_str(), &error);
     if (handle == nullptr) {
         QEL_LOG_WARN(kVectorTarget, "SVG decode failed: {}", error != nullptr ? error->message : path);
         if (error != nullptr) g_error_free(error);
@@ -180,7 +186,7 @@ std::optional<ObjectRef> load_svg(const std::string& path, std::optional<qel_spe
     if (sized) {
         self->width = self->height = std::max(size, 1);
     } else {
-        std::tie(self->width, self->height) = intrinsic_size(handle);
+        std::tie(self->width, self->height) = intrinsic_size(*svg, handle);
     }
     set_tint_fields(self, tint);
     return paintable;
@@ -203,22 +209,27 @@ void set_svg_tint(GdkPaintable* paintable, std::optional<qel_spec::Rgba> tint) {
 }
 
 std::optional<ObjectRef> render_svg_to_pixbuf(std::string_view data, int pixels) {
+    const qel::SvgLibrary* svg = qel::svg_library();
+    if (svg == nullptr) {
+        QEL_LOG_WARN(kVectorTarget, "SVG decode failed: the SVG library is not available");
+        return std::nullopt;
+    }
     GError* error = nullptr;
-    RsvgHandle* raw = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &error);
+    RsvgHandle* raw = svg->new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &error);
     if (raw == nullptr) {
         QEL_LOG_WARN(kVectorTarget, "SVG decode failed: {}", error != nullptr ? error->message : "no document");
         if (error != nullptr) g_error_free(error);
         return std::nullopt;
     }
     ObjectRef handle = ObjectRef::adopt(raw);
-    const auto [width, height] = intrinsic_size(raw);
+    const auto [width, height] = intrinsic_size(*svg, raw);
     const double scale = std::max(pixels, 1) / std::max(width, height);
     const int out_width = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int out_height = std::max(1, static_cast<int>(std::lround(height * scale)));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out_width, out_height);
     cairo_t* cr = cairo_create(surface);
     const RsvgRectangle viewport{0, 0, double(out_width), double(out_height)};
-    const bool drawn = rsvg_handle_render_document(raw, cr, &viewport, &error);
+    const bool drawn = svg->render_document(raw, cr, &viewport, &error);
     cairo_destroy(cr);
     if (!drawn) {
         QEL_LOG_WARN(kVectorTarget, "SVG render failed: {}", error != nullptr ? error->message : "unknown error");

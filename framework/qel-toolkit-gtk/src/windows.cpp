@@ -4,7 +4,9 @@
 
 #include <adwaita.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "qel/log.hpp"
 #include "qel/saturating.hpp"
@@ -226,6 +228,33 @@ GtkWindow* window_for_root(GtkToolkit& toolkit, GtkWidget* root_view) {
     return nullptr;
 }
 
+namespace {
+
+// A window that draws its own frame without a compositor (`solid-csd`) spends part of its default
+// size on that frame's border and padding, so its content would come out smaller than asked while
+// the layout takes the asked size (a page over the content then leaves a strip of what lies under
+// it uncovered). What the frame takes, measured from the last allocation against the surface, is
+// added to the asked size. A frame with shadows keeps them outside the default size: nothing to add.
+std::pair<int, int> solid_frame_extra(GtkWindow* window) {
+    auto* widget = GTK_WIDGET(window);
+    if (!gtk_widget_has_css_class(widget, "solid-csd")) return {0, 0};
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    const int allocated_width = gtk_widget_get_width(widget);
+    const int allocated_height = gtk_widget_get_height(widget);
+    if (surface == nullptr || allocated_width <= 0 || allocated_height <= 0) return {0, 0};
+    return {std::max(gdk_surface_get_width(surface) - allocated_width, 0),
+            std::max(gdk_surface_get_height(surface) - allocated_height, 0)};
+}
+
+void set_content_default_size(GtkWindow* window, double width, double height) {
+    const int header = header_height(window).value_or(0);
+    const auto [extra_width, extra_height] = solid_frame_extra(window);
+    gtk_window_set_default_size(window, round_length(width) + extra_width,
+                                round_length(height + header) + extra_height);
+}
+
+}  // namespace
+
 void set_window_size(GtkToolkit& toolkit, GtkWidget* root_view, double width, double height) {
     if (auto record = dialog_for_root(root_view)) {
         record->width = width;
@@ -235,8 +264,7 @@ void set_window_size(GtkToolkit& toolkit, GtkWidget* root_view, double width, do
     }
     GtkWindow* window = window_for_root(toolkit, root_view);
     if (window == nullptr) return;
-    const int header = header_height(window).value_or(0);
-    gtk_window_set_default_size(window, round_length(width), round_length(height + header));
+    set_content_default_size(window, width, height);
 }
 
 void set_window_title(GtkToolkit& toolkit, GtkWidget* root_view, const std::string& title) {
@@ -294,10 +322,7 @@ void apply_window_request(GtkWindow* window, const WindowRequest& request) {
     const int header = header_height(window).value_or(0);
     switch (request.tag) {
         case 2:
-            if (request.width && request.height) {
-                gtk_window_set_default_size(window, round_length(*request.width),
-                                            round_length(*request.height + header));
-            }
+            if (request.width && request.height) set_content_default_size(window, *request.width, *request.height);
             break;
         case 3:
             if (request.width && request.height) {

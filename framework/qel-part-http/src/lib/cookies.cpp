@@ -1,7 +1,6 @@
 #include "qel_part_http/cookies.hpp"
 
 #include <fcntl.h>
-#include <libpsl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include <fmt/core.h>
 
+#include "domain_libraries.hpp"
 #include "qel_part_http/types.hpp"
 
 namespace qel_part_http {
@@ -75,10 +75,12 @@ bool domain_matches(std::string_view host, std::string_view domain) {
 }
 
 bool is_public_suffix(std::string_view domain) {
-    const psl_ctx_t* context = psl_builtin();
+    const detail::PslLibrary* psl = detail::psl_library();
+    if (psl == nullptr) return false;
+    const psl_ctx_t* context = psl->builtin();
     if (context == nullptr) return false;
     std::string text(domain);
-    return psl_is_public_suffix2(context, text.c_str(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
+    return psl->is_public_suffix2(context, text.c_str(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
 }
 
 std::string default_cookie_path(std::string_view path) {

@@ -1,7 +1,5 @@
 #include "qel_part_http/url.hpp"
 
-#include <idn2.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,6 +7,8 @@
 #include <vector>
 
 #include <fmt/core.h>
+
+#include "domain_libraries.hpp"
 
 namespace qel_part_http {
 
@@ -216,12 +216,14 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
     std::string domain = percent_decode(input);
     bool ascii = std::ranges::all_of(domain, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) {
+        const detail::Idn2Library* idn2 = detail::idn2_library();
+        if (idn2 == nullptr) return std::nullopt;
         char* converted = nullptr;
-        int rc = idn2_to_ascii_8z(domain.c_str(), &converted, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
-        if (rc != IDN2_OK) rc = idn2_to_ascii_8z(domain.c_str(), &converted, IDN2_NFC_INPUT | IDN2_TRANSITIONAL);
+        int rc = idn2->to_ascii_8z(domain.c_str(), &converted, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+        if (rc != IDN2_OK) rc = idn2->to_ascii_8z(domain.c_str(), &converted, IDN2_NFC_INPUT | IDN2_TRANSITIONAL);
         if (rc != IDN2_OK || converted == nullptr) return std::nullopt;
         domain = converted;
-        idn2_free(converted);
+        idn2->free(converted);
     }
     for (char& c : domain) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
