@@ -261,7 +261,7 @@ inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& out
 bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at, RunFrame& outer) {
     for (std::uint32_t i = 0; node != nullptr && i < node->sources.size(); ++i) {
         Node* read = node->sources[i].node;
-        if (read->kind == NodeKind::Memo && read->level != DirtyLevel::Clean && !read->computing) {
+        if (read->level != DirtyLevel::Clean && !read->computing) {  // a marked memo
             const std::uint64_t stamp = held->nodes.stamp();
             read = update_marked_memo_locked(held, read->key, read, outer);
             if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
@@ -448,8 +448,8 @@ inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& out
         return recompute_slow_locked(held, key, node);
     node.computing = true;
     Runtime& runtime = *held;
-    std::uint64_t copy = 0;
-    std::uint64_t bits = 0;
+    std::uint64_t copy;  // set when compared with
+    std::uint64_t bits;  // written by a run that makes a new inline value
     void* const current = value_to_compare(node, copy);
     runtime.current_owner = node.owner;
     runtime.observer_key = key;
@@ -656,7 +656,9 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& o
         std::size_t count = node->sources.size();
         for (std::size_t i = 0; i < count; ++i) {
             Node* read = sources[i].node;
-            if (read->level != DirtyLevel::Clean && read->kind == NodeKind::Memo && !read->computing) {
+            // Only memos among sources ever carry a mark (signals are never marked, effects never
+            // read), so the mark alone tells a memo to bring up to date.
+            if (read->level != DirtyLevel::Clean && !read->computing) {
                 const std::uint64_t stamp = held->nodes.stamp();
                 read = update_marked_memo_locked(held, read->key, read, outer);
                 if (held->nodes.stamp() != stamp) [[unlikely]] {

@@ -24,14 +24,18 @@ struct Node;
 // list, so that either side can be unlinked in constant time (a signal read by a thousand effects
 // must not cost a thousand comparisons per effect run). Entries never move and every edge is
 // unlinked before either of its nodes is removed, so an edge holds the other node's entry itself.
-struct Link {
+// Packed to 12 bytes, so that a list keeps its own data pointer and two edges inline in the 40
+// bytes the node's first cache line has for it.
+struct [[gnu::packed]] Link {
     Node* node;
     std::uint32_t back;
 };
+static_assert(sizeof(Link) == 12);
 
 // A node's list of edges on one side. The first few are kept in the node itself, where the walks
 // that visit every node (marking, the check before a re-run, the tracked reads of a run) find them
 // on a line they load anyway; a longer list (a signal read by a thousand effects) moves to the heap.
+// `data_` points at whichever holds them, so that a walk reads the list without asking which.
 // Entries are moved only by the list's own operations, never by the node's, except while the node
 // is built or removed, when it has no edges.
 class EdgeList {
@@ -42,11 +46,12 @@ public:
     EdgeList(const EdgeList&) = delete;
     EdgeList& operator=(const EdgeList&) = delete;
     EdgeList(EdgeList&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
-        if (other.capacity_ > kInline) {
-            heap_ = other.heap_;
+        if (other.on_heap()) {
+            data_ = other.data_;
         } else {
             std::copy_n(other.inline_, other.size_, inline_);
         }
+        other.data_ = other.inline_;
         other.size_ = 0;
         other.capacity_ = kInline;
     }
@@ -58,51 +63,49 @@ public:
         return *this;
     }
     ~EdgeList() {
-        if (capacity_ > kInline) ::operator delete(heap_);
+        if (on_heap()) ::operator delete(data_);
     }
 
-    Link* data() { return capacity_ > kInline ? heap_ : inline_; }
-    const Link* data() const { return capacity_ > kInline ? heap_ : inline_; }
+    Link* data() { return data_; }
+    const Link* data() const { return data_; }
     std::uint32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    Link* begin() { return data(); }
-    Link* end() { return data() + size_; }
-    const Link* begin() const { return data(); }
-    const Link* end() const { return data() + size_; }
-    Link& operator[](std::uint32_t i) { return data()[i]; }
-    const Link& operator[](std::uint32_t i) const { return data()[i]; }
-    Link& back() { return data()[size_ - 1]; }
+    Link* begin() { return data_; }
+    Link* end() { return data_ + size_; }
+    const Link* begin() const { return data_; }
+    const Link* end() const { return data_ + size_; }
+    Link& operator[](std::uint32_t i) { return data_[i]; }
+    const Link& operator[](std::uint32_t i) const { return data_[i]; }
+    Link& back() { return data_[size_ - 1]; }
 
     void push_back(Link link) {
         if (size_ == capacity_) [[unlikely]]
             grow();
-        data()[size_++] = link;
+        data_[size_++] = link;
     }
     void pop_back() { --size_; }
     void clear() { size_ = 0; }
     // Removes the entry at `position`, keeping the order of the others.
     void erase(std::uint32_t position) {
-        Link* links = data();
-        std::copy(links + position + 1, links + size_, links + position);
+        std::copy(data_ + position + 1, data_ + size_, data_ + position);
         --size_;
     }
 
 private:
+    bool on_heap() const { return capacity_ > kInline; }
     void grow() {
         const std::uint32_t capacity = capacity_ * 2;
         Link* links = static_cast<Link*>(::operator new (std::size_t{capacity} * sizeof(Link)));
-        std::copy_n(data(), size_, links);
-        if (capacity_ > kInline) ::operator delete(heap_);
-        heap_ = links;
+        std::copy_n(data_, size_, links);
+        if (on_heap()) ::operator delete(data_);
+        data_ = links;
         capacity_ = capacity;
     }
 
+    Link* data_ = inline_;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = kInline;
-    union {
-        Link inline_[kInline];
-        Link* heap_;
-    };
+    Link inline_[kInline];
 };
 
 // Where a node keeps its value: in a shared cell (none yet while it is null), or as the word of a
