@@ -17,6 +17,7 @@
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 
 namespace qel_pieces::nav {
 namespace {
@@ -267,10 +268,11 @@ TEST(Sidebar, TheMenuFormAnswersDragsWithTheRulesSentence) {
 
         // A new row reaches the menu as a whole new menu, not as changed rows.
         app.set({"A", "B", "C", "E"});
-        const auto* update =
-            tree.at(menu).updates.empty() ? nullptr : tree.at(menu).updates.back().get_if<NavMenuUpdate>();
+        const auto* update = tree.at(menu).updates.empty()
+                                 ? nullptr
+                                 : tree.at(menu).updates.back().get_if<qel_toolkit_gtk::NavMenuUpdate>();
         ASSERT_NE(update, nullptr);
-        EXPECT_EQ(update->columns.ids.size(), 4u);
+        EXPECT_EQ(update->rows.size(), 4u);
         EXPECT_FALSE(update->changed.has_value());
     });
 }
