@@ -55,7 +55,7 @@ void select_destination(NavSplitState& state, const std::string& id) {
         return;
     }
 
-    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, 0, 1}, state.scope.sizes);
+    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, 0, 2}, state.scope.sizes);
     if (!stacked) send_split_update(state, NavUpdate{NavUpdate::Kind::DetailHeader, title, false});
     const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(state.page_owner_parent);
     if (state.page_builder) {
