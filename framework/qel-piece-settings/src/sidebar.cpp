@@ -679,8 +679,8 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             select_destination(shared->split, selected);
             if (shared->menu_node) {
                 qel_core::tree::update_props(
-                    *shared->menu_node, qel_core::AnyValue(nav_menu_select_update(shared->snapshot_untracked(), selected)),
-                    true);
+                    *shared->menu_node,
+                    qel_core::AnyValue(nav_menu_select_update(shared->snapshot_untracked(), selected)), true);
             }
         });
     });

@@ -55,8 +55,6 @@ qel_toolkit_gtk::NavMenuUpdate nav_menu_select_update(const NavColumns& columns,
     return update;
 }
 
-qel_toolkit_gtk::NavProps sidebar_nav_props() {
-    return qel_toolkit_gtk::NavProps{};
-}
+qel_toolkit_gtk::NavProps sidebar_nav_props() { return qel_toolkit_gtk::NavProps{}; }
 
 }  // namespace qel_pieces::nav

@@ -32,14 +32,13 @@ bool sidebar_spin_until(Done done) {
 }
 
 NavItem sidebar_destination(const std::string& id, Text title) {
-    return NavItem::make(id, std::move(title))
-        .with_page(std::make_shared<const std::function<BoxedPiece()>>([id] {
-            return make_piece([id](const NodeId& parent) {
-                NodeId page = qel_core::tree::mount_element(parent, "qel.container", {}, {});
-                qel_core::tree::set_element_id(page, "page:" + id);
-                return page;
-            });
-        }));
+    return NavItem::make(id, std::move(title)).with_page(std::make_shared<const std::function<BoxedPiece()>>([id] {
+        return make_piece([id](const NodeId& parent) {
+            NodeId page = qel_core::tree::mount_element(parent, "qel.container", {}, {});
+            qel_core::tree::set_element_id(page, "page:" + id);
+            return page;
+        });
+    }));
 }
 
 // The text of the menu's row at `index`: a row without icons or trailing text is a label.
@@ -76,11 +75,12 @@ TEST(SidebarOnTheBoundTree, ThreeDestinationsShowThreeRowsAndTheChosenRowsPageBe
     qel_reactive::Signal<std::string> word(std::string("Gamma"));
     NavSidebar sidebar{qel_reactive::Signal<std::string>(std::string())};
     auto selection = sidebar.selection;
-    const NodeId nav = build_nav_sidebar(std::move(sidebar)
-                                             .row(sidebar_destination("a", Text(std::string("Alpha"))))
-                                             .row(sidebar_destination("b", Text(std::string("Beta"))))
-                                             .row(sidebar_destination("c", Text::dynamic([word] { return word.get(); }))),
-                                         root);
+    const NodeId nav =
+        build_nav_sidebar(std::move(sidebar)
+                              .row(sidebar_destination("a", Text(std::string("Alpha"))))
+                              .row(sidebar_destination("b", Text(std::string("Beta"))))
+                              .row(sidebar_destination("c", Text::dynamic([word] { return word.get(); }))),
+                          root);
     qel_reactive::flush_now();
     bound.run_layout();
 
