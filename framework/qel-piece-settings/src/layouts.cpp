@@ -47,19 +47,42 @@ void SettingsScrollContentLayout::place(qel_core::layout::LayoutHost& host, cons
     host.set_content_size(width, height);
 }
 
+namespace {
+
+std::shared_ptr<std::unordered_map<NodeId, Size>> reported_page_sizes(const qel_pieces::nav::PageSizes& sizes) {
+    auto reported = std::make_shared<std::unordered_map<NodeId, Size>>();
+    if (sizes) {
+        auto table = sizes->borrow_mut();
+        for (const auto& [page, size] : *table) (*reported)[page] = Size{size.first, size.second};
+    }
+    return reported;
+}
+
+}  // namespace
+
 Size SettingsNavStackLayout::measure(qel_core::layout::LayoutHost&, const std::vector<NodeId>&, SizeProposal proposal) {
     return {proposal.width.value_or(kDefaultWidth), proposal.height.value_or(kDefaultHeight)};
 }
 
 void SettingsNavStackLayout::place(qel_core::layout::LayoutHost& host, const std::vector<NodeId>& children,
                                    Rect bounds) {
-    auto reported = std::make_shared<std::unordered_map<NodeId, Size>>();
-    if (sizes_) {
-        auto table = sizes_->borrow_mut();
-        for (const auto& [page, size] : *table) (*reported)[page] = Size{size.first, size.second};
-    }
     // A stack has no sidebar column: every page the split rule does not size spans the stack.
-    qel_core::layout::place_split(qel_core::layout::SplitLayoutState(std::move(reported)), host, children, bounds);
+    qel_core::layout::place_split(qel_core::layout::SplitLayoutState(reported_page_sizes(sizes_)), host, children,
+                                  bounds);
+}
+
+Size SettingsNavSplitLayout::measure(qel_core::layout::LayoutHost&, const std::vector<NodeId>&, SizeProposal proposal) {
+    return {proposal.width.value_or(SettingsNavStackLayout::kDefaultWidth),
+            proposal.height.value_or(SettingsNavStackLayout::kDefaultHeight)};
+}
+
+void SettingsNavSplitLayout::place(qel_core::layout::LayoutHost& host, const std::vector<NodeId>& children,
+                                   Rect bounds) {
+    qel_core::layout::SplitLayoutState state(reported_page_sizes(sizes_));
+    // The split rule's mode 0 gives the sidebar its column; 1 lets every page span the element.
+    *state.mode = (side_by_side_ && *side_by_side_) ? 0 : 1;
+    if (sidebar_) *state.sidebar = *sidebar_;
+    qel_core::layout::place_split(state, host, children, bounds);
 }
 
 qel_pieces::BoxedPiece settings_scroll_area(qel_pieces::BoxedPiece body, double padding) {

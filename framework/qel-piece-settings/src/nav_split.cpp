@@ -154,7 +154,7 @@ void select_destination(NavSplitState& state, const std::string& id) {
     if (!live_title) live_title = split_title_of(*state.model, id);
 
     const bool flag = page_flag_of(*state.model, id);
-    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 1},
+    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 2},
                                        state.scope.sizes);
     bool back_handler = false;
     if (!stacked && state.gating) {

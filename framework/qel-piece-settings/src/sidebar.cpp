@@ -12,6 +12,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/layouts.hpp"
 #include "qel_piece_settings/nav_gate.hpp"
 #include "qel_piece_settings/nav_split.hpp"
 #include "qel_piece_settings/nav_stack.hpp"
@@ -19,6 +20,7 @@
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "sidebar_follow.hpp"
+#include "sidebar_menu_records.hpp"
 
 namespace qel_pieces::nav {
 
@@ -337,8 +339,9 @@ NodeId mount_list_form(const std::shared_ptr<SidebarShared>& shared, const NodeI
 }
 
 NodeId mount_menu_form(const std::shared_ptr<SidebarShared>& shared, bool reorders, const NodeId& parent) {
-    NavMenuUpdate first{shared->snapshot_untracked(), std::nullopt};
-    NodeId menu = qel_core::tree::mount_element(parent, "qel.nav_menu", qel_core::AnyValue(std::move(first)), {});
+    NodeId menu = qel_core::tree::mount_element(
+        parent, "qel.nav_menu",
+        qel_core::AnyValue(nav_menu_props(shared->snapshot_untracked(), shared->selection.get_untracked())), {});
     shared->menu_node = menu;
     std::weak_ptr<SidebarShared> weak = shared;
     // The menu reports the chosen destination by its index among the rows.
@@ -595,12 +598,6 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         }
     }
 
-    NavProps props;
-    props.sidebar_width = sidebar.sidebar_width;
-    props.title = title;
-    props.automatic = sidebar.layout_override ? 0 : 1;
-    props.props_flag = sidebar.layout == 1 ? 0 : sidebar.props_flag;
-    props.secondary = layout.secondary;
     // Whether the destination shown first passes the gate.
     std::uint8_t outcome = 1;
     if (layout_input.c38 != 2 && sidebar.gate_predicate) {
@@ -608,15 +605,20 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         if (asked.empty() && !first.ids.empty()) asked = first.ids.front();
         if (!asked.empty()) outcome = (*sidebar.gate_predicate)(asked) ? 1 : 0;
     }
-    props.passes = outcome;
-    const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
+    // The pages stand beside the list while the mode is 0; the flag follows the mode.
+    auto side_by_side = std::make_shared<bool>(layout.mode == 0);
+    auto column_cell = std::make_shared<std::optional<NodeId>>();
+    const NodeId nav = qel_core::tree::mount_element_with_layout(
+        parent, "qel.nav", qel_core::AnyValue(sidebar_nav_props()),
+        std::make_shared<qel_piece_settings::SettingsNavSplitLayout>(shared->sizes, side_by_side, column_cell), {},
+        false);
     shared->nav = nav;
     NavSplitState& split = shared->split;
     split.model = shared->model;
     split.selection = shared->selection;
     split.page_owner_parent = shared->owner;
     split.scope = NavScope{nav, shared->sizes, std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
-                           std::make_shared<bool>(layout.mode == 0), std::make_shared<std::uint64_t>(0)};
+                           side_by_side, std::make_shared<std::uint64_t>(0)};
     split.mode = layout.mode;
     split.mode_signal = qel_reactive::Signal<std::uint8_t>(layout.mode);
     split.gating = gating;
@@ -652,6 +654,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             });
     }
     const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
+    *column_cell = column;
     std::weak_ptr<SidebarShared> weak_split = shared;
     attach_sidebar_events(nav, sidebar, split.scope.back_handlers, [weak_split](bool done) {
         auto live = weak_split.lock();
@@ -701,7 +704,14 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         std::string selected = shared->selection.get();
         if (*handled == selected) return;
         *handled = selected;
-        qel_reactive::untrack([&] { select_destination(shared->split, selected); });
+        qel_reactive::untrack([&] {
+            select_destination(shared->split, selected);
+            if (shared->menu_node) {
+                qel_core::tree::update_props(
+                    *shared->menu_node,
+                    qel_core::AnyValue(nav_menu_select_update(shared->snapshot_untracked(), selected)), true);
+            }
+        });
     });
     create_gate_effects(std::shared_ptr<NavSplitState>(shared, &shared->split));
 
@@ -732,17 +742,21 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             }
             if (live->split.mode != 1 && !ids.empty() && selected.empty()) live->selection.set(ids.front());
             if (live->menu_node) {
-                NavMenuUpdate update{columns, std::nullopt};
+                std::optional<std::vector<std::size_t>> changed;
                 if (*last_columns && (*last_columns)->ids == ids &&
                     (*last_columns)->section_titles == columns.section_titles &&
                     (*last_columns)->menus == columns.menus) {
-                    std::vector<std::size_t> changed;
+                    changed.emplace();
                     for (std::size_t i = 0; i < ids.size(); ++i) {
-                        if (row_changed_at(columns, **last_columns, i)) changed.push_back(i);
+                        if (row_changed_at(columns, **last_columns, i)) changed->push_back(i);
                     }
-                    update.changed = std::move(changed);
                 }
-                if (*last_columns) qel_core::tree::update_props(*live->menu_node, qel_core::AnyValue(update), true);
+                if (*last_columns) {
+                    qel_core::tree::update_props(
+                        *live->menu_node,
+                        qel_core::AnyValue(nav_menu_rows_update(columns, live->selection.get(), std::move(changed))),
+                        true);
+                }
             }
             revision.set(revision.get_untracked() + 1);
         });

@@ -92,8 +92,9 @@ BoxedPiece conditional_piece(std::function<bool()> condition, std::function<Boxe
     });
 }
 
-BoxedPiece row_label_piece(Text text, bool dim) {
+BoxedPiece row_label_piece(Text text, qel_spec::TextStyleKind font, bool dim) {
     leaves::Label label(std::move(text));
+    label.style.font = font;
     label.wrap = false;
     label.dim = dim;
     return make_piece([label = std::move(label)](const NodeId& parent) mutable {
@@ -205,8 +206,11 @@ BoxedPiece row_state_region(RowSignal row, RowStatesSource states) {
 
 BoxedPiece two_line_row(RowSignal row, RowStatesSource states) {
     std::vector<BoxedPiece> texts;
-    texts.push_back(row_label_piece(Text::dynamic([row] { return row.get().title; }), false));
-    texts.push_back(row_label_piece(Text::dynamic([row] { return row.get().subtitle.value_or(std::string()); }), true));
+    // Body text over the smaller label text, as the other two-line rows of the settings.
+    texts.push_back(
+        row_label_piece(Text::dynamic([row] { return row.get().title; }), qel_spec::TextStyleKind::Body, false));
+    texts.push_back(row_label_piece(Text::dynamic([row] { return row.get().subtitle.value_or(std::string()); }),
+                                    qel_spec::TextStyleKind::Label, true));
     BoxedPiece text_column = make_piece([texts = std::move(texts)](const NodeId& parent) mutable {
         containers::StackOptions options;
         options.spacing = 0;

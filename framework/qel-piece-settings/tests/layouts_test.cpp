@@ -108,6 +108,39 @@ TEST(SettingsNavStackLayout, Answers480By640UnlessProposedAndPlacesPagesAtTheirR
     EXPECT_EQ(host.placed[reported], (Rect{0, 0, 320, 500}));
 }
 
+TEST(SettingsNavSplitLayout, GivesTheSidebarItsColumnOnlyWhileThePagesStandBesideIt) {
+    FakeLayoutHost host;
+    qel_pieces::nav::PageSizes sizes = qel_pieces::nav::make_page_sizes();
+    NodeId column = host.add(qel_test::fake_layout::fixed(10, 10));
+    NodeId page = host.add(qel_test::fake_layout::fixed(10, 10));
+    NodeId reported = host.add(qel_test::fake_layout::fixed(10, 10));
+    (*sizes->borrow_mut())[reported] = {320, 500};
+    auto side_by_side = std::make_shared<bool>(true);
+    auto sidebar = std::make_shared<std::optional<NodeId>>(column);
+    SettingsNavSplitLayout layout(sizes, side_by_side, sidebar);
+    EXPECT_EQ(layout.measure(host, {}, {std::nullopt, std::nullopt}), (Size{480, 640}));
+    EXPECT_EQ(layout.measure(host, {}, {900, 300}), (Size{900, 300}));
+
+    struct Case {
+        bool side_by_side;
+        double width;
+        Rect column, page;
+    };
+    const Case cases[] = {
+        {true, 700, {0, 0, 240, 800}, {0, 0, 459, 800}},
+        // Narrower than the column: the page gets no width, never a negative one.
+        {true, 200, {0, 0, 240, 800}, {0, 0, 0, 800}},
+        {false, 700, {0, 0, 700, 800}, {0, 0, 700, 800}},
+    };
+    for (const Case& c : cases) {
+        *side_by_side = c.side_by_side;
+        layout.place(host, {column, page, reported}, Rect{0, 0, c.width, 800});
+        EXPECT_EQ(host.placed[column], c.column) << c.side_by_side << " " << c.width;
+        EXPECT_EQ(host.placed[page], c.page) << c.side_by_side << " " << c.width;
+        EXPECT_EQ(host.placed[reported], (Rect{0, 0, 320, 500}));
+    }
+}
+
 // The settings surface mounts its stack and its pages' scroll areas with these layouts.
 TEST(SettingsScrollContentLayout, TheSurfaceMountsItsStackAndItsInlinePagesWithTheSettingsLayouts) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {

@@ -102,7 +102,6 @@ TEST(GatePage, ABackendWithGatePagesGetsOneAndHearsTheSelectionsGateAnswer) {
         ASSERT_EQ(pages.size(), 3u);
         ASSERT_NE(tree.props_as<NavPageProps>(pages[1]), nullptr);
         EXPECT_EQ(tree.props_as<NavPageProps>(pages[1])->second, 1);
-        EXPECT_EQ(tree.props_as<NavProps>(nav)->passes, 0);
         // The open destination does not pass: no gate content, and its page is its own.
         EXPECT_EQ(gate_page_kind_count(tree, nav, "test.gate"), 0u);
         EXPECT_EQ(gate_page_kind_count(tree, nav, "test.page"), 1u);

@@ -16,6 +16,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_piece_settings/sidebar.hpp"
 #include "qel_pieces/image.hpp"
+#include "qel_pieces/leaves.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
@@ -44,6 +45,19 @@ std::vector<std::string> regions_kinds(const RecordingTree& tree, NodeId node) {
 bool regions_has_kind(const RecordingTree& tree, NodeId node, const std::string& kind) {
     std::vector<std::string> kinds = regions_kinds(tree, node);
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// The label elements below `node`, in order: their text and font.
+std::vector<std::pair<std::string, qel_spec::TextStyleKind>> regions_labels(const RecordingTree& tree, NodeId node) {
+    std::vector<std::pair<std::string, qel_spec::TextStyleKind>> labels;
+    for (NodeId child : tree.children_of(node)) {
+        if (const auto* props = tree.props_as<leaves::LabelProps>(child)) {
+            labels.emplace_back(props->text, props->style.font);
+        }
+        auto below = regions_labels(tree, child);
+        labels.insert(labels.end(), below.begin(), below.end());
+    }
+    return labels;
 }
 
 // The image elements below `node`, with their form flag (1: symbolic).
@@ -210,8 +224,13 @@ TEST(SidebarRegions, ATreeRowShowsItsIconWithItsStateAndItsBadgeOnlyWhileItHasTh
         qel_reactive::Signal<ListRowView> row(start);
         auto states = std::make_shared<const std::function<std::vector<RowStateRequest>()>>(
             [] { return std::vector<RowStateRequest>{regions_request("A", 0.5)}; });
+        start.subtitle = "Below";
+        row.set(start);
         const NodeId cell = build(two_line_row(row, states), root);
         qel_reactive::flush_now();
+        using Kind = qel_spec::TextStyleKind;
+        EXPECT_EQ(regions_labels(tree, cell),
+                  (std::vector<std::pair<std::string, Kind>>{{start.title, Kind::Body}, {"Below", Kind::Label}}));
         // No icon: no image and no state, although a request names the row.
         EXPECT_TRUE(regions_image_forms(tree, cell).empty());
         EXPECT_FALSE(regions_has_kind(tree, cell, "qel.canvas"));

@@ -13,10 +13,13 @@
 #include "qel_core/nav/nav.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/layouts.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
+#include "qel_toolkit_gtk/navigation.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 
 namespace qel_pieces::nav {
 namespace {
@@ -267,11 +270,66 @@ TEST(Sidebar, TheMenuFormAnswersDragsWithTheRulesSentence) {
 
         // A new row reaches the menu as a whole new menu, not as changed rows.
         app.set({"A", "B", "C", "E"});
-        const auto* update =
-            tree.at(menu).updates.empty() ? nullptr : tree.at(menu).updates.back().get_if<NavMenuUpdate>();
+        const auto* update = tree.at(menu).updates.empty()
+                                 ? nullptr
+                                 : tree.at(menu).updates.back().get_if<qel_toolkit_gtk::NavMenuUpdate>();
         ASSERT_NE(update, nullptr);
-        EXPECT_EQ(update->columns.ids.size(), 4u);
+        EXPECT_EQ(update->rows.size(), 4u);
         EXPECT_FALSE(update->changed.has_value());
+    });
+}
+
+// The menu and the navigation element are built and updated with the backend's own records, so the
+// native views show the rows, the selected row and the page column.
+TEST(Sidebar, TheMenuFormSendsTheBackendsRecordsAndFollowsTheSelectionAndTheRows) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        qel_reactive::Signal<std::string> badge(std::string("3"));
+        NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("b")));
+        NavItem first = NavItem::make("a", Text(std::string("Alpha"))).with_icon("go-home-symbolic");
+        first.icon_tint = qel_spec::Rgba{1, 0, 0, 1};
+        NavItem second = NavItem::make("b", Text::dynamic([badge] { return "Beta " + badge.get(); }));
+        second.badge = "7";
+        NavItem third = NavItem::make("c", Text(std::string("Gamma"))).with_section(NavSection{"k", Text("Later")});
+        auto selection = sidebar.selection;
+        const NodeId nav = build_nav_sidebar(
+            std::move(sidebar).row(std::move(first)).row(std::move(second)).row(std::move(third)), root);
+        qel_reactive::flush_now();
+
+        EXPECT_NE(tree.props_as<qel_toolkit_gtk::NavProps>(nav), nullptr);
+        EXPECT_TRUE(std::dynamic_pointer_cast<qel_piece_settings::SettingsNavSplitLayout>(tree.at(nav).layout));
+        const NodeId menu = *tree.find_by_id("nav_menu");
+        const auto* props = tree.props_as<qel_toolkit_gtk::NavMenuProps>(menu);
+        ASSERT_NE(props, nullptr);
+        ASSERT_EQ(props->rows.size(), 3u);
+        EXPECT_EQ(props->selected, std::optional<std::uint32_t>(1));
+        EXPECT_EQ(props->rows[0].title, "Alpha");
+        EXPECT_EQ(props->rows[0].leading_icon, std::optional<std::string>("go-home-symbolic"));
+        EXPECT_EQ(props->rows[0].leading_tint, qel_spec::Color::literal(qel_spec::Rgba{1, 0, 0, 1}));
+        EXPECT_EQ(props->rows[1].trailing_text, std::optional<std::string>("7"));
+        EXPECT_EQ(props->rows[2].heading, std::optional<std::string>("Later"));
+        EXPECT_EQ(props->rows[2].key, "c");
+
+        auto last_update = [&]() -> const qel_toolkit_gtk::NavMenuUpdate* {
+            const auto& updates = tree.at(menu).updates;
+            return updates.empty() ? nullptr : updates.back().get_if<qel_toolkit_gtk::NavMenuUpdate>();
+        };
+        selection.set("c");
+        qel_reactive::flush_now();
+        const auto* select = last_update();
+        ASSERT_NE(select, nullptr);
+        EXPECT_EQ(select->variant, qel_toolkit_gtk::NavMenuUpdate::Variant::Select);
+        EXPECT_EQ(select->selected, std::optional<std::uint32_t>(2));
+
+        // A row that shows another title is rewritten in place; the selected row stays selected.
+        badge.set("4");
+        qel_reactive::flush_now();
+        const auto* rows = last_update();
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->variant, qel_toolkit_gtk::NavMenuUpdate::Variant::Rows);
+        EXPECT_EQ(rows->changed, (std::optional<std::vector<std::uint32_t>>(std::vector<std::uint32_t>{1})));
+        EXPECT_EQ(rows->rows.at(1).title, "Beta 4");
+        EXPECT_EQ(rows->selected, std::optional<std::uint32_t>(2));
     });
 }
 

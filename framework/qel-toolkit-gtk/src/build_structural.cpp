@@ -80,8 +80,10 @@ std::optional<ObjectRef> build_structural_kind(std::string_view kind, const qel_
             return adopt_structural_widget(build_nav(props_or_default<NavProps>(props), node));
         case kStructuralNavPage: {
             const auto page = props_or_default<qel_pieces::nav::NavPageProps>(props);
-            const std::uint8_t pane = props.get_if<qel_pieces::nav::NavPageProps>() != nullptr ? page.first : 2;
-            return adopt_structural_widget(build_nav_page(page.title, pane, page.second, node));
+            // The second byte names the column the page goes to (0 sidebar, 1 middle, 2 content); the
+            // first is the page's flag.
+            const std::uint8_t pane = props.get_if<qel_pieces::nav::NavPageProps>() != nullptr ? page.second : 2;
+            return adopt_structural_widget(build_nav_page(page.title, pane, page.first, node));
         }
         case kStructuralNavMenu:
             return build_structural_recognised<NavMenuProps>(

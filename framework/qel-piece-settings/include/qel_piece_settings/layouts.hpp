@@ -2,6 +2,8 @@
 // The layouts the settings surface mounts its own scroll areas and navigation stacks with, and the
 // scroll area that uses the first.
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "qel_core/layout/layout.hpp"
@@ -37,6 +39,26 @@ public:
 
 private:
     qel_pieces::nav::PageSizes sizes_;
+};
+
+// A navigation sidebar: 480 by 640 unless the parent proposes an extent. While the pages stand
+// beside the list (`side_by_side` reads true) the sidebar's column takes the core's leading
+// column of 240 and the other pages the width beside it; otherwise every page spans the element.
+// A page that reported its own size keeps it.
+class SettingsNavSplitLayout final : public qel_core::layout::Layout {
+public:
+    SettingsNavSplitLayout(qel_pieces::nav::PageSizes sizes, std::shared_ptr<const bool> side_by_side,
+                           std::shared_ptr<const std::optional<qel_core::NodeId>> sidebar)
+        : sizes_(std::move(sizes)), side_by_side_(std::move(side_by_side)), sidebar_(std::move(sidebar)) {}
+    qel_core::layout::Size measure(qel_core::layout::LayoutHost& host, const std::vector<qel_core::NodeId>& children,
+                                   qel_core::layout::SizeProposal proposal) override;
+    void place(qel_core::layout::LayoutHost& host, const std::vector<qel_core::NodeId>& children,
+               qel_core::layout::Rect bounds) override;
+
+private:
+    qel_pieces::nav::PageSizes sizes_;
+    std::shared_ptr<const bool> side_by_side_;
+    std::shared_ptr<const std::optional<qel_core::NodeId>> sidebar_;
 };
 
 // A vertical "qel.scroll" element (indicators shown, no scroll events) whose content, the body

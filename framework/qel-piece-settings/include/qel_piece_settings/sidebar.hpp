@@ -150,14 +150,6 @@ struct NavProps {
     friend bool operator==(const NavProps&, const NavProps&) = default;
 };
 
-// What the navigation menu element shows; sent again whenever the rows change.
-struct NavMenuUpdate {
-    NavColumns columns;
-    // Rows whose shown fields changed, when ids, sections and menus did not; all rows otherwise.
-    std::optional<std::vector<std::size_t>> changed;
-    friend bool operator==(const NavMenuUpdate&, const NavMenuUpdate&) = default;
-};
-
 struct NavSidebar {
     NavReorder reorder = NavReorderDisabled{};
     std::vector<std::variant<NavItem, NavGenerator>> entries;
