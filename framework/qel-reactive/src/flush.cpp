@@ -207,15 +207,36 @@ void run_effect_slow_locked(Held& held, NodeKey key, Node& node, detail::EffectB
     ++held->tick;
 }
 
-// The same for an effect in a drain, which runs each effect from the state in `outer` (what
-// each run gives back when it ends, kept up to date here as nodes are removed): a run that needs
-// nothing done before it enters without saving anything.
+// Gives the runtime back the drain's own state, `outer`, which the drain keeps up to date as nodes
+// are removed: effects run back to back leave the observer and owner of the last one set, and only
+// what may call user code outside a run (cleanups, the log) and the drain's end need it back.
+inline void refresh_outer(Runtime& runtime, RunFrame& outer, std::uint64_t stamp);
+inline void restore_drain_state(Runtime& runtime, RunFrame& outer) {
+    const std::uint64_t stamp = runtime.nodes.stamp();
+    if (stamp != outer.stamp) [[unlikely]]
+        refresh_outer(runtime, outer, stamp);
+    runtime.current_owner = outer.owner;
+    runtime.observer_key = outer.observer_key;
+    runtime.observer = outer.observer;
+}
+
+// Notes that the node table changed since `outer` was taken: the saved observer's entry is looked
+// up again.
+inline void refresh_outer(Runtime& runtime, RunFrame& outer, std::uint64_t stamp) {
+    if (outer.observer != nullptr) outer.observer = runtime.nodes.get(outer.observer_key);
+    outer.stamp = stamp;
+}
+
+// The same for an effect in a drain, which runs each effect from the state in `outer` (kept up to
+// date here as nodes are removed): a run that needs nothing done before it enters without saving
+// anything, and ends without giving anything back (the next run, or the drain's end, does).
 inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
     // Not shared for the run: disposal keeps the body of a running effect in `retired`.
     detail::EffectBody* const body = node.body();
     if (body == nullptr) return;
     node.level = DirtyLevel::Clean;
     if (!node.plain_start) [[unlikely]] {
+        restore_drain_state(*held, outer);
         run_effect_slow_locked(held, key, node, body);
         return;
     }
@@ -234,14 +255,12 @@ inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& out
     }
     held.retake();
     const std::uint64_t stamp = runtime.nodes.stamp();
-    const bool same_table = stamp == outer.stamp;
-    runtime.leave_observer(outer, same_table);
     Node* ran = &node;
-    if (!same_table) [[unlikely]] {
-        outer.observer = runtime.observer;
-        outer.stamp = stamp;
+    if (stamp != outer.stamp) [[unlikely]] {
+        refresh_outer(runtime, outer, stamp);
         ran = runtime.nodes.get(key);
         if (ran == nullptr) {
+            restore_drain_state(runtime, outer);
             runtime.end_disposed_run();
             // Disposed while it ran: what the run still used goes now.
             if (!runtime.retired.empty()) drop_retired_locked(held, key);
@@ -277,7 +296,10 @@ void drain(std::uint64_t pass) {
     Held held;
     RunFrame outer{held->current_owner, held->observer_key, held->observer, held->nodes.stamp()};
     for (;;) {
-        if (held->pending.empty()) return;
+        if (held->pending.empty()) {
+            restore_drain_state(*held, outer);
+            return;
+        }
         const std::uint64_t queued_at = held->pending_stamp;
         std::vector<QueuedEffect> queue = take_queue(*held);
         // Nothing changes the taken queue until it has been run.
@@ -301,6 +323,7 @@ void drain(std::uint64_t pass) {
                     node->level = DirtyLevel::Clean;
                     reopen_marked_memos(*held, key);
                     if (first_refusal) {
+                        restore_drain_state(*held, outer);
                         held.release();
                         QEL_LOG_WARN("qel_reactive",
                                      "qel-reactive: effect created at {} exceeded the re-run cap; "
@@ -313,6 +336,8 @@ void drain(std::uint64_t pass) {
                 }
                 if (node->level == DirtyLevel::Clean) continue;
                 if (node->level == DirtyLevel::Check) {
+                    // Bringing a memo up to date may run its cleanups, outside any run.
+                    restore_drain_state(*held, outer);
                     const std::uint64_t stamp = held->nodes.stamp();
                     const bool changed = sources_changed_locked(held, key, node, node->ran_at, outer);
                     if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
@@ -328,6 +353,7 @@ void drain(std::uint64_t pass) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
             // `end_turn` finds them and re-arms them instead of leaving them marked forever.
             if (!held.holding()) held.acquire();
+            restore_drain_state(*held, outer);
             for (std::size_t i = next + 1; i < queue.size(); ++i) held->pending.push_back(queue[i]);
             held->pending_unordered = true;
             held->pending_stamp = kStaleQueueStamp;
