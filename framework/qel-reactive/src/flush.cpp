@@ -466,7 +466,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
 
 // The same for any memo, entering the run of one that needs nothing done before it from `outer`,
 // the runtime's state, which the run gives back (and which is kept up to date as nodes are removed).
-inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
+[[gnu::always_inline]] inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
     detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
@@ -672,8 +672,64 @@ void end_turn() {
     // The dropped callbacks are destroyed here, unrun, outside the runtime.
 }
 
+namespace {
+
+// Whether `node` is a memo to check whose one source is a marked memo (not computing): a link of a
+// chain of memos, which `update_memo_chain_locked` walks without a call per memo.
+inline bool is_chain_link(const Node& node) {
+    if (node.level != DirtyLevel::Check || node.sources.size() != 1) return false;
+    const Node* read = node.sources[0].node;
+    return read->level != DirtyLevel::Clean && !read->computing;
+}
+
+// `update_marked_memo_locked` for a chain link `node` (memo `key`): walks down the chain while
+// each memo is a link, brings the first memo that is not up to date the general way, then comes
+// back up, each link recomputing only when the one below changed after the link's last run. The
+// same steps in the same order as a call per link, without the call: a long chain costs one frame
+// per `kChainSteps` links.
+Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& outer) {
+    static constexpr std::uint32_t kChainSteps = 64;
+    struct Step {
+        Node* node;
+        NodeKey key;
+        std::uint64_t ran_at;
+    };
+    Step path[kChainSteps];
+    std::uint32_t depth = 0;
+    const std::uint64_t stamp = held->nodes.stamp();
+    do {
+        path[depth++] = Step{node, key, node->ran_at};
+        node = node->sources[0].node;
+        key = node->key;
+    } while (depth != kChainSteps && is_chain_link(*node));
+    Node* below = update_marked_memo_locked(held, key, node, outer);
+    while (depth != 0) {
+        const Step& step = path[--depth];
+        const bool changed = below != nullptr && below->changed_at > step.ran_at;
+        // A node removed meanwhile invalidates the entries kept on the way down: they are looked up.
+        Node* link = held->nodes.stamp() == stamp ? step.node : held->nodes.get(step.key);
+        if (link == nullptr) {
+            below = nullptr;
+        } else if (!changed) {
+            link->level = DirtyLevel::Clean;
+            below = link;
+        } else {
+            below = recompute_locked(held, step.key, *link, outer);
+        }
+    }
+    return below;
+}
+
+}  // namespace
+
 Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer) {
     if (node->level == DirtyLevel::Check) {
+        // A chain of links is walked without a call per link; a single link is checked the general
+        // way, as the walk pays off from two links on.
+        if (node->sources.size() == 1 && is_chain_link(*node->sources[0].node)) {
+            const Node* read = node->sources[0].node;
+            if (!read->computing) return update_memo_chain_locked(held, key, node, outer);
+        }
         // Every source is brought up to date (no early stop), since the memo may read them all.
         // The memo is not running, so its list of sources changes only when a node is removed.
         const std::uint64_t ran_at = node->ran_at;
