@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -234,6 +235,102 @@ TEST(Memo, AMemoThatDisposesItsOwnScopeWhileComputingIsGoneAndFreesItsState) {
         EXPECT_EQ(qr::inspect_node(source.key())->subscriber_count, 0u);
         source.set(3);
         qr::flush();
+    });
+}
+
+// A long chain of one-source memos, with a link that clamps its value: a change stops at the
+// first link whose result is unchanged, and every link above it keeps its value without a run.
+TEST(Memo, AChangeClimbsAChainOfMemosOnlyAsFarAsValuesChange) {
+    in_fresh_runtime([] {
+        constexpr int kLinks = 150;
+        constexpr int kClamp = 100;
+        qr::Signal<long> source{0};
+        std::vector<int> runs(kLinks, 0);
+        std::vector<qr::Memo<long>> chain;
+        chain.reserve(kLinks);
+        chain.emplace_back([&] {
+            ++runs[0];
+            return source.get();
+        });
+        for (int i = 1; i < kLinks; ++i) {
+            qr::Memo<long> below = chain.back();
+            chain.emplace_back([&runs, below, i] {
+                ++runs[i];
+                const long value = below.get();
+                return i == kClamp ? std::min(value, 10L) : value + 1;
+            });
+        }
+        long seen = -1;
+        int effect_runs = 0;
+        qr::Memo<long> top = chain.back();
+        qr::Effect effect([&] {
+            seen = top.get();
+            ++effect_runs;
+        });
+        const long above_clamp = kLinks - 1 - kClamp;
+        EXPECT_EQ(seen, 10 + above_clamp);
+
+        struct Case {
+            long write;
+            long seen;
+            int effect_runs;
+            int runs_below;  // of the links up to the clamp
+            int runs_above;
+        };
+        // Each write recomputes the links up to the clamp; the clamp passes the change on or not.
+        for (const Case& step : {Case{20, 10 + above_clamp, 1, 2, 1}, Case{-200, -200 + kClamp - 1 + above_clamp, 2, 3, 2},
+                                 Case{-201, -201 + kClamp - 1 + above_clamp, 3, 4, 3},
+                                 Case{30, 10 + above_clamp, 4, 5, 4}, Case{40, 10 + above_clamp, 4, 6, 4}}) {
+            source.set(step.write);
+            qr::flush();
+            EXPECT_EQ(seen, step.seen) << step.write;
+            EXPECT_EQ(effect_runs, step.effect_runs) << step.write;
+            for (int i = 0; i < kLinks; ++i) {
+                EXPECT_EQ(runs[i], i <= kClamp ? step.runs_below : step.runs_above) << step.write << " link " << i;
+            }
+        }
+    });
+}
+
+// A link whose computation disposes the links above it: the entries found on the way down are not
+// used once their nodes are gone, and the links below stay up to date.
+TEST(Memo, ALinkThatDisposesTheLinksAboveItLeavesTheRestOfTheChainWorking) {
+    in_fresh_runtime([] {
+        qr::Signal<long> source{0};
+        qr::OwnerKey upper = qr::create_child_owner();
+        std::vector<qr::Memo<long>> chain;
+        for (int i = 0; i < 5; ++i) {
+            if (i == 0) {
+                chain.emplace_back([&] { return source.get(); });
+                continue;
+            }
+            qr::Memo<long> below = chain.back();
+            chain.emplace_back([&upper, below, i] {
+                const long value = below.get();
+                if (i == 2 && value == 8) qr::dispose_owner(upper);  // the source is 7
+                return value + 1;
+            });
+        }
+        qr::with_owner(upper, [&] {
+            for (int i = 5; i < 10; ++i) {
+                qr::Memo<long> below = chain.back();
+                chain.emplace_back([below] { return below.get() + 1; });
+            }
+        });
+        long seen = -1;
+        qr::Memo<long> top = chain.back();
+        qr::Effect effect([&] {
+            if (qr::node_alive(top.key())) seen = top.get();
+        });
+        EXPECT_EQ(seen, 9);
+        source.set(7);
+        qr::flush();
+        EXPECT_FALSE(qr::node_alive(chain[5].key()));
+        EXPECT_FALSE(qr::node_alive(chain[9].key()));
+        EXPECT_EQ(chain[4].get(), 11);
+        source.set(8);
+        qr::flush();
+        EXPECT_EQ(chain[4].get(), 12);
     });
 }
 
