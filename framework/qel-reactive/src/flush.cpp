@@ -694,7 +694,14 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
         NodeKey key;
         std::uint64_t ran_at;
     };
-    Step path[kChainSteps];
+    // Left unset: each entry is written on the way down before it is read on the way up.
+    struct Path {
+        Path() {}
+        union {
+            Step steps[kChainSteps];
+        };
+    } storage;
+    Step* const path = storage.steps;
     std::uint32_t depth = 0;
     const std::uint64_t stamp = held->nodes.stamp();
     do {
