@@ -703,7 +703,8 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
     } storage;
     Step* const path = storage.steps;
     std::uint32_t depth = 0;
-    const std::uint64_t stamp = held->nodes.stamp();
+    Runtime& runtime = *held;
+    const std::uint64_t stamp = runtime.nodes.stamp();
     do {
         path[depth++] = Step{node, key, node->ran_at};
         node = node->sources[0].node;
@@ -714,7 +715,7 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
         const Step& step = path[--depth];
         const bool changed = below != nullptr && below->changed_at > step.ran_at;
         // A node removed meanwhile invalidates the entries kept on the way down: they are looked up.
-        Node* link = held->nodes.stamp() == stamp ? step.node : held->nodes.get(step.key);
+        Node* link = runtime.nodes.stamp() == stamp ? step.node : runtime.nodes.get(step.key);
         if (link == nullptr) {
             below = nullptr;
         } else if (!changed) {
