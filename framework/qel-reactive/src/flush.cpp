@@ -230,7 +230,8 @@ inline void refresh_outer(Runtime& runtime, RunFrame& outer, std::uint64_t stamp
 // The same for an effect in a drain, which runs each effect from the state in `outer` (kept up to
 // date here as nodes are removed): a run that needs nothing done before it enters without saving
 // anything, and ends without giving anything back (the next run, or the drain's end, does).
-inline void run_effect_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
+inline void run_effect_locked(Held& held, Node& node, RunFrame& outer) {
+    const NodeKey key = node.key;
     // Not shared for the run: disposal keeps the body of a running effect in `retired`.
     detail::EffectBody* const body = node.body();
     if (body == nullptr) return;
@@ -309,8 +310,8 @@ void drain(std::uint64_t pass) {
         try {
             for (; next < count; ++next) {
                 const QueuedEffect& entry = entries[next];
-                const NodeKey key = entry.key;
-                Node* node = held->nodes.stamp() == queued_at ? entry.node : held->nodes.get(key);
+                // The entry's key is read only on the rare paths: the node has its own.
+                Node* node = held->nodes.stamp() == queued_at ? entry.node : held->nodes.get(entry.key);
                 if (node == nullptr) continue;
                 if (node->pass != pass) {
                     node->pass = pass;
@@ -321,7 +322,7 @@ void drain(std::uint64_t pass) {
                     const bool first_refusal = node->runs == kRerunCap + 1;
                     const SourceLocation created_at = node->created_at;
                     node->level = DirtyLevel::Clean;
-                    reopen_marked_memos(*held, key);
+                    reopen_marked_memos(*held, entry.key);
                     if (first_refusal) {
                         restore_drain_state(*held, outer);
                         held.release();
@@ -339,6 +340,7 @@ void drain(std::uint64_t pass) {
                     // Bringing a memo up to date may run its cleanups, outside any run.
                     restore_drain_state(*held, outer);
                     const std::uint64_t stamp = held->nodes.stamp();
+                    const NodeKey key = entry.key;
                     const bool changed = sources_changed_locked(held, key, node, node->ran_at, outer);
                     if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
                     if (node == nullptr) continue;
@@ -347,7 +349,7 @@ void drain(std::uint64_t pass) {
                         continue;
                     }
                 }
-                run_effect_locked(held, key, *node, outer);
+                run_effect_locked(held, *node, outer);
             }
         } catch (...) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
