@@ -17,7 +17,7 @@ bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
 
 // Queues effect `node`, noting when the queue stops being in run order.
 inline void queue_effect(Runtime& runtime, Node& node) {
-    const QueuedEffect entry{queue_rank(node.phase, node.depth), node.serial, node.key, &node};
+    const QueuedEffect entry{node.rank, node.serial, node.key, &node};
     if (runtime.pending.empty()) {
         runtime.pending_stamp = runtime.nodes.stamp();
     } else if (runs_before(entry, runtime.pending.back())) {
@@ -293,7 +293,7 @@ bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t r
 
 // One drain pass: runs queued effects until none is left. Effects queued meanwhile belong to the
 // same pass and keep their re-run counts.
-void drain(std::uint64_t pass) {
+void drain(std::uint32_t pass) {
     Held held;
     RunFrame outer{held->current_owner, held->observer_key, held->observer, held->nodes.stamp()};
     for (;;) {
@@ -573,8 +573,8 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         effect.owner = scope;
         effect.created_at = created_at;
         effect.serial = held->next_serial++;
-        effect.depth = live != nullptr ? live->depth : 0;
         effect.phase = phase;
+        effect.rank = queue_rank(phase, live != nullptr ? live->depth : 0);
         effect.owned = live != nullptr;
         effect.plain_start = effect.owned;
         effect.code = std::move(body);
@@ -605,10 +605,10 @@ void flush() {
         held->flushing = true;
     }
     for (std::uint32_t pass_number = 0;; ++pass_number) {
-        std::uint64_t pass;
+        std::uint32_t pass;
         {
             Held held;
-            pass = ++held->pass_serial;
+            pass = held->next_pass();
         }
         drain(pass);
         take_turn_end();

@@ -148,7 +148,7 @@ NodeKey create_node_locked(Runtime& runtime, NodeKind kind, OwnerKey owner, Sour
     node.created_at = created_at;
     node.serial = runtime.next_serial++;
     Owner* scope = runtime.owners.get(owner);
-    node.depth = scope != nullptr ? scope->depth : 0;
+    node.rank = queue_rank(node.phase, scope != nullptr ? scope->depth : 0);
     node.owned = scope != nullptr;
     node.plain_start = node.owned;
     NodeKey key = runtime.nodes.insert(std::move(node));
@@ -717,7 +717,7 @@ std::optional<NodeInfo> inspect_node(NodeKey key) {
     Held held;
     Node* node = held->nodes.get(key);
     if (node == nullptr) return std::nullopt;
-    return NodeInfo{node->kind,   node->level,      node->phase,  node->queued != 0,    node->depth,
+    return NodeInfo{node->kind,   node->level,      node->phase,  node->queued != 0,    node->depth(),
                     node->serial, node->changed_at, node->ran_at, node->sources.size(), node->subscribers.size(),
                     node->owner};
 }

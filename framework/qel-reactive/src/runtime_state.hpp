@@ -142,6 +142,11 @@ private:
     };
 };
 
+// An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
+inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
+    return (std::uint64_t{static_cast<std::uint8_t>(phase)} << 32) | depth;
+}
+
 // Laid out by cache line (the entry starts on one): first what reads, checks and marking touch on
 // every node they pass (with the first sources inline); then what a run needs; then what marking
 // needs of the nodes it passes through and the effects it queues; then what only creation and
@@ -182,10 +187,13 @@ struct alignas(64) Node {
     detail::Rc<detail::RcBase> code;
     NodeKey key;  // this node's own key
     OwnerKey owner;
-    // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current.
-    std::uint64_t pass = 0;
+    // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current (the
+    // low word of the runtime's pass serial, never 0; see `next_pass`).
+    std::uint32_t pass = 0;
     std::uint32_t runs = 0;
-    std::uint32_t depth = 0;
+    // An effect's place in the run order (see `queue_rank`), kept whole for the marking that queues
+    // it: its phase and its owner's depth.
+    std::uint64_t rank = 0;
     std::uint64_t serial = 0;
 
     EdgeList subscribers;
@@ -203,6 +211,8 @@ struct alignas(64) Node {
         if (home == ValueHome::Cell) value.take_cell();
     }
 
+    std::uint32_t depth() const { return static_cast<std::uint32_t>(rank); }
+
     bool has_value() const { return home == ValueHome::Cell ? value.cell() != nullptr : home == ValueHome::Inline; }
     // Whether the node holds a value of type `type`.
     bool holds(qel::TypeId type) const {
@@ -217,11 +227,6 @@ struct alignas(64) Node {
 };
 static_assert(sizeof(EdgeList) == 40 && offsetof(Node, ran_at) == 64 && offsetof(Node, subscribers) == 128 &&
               sizeof(Node) == 256);
-
-// An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
-inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
-    return (std::uint64_t{static_cast<std::uint8_t>(phase)} << 32) | depth;
-}
 
 // An effect waiting in the queue, with the order it runs in: effects cannot change their phase,
 // depth or serial, so the flush sorts on these copies without looking the effects up.
@@ -299,6 +304,16 @@ struct Runtime : RuntimeGate {
     bool scheduled = false;
 
     std::uint64_t pass_serial = 0;
+    // The next drain pass: the low word of the pass serial, which nodes keep. When that word wraps,
+    // every node's note of its last pass is cleared, so that no pass is ever taken for another.
+    std::uint32_t next_pass() {
+        std::uint32_t pass = static_cast<std::uint32_t>(++pass_serial);
+        if (pass == 0) [[unlikely]] {
+            nodes.for_each_mutable([](Node& node) { node.pass = 0; });
+            pass = static_cast<std::uint32_t>(++pass_serial);
+        }
+        return pass;
+    }
     // Scratch space reused by marking (which calls no user code, so it does not re-enter): the
     // memos whose readers are still to be marked.
     std::vector<Node*> mark_stack;

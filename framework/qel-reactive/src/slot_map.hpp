@@ -97,6 +97,13 @@ public:
         }
     }
 
+    template <class F>
+    void for_each_mutable(F&& visit) {
+        for (std::uint32_t index = 1; index < size_; ++index) {
+            if ((heads_[index].version & 1u) != 0) visit(**heads_[index].entry);
+        }
+    }
+
     // Changes whenever a pointer from `get` may have gone bad (an entry was removed): while it
     // stays the same, such pointers are still good.
     std::uint64_t stamp() const { return stamp_; }
