@@ -10,6 +10,7 @@
 #include "fresh_runtime.hpp"
 #include "qel/panic.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "../src/runtime_state.hpp"
 
 namespace qr = qel_reactive;
 using qel::log::Level;
@@ -76,6 +77,40 @@ TEST(Flush, AnEffectFeedingItselfStopsAtTheRerunCapUntilRearmed) {
         counter.set(0);  // a new write re-arms it
         qr::flush();
         EXPECT_EQ(runs, 100);
+    });
+}
+
+// Nodes keep the low word of the drain pass they last ran in: when that word wraps, an effect that
+// hit the re-run cap in the pass with the same low word long ago must still get its full count.
+TEST(Flush, TheRerunCountStartsAfreshWhenThePassWordWraps) {
+    in_fresh_runtime([] {
+        auto& logs = capture_logs();
+        qr::Signal counter{0};
+        int runs = 0;
+        qr::Effect effect([&] {
+            ++runs;
+            counter.set(counter.get() + 1);
+        });
+        std::uint64_t first_pass = 0;
+        {
+            qr::Held held;
+            first_pass = held->pass_serial + 1;
+        }
+        runs = 0;
+        counter.set(0);
+        qr::flush();
+        ASSERT_EQ(runs, 100);
+        {
+            // The next pass crosses the wrap and lands on the low word the effect was refused in.
+            ASSERT_EQ(first_pass, 1u);
+            qr::Held held;
+            held->pass_serial = 0xFFFF'FFFFull;
+        }
+        runs = 0;
+        counter.set(0);
+        qr::flush();
+        EXPECT_EQ(runs, 100);
+        logs.clear();
     });
 }
 
