@@ -20,8 +20,13 @@ inline void queue_effect(Runtime& runtime, Node& node) {
     const QueuedEffect entry{node.rank, node.serial, node.key, &node};
     if (runtime.pending.empty()) {
         runtime.pending_stamp = runtime.nodes.stamp();
-    } else if (runs_before(entry, runtime.pending.back())) {
-        runtime.pending_unordered = true;
+    } else {
+        // `runs_before` as one wide comparison: marking queues a thousand readers of one signal.
+        using Order = unsigned __int128;
+        const QueuedEffect& last = runtime.pending.back();
+        if ((Order{entry.rank} << 64 | entry.serial) < (Order{last.rank} << 64 | last.serial)) {
+            runtime.pending_unordered = true;
+        }
     }
     runtime.pending.push_back(entry);
 }
