@@ -684,7 +684,7 @@ namespace {
 // Whether `node` is a memo to check whose one source is a marked memo (not computing): a link of a
 // chain of memos, which `update_memo_chain_locked` walks without a call per memo.
 inline bool is_chain_link(const Node& node) {
-    if (node.level != DirtyLevel::Check || node.sources.size() != 1) return false;
+    if (node.sources.size() != 1 || node.level != DirtyLevel::Check) return false;
     const Node* read = node.sources[0].node;
     return read->level != DirtyLevel::Clean && !read->computing;
 }
