@@ -313,9 +313,10 @@ TEST(Memo, AChangeClimbsAChainOfMemosOnlyAsFarAsValuesChange) {
             int runs_above;
         };
         // Each write recomputes the links up to the clamp; the clamp passes the change on or not.
-        for (const Case& step : {Case{20, 10 + above_clamp, 1, 2, 1}, Case{-200, -200 + kClamp - 1 + above_clamp, 2, 3, 2},
-                                 Case{-201, -201 + kClamp - 1 + above_clamp, 3, 4, 3},
-                                 Case{30, 10 + above_clamp, 4, 5, 4}, Case{40, 10 + above_clamp, 4, 6, 4}}) {
+        for (const Case& step :
+             {Case{20, 10 + above_clamp, 1, 2, 1}, Case{-200, -200 + kClamp - 1 + above_clamp, 2, 3, 2},
+              Case{-201, -201 + kClamp - 1 + above_clamp, 3, 4, 3}, Case{30, 10 + above_clamp, 4, 5, 4},
+              Case{40, 10 + above_clamp, 4, 6, 4}}) {
             source.set(step.write);
             qr::flush();
             EXPECT_EQ(seen, step.seen) << step.write;
