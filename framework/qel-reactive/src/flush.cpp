@@ -746,26 +746,26 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& o
             if (!read->computing) return update_memo_chain_locked(held, key, node, outer);
         }
         // Every source is brought up to date (no early stop), since the memo may read them all.
-        // The memo is not running, so its list of sources changes only when a node is removed.
+        // The memo is not running, so its list of sources changes only when a node is removed;
+        // `outer` notes the table's stamp, so a removal shows as a stamp other than its own (the
+        // list is read afresh after each update, which costs no more than keeping it).
+        Runtime& runtime = *held;
         const std::uint64_t ran_at = node->ran_at;
         bool changed = false;
-        const Link* sources = node->sources.data();
-        std::size_t count = node->sources.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Node* read = sources[i].node;
+        for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
+            Node* read = node->sources[i].node;
             // Only memos among sources ever carry a mark (signals are never marked, effects never
             // read), so the mark alone tells a memo to bring up to date.
             if (read->level != DirtyLevel::Clean && !read->computing) {
-                const std::uint64_t stamp = held->nodes.stamp();
                 read = update_marked_memo_locked(held, read->key, read, outer);
-                if (held->nodes.stamp() != stamp) [[unlikely]] {
-                    node = held->nodes.get(key);
+                if (const std::uint64_t stamp = runtime.nodes.stamp(); stamp != outer.stamp) [[unlikely]] {
+                    refresh_outer(runtime, outer, stamp);
+                    node = runtime.nodes.get(key);
                     if (node == nullptr) return nullptr;
-                    sources = node->sources.data();
-                    count = node->sources.size();
+                    if (read == nullptr) continue;
                 }
             }
-            if (read != nullptr && read->changed_at > ran_at) changed = true;
+            changed |= read->changed_at > ran_at;
         }
         if (!changed) {
             node->level = DirtyLevel::Clean;
