@@ -9,6 +9,13 @@
 
 namespace qel_reactive {
 
+// `update_marked_memo_locked` without giving the runtime back its state: a memo brought up to date
+// leaves the observer and owner of its last run set, as effects run back to back in a drain do.
+// Every run it makes enters from whatever is set and ends without restoring, so a check that
+// recomputes a thousand memos restores once, at its end. Code that runs user code outside a run
+// (cleanups, values destroyed) gives `outer` back first.
+Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFrame& outer);
+
 namespace {
 
 bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
@@ -288,7 +295,7 @@ bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t r
         Node* read = node->sources[i].node;
         if (read->level != DirtyLevel::Clean && !read->computing) {  // a marked memo
             const std::uint64_t stamp = held->nodes.stamp();
-            read = update_marked_memo_locked(held, read->key, read, outer);
+            read = update_marked_memo_unrestored(held, read->key, read, outer);
             if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
         }
         if (read != nullptr && read->changed_at > ran_at) return true;
@@ -477,8 +484,10 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
     detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
-    if (!node.plain_start) [[unlikely]]
+    if (!node.plain_start) [[unlikely]] {
+        restore_drain_state(*held, outer);
         return recompute_slow_locked(held, key, node);
+    }
     node.computing = true;
     Runtime& runtime = *held;
     std::uint64_t copy;  // set when compared with
@@ -500,15 +509,14 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
         throw;
     }
     held.retake();
+    // The observer and owner stay this run's until someone needs `outer` back.
     const std::uint64_t stamp = runtime.nodes.stamp();
-    const bool same_table = stamp == outer.stamp;
-    runtime.leave_observer(outer, same_table);
     Node* memo = &node;
-    if (!same_table) [[unlikely]] {
-        outer.observer = runtime.observer;
-        outer.stamp = stamp;
+    if (stamp != outer.stamp) [[unlikely]] {
+        refresh_outer(runtime, outer, stamp);
         memo = runtime.nodes.get(key);
         if (memo == nullptr) {
+            restore_drain_state(runtime, outer);
             runtime.end_disposed_run();
             // The memo was disposed while it computed: its computation and the values it keeps are
             // destroyed now, with the runtime released, as their destructors may reach it.
@@ -717,7 +725,7 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
         node = node->sources[0].node;
         key = node->key;
     } while (depth != kChainSteps && is_chain_link(*node));
-    Node* below = update_marked_memo_locked(held, key, node, outer);
+    Node* below = update_marked_memo_unrestored(held, key, node, outer);
     while (depth != 0) {
         const Step& step = path[--depth];
         const bool changed = below != nullptr && below->changed_at > step.ran_at;
@@ -737,7 +745,7 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
 
 }  // namespace
 
-Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer) {
+Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFrame& outer) {
     if (node->level == DirtyLevel::Check) {
         // A chain of links is walked without a call per link; a single link is checked the general
         // way, as the walk pays off from two links on.
@@ -757,7 +765,7 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& o
             // Only memos among sources ever carry a mark (signals are never marked, effects never
             // read), so the mark alone tells a memo to bring up to date.
             if (read->level != DirtyLevel::Clean && !read->computing) {
-                read = update_marked_memo_locked(held, read->key, read, outer);
+                read = update_marked_memo_unrestored(held, read->key, read, outer);
                 if (const std::uint64_t stamp = runtime.nodes.stamp(); stamp != outer.stamp) [[unlikely]] {
                     refresh_outer(runtime, outer, stamp);
                     node = runtime.nodes.get(key);
@@ -773,6 +781,12 @@ Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& o
         }
     }
     return recompute_locked(held, key, *node, outer);
+}
+
+Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer) {
+    node = update_marked_memo_unrestored(held, key, node, outer);
+    restore_drain_state(*held, outer);
+    return node;
 }
 
 Node* update_memo_locked(Held& held, NodeKey key) {
