@@ -508,7 +508,8 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
         abandon_computation(key);
         throw;
     }
-    held.retake();
+    // `held.retake()`, through the runtime already at hand rather than the hold in memory.
+    runtime.borrowed = true;
     // The observer and owner stay this run's until someone needs `outer` back.
     const std::uint64_t stamp = runtime.nodes.stamp();
     Node* memo = &node;
@@ -757,9 +758,12 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
         // The memo is not running, so its list of sources changes only when a node is removed;
         // `outer` notes the table's stamp, so a removal shows as a stamp other than its own (the
         // list is read afresh after each update, which costs no more than keeping it).
+        // `after` is the memo's last run until a source is found to have changed after it, then
+        // the last tick, which no change passes: the one word is all the loop keeps across the
+        // updates it calls.
+        static constexpr std::uint64_t kFoundChange = ~std::uint64_t{0};
         Runtime& runtime = *held;
-        const std::uint64_t ran_at = node->ran_at;
-        bool changed = false;
+        std::uint64_t after = node->ran_at;
         for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
             Node* read = node->sources[i].node;
             // Only memos among sources ever carry a mark (signals are never marked, effects never
@@ -773,9 +777,9 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
                     if (read == nullptr) continue;
                 }
             }
-            changed |= read->changed_at > ran_at;
+            if (read->changed_at > after) after = kFoundChange;
         }
-        if (!changed) {
+        if (after != kFoundChange) {
             node->level = DirtyLevel::Clean;
             return node;
         }
