@@ -526,7 +526,10 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
         }
     }
     --memo->running;
-    runtime.end_tracking(*memo);
+    // `end_tracking` without its test: only this run ends the tracking it began, since the memo
+    // cannot start another run while it computes.
+    memo->tracking = false;
+    if (memo->sources.size() > memo->cursor) runtime.unlink_unconfirmed(*memo);
     memo->computing = false;
     memo->ran_at = runtime.tick;
     memo->level = DirtyLevel::Clean;
