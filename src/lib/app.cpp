@@ -28,8 +28,6 @@ constexpr std::array<GameKind, 10> kRecordKeepers = {
     GameKind::pipes,      GameKind::sirtet,     GameKind::solitaire, GameKind::sudoku,   GameKind::twentyfortyeight,
 };
 
-constexpr qel_core::ColorScheme kDarkScheme = qel_core::ColorScheme::Dark;
-
 void tidy_store() {
     for (std::string_view key : kObsoleteSaves) {
         if (qel_part_preferences::contains(key)) (void)qel_part_preferences::remove(key);
@@ -44,7 +42,7 @@ void apply_fixed_seed() {
 
 void force_dark_appearance() {
     (void)qel_part_preferences::set("qel.appearance", "dark");
-    qel_core::apply_color_scheme(kDarkScheme);
+    qel_core::apply_color_scheme(kAppearance);
 }
 
 }  // namespace
@@ -104,8 +102,10 @@ std::array<double, kGameCount> visibility_targets(bool filter_on, std::size_t co
 BoxedPiece app_root() {
     tidy_store();
     apply_fixed_seed();
-    AppSettings settings = install_app_settings();
+    // Before the settings content: it applies the stored appearance, which is then already dark,
+    // so the styles that start dark are not switched to light and back.
     force_dark_appearance();
+    AppSettings settings = install_app_settings();
 
     auto state = std::make_shared<AppState>(AppState{
         .route = qel_reactive::Signal<std::uint8_t>(kHomeRoute),

@@ -23,6 +23,7 @@
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/env.hpp"
+#include "qel_toolkit_gtk/services.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_core::app {
@@ -71,7 +72,8 @@ std::span<const qel_localization::CatalogEntry> keep_catalogs(const qel_spec::Ap
     return kept;
 }
 
-void launch(qel_toolkit_gtk::GtkToolkit registry, qel_spec::AppDescription description, RootBuilder root) {
+void launch(qel_toolkit_gtk::GtkToolkit registry, qel_spec::AppDescription description, RootBuilder root,
+            std::optional<qel_core::ColorScheme> appearance) {
     qel_core::init_logging();
     qel_core::set_platform_name("linux-gtk");
     qel_core::set_toolkit_name("gtk");
@@ -86,6 +88,9 @@ void launch(qel_toolkit_gtk::GtkToolkit registry, qel_spec::AppDescription descr
     if (qel_core::toolkit_name() != std::optional<std::string>("mock")) qel_core::lifecycle::register_exit_handler();
     qel_core::lifecycle::set_app_identity(description.display_name.value_or(""), description.version);
     qel_core::lifecycle::emit(qel_core::lifecycle::Phase::WillLaunch);
+    // Before the application starts: libadwaita's style manager then loads the stylesheets of this
+    // appearance first, and the main window is never styled in another one.
+    if (appearance) qel_toolkit_gtk::set_color_scheme(static_cast<std::uint8_t>(*appearance));
 
     qel_toolkit_gtk::run(std::move(registry), std::move(description),
                          [root = std::move(root)](qel_toolkit_gtk::LaunchRecord record) mutable {
@@ -109,7 +114,7 @@ std::optional<qel_spec::WindowSize> window_size_from(std::string_view value) {
 
 void start_automation() { qel_script::start(); }
 
-void run(qel_spec::AppDescription description, RootBuilder root) {
+void run(qel_spec::AppDescription description, RootBuilder root, std::optional<qel_core::ColorScheme> appearance) {
     start_automation();
     qel_toolkit_gtk::GtkToolkit registry = qel_toolkit_gtk::build_renderer_registry();
     const std::vector<std::string> locales = qel_toolkit_gtk::system_locale();
@@ -119,7 +124,7 @@ void run(qel_spec::AppDescription description, RootBuilder root) {
         qel_localization_ui::install_app(keep_catalogs(description), *description.default_locale);
     }
     if (description.title) description.name = (*description.title)();
-    launch(std::move(registry), std::move(description), std::move(root));
+    launch(std::move(registry), std::move(description), std::move(root), appearance);
 }
 
 }  // namespace qel_core::app

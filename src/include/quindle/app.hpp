@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/tree/values.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_piece_settings/model.hpp"
@@ -27,6 +28,8 @@ using qel_localization_ui::LocalizedText;
 using qel_pieces::BoxedPiece;
 
 inline constexpr std::string_view kVersion = "3.0.3";
+// The app always shows the dark appearance; there is no picker for it.
+inline constexpr qel_core::ColorScheme kAppearance = qel_core::ColorScheme::Dark;
 
 // The app's own texts, one catalog per locale, in the order the table lists them.
 std::span<const qel_localization::CatalogEntry> app_catalog_entries();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "qel_core/tree/values.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_spec/app.hpp"
 
@@ -19,8 +20,11 @@ namespace qel_core::app {
 // installed.
 using RootBuilder = std::function<qel_pieces::BoxedPiece()>;
 
-// Runs the application to its end. `root` builds what the main window shows.
-void run(qel_spec::AppDescription description, RootBuilder root);
+// Runs the application to its end. `root` builds what the main window shows. An app that always
+// shows one appearance names it in `appearance`: the backend takes it before its stylesheets first
+// load, so they are not loaded light and then again dark once the root applies the appearance.
+void run(qel_spec::AppDescription description, RootBuilder root,
+         std::optional<qel_core::ColorScheme> appearance = std::nullopt);
 
 // The window size that `QEL_WINDOW` asks for ("<width>x<height>", blanks around either number
 // allowed); none when the value is malformed, partial or not positive.
