@@ -16,13 +16,31 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The bare window: an empty libadwaita application window that says when its first frame is
-# painted, then waits to be ended.
+# The bare window: an empty libadwaita application window that, once its first frame is painted,
+# captures itself as the program's screenshot step does (a snapshot of the window rendered to a
+# texture, encoded as PNG and then base64), says so, then waits to be ended. Both sides pay for
+# the same capture, so the comparison is of what comes before it.
 cat >"$work/bare.c" <<'C'
 #include <adwaita.h>
 #include <stdio.h>
+static void capture(GtkWidget* window) {
+    int width = gtk_widget_get_width(window), height = gtk_widget_get_height(window);
+    GdkPaintable* paintable = gtk_widget_paintable_new(window);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(window));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, NULL);
+    GBytes* png = gdk_texture_save_to_png_bytes(texture);
+    g_free(g_base64_encode(g_bytes_get_data(png, NULL), g_bytes_get_size(png)));
+    g_bytes_unref(png);
+    g_object_unref(texture);
+    gsk_render_node_unref(node);
+    g_object_unref(paintable);
+}
 static void painted(GdkFrameClock* clock, gpointer window) {
     g_signal_handlers_disconnect_by_func(clock, painted, window);
+    capture(GTK_WIDGET(window));
     printf("painted\n");
     fflush(stdout);
 }
@@ -103,8 +121,7 @@ def quindle_once(run):
                 time.sleep(0.005)
         lines = connection.makefile("rw")
         # The grid is up once its last tile has a frame; the capture answers after it is painted.
-        # The capture itself (drawing the window again and encoding a PNG) is counted in the
-        # program's CPU time and memory: the bare window has nothing like it.
+        # The bare window makes the same capture before it reports.
         for step in ({"op": "wait_for", "id": "tile_twentyfortyeight", "timeout_secs": 60},
                      {"op": "screenshot", "name": "home", "timeout_secs": 60}):
             lines.write(json.dumps({"token": token, "step": step}) + "\n")
