@@ -12,6 +12,7 @@
 #include "qel_pieces/nav.hpp"
 #include "qel_pieces/nav_support.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "sidebar_menu_records.hpp"
 
 namespace qel_pieces::nav {
 
@@ -208,15 +209,8 @@ void StackPageBack::operator()(std::uint8_t flag) const {
 }
 
 NodeId mount_stack_node(StackShared& shared, const std::string& title, const NodeId& parent) {
-    NavProps props;
-    props.sidebar_width = 0;
-    props.title = title;
-    props.automatic = 0;
-    props.props_flag = 0;
-    props.passes = 1;
-    props.secondary = 1;
     const NodeId nav = qel_core::tree::mount_element_with_layout(
-        parent, "qel.nav", qel_core::AnyValue(props),
+        parent, "qel.nav", qel_core::AnyValue(nav_stack_props()),
         std::make_shared<qel_piece_settings::SettingsNavStackLayout>(shared.scope.sizes), {}, false);
     shared.scope.nav = nav;
     const NodeId root = mount_nav_page(
@@ -249,9 +243,8 @@ void attach_stack_events(const std::shared_ptr<StackShared>& shared) {
             if (const auto* route = event.as<std::string>()) qel_core::nav::navigate(*route);
         } else if (event.kind == qel_core::EventKind::BackRequested) {
             if (live->scope.back_handlers->empty()) return;
-            const auto* flag = event.as<std::uint8_t>();
             std::function<void(std::uint8_t)> handler = live->scope.back_handlers->back();
-            handler(flag ? *flag : 0);
+            handler(nav_back_flag(event));
         }
     });
 }

@@ -49,5 +49,7 @@ bool navigation_can_go_back(GtkWidget* view);
 // The number of pages up to the one shown (0 for an empty view), and the page shown.
 std::size_t navigation_depth(GtkWidget* view);
 GtkWidget* navigation_visible_page(GtkWidget* view);
+// The title shown above the pages: the shown page's (empty for a page without one).
+std::string navigation_title(GtkWidget* view);
 
 }  // namespace qel_toolkit_gtk
