@@ -76,6 +76,9 @@ std::uint64_t nav_registration_order() {
 }
 
 void send_nav_update(const NodeId& nav, NavUpdate update) {
+    // The GTK page stack reads its own record for the shown page's new title.
+    if (update.kind == NavUpdate::Kind::Title)
+        qel_core::tree::update_props(nav, qel_core::AnyValue(nav_title_update(update.title)), false);
     qel_core::tree::update_props(nav, qel_core::AnyValue(std::move(update)), true);
 }
 

@@ -65,6 +65,8 @@ qel_toolkit_gtk::NavProps nav_stack_props() {
     return props;
 }
 
+qel_toolkit_gtk::NavTitleUpdate nav_title_update(std::string title) { return {std::move(title)}; }
+
 std::uint8_t nav_back_flag(const qel_core::NativeEvent& event) {
     if (const bool* popped = event.as<bool>()) return *popped ? 1 : 0;
     if (const auto* flag = event.as<std::uint8_t>()) return *flag;

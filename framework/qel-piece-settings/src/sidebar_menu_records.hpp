@@ -34,6 +34,8 @@ qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width);
 // A navigation stack's element (and the compact gate page's): pages pushed on a stack, with a back
 // button and the top page's title.
 qel_toolkit_gtk::NavProps nav_stack_props();
+// The page stack's shown page retitled.
+qel_toolkit_gtk::NavTitleUpdate nav_title_update(std::string title);
 // The flag of a back gesture on a navigation element: 1 when the view already left the page (the
 // GTK view says so with a bool), 0 when it asks first.
 std::uint8_t nav_back_flag(const qel_core::NativeEvent& event);

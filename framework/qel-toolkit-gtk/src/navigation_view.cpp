@@ -172,6 +172,15 @@ bool navigation_pop(GtkWidget* view) {
     return true;
 }
 
+void set_shown_page_title(GtkWidget* view, const std::string& title) {
+    SharedNavigationStack nav = navigation_of(view);
+    if (!nav || nav->shown == 0 || !PerThread<structure::Registry>::alive()) return;
+    ObjectRef top = nav->pages[nav->shown - 1].lock();
+    if (!top) return;
+    (void)structure::registry().pages.with(top.get(), [&](structure::PageInfo& page) { page.title = title; });
+    show_top(*nav, GTK_STACK_TRANSITION_TYPE_NONE);
+}
+
 void set_top_page_locked(GtkWidget* view, bool locked) {
     SharedNavigationStack nav = navigation_of(view);
     if (!nav || nav->shown == 0) return;

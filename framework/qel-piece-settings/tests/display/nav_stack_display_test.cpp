@@ -1,6 +1,6 @@
 // A settings navigation stack on GTK through the bound tree: its element is the backend's page
-// stack, the pages of its path are pushed there with their titles, and the user's back pops the
-// path. The sidebar's list column opens at the sidebar's width.
+// stack, the pages of its path are pushed there with their titles (a changed title follows), and
+// the user's back pops the path. The sidebar's list column opens at the sidebar's width.
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -81,9 +81,10 @@ protected:
 
 TEST_F(StackOnTheBoundTree, PathPagesArePushedWithTheirTitlesAndTheUsersBackPopsThePath) {
     qel_reactive::Signal<std::vector<PageKey>> path(std::vector<PageKey>{});
+    qel_reactive::Signal<std::string> root_title(std::string("Settings"));
     NavStackSpec spec(path, std::make_shared<const std::function<BoxedPiece()>>(
                                 [] { return stack_display_page("stack:root"); }));
-    spec = std::move(spec).with_title(Text(std::string("Settings")));
+    spec = std::move(spec).with_title(Text::dynamic([root_title] { return root_title.get(); }));
     spec.page_content = std::make_shared<const std::function<BoxedPiece(const PageKey&)>>(
         [](const PageKey& key) { return stack_display_page("stack:" + page_segment(key)); });
     spec.page_title = std::make_shared<const std::function<std::string(const PageKey&)>>(
@@ -127,6 +128,11 @@ TEST_F(StackOnTheBoundTree, PathPagesArePushedWithTheirTitlesAndTheUsersBackPops
     EXPECT_EQ(qel_toolkit_gtk::navigation_title(nav_view), "Settings");
     EXPECT_FALSE(qel_toolkit_gtk::navigation_can_go_back(nav_view));
     EXPECT_TRUE(gtk_widget_is_ancestor(view("stack:root"), qel_toolkit_gtk::navigation_visible_page(nav_view)));
+
+    // The root page's title changes (as with the language): the view shows the new one.
+    root_title.set("Preferences");
+    settle();
+    EXPECT_EQ(qel_toolkit_gtk::navigation_title(nav_view), "Preferences");
 
     // Back again on the root page is the window's: the path stays empty.
     EXPECT_FALSE(qel_toolkit_gtk::navigation_go_back(nav_view));
