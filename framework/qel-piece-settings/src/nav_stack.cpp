@@ -500,8 +500,7 @@ void register_presented_page(PresentedPage page, NavScope scope) {
         if (*last_title == title) return;
         *last_title = title;
         qel_reactive::untrack([&] {
-            qel_core::tree::update_props(shared->scope.nav,
-                                         qel_core::AnyValue(NavUpdate{NavUpdate::Kind::Title, title, false}), true);
+            send_nav_update(shared->scope.nav, NavUpdate{NavUpdate::Kind::Title, title, false});
         });
     });
 

@@ -48,8 +48,7 @@ protected:
         ASSERT_TRUE(gtk_init_check());
         adw_init();
         root_view_ = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
-        bound_ = &qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view_, 800,
-                                                     500);
+        bound_ = &qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view_, 800, 500);
         root_ = *bound_->root_node();
         qel_toolkit_gtk::set_event_sink([](std::uint64_t target, qel_core::NativeEvent event) {
             qel_core::tree::dispatch_event(target, std::move(event));
@@ -82,8 +81,8 @@ protected:
 TEST_F(StackOnTheBoundTree, PathPagesArePushedWithTheirTitlesAndTheUsersBackPopsThePath) {
     qel_reactive::Signal<std::vector<PageKey>> path(std::vector<PageKey>{});
     qel_reactive::Signal<std::string> root_title(std::string("Settings"));
-    NavStackSpec spec(path, std::make_shared<const std::function<BoxedPiece()>>(
-                                [] { return stack_display_page("stack:root"); }));
+    NavStackSpec spec(
+        path, std::make_shared<const std::function<BoxedPiece()>>([] { return stack_display_page("stack:root"); }));
     spec = std::move(spec).with_title(Text::dynamic([root_title] { return root_title.get(); }));
     spec.page_content = std::make_shared<const std::function<BoxedPiece(const PageKey&)>>(
         [](const PageKey& key) { return stack_display_page("stack:" + page_segment(key)); });
@@ -143,11 +142,11 @@ TEST_F(StackOnTheBoundTree, PathPagesArePushedWithTheirTitlesAndTheUsersBackPops
 TEST_F(StackOnTheBoundTree, TheSidebarsListColumnOpensAtTheSidebarsWidth) {
     NavSidebar sidebar{qel_reactive::Signal<std::string>(std::string())};
     sidebar.sidebar_width = 310;
-    const NodeId nav = build_nav_sidebar(
-        std::move(sidebar).row(NavItem::make("a", Text(std::string("Alpha")))
-                                   .with_page(std::make_shared<const std::function<BoxedPiece()>>(
-                                       [] { return stack_display_page("side:a"); }))),
-        root_);
+    const NodeId nav =
+        build_nav_sidebar(std::move(sidebar).row(NavItem::make("a", Text(std::string("Alpha")))
+                                                     .with_page(std::make_shared<const std::function<BoxedPiece()>>(
+                                                         [] { return stack_display_page("side:a"); }))),
+                          root_);
     settle();
     GtkWidget* nav_view = view(nav);
     ASSERT_NE(nav_view, nullptr);
