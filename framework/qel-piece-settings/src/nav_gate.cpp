@@ -10,6 +10,7 @@
 #include "qel_pieces/nav.hpp"
 #include "qel_pieces/structure.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "sidebar_menu_records.hpp"
 
 namespace qel_pieces::nav {
 
@@ -72,13 +73,7 @@ BoxedPiece regular_gated_page(GatedPageRecord record) {
 // frame's toolbar items; the destination's page is presented over it there.
 BoxedPiece compact_gated_page(GatedPageRecord record) {
     return make_piece([record = std::move(record)](const NodeId& parent) mutable {
-        NavProps props;
-        props.sidebar_width = 0;
-        props.title = record.title;
-        props.automatic = 0;
-        props.props_flag = 0;
-        props.secondary = 1;
-        const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(props), {});
+        const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(nav_stack_props()), {});
         NavScope own{nav, make_page_sizes(), std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
                      std::make_shared<bool>(false), std::make_shared<std::uint64_t>(0)};
         const NodeId page = mount_nav_page(nav, NavPageProps{record.title, 0, 2}, own.sizes);
@@ -86,9 +81,8 @@ BoxedPiece compact_gated_page(GatedPageRecord record) {
         if (!record.frame_captures.empty()) toolbar::mount_toolbar(page, std::exchange(record.frame_captures, {}));
         qel_pieces::attach_handler(nav, [back = own.back_handlers](const qel_core::NativeEvent& event) {
             if (event.kind != qel_core::EventKind::BackRequested || back->empty()) return;
-            const auto* flag = event.as<std::uint8_t>();
             std::function<void(std::uint8_t)> handler = back->back();
-            handler(flag ? *flag : 0);
+            handler(nav_back_flag(event));
         });
         if (record.gate) register_presented_page(presented_destination(record), own);
         return nav;

@@ -12,6 +12,7 @@
 #include "qel_pieces/nav.hpp"
 #include "qel_pieces/nav_support.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "sidebar_menu_records.hpp"
 
 namespace qel_pieces::nav {
 
@@ -75,6 +76,9 @@ std::uint64_t nav_registration_order() {
 }
 
 void send_nav_update(const NodeId& nav, NavUpdate update) {
+    // The GTK page stack reads its own record for the shown page's new title.
+    if (update.kind == NavUpdate::Kind::Title)
+        qel_core::tree::update_props(nav, qel_core::AnyValue(nav_title_update(update.title)), false);
     qel_core::tree::update_props(nav, qel_core::AnyValue(std::move(update)), true);
 }
 
@@ -208,15 +212,8 @@ void StackPageBack::operator()(std::uint8_t flag) const {
 }
 
 NodeId mount_stack_node(StackShared& shared, const std::string& title, const NodeId& parent) {
-    NavProps props;
-    props.sidebar_width = 0;
-    props.title = title;
-    props.automatic = 0;
-    props.props_flag = 0;
-    props.passes = 1;
-    props.secondary = 1;
     const NodeId nav = qel_core::tree::mount_element_with_layout(
-        parent, "qel.nav", qel_core::AnyValue(props),
+        parent, "qel.nav", qel_core::AnyValue(nav_stack_props()),
         std::make_shared<qel_piece_settings::SettingsNavStackLayout>(shared.scope.sizes), {}, false);
     shared.scope.nav = nav;
     const NodeId root = mount_nav_page(
@@ -249,9 +246,8 @@ void attach_stack_events(const std::shared_ptr<StackShared>& shared) {
             if (const auto* route = event.as<std::string>()) qel_core::nav::navigate(*route);
         } else if (event.kind == qel_core::EventKind::BackRequested) {
             if (live->scope.back_handlers->empty()) return;
-            const auto* flag = event.as<std::uint8_t>();
             std::function<void(std::uint8_t)> handler = live->scope.back_handlers->back();
-            handler(flag ? *flag : 0);
+            handler(nav_back_flag(event));
         }
     });
 }
@@ -504,8 +500,7 @@ void register_presented_page(PresentedPage page, NavScope scope) {
         if (*last_title == title) return;
         *last_title = title;
         qel_reactive::untrack([&] {
-            qel_core::tree::update_props(shared->scope.nav,
-                                         qel_core::AnyValue(NavUpdate{NavUpdate::Kind::Title, title, false}), true);
+            send_nav_update(shared->scope.nav, NavUpdate{NavUpdate::Kind::Title, title, false});
         });
     });
 

@@ -613,6 +613,8 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         std::make_shared<qel_piece_settings::SettingsNavSplitLayout>(shared->sizes, side_by_side, column_cell), {},
         false);
     shared->nav = nav;
+    // The backend's sidebar layout opens its list column at a width of its own: bring it to ours.
+    qel_core::tree::update_props(nav, qel_core::AnyValue(sidebar_width_update(sidebar.sidebar_width)), false);
     NavSplitState& split = shared->split;
     split.model = shared->model;
     split.selection = shared->selection;

@@ -57,4 +57,20 @@ qel_toolkit_gtk::NavMenuUpdate nav_menu_select_update(const NavColumns& columns,
 
 qel_toolkit_gtk::NavProps sidebar_nav_props() { return qel_toolkit_gtk::NavProps{}; }
 
+qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width) { return {0, width}; }
+
+qel_toolkit_gtk::NavProps nav_stack_props() {
+    qel_toolkit_gtk::NavProps props;
+    props.style = qel_toolkit_gtk::kNavigationViewStyle;
+    return props;
+}
+
+qel_toolkit_gtk::NavTitleUpdate nav_title_update(std::string title) { return {std::move(title)}; }
+
+std::uint8_t nav_back_flag(const qel_core::NativeEvent& event) {
+    if (const bool* popped = event.as<bool>()) return *popped ? 1 : 0;
+    if (const auto* flag = event.as<std::uint8_t>()) return *flag;
+    return 0;
+}
+
 }  // namespace qel_pieces::nav

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/input/native_event.hpp"
 #include "qel_piece_settings/sidebar.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
@@ -27,5 +28,16 @@ qel_toolkit_gtk::NavMenuUpdate nav_menu_rows_update(const NavColumns& columns, c
 qel_toolkit_gtk::NavMenuUpdate nav_menu_select_update(const NavColumns& columns, const std::string& selected);
 // The sidebar's navigation element: the sidebar layout, the list in its leading column.
 qel_toolkit_gtk::NavProps sidebar_nav_props();
+// The sidebar layout's leading column brought to the sidebar's width (the layout keeps it within
+// the limits it gives the user's dragging).
+qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width);
+// A navigation stack's element (and the compact gate page's): pages pushed on a stack, with a back
+// button and the top page's title.
+qel_toolkit_gtk::NavProps nav_stack_props();
+// The page stack's shown page retitled.
+qel_toolkit_gtk::NavTitleUpdate nav_title_update(std::string title);
+// The flag of a back gesture on a navigation element: 1 when the view already left the page (the
+// GTK view says so with a bool), 0 when it asks first.
+std::uint8_t nav_back_flag(const qel_core::NativeEvent& event);
 
 }  // namespace qel_pieces::nav

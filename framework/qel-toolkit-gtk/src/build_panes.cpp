@@ -313,6 +313,8 @@ bool update_arranged_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view
             (void)navigation_pop(view);
         } else if (const auto* lock = update.get_if<NavLockTopUpdate>()) {
             set_top_page_locked(view, lock->locked);
+        } else if (const auto* title = update.get_if<NavTitleUpdate>()) {
+            set_shown_page_title(view, title->title);
         }
         if (!PerThread<Registry>::alive()) return true;
         if (const auto* sidebar = update.get_if<NavSidebarUpdate>()) {

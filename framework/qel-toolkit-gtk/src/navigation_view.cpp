@@ -1,5 +1,6 @@
 // The navigation view on a GtkStack: pushes slide the new page in from the end, going back slides
-// it out again; the back button shows while there is a page to go back to.
+// it out again; the back button shows while there is a page to go back to, and the title of the
+// page shown (the one its page props gave) stands beside it.
 
 #include "qel_toolkit_gtk/navigation.hpp"
 
@@ -13,6 +14,7 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
+#include "structure_records.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -22,6 +24,7 @@ struct NavigationStack {
     std::uint64_t node = 0;
     WeakRef stack;
     WeakRef back_button;
+    WeakRef title;
     // Every page held, in push order; `shown` pages from the start are on the way to the top.
     std::vector<WeakRef> pages;
     std::size_t shown = 0;
@@ -60,6 +63,17 @@ void show_top(NavigationStack& nav, GtkStackTransitionType transition) {
     }
     if (ObjectRef button = nav.back_button.lock())
         gtk_widget_set_visible(button.as<GtkWidget>(), navigation_allows_back(nav));
+    if (ObjectRef label = nav.title.lock()) {
+        std::string title;
+        if (nav.shown > 0 && PerThread<structure::Registry>::alive()) {
+            if (ObjectRef page = nav.pages[nav.shown - 1].lock()) {
+                if (std::optional<structure::PageInfo> info = structure::registry().pages.get(page.as<GtkWidget>()))
+                    title = info->title;
+            }
+        }
+        gtk_label_set_text(label.as<GtkLabel>(), title.c_str());
+        gtk_widget_set_visible(label.as<GtkWidget>(), title.empty() ? FALSE : TRUE);
+    }
 }
 
 bool go_back(const SharedNavigationStack& nav) {
@@ -80,13 +94,21 @@ GtkWidget* build_navigation_view(std::uint64_t node) {
     gtk_widget_set_halign(back, GTK_ALIGN_START);
     gtk_widget_add_css_class(back, "flat");
     gtk_widget_set_visible(back, FALSE);
+    GtkWidget* title = gtk_label_new(nullptr);
+    gtk_widget_add_css_class(title, "heading");
+    gtk_label_set_ellipsize(GTK_LABEL(title), PANGO_ELLIPSIZE_END);
+    gtk_widget_set_visible(title, FALSE);
+    GtkWidget* header = gtk_center_box_new();
+    gtk_center_box_set_start_widget(GTK_CENTER_BOX(header), back);
+    gtk_center_box_set_center_widget(GTK_CENTER_BOX(header), title);
     GtkWidget* stack = gtk_stack_new();
     gtk_widget_set_vexpand(stack, TRUE);
     gtk_widget_set_hexpand(stack, TRUE);
-    gtk_box_append(GTK_BOX(box), back);
+    gtk_box_append(GTK_BOX(box), header);
     gtk_box_append(GTK_BOX(box), stack);
     nav->stack = WeakRef(stack);
     nav->back_button = WeakRef(back);
+    nav->title = WeakRef(title);
 
     std::weak_ptr<NavigationStack> weak = nav;
     connect_guarded<void(GtkButton*)>(back, "clicked", [weak](GtkButton*) {
@@ -150,6 +172,15 @@ bool navigation_pop(GtkWidget* view) {
     return true;
 }
 
+void set_shown_page_title(GtkWidget* view, const std::string& title) {
+    SharedNavigationStack nav = navigation_of(view);
+    if (!nav || nav->shown == 0 || !PerThread<structure::Registry>::alive()) return;
+    ObjectRef top = nav->pages[nav->shown - 1].lock();
+    if (!top) return;
+    (void)structure::registry().pages.with(top.get(), [&](structure::PageInfo& page) { page.title = title; });
+    show_top(*nav, GTK_STACK_TRANSITION_TYPE_NONE);
+}
+
 void set_top_page_locked(GtkWidget* view, bool locked) {
     SharedNavigationStack nav = navigation_of(view);
     if (!nav || nav->shown == 0) return;
@@ -171,6 +202,12 @@ bool navigation_can_go_back(GtkWidget* view) {
 std::size_t navigation_depth(GtkWidget* view) {
     SharedNavigationStack nav = navigation_of(view);
     return nav ? nav->shown : 0;
+}
+
+std::string navigation_title(GtkWidget* view) {
+    SharedNavigationStack nav = navigation_of(view);
+    ObjectRef label = nav ? nav->title.lock() : ObjectRef();
+    return label ? gtk_label_get_text(label.as<GtkLabel>()) : std::string();
 }
 
 GtkWidget* navigation_visible_page(GtkWidget* view) {

@@ -140,16 +140,6 @@ struct NavListChoice {
 // capability (`c20`).
 NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, std::uint8_t c20);
 
-struct NavProps {
-    double sidebar_width = 300;
-    std::string title;
-    std::uint8_t automatic = 1;
-    std::uint8_t props_flag = 1;
-    std::uint8_t passes = 1;
-    std::uint8_t secondary = 0;
-    friend bool operator==(const NavProps&, const NavProps&) = default;
-};
-
 struct NavSidebar {
     NavReorder reorder = NavReorderDisabled{};
     std::vector<std::variant<NavItem, NavGenerator>> entries;

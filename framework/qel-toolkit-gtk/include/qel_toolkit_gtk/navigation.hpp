@@ -42,6 +42,8 @@ bool detach_nav_child(GtkWidget* parent, GtkWidget* child);
 bool navigation_go_back(GtkWidget* view);
 // Goes back one page as the app asks: like the user's back, but the core is not told.
 bool navigation_pop(GtkWidget* view);
+// Gives the page shown a new title, kept when pages above it come and go again.
+void set_shown_page_title(GtkWidget* view, const std::string& title);
 // Locks the page now on top (the user cannot go back from it) or releases it.
 void set_top_page_locked(GtkWidget* view, bool locked);
 // Whether the user can go back from the page shown: a page below it and not locked.
@@ -49,5 +51,7 @@ bool navigation_can_go_back(GtkWidget* view);
 // The number of pages up to the one shown (0 for an empty view), and the page shown.
 std::size_t navigation_depth(GtkWidget* view);
 GtkWidget* navigation_visible_page(GtkWidget* view);
+// The title shown above the pages: the shown page's (empty for a page without one).
+std::string navigation_title(GtkWidget* view);
 
 }  // namespace qel_toolkit_gtk

@@ -67,6 +67,10 @@ struct NavReorderUpdate {
 };
 // The navigation view goes back one page as the app asks; the core is not told.
 struct NavPopUpdate {};
+// The navigation view's shown page retitled by the app (its title changed, or the language did).
+struct NavTitleUpdate {
+    std::string title;
+};
 // The navigation view's top page locked: no back button and no Escape while it is on top.
 struct NavLockTopUpdate {
     bool locked = false;

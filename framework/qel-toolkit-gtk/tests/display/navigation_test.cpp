@@ -33,6 +33,16 @@ gboolean press_key(GtkWidget* view, guint keyval, GdkModifierType state = GdkMod
     return handled;
 }
 
+// The view's back button: the first button in it, depth first.
+GtkWidget* navigation_back_button(GtkWidget* view) {
+    for (GtkWidget* child = gtk_widget_get_first_child(view); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child)) return child;
+        if (GtkWidget* found = navigation_back_button(child)) return found;
+    }
+    return nullptr;
+}
+
 class NavigationOnDisplay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
@@ -98,8 +108,8 @@ TEST_F(NavigationOnDisplay, ALockedTopPageOffersNoWayBackAndTheAppsPopIsNotRepor
     GtkWidget* third = gtk_label_new("third");
     ASSERT_TRUE(attach_nav_child(view(), first, 0));
     ASSERT_TRUE(attach_nav_child(view(), second, 1));
-    GtkWidget* back = gtk_widget_get_first_child(view());
-    ASSERT_TRUE(GTK_IS_BUTTON(back));
+    GtkWidget* back = navigation_back_button(view());
+    ASSERT_TRUE(back != nullptr && GTK_IS_BUTTON(back));
     EXPECT_TRUE(gtk_widget_get_visible(back));
 
     GtkToolkit toolkit;
