@@ -126,11 +126,10 @@ std::uint64_t items_through(ListModel& model, std::uint64_t row) {
 
 void report_viewport(const Bound& bound, ViewportState& viewport, ViewportState next) {
     const ViewportState previous = std::exchange(viewport, next);
-    const bool unchanged =
-        previous.state != ViewportSource::Unreported && previous.first == next.first &&
-        previous.end == next.end && previous.count == next.count && previous.state == next.state &&
-        (next.state != ViewportSource::VisibleRows ||
-         std::bit_cast<std::uint64_t>(previous.offset) == std::bit_cast<std::uint64_t>(next.offset));
+    const bool unchanged = previous.state != ViewportSource::Unreported && previous.first == next.first &&
+                           previous.end == next.end && previous.count == next.count && previous.state == next.state &&
+                           (next.state != ViewportSource::VisibleRows ||
+                            std::bit_cast<std::uint64_t>(previous.offset) == std::bit_cast<std::uint64_t>(next.offset));
     if (unchanged) return;
     ViewportReport report{next.state == ViewportSource::VisibleRows ? 1u : 0u, next.offset, next.first, next.end};
     tree::dispatch_event(bound.list, NativeEvent{EventKind::ListViewport, AnyValue(report)});

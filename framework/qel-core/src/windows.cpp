@@ -163,7 +163,8 @@ NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::
         }
     });
 
-    tree::update_props(cover, CoverViewProps{CoverAction::Show, panel ? CoverPresentation::Panel : CoverPresentation::Full}, false);
+    tree::update_props(
+        cover, CoverViewProps{CoverAction::Show, panel ? CoverPresentation::Panel : CoverPresentation::Full}, false);
     tree::mark_needs_layout(cover);
     tree::set_tree_dirty();
     tree::run_layout();

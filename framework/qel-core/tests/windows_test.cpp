@@ -181,7 +181,8 @@ TEST(Windows, PreferencesFallBackToACoverOverTheMainWindow) {
         EXPECT_EQ(f.tree.at(*cover).parent, f.main);
         ASSERT_NE(f.tree.props_as<windows::CoverNodeProps>(*cover), nullptr);
         EXPECT_EQ(*f.tree.props_as<windows::CoverNodeProps>(*cover), (windows::CoverNodeProps{0, 0, 0}));
-        EXPECT_EQ(f.cover_updates(*cover), (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Full}}));
+        EXPECT_EQ(f.cover_updates(*cover),
+                  (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Full}}));
         EXPECT_EQ(f.built_under, std::vector<NodeId>{*cover});
         EXPECT_EQ(f.window_root_seen, *cover);
         // Automation addresses the window that shows the cover.
@@ -212,7 +213,8 @@ TEST(Windows, AuxiliaryCoversOverAWideMainWindowAreCentredPanels) {
         NodeId panel = windows::open_window("aux", true, qel_reactive::root_owner(),
                                             [&](NodeId parent) { built_under.push_back(parent); });
         EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(panel)->wide, 1);
-        EXPECT_EQ(f.cover_updates(panel), (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Panel}}));
+        EXPECT_EQ(f.cover_updates(panel),
+                  (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Panel}}));
         // The content sits in the centred panel (outer node, then its second child), never wide.
         std::vector<NodeId> in_cover = f.tree.children_of(panel);
         ASSERT_EQ(in_cover.size(), 1u);
@@ -228,7 +230,8 @@ TEST(Windows, AuxiliaryCoversOverAWideMainWindowAreCentredPanels) {
         NodeId full = windows::open_window("primary", false, qel_reactive::root_owner(),
                                            [&](NodeId parent) { built_under.push_back(parent); });
         EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(full)->wide, 0);
-        EXPECT_EQ(f.cover_updates(full), (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Full}}));
+        EXPECT_EQ(f.cover_updates(full),
+                  (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Full}}));
         EXPECT_EQ(built_under, std::vector<NodeId>{full});
     });
 }
