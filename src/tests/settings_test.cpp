@@ -12,28 +12,12 @@
 #include "qel_piece_settings/model.hpp"
 #include "qel_test/with_tree.hpp"
 #include "quindle/app.hpp"
+#include "memory_preferences.hpp"
 
 namespace quindle {
 namespace {
 
 namespace settings = qel_piece_settings;
-
-struct QuindleMemoryStore final : qel_part_preferences::PreferenceBackend {
-    std::map<std::string, std::string, std::less<>> values;
-    std::optional<std::string> get(std::string_view key) override {
-        auto found = values.find(key);
-        if (found == values.end()) return std::nullopt;
-        return found->second;
-    }
-    bool set(std::string_view key, std::string_view value) override {
-        values[std::string(key)] = std::string(value);
-        return true;
-    }
-    bool remove(std::string_view key) override {
-        values.erase(std::string(key));
-        return true;
-    }
-};
 
 std::vector<std::string> row_ids(const settings::SettingsGroup& group) {
     std::vector<std::string> ids;
@@ -46,7 +30,7 @@ std::vector<std::string> row_ids(const settings::SettingsGroup& group) {
 }
 
 TEST(QuindleSettings, GroupsRowsAndTheGuardedResetRow) {
-    qel_part_preferences::typed::set_backend(std::make_shared<QuindleMemoryStore>());
+    qel_part_preferences::typed::set_backend(std::make_shared<qel_piece_settings::test_support::MemoryPreferences>());
     qel_test::with_tree([](qel_test::RecordingTree&, qel_core::NodeId) {
         settings::Preferences preferences = app_preferences();
         ASSERT_EQ(preferences.groups.size(), 3u);
@@ -81,7 +65,7 @@ TEST(QuindleSettings, GroupsRowsAndTheGuardedResetRow) {
 }
 
 TEST(QuindleSettings, TheSoundSwitchesShareTheGameKitsPreferences) {
-    qel_part_preferences::typed::set_backend(std::make_shared<QuindleMemoryStore>());
+    qel_part_preferences::typed::set_backend(std::make_shared<qel_piece_settings::test_support::MemoryPreferences>());
     qel_test::with_tree([](qel_test::RecordingTree&, qel_core::NodeId) {
         settings::Preferences preferences = app_preferences();
         const auto& sounds = std::get<settings::kind::Toggle>(preferences.groups[1].sections[0].rows[0].payload);

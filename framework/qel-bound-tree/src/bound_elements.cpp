@@ -391,7 +391,9 @@ void BoundTree::enable_gesture(NodeId element, gesture::GestureKind kind, bool f
                      owner->to_u64(), view_owner.element_id.value_or("None"));
     }
     qel::ObjectRef view = view_owner.view;
-    qel_toolkit_gtk::input::attach_gestures(view.as<GtkWidget>(), packed(element), static_cast<std::uint8_t>(kind));
+    // The backend's gesture table carries the same numbers as the core's.
+    qel_toolkit_gtk::input::attach_gestures(view.as<GtkWidget>(), packed(element),
+                                            static_cast<qel_toolkit_gtk::input::GestureKind>(kind));
 }
 
 std::optional<NodeId> BoundTree::handler_ancestor(NodeId element, gesture::GestureKind kind) {
@@ -459,7 +461,7 @@ void BoundTree::set_drag_axis(NodeId element, gesture::DragAxis axis) {
         GtkWidget* view = widget_of(s.expect(*owner));
         qel_toolkit_gtk::set_view_int_option(view, static_cast<std::uint8_t>(axis));
         // The pan recogniser reads its axis from the view's input state.
-        qel_toolkit_gtk::input::set_pan_axis(view, static_cast<std::uint8_t>(axis));
+        qel_toolkit_gtk::input::set_pan_axis(view, static_cast<qel_toolkit_gtk::input::PanAxis>(axis));
     }
 }
 

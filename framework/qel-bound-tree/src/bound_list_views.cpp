@@ -358,7 +358,7 @@ bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> ite
 }
 
 void BoundTree::list_invoke(NodeId list, list::ListScroll request) {
-    (void)store_->scroll_list(list, request.item, request.alignment, request.animated != 0);
+    (void)store_->scroll_list(list, request.item, static_cast<std::uint8_t>(request.alignment), request.animated != 0);
 }
 
 void BoundTree::list_update_ids(NodeId list, std::vector<std::uint64_t> items) {

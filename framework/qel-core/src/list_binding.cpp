@@ -126,12 +126,12 @@ std::uint64_t items_through(ListModel& model, std::uint64_t row) {
 
 void report_viewport(const Bound& bound, ViewportState& viewport, ViewportState next) {
     const ViewportState previous = std::exchange(viewport, next);
-    const bool unchanged =
-        previous.state != 2 && previous.first == next.first && previous.end == next.end &&
-        previous.count == next.count && previous.state == next.state &&
-        (next.state != 1 || std::bit_cast<std::uint64_t>(previous.offset) == std::bit_cast<std::uint64_t>(next.offset));
+    const bool unchanged = previous.state != ViewportSource::Unreported && previous.first == next.first &&
+                           previous.end == next.end && previous.count == next.count && previous.state == next.state &&
+                           (next.state != ViewportSource::VisibleRows ||
+                            std::bit_cast<std::uint64_t>(previous.offset) == std::bit_cast<std::uint64_t>(next.offset));
     if (unchanged) return;
-    ViewportReport report{next.state == 1 ? 1u : 0u, next.offset, next.first, next.end};
+    ViewportReport report{next.state == ViewportSource::VisibleRows ? 1u : 0u, next.offset, next.first, next.end};
     tree::dispatch_event(bound.list, NativeEvent{EventKind::ListViewport, AnyValue(report)});
 }
 
@@ -148,14 +148,14 @@ void visible_rows(const Bound& bound, ViewportState& viewport, VisibleRows rows)
         first = std::min(rows.first_row, n);
         end = last >= n ? n : last + 1;
     }
-    report_viewport(bound, viewport, ViewportState{1, offset, first, end, n});
+    report_viewport(bound, viewport, ViewportState{ViewportSource::VisibleRows, offset, first, end, n});
 }
 
 void first_visible_row(const Bound& bound, ViewportState& viewport, std::uint64_t row) {
     const std::uint64_t n = bound.spec->item_count();
     const std::uint64_t first = bound.model ? items_before(*bound.model, row) : std::min(row, n);
     const std::uint64_t end = first >= n ? n : first + 1;
-    report_viewport(bound, viewport, ViewportState{0, 0.0, first, end, n});
+    report_viewport(bound, viewport, ViewportState{ViewportSource::FirstVisibleRow, 0.0, first, end, n});
 }
 
 // A row service of the tree, skipped while the tree is busy or absent.
@@ -235,7 +235,7 @@ ListBinding build_list(NodeId list, std::shared_ptr<const ListSpec> spec, ListMo
     if (s.refreshable) {
         binding.refresh = callback<void()>([bound, viewport] {
             // The next viewport report goes out whatever it says.
-            viewport->state = 2;
+            viewport->state = ViewportSource::Unreported;
             tree::dispatch_event(bound->list, NativeEvent::simple(EventKind::ListRefresh));
         });
     }
@@ -285,10 +285,10 @@ void install_model(NodeId list, ListSpec spec) { tree::install_list_model(list, 
 void refresh(NodeId list) { tree::list_refresh(list); }
 
 void scroll_to_top(NodeId list, std::uint8_t animated) {
-    tree::list_invoke(list, ListScroll{std::nullopt, 0, animated});
+    tree::list_invoke(list, ListScroll{std::nullopt, ScrollAlignment::IfNeeded, animated});
 }
 
-void scroll_to_item(NodeId list, std::uint64_t item, std::uint8_t alignment, std::uint8_t animated) {
+void scroll_to_item(NodeId list, std::uint64_t item, ScrollAlignment alignment, std::uint8_t animated) {
     tree::list_invoke(list, ListScroll{item, alignment, animated});
 }
 

@@ -163,7 +163,8 @@ NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::
         }
     });
 
-    tree::update_props(cover, CoverViewProps{kCoverShow, panel ? kPanelForm : kFullForm}, false);
+    tree::update_props(
+        cover, CoverViewProps{CoverAction::Show, panel ? CoverPresentation::Panel : CoverPresentation::Full}, false);
     tree::mark_needs_layout(cover);
     tree::set_tree_dirty();
     tree::run_layout();
@@ -253,7 +254,7 @@ void reshow_cover(NodeId root) {
         }
         if (!reshow) return;
     }
-    tree::update_props(root, CoverViewProps{kCoverShow, kFullForm}, false);
+    tree::update_props(root, CoverViewProps{CoverAction::Show, CoverPresentation::Full}, false);
 }
 
 void add_close_callback(NodeId root, std::function<void()> callback) {

@@ -150,7 +150,7 @@ void request_close(NodeId root) {
             finish_close(root);
             break;
         case Next::HideCover:
-            tree::update_props(root, CoverViewProps{kCoverHide, kFullForm}, false);
+            tree::update_props(root, CoverViewProps{CoverAction::Hide, CoverPresentation::Full}, false);
             break;
         case Next::Nothing:
             break;
@@ -172,7 +172,7 @@ void handle_window_event(const std::shared_ptr<std::optional<tree::Size>>& last_
         case EventKind::BackRequested:
             if (*closing) return;
             *closing = true;
-            tree::update_props(cover, CoverViewProps{kCoverHide, kFullForm}, false);
+            tree::update_props(cover, CoverViewProps{CoverAction::Hide, CoverPresentation::Full}, false);
             return;
         case EventKind::CoverDismissed:
             // The backend reports the removal from inside its own dispatch; the tear-down waits

@@ -18,6 +18,8 @@ using qel_core::NodeId;
 using qel_test::on_fresh_thread;
 using window_test::run_posted;
 using window_test::WindowTree;
+using windows::CoverAction;
+using windows::CoverPresentation;
 using windows::CoverViewProps;
 using windows::WindowState;
 
@@ -179,7 +181,8 @@ TEST(Windows, PreferencesFallBackToACoverOverTheMainWindow) {
         EXPECT_EQ(f.tree.at(*cover).parent, f.main);
         ASSERT_NE(f.tree.props_as<windows::CoverNodeProps>(*cover), nullptr);
         EXPECT_EQ(*f.tree.props_as<windows::CoverNodeProps>(*cover), (windows::CoverNodeProps{0, 0, 0}));
-        EXPECT_EQ(f.cover_updates(*cover), (std::vector<CoverViewProps>{CoverViewProps{0, 255}}));
+        EXPECT_EQ(f.cover_updates(*cover),
+                  (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Full}}));
         EXPECT_EQ(f.built_under, std::vector<NodeId>{*cover});
         EXPECT_EQ(f.window_root_seen, *cover);
         // Automation addresses the window that shows the cover.
@@ -187,10 +190,10 @@ TEST(Windows, PreferencesFallBackToACoverOverTheMainWindow) {
 
         // A closing cover is shown again, not opened anew.
         windows::request_close(*cover);
-        EXPECT_EQ(f.cover_updates(*cover).back(), (CoverViewProps{2, 255}));
+        EXPECT_EQ(f.cover_updates(*cover).back(), (CoverViewProps{CoverAction::Hide, CoverPresentation::Full}));
         EXPECT_EQ(windows::frontmost_root(), std::nullopt);
         EXPECT_TRUE(windows::open_preferences());
-        EXPECT_EQ(f.cover_updates(*cover).back(), (CoverViewProps{0, 255}));
+        EXPECT_EQ(f.cover_updates(*cover).back(), (CoverViewProps{CoverAction::Show, CoverPresentation::Full}));
         EXPECT_EQ(f.tree.opened_specs.size(), 1u);
         EXPECT_EQ(windows::window_roots().size(), 2u);
         EXPECT_EQ(windows::frontmost_root(), *cover);
@@ -210,7 +213,8 @@ TEST(Windows, AuxiliaryCoversOverAWideMainWindowAreCentredPanels) {
         NodeId panel = windows::open_window("aux", true, qel_reactive::root_owner(),
                                             [&](NodeId parent) { built_under.push_back(parent); });
         EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(panel)->wide, 1);
-        EXPECT_EQ(f.cover_updates(panel), (std::vector<CoverViewProps>{CoverViewProps{0, 0}}));
+        EXPECT_EQ(f.cover_updates(panel),
+                  (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Panel}}));
         // The content sits in the centred panel (outer node, then its second child), never wide.
         std::vector<NodeId> in_cover = f.tree.children_of(panel);
         ASSERT_EQ(in_cover.size(), 1u);
@@ -226,7 +230,8 @@ TEST(Windows, AuxiliaryCoversOverAWideMainWindowAreCentredPanels) {
         NodeId full = windows::open_window("primary", false, qel_reactive::root_owner(),
                                            [&](NodeId parent) { built_under.push_back(parent); });
         EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(full)->wide, 0);
-        EXPECT_EQ(f.cover_updates(full), (std::vector<CoverViewProps>{CoverViewProps{0, 255}}));
+        EXPECT_EQ(f.cover_updates(full),
+                  (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Full}}));
         EXPECT_EQ(built_under, std::vector<NodeId>{full});
     });
 }

@@ -20,6 +20,7 @@
 #include "qel_test/layout_host.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_test/with_tree.hpp"
+#include "memory_preferences.hpp"
 
 namespace qel_part_preferences {
 // Numbers in the store as the shortest text that reads back to the same value.
@@ -55,29 +56,6 @@ namespace {
 using qel_core::NodeId;
 using qel_test::RecordingTree;
 namespace typed_prefs = qel_part_preferences;
-
-struct EventTableStore final : qel_part_preferences::PreferenceBackend {
-    std::map<std::string, std::string, std::less<>> values;
-    std::optional<std::string> get(std::string_view key) override {
-        auto found = values.find(key);
-        if (found == values.end()) return std::nullopt;
-        return found->second;
-    }
-    bool set(std::string_view key, std::string_view value) override {
-        values[std::string(key)] = std::string(value);
-        return true;
-    }
-    bool remove(std::string_view key) override {
-        auto found = values.find(key);
-        if (found != values.end()) values.erase(found);
-        return true;
-    }
-    std::optional<std::string> stored(std::string_view key) const {
-        auto found = values.find(key);
-        if (found == values.end()) return std::nullopt;
-        return found->second;
-    }
-};
 
 bool table_flag_default() { return false; }
 double table_volume_default() { return 5; }
@@ -213,7 +191,7 @@ TEST(SettingsRowEvents, EachRowKindWritesItsTypedPreferenceAndTheStore) {
         qel_test::with_tree([&c](RecordingTree& tree, NodeId root) {
             qel_test::PostQueue::get();
             ASSERT_TRUE(qel_core::present::set_dialog_mode(qel_core::present::DialogMode::Scripted));
-            auto store = std::make_shared<EventTableStore>();
+            auto store = std::make_shared<test_support::MemoryPreferences>();
             typed_prefs::typed::set_backend(store);
             Preferences preferences;
             preferences.skip_table = true;
@@ -466,7 +444,7 @@ TEST(SettingsPageSlots, AFillEventLaysThePageSlotOutAtTheReportedWidth) {
 
 TEST(SettingsRowEvents, AProgramWriteOfThePreferenceReachesTheControls) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        typed_prefs::typed::set_backend(std::make_shared<EventTableStore>());
+        typed_prefs::typed::set_backend(std::make_shared<test_support::MemoryPreferences>());
         Preferences preferences;
         preferences.skip_table = true;
         std::shared_ptr<SettingsState> state =

@@ -24,6 +24,7 @@
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_test/with_tree.hpp"
+#include "memory_preferences.hpp"
 
 namespace qel_piece_settings {
 namespace {
@@ -32,24 +33,7 @@ using qel_core::NodeId;
 using qel_test::RecordingTree;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-struct MemoryPreferences final : qel_part_preferences::PreferenceBackend {
-    std::map<std::string, std::string, std::less<>> values;
-    std::optional<std::string> get(std::string_view key) override {
-        auto found = values.find(key);
-        if (found == values.end()) return std::nullopt;
-        return found->second;
-    }
-    bool set(std::string_view key, std::string_view value) override {
-        values[std::string(key)] = std::string(value);
-        return true;
-    }
-    bool remove(std::string_view key) override {
-        auto found = values.find(key);
-        if (found != values.end()) values.erase(found);
-        return true;
-    }
-};
+using test_support::MemoryPreferences;
 
 std::shared_ptr<MemoryPreferences> memory_store() {
     auto store = std::make_shared<MemoryPreferences>();

@@ -276,8 +276,8 @@ void update_inspector(GtkWidget* view, const InspectorUpdate& update) {
 void update_cover(GtkToolkit& toolkit, GtkWidget* view, const qel_core::AnyValue& update) {
     auto* root = toolkit.main_root_view.as<GtkWidget>();
     if (const auto* window_cover = update.get_if<qel_core::windows::CoverViewProps>()) {
-        if (window_cover->action == qel_core::windows::kCoverShow) show_cover(view, root, std::nullopt);
-        if (window_cover->action == qel_core::windows::kCoverHide) hide_cover(view);
+        if (window_cover->action == qel_core::windows::CoverAction::Show) show_cover(view, root, std::nullopt);
+        if (window_cover->action == qel_core::windows::CoverAction::Hide) hide_cover(view);
     } else if (const auto* cover = update.get_if<qel_pieces::nav::CoverUpdate>()) {
         using Variant = qel_pieces::nav::CoverUpdate::Variant;
         if (cover->variant == Variant::Present) {

@@ -520,9 +520,11 @@ void install_hover(GtkWidget* view, std::uint64_t node) {
 
 }  // namespace
 
-void attach_gestures(GtkWidget* view, std::uint64_t node, std::uint8_t kind) {
-    if (view == nullptr || kind > static_cast<std::uint8_t>(GestureKind::Scroll)) return;
-    const auto gesture = static_cast<GestureKind>(kind);
+void attach_gestures(GtkWidget* view, std::uint64_t node, GestureKind gesture) {
+    // The kind arrives cast from the core's own enumeration: a value past the table is ignored.
+    if (view == nullptr || static_cast<std::uint8_t>(gesture) > static_cast<std::uint8_t>(GestureKind::Scroll)) {
+        return;
+    }
     SharedInput shared = view_input_state(view);
     if (shared->node_for(gesture)) return;
     shared->handlers.emplace_back(gesture, node);
@@ -570,9 +572,9 @@ void enable_tap(GtkWidget* view, std::shared_ptr<const std::function<void()>> ha
     gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(click));
 }
 
-void set_pan_axis(GtkWidget* view, std::uint8_t axis) {
-    if (view == nullptr || axis > static_cast<std::uint8_t>(PanAxis::Free)) return;
-    view_input_state(view)->axis = static_cast<PanAxis>(axis);
+void set_pan_axis(GtkWidget* view, PanAxis axis) {
+    if (view == nullptr || static_cast<std::uint8_t>(axis) > static_cast<std::uint8_t>(PanAxis::Free)) return;
+    view_input_state(view)->axis = axis;
 }
 
 std::optional<std::uint64_t> gesture_node(GtkWidget* view, GestureKind kind) {

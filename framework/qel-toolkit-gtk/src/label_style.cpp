@@ -52,15 +52,17 @@ int alpha_units(double alpha) {
 
 }  // namespace
 
-PangoEllipsizeMode ellipsize_of(std::uint8_t truncation) {
+PangoEllipsizeMode ellipsize_of(qel_spec::Truncation truncation) {
     switch (truncation) {
-        case 1:
+        case qel_spec::Truncation::Start:
             return PANGO_ELLIPSIZE_START;
-        case 2:
+        case qel_spec::Truncation::Middle:
             return PANGO_ELLIPSIZE_MIDDLE;
-        default:
-            return PANGO_ELLIPSIZE_END;
+        case qel_spec::Truncation::End:
+            break;
     }
+    // The end, also for a byte past the table.
+    return PANGO_ELLIPSIZE_END;
 }
 
 double text_style_points(const qel_spec::TextStyle& style) {

@@ -69,7 +69,7 @@ struct ReorderConfig {
 // A programmatic scroll to a row; the list acknowledges it once performed.
 struct ScrollRequest {
     std::uint64_t row = 0;
-    std::uint8_t alignment = 0;
+    qel_core::list::ScrollAlignment alignment = qel_core::list::ScrollAlignment::IfNeeded;
     std::uint8_t animated = 0;
     friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
 };
@@ -249,7 +249,7 @@ struct Mounted {
         bool reveal = false;
         if (index) reveal = std::exchange(state->reveal, false);
         qel_core::list::select_items(node, index ? std::vector<std::uint64_t>{*index} : std::vector<std::uint64_t>{});
-        if (reveal) qel_core::list::scroll_to_item(node, *index, 0, 1);
+        if (reveal) qel_core::list::scroll_to_item(node, *index, qel_core::list::ScrollAlignment::IfNeeded, 1);
     }
 };
 
@@ -487,7 +487,7 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
             if (std::exchange(*first_run, false)) return;
             qel_reactive::untrack([&] {
                 const std::uint64_t count = mounted->count();
-                if (count > 0) list::scroll_to_item(mounted->node, count - 1, 0, 1);
+                if (count > 0) list::scroll_to_item(mounted->node, count - 1, list::ScrollAlignment::IfNeeded, 1);
             });
         });
     }

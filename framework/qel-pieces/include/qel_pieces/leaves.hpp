@@ -139,7 +139,7 @@ struct Label {
     LinkCallback on_link;
     LinkCallback on_select;
     Source<std::int32_t> max_lines{0};
-    Source<std::uint8_t> truncation{0};
+    Source<qel_spec::Truncation> truncation{qel_spec::Truncation::End};
     Source<double> letter_spacing{0.0};
     Source<double> line_height{0.0};
     bool wrap = true;
@@ -160,7 +160,7 @@ struct LabelProps {
     std::uint8_t dim = 0;
     std::uint8_t wrap = 0;
     std::uint8_t reports_selection = 0;
-    std::uint8_t truncation = 0;
+    qel_spec::Truncation truncation = qel_spec::Truncation::End;
     TextAlignment alignment = TextAlignment::Leading;
 };
 
@@ -179,7 +179,7 @@ struct LabelUpdate {
         double letter_spacing = 0;
         double line_height = 0;
         std::int32_t max_lines = 0;
-        std::uint8_t truncation = 0;
+        qel_spec::Truncation truncation = qel_spec::Truncation::End;
     };
     struct Colour {
         std::optional<Color> colour;

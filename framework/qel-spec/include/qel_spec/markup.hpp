@@ -53,6 +53,9 @@ struct TextStyle {
     static std::optional<std::uint16_t> css_weight(qel_draw::canvas::FontWeight weight);
 };
 
+// Where a label that its width or line limit cuts puts the ellipsis.
+enum class Truncation : std::uint8_t { End = 0, Start = 1, Middle = 2 };
+
 // Alternate is a third look that markup writes as single.
 enum class UnderlineStyle : std::uint8_t { Single = 0, Double = 1, Alternate = 2, Error = 3 };
 

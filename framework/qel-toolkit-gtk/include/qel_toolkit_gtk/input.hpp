@@ -87,12 +87,12 @@ enum class GestureKind : std::uint8_t {
 enum class PanAxis : std::uint8_t { Horizontal = 0, Vertical = 1, Free = 2 };
 
 // Enables `kind` on `view` for `node`; a kind already enabled on the view keeps its first node.
-void attach_gestures(GtkWidget* view, std::uint64_t node, std::uint8_t kind);
+void attach_gestures(GtkWidget* view, std::uint64_t node, GestureKind kind);
 // Makes `view` a pointer target and runs `handler` when a primary click on it is released. Each
 // call adds a handler of its own.
 void enable_tap(GtkWidget* view, std::shared_ptr<const std::function<void()>> handler);
-// The axis of the view's pan recogniser (0 horizontal, 1 vertical, 2 free; others are ignored).
-void set_pan_axis(GtkWidget* view, std::uint8_t axis);
+// The axis of the view's pan recogniser; a value outside the enumeration is ignored.
+void set_pan_axis(GtkWidget* view, PanAxis axis);
 // Whether the view's input state registered `kind`, and for which node.
 std::optional<std::uint64_t> gesture_node(GtkWidget* view, GestureKind kind);
 

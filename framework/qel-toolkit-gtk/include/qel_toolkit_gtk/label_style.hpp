@@ -19,7 +19,7 @@ namespace qel_toolkit_gtk {
 
 // The size in points of a text style before scaling (custom sizes for styles 11 and 12).
 // Where a label that does not fit is cut: 1 at the start, 2 in the middle, anything else at the end.
-PangoEllipsizeMode ellipsize_of(std::uint8_t truncation);
+PangoEllipsizeMode ellipsize_of(qel_spec::Truncation truncation);
 
 double text_style_points(const qel_spec::TextStyle& style);
 // The base size: points × the style's scale factor, never below 1.

@@ -30,8 +30,8 @@ struct LabelState {
     double line_height = 0;
     // 0 means unlimited.
     std::uint32_t line_limit = 0;
-    // Where the line limit cuts the text: 0 at the end, 1 at the start, 2 in the middle.
-    std::uint8_t truncation = 0;
+    // Where the line limit cuts the text.
+    qel_spec::Truncation truncation = qel_spec::Truncation::End;
     std::optional<qel_spec::Color> colour;
     WeakRef widget;
     bool wraps = false;

@@ -136,7 +136,7 @@ TEST_F(BuilderOnDisplay, LabelsAlignWrapAndKeepTheirStyleRecord) {
     props.dim = 1;
     props.wrap = 1;
     props.max_lines = 2;
-    props.truncation = 2;
+    props.truncation = qel_spec::Truncation::Middle;
     props.letter_spacing = 0.1;
     props.colour = qel_spec::Color::literal({1, 0, 0, 1});
     ObjectRef view = build("qel.label", props);
@@ -147,7 +147,7 @@ TEST_F(BuilderOnDisplay, LabelsAlignWrapAndKeepTheirStyleRecord) {
     const LabelState& state = **found;
     EXPECT_TRUE(state.wraps);
     EXPECT_EQ(state.line_limit, 2u);
-    EXPECT_EQ(state.truncation, 2);
+    EXPECT_EQ(state.truncation, qel_spec::Truncation::Middle);
     EXPECT_DOUBLE_EQ(state.letter_spacing, 0.1);
     EXPECT_TRUE(state.colour.has_value());
     EXPECT_FALSE(state.runs.has_value());

@@ -65,10 +65,10 @@ protected:
 
 TEST_F(InputOnDisplay, TapsDoubleTapsAndLongPressesReachTheirElements) {
     auto* view = view_.as<GtkWidget>();
-    input::attach_gestures(view, kTapNode, 0);
-    input::attach_gestures(view, kDoubleNode, 2);
-    input::attach_gestures(view, 99, 0);  // a kind is enabled once; the first element keeps it
-    input::attach_gestures(view, kLongNode, 1);
+    input::attach_gestures(view, kTapNode, input::GestureKind::Tap);
+    input::attach_gestures(view, kDoubleNode, input::GestureKind::DoubleTap);
+    input::attach_gestures(view, 99, input::GestureKind::Tap);  // a kind is enabled once; the first element keeps it
+    input::attach_gestures(view, kLongNode, input::GestureKind::LongPress);
     auto* clicks = controller_of<GtkGestureClick>(view, GTK_TYPE_GESTURE_CLICK);
     auto* long_press = controller_of<GtkGestureLongPress>(view, GTK_TYPE_GESTURE_LONG_PRESS);
     ASSERT_NE(clicks, nullptr);
@@ -99,10 +99,10 @@ TEST_F(InputOnDisplay, TapsDoubleTapsAndLongPressesReachTheirElements) {
 
 TEST_F(InputOnDisplay, PanHoverAndScrollReportTheirPayloads) {
     auto* view = view_.as<GtkWidget>();
-    input::set_pan_axis(view, 0);
-    input::attach_gestures(view, kTapNode, 5);
-    input::attach_gestures(view, kTapNode, 6);
-    input::attach_gestures(view, kTapNode, 9);
+    input::set_pan_axis(view, input::PanAxis::Horizontal);
+    input::attach_gestures(view, kTapNode, input::GestureKind::Pan);
+    input::attach_gestures(view, kTapNode, input::GestureKind::Hover);
+    input::attach_gestures(view, kTapNode, input::GestureKind::Scroll);
     auto* drag = controller_of<GtkGestureDrag>(view, GTK_TYPE_GESTURE_DRAG);
     auto* motion = controller_of<GtkEventControllerMotion>(view, GTK_TYPE_EVENT_CONTROLLER_MOTION);
     auto* scroll = controller_of<GtkEventControllerScroll>(view, GTK_TYPE_EVENT_CONTROLLER_SCROLL);

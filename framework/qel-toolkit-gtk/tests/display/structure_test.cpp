@@ -401,6 +401,10 @@ TEST_F(StructureOnDisplay, NavMenuRowsCarryTheirOwnMenus) {
 }
 
 TEST_F(StructureOnDisplay, CoversShowOverTheRootAndAreDismissed) {
+    namespace win = qel_core::windows;
+    const auto cover_update = [](win::CoverAction action) {
+        return qel_core::AnyValue(win::CoverViewProps{action, win::CoverPresentation::Full});
+    };
     GtkWidget* root = show(new_qel_fixed(), 800, 601);
     toolkit_.main_root_view = ObjectRef::retain(root);
     GtkWidget* half = build_cover(true, true, 60);
@@ -409,8 +413,7 @@ TEST_F(StructureOnDisplay, CoversShowOverTheRootAndAreDismissed) {
     ObjectRef held_full = ObjectRef::retain(full);
     EXPECT_FALSE(gtk_widget_get_visible(half));
 
-    update_arranged_view(toolkit_, half, "qel.cover",
-                         qel_core::AnyValue(qel_core::windows::CoverViewProps{qel_core::windows::kCoverShow, 255}));
+    update_arranged_view(toolkit_, half, "qel.cover", cover_update(win::CoverAction::Show));
     EXPECT_TRUE(gtk_widget_get_visible(half));
     EXPECT_EQ(gtk_widget_get_parent(half), root);
     EXPECT_EQ(size_request(half), (std::pair{800, 300}));
@@ -419,22 +422,19 @@ TEST_F(StructureOnDisplay, CoversShowOverTheRootAndAreDismissed) {
     EXPECT_EQ(sized[0].target, 60u);
     EXPECT_FALSE(dismiss_top_cover_on_escape()) << "a half sheet leaves Escape to the window";
 
-    update_arranged_view(toolkit_, full, "qel.cover",
-                         qel_core::AnyValue(qel_core::windows::CoverViewProps{qel_core::windows::kCoverShow, 255}));
+    update_arranged_view(toolkit_, full, "qel.cover", cover_update(win::CoverAction::Show));
     EXPECT_EQ(size_request(full), (std::pair{800, 601}));
     EXPECT_TRUE(dismiss_top_cover_on_escape());
     EXPECT_EQ(take(qel_core::EventKind::BackRequested).back().target, 61u);
 
-    update_arranged_view(toolkit_, full, "qel.cover",
-                         qel_core::AnyValue(qel_core::windows::CoverViewProps{qel_core::windows::kCoverHide, 255}));
+    update_arranged_view(toolkit_, full, "qel.cover", cover_update(win::CoverAction::Hide));
     EXPECT_FALSE(gtk_widget_get_visible(full));
     EXPECT_EQ(gtk_widget_get_parent(full), nullptr);
     std::vector<SeenEvent> dismissed = take(qel_core::EventKind::CoverDismissed);
     ASSERT_EQ(dismissed.size(), 1u);
     EXPECT_EQ(dismissed[0].target, 61u);
     EXPECT_EQ(toolkit_state().cover_stack.borrow()->size(), 1u);
-    update_arranged_view(toolkit_, half, "qel.cover",
-                         qel_core::AnyValue(qel_core::windows::CoverViewProps{qel_core::windows::kCoverHide, 255}));
+    update_arranged_view(toolkit_, half, "qel.cover", cover_update(win::CoverAction::Hide));
     EXPECT_TRUE(toolkit_state().cover_stack.borrow()->empty());
 }
 

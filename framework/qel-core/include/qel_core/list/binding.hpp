@@ -54,10 +54,13 @@ struct ListBinding {
     ListCallback<void(std::uint64_t row, SwipeEdge edge, std::uint64_t action)> swipe_perform;
 };
 
+// Which report a viewport state holds; `Unreported` until the first (and again after a refresh, so
+// the next report goes out whatever it says).
+enum class ViewportSource : std::uint8_t { FirstVisibleRow = 0, VisibleRows = 1, Unreported = 2 };
+
 // The last viewport report of one binding.
 struct ViewportState {
-    // 0 from `first_visible_row`, 1 from `visible_rows`, 2 nothing reported yet.
-    std::uint8_t state = 2;
+    ViewportSource state = ViewportSource::Unreported;
     double offset = 0;
     std::uint64_t first = 0;
     std::uint64_t end = 0;
@@ -83,7 +86,7 @@ void install_model(NodeId list, ListSpec spec);
 // A full refresh; the model is rebuilt at its next query.
 void refresh(NodeId list);
 void scroll_to_top(NodeId list, std::uint8_t animated);
-void scroll_to_item(NodeId list, std::uint64_t item, std::uint8_t alignment, std::uint8_t animated);
+void scroll_to_item(NodeId list, std::uint64_t item, ScrollAlignment alignment, std::uint8_t animated);
 void select_items(NodeId list, std::vector<std::uint64_t> items);
 void set_option(NodeId list, std::uint8_t option);
 

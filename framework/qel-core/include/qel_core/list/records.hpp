@@ -140,10 +140,14 @@ struct MountedCell {
     CellKind kind = CellKind::Item;
 };
 
+// Where a scroll puts its row in the viewport: only as far as needed to show it, or at the
+// start, centre or end.
+enum class ScrollAlignment : std::uint8_t { IfNeeded = 0, Start = 1, Center = 2, End = 3 };
+
 // A scroll request for the native list: to the row of an item, or to the start without one.
 struct ListScroll {
     std::optional<std::uint64_t> item;
-    std::uint8_t alignment = 0;
+    ScrollAlignment alignment = ScrollAlignment::IfNeeded;
     std::uint8_t animated = 0;
     friend bool operator==(const ListScroll&, const ListScroll&) = default;
 };

@@ -66,17 +66,17 @@ struct CoverNodeProps {
     std::uint8_t third = 0;
     friend bool operator==(const CoverNodeProps&, const CoverNodeProps&) = default;
 };
-// The update a cover node receives: action 0 show, 2 hide and remove (the backend then reports the
-// cover-removed event); presentation 255 full form, 0 panel form.
+// What a cover update asks: show the cover, or hide and remove it (the backend then reports the
+// cover-removed event).
+enum class CoverAction : std::uint8_t { Show = 0, Hide = 2 };
+// How a cover is shown: as a centred panel or in its full form.
+enum class CoverPresentation : std::uint8_t { Panel = 0, Full = 255 };
+// The update a cover node receives.
 struct CoverViewProps {
-    std::uint8_t action = 0;
-    std::uint8_t presentation = 255;
+    CoverAction action = CoverAction::Show;
+    CoverPresentation presentation = CoverPresentation::Full;
     friend bool operator==(const CoverViewProps&, const CoverViewProps&) = default;
 };
-inline constexpr std::uint8_t kCoverShow = 0;
-inline constexpr std::uint8_t kCoverHide = 2;
-inline constexpr std::uint8_t kFullForm = 255;
-inline constexpr std::uint8_t kPanelForm = 0;
 // The tree's answer to support feature 47 that turns auxiliary covers into centred panels.
 inline constexpr std::uint8_t kCoverFeature = 47;
 

@@ -1,0 +1,34 @@
+#pragma once
+// A preference store held in memory, for tests that install settings state without a file.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qel_part_preferences/typed.hpp"
+
+namespace qel_piece_settings::test_support {
+
+struct MemoryPreferences final : qel_part_preferences::PreferenceBackend {
+    std::map<std::string, std::string, std::less<>> values;
+    std::optional<std::string> get(std::string_view key) override { return stored(key); }
+    bool set(std::string_view key, std::string_view value) override {
+        values[std::string(key)] = std::string(value);
+        return true;
+    }
+    bool remove(std::string_view key) override {
+        auto found = values.find(key);
+        if (found != values.end()) values.erase(found);
+        return true;
+    }
+    // What the store holds for `key`, read without going through the backend interface.
+    std::optional<std::string> stored(std::string_view key) const {
+        auto found = values.find(key);
+        if (found == values.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
+}  // namespace qel_piece_settings::test_support
