@@ -31,9 +31,9 @@ namespace {
 
 using qel_core::NodeId;
 using qel_test::RecordingTree;
+using test_support::MemoryPreferences;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using test_support::MemoryPreferences;
 
 std::shared_ptr<MemoryPreferences> memory_store() {
     auto store = std::make_shared<MemoryPreferences>();
