@@ -213,6 +213,22 @@ qel_core::present::Future<> confirm_then(qel_localization_ui::dialogs::Confirm c
     if (yes && action) (*action)();
 }
 
+// A page in the framework's vertical scroll piece, padded the same on every side.
+BoxedPiece framework_scroll_page(BoxedPiece body, double padding) {
+    return qel_pieces::make_piece([body = std::move(body), padding](const NodeId& parent) mutable {
+        containers::ScrollOptions options;
+        options.axis = containers::Axis::Vertical;
+        options.content = [body = std::move(body), padding](const NodeId& at) mutable {
+            return qel_pieces::decorators::padding(
+                qel_pieces::decorators::PaddingDecorator{
+                    qel_core::layout::EdgeInsets{padding, padding, padding, padding},
+                    qel_pieces::ChildBuilder(std::move(body))},
+                at);
+        };
+        return containers::scroll(std::move(options), parent);
+    });
+}
+
 }  // namespace
 
 BoxedPiece empty_piece() {
@@ -473,19 +489,7 @@ BoxedPiece group_page(const std::shared_ptr<SettingsState>& state, const Setting
     if (group.content) items.push_back((*group.content)());
     BoxedPiece body = with_id(vstack(16, std::move(items)), keyed_id("prefs_group", group.id));
     if (inline_page) return settings_scroll_area(std::move(body), kPagePadding);
-    return qel_pieces::make_piece([body = std::move(body)](const NodeId& parent) mutable {
-        containers::ScrollOptions options;
-        options.axis = containers::Axis::Vertical;
-        options.content = [body = std::move(body)](const NodeId& at) mutable {
-            return qel_pieces::decorators::padding(
-                qel_pieces::decorators::PaddingDecorator{
-                    qel_core::layout::EdgeInsets{kStackedPagePadding, kStackedPagePadding, kStackedPagePadding,
-                                                 kStackedPagePadding},
-                    qel_pieces::ChildBuilder(std::move(body))},
-                at);
-        };
-        return containers::scroll(std::move(options), parent);
-    });
+    return framework_scroll_page(std::move(body), kStackedPagePadding);
 }
 
 BoxedPiece detail_page(const std::shared_ptr<SettingsState>& state, const std::optional<std::string>& entry) {
@@ -563,18 +567,7 @@ BoxedPiece about_page(const std::shared_ptr<SettingsState>& state) {
     }
     BoxedPiece body = with_id(vstack(0, std::move(page)), "about_page");
     if (!state->own_window) return settings_scroll_area(std::move(body), kPagePadding);
-    return qel_pieces::make_piece([body = std::move(body)](const NodeId& parent) mutable {
-        containers::ScrollOptions options;
-        options.axis = containers::Axis::Vertical;
-        options.content = [body = std::move(body)](const NodeId& at) mutable {
-            return qel_pieces::decorators::padding(
-                qel_pieces::decorators::PaddingDecorator{
-                    qel_core::layout::EdgeInsets{kPagePadding, kPagePadding, kPagePadding, kPagePadding},
-                    qel_pieces::ChildBuilder(std::move(body))},
-                at);
-        };
-        return containers::scroll(std::move(options), parent);
-    });
+    return framework_scroll_page(std::move(body), kPagePadding);
 }
 
 BoxedPiece settings_nav(const std::shared_ptr<SettingsState>& state) {
