@@ -186,40 +186,31 @@ void unmount_stepper(GtkToolkit&, GtkWidget* widget) { (void)control_registries(
 
 // Date picker -------------------------------------------------------------------------------------
 
-GDateTime* local_midnight(std::int32_t year, std::uint8_t month, std::uint8_t day) {
-    return g_date_time_new_local(year, month, day, 0, 0, 0);
+qel::GDateTimeHandle local_midnight(std::int32_t year, std::uint8_t month, std::uint8_t day) {
+    return qel::GDateTimeHandle(g_date_time_new_local(year, month, day, 0, 0, 0));
 }
 
 std::string date_label(std::int32_t year, std::uint8_t month, std::uint8_t day) {
-    if (GDateTime* when = local_midnight(year, month, day)) {
-        gchar* text = g_date_time_format(when, "%x");
-        g_date_time_unref(when);
-        if (text != nullptr) {
-            std::string label = text;
-            g_free(text);
-            return label;
-        }
+    if (qel::GDateTimeHandle when = local_midnight(year, month, day)) {
+        if (qel::GMemory<gchar> text{g_date_time_format(when.get(), "%x")}) return text.get();
     }
     if (auto date = qel_spec::Date::new_date(year, month, day)) return date->fmt();
     return {};
 }
 
 std::optional<qel_spec::Date> calendar_date(GtkCalendar* calendar) {
-    GDateTime* when = gtk_calendar_get_date(calendar);
+    qel::GDateTimeHandle owned(gtk_calendar_get_date(calendar));
+    GDateTime* when = owned.get();
     if (when == nullptr) return std::nullopt;
-    auto date =
-        qel_spec::Date::new_date(g_date_time_get_year(when), static_cast<std::uint8_t>(g_date_time_get_month(when)),
-                                 static_cast<std::uint8_t>(g_date_time_get_day_of_month(when)));
-    g_date_time_unref(when);
-    return date;
+    return qel_spec::Date::new_date(g_date_time_get_year(when), static_cast<std::uint8_t>(g_date_time_get_month(when)),
+                                    static_cast<std::uint8_t>(g_date_time_get_day_of_month(when)));
 }
 
 void select_date(GtkCalendar* calendar, const UpdatingFlag& suppress, std::int32_t year, std::uint8_t month,
                  std::uint8_t day) {
-    GDateTime* when = local_midnight(year, month, day);
-    if (when == nullptr) return;
-    suppress.while_raised([&] { gtk_calendar_select_day(calendar, when); });
-    g_date_time_unref(when);
+    qel::GDateTimeHandle when = local_midnight(year, month, day);
+    if (!when) return;
+    suppress.while_raised([&] { gtk_calendar_select_day(calendar, when.get()); });
 }
 
 GtkWidget* create_date(GtkToolkit&, const AnyValue& props, std::uint64_t node) {

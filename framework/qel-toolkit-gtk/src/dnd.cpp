@@ -17,10 +17,8 @@ namespace {
 namespace spec_transfer = qel_spec::transfer;
 
 GdkContentProvider* bytes_provider(std::string_view mime_type, const spec_transfer::Bytes& data) {
-    GBytes* bytes = g_bytes_new(data.data(), data.size());
-    GdkContentProvider* provider = gdk_content_provider_new_for_bytes(std::string(mime_type).c_str(), bytes);
-    g_bytes_unref(bytes);
-    return provider;
+    qel::GBytesHandle bytes(g_bytes_new(data.data(), data.size()));
+    return gdk_content_provider_new_for_bytes(std::string(mime_type).c_str(), bytes.get());
 }
 
 qel_spec::DropOffer offer_of(GdkDrop* drop, double x, double y) {
@@ -59,27 +57,23 @@ struct StreamRead {
         auto* self = static_cast<StreamRead*>(data);
         ffi_guard([&] {
             GError* error = nullptr;
-            GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-            if (chunk == nullptr) {
-                std::string message = error != nullptr ? error->message : "read failed";
-                g_clear_error(&error);
-                self->finish(std::unexpected(std::move(message)));
+            qel::GBytesHandle chunk(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error));
+            qel::GErrorHandle failure(error);
+            if (!chunk) {
+                self->finish(std::unexpected(std::string(failure ? failure->message : "read failed")));
                 return;
             }
             gsize size = 0;
-            const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
+            const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk.get(), &size));
             if (size == 0) {
-                g_bytes_unref(chunk);
                 self->finish(self->decode());
                 return;
             }
             if (self->buffer.size() + size > self->max_bytes) {
-                g_bytes_unref(chunk);
                 self->finish(std::unexpected(std::string("dropped data is larger than the limit")));
                 return;
             }
             self->buffer.insert(self->buffer.end(), bytes, bytes + size);
-            g_bytes_unref(chunk);
             self->next();
         });
     }
@@ -124,8 +118,8 @@ void on_drop_stream(GObject* source, GAsyncResult* result, gpointer data) {
         const char* chosen = nullptr;
         GError* error = nullptr;
         GInputStream* stream = gdk_drop_read_finish(GDK_DROP(source), result, &chosen, &error);
+        qel::GErrorHandle failure(error);
         if (stream == nullptr) {
-            g_clear_error(&error);
             finish_drop(read, std::unexpected(std::string("the drop could not be read")));
             return;
         }

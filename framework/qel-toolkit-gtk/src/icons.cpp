@@ -127,29 +127,27 @@ qel::ObjectRef rasterise_symbol(qel_spec::Symbol symbol, int size) {
     qel::ObjectRef stream = qel::ObjectRef::adopt(
         g_memory_input_stream_new_from_data(svg->data(), static_cast<gssize>(svg->size()), nullptr));
     GError* error = nullptr;
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_stream_at_scale(stream.as<GInputStream>(), size, size, TRUE, nullptr, &error);
-    if (error != nullptr) {
+    qel::ObjectRef pixbuf = qel::ObjectRef::adopt(
+        gdk_pixbuf_new_from_stream_at_scale(stream.as<GInputStream>(), size, size, TRUE, nullptr, &error));
+    qel::GErrorHandle failure(error);
+    if (failure) {
         QEL_LOG_WARN(kIconTarget, "gtk: symbol {} does not decode: {}",
-                     qel_spec::symbol_name(static_cast<std::size_t>(symbol)).value_or("?"), error->message);
-        g_error_free(error);
+                     qel_spec::symbol_name(static_cast<std::size_t>(symbol)).value_or("?"), failure->message);
         return {};
     }
-    return qel::ObjectRef::adopt(pixbuf);
+    return pixbuf;
 }
 
 std::optional<std::vector<std::uint8_t>> png_bytes(GdkPixbuf* pixbuf) {
     gchar* buffer = nullptr;
     gsize size = 0;
     GError* error = nullptr;
-    if (!gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr)) {
-        if (error != nullptr) g_error_free(error);
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(buffer),
-                                    reinterpret_cast<std::uint8_t*>(buffer) + size);
-    g_free(buffer);
-    return bytes;
+    const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr) != FALSE;
+    qel::GMemory<gchar> owned_buffer(buffer);
+    qel::GErrorHandle failure(error);
+    if (!saved) return std::nullopt;
+    return std::vector<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer),
+                                     reinterpret_cast<std::uint8_t*>(buffer) + size);
 }
 
 }  // namespace
@@ -157,9 +155,8 @@ std::optional<std::vector<std::uint8_t>> png_bytes(GdkPixbuf* pixbuf) {
 void refresh_icon_theme() {
     GtkIconTheme* theme = default_icon_theme();
     if (theme == nullptr) return;
-    char** paths = gtk_icon_theme_get_search_path(theme);
-    gtk_icon_theme_set_search_path(theme, paths);
-    g_strfreev(paths);
+    qel::GStrvHandle paths(gtk_icon_theme_get_search_path(theme));
+    gtk_icon_theme_set_search_path(theme, paths.get());
 }
 
 std::span<const char* const> themed_icon_names(qel_spec::Symbol symbol) {

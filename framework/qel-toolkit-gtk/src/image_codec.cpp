@@ -36,9 +36,9 @@ std::vector<std::uint8_t> copy_gbytes(GBytes* bytes) {
 ObjectRef texture_from_bytes(std::span<const std::uint8_t> bytes) {
     qel::GBytesHandle data(g_bytes_new(bytes.data(), bytes.size()));
     GError* error = nullptr;
-    GdkTexture* texture = gdk_texture_new_from_bytes(data.get(), &error);
-    if (error != nullptr) g_error_free(error);
-    return ObjectRef::adopt(texture);
+    ObjectRef texture = ObjectRef::adopt(gdk_texture_new_from_bytes(data.get(), &error));
+    qel::GErrorHandle failure(error);
+    return texture;
 }
 
 const char* pixbuf_type_name(ImageFormat format) {
@@ -82,15 +82,11 @@ BytesAnswer encode_through_pixbuf(const ImageObjects& image, const EncodeOptions
     GError* error = nullptr;
     const gboolean saved =
         gdk_pixbuf_save_to_bufferv(pixbuf.as<GdkPixbuf>(), &buffer, &size, type, keys, values, &error);
-    if (error != nullptr) g_error_free(error);
-    if (!saved || buffer == nullptr) {
-        g_free(buffer);
-        return std::unexpected(kEncodeFailed);
-    }
-    std::vector<std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(buffer),
-                                  reinterpret_cast<const std::uint8_t*>(buffer) + size);
-    g_free(buffer);
-    return out;
+    qel::GMemory<gchar> owned_buffer(buffer);
+    qel::GErrorHandle failure(error);
+    if (!saved || buffer == nullptr) return std::unexpected(kEncodeFailed);
+    return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(buffer),
+                                     reinterpret_cast<const std::uint8_t*>(buffer) + size);
 }
 
 std::uint8_t tint_channel_byte(double channel) {

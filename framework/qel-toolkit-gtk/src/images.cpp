@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "qel/cairo_handles.hpp"
+#include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
 #include "qel/svg_library.hpp"
 #include "qel_spec/assets.hpp"
@@ -49,24 +51,20 @@ void svg_snapshot(GdkPaintable* paintable, GdkSnapshot* snapshot, double width, 
     auto* self = reinterpret_cast<QelSvgPaintable*>(paintable);
     if (self->handle == nullptr || width <= 0 || height <= 0) return;
     graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    cairo_t* cr = gtk_snapshot_append_cairo(GTK_SNAPSHOT(snapshot), &area);
+    qel::CairoContext cr(gtk_snapshot_append_cairo(GTK_SNAPSHOT(snapshot), &area));
     const RsvgRectangle viewport{0, 0, width, height};
     GError* error = nullptr;
-    if (self->tinted) cairo_push_group(cr);
+    if (self->tinted) cairo_push_group(cr.get());
     // A paintable has a handle only once the library is open.
-    qel::svg_library()->render_document(self->handle, cr, &viewport, &error);
+    qel::svg_library()->render_document(self->handle, cr.get(), &viewport, &error);
+    qel::GErrorHandle failure(error);
     if (self->tinted) {
         // The document's coverage painted in the tint colour.
-        cairo_pattern_t* group = cairo_pop_group(cr);
-        cairo_set_source_rgba(cr, self->tint[0], self->tint[1], self->tint[2], self->tint[3]);
-        cairo_mask(cr, group);
-        cairo_pattern_destroy(group);
+        qel::CairoPattern group(cairo_pop_group(cr.get()));
+        cairo_set_source_rgba(cr.get(), self->tint[0], self->tint[1], self->tint[2], self->tint[3]);
+        cairo_mask(cr.get(), group.get());
     }
-    if (error != nullptr) {
-        QEL_LOG_WARN(kVectorTarget, "SVG render failed: {}", error->message);
-        g_error_free(error);
-    }
-    cairo_destroy(cr);
+    if (failure) QEL_LOG_WARN(kVectorTarget, "SVG render failed: {}", failure->message);
 }
 
 int svg_intrinsic_width(GdkPaintable* paintable) {
@@ -155,10 +153,11 @@ std::optional<std::string> served_name(const std::string& icon_name) {
 
 bool save_png(GdkPixbuf* pixbuf, const std::filesystem::path& path) {
     GError* error = nullptr;
-    if (gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr)) return true;
+    const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr) != FALSE;
+    qel::GErrorHandle failure(error);
+    if (saved) return true;
     QEL_LOG_WARN(kVectorTarget, "gtk: icon cache file {} not written: {}", path.string(),
-                 error != nullptr ? error->message : "unknown error");
-    if (error != nullptr) g_error_free(error);
+                 failure ? failure->message : "unknown error");
     return false;
 }
 
@@ -174,9 +173,9 @@ std::optional<ObjectRef> load_svg(const std::string& path, std::optional<qel_spe
     }
     GError* error = nullptr;
     RsvgHandle* handle = svg->new_from_file(path.c_str(), &error);
+    qel::GErrorHandle failure(error);
     if (handle == nullptr) {
-        QEL_LOG_WARN(kVectorTarget, "SVG decode failed: {}", error != nullptr ? error->message : path);
-        if (error != nullptr) g_error_free(error);
+        QEL_LOG_WARN(kVectorTarget, "SVG decode failed: {}", failure ? failure->message : path);
         return std::nullopt;
     }
     ObjectRef paintable = ObjectRef::adopt(g_object_new(svg_paintable_type(), nullptr));
@@ -215,33 +214,36 @@ std::optional<ObjectRef> render_svg_to_pixbuf(std::string_view data, int pixels)
         return std::nullopt;
     }
     GError* error = nullptr;
-    RsvgHandle* raw = svg->new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &error);
-    if (raw == nullptr) {
-        QEL_LOG_WARN(kVectorTarget, "SVG decode failed: {}", error != nullptr ? error->message : "no document");
-        if (error != nullptr) g_error_free(error);
+    ObjectRef handle =
+        ObjectRef::adopt(svg->new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &error));
+    qel::GErrorHandle decode_failure(error);
+    if (!handle) {
+        QEL_LOG_WARN(kVectorTarget, "SVG decode failed: {}", decode_failure ? decode_failure->message : "no document");
         return std::nullopt;
     }
-    ObjectRef handle = ObjectRef::adopt(raw);
+    auto* raw = handle.as<RsvgHandle>();
     const auto [width, height] = intrinsic_size(*svg, raw);
     const double scale = std::max(pixels, 1) / std::max(width, height);
     const int out_width = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int out_height = std::max(1, static_cast<int>(std::lround(height * scale)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out_width, out_height);
-    cairo_t* cr = cairo_create(surface);
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out_width, out_height));
     const RsvgRectangle viewport{0, 0, double(out_width), double(out_height)};
-    const bool drawn = svg->render_document(raw, cr, &viewport, &error);
-    cairo_destroy(cr);
+    error = nullptr;
+    bool drawn = false;
+    {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        drawn = svg->render_document(raw, cr.get(), &viewport, &error);
+    }
+    qel::GErrorHandle render_failure(error);
     if (!drawn) {
-        QEL_LOG_WARN(kVectorTarget, "SVG render failed: {}", error != nullptr ? error->message : "unknown error");
-        if (error != nullptr) g_error_free(error);
-        cairo_surface_destroy(surface);
+        QEL_LOG_WARN(kVectorTarget, "SVG render failed: {}",
+                     render_failure ? render_failure->message : "unknown error");
         return std::nullopt;
     }
-    cairo_surface_flush(surface);
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, out_width, out_height);
-    cairo_surface_destroy(surface);
-    if (pixbuf == nullptr) return std::nullopt;
-    return ObjectRef::adopt(pixbuf);
+    cairo_surface_flush(surface.get());
+    ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_surface(surface.get(), 0, 0, out_width, out_height));
+    if (!pixbuf) return std::nullopt;
+    return pixbuf;
 }
 
 }  // namespace vector
@@ -291,9 +293,9 @@ std::optional<std::string> resolve_icon(std::string_view name) {
         gchar* contents = nullptr;
         gsize length = 0;
         if (!g_file_get_contents(svg->c_str(), &contents, &length, nullptr)) return std::nullopt;
+        qel::GMemory<gchar> owned_contents(contents);
         std::optional<ObjectRef> rendered =
             vector::render_svg_to_pixbuf(std::string_view(contents, length), kCachePixels);
-        g_free(contents);
         if (!rendered) return std::nullopt;
         ObjectRef black = ObjectRef::adopt(recolor_pixbuf(rendered->as<GdkPixbuf>(), 0, 0, 0));
         if (!black || !save_png(black.as<GdkPixbuf>(), file)) return std::nullopt;

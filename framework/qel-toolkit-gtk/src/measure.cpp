@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
@@ -21,6 +22,7 @@ namespace {
 
 using Layout = qel::CHandle<PangoLayout, &g_object_unref>;
 using Context = qel::CHandle<PangoContext, &g_object_unref>;
+using LayoutIter = qel::CHandle<PangoLayoutIter, &pango_layout_iter_free>;
 
 Context measuring_context() { return Context(pango_font_map_create_context(pango_cairo_font_map_get_default())); }
 
@@ -114,11 +116,10 @@ std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> p
     pango_layout_get_pixel_size(layout.get(), nullptr, &pixel_height);
     double height = pixel_height;
     if (state.wraps && lines > 0 && pango_layout_get_line_count(layout.get()) > static_cast<int>(lines)) {
-        PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
-        for (std::uint32_t i = 0; i + 1 < lines && pango_layout_iter_next_line(iter);) ++i;
+        LayoutIter iter(pango_layout_get_iter(layout.get()));
+        for (std::uint32_t i = 0; i + 1 < lines && pango_layout_iter_next_line(iter.get());) ++i;
         PangoRectangle line{};
-        pango_layout_iter_get_line_extents(iter, nullptr, &line);
-        pango_layout_iter_free(iter);
+        pango_layout_iter_get_line_extents(iter.get(), nullptr, &line);
         height = std::ceil((line.y + line.height) / static_cast<double>(PANGO_SCALE));
     }
     return {std::ceil(width), height};
@@ -169,12 +170,14 @@ std::vector<FontFamilyRecord> font_families() {
     PangoFontFamily** families = nullptr;
     int count = 0;
     pango_context_list_families(context.get(), &families, &count);
+    qel::GMemory<PangoFontFamily*> owned_families(families);
     std::vector<FontFamilyRecord> out;
     for (int i = 0; i < count; ++i) {
         FontFamilyRecord record{pango_font_family_get_name(families[i]), {}};
         PangoFontFace** faces = nullptr;
         int face_count = 0;
         pango_font_family_list_faces(families[i], &faces, &face_count);
+        qel::GMemory<PangoFontFace*> owned_faces(faces);
         for (int j = 0; j < face_count; ++j) {
             FontDescription described(pango_font_face_describe(faces[j]));
             const qel_draw::canvas::FontWeight weight =
@@ -185,10 +188,8 @@ std::vector<FontFamilyRecord> font_families() {
             if (name.empty()) name = qel_spec::font_face_name(weight, italic);
             record.faces.push_back(FontFace{std::move(name), italic, qel_draw::canvas::weight_index(weight)});
         }
-        g_free(faces);
         out.push_back(std::move(record));
     }
-    g_free(families);
     return out;
 }
 

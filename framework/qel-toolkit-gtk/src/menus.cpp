@@ -4,6 +4,7 @@
 
 #include <adwaita.h>
 
+#include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
 #include "qel_core/menu/menu.hpp"
 #include "qel_spec/assets.hpp"
@@ -71,7 +72,7 @@ std::string item_label(const MenuAction& action) {
 std::string action_name(qel_core::menu::CommandId command) { return "a" + std::to_string(command); }
 
 // The item's icon, serialised; none when the symbol has no themed icon or the image is nowhere.
-GVariant* serialised_icon(const qel_core::menu::MenuIcon& icon) {
+qel::GVariantHandle serialised_icon(const qel_core::menu::MenuIcon& icon) {
     using Kind = qel_core::menu::MenuIcon::Kind;
     ObjectRef made;
     if (icon.kind == Kind::Symbol) {
@@ -86,36 +87,37 @@ GVariant* serialised_icon(const qel_core::menu::MenuIcon& icon) {
             made = ObjectRef::adopt(g_file_icon_new(file.as<GFile>()));
         }
     }
-    return made ? g_icon_serialize(made.as<GIcon>()) : nullptr;
+    return qel::GVariantHandle(made ? g_icon_serialize(made.as<GIcon>()) : nullptr);
 }
 
 void add_command_action(GActionMap* actions, const MenuAction& item) {
     const std::string name = action_name(item.command);
-    GSimpleAction* action = nullptr;
+    ObjectRef owned;
     if (item.check_state == qel_core::menu::CheckState::None) {
-        action = g_simple_action_new(name.c_str(), nullptr);
+        owned = ObjectRef::adopt(g_simple_action_new(name.c_str(), nullptr));
     } else {
-        action = g_simple_action_new_stateful(
-            name.c_str(), nullptr, g_variant_new_boolean(item.check_state == qel_core::menu::CheckState::On));
+        owned = ObjectRef::adopt(g_simple_action_new_stateful(
+            name.c_str(), nullptr, g_variant_new_boolean(item.check_state == qel_core::menu::CheckState::On)));
         // The mark changes only when the core sends a new menu.
-        connect_guarded<void(GSimpleAction*, GVariant*)>(action, "change-state", [](GSimpleAction*, GVariant*) {});
+        connect_guarded<void(GSimpleAction*, GVariant*)>(owned.get(), "change-state", [](GSimpleAction*, GVariant*) {});
     }
+    auto* action = owned.as<GSimpleAction>();
     g_simple_action_set_enabled(action, item.enabled);
     const qel_core::menu::CommandId command = item.command;
     connect_guarded<void(GSimpleAction*, GVariant*)>(action, "activate", [command](GSimpleAction*, GVariant*) {
         emit_event(qel_core::kAppTarget, native_event::command(command));
     });
     g_action_map_add_action(actions, G_ACTION(action));
-    g_object_unref(action);
 }
 
-void append_items(GMenu* root, GMenu*& section, const std::vector<MenuItem>& items, GActionMap* actions) {
+// Appends the items to `open_section`; a separator closes it into `root` and opens a new one.
+void append_items(GMenu* root, ObjectRef& open_section, const std::vector<MenuItem>& items, GActionMap* actions) {
     for (const MenuItem& entry : items) {
+        auto* section = open_section.as<GMenu>();
         if (entry.is_separator()) {
             if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
                 g_menu_append_section(root, nullptr, G_MENU_MODEL(section));
-                g_object_unref(section);
-                section = g_menu_new();
+                open_section = ObjectRef::adopt(g_menu_new());
             }
         } else if (const auto* submenu = entry.submenu()) {
             ObjectRef model = build_menu_model(submenu->items, actions);
@@ -135,9 +137,8 @@ void append_items(GMenu* root, GMenu*& section, const std::vector<MenuItem>& ite
                 g_menu_item_set_attribute(item.as<GMenuItem>(), "accel", "s",
                                           accelerator_text(*action->accelerator).c_str());
             }
-            if (GVariant* icon = serialised_icon(action->icon)) {
-                g_menu_item_set_attribute_value(item.as<GMenuItem>(), "icon", icon);
-                g_variant_unref(icon);
+            if (qel::GVariantHandle icon = serialised_icon(action->icon)) {
+                g_menu_item_set_attribute_value(item.as<GMenuItem>(), "icon", icon.get());
             }
             g_menu_append_item(section, item.as<GMenuItem>());
         }
@@ -265,20 +266,18 @@ std::string accelerator_text(const qel_core::menu::Accelerator& accelerator) {
     }
     const guint keyval = gdk_unicode_to_keyval(c);
     if (const char* name = gdk_keyval_name(keyval)) return text + name;
-    char* lower = g_utf8_strdown(key.c_str(), static_cast<gssize>(key.size()));
-    text += lower;
-    g_free(lower);
+    qel::GMemory<char> lower(g_utf8_strdown(key.c_str(), static_cast<gssize>(key.size())));
+    text += lower.get();
     return text;
 }
 
 ObjectRef build_menu_model(const std::vector<MenuItem>& items, GActionMap* actions) {
-    GMenu* root = g_menu_new();
-    GMenu* section = g_menu_new();
-    append_items(root, section, items, actions);
-    if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0)
-        g_menu_append_section(root, nullptr, G_MENU_MODEL(section));
-    g_object_unref(section);
-    return ObjectRef::adopt(root);
+    ObjectRef root = ObjectRef::adopt(g_menu_new());
+    ObjectRef section = ObjectRef::adopt(g_menu_new());
+    append_items(root.as<GMenu>(), section, items, actions);
+    if (g_menu_model_get_n_items(section.as<GMenuModel>()) > 0)
+        g_menu_append_section(root.as<GMenu>(), nullptr, section.as<GMenuModel>());
+    return root;
 }
 
 std::optional<qel_core::menu::CommandId> find_preferences_command(const std::vector<MenuItem>& items) {
@@ -320,13 +319,12 @@ void install_menu_bar(GtkToolkit& toolkit, const std::vector<MenuItem>& items) {
     install_menu_accels(application, arranged);
 
     if (std::optional<qel_core::menu::CommandId> command = find_preferences_command(arranged)) {
-        GSimpleAction* preferences = g_simple_action_new("preferences", nullptr);
+        ObjectRef preferences = ObjectRef::adopt(g_simple_action_new("preferences", nullptr));
         const qel_core::menu::CommandId id = *command;
-        connect_guarded<void(GSimpleAction*, GVariant*)>(preferences, "activate", [id](GSimpleAction*, GVariant*) {
-            emit_event(qel_core::kAppTarget, native_event::command(id));
-        });
-        g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(preferences));
-        g_object_unref(preferences);
+        connect_guarded<void(GSimpleAction*, GVariant*)>(
+            preferences.get(), "activate",
+            [id](GSimpleAction*, GVariant*) { emit_event(qel_core::kAppTarget, native_event::command(id)); });
+        g_action_map_add_action(G_ACTION_MAP(application), preferences.as<GAction>());
     }
 
     GtkWidget* column = toolbar_column_of(root_view);

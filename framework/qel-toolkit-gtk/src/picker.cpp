@@ -154,9 +154,8 @@ void apply_picker_update(GtkWidget* view, const AnyValue& update) {
             const guint position = gtk_drop_down_get_selected(GTK_DROP_DOWN(view));
             if (position != GTK_INVALID_LIST_POSITION) chosen = position;
             record.updating.while_raised([&] {
-                GtkStringList* list = string_list(labels->labels);
-                gtk_drop_down_set_model(GTK_DROP_DOWN(view), G_LIST_MODEL(list));
-                g_object_unref(list);
+                ObjectRef list = ObjectRef::adopt(string_list(labels->labels));
+                gtk_drop_down_set_model(GTK_DROP_DOWN(view), list.as<GListModel>());
             });
         } else {
             for (std::size_t i = 0; i < record.buttons.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
 #include "qel_core/environment/urls.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
@@ -134,12 +135,11 @@ void show_prompt(GtkWindow* parent, const std::shared_ptr<Shown>& shown, const q
 
 void add_filters(GtkFileChooser* chooser, const std::vector<qel_core::present::FileFilter>& filters) {
     for (const qel_core::present::FileFilter& filter : filters) {
-        GtkFileFilter* made = gtk_file_filter_new();
-        gtk_file_filter_set_name(made, filter.name.c_str());
+        ObjectRef made = ObjectRef::adopt(gtk_file_filter_new());
+        gtk_file_filter_set_name(made.as<GtkFileFilter>(), filter.name.c_str());
         for (const std::string& extension : filter.extensions)
-            gtk_file_filter_add_pattern(made, ("*." + extension).c_str());
-        gtk_file_chooser_add_filter(chooser, made);
-        g_object_unref(made);
+            gtk_file_filter_add_pattern(made.as<GtkFileFilter>(), ("*." + extension).c_str());
+        gtk_file_chooser_add_filter(chooser, made.as<GtkFileFilter>());
     }
 }
 
@@ -150,10 +150,9 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
     const guint count = g_list_model_get_n_items(files.as<GListModel>());
     for (guint i = 0; i < count; ++i) {
         ObjectRef file = ObjectRef::adopt(g_list_model_get_item(files.as<GListModel>(), i));
-        char* path = g_file_get_path(file.as<GFile>());
-        if (path == nullptr) continue;
-        paths.emplace_back(path);
-        g_free(path);
+        qel::GMemory<char> path(g_file_get_path(file.as<GFile>()));
+        if (!path) continue;
+        paths.emplace_back(path.get());
     }
     return paths;
 }
@@ -246,9 +245,10 @@ bool open_uri(const std::string& uri) {
         return false;
     }
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-        QEL_LOG_WARN(kPresentTarget, "gtk: opening {} failed: {}", qel::quoted(uri), error ? error->message : "?");
-        if (error != nullptr) g_error_free(error);
+    const bool launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error) != FALSE;
+    qel::GErrorHandle failure(error);
+    if (!launched) {
+        QEL_LOG_WARN(kPresentTarget, "gtk: opening {} failed: {}", qel::quoted(uri), failure ? failure->message : "?");
     }
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "qel/gobject_ref.hpp"
+
 namespace qel_toolkit_gtk {
 
 void quit(GtkToolkit& toolkit) {
@@ -13,7 +15,7 @@ void quit(GtkToolkit& toolkit) {
 void open_uri(std::string_view uri) {
     GError* error = nullptr;
     g_app_info_launch_default_for_uri(std::string(uri).c_str(), nullptr, &error);
-    if (error != nullptr) g_error_free(error);
+    qel::GErrorHandle failure(error);
 }
 
 void set_color_scheme(std::uint8_t scheme) {

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "qel/gobject_ref.hpp"
 #include "qel_core/environment/ambient.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -178,11 +179,10 @@ void install_tint_css(std::string_view key, const Color& tint, std::string_view 
 
 Rgba apply_button_style(GtkWidget* button, const qel_pieces::leaves::ButtonStyle& style) {
     using Kind = qel_pieces::leaves::ButtonStyle::Kind;
-    char** classes = gtk_widget_get_css_classes(button);
-    for (char** name = classes; name != nullptr && *name != nullptr; ++name) {
+    qel::GStrvHandle classes(gtk_widget_get_css_classes(button));
+    for (char** name = classes.get(); name != nullptr && *name != nullptr; ++name) {
         if (std::string_view(*name).starts_with("qel-tint-")) gtk_widget_remove_css_class(button, *name);
     }
-    g_strfreev(classes);
     gtk_widget_remove_css_class(button, "suggested-action");
     gtk_widget_remove_css_class(button, "flat");
 

@@ -43,10 +43,8 @@ std::string buffer_text(GtkTextBuffer* buffer) {
     GtkTextIter start;
     GtkTextIter end;
     gtk_text_buffer_get_bounds(buffer, &start, &end);
-    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-    std::string result = text != nullptr ? text : "";
-    g_free(text);
-    return result;
+    qel::GMemory<gchar> text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+    return text ? std::string(text.get()) : std::string();
 }
 
 void collapse_selection(GtkTextBuffer* buffer) {

@@ -56,18 +56,17 @@ platform_tray::Toggle toggle_of(qel_core::menu::CheckState check_state) {
 std::optional<platform_tray::Pixmap> render_pixmap(const std::optional<std::filesystem::path>& file,
                                                    const std::optional<std::string>& svg, int size, bool recolour) {
     GError* error = nullptr;
-    GdkPixbuf* loaded = nullptr;
+    ObjectRef pixbuf;
     if (file) {
-        loaded = gdk_pixbuf_new_from_file_at_scale(file->c_str(), size, size, TRUE, &error);
+        pixbuf = ObjectRef::adopt(gdk_pixbuf_new_from_file_at_scale(file->c_str(), size, size, TRUE, &error));
     } else if (svg) {
-        GInputStream* stream =
-            g_memory_input_stream_new_from_data(svg->data(), static_cast<gssize>(svg->size()), nullptr);
-        loaded = gdk_pixbuf_new_from_stream_at_scale(stream, size, size, TRUE, nullptr, &error);
-        g_object_unref(stream);
+        ObjectRef stream = ObjectRef::adopt(
+            g_memory_input_stream_new_from_data(svg->data(), static_cast<gssize>(svg->size()), nullptr));
+        pixbuf = ObjectRef::adopt(
+            gdk_pixbuf_new_from_stream_at_scale(stream.as<GInputStream>(), size, size, TRUE, nullptr, &error));
     }
-    g_clear_error(&error);
-    if (loaded == nullptr) return std::nullopt;
-    ObjectRef pixbuf = ObjectRef::adopt(loaded);
+    qel::GErrorHandle failure(error);
+    if (!pixbuf) return std::nullopt;
     if (!gdk_pixbuf_get_has_alpha(pixbuf.as<GdkPixbuf>())) {
         GdkPixbuf* with_alpha = gdk_pixbuf_add_alpha(pixbuf.as<GdkPixbuf>(), FALSE, 0, 0, 0);
         if (with_alpha == nullptr) return std::nullopt;

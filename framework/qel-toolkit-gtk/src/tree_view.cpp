@@ -166,20 +166,20 @@ void rebuild_tree(const SharedTreeState& state) {
             });
         },
         holder, [](gpointer data) { delete static_cast<std::weak_ptr<TreeViewState>*>(data); });
-    GtkSelectionModel* selection = nullptr;
+    ObjectRef owned_selection;
     if (state->multiple_selection) {
-        selection = GTK_SELECTION_MODEL(gtk_multi_selection_new(G_LIST_MODEL(tree_model)));
+        owned_selection = ObjectRef::adopt(gtk_multi_selection_new(G_LIST_MODEL(tree_model)));
     } else {
         GtkSingleSelection* single = gtk_single_selection_new(G_LIST_MODEL(tree_model));
+        owned_selection = ObjectRef::adopt(single);
         gtk_single_selection_set_autoselect(single, FALSE);
         gtk_single_selection_set_can_unselect(single, TRUE);
-        selection = GTK_SELECTION_MODEL(single);
     }
+    auto* selection = owned_selection.as<GtkSelectionModel>();
     connect_guarded<void(GtkSelectionModel*, guint, guint)>(
         selection, "selection-changed",
         [weak](GtkSelectionModel* model, guint, guint) { report_selection(weak, model); });
     state->updating.while_raised([&] { gtk_list_view_set_model(state->list_view.as<GtkListView>(), selection); });
-    g_object_unref(selection);
     sync_expansion(*state);
     sync_selection(*state);
 }

@@ -45,10 +45,9 @@ std::string string_setting(const char* name, const char* fallback) {
     if (settings == nullptr) return fallback;
     char* value = nullptr;
     g_object_get(settings, name, &value, nullptr);
+    qel::GMemory<char> owned_value(value);
     if (value == nullptr) return fallback;
-    std::string out = value;
-    g_free(value);
-    return out;
+    return value;
 }
 
 GtkWindow* window_of_controller(GtkEventController* controller) {

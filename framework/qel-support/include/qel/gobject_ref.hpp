@@ -81,6 +81,11 @@ private:
 
 using GBytesHandle = CHandle<GBytes, &g_bytes_unref>;
 using GErrorHandle = CHandle<GError, &g_error_free>;
+// A variant held by a full reference (not a floating one: sink it first, or hand it straight on).
+using GVariantHandle = CHandle<GVariant, &g_variant_unref>;
+using GDateTimeHandle = CHandle<GDateTime, &g_date_time_unref>;
+// A null-terminated array of strings and the strings in it (a GStrv).
+using GStrvHandle = CHandle<gchar*, &g_strfreev>;
 // A block from GLib's allocator: strings, arrays.
 template <class T>
 using GMemory = CHandle<T, &g_free>;
