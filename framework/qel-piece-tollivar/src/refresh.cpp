@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
 #include "qel_part_http/fetch.hpp"
 #include "qel_piece_tollivar/state.hpp"
@@ -146,17 +147,18 @@ bool icon_decodes(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return false;
     // The progressive loader reports the claimed size before it allocates any pixels, so a huge
     // one is refused early.
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     IconCheck check;
+    qel::ObjectRef owned_loader = qel::ObjectRef::adopt(gdk_pixbuf_loader_new());
+    auto* loader = owned_loader.as<GdkPixbufLoader>();
     g_signal_connect(loader, "size-prepared", G_CALLBACK(on_icon_size_prepared), &check);
     GError* error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) != FALSE;
-    g_clear_error(&error);
+    qel::GErrorHandle write_failure(error);
     // Closing always, so the loader never keeps a half-read image around.
+    error = nullptr;
     ok = gdk_pixbuf_loader_close(loader, &error) != FALSE && ok && !check.too_large &&
          gdk_pixbuf_loader_get_pixbuf(loader) != nullptr;
-    g_clear_error(&error);
-    g_object_unref(loader);
+    qel::GErrorHandle close_failure(error);
     return ok;
 }
 

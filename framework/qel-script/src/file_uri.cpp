@@ -2,15 +2,15 @@
 
 #include <glib.h>
 
+#include "qel/gobject_ref.hpp"
+
 namespace qel_script {
 
 std::optional<std::string> file_uri(std::string_view path) {
     std::string owned(path);
-    gchar* uri = g_filename_to_uri(owned.c_str(), nullptr, nullptr);
-    if (uri == nullptr) return std::nullopt;
-    std::string text(uri);
-    g_free(uri);
-    return text;
+    qel::GMemory<gchar> uri(g_filename_to_uri(owned.c_str(), nullptr, nullptr));
+    if (!uri) return std::nullopt;
+    return std::string(uri.get());
 }
 
 }  // namespace qel_script

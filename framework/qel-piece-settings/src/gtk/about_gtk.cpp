@@ -14,15 +14,16 @@
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/text.hpp"
 #include "qel_toolkit_gtk/env.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_piece_settings::gtk {
 
 std::vector<GtkWindow*> visible_windows(GListModel* toplevels) {
     std::vector<GtkWindow*> shown;
     for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
-        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, i));
-        // The list model hands out a reference; the toplevel list keeps the window alive meanwhile.
-        g_object_unref(window);
+        // The list model hands out a reference; the toplevel list keeps the window alive after it.
+        qel::ObjectRef item = qel::ObjectRef::adopt(g_list_model_get_item(toplevels, i));
+        auto* window = item.as<GtkWindow>();
         if (gtk_widget_get_visible(GTK_WIDGET(window))) shown.push_back(window);
     }
     return shown;
