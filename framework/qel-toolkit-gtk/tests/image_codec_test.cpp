@@ -30,10 +30,9 @@ std::vector<std::uint8_t> encoded_pixbuf(int width, int height, bool alpha, cons
     gchar* buffer = nullptr;
     gsize size = 0;
     EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf.as<GdkPixbuf>(), &buffer, &size, type, nullptr, nullptr));
-    std::vector<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(buffer),
-                                    reinterpret_cast<std::uint8_t*>(buffer) + size);
-    g_free(buffer);
-    return bytes;
+    qel::GMemory<gchar> owned(buffer);
+    return std::vector<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer),
+                                     reinterpret_cast<std::uint8_t*>(buffer) + size);
 }
 
 // The width and height of encoded image bytes, and the format gdk-pixbuf reads them as.
@@ -50,10 +49,8 @@ Decoded read_back(const std::vector<std::uint8_t>& bytes) {
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(pixbuf_loader);
     GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(pixbuf_loader);
     if (pixbuf == nullptr || format == nullptr) return {};
-    char* name = gdk_pixbuf_format_get_name(format);
-    Decoded decoded{gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), name};
-    g_free(name);
-    return decoded;
+    qel::GMemory<char> name(gdk_pixbuf_format_get_name(format));
+    return Decoded{gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), name.get()};
 }
 
 class ImageCodec : public ::testing::Test {

@@ -56,9 +56,7 @@ MenuItem submenu_of(MenuItem item) {
 std::string attribute(GMenuModel* model, int index, const char* name) {
     char* value = nullptr;
     if (!g_menu_model_get_item_attribute(model, index, name, "s", &value)) return {};
-    std::string out = value;
-    g_free(value);
-    return out;
+    return qel::GMemory<char>(value).get();
 }
 
 TEST(MenuModel, SectionsSkipEmptyRunsAndStandardItemsUseGtkActions) {
@@ -95,10 +93,9 @@ TEST(MenuModel, SectionsSkipEmptyRunsAndStandardItemsUseGtkActions) {
 
     auto* actions = group.as<GActionGroup>();
     EXPECT_TRUE(g_action_group_has_action(actions, "a3"));
-    GVariant* state = g_action_group_get_action_state(actions, "a4");
-    ASSERT_NE(state, nullptr);
-    EXPECT_TRUE(g_variant_get_boolean(state));
-    g_variant_unref(state);
+    qel::GVariantHandle state(g_action_group_get_action_state(actions, "a4"));
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(g_variant_get_boolean(state.get()));
     EXPECT_FALSE(g_action_group_get_action_enabled(actions, "a6"));
 }
 
@@ -116,9 +113,8 @@ TEST(MenuModel, ActivatingAnItemReportsItsCommandAndLeavesTheCheckMark) {
     EXPECT_EQ(events[0].first, qel_core::kAppTarget);
     EXPECT_EQ(events[0].second.kind, qel_core::EventKind::MenuAction);
     EXPECT_EQ(*events[0].second.as<std::uint64_t>(), 12u);
-    GVariant* state = g_action_group_get_action_state(group.as<GActionGroup>(), "a12");
-    EXPECT_TRUE(g_variant_get_boolean(state));
-    g_variant_unref(state);
+    qel::GVariantHandle state(g_action_group_get_action_state(group.as<GActionGroup>(), "a12"));
+    EXPECT_TRUE(g_variant_get_boolean(state.get()));
 }
 
 TEST(MenuModel, TheFirstPreferencesItemWithACommandIsTheApplicationsPreferences) {

@@ -23,9 +23,8 @@ spec_transfer::Bytes bytes_of(std::string_view text) { return {text.begin(), tex
 // Reads `data` as dropped under `mime_type` and waits for the answer.
 DroppedItems read_drop(const spec_transfer::Bytes& data, std::string mime_type,
                        std::size_t max_bytes = transfer::kMaxDropBytes, bool cancelled = false) {
-    GBytes* bytes = g_bytes_new(data.data(), data.size());
-    ObjectRef stream = ObjectRef::adopt(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+    qel::GBytesHandle bytes(g_bytes_new(data.data(), data.size()));
+    ObjectRef stream = ObjectRef::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     ObjectRef cancellable = ObjectRef::adopt(g_cancellable_new());
     if (cancelled) g_cancellable_cancel(cancellable.as<GCancellable>());
     std::optional<DroppedItems> answer;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "qel/gobject_ref.hpp"
 #include "qel/panic.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
@@ -114,15 +115,17 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
 
     qel_pieces::build(settings_nav(state), root);
     NodeId panel = *tree.first_of_kind(kPanelKind);
-    GtkWidget* fixed = gtk::panel_create(tree.toolkit, tree.at(panel).props, panel.to_u64());
+    qel::ObjectRef panel_widget =
+        qel::ObjectRef::adopt(gtk::panel_create(tree.toolkit, tree.at(panel).props, panel.to_u64()));
+    GtkWidget* fixed = panel_widget.as<GtkWidget>();
     tree.widgets[panel] = fixed;
     // The slot elements' widgets: first put into the panel's widget, then moved to their rows.
     std::vector<GtkWidget*> slot_widgets;
     for (NodeId child : tree.children_of(panel)) {
-        GtkWidget* slot = gtk::slot_create(tree.toolkit, tree.at(child).props, child.to_u64());
-        gtk_fixed_put(GTK_FIXED(fixed), slot, 0, 0);
-        g_object_unref(slot);
-        slot_widgets.push_back(slot);
+        qel::ObjectRef slot =
+            qel::ObjectRef::adopt(gtk::slot_create(tree.toolkit, tree.at(child).props, child.to_u64()));
+        gtk_fixed_put(GTK_FIXED(fixed), slot.as<GtkWidget>(), 0, 0);
+        slot_widgets.push_back(slot.as<GtkWidget>());
     }
     gtk::adopt_pending_slots(fixed);
 
@@ -187,7 +190,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     for (GtkWidget* slot : slot_widgets) gtk::slot_unmount(tree.toolkit, slot);
     gtk_window_destroy(GTK_WINDOW(window));
     qel_toolkit_gtk::shell_windows().borrow_mut()->clear();
-    g_object_unref(fixed);
+    panel_widget.reset();
     qel_localization::set_locale("en");
 }
 
@@ -220,7 +223,8 @@ TEST_F(SettingsPanelDisplay, TheEmbeddedShellReportsOnlyTheUsersPageSwitches) {
         }
     });
     qel_toolkit_gtk::GtkToolkit toolkit;
-    GtkWidget* fixed = gtk::panel_create(toolkit, qel_core::AnyValue(two_pages()), 7);
+    qel::ObjectRef panel_widget = qel::ObjectRef::adopt(gtk::panel_create(toolkit, qel_core::AnyValue(two_pages()), 7));
+    GtkWidget* fixed = panel_widget.as<GtkWidget>();
     GtkWidget* stack = gtk::panel_shell(fixed);
     ASSERT_TRUE(ADW_IS_VIEW_STACK(stack));
     EXPECT_EQ(gtk::visible_page_name(fixed), std::optional<std::string>("sound"));
@@ -243,7 +247,6 @@ TEST_F(SettingsPanelDisplay, TheEmbeddedShellReportsOnlyTheUsersPageSwitches) {
 
     qel_toolkit_gtk::set_event_sink(nullptr);
     gtk::panel_unmount(toolkit, fixed);
-    g_object_unref(fixed);
 }
 
 }  // namespace
@@ -261,11 +264,12 @@ TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFol
     });
     qel_toolkit_gtk::GtkToolkit toolkit;
     RowProps props{"Hints", "", next_settings_id(), "go-next-symbolic", 1, 0, 1};
-    GtkWidget* fixed = gtk::row_create(toolkit, qel_core::AnyValue(props), 41);
+    qel::ObjectRef row_widget = qel::ObjectRef::retain(gtk::row_create(toolkit, qel_core::AnyValue(props), 41));
+    GtkWidget* fixed = row_widget.as<GtkWidget>();
     RowProps caption_props{"Small print", "", next_settings_id(), std::nullopt, 0, 1, 1};
-    GtkWidget* caption = gtk::row_create(toolkit, qel_core::AnyValue(caption_props), 42);
-    g_object_ref_sink(fixed);
-    g_object_ref_sink(caption);
+    qel::ObjectRef caption_widget =
+        qel::ObjectRef::retain(gtk::row_create(toolkit, qel_core::AnyValue(caption_props), 42));
+    GtkWidget* caption = caption_widget.as<GtkWidget>();
     GtkWidget* window = gtk_window_new();
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_append(GTK_BOX(box), fixed);
@@ -293,8 +297,8 @@ TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFol
     std::optional<std::pair<double, double>> size = gtk::row_measure(toolkit, fixed, {});
     ASSERT_TRUE(size);
     EXPECT_GE(size->second, 48);
-    GtkWidget* unknown = gtk_fixed_new();
-    g_object_ref_sink(unknown);
+    qel::ObjectRef unknown_widget = qel::ObjectRef::retain(gtk_fixed_new());
+    GtkWidget* unknown = unknown_widget.as<GtkWidget>();
     EXPECT_EQ(gtk::row_measure(toolkit, unknown, {120.0, std::nullopt}), (std::pair<double, double>(120, 48)));
     EXPECT_THROW(gtk::row_create(toolkit, qel_core::AnyValue(SlotProps{}), 43), qel::Panic);
 
@@ -303,9 +307,6 @@ TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFol
     gtk::row_unmount(toolkit, caption);
     gtk::row_unmount(toolkit, unknown);
     gtk_window_destroy(GTK_WINDOW(window));
-    g_object_unref(fixed);
-    g_object_unref(caption);
-    g_object_unref(unknown);
 }
 
 }  // namespace
@@ -338,7 +339,8 @@ TEST_F(SettingsPanelDisplay, ReplacingAPagesGroupsTakesOutOnlyWhatTheLastReplace
     qel_toolkit_gtk::GtkToolkit toolkit;
     ShellProps props = two_pages();
     props.pages[0].page_slot = next_settings_id();
-    GtkWidget* fixed = gtk::panel_create(toolkit, qel_core::AnyValue(props), 11);
+    qel::ObjectRef panel_widget = qel::ObjectRef::adopt(gtk::panel_create(toolkit, qel_core::AnyValue(props), 11));
+    GtkWidget* fixed = panel_widget.as<GtkWidget>();
     GtkWidget* page = gtk::panel_page(fixed, "general");
     std::vector<GtkWidget*> initial = page_groups(page);
     ASSERT_EQ(initial.size(), 2u);  // the group of the props and the page slot's group
@@ -374,7 +376,6 @@ TEST_F(SettingsPanelDisplay, ReplacingAPagesGroupsTakesOutOnlyWhatTheLastReplace
     EXPECT_EQ(groups[2], initial[1]);
 
     gtk::panel_unmount(toolkit, fixed);
-    g_object_unref(fixed);
 }
 
 }  // namespace

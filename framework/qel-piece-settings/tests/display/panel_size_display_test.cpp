@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "qel/gobject_ref.hpp"
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/row.hpp"
@@ -76,7 +77,9 @@ protected:
 
 TEST_F(SettingsPanelSize, TheEmbeddedShellFillsTheElementsBoxAndFollowsItsChanges) {
     qel_toolkit_gtk::GtkToolkit toolkit;
-    GtkWidget* fixed = gtk::panel_create(toolkit, qel_core::AnyValue(sized_panel_props()), 17);
+    qel::ObjectRef panel_widget =
+        qel::ObjectRef::adopt(gtk::panel_create(toolkit, qel_core::AnyValue(sized_panel_props()), 17));
+    GtkWidget* fixed = panel_widget.as<GtkWidget>();
     GtkWidget* stack = gtk::panel_shell(fixed);
     ASSERT_TRUE(ADW_IS_VIEW_STACK(stack));
     GtkWidget* column = gtk_widget_get_parent(stack);
@@ -112,7 +115,7 @@ TEST_F(SettingsPanelSize, TheEmbeddedShellFillsTheElementsBoxAndFollowsItsChange
     gtk_window_set_child(GTK_WINDOW(window), nullptr);
     gtk::panel_unmount(toolkit, fixed);
     gtk_window_destroy(GTK_WINDOW(window));
-    g_object_unref(fixed);
+    panel_widget.reset();
     sized_panel_iterate();
 }
 
@@ -120,8 +123,8 @@ TEST_F(SettingsPanelSize, ARowElementSpansTheElementsBox) {
     qel_toolkit_gtk::GtkToolkit toolkit;
     const std::uint64_t key = next_settings_id();
     RowProps props{"Volume", "", key, std::nullopt, 0, 0, 1};
-    GtkWidget* fixed = gtk::row_create(toolkit, qel_core::AnyValue(props), 23);
-    g_object_ref_sink(fixed);
+    qel::ObjectRef row_widget = qel::ObjectRef::retain(gtk::row_create(toolkit, qel_core::AnyValue(props), 23));
+    GtkWidget* fixed = row_widget.as<GtkWidget>();
     GtkWidget* list = gtk_widget_get_first_child(fixed);
     ASSERT_TRUE(GTK_IS_LIST_BOX(list));
     EXPECT_TRUE(gtk_widget_has_css_class(list, "qel-settings-list"));
@@ -138,7 +141,7 @@ TEST_F(SettingsPanelSize, ARowElementSpansTheElementsBox) {
     gtk_window_set_child(GTK_WINDOW(window), nullptr);
     gtk::row_unmount(toolkit, fixed);
     gtk_window_destroy(GTK_WINDOW(window));
-    g_object_unref(fixed);
+    row_widget.reset();
     sized_panel_iterate();
 }
 

@@ -184,8 +184,8 @@ TEST_F(SlotHostDisplay, APendingSlotMovesOnlyFromThePanelsOwnWidgetAndOnlyOnce) 
     gtk_widget_set_valign(control.as<GtkWidget>(), GTK_ALIGN_END);
 
     // A widget someone else placed is left where it is.
-    GtkWidget* elsewhere = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    g_object_ref_sink(elsewhere);
+    qel::ObjectRef elsewhere_box = qel::ObjectRef::retain(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    GtkWidget* elsewhere = elsewhere_box.as<GtkWidget>();
     gtk_box_append(GTK_BOX(elsewhere), control.as<GtkWidget>());
     gtk_fixed_put(GTK_FIXED(fixed), body.as<GtkWidget>(), 0, 0);
     gtk::panel_measure(toolkit, fixed, {});
@@ -209,7 +209,6 @@ TEST_F(SlotHostDisplay, APendingSlotMovesOnlyFromThePanelsOwnWidgetAndOnlyOnce) 
     EXPECT_EQ(gtk_widget_get_parent(control.as<GtkWidget>()), nullptr);
     EXPECT_EQ(gtk_widget_get_parent(body.as<GtkWidget>()), nullptr);
     gtk::panel_unmount(toolkit, fixed);
-    g_object_unref(elsewhere);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel/gobject_ref.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
 #include "qel_localization/localizer.hpp"
@@ -106,8 +107,9 @@ TEST_F(ProjectGroupDisplay, TheGroupPageShowsNewsAndAppsFromTheShippedFeed) {
 
     qel_pieces::build(qel_piece_settings::settings_nav(state), root);
     NodeId panel = *tree.first_of_kind(qel_piece_settings::kPanelKind);
-    GtkWidget* fixed = qel_piece_settings::gtk::panel_create(tree.toolkit, tree.at(panel).props, panel.to_u64());
-    g_object_ref_sink(fixed);
+    qel::ObjectRef panel_widget = qel::ObjectRef::adopt(
+        qel_piece_settings::gtk::panel_create(tree.toolkit, tree.at(panel).props, panel.to_u64()));
+    GtkWidget* fixed = panel_widget.as<GtkWidget>();
     tree.widgets[panel] = fixed;
     // The slot elements' widgets, as the backend makes them: put into the panel's widget, then moved
     // to their rows.
@@ -148,7 +150,6 @@ TEST_F(ProjectGroupDisplay, TheGroupPageShowsNewsAndAppsFromTheShippedFeed) {
     for (auto& [node, slot] : slot_widgets) qel_piece_settings::gtk::slot_unmount(tree.toolkit, slot);
     gtk_window_destroy(GTK_WINDOW(window));
     qel_toolkit_gtk::shell_windows().borrow_mut()->clear();
-    g_object_unref(fixed);
 }
 
 }  // namespace

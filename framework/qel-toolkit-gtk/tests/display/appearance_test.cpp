@@ -54,10 +54,9 @@ protected:
     }
     void SetUp() override {
         // An opaque mid-grey square the pictures load by name.
-        GdkPixbuf* square = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 8, 8);
-        gdk_pixbuf_fill(square, 0x808080ff);
-        ASSERT_TRUE(gdk_pixbuf_save(square, (images_ / "square.png").c_str(), "png", nullptr, nullptr));
-        g_object_unref(square);
+        ObjectRef square = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 8, 8));
+        gdk_pixbuf_fill(square.as<GdkPixbuf>(), 0x808080ff);
+        ASSERT_TRUE(gdk_pixbuf_save(square.as<GdkPixbuf>(), (images_ / "square.png").c_str(), "png", nullptr, nullptr));
         env_.set("QEL_IMAGE_ROOT", images_.path().string());
         set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, false);
     }

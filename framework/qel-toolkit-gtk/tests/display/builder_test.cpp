@@ -302,11 +302,9 @@ TEST_F(BuilderOnDisplay, ListItemRowsShowTheirPartsAndFollowEachUpdate) {
                 Update{Update::IconChange{leaves::Icon{static_cast<std::uint8_t>(qel_spec::Symbol::Circle)}}});
     // Another kind's update, and one for a row the backend did not build, change nothing.
     update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item", leaves::ButtonUpdate{leaves::ButtonUpdate::Title{"x"}});
-    GtkWidget* stranger = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    g_object_ref_sink(stranger);
-    update_view(toolkit_, stranger, "qel.list_item", Update{Update::Title{"lost"}});
-    EXPECT_EQ(gtk_widget_get_first_child(stranger), nullptr);
-    g_object_unref(stranger);
+    ObjectRef stranger = ObjectRef::retain(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+    update_view(toolkit_, stranger.as<GtkWidget>(), "qel.list_item", Update{Update::Title{"lost"}});
+    EXPECT_EQ(gtk_widget_get_first_child(stranger.as<GtkWidget>()), nullptr);
 
     parts = list_item_row_parts(row.as<GtkWidget>());
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts.title)), "Mail");

@@ -153,10 +153,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> half_transparent_png() {
     gchar* buffer = nullptr;
     gsize size = 0;
     EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf.as<GdkPixbuf>(), &buffer, &size, "png", nullptr, nullptr));
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(reinterpret_cast<std::uint8_t*>(buffer),
-                                                                   reinterpret_cast<std::uint8_t*>(buffer) + size);
-    g_free(buffer);
-    return bytes;
+    qel::GMemory<gchar> owned(buffer);
+    return std::make_shared<const std::vector<std::uint8_t>>(reinterpret_cast<std::uint8_t*>(buffer),
+                                                             reinterpret_cast<std::uint8_t*>(buffer) + size);
 }
 
 std::uint32_t first_pixel(GtkPicture* picture) {

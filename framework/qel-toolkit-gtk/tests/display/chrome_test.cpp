@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "qel/cairo_handles.hpp"
 #include "qel_core/toolbar/toolbar.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/header_toolbar.hpp"
@@ -212,28 +213,24 @@ TEST_F(ChromeOnDisplay, ATintedVectorIconDrawsInTheTintColour) {
     auto pixel_at_centre = [&] {
         GtkSnapshot* snapshot = gtk_snapshot_new();
         gdk_paintable_snapshot(drawable, snapshot, 20, 20);
-        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
-        cairo_t* cr = cairo_create(surface);
-        gsk_render_node_draw(node, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const auto* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        std::uint32_t argb = *reinterpret_cast<const std::uint32_t*>(data + 10 * stride + 10 * 4);
-        cairo_surface_destroy(surface);
-        gsk_render_node_unref(node);
-        return argb;
+        qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
+        {
+            qel::CairoContext cr(cairo_create(surface.get()));
+            gsk_render_node_draw(node.get(), cr.get());
+        }
+        cairo_surface_flush(surface.get());
+        const auto* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        return *reinterpret_cast<const std::uint32_t*>(data + 10 * stride + 10 * 4);
     };
     EXPECT_EQ(pixel_at_centre(), 0xFFFF0000u);
     vector::set_svg_tint(drawable, std::nullopt);
     EXPECT_EQ(pixel_at_centre(), 0xFF000000u);
 
-    GtkWidget* image = image_widget_for(svg.string(), qel_spec::Rgba{0, 0, 1, 1});
-    ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(vector::is_svg_paintable(gtk_image_get_paintable(GTK_IMAGE(image))));
-    g_object_ref_sink(image);
-    g_object_unref(image);
+    ObjectRef image = ObjectRef::retain(image_widget_for(svg.string(), qel_spec::Rgba{0, 0, 1, 1}));
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(vector::is_svg_paintable(gtk_image_get_paintable(image.as<GtkImage>())));
     EXPECT_EQ(image_widget_for("no-such-icon-anywhere", std::nullopt), nullptr);
     EXPECT_FALSE(vector::load_svg((svg.string() + ".missing"), std::nullopt, false, 0).has_value());
     std::filesystem::remove(svg);

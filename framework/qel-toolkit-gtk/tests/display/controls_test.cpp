@@ -100,9 +100,8 @@ TEST_F(ControlsOnDisplay, DateAndColourPickersReportTheirTextForms) {
     ASSERT_TRUE(GTK_IS_MENU_BUTTON(button.get()));
     const std::string before = gtk_menu_button_get_label(button.as<GtkMenuButton>());
     GtkWidget* calendar = gtk_popover_get_child(gtk_menu_button_get_popover(button.as<GtkMenuButton>()));
-    GDateTime* seventh = g_date_time_new_local(2025, 3, 7, 0, 0, 0);
-    gtk_calendar_select_day(GTK_CALENDAR(calendar), seventh);
-    g_date_time_unref(seventh);
+    qel::GDateTimeHandle seventh(g_date_time_new_local(2025, 3, 7, 0, 0, 0));
+    gtk_calendar_select_day(GTK_CALENDAR(calendar), seventh.get());
     EXPECT_EQ(events_, (std::vector<std::string>{"datepicker:value=2025-03-07"}));
     EXPECT_NE(gtk_menu_button_get_label(button.as<GtkMenuButton>()), before);
     date.update(toolkit_, button.as<GtkWidget>(), AnyValue(*qel_spec::Date::new_date(2025, 3, 1)));

@@ -23,13 +23,13 @@ using testing::iterate_until;
 
 gboolean press_key(GtkWidget* view, guint keyval, GdkModifierType state = GdkModifierType(0)) {
     gboolean handled = FALSE;
-    GListModel* controllers = gtk_widget_observe_controllers(view);
+    ObjectRef observed = ObjectRef::adopt(gtk_widget_observe_controllers(view));
+    auto* controllers = observed.as<GListModel>();
     for (guint i = 0; i < g_list_model_get_n_items(controllers) && !handled; ++i) {
         ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(controllers, i));
         if (GTK_IS_EVENT_CONTROLLER_KEY(controller.get()))
             g_signal_emit_by_name(controller.get(), "key-pressed", keyval, 0u, state, &handled);
     }
-    g_object_unref(controllers);
     return handled;
 }
 

@@ -34,24 +34,24 @@ GtkWidget* placeholder_of(GtkWidget* overlay) {
 
 gboolean press(GtkWidget* view, guint keyval, GdkModifierType state, guint keycode = 0) {
     gboolean handled = FALSE;
-    GListModel* controllers = gtk_widget_observe_controllers(view);
+    ObjectRef observed = ObjectRef::adopt(gtk_widget_observe_controllers(view));
+    auto* controllers = observed.as<GListModel>();
     for (guint i = 0; i < g_list_model_get_n_items(controllers) && !handled; ++i) {
         ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(controllers, i));
         if (GTK_IS_EVENT_CONTROLLER_KEY(controller.get()))
             g_signal_emit_by_name(controller.get(), "key-pressed", keyval, keycode, state, &handled);
     }
-    g_object_unref(controllers);
     return handled;
 }
 
 void release(GtkWidget* view, guint keyval, guint keycode) {
-    GListModel* controllers = gtk_widget_observe_controllers(view);
+    ObjectRef observed = ObjectRef::adopt(gtk_widget_observe_controllers(view));
+    auto* controllers = observed.as<GListModel>();
     for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
         ObjectRef controller = ObjectRef::adopt(g_list_model_get_item(controllers, i));
         if (GTK_IS_EVENT_CONTROLLER_KEY(controller.get()))
             g_signal_emit_by_name(controller.get(), "key-released", keyval, keycode, GdkModifierType(0));
     }
-    g_object_unref(controllers);
 }
 
 class TextAreaOnDisplay : public ::testing::Test {

@@ -211,10 +211,9 @@ TEST_F(ViewsOnDisplay, SurfacesGetOneClassAndProviderAndCustomSurfacesRecordThei
     ASSERT_TRUE(view_decoration(view).has_value());
     apply_fill_only(view, Paint(Color::literal({1, 0, 0, 1})), 2, false);
     int surface_classes = 0;
-    char** classes = gtk_widget_get_css_classes(view);
-    for (char** name = classes; *name != nullptr; ++name)
+    qel::GStrvHandle classes(gtk_widget_get_css_classes(view));
+    for (char** name = classes.get(); *name != nullptr; ++name)
         surface_classes += std::string_view(*name).starts_with("qel-surface-");
-    g_strfreev(classes);
     EXPECT_EQ(surface_classes, 1);
     std::optional<SurfaceStyle> entry = toolkit_state().surface_styles.get(view);
     ASSERT_TRUE(entry && entry->css);
@@ -255,8 +254,9 @@ TEST_F(ViewsOnDisplay, StyledLabelsCarryMarkupAndPlainOnesAttributes) {
 TEST_F(ViewsOnDisplay, TextMeasuresAsPangoLaysItOut) {
     const CanvasTextStyle style{"", 400, false};
     const qel_spec::TextMetrics metrics = measure_text("Hg", style, 20);
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    PangoLayout* layout = pango_layout_new(context);
+    ObjectRef context = ObjectRef::adopt(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    ObjectRef owned_layout = ObjectRef::adopt(pango_layout_new(context.as<PangoContext>()));
+    auto* layout = owned_layout.as<PangoLayout>();
     FontDescription font = font_description(style, 20);
     pango_layout_set_font_description(layout, font.get());
     pango_layout_set_text(layout, "Hg", -1);
@@ -265,8 +265,6 @@ TEST_F(ViewsOnDisplay, TextMeasuresAsPangoLaysItOut) {
     EXPECT_DOUBLE_EQ(metrics.width, logical.width / 1024.0);
     EXPECT_GT(metrics.height, 20);
     EXPECT_GT(metrics.baseline, metrics.cap_height);
-    g_object_unref(layout);
-    g_object_unref(context);
     EXPECT_EQ(measure_text("", style, 20).width, 0);
     EXPECT_GT(measure_text("", style, 20).height, 0);
 
