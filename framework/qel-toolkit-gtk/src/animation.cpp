@@ -9,6 +9,7 @@
 #include "qel_core/tree/frame.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/gtk_handles.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 
 namespace qel_toolkit_gtk {
@@ -137,9 +138,8 @@ void apply_child_transform(GtkFixed* parent, GtkWidget* view, const ViewTransfor
     graphene_point_t point;
     if (transform.is_identity()) {
         point = GRAPHENE_POINT_INIT(origin.x, origin.y);
-        GskTransform* moved = gsk_transform_translate(nullptr, &point);
-        gtk_fixed_set_child_transform(parent, view, moved);
-        gsk_transform_unref(moved);
+        TransformHandle moved(gsk_transform_translate(nullptr, &point));
+        gtk_fixed_set_child_transform(parent, view, moved.get());
         return;
     }
     const double w = width > 0 ? width : gtk_widget_get_width(view);
@@ -148,13 +148,14 @@ void apply_child_transform(GtkFixed* parent, GtkWidget* view, const ViewTransfor
     const float py = static_cast<float>(transform.ay * h);
     point = GRAPHENE_POINT_INIT(static_cast<float>(transform.tx) + origin.x + px,
                                 static_cast<float>(transform.ty) + origin.y + py);
-    GskTransform* built = gsk_transform_translate(nullptr, &point);
-    built = gsk_transform_rotate(built, static_cast<float>(transform.rotation));
-    built = gsk_transform_scale(built, static_cast<float>(transform.sx), static_cast<float>(transform.sy));
+    // Each step consumes the transform it is given and returns the combined one.
+    TransformHandle built(gsk_transform_translate(nullptr, &point));
+    built.reset(gsk_transform_rotate(built.release(), static_cast<float>(transform.rotation)));
+    built.reset(
+        gsk_transform_scale(built.release(), static_cast<float>(transform.sx), static_cast<float>(transform.sy)));
     graphene_point_t back = GRAPHENE_POINT_INIT(-px, -py);
-    built = gsk_transform_translate(built, &back);
-    gtk_fixed_set_child_transform(parent, view, built);
-    gsk_transform_unref(built);
+    built.reset(gsk_transform_translate(built.release(), &back));
+    gtk_fixed_set_child_transform(parent, view, built.get());
 }
 
 void animate_position(GtkWidget* view, ViewTransform transform, std::optional<qel_spec::Animation> animation,

@@ -13,6 +13,7 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/gtk_handles.hpp"
 #include "qel_toolkit_gtk/menus.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
@@ -132,7 +133,8 @@ void report_selection(const std::weak_ptr<TreeViewState>& weak, GtkSelectionMode
     SharedTreeState state = weak.lock();
     if (!state || state->updating.raised()) return;
     std::vector<std::uint64_t> keys;
-    GtkBitset* selected = gtk_selection_model_get_selection(model);
+    BitsetHandle owned_selected(gtk_selection_model_get_selection(model));
+    GtkBitset* selected = owned_selected.get();
     if (!gtk_bitset_is_empty(selected)) {
         for (guint i = gtk_bitset_get_minimum(selected); i <= gtk_bitset_get_maximum(selected); ++i) {
             if (!gtk_bitset_contains(selected, i)) continue;
@@ -141,7 +143,6 @@ void report_selection(const std::weak_ptr<TreeViewState>& weak, GtkSelectionMode
             if (std::optional<std::uint64_t> key = tree_row_key(row.as<GtkTreeListRow>())) keys.push_back(*key);
         }
     }
-    gtk_bitset_unref(selected);
     emit_event(state->node, {kTreeSelectionEvent, qel_core::AnyValue(std::move(keys))});
 }
 

@@ -11,6 +11,7 @@
 #include "qel/saturating.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/gtk_handles.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
 
@@ -238,9 +239,9 @@ void show_window_menu(GtkWindow* window, GtkEventController* controller) {
     if (surface == nullptr || !GDK_IS_TOPLEVEL(surface) || controller == nullptr) return;
     GdkEvent* event = gtk_event_controller_get_current_event(controller);
     if (event == nullptr) return;
-    gdk_event_ref(event);
-    gdk_toplevel_show_window_menu(GDK_TOPLEVEL(surface), event);
-    gdk_event_unref(event);
+    // The controller only lends its current event; the call holds a reference of its own.
+    EventHandle held(gdk_event_ref(event));
+    gdk_toplevel_show_window_menu(GDK_TOPLEVEL(surface), held.get());
 }
 
 void begin_window_move(GtkWidget* view, GtkGesture* gesture, guint button, double x, double y) {

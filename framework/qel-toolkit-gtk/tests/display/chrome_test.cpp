@@ -12,6 +12,7 @@
 #include "qel/cairo_handles.hpp"
 #include "qel_core/toolbar/toolbar.hpp"
 #include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/gtk_handles.hpp"
 #include "qel_toolkit_gtk/header_toolbar.hpp"
 #include "qel_toolkit_gtk/images.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
@@ -213,7 +214,7 @@ TEST_F(ChromeOnDisplay, ATintedVectorIconDrawsInTheTintColour) {
     auto pixel_at_centre = [&] {
         GtkSnapshot* snapshot = gtk_snapshot_new();
         gdk_paintable_snapshot(drawable, snapshot, 20, 20);
-        qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
+        RenderNodeHandle node(gtk_snapshot_free_to_node(snapshot));
         qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
         {
             qel::CairoContext cr(cairo_create(surface.get()));
