@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "qel/c_handle.hpp"
+#include "qel/gobject_ref.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_toolkit_gtk/capture.hpp"
 
@@ -10,7 +11,7 @@ namespace qel_core::app {
 
 namespace {
 
-using GBytesHandle = qel::CHandle<GBytes, &g_bytes_unref>;
+using qel::GBytesHandle;
 using TextureHandle = qel::CHandle<GdkTexture, &g_object_unref>;
 
 // PNG bytes of premultiplied RGBA rows.

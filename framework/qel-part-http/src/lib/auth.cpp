@@ -8,6 +8,7 @@
 
 #include <fmt/core.h>
 
+#include "qel/c_handle.hpp"
 #include "qel_part_http/types.hpp"
 
 namespace qel_part_http {
@@ -43,12 +44,10 @@ std::string auth_quoted(std::string_view text) {
 }
 
 std::optional<std::string> checksum_hex(GChecksumType type, std::string_view text) {
-    GChecksum* checksum = g_checksum_new(type);
-    if (checksum == nullptr) return std::nullopt;
-    g_checksum_update(checksum, reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
-    std::string hex = g_checksum_get_string(checksum);
-    g_checksum_free(checksum);
-    return hex;
+    const qel::CHandle<GChecksum, &g_checksum_free> checksum(g_checksum_new(type));
+    if (!checksum) return std::nullopt;
+    g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
+    return std::string(g_checksum_get_string(checksum.get()));
 }
 
 }  // namespace
