@@ -431,7 +431,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     detail::RunOutcome outcome = detail::RunOutcome::Same;
     const std::uint64_t stamp = held->nodes.stamp();
     std::uint64_t copy = 0;
-    std::uint64_t bits = 0;
+    std::uint64_t bits = 0;  // the word of a new value kept in the node
     void* const current = value_to_compare(node, copy);
     // A failed or refused run leaves the memo's value and mark as they were.
     try {
@@ -442,7 +442,9 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     }
     if (ran) {
         try {
-            outcome = compute->run(current, &bits);
+            const detail::RunResult result = compute->run(current);
+            outcome = result.outcome;
+            bits = result.bits;
         } catch (...) {
             restore_after_run(frame, key);
             abandon_computation(key);
@@ -491,7 +493,6 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     node.computing = true;
     Runtime& runtime = *held;
     std::uint64_t copy;  // set when compared with
-    std::uint64_t bits;  // written by a run that makes a new inline value
     void* const current = value_to_compare(node, copy);
     runtime.current_owner = node.owner;
     runtime.observer_key = key;
@@ -499,10 +500,10 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     ++node.running;
     runtime.begin_tracking(node);
     held.release();
-    detail::RunOutcome outcome;
+    detail::RunResult result;
     // A failed run leaves the memo's value and mark as they were.
     try {
-        outcome = compute->run(current, &bits);
+        result = compute->run(current);
     } catch (...) {
         restore_after_run(outer, key);
         abandon_computation(key);
@@ -533,8 +534,8 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     memo->computing = false;
     memo->ran_at = runtime.tick;
     memo->level = DirtyLevel::Clean;
-    if (outcome != detail::RunOutcome::Same) {
-        store_run_value(*memo, outcome, *compute, bits);
+    if (result.outcome != detail::RunOutcome::Same) {
+        store_run_value(*memo, result.outcome, *compute, result.bits);
         memo->changed_at = runtime.tick;
         ++runtime.tick;
     }
@@ -697,7 +698,7 @@ namespace {
 // chain of memos, which `update_memo_chain_locked` walks without a call per memo.
 inline bool is_chain_link(const Node& node) {
     if (node.sources.size() != 1 || node.level != DirtyLevel::Check) return false;
-    const Node* read = node.sources[0].node;
+    const Node* read = node.sources.first_node();
     return read->level != DirtyLevel::Clean && !read->computing;
 }
 
@@ -726,7 +727,7 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
     const std::uint64_t stamp = runtime.nodes.stamp();
     do {
         path[depth++] = Step{node, key, node->ran_at};
-        node = node->sources[0].node;
+        node = node->sources.first_node();
         key = node->key;
     } while (depth != kChainSteps && is_chain_link(*node));
     Node* below = update_marked_memo_unrestored(held, key, node, outer);
