@@ -482,16 +482,18 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
 
 // The same for any memo, entering the run of one that needs nothing done before it from `outer`,
 // the runtime's state, which the run gives back (and which is kept up to date as nodes are removed).
-[[gnu::always_inline]] inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
+// `runtime` is the held runtime, passed on so that a walk recomputing one memo after another keeps it
+// at hand rather than reading it out of the hold for each.
+[[gnu::always_inline]] inline Node* recompute_locked(Held& held, Runtime& runtime, NodeKey key, Node& node,
+                                                     RunFrame& outer) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
     detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
     if (!node.plain_start) [[unlikely]] {
-        restore_drain_state(*held, outer);
+        restore_drain_state(runtime, outer);
         return recompute_slow_locked(held, key, node);
     }
     node.computing = true;
-    Runtime& runtime = *held;
     std::uint64_t copy;  // set when compared with
     void* const current = value_to_compare(node, copy);
     runtime.current_owner = node.owner;
@@ -499,7 +501,8 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     runtime.observer = &node;
     ++node.running;
     runtime.begin_tracking(node);
-    held.release();
+    // `held.release()`, through the runtime at hand.
+    runtime.borrowed = false;
     detail::RunResult result;
     // A failed run leaves the memo's value and mark as they were.
     try {
@@ -742,7 +745,7 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
             link->level = DirtyLevel::Clean;
             below = link;
         } else {
-            below = recompute_locked(held, step.key, *link, outer);
+            below = recompute_locked(held, runtime, step.key, *link, outer);
         }
     }
     return below;
@@ -788,7 +791,7 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
             return node;
         }
     }
-    return recompute_locked(held, key, *node, outer);
+    return recompute_locked(held, *held, key, *node, outer);
 }
 
 Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer) {
