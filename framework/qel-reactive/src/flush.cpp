@@ -762,23 +762,27 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
             if (!read->computing) return update_memo_chain_locked(held, key, node, outer);
         }
         // Every source is brought up to date (no early stop), since the memo may read them all.
-        // The memo is not running, so its list of sources changes only when a node is removed;
-        // `outer` notes the table's stamp, so a removal shows as a stamp other than its own (the
-        // list is read afresh after each update, which costs no more than keeping it).
+        // The memo is not running, so its list of sources changes only when a node is removed: a
+        // removal shows as a table stamp other than the one `node` was found at (the list is read
+        // afresh after each update, which costs no more than keeping it). That stamp is this
+        // check's own: `outer`'s is brought up to date by whichever run or check first sees the
+        // removal, and a check further down may have seen it first, its entry of this memo being
+        // gone (or another node's) by then.
         // `after` is the memo's last run until a source is found to have changed after it, then
-        // the last tick, which no change passes: the one word is all the loop keeps across the
-        // updates it calls.
+        // the last tick, which no change passes.
         static constexpr std::uint64_t kFoundChange = ~std::uint64_t{0};
         Runtime& runtime = *held;
         std::uint64_t after = node->ran_at;
+        std::uint64_t found_at = runtime.nodes.stamp();
         for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
             Node* read = node->sources[i].node;
             // Only memos among sources ever carry a mark (signals are never marked, effects never
             // read), so the mark alone tells a memo to bring up to date.
             if (read->level != DirtyLevel::Clean && !read->computing) {
                 read = update_marked_memo_unrestored(held, read->key, read, outer);
-                if (const std::uint64_t stamp = runtime.nodes.stamp(); stamp != outer.stamp) [[unlikely]] {
-                    refresh_outer(runtime, outer, stamp);
+                if (const std::uint64_t stamp = runtime.nodes.stamp(); stamp != found_at) [[unlikely]] {
+                    found_at = stamp;
+                    if (stamp != outer.stamp) refresh_outer(runtime, outer, stamp);
                     node = runtime.nodes.get(key);
                     if (node == nullptr) return nullptr;
                     if (read == nullptr) continue;
