@@ -431,7 +431,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     detail::RunOutcome outcome = detail::RunOutcome::Same;
     const std::uint64_t stamp = held->nodes.stamp();
     std::uint64_t copy = 0;
-    std::uint64_t bits = 0;
+    std::uint64_t bits = 0;  // the word of a new value kept in the node
     void* const current = value_to_compare(node, copy);
     // A failed or refused run leaves the memo's value and mark as they were.
     try {
@@ -442,7 +442,9 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     }
     if (ran) {
         try {
-            outcome = compute->run(current, &bits);
+            const detail::RunResult result = compute->run(current);
+            outcome = result.outcome;
+            bits = result.bits;
         } catch (...) {
             restore_after_run(frame, key);
             abandon_computation(key);
@@ -480,29 +482,31 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
 
 // The same for any memo, entering the run of one that needs nothing done before it from `outer`,
 // the runtime's state, which the run gives back (and which is kept up to date as nodes are removed).
-[[gnu::always_inline]] inline Node* recompute_locked(Held& held, NodeKey key, Node& node, RunFrame& outer) {
+// `runtime` is the held runtime, passed on so that a walk recomputing one memo after another keeps it
+// at hand rather than reading it out of the hold for each.
+[[gnu::always_inline]] inline Node* recompute_locked(Held& held, Runtime& runtime, NodeKey key, Node& node,
+                                                     RunFrame& outer) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
     detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
     if (!node.plain_start) [[unlikely]] {
-        restore_drain_state(*held, outer);
+        restore_drain_state(runtime, outer);
         return recompute_slow_locked(held, key, node);
     }
     node.computing = true;
-    Runtime& runtime = *held;
     std::uint64_t copy;  // set when compared with
-    std::uint64_t bits;  // written by a run that makes a new inline value
     void* const current = value_to_compare(node, copy);
     runtime.current_owner = node.owner;
     runtime.observer_key = key;
     runtime.observer = &node;
     ++node.running;
     runtime.begin_tracking(node);
-    held.release();
-    detail::RunOutcome outcome;
+    // `held.release()`, through the runtime at hand.
+    runtime.borrowed = false;
+    detail::RunResult result;
     // A failed run leaves the memo's value and mark as they were.
     try {
-        outcome = compute->run(current, &bits);
+        result = compute->run(current);
     } catch (...) {
         restore_after_run(outer, key);
         abandon_computation(key);
@@ -533,8 +537,8 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     memo->computing = false;
     memo->ran_at = runtime.tick;
     memo->level = DirtyLevel::Clean;
-    if (outcome != detail::RunOutcome::Same) {
-        store_run_value(*memo, outcome, *compute, bits);
+    if (result.outcome != detail::RunOutcome::Same) {
+        store_run_value(*memo, result.outcome, *compute, result.bits);
         memo->changed_at = runtime.tick;
         ++runtime.tick;
     }
@@ -697,7 +701,7 @@ namespace {
 // chain of memos, which `update_memo_chain_locked` walks without a call per memo.
 inline bool is_chain_link(const Node& node) {
     if (node.sources.size() != 1 || node.level != DirtyLevel::Check) return false;
-    const Node* read = node.sources[0].node;
+    const Node* read = node.sources.first_node();
     return read->level != DirtyLevel::Clean && !read->computing;
 }
 
@@ -726,7 +730,7 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
     const std::uint64_t stamp = runtime.nodes.stamp();
     do {
         path[depth++] = Step{node, key, node->ran_at};
-        node = node->sources[0].node;
+        node = node->sources.first_node();
         key = node->key;
     } while (depth != kChainSteps && is_chain_link(*node));
     Node* below = update_marked_memo_unrestored(held, key, node, outer);
@@ -741,7 +745,7 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
             link->level = DirtyLevel::Clean;
             below = link;
         } else {
-            below = recompute_locked(held, step.key, *link, outer);
+            below = recompute_locked(held, runtime, step.key, *link, outer);
         }
     }
     return below;
@@ -758,23 +762,27 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
             if (!read->computing) return update_memo_chain_locked(held, key, node, outer);
         }
         // Every source is brought up to date (no early stop), since the memo may read them all.
-        // The memo is not running, so its list of sources changes only when a node is removed;
-        // `outer` notes the table's stamp, so a removal shows as a stamp other than its own (the
-        // list is read afresh after each update, which costs no more than keeping it).
+        // The memo is not running, so its list of sources changes only when a node is removed: a
+        // removal shows as a table stamp other than the one `node` was found at (the list is read
+        // afresh after each update, which costs no more than keeping it). That stamp is this
+        // check's own: `outer`'s is brought up to date by whichever run or check first sees the
+        // removal, and a check further down may have seen it first, its entry of this memo being
+        // gone (or another node's) by then.
         // `after` is the memo's last run until a source is found to have changed after it, then
-        // the last tick, which no change passes: the one word is all the loop keeps across the
-        // updates it calls.
+        // the last tick, which no change passes.
         static constexpr std::uint64_t kFoundChange = ~std::uint64_t{0};
         Runtime& runtime = *held;
         std::uint64_t after = node->ran_at;
+        std::uint64_t found_at = runtime.nodes.stamp();
         for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
             Node* read = node->sources[i].node;
             // Only memos among sources ever carry a mark (signals are never marked, effects never
             // read), so the mark alone tells a memo to bring up to date.
             if (read->level != DirtyLevel::Clean && !read->computing) {
                 read = update_marked_memo_unrestored(held, read->key, read, outer);
-                if (const std::uint64_t stamp = runtime.nodes.stamp(); stamp != outer.stamp) [[unlikely]] {
-                    refresh_outer(runtime, outer, stamp);
+                if (const std::uint64_t stamp = runtime.nodes.stamp(); stamp != found_at) [[unlikely]] {
+                    found_at = stamp;
+                    if (stamp != outer.stamp) refresh_outer(runtime, outer, stamp);
                     node = runtime.nodes.get(key);
                     if (node == nullptr) return nullptr;
                     if (read == nullptr) continue;
@@ -787,7 +795,7 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
             return node;
         }
     }
-    return recompute_locked(held, key, *node, outer);
+    return recompute_locked(held, *held, key, *node, outer);
 }
 
 Node* update_marked_memo_locked(Held& held, NodeKey key, Node* node, RunFrame& outer) {

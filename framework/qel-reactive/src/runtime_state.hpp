@@ -77,6 +77,10 @@ public:
     Link& operator[](std::uint32_t i) { return data_[i]; }
     const Link& operator[](std::uint32_t i) const { return data_[i]; }
     Link& back() { return data_[size_ - 1]; }
+    // The node of the first entry of a list that has one, read from the node's own storage when
+    // the list is kept there: a walk down a chain of memos then loads one word per link, not the
+    // list's data pointer first.
+    Node* first_node() const { return on_heap() ? data_[0].node : inline_[0].node; }
 
     void push_back(Link link) {
         if (size_ == capacity_) [[unlikely]]

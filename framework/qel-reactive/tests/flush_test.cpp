@@ -370,6 +370,43 @@ TEST(Memo, ALinkThatDisposesTheLinksAboveItLeavesTheRestOfTheChainWorking) {
     });
 }
 
+// A memo whose sources are being checked, removed by a computation two levels below it: its entry may
+// already hold another node (the table reuses the slot), which the check must not run.
+TEST(Memo, AMemoRemovedDuringTheCheckOfItsSourcesIsNotMistakenForTheNodeInItsPlace) {
+    in_fresh_runtime([] {
+        qr::Signal<long> source{0};
+        qr::Signal<long> other{0};
+        qr::OwnerKey middle = qr::create_child_owner();
+        qr::OwnerKey later = qr::create_child_owner();
+        int fresh_runs = 0;
+        std::vector<qr::Memo<long>> fresh;
+        std::vector<qr::Memo<long>> mid;
+        qr::Memo<long> low([&] {
+            const long value = source.get();
+            if (value == 7) {
+                qr::dispose_owner(middle);
+                qr::with_owner(later, [&] { fresh.emplace_back([&] { return ++fresh_runs; }); });
+            }
+            return value;
+        });
+        // Two sources each, so that the check goes through the general walk, not the chain one.
+        qr::with_owner(middle, [&] { mid.emplace_back([&, low] { return low.get() + other.get(); }); });
+        qr::Memo<long> top([&] { return (qr::node_alive(mid[0].key()) ? mid[0].get() : -1) + other.get(); });
+        long seen = -2;
+        qr::Effect effect([&] { seen = top.get(); });
+        EXPECT_EQ(seen, 0);
+        source.set(7);
+        qr::flush();
+        EXPECT_FALSE(qr::node_alive(mid[0].key()));
+        ASSERT_EQ(fresh.size(), 1u);
+        EXPECT_EQ(fresh_runs, 0);  // nobody has read it yet
+        EXPECT_EQ(fresh[0].get(), 1);
+        other.set(1);
+        qr::flush();
+        EXPECT_EQ(seen, 0);  // the removed memo reads as -1
+    });
+}
+
 TEST(EndTurn, ResetsTheTurnAndRearmsTheEffectsItDrops) {
     in_fresh_runtime([] {
         qr::Signal source{0};

@@ -128,18 +128,26 @@ T load_inline(const std::uint64_t* bits) {
 // What a memo's run did with its value.
 enum class RunOutcome : std::uint8_t {
     Same,      // the comparison held the new value equal to the old one: nothing changed
-    Written,   // the new value was written into the memo's cell, which nobody else held, or to `out`
+    Written,   // the new value was written into the memo's cell, which nobody else held, or is `bits`
     Replaced,  // the new value waits in `fresh`, to replace the cell others still hold
+};
+
+// What a memo's run gives back. Two words, so that it comes back in registers: the next memo of a
+// chain reads the value as soon as it is stored, and a trip through memory on the way would add to
+// every link.
+struct RunResult {
+    RunOutcome outcome;
+    std::uint64_t bits;  // the new value's word, for a value kept in the node that was Written
 };
 
 // A memo's computation and comparison.
 struct ComputeBase : RcBase {
     // Runs the computation with the runtime released and stores its result unless the memo's
     // comparison holds it equal to the value in `current` (null before the first run). For a value
-    // kept in the node, `current` is a copy of its word and the result goes to the word at `out`;
-    // else `current` is the memo's cell, which stays alive throughout, also when the memo is
+    // kept in the node, `current` is a copy of its word and the result comes back as the result's
+    // `bits`; else `current` is the memo's cell, which stays alive throughout, also when the memo is
     // disposed meanwhile (disposal hands it to `kept`).
-    virtual RunOutcome run(void* current, std::uint64_t* out) = 0;
+    virtual RunResult run(void* current) = 0;
     // A new cell for the memo's value, when readers still hold the current one.
     Rc<ValueCell> fresh;
     // The value of a memo disposed during its own run, kept until the computation goes.

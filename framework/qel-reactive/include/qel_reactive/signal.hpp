@@ -328,31 +328,30 @@ private:
     struct Computation final : detail::ComputeBase {
         Computation(F compute, Eq equals) : compute(std::move(compute)), equals(std::move(equals)) {}
 
-        detail::RunOutcome run(void* current, std::uint64_t* out) override {
+        detail::RunResult run(void* current) override {
             T value = compute();
             if constexpr (detail::kInlineValue<T>) {
                 if constexpr (!std::is_same_v<Eq, std::nullptr_t>) {
                     if (current != nullptr) {
                         const T old = detail::load_inline<T>(static_cast<const std::uint64_t*>(current));
-                        if (equals(old, std::as_const(value))) return detail::RunOutcome::Same;
+                        if (equals(old, std::as_const(value))) return {detail::RunOutcome::Same, 0};
                     }
                 }
-                *out = detail::store_inline(value);
-                return detail::RunOutcome::Written;
+                return {detail::RunOutcome::Written, detail::store_inline(value)};
             }
             Cell* cell = static_cast<Cell*>(current);
             if constexpr (!std::is_same_v<Eq, std::nullptr_t>) {
                 if (cell != nullptr && equals(std::as_const(cell->value), std::as_const(value))) {
-                    return detail::RunOutcome::Same;
+                    return {detail::RunOutcome::Same, 0};
                 }
             }
             // A reader still holding the cell (a with() of it) keeps the value it reads.
             if (cell != nullptr && cell->ref_count() == 1) {
                 cell->value = std::move(value);
-                return detail::RunOutcome::Written;
+                return {detail::RunOutcome::Written, 0};
             }
             fresh = detail::make_rc<Cell>(std::move(value));
-            return detail::RunOutcome::Replaced;
+            return {detail::RunOutcome::Replaced, 0};
         }
 
         F compute;
