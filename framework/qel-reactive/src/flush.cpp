@@ -22,31 +22,47 @@ bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
     return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
 }
 
-// Queues effect `node`, noting when the queue stops being in run order.
-inline void queue_effect(Runtime& runtime, Node& node) {
-    const QueuedEffect entry{node.rank, node.serial, node.key, &node};
-    if (runtime.pending.empty()) {
-        runtime.pending_stamp = runtime.nodes.stamp();
-    } else {
-        // `runs_before` as one wide comparison: marking queues a thousand readers of one signal.
-        using Order = unsigned __int128;
-        const QueuedEffect& last = runtime.pending.back();
-        if ((Order{entry.rank} << 64 | entry.serial) < (Order{last.rank} << 64 | last.serial)) {
-            runtime.pending_unordered = true;
-        }
-    }
-    runtime.pending.push_back(entry);
-}
+// An entry's place in the run order as one number: `runs_before` as one wide comparison.
+using RunOrder = unsigned __int128;
+inline RunOrder run_order(std::uint64_t rank, std::uint64_t serial) { return RunOrder{rank} << 64 | serial; }
+
+// The flags of an effect that is clean, not queued and not running: the one kind of reader a
+// mark changes without further questions (an effect never passes marks on).
+constexpr std::uint64_t kMarkTestedFlags = flag_bits(
+    {.tracking = true, .kind = NodeKind{0xff}, .level = DirtyLevel{0xff}, .queued = true, .pass_marks_on = true});
+constexpr std::uint64_t kIdleEffect = flag_bits({.kind = NodeKind::Effect});
 
 // Marks the readers of `node` at `level`: effects are queued, and memos whose mark rose go on
 // `memos`, to have their own readers marked in turn. Marking changes no table, so the entries stay
 // where they are until it ends.
 // The memo found last is returned rather than pushed, as it would be the next popped: a chain of
 // memos then never touches the stack.
+// The queue is written through a local pointer, with room made first for every reader, and the run
+// order of its last entry is kept at hand: marking queues a thousand readers of one signal.
 inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
+    EffectQueue& pending = runtime.pending;
+    const std::size_t queued_before = pending.size();
+    pending.resize(queued_before + node.subscribers.size());
+    QueuedEffect* const first = pending.data();
+    QueuedEffect* out = first + queued_before;
+    RunOrder last = queued_before == 0 ? 0 : run_order(out[-1].rank, out[-1].serial);
+    bool unordered = false;
+    const auto queue = [&](Node& reader) {
+        const RunOrder order = run_order(reader.rank, reader.serial);
+        unordered |= order < last;
+        last = order;
+        *out++ = QueuedEffect{reader.rank, reader.serial, reader.key, &reader};
+    };
+    const std::uint64_t marked_bits = flag_bits({.level = level, .queued = true});
     Node* last_memo = nullptr;
     for (const Link& link : node.subscribers) {
         Node* reader = link.node;
+        const std::uint64_t flags = reader->flag_word();
+        if ((flags & kMarkTestedFlags) == kIdleEffect) [[likely]] {
+            reader->set_flag_word(flags | marked_bits);
+            queue(*reader);
+            continue;
+        }
         if (level <= reader->level && !reader->pass_marks_on) continue;
         if (reader->tracking && link.back >= reader->cursor) continue;  // not read by this run
         if (level > reader->level) reader->level = level;
@@ -56,9 +72,13 @@ inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, 
             last_memo = reader;
         } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
             reader->queued = 1;
-            queue_effect(runtime, *reader);
+            queue(*reader);
         }
     }
+    const std::size_t queued = static_cast<std::size_t>(out - first);
+    if (queued_before == 0 && queued != 0) runtime.pending_stamp = runtime.nodes.stamp();
+    if (unordered) runtime.pending_unordered = true;
+    pending.resize(queued);
     return last_memo;
 }
 
@@ -101,8 +121,8 @@ void reopen_marked_memos(Runtime& runtime, NodeKey dropped) {
 // Takes the queue, ordered by (phase, depth, serial). A queue usually arrives in order (marking
 // queues a node's readers in creation order), and then it is not sorted at all. Keys no longer live
 // keep their place: the drain skips them wherever they stand.
-std::vector<QueuedEffect> take_queue(Runtime& runtime) {
-    std::vector<QueuedEffect> queue;
+EffectQueue take_queue(Runtime& runtime) {
+    EffectQueue queue;
     if (!runtime.queue_pool.empty()) {
         queue = std::move(runtime.queue_pool.back());
         runtime.queue_pool.pop_back();
@@ -114,7 +134,7 @@ std::vector<QueuedEffect> take_queue(Runtime& runtime) {
     return queue;
 }
 
-void give_back_queue(Held& held, std::vector<QueuedEffect>&& queue) {
+void give_back_queue(Held& held, EffectQueue&& queue) {
     queue.clear();
     held->queue_pool.push_back(std::move(queue));
 }
@@ -288,6 +308,55 @@ inline void run_effect_locked(Held& held, Node& node, RunFrame& outer) {
     runtime.tick = tick + 1;
 }
 
+// An effect marked dirty and queued, that is not running and has nothing to do before its next run:
+// the common case of the drain, which `run_ready_effect_locked` runs.
+constexpr std::uint64_t kReadyEffect = flag_bits(
+    {.kind = NodeKind::Effect, .level = DirtyLevel::Dirty, .queued = true, .plain_start = true, .owned = true});
+// The same effect once its run has begun: clean, out of the queue and tracking its reads.
+constexpr std::uint64_t kRunningEffect =
+    flag_bits({.tracking = true, .kind = NodeKind::Effect, .plain_start = true, .owned = true});
+
+// `run_effect_locked` for an effect whose flags are `kReadyEffect` and that has a body: the flags
+// change with one store.
+inline void run_ready_effect_locked(Held& held, Node& node, RunFrame& outer) {
+    const NodeKey key = node.key;
+    detail::EffectBody* const body = node.body();
+    node.set_flag_word(kRunningEffect);
+    node.cursor = 0;
+    ++node.running;
+    Runtime& runtime = *held;
+    runtime.current_owner = node.owner;
+    runtime.observer_key = key;
+    runtime.observer = &node;
+    held.release();
+    try {
+        body->run();
+    } catch (...) {
+        restore_after_run(outer, key);
+        throw;
+    }
+    held.retake();
+    const std::uint64_t stamp = runtime.nodes.stamp();
+    Node* ran = &node;
+    if (stamp != outer.stamp) [[unlikely]] {
+        refresh_outer(runtime, outer, stamp);
+        ran = runtime.nodes.get(key);
+        if (ran == nullptr) {
+            restore_drain_state(runtime, outer);
+            runtime.end_disposed_run();
+            // Disposed while it ran: what the run still used goes now.
+            if (!runtime.retired.empty()) drop_retired_locked(held, key);
+            ++runtime.tick;
+            return;
+        }
+    }
+    --ran->running;
+    runtime.end_tracking(*ran);
+    const std::uint64_t tick = runtime.tick;
+    ran->ran_at = tick;
+    runtime.tick = tick + 1;
+}
+
 // Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
 // the way, up to the first that changed. Starts and ends under the caller's hold.
 bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at, RunFrame& outer) {
@@ -314,7 +383,7 @@ void drain(std::uint32_t pass) {
             return;
         }
         const std::uint64_t queued_at = held->pending_stamp;
-        std::vector<QueuedEffect> queue = take_queue(*held);
+        EffectQueue queue = take_queue(*held);
         // Nothing changes the taken queue until it has been run.
         const QueuedEffect* const entries = queue.data();
         const std::size_t count = queue.size();
@@ -327,10 +396,9 @@ void drain(std::uint32_t pass) {
                 if (node == nullptr) continue;
                 if (node->pass != pass) {
                     node->pass = pass;
-                    node->runs = 0;
-                }
-                node->queued = 0;
-                if (++node->runs > kRerunCap) {
+                    node->runs = 1;
+                } else if (++node->runs > kRerunCap) {
+                    node->queued = 0;
                     const bool first_refusal = node->runs == kRerunCap + 1;
                     const SourceLocation created_at = node->created_at;
                     node->level = DirtyLevel::Clean;
@@ -347,6 +415,11 @@ void drain(std::uint32_t pass) {
                     }
                     continue;
                 }
+                if (node->flag_word() == kReadyEffect && node->code) [[likely]] {
+                    run_ready_effect_locked(held, *node, outer);
+                    continue;
+                }
+                node->queued = 0;
                 if (node->level == DirtyLevel::Clean) continue;
                 if (node->level == DirtyLevel::Check) {
                     // Bringing a memo up to date may run its cleanups, outside any run.

@@ -2,8 +2,10 @@
 // The runtime's tables and the short-lived exclusive access to them. Internal to qel-reactive.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -155,11 +157,9 @@ inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
 struct alignas(64) Node {
     EdgeList sources;
     std::uint64_t changed_at = 0;
-    // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
-    // entries of `sources`; the rest are last run's, kept linked in case they are read again and
-    // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
-    // during a run are exactly the ones the run has made.
-    std::uint32_t cursor = 0;
+    // The eight flags from `tracking` to `owned` are one aligned word (see `flag_word`): marking
+    // and the drain decide the common case of an effect with one load and one comparison, and
+    // make its change with one store.
     bool tracking = false;
     NodeKind kind = NodeKind::Signal;
     DirtyLevel level = DirtyLevel::Clean;
@@ -180,6 +180,11 @@ struct alignas(64) Node {
     // Runs of this node in progress (it is the observer of each, or was until a nested one began):
     // a node disposed meanwhile keeps its body or computation until they end.
     std::uint16_t running = 0;
+    // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
+    // entries of `sources`; the rest are last run's, kept linked in case they are read again and
+    // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
+    // during a run are exactly the ones the run has made.
+    std::uint32_t cursor = 0;
 
     std::uint64_t ran_at = 0;
     ValueSlot value;
@@ -213,6 +218,17 @@ struct alignas(64) Node {
 
     std::uint32_t depth() const { return static_cast<std::uint32_t>(rank); }
 
+    // The flags as one word, `tracking` in its lowest byte (see `flag_bits`).
+    std::uint64_t flag_word() const {
+        std::uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const char*>(this) + kFlagsAt, sizeof word);
+        return word;
+    }
+    void set_flag_word(std::uint64_t word) {
+        std::memcpy(reinterpret_cast<char*>(this) + kFlagsAt, &word, sizeof word);
+    }
+    static constexpr std::size_t kFlagsAt = 48;
+
     bool has_value() const { return home == ValueHome::Cell ? value.cell() != nullptr : home == ValueHome::Inline; }
     // Whether the node holds a value of type `type`.
     bool holds(qel::TypeId type) const {
@@ -227,6 +243,28 @@ struct alignas(64) Node {
 };
 static_assert(sizeof(EdgeList) == 40 && offsetof(Node, ran_at) == 64 && offsetof(Node, subscribers) == 128 &&
               sizeof(Node) == 256);
+static_assert(offsetof(Node, tracking) == Node::kFlagsAt && offsetof(Node, kind) == Node::kFlagsAt + 1 &&
+              offsetof(Node, level) == Node::kFlagsAt + 2 && offsetof(Node, queued) == Node::kFlagsAt + 3 &&
+              offsetof(Node, computing) == Node::kFlagsAt + 4 && offsetof(Node, plain_start) == Node::kFlagsAt + 5 &&
+              offsetof(Node, pass_marks_on) == Node::kFlagsAt + 6 && offsetof(Node, owned) == Node::kFlagsAt + 7);
+static_assert(std::endian::native == std::endian::little);
+
+// A value of `Node::flag_word`, flag by flag.
+struct NodeFlags {
+    bool tracking = false;
+    NodeKind kind = NodeKind::Signal;
+    DirtyLevel level = DirtyLevel::Clean;
+    bool queued = false;
+    bool computing = false;
+    bool plain_start = false;
+    bool pass_marks_on = false;
+    bool owned = false;
+};
+constexpr std::uint64_t flag_bits(const NodeFlags& f) {
+    auto byte = [](auto value, int at) { return std::uint64_t{static_cast<std::uint8_t>(value)} << (8 * at); };
+    return byte(f.tracking, 0) | byte(f.kind, 1) | byte(f.level, 2) | byte(f.queued, 3) | byte(f.computing, 4) |
+           byte(f.plain_start, 5) | byte(f.pass_marks_on, 6) | byte(f.owned, 7);
+}
 
 // An effect waiting in the queue, with the order it runs in: effects cannot change their phase,
 // depth or serial, so the flush sorts on these copies without looking the effects up.
@@ -238,6 +276,26 @@ struct QueuedEffect {
     NodeKey key;
     Node* node;
 };
+
+// Leaves the entries a queue grows by unset: marking makes room for every reader of a node at once,
+// writes the entries of the effects it queues and trims the rest.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using EffectQueue = std::vector<QueuedEffect, UninitAllocator<QueuedEffect>>;
 
 // A queue stamp no table reaches: the queue's entries must be looked up by key.
 inline constexpr std::uint64_t kStaleQueueStamp = ~std::uint64_t{0};
@@ -287,7 +345,7 @@ struct Runtime : RuntimeGate {
     // only inspection asks for that figure, so no run keeps a count of its own.
     std::uint32_t disposed_runs = 0;
     std::vector<RunFrame> untracked;  // the frames of the untracked sections in progress
-    std::vector<QueuedEffect> pending;
+    EffectQueue pending;
     bool pending_unordered = false;  // an effect was queued after one that runs after it
     // The node table's stamp when the first of `pending` was queued: while the table still has it,
     // no queued entry's node has been removed.
@@ -321,7 +379,7 @@ struct Runtime : RuntimeGate {
     // node's key: freed when that run ends, with the runtime released.
     std::vector<std::pair<NodeKey, detail::Rc<detail::RcBase>>> retired;
     // Spare effect queues: a flush can nest (from a turn-end callback), so each drain takes its own.
-    std::vector<std::vector<QueuedEffect>> queue_pool;
+    std::vector<EffectQueue> queue_pool;
 
     Node& node(NodeKey key) {
         Node* found = nodes.get(key);
