@@ -41,11 +41,10 @@ constexpr std::uint64_t kIdleEffect = flag_bits({.kind = NodeKind::Effect});
 // order of its last entry is kept at hand: marking queues a thousand readers of one signal.
 inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
     EffectQueue& pending = runtime.pending;
-    const std::size_t queued_before = pending.size();
-    pending.resize(queued_before + node.subscribers.size());
-    QueuedEffect* const first = pending.data();
-    QueuedEffect* out = first + queued_before;
-    RunOrder last = queued_before == 0 ? 0 : run_order(out[-1].rank, out[-1].serial);
+    const bool was_empty = pending.empty();
+    QueuedEffect* const first = pending.make_room(node.subscribers.size());
+    QueuedEffect* out = first;
+    RunOrder last = was_empty ? 0 : run_order(out[-1].rank, out[-1].serial);
     bool unordered = false;
     const auto queue = [&](Node& reader) {
         const RunOrder order = run_order(reader.rank, reader.serial);
@@ -75,10 +74,9 @@ inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, 
             queue(*reader);
         }
     }
-    const std::size_t queued = static_cast<std::size_t>(out - first);
-    if (queued_before == 0 && queued != 0) runtime.pending_stamp = runtime.nodes.stamp();
+    if (was_empty && out != first) runtime.pending_stamp = runtime.nodes.stamp();
     if (unordered) runtime.pending_unordered = true;
-    pending.resize(queued);
+    pending.keep(out);
     return last_memo;
 }
 

@@ -277,25 +277,51 @@ struct QueuedEffect {
     Node* node;
 };
 
-// Leaves the entries a queue grows by unset: marking makes room for every reader of a node at once,
-// writes the entries of the effects it queues and trims the rest.
-template <class T>
-struct UninitAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitAllocator<U>;
-    };
-    using std::allocator<T>::allocator;
-    template <class U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
+// The effects waiting to run, in a buffer that marking writes through a pointer: it makes room for
+// every reader of a node at once, writes the entries of the effects it queues and keeps those.
+class EffectQueue {
+public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    QueuedEffect* data() { return data_.get(); }
+    QueuedEffect* begin() { return data_.get(); }
+    QueuedEffect* end() { return data_.get() + size_; }
+    const QueuedEffect* begin() const { return data_.get(); }
+    const QueuedEffect* end() const { return data_.get() + size_; }
+    QueuedEffect& operator[](std::size_t i) { return data_[i]; }
+    void push_back(const QueuedEffect& entry) {
+        if (size_ == capacity_) [[unlikely]]
+            grow(size_ + 1);
+        data_[size_++] = entry;
     }
-    template <class U, class... Args>
-    void construct(U* place, Args&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    void clear() { size_ = 0; }
+    void swap(EffectQueue& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
     }
+    // Room for `more` entries after the last, whose start is returned; `keep` then ends the queue
+    // after the entries written there.
+    QueuedEffect* make_room(std::size_t more) {
+        if (capacity_ - size_ < more) [[unlikely]]
+            grow(size_ + more);
+        return data_.get() + size_;
+    }
+    void keep(const QueuedEffect* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+
+private:
+    void grow(std::size_t needed) {
+        const std::size_t capacity = std::max({needed, capacity_ * 2, std::size_t{16}});
+        auto entries = std::make_unique_for_overwrite<QueuedEffect[]>(capacity);
+        std::copy_n(data_.get(), size_, entries.get());
+        data_ = std::move(entries);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<QueuedEffect[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
-using EffectQueue = std::vector<QueuedEffect, UninitAllocator<QueuedEffect>>;
 
 // A queue stamp no table reaches: the queue's entries must be looked up by key.
 inline constexpr std::uint64_t kStaleQueueStamp = ~std::uint64_t{0};
