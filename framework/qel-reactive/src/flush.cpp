@@ -314,29 +314,29 @@ constexpr std::uint64_t kReadyEffect = flag_bits(
 constexpr std::uint64_t kRunningEffect =
     flag_bits({.tracking = true, .kind = NodeKind::Effect, .plain_start = true, .owned = true});
 
-// `run_effect_locked` for an effect whose flags are `kReadyEffect` and that has a body: the flags
-// change with one store.
-inline void run_ready_effect_locked(Held& held, Node& node, RunFrame& outer) {
-    const NodeKey key = node.key;
+// `run_effect_locked` for an effect whose flags are `kReadyEffect` and that has a body, from queue
+// entry `entry`: the flags change with one store. `runtime` is the held runtime.
+[[gnu::always_inline]] inline void run_ready_effect_locked(Held& held, Runtime& runtime, Node& node,
+                                                           const QueuedEffect& entry, RunFrame& outer) {
     detail::EffectBody* const body = node.body();
     node.set_flag_word(kRunningEffect);
     node.cursor = 0;
     ++node.running;
-    Runtime& runtime = *held;
     runtime.current_owner = node.owner;
-    runtime.observer_key = key;
+    runtime.observer_key = entry.key;
     runtime.observer = &node;
-    held.release();
+    runtime.borrowed = false;  // `held.release()`
     try {
         body->run();
     } catch (...) {
-        restore_after_run(outer, key);
+        restore_after_run(outer, entry.key);
         throw;
     }
-    held.retake();
+    runtime.borrowed = true;  // `held.retake()`
     const std::uint64_t stamp = runtime.nodes.stamp();
     Node* ran = &node;
     if (stamp != outer.stamp) [[unlikely]] {
+        const NodeKey key = entry.key;
         refresh_outer(runtime, outer, stamp);
         ran = runtime.nodes.get(key);
         if (ran == nullptr) {
@@ -370,10 +370,56 @@ bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t r
     return false;
 }
 
+// Takes one entry of the queue, `queued_at` its stamp, in drain pass `pass`: all cases, where the
+// drain's own loop takes only the first run in a pass of an effect that is ready to run (see
+// `kReadyEffect`) while the table still has the queue's stamp, and leaves the rest to this.
+[[gnu::noinline]] void drain_entry(Held& held, const QueuedEffect& entry, std::uint64_t queued_at, std::uint32_t pass,
+                                   RunFrame& outer) {
+    Node* node = held->nodes.stamp() == queued_at ? entry.node : held->nodes.get(entry.key);
+    if (node == nullptr) return;
+    if (node->pass != pass) {
+        node->start_pass(pass);
+    } else if (++node->runs > kRerunCap) {
+        node->queued = 0;
+        const bool first_refusal = node->runs == kRerunCap + 1;
+        const SourceLocation created_at = node->created_at;
+        node->level = DirtyLevel::Clean;
+        reopen_marked_memos(*held, entry.key);
+        if (first_refusal) {
+            restore_drain_state(*held, outer);
+            held.release();
+            QEL_LOG_WARN("qel_reactive",
+                         "qel-reactive: effect created at {} exceeded the re-run cap; "
+                         "skipping it for the rest of this drain (the next source write "
+                         "re-arms it)",
+                         created_at.to_string());
+            held.acquire();
+        }
+        return;
+    }
+    node->queued = 0;
+    if (node->level == DirtyLevel::Clean) return;
+    if (node->level == DirtyLevel::Check) {
+        // Bringing a memo up to date may run its cleanups, outside any run.
+        restore_drain_state(*held, outer);
+        const std::uint64_t stamp = held->nodes.stamp();
+        const NodeKey key = entry.key;
+        const bool changed = sources_changed_locked(held, key, node, node->ran_at, outer);
+        if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
+        if (node == nullptr) return;
+        if (!changed) {
+            node->level = DirtyLevel::Clean;
+            return;
+        }
+    }
+    run_effect_locked(held, *node, outer);
+}
+
 // One drain pass: runs queued effects until none is left. Effects queued meanwhile belong to the
 // same pass and keep their re-run counts.
 void drain(std::uint32_t pass) {
     Held held;
+    Runtime& runtime = *held;
     RunFrame outer{held->current_owner, held->observer_key, held->observer, held->nodes.stamp()};
     for (;;) {
         if (held->pending.empty()) {
@@ -390,49 +436,15 @@ void drain(std::uint32_t pass) {
             for (; next < count; ++next) {
                 const QueuedEffect& entry = entries[next];
                 // The entry's key is read only on the rare paths: the node has its own.
-                Node* node = held->nodes.stamp() == queued_at ? entry.node : held->nodes.get(entry.key);
-                if (node == nullptr) continue;
-                if (node->pass != pass) {
-                    node->pass = pass;
-                    node->runs = 1;
-                } else if (++node->runs > kRerunCap) {
-                    node->queued = 0;
-                    const bool first_refusal = node->runs == kRerunCap + 1;
-                    const SourceLocation created_at = node->created_at;
-                    node->level = DirtyLevel::Clean;
-                    reopen_marked_memos(*held, entry.key);
-                    if (first_refusal) {
-                        restore_drain_state(*held, outer);
-                        held.release();
-                        QEL_LOG_WARN("qel_reactive",
-                                     "qel-reactive: effect created at {} exceeded the re-run cap; "
-                                     "skipping it for the rest of this drain (the next source write "
-                                     "re-arms it)",
-                                     created_at.to_string());
-                        held.acquire();
-                    }
-                    continue;
-                }
-                if (node->flag_word() == kReadyEffect && node->code) [[likely]] {
-                    run_ready_effect_locked(held, *node, outer);
-                    continue;
-                }
-                node->queued = 0;
-                if (node->level == DirtyLevel::Clean) continue;
-                if (node->level == DirtyLevel::Check) {
-                    // Bringing a memo up to date may run its cleanups, outside any run.
-                    restore_drain_state(*held, outer);
-                    const std::uint64_t stamp = held->nodes.stamp();
-                    const NodeKey key = entry.key;
-                    const bool changed = sources_changed_locked(held, key, node, node->ran_at, outer);
-                    if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
-                    if (node == nullptr) continue;
-                    if (!changed) {
-                        node->level = DirtyLevel::Clean;
+                if (runtime.nodes.stamp() == queued_at) [[likely]] {
+                    Node* node = entry.node;
+                    if (node->pass != pass && node->flag_word() == kReadyEffect && node->code) [[likely]] {
+                        node->start_pass(pass);
+                        run_ready_effect_locked(held, runtime, *node, entry, outer);
                         continue;
                     }
                 }
-                run_effect_locked(held, *node, outer);
+                drain_entry(held, entry, queued_at, pass, outer);
             }
         } catch (...) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
