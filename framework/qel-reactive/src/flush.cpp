@@ -32,67 +32,92 @@ constexpr std::uint64_t kMarkTestedFlags = flag_bits(
     {.tracking = true, .kind = NodeKind{0xff}, .level = DirtyLevel{0xff}, .queued = true, .pass_marks_on = true});
 constexpr std::uint64_t kIdleEffect = flag_bits({.kind = NodeKind::Effect});
 
-// Marks the readers of `node` at `level`: effects are queued, and memos whose mark rose go on
-// `memos`, to have their own readers marked in turn. Marking changes no table, so the entries stay
+// Marks the readers of `start` at `level`, and theirs in turn: effects are queued, and memos whose
+// mark rose have their own readers marked (at Check). Marking changes no table, so the entries stay
 // where they are until it ends.
-// The memo found last is returned rather than pushed, as it would be the next popped: a chain of
-// memos then never touches the stack.
-// The queue is written through a local pointer, with room made first for every reader, and the run
-// order of its last entry is kept at hand: marking queues a thousand readers of one signal.
-inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
+// The memo found last among a node's readers is visited next rather than pushed, as it would be the
+// next popped: a chain of memos then never touches the stack.
+// The queue is written through a local pointer, with room made for each node's readers before they
+// are visited, and the run order of its last entry is kept at hand: a mark queues a thousand readers
+// of one signal. The queue takes the entries written so far back before anything that can fail.
+void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
+    auto& memos = runtime.mark_stack;
+    memos.clear();
+    const Node* node = &runtime.node(start);
     EffectQueue& pending = runtime.pending;
     const bool was_empty = pending.empty();
-    QueuedEffect* const first = pending.make_room(node.subscribers.size());
-    QueuedEffect* out = first;
+    QueuedEffect* out = pending.end();
+    QueuedEffect* room_end = pending.room_end();
     RunOrder last = was_empty ? 0 : run_order(out[-1].rank, out[-1].serial);
     bool unordered = false;
+    const auto keep = [&] {
+        if (was_empty && out != pending.begin()) runtime.pending_stamp = runtime.nodes.stamp();
+        if (unordered) runtime.pending_unordered = true;
+        pending.keep(out);
+    };
+    const auto make_room = [&](std::size_t entries) {
+        if (static_cast<std::size_t>(room_end - out) < entries) [[unlikely]] {
+            keep();
+            out = pending.make_room(entries);
+            room_end = pending.room_end();
+        }
+    };
+    // Queues `reader`, for which there is room.
     const auto queue = [&](Node& reader) {
         const RunOrder order = run_order(reader.rank, reader.serial);
         unordered |= order < last;
         last = order;
         *out++ = QueuedEffect{reader.rank, reader.serial, reader.key, &reader};
     };
-    const std::uint64_t marked_bits = flag_bits({.level = level, .queued = true});
-    Node* last_memo = nullptr;
-    for (const Link& link : node.subscribers) {
+    Node* last_memo;
+    // A reader that is not an idle effect (see `kIdleEffect`), or any reader of a node with few.
+    const auto mark_reader = [&](const Link& link, DirtyLevel level) {
         Node* reader = link.node;
-        const std::uint64_t flags = reader->flag_word();
-        if ((flags & kMarkTestedFlags) == kIdleEffect) [[likely]] {
-            reader->set_flag_word(flags | marked_bits);
-            queue(*reader);
-            continue;
-        }
-        if (level <= reader->level && !reader->pass_marks_on) continue;
-        if (reader->tracking && link.back >= reader->cursor) continue;  // not read by this run
+        if (level <= reader->level && !reader->pass_marks_on) return;
+        if (reader->tracking && link.back >= reader->cursor) return;  // not read by this run
         if (level > reader->level) reader->level = level;
         reader->pass_marks_on = false;
         if (reader->kind == NodeKind::Memo) {
-            if (last_memo != nullptr) memos.push_back(last_memo);
+            if (last_memo != nullptr) {
+                keep();
+                memos.push_back(last_memo);
+            }
             last_memo = reader;
         } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
             reader->queued = 1;
+            make_room(1);
             queue(*reader);
         }
-    }
-    if (was_empty && out != first) runtime.pending_stamp = runtime.nodes.stamp();
-    if (unordered) runtime.pending_unordered = true;
-    pending.keep(out);
-    return last_memo;
-}
-
-void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
-    auto& memos = runtime.mark_stack;
-    memos.clear();
-    const Node* node = &runtime.node(start);
+    };
     for (;;) {
-        node = mark_readers(runtime, *node, level, memos);
+        // A node read by many is usually a signal read by effects; a memo usually has few readers,
+        // and then the test for an idle effect does not pay for itself.
+        last_memo = nullptr;
+        if (node->subscribers.size() <= EdgeList::kInline) {
+            for (const Link& link : node->subscribers) mark_reader(link, level);
+        } else {
+            make_room(node->subscribers.size());
+            const std::uint64_t marked_bits = flag_bits({.level = level, .queued = true});
+            for (const Link& link : node->subscribers) {
+                Node* reader = link.node;
+                const std::uint64_t flags = reader->flag_word();
+                if ((flags & kMarkTestedFlags) == kIdleEffect) [[likely]] {
+                    reader->set_flag_word(flags | marked_bits);
+                    queue(*reader);
+                } else {
+                    mark_reader(link, level);
+                }
+            }
+        }
+        node = last_memo;
         if (node == nullptr) {
-            if (memos.empty()) return;
+            if (memos.empty()) break;
             node = memos.back();
             memos.pop_back();
         }
         level = DirtyLevel::Check;
     }
+    keep();
 }
 
 // Marking stops at a memo already marked, so the marked memos between a dropped effect (dropped

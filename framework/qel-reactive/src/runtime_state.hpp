@@ -316,6 +316,8 @@ public:
         return data_.get() + size_;
     }
     void keep(const QueuedEffect* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    // The end of the room the queue has without growing.
+    QueuedEffect* room_end() { return data_.get() + capacity_; }
 
 private:
     void grow(std::size_t needed) {
