@@ -18,13 +18,9 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
 
 namespace {
 
-bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
-    return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
-}
-
-// An entry's place in the run order as one number: `runs_before` as one wide comparison.
+// An effect's place in the run order (phase, depth, serial) as one number, compared in one step.
 using RunOrder = unsigned __int128;
-inline RunOrder run_order(std::uint64_t rank, std::uint64_t serial) { return RunOrder{rank} << 64 | serial; }
+inline RunOrder run_order(const Node& effect) { return RunOrder{effect.rank} << 64 | effect.serial; }
 
 // The flags of an effect that is clean, not queued and not running: the one kind of reader a
 // mark changes without further questions (an effect never passes marks on).
@@ -48,8 +44,17 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
     const bool was_empty = pending.empty();
     QueuedEffect* out = pending.end();
     QueuedEffect* room_end = pending.room_end();
-    RunOrder last = was_empty ? 0 : run_order(out[-1].rank, out[-1].serial);
+    RunOrder last = 0;
+    // Entries queued before are compared with through the last one's node, while it is known to
+    // live; else the queue is sorted anyway.
     bool unordered = false;
+    if (!was_empty) {
+        if (runtime.pending_stamp == runtime.nodes.stamp()) {
+            last = run_order(*out[-1].node);
+        } else {
+            unordered = true;
+        }
+    }
     const auto keep = [&] {
         if (was_empty && out != pending.begin()) runtime.pending_stamp = runtime.nodes.stamp();
         if (unordered) runtime.pending_unordered = true;
@@ -64,10 +69,10 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
     };
     // Queues `reader`, for which there is room.
     const auto queue = [&](Node& reader) {
-        const RunOrder order = run_order(reader.rank, reader.serial);
+        const RunOrder order = run_order(reader);
         unordered |= order < last;
         last = order;
-        *out++ = QueuedEffect{reader.rank, reader.serial, reader.key, &reader};
+        *out++ = QueuedEffect{&reader, reader.key};
     };
     Node* last_memo;
     // A reader that is not an idle effect (see `kIdleEffect`), or any reader of a node with few.
@@ -141,9 +146,27 @@ void reopen_marked_memos(Runtime& runtime, NodeKey dropped) {
     }
 }
 
+// Puts `queue` in run order, reading each effect's place from its node. Entries of nodes no longer
+// live go first: the drain skips them wherever they stand.
+void sort_queue(Runtime& runtime, EffectQueue& queue, std::uint64_t queued_at) {
+    struct Placed {
+        RunOrder order;
+        QueuedEffect entry;
+    };
+    const bool same_table = runtime.nodes.stamp() == queued_at;
+    std::vector<Placed> placed;
+    placed.reserve(queue.size());
+    for (const QueuedEffect& entry : queue) {
+        const Node* node = same_table ? entry.node : runtime.nodes.get(entry.key);
+        placed.push_back(Placed{node != nullptr ? run_order(*node) : 0, entry});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.order < b.order; });
+    std::size_t i = 0;
+    for (const Placed& entry : placed) queue[i++] = entry.entry;
+}
+
 // Takes the queue, ordered by (phase, depth, serial). A queue usually arrives in order (marking
-// queues a node's readers in creation order), and then it is not sorted at all. Keys no longer live
-// keep their place: the drain skips them wherever they stand.
+// queues a node's readers in creation order), and then it is not sorted at all.
 EffectQueue take_queue(Runtime& runtime) {
     EffectQueue queue;
     if (!runtime.queue_pool.empty()) {
@@ -151,9 +174,7 @@ EffectQueue take_queue(Runtime& runtime) {
         runtime.queue_pool.pop_back();
     }
     queue.swap(runtime.pending);
-    if (std::exchange(runtime.pending_unordered, false)) {
-        std::stable_sort(queue.begin(), queue.end(), runs_before);
-    }
+    if (std::exchange(runtime.pending_unordered, false)) sort_queue(runtime, queue, runtime.pending_stamp);
     return queue;
 }
 

@@ -274,16 +274,15 @@ constexpr std::uint64_t flag_bits(const NodeFlags& f) {
            byte(f.plain_start, 5) | byte(f.pass_marks_on, 6) | byte(f.owned, 7);
 }
 
-// An effect waiting in the queue, with the order it runs in: effects cannot change their phase,
-// depth or serial, so the flush sorts on these copies without looking the effects up.
-// `node` is the effect's entry when it was queued: good while the node table's stamp is still the
-// one the queue was started at.
+// An effect waiting in the queue. `node` is the effect's entry when it was queued: good while the
+// node table's stamp is still the one the queue was started at; else the key finds it, if it lives.
+// Its place in the run order is read from the node (effects cannot change their phase, depth or
+// serial), which marking has at hand when it queues the effect.
 struct QueuedEffect {
-    std::uint64_t rank;  // phase in the high word, owner depth in the low word
-    std::uint64_t serial;
-    NodeKey key;
     Node* node;
+    NodeKey key;
 };
+static_assert(sizeof(QueuedEffect) == 16);
 
 // The effects waiting to run, in a buffer that marking writes through a pointer: it makes room for
 // every reader of a node at once, writes the entries of the effects it queues and keeps those.

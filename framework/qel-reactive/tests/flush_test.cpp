@@ -745,4 +745,33 @@ TEST(Flush, AQueuedEffectDisposedByAnEarlierOneIsSkippedEvenWhenItsSlotIsReused)
     });
 }
 
+TEST(Flush, AQueueOutOfOrderIsSortedAfterAQueuedEffectIsDisposedAndItsSlotReused) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        qr::Signal other{0};
+        std::vector<std::string> order;
+        auto record = [&](std::string name, qr::Signal<int>& read) {
+            return [&, name] {
+                if (read.get() != 0) order.push_back(name);
+            };
+        };
+        qr::OwnerKey shallow = qr::create_child_owner();
+        qr::OwnerKey deep = qr::create_child_owner_of(shallow);
+        qr::OwnerKey doomed = qr::create_child_owner();
+        qr::with_owner(deep, [&] { qr::Effect(record("user deep", source)); });
+        qr::with_owner(shallow, [&] { qr::Effect(record("user shallow", source)); });
+        qr::with_owner(doomed, [&] { qr::Effect(record("doomed", source)); });
+        qr::with_owner(deep, [&] { qr::create_render_effect(record("render deep", source)); });
+        source.set(1);
+        // Queued out of order; then a queued entry goes, a new effect takes its slot, and a second
+        // write queues more behind entries whose nodes can no longer be trusted.
+        qr::dispose_owner(doomed);
+        qr::with_owner(shallow, [&] { qr::Effect(record("new", other)); });
+        other.set(1);
+        qr::flush();
+        EXPECT_EQ(order, (std::vector<std::string>{"render deep", "user shallow", "new", "user deep"}));
+        EXPECT_EQ(qr::inspect_runtime().pending, 0u);
+    });
+}
+
 }  // namespace
