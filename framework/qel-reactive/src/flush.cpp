@@ -360,7 +360,7 @@ constexpr std::uint64_t kReadyEffect = flag_bits(
 constexpr std::uint64_t kRunningEffect =
     flag_bits({.tracking = true, .kind = NodeKind::Effect, .plain_start = true, .owned = true});
 
-// `run_effect_locked` for an effect whose flags are `kReadyEffect` and that has a body, from queue
+// `run_effect_locked` for an effect whose flags are `kReadyEffect` (so it has a body), from queue
 // entry `entry`: the flags change with one store. `runtime` is the held runtime.
 [[gnu::always_inline]] inline void run_ready_effect_locked(Held& held, Runtime& runtime, Node& node,
                                                            const QueuedEffect& entry, RunFrame& outer) {
@@ -484,7 +484,7 @@ void drain(std::uint32_t pass) {
                 // The entry's key is read only on the rare paths: the node has its own.
                 if (runtime.nodes.stamp() == queued_at) [[likely]] {
                     Node* node = entry.node;
-                    if (node->pass != pass && node->flag_word() == kReadyEffect && node->code) [[likely]] {
+                    if (node->pass != pass && node->flag_word() == kReadyEffect) [[likely]] {
                         node->start_pass(pass);
                         run_ready_effect_locked(held, runtime, *node, entry, outer);
                         continue;
@@ -722,7 +722,9 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         effect.phase = phase;
         effect.rank = queue_rank(phase, live != nullptr ? live->depth : 0);
         effect.owned = live != nullptr;
-        effect.plain_start = effect.owned;
+        // An effect without a body never runs, so it never starts plainly: the drain's test of
+        // the flags for a ready effect then also answers that it has a body.
+        effect.plain_start = effect.owned && body;
         effect.code = std::move(body);
         key = held->nodes.insert(std::move(effect));
         held->nodes.live(key).key = key;

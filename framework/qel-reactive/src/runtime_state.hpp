@@ -166,7 +166,7 @@ struct alignas(64) Node {
     std::uint8_t queued = 0;
     bool computing = false;  // a memo inside its own computation (a cycle)
     // No cleanups wait to run before the next run, and the node was made under a live owner: a run
-    // can start at once. Cleared when a cleanup is added.
+    // can start at once. Cleared when a cleanup is added. Never set for an effect without a body.
     bool plain_start = false;
     // A marked memo whose readers lost their marks (effects dropped at the end of a failed turn):
     // the memo keeps its mark, since its value may be out of date, but the next mark that reaches
