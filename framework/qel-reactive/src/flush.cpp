@@ -84,7 +84,7 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
         reader->pass_marks_on = false;
         if (reader->kind == NodeKind::Memo) {
             if (last_memo != nullptr) {
-                keep();
+                if (out != pending.end()) keep();
                 memos.push_back(last_memo);
             }
             last_memo = reader;
