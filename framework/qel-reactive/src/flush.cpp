@@ -475,12 +475,11 @@ void drain(std::uint32_t pass) {
         const std::uint64_t queued_at = held->pending_stamp;
         EffectQueue queue = take_queue(*held);
         // Nothing changes the taken queue until it has been run.
-        const QueuedEffect* const entries = queue.data();
-        const std::size_t count = queue.size();
-        std::size_t next = 0;
+        const QueuedEffect* next = queue.begin();
+        const QueuedEffect* const end = queue.end();
         try {
-            for (; next < count; ++next) {
-                const QueuedEffect& entry = entries[next];
+            for (; next != end; ++next) {
+                const QueuedEffect& entry = *next;
                 // The entry's key is read only on the rare paths: the node has its own.
                 if (runtime.nodes.stamp() == queued_at) [[likely]] {
                     Node* node = entry.node;
@@ -497,7 +496,7 @@ void drain(std::uint32_t pass) {
             // `end_turn` finds them and re-arms them instead of leaving them marked forever.
             if (!held.holding()) held.acquire();
             restore_drain_state(*held, outer);
-            for (std::size_t i = next + 1; i < queue.size(); ++i) held->pending.push_back(queue[i]);
+            for (const QueuedEffect* left = next + 1; left < end; ++left) held->pending.push_back(*left);
             held->pending_unordered = true;
             held->pending_stamp = kStaleQueueStamp;
             throw;
