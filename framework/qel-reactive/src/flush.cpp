@@ -416,16 +416,21 @@ bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t r
     return false;
 }
 
-// Takes one entry of the queue, `queued_at` its stamp, in drain pass `pass`: all cases, where the
-// drain's own loop takes only the first run in a pass of an effect that is ready to run (see
-// `kReadyEffect`) while the table still has the queue's stamp, and leaves the rest to this.
+// Takes one entry of the queue, `queued_at` its stamp, in drain pass `pass`, which began at tick
+// `pass_start`: all cases, where the drain's own loop takes only the first run in a pass of an
+// effect that is ready to run (see `kReadyEffect`) while the table still has the queue's stamp,
+// and leaves the rest to this.
+// The drain's loop notes no pass: an effect that ran since the pass began, which has no note of
+// it, ran once in that loop (one made during the pass has the note, with no run counted).
 [[gnu::noinline]] void drain_entry(Held& held, const QueuedEffect& entry, std::uint64_t queued_at, std::uint32_t pass,
-                                   RunFrame& outer) {
+                                   std::uint64_t pass_start, RunFrame& outer) {
     Node* node = held->nodes.stamp() == queued_at ? entry.node : held->nodes.get(entry.key);
     if (node == nullptr) return;
     if (node->pass != pass) {
-        node->start_pass(pass);
-    } else if (++node->runs > kRerunCap) {
+        node->pass = pass;
+        node->runs = node->ran_at >= pass_start ? 1 : 0;
+    }
+    if (++node->runs > kRerunCap) {
         node->queued = 0;
         const bool first_refusal = node->runs == kRerunCap + 1;
         const SourceLocation created_at = node->created_at;
@@ -467,6 +472,8 @@ void drain(std::uint32_t pass) {
     Held held;
     Runtime& runtime = *held;
     RunFrame outer{held->current_owner, held->observer_key, held->observer, held->nodes.stamp()};
+    // Every run in this pass leaves its effect a later `ran_at`.
+    const std::uint64_t pass_start = runtime.tick;
     for (;;) {
         if (held->pending.empty()) {
             restore_drain_state(*held, outer);
@@ -483,13 +490,12 @@ void drain(std::uint32_t pass) {
                 // The entry's key is read only on the rare paths: the node has its own.
                 if (runtime.nodes.stamp() == queued_at) [[likely]] {
                     Node* node = entry.node;
-                    if (node->pass != pass && node->flag_word() == kReadyEffect) [[likely]] {
-                        node->start_pass(pass);
+                    if (node->ran_at < pass_start && node->flag_word() == kReadyEffect) [[likely]] {
                         run_ready_effect_locked(held, runtime, *node, entry, outer);
                         continue;
                     }
                 }
-                drain_entry(held, entry, queued_at, pass, outer);
+                drain_entry(held, entry, queued_at, pass, pass_start, outer);
             }
         } catch (...) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
@@ -720,6 +726,9 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         effect.serial = held->next_serial++;
         effect.phase = phase;
         effect.rank = queue_rank(phase, live != nullptr ? live->depth : 0);
+        // Made during a drain pass: its first run there is its first in the pass, although its
+        // `ran_at` is of the pass (see `drain_entry`).
+        if (held->flushing) effect.pass = static_cast<std::uint32_t>(held->pass_serial);
         effect.owned = live != nullptr;
         // An effect without a body never runs, so it never starts plainly: the drain's test of
         // the flags for a ready effect then also answers that it has a body.

@@ -193,7 +193,8 @@ struct alignas(64) Node {
     NodeKey key;  // this node's own key
     OwnerKey owner;
     // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current (the
-    // low word of the runtime's pass serial, never 0; see `next_pass`).
+    // low word of the runtime's pass serial, never 0; see `next_pass`). The first run of an effect
+    // in a pass that the drain's own loop takes is not noted here but told by `ran_at`.
     std::uint32_t pass = 0;
     std::uint32_t runs = 0;
     // An effect's place in the run order (see `queue_rank`), kept whole for the marking that queues
@@ -229,13 +230,6 @@ struct alignas(64) Node {
     }
     static constexpr std::size_t kFlagsAt = 48;
 
-    // Notes the first run of drain pass `pass`, in one store.
-    void start_pass(std::uint32_t current) {
-        const std::uint64_t word = std::uint64_t{1} << 32 | current;
-        std::memcpy(reinterpret_cast<char*>(this) + kPassAt, &word, sizeof word);
-    }
-    static constexpr std::size_t kPassAt = 104;
-
     bool has_value() const { return home == ValueHome::Cell ? value.cell() != nullptr : home == ValueHome::Inline; }
     // Whether the node holds a value of type `type`.
     bool holds(qel::TypeId type) const {
@@ -254,7 +248,6 @@ static_assert(offsetof(Node, tracking) == Node::kFlagsAt && offsetof(Node, kind)
               offsetof(Node, level) == Node::kFlagsAt + 2 && offsetof(Node, queued) == Node::kFlagsAt + 3 &&
               offsetof(Node, computing) == Node::kFlagsAt + 4 && offsetof(Node, plain_start) == Node::kFlagsAt + 5 &&
               offsetof(Node, pass_marks_on) == Node::kFlagsAt + 6 && offsetof(Node, owned) == Node::kFlagsAt + 7);
-static_assert(offsetof(Node, pass) == Node::kPassAt && offsetof(Node, runs) == Node::kPassAt + 4);
 static_assert(std::endian::native == std::endian::little);
 
 // A value of `Node::flag_word`, flag by flag.

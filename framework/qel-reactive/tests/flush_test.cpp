@@ -80,6 +80,29 @@ TEST(Flush, AnEffectFeedingItselfStopsAtTheRerunCapUntilRearmed) {
     });
 }
 
+// An effect made by another during a drain runs once as it is made, which is not one of its re-runs
+// in that pass: it still gets the full count there.
+TEST(Flush, AnEffectMadeDuringADrainGetsItsFullRerunCountInThatPass) {
+    in_fresh_runtime([] {
+        auto& logs = capture_logs();
+        logs.clear();
+        qr::Signal trigger{0};
+        qr::Signal counter{0};
+        int runs = 0;
+        qr::Effect maker([&] {
+            if (trigger.get() == 0) return;
+            qr::Effect([&] {
+                ++runs;
+                counter.set(counter.get() + 1);
+            });
+        });
+        trigger.set(1);
+        qr::flush();
+        EXPECT_EQ(runs, 1 + 100);
+        EXPECT_EQ(logs.count(Level::Warn, "exceeded the re-run cap"), 1u);
+    });
+}
+
 // Nodes keep the low word of the drain pass they last ran in: when that word wraps, an effect that
 // hit the re-run cap in the pass with the same low word long ago must still get its full count.
 TEST(Flush, TheRerunCountStartsAfreshWhenThePassWordWraps) {
