@@ -18,63 +18,111 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
 
 namespace {
 
-bool runs_before(const QueuedEffect& a, const QueuedEffect& b) {
-    return a.rank != b.rank ? a.rank < b.rank : a.serial < b.serial;
-}
+// An effect's place in the run order (phase, depth, serial) as one number, compared in one step.
+using RunOrder = unsigned __int128;
+inline RunOrder run_order(const Node& effect) { return RunOrder{effect.rank} << 64 | effect.serial; }
 
-// Queues effect `node`, noting when the queue stops being in run order.
-inline void queue_effect(Runtime& runtime, Node& node) {
-    const QueuedEffect entry{node.rank, node.serial, node.key, &node};
-    if (runtime.pending.empty()) {
-        runtime.pending_stamp = runtime.nodes.stamp();
-    } else {
-        // `runs_before` as one wide comparison: marking queues a thousand readers of one signal.
-        using Order = unsigned __int128;
-        const QueuedEffect& last = runtime.pending.back();
-        if ((Order{entry.rank} << 64 | entry.serial) < (Order{last.rank} << 64 | last.serial)) {
-            runtime.pending_unordered = true;
-        }
-    }
-    runtime.pending.push_back(entry);
-}
+// The flags of an effect that is clean, not queued and not running: the one kind of reader a
+// mark changes without further questions (an effect never passes marks on).
+constexpr std::uint64_t kMarkTestedFlags = flag_bits(
+    {.tracking = true, .kind = NodeKind{0xff}, .level = DirtyLevel{0xff}, .queued = true, .pass_marks_on = true});
+constexpr std::uint64_t kIdleEffect = flag_bits({.kind = NodeKind::Effect});
 
-// Marks the readers of `node` at `level`: effects are queued, and memos whose mark rose go on
-// `memos`, to have their own readers marked in turn. Marking changes no table, so the entries stay
+// Marks the readers of `start` at `level`, and theirs in turn: effects are queued, and memos whose
+// mark rose have their own readers marked (at Check). Marking changes no table, so the entries stay
 // where they are until it ends.
-// The memo found last is returned rather than pushed, as it would be the next popped: a chain of
-// memos then never touches the stack.
-inline Node* mark_readers(Runtime& runtime, const Node& node, DirtyLevel level, std::vector<Node*>& memos) {
-    Node* last_memo = nullptr;
-    for (const Link& link : node.subscribers) {
-        Node* reader = link.node;
-        if (level <= reader->level && !reader->pass_marks_on) continue;
-        if (reader->tracking && link.back >= reader->cursor) continue;  // not read by this run
-        if (level > reader->level) reader->level = level;
-        reader->pass_marks_on = false;
-        if (reader->kind == NodeKind::Memo) {
-            if (last_memo != nullptr) memos.push_back(last_memo);
-            last_memo = reader;
-        } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
-            reader->queued = 1;
-            queue_effect(runtime, *reader);
-        }
-    }
-    return last_memo;
-}
-
+// The memo found last among a node's readers is visited next rather than pushed, as it would be the
+// next popped: a chain of memos then never touches the stack.
+// The queue is written through a local pointer, with room made for each node's readers before they
+// are visited, and the run order of its last entry is kept at hand: a mark queues a thousand readers
+// of one signal. The queue takes the entries written so far back before anything that can fail.
 void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
     auto& memos = runtime.mark_stack;
     memos.clear();
     const Node* node = &runtime.node(start);
+    EffectQueue& pending = runtime.pending;
+    const bool was_empty = pending.empty();
+    QueuedEffect* out = pending.end();
+    QueuedEffect* room_end = pending.room_end();
+    RunOrder last = 0;
+    // Entries queued before are compared with through the last one's node, while it is known to
+    // live; else the queue is sorted anyway.
+    bool unordered = false;
+    if (!was_empty) {
+        if (runtime.pending_stamp == runtime.nodes.stamp()) {
+            last = run_order(*out[-1].node);
+        } else {
+            unordered = true;
+        }
+    }
+    const auto keep = [&] {
+        if (was_empty && out != pending.begin()) runtime.pending_stamp = runtime.nodes.stamp();
+        if (unordered) runtime.pending_unordered = true;
+        pending.keep(out);
+    };
+    const auto make_room = [&](std::size_t entries) {
+        if (static_cast<std::size_t>(room_end - out) < entries) [[unlikely]] {
+            keep();
+            out = pending.make_room(entries);
+            room_end = pending.room_end();
+        }
+    };
+    // Queues `reader`, for which there is room.
+    const auto queue = [&](Node& reader) {
+        const RunOrder order = run_order(reader);
+        unordered |= order < last;
+        last = order;
+        *out++ = QueuedEffect{&reader, reader.key};
+    };
+    Node* last_memo;
+    // A reader that is not an idle effect (see `kIdleEffect`), or any reader of a node with few.
+    const auto mark_reader = [&](const Link& link, DirtyLevel level) {
+        Node* reader = link.node;
+        if (level <= reader->level && !reader->pass_marks_on) return;
+        if (reader->tracking && link.back >= reader->cursor) return;  // not read by this run
+        if (level > reader->level) reader->level = level;
+        reader->pass_marks_on = false;
+        if (reader->kind == NodeKind::Memo) {
+            if (last_memo != nullptr) {
+                if (out != pending.end()) keep();
+                memos.push_back(last_memo);
+            }
+            last_memo = reader;
+        } else if (reader->kind == NodeKind::Effect && reader->queued == 0) {
+            reader->queued = 1;
+            make_room(1);
+            queue(*reader);
+        }
+    };
     for (;;) {
-        node = mark_readers(runtime, *node, level, memos);
+        // A node read by many is usually a signal read by effects; a memo usually has few readers,
+        // and then the test for an idle effect does not pay for itself.
+        last_memo = nullptr;
+        if (node->subscribers.size() <= EdgeList::kInline) {
+            for (const Link& link : node->subscribers) mark_reader(link, level);
+        } else {
+            make_room(node->subscribers.size());
+            const std::uint64_t marked_bits = flag_bits({.level = level, .queued = true});
+            for (const Link& link : node->subscribers) {
+                Node* reader = link.node;
+                const std::uint64_t flags = reader->flag_word();
+                if ((flags & kMarkTestedFlags) == kIdleEffect) [[likely]] {
+                    reader->set_flag_word(flags | marked_bits);
+                    queue(*reader);
+                } else {
+                    mark_reader(link, level);
+                }
+            }
+        }
+        node = last_memo;
         if (node == nullptr) {
-            if (memos.empty()) return;
+            if (memos.empty()) break;
             node = memos.back();
             memos.pop_back();
         }
         level = DirtyLevel::Check;
     }
+    keep();
 }
 
 // Marking stops at a memo already marked, so the marked memos between a dropped effect (dropped
@@ -98,23 +146,39 @@ void reopen_marked_memos(Runtime& runtime, NodeKey dropped) {
     }
 }
 
+// Puts `queue` in run order, reading each effect's place from its node. Entries of nodes no longer
+// live go first: the drain skips them wherever they stand.
+void sort_queue(Runtime& runtime, EffectQueue& queue, std::uint64_t queued_at) {
+    struct Placed {
+        RunOrder order;
+        QueuedEffect entry;
+    };
+    const bool same_table = runtime.nodes.stamp() == queued_at;
+    std::vector<Placed> placed;
+    placed.reserve(queue.size());
+    for (const QueuedEffect& entry : queue) {
+        const Node* node = same_table ? entry.node : runtime.nodes.get(entry.key);
+        placed.push_back(Placed{node != nullptr ? run_order(*node) : 0, entry});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.order < b.order; });
+    std::size_t i = 0;
+    for (const Placed& entry : placed) queue[i++] = entry.entry;
+}
+
 // Takes the queue, ordered by (phase, depth, serial). A queue usually arrives in order (marking
-// queues a node's readers in creation order), and then it is not sorted at all. Keys no longer live
-// keep their place: the drain skips them wherever they stand.
-std::vector<QueuedEffect> take_queue(Runtime& runtime) {
-    std::vector<QueuedEffect> queue;
+// queues a node's readers in creation order), and then it is not sorted at all.
+EffectQueue take_queue(Runtime& runtime) {
+    EffectQueue queue;
     if (!runtime.queue_pool.empty()) {
         queue = std::move(runtime.queue_pool.back());
         runtime.queue_pool.pop_back();
     }
     queue.swap(runtime.pending);
-    if (std::exchange(runtime.pending_unordered, false)) {
-        std::stable_sort(queue.begin(), queue.end(), runs_before);
-    }
+    if (std::exchange(runtime.pending_unordered, false)) sort_queue(runtime, queue, runtime.pending_stamp);
     return queue;
 }
 
-void give_back_queue(Held& held, std::vector<QueuedEffect>&& queue) {
+void give_back_queue(Held& held, EffectQueue&& queue) {
     queue.clear();
     held->queue_pool.push_back(std::move(queue));
 }
@@ -288,6 +352,55 @@ inline void run_effect_locked(Held& held, Node& node, RunFrame& outer) {
     runtime.tick = tick + 1;
 }
 
+// An effect marked dirty and queued, that is not running and has nothing to do before its next run:
+// the common case of the drain, which `run_ready_effect_locked` runs.
+constexpr std::uint64_t kReadyEffect = flag_bits(
+    {.kind = NodeKind::Effect, .level = DirtyLevel::Dirty, .queued = true, .plain_start = true, .owned = true});
+// The same effect once its run has begun: clean, out of the queue and tracking its reads.
+constexpr std::uint64_t kRunningEffect =
+    flag_bits({.tracking = true, .kind = NodeKind::Effect, .plain_start = true, .owned = true});
+
+// `run_effect_locked` for an effect whose flags are `kReadyEffect` (so it has a body), from queue
+// entry `entry`: the flags change with one store. `runtime` is the held runtime.
+[[gnu::always_inline]] inline void run_ready_effect_locked(Held& held, Runtime& runtime, Node& node,
+                                                           const QueuedEffect& entry, RunFrame& outer) {
+    detail::EffectBody* const body = node.body();
+    node.set_flag_word(kRunningEffect);
+    node.cursor = 0;
+    ++node.running;
+    runtime.current_owner = node.owner;
+    runtime.observer_key = entry.key;
+    runtime.observer = &node;
+    runtime.borrowed = false;  // `held.release()`
+    try {
+        body->run();
+    } catch (...) {
+        restore_after_run(outer, entry.key);
+        throw;
+    }
+    runtime.borrowed = true;  // `held.retake()`
+    const std::uint64_t stamp = runtime.nodes.stamp();
+    Node* ran = &node;
+    if (stamp != outer.stamp) [[unlikely]] {
+        const NodeKey key = entry.key;
+        refresh_outer(runtime, outer, stamp);
+        ran = runtime.nodes.get(key);
+        if (ran == nullptr) {
+            restore_drain_state(runtime, outer);
+            runtime.end_disposed_run();
+            // Disposed while it ran: what the run still used goes now.
+            if (!runtime.retired.empty()) drop_retired_locked(held, key);
+            ++runtime.tick;
+            return;
+        }
+    }
+    --ran->running;
+    runtime.end_tracking(*ran);
+    const std::uint64_t tick = runtime.tick;
+    ran->ran_at = tick;
+    runtime.tick = tick + 1;
+}
+
 // Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
 // the way, up to the first that changed. Starts and ends under the caller's hold.
 bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t ran_at, RunFrame& outer) {
@@ -303,72 +416,93 @@ bool sources_changed_locked(Held& held, NodeKey key, Node* node, std::uint64_t r
     return false;
 }
 
+// Takes one entry of the queue, `queued_at` its stamp, in drain pass `pass`, which began at tick
+// `pass_start`: all cases, where the drain's own loop takes only the first run in a pass of an
+// effect that is ready to run (see `kReadyEffect`) while the table still has the queue's stamp,
+// and leaves the rest to this.
+// The drain's loop notes no pass: an effect that ran since the pass began, which has no note of
+// it, ran once in that loop (one made during the pass has the note, with no run counted).
+[[gnu::noinline]] void drain_entry(Held& held, const QueuedEffect& entry, std::uint64_t queued_at, std::uint32_t pass,
+                                   std::uint64_t pass_start, RunFrame& outer) {
+    Node* node = held->nodes.stamp() == queued_at ? entry.node : held->nodes.get(entry.key);
+    if (node == nullptr) return;
+    if (node->pass != pass) {
+        node->pass = pass;
+        node->runs = node->ran_at >= pass_start ? 1 : 0;
+    }
+    if (++node->runs > kRerunCap) {
+        node->queued = 0;
+        const bool first_refusal = node->runs == kRerunCap + 1;
+        const SourceLocation created_at = node->created_at;
+        node->level = DirtyLevel::Clean;
+        reopen_marked_memos(*held, entry.key);
+        if (first_refusal) {
+            restore_drain_state(*held, outer);
+            held.release();
+            QEL_LOG_WARN("qel_reactive",
+                         "qel-reactive: effect created at {} exceeded the re-run cap; "
+                         "skipping it for the rest of this drain (the next source write "
+                         "re-arms it)",
+                         created_at.to_string());
+            held.acquire();
+        }
+        return;
+    }
+    node->queued = 0;
+    if (node->level == DirtyLevel::Clean) return;
+    if (node->level == DirtyLevel::Check) {
+        // Bringing a memo up to date may run its cleanups, outside any run.
+        restore_drain_state(*held, outer);
+        const std::uint64_t stamp = held->nodes.stamp();
+        const NodeKey key = entry.key;
+        const bool changed = sources_changed_locked(held, key, node, node->ran_at, outer);
+        if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
+        if (node == nullptr) return;
+        if (!changed) {
+            node->level = DirtyLevel::Clean;
+            return;
+        }
+    }
+    run_effect_locked(held, *node, outer);
+}
+
 // One drain pass: runs queued effects until none is left. Effects queued meanwhile belong to the
 // same pass and keep their re-run counts.
 void drain(std::uint32_t pass) {
     Held held;
+    Runtime& runtime = *held;
     RunFrame outer{held->current_owner, held->observer_key, held->observer, held->nodes.stamp()};
+    // Every run in this pass leaves its effect a later `ran_at`.
+    const std::uint64_t pass_start = runtime.tick;
     for (;;) {
         if (held->pending.empty()) {
             restore_drain_state(*held, outer);
             return;
         }
         const std::uint64_t queued_at = held->pending_stamp;
-        std::vector<QueuedEffect> queue = take_queue(*held);
+        EffectQueue queue = take_queue(*held);
         // Nothing changes the taken queue until it has been run.
-        const QueuedEffect* const entries = queue.data();
-        const std::size_t count = queue.size();
-        std::size_t next = 0;
+        const QueuedEffect* next = queue.begin();
+        const QueuedEffect* const end = queue.end();
         try {
-            for (; next < count; ++next) {
-                const QueuedEffect& entry = entries[next];
+            for (; next != end; ++next) {
+                const QueuedEffect& entry = *next;
                 // The entry's key is read only on the rare paths: the node has its own.
-                Node* node = held->nodes.stamp() == queued_at ? entry.node : held->nodes.get(entry.key);
-                if (node == nullptr) continue;
-                if (node->pass != pass) {
-                    node->pass = pass;
-                    node->runs = 0;
-                }
-                node->queued = 0;
-                if (++node->runs > kRerunCap) {
-                    const bool first_refusal = node->runs == kRerunCap + 1;
-                    const SourceLocation created_at = node->created_at;
-                    node->level = DirtyLevel::Clean;
-                    reopen_marked_memos(*held, entry.key);
-                    if (first_refusal) {
-                        restore_drain_state(*held, outer);
-                        held.release();
-                        QEL_LOG_WARN("qel_reactive",
-                                     "qel-reactive: effect created at {} exceeded the re-run cap; "
-                                     "skipping it for the rest of this drain (the next source write "
-                                     "re-arms it)",
-                                     created_at.to_string());
-                        held.acquire();
-                    }
-                    continue;
-                }
-                if (node->level == DirtyLevel::Clean) continue;
-                if (node->level == DirtyLevel::Check) {
-                    // Bringing a memo up to date may run its cleanups, outside any run.
-                    restore_drain_state(*held, outer);
-                    const std::uint64_t stamp = held->nodes.stamp();
-                    const NodeKey key = entry.key;
-                    const bool changed = sources_changed_locked(held, key, node, node->ran_at, outer);
-                    if (held->nodes.stamp() != stamp) node = held->nodes.get(key);
-                    if (node == nullptr) continue;
-                    if (!changed) {
-                        node->level = DirtyLevel::Clean;
+                if (runtime.nodes.stamp() == queued_at) [[likely]] {
+                    Node* node = entry.node;
+                    if (node->ran_at < pass_start && node->flag_word() == kReadyEffect) [[likely]] {
+                        run_ready_effect_locked(held, runtime, *node, entry, outer);
                         continue;
                     }
                 }
-                run_effect_locked(held, *node, outer);
+                drain_entry(held, entry, queued_at, pass, pass_start, outer);
             }
         } catch (...) {
             // The failure ends the flush. Effects not reached go back to `pending`, so that
             // `end_turn` finds them and re-arms them instead of leaving them marked forever.
             if (!held.holding()) held.acquire();
             restore_drain_state(*held, outer);
-            for (std::size_t i = next + 1; i < queue.size(); ++i) held->pending.push_back(queue[i]);
+            for (const QueuedEffect* left = next + 1; left < end; ++left) held->pending.push_back(*left);
             held->pending_unordered = true;
             held->pending_stamp = kStaleQueueStamp;
             throw;
@@ -596,8 +730,13 @@ NodeKey detail::create_effect_node(Rc<EffectBody> body, EffectPhase phase, Sourc
         effect.serial = held->next_serial++;
         effect.phase = phase;
         effect.rank = queue_rank(phase, live != nullptr ? live->depth : 0);
+        // Made during a drain pass: its first run there is its first in the pass, although its
+        // `ran_at` is of the pass (see `drain_entry`).
+        if (held->flushing) effect.pass = static_cast<std::uint32_t>(held->pass_serial);
         effect.owned = live != nullptr;
-        effect.plain_start = effect.owned;
+        // An effect without a body never runs, so it never starts plainly: the drain's test of
+        // the flags for a ready effect then also answers that it has a body.
+        effect.plain_start = effect.owned && body;
         effect.code = std::move(body);
         key = held->nodes.insert(std::move(effect));
         held->nodes.live(key).key = key;

@@ -2,8 +2,10 @@
 // The runtime's tables and the short-lived exclusive access to them. Internal to qel-reactive.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -159,18 +161,16 @@ inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
 struct alignas(64) Node {
     EdgeList sources;
     std::uint64_t changed_at = 0;
-    // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
-    // entries of `sources`; the rest are last run's, kept linked in case they are read again and
-    // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
-    // during a run are exactly the ones the run has made.
-    std::uint32_t cursor = 0;
+    // The eight flags from `tracking` to `owned` are one aligned word (see `flag_word`): marking
+    // and the drain decide the common case of an effect with one load and one comparison, and
+    // make its change with one store.
     bool tracking = false;
     NodeKind kind = NodeKind::Signal;
     DirtyLevel level = DirtyLevel::Clean;
     std::uint8_t queued = 0;
     bool computing = false;  // a memo inside its own computation (a cycle)
     // No cleanups wait to run before the next run, and the node was made under a live owner: a run
-    // can start at once. Cleared when a cleanup is added.
+    // can start at once. Cleared when a cleanup is added. Never set for an effect without a body.
     bool plain_start = false;
     // A marked memo whose readers lost their marks (effects dropped at the end of a failed turn):
     // the memo keeps its mark, since its value may be out of date, but the next mark that reaches
@@ -184,6 +184,11 @@ struct alignas(64) Node {
     // Runs of this node in progress (it is the observer of each, or was until a nested one began):
     // a node disposed meanwhile keeps its body or computation until they end.
     std::uint16_t running = 0;
+    // While a memo or effect runs, the sources it has read so far in this run are the first `cursor`
+    // entries of `sources`; the rest are last run's, kept linked in case they are read again and
+    // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
+    // during a run are exactly the ones the run has made.
+    std::uint32_t cursor = 0;
 
     std::uint64_t ran_at = 0;
     ValueSlot value;
@@ -192,7 +197,8 @@ struct alignas(64) Node {
     NodeKey key;  // this node's own key
     OwnerKey owner;
     // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current (the
-    // low word of the runtime's pass serial, never 0; see `next_pass`).
+    // low word of the runtime's pass serial, never 0; see `next_pass`). The first run of an effect
+    // in a pass that the drain's own loop takes is not noted here but told by `ran_at`.
     std::uint32_t pass = 0;
     std::uint32_t runs = 0;
     // An effect's place in the run order (see `queue_rank`), kept whole for the marking that queues
@@ -217,6 +223,17 @@ struct alignas(64) Node {
 
     std::uint32_t depth() const { return static_cast<std::uint32_t>(rank); }
 
+    // The flags as one word, `tracking` in its lowest byte (see `flag_bits`).
+    std::uint64_t flag_word() const {
+        std::uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const char*>(this) + kFlagsAt, sizeof word);
+        return word;
+    }
+    void set_flag_word(std::uint64_t word) {
+        std::memcpy(reinterpret_cast<char*>(this) + kFlagsAt, &word, sizeof word);
+    }
+    static constexpr std::size_t kFlagsAt = 48;
+
     bool has_value() const { return home == ValueHome::Cell ? value.cell() != nullptr : home == ValueHome::Inline; }
     // Whether the node holds a value of type `type`.
     bool holds(qel::TypeId type) const {
@@ -231,16 +248,85 @@ struct alignas(64) Node {
 };
 static_assert(sizeof(EdgeList) == 40 && offsetof(Node, ran_at) == 64 && offsetof(Node, subscribers) == 128 &&
               sizeof(Node) == 256);
+static_assert(offsetof(Node, tracking) == Node::kFlagsAt && offsetof(Node, kind) == Node::kFlagsAt + 1 &&
+              offsetof(Node, level) == Node::kFlagsAt + 2 && offsetof(Node, queued) == Node::kFlagsAt + 3 &&
+              offsetof(Node, computing) == Node::kFlagsAt + 4 && offsetof(Node, plain_start) == Node::kFlagsAt + 5 &&
+              offsetof(Node, pass_marks_on) == Node::kFlagsAt + 6 && offsetof(Node, owned) == Node::kFlagsAt + 7);
+static_assert(std::endian::native == std::endian::little);
 
-// An effect waiting in the queue, with the order it runs in: effects cannot change their phase,
-// depth or serial, so the flush sorts on these copies without looking the effects up.
-// `node` is the effect's entry when it was queued: good while the node table's stamp is still the
-// one the queue was started at.
+// A value of `Node::flag_word`, flag by flag.
+struct NodeFlags {
+    bool tracking = false;
+    NodeKind kind = NodeKind::Signal;
+    DirtyLevel level = DirtyLevel::Clean;
+    bool queued = false;
+    bool computing = false;
+    bool plain_start = false;
+    bool pass_marks_on = false;
+    bool owned = false;
+};
+constexpr std::uint64_t flag_bits(const NodeFlags& f) {
+    auto byte = [](auto value, int at) { return std::uint64_t{static_cast<std::uint8_t>(value)} << (8 * at); };
+    return byte(f.tracking, 0) | byte(f.kind, 1) | byte(f.level, 2) | byte(f.queued, 3) | byte(f.computing, 4) |
+           byte(f.plain_start, 5) | byte(f.pass_marks_on, 6) | byte(f.owned, 7);
+}
+
+// An effect waiting in the queue. `node` is the effect's entry when it was queued: good while the
+// node table's stamp is still the one the queue was started at; else the key finds it, if it lives.
+// Its place in the run order is read from the node (effects cannot change their phase, depth or
+// serial), which marking has at hand when it queues the effect.
 struct QueuedEffect {
-    std::uint64_t rank;  // phase in the high word, owner depth in the low word
-    std::uint64_t serial;
-    NodeKey key;
     Node* node;
+    NodeKey key;
+};
+static_assert(sizeof(QueuedEffect) == 16);
+
+// The effects waiting to run, in a buffer that marking writes through a pointer: it makes room for
+// every reader of a node at once, writes the entries of the effects it queues and keeps those.
+class EffectQueue {
+public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    QueuedEffect* data() { return data_.get(); }
+    QueuedEffect* begin() { return data_.get(); }
+    QueuedEffect* end() { return data_.get() + size_; }
+    const QueuedEffect* begin() const { return data_.get(); }
+    const QueuedEffect* end() const { return data_.get() + size_; }
+    QueuedEffect& operator[](std::size_t i) { return data_[i]; }
+    void push_back(const QueuedEffect& entry) {
+        if (size_ == capacity_) [[unlikely]]
+            grow(size_ + 1);
+        data_[size_++] = entry;
+    }
+    void clear() { size_ = 0; }
+    void swap(EffectQueue& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    // Room for `more` entries after the last, whose start is returned; `keep` then ends the queue
+    // after the entries written there.
+    QueuedEffect* make_room(std::size_t more) {
+        if (capacity_ - size_ < more) [[unlikely]]
+            grow(size_ + more);
+        return data_.get() + size_;
+    }
+    void keep(const QueuedEffect* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    // The end of the room the queue has without growing.
+    QueuedEffect* room_end() { return data_.get() + capacity_; }
+
+private:
+    void grow(std::size_t needed) {
+        const std::size_t capacity = std::max({needed, capacity_ * 2, std::size_t{16}});
+        auto entries = std::make_unique_for_overwrite<QueuedEffect[]>(capacity);
+        std::copy_n(data_.get(), size_, entries.get());
+        data_ = std::move(entries);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<QueuedEffect[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // A queue stamp no table reaches: the queue's entries must be looked up by key.
@@ -291,7 +377,7 @@ struct Runtime : RuntimeGate {
     // only inspection asks for that figure, so no run keeps a count of its own.
     std::uint32_t disposed_runs = 0;
     std::vector<RunFrame> untracked;  // the frames of the untracked sections in progress
-    std::vector<QueuedEffect> pending;
+    EffectQueue pending;
     bool pending_unordered = false;  // an effect was queued after one that runs after it
     // The node table's stamp when the first of `pending` was queued: while the table still has it,
     // no queued entry's node has been removed.
@@ -325,7 +411,7 @@ struct Runtime : RuntimeGate {
     // node's key: freed when that run ends, with the runtime released.
     std::vector<std::pair<NodeKey, detail::Rc<detail::RcBase>>> retired;
     // Spare effect queues: a flush can nest (from a turn-end callback), so each drain takes its own.
-    std::vector<std::vector<QueuedEffect>> queue_pool;
+    std::vector<EffectQueue> queue_pool;
 
     Node& node(NodeKey key) {
         Node* found = nodes.get(key);

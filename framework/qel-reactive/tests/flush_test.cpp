@@ -80,6 +80,29 @@ TEST(Flush, AnEffectFeedingItselfStopsAtTheRerunCapUntilRearmed) {
     });
 }
 
+// An effect made by another during a drain runs once as it is made, which is not one of its re-runs
+// in that pass: it still gets the full count there.
+TEST(Flush, AnEffectMadeDuringADrainGetsItsFullRerunCountInThatPass) {
+    in_fresh_runtime([] {
+        auto& logs = capture_logs();
+        logs.clear();
+        qr::Signal trigger{0};
+        qr::Signal counter{0};
+        int runs = 0;
+        qr::Effect maker([&] {
+            if (trigger.get() == 0) return;
+            qr::Effect([&] {
+                ++runs;
+                counter.set(counter.get() + 1);
+            });
+        });
+        trigger.set(1);
+        qr::flush();
+        EXPECT_EQ(runs, 1 + 100);
+        EXPECT_EQ(logs.count(Level::Warn, "exceeded the re-run cap"), 1u);
+    });
+}
+
 // Nodes keep the low word of the drain pass they last ran in: when that word wraps, an effect that
 // hit the re-run cap in the pass with the same low word long ago must still get its full count.
 TEST(Flush, TheRerunCountStartsAfreshWhenThePassWordWraps) {
@@ -778,6 +801,35 @@ TEST(Flush, AQueuedEffectDisposedByAnEarlierOneIsSkippedEvenWhenItsSlotIsReused)
         source.set(1);
         qr::flush();
         EXPECT_EQ(runs, (std::vector<std::string>{"first", "new"}));
+        EXPECT_EQ(qr::inspect_runtime().pending, 0u);
+    });
+}
+
+TEST(Flush, AQueueOutOfOrderIsSortedAfterAQueuedEffectIsDisposedAndItsSlotReused) {
+    in_fresh_runtime([] {
+        qr::Signal source{0};
+        qr::Signal other{0};
+        std::vector<std::string> order;
+        auto record = [&](std::string name, qr::Signal<int>& read) {
+            return [&, name] {
+                if (read.get() != 0) order.push_back(name);
+            };
+        };
+        qr::OwnerKey shallow = qr::create_child_owner();
+        qr::OwnerKey deep = qr::create_child_owner_of(shallow);
+        qr::OwnerKey doomed = qr::create_child_owner();
+        qr::with_owner(deep, [&] { qr::Effect(record("user deep", source)); });
+        qr::with_owner(shallow, [&] { qr::Effect(record("user shallow", source)); });
+        qr::with_owner(doomed, [&] { qr::Effect(record("doomed", source)); });
+        qr::with_owner(deep, [&] { qr::create_render_effect(record("render deep", source)); });
+        source.set(1);
+        // Queued out of order; then a queued entry goes, a new effect takes its slot, and a second
+        // write queues more behind entries whose nodes can no longer be trusted.
+        qr::dispose_owner(doomed);
+        qr::with_owner(shallow, [&] { qr::Effect(record("new", other)); });
+        other.set(1);
+        qr::flush();
+        EXPECT_EQ(order, (std::vector<std::string>{"render deep", "user shallow", "new", "user deep"}));
         EXPECT_EQ(qr::inspect_runtime().pending, 0u);
     });
 }
