@@ -927,14 +927,14 @@ TEST_F(BoundTreeOnDisplay, ImagesDrawListsAndDocumentsGoThroughTheBackend) {
     g_free(buffer);
     g_object_unref(pixel);
 
-    EXPECT_EQ(pending_load_state(71), 0);
+    EXPECT_EQ(pending_load_state(71), LoadState::None);
     decode_image(png, 71);
-    EXPECT_EQ(pending_load_state(71), 1);
+    EXPECT_EQ(pending_load_state(71), LoadState::Pending);
     cancel_image_load(71);
-    EXPECT_EQ(pending_load_state(71), 0);
+    EXPECT_EQ(pending_load_state(71), LoadState::None);
 
     render_draw_list(AnyValue(qel_pieces::canvas::DrawCommands{}), Size{8, 4}, 2, 72);
-    EXPECT_EQ(pending_load_state(72), 1);
+    EXPECT_EQ(pending_load_state(72), LoadState::Pending);
     qel_toolkit_gtk::PdfDocument document;
     document.pages.push_back({qel_pieces::canvas::DrawCommands{}, 100, 100});
     export_pdf(AnyValue(document), 73);

@@ -65,6 +65,10 @@ struct ViewTransform {
 // How urgently assistive technology reads an announcement.
 enum class AnnouncePriority : std::uint8_t { Medium = 0, High = 1 };
 
+// Whether the backend's image table still holds the result of a decode, encode or render started
+// under a key: it stays until the core takes it or cancels the load.
+enum class LoadState : std::uint8_t { None = 0, Pending = 1 };
+
 // Whether an element's native view shows: not drawn, drawn, or not (yet) in a window at all.
 enum class Visibility : std::uint8_t { Hidden = 0, Drawn = 1, Detached = 2 };
 
