@@ -525,13 +525,13 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
         // An animated scroll stops within half a pixel of its target.
         return loop_until([&] { return std::abs(gtk_adjustment_get_value(vertical) - value) <= 0.5; });
     };
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 1, 0, 0});
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, ScrollEdge::Bottom, 0, 0});
     EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 120});
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, 0, 120});
     EXPECT_TRUE(settles_at(120)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 1e9});
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, 0, 1e9});
     EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 0, 0, 0});
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, ScrollEdge::Top, 0, 0});
     EXPECT_TRUE(settles_at(0)) << gtk_adjustment_get_value(vertical);
     // A list row or a view-less node is nothing a scroll view can go to.
     EXPECT_FALSE(scroll_to_reveal(scroll, 0));

@@ -80,12 +80,14 @@ struct Insets {
     friend bool operator==(const Insets&, const Insets&) = default;
 };
 
+// Leading and trailing follow the reading direction.
+enum class ScrollEdge : std::uint8_t { Top = 0, Bottom = 1, Leading = 2, Trailing = 3 };
+
 struct ScrollTarget {
     enum class Kind : std::uint8_t { Row = 0, Edge = 1, Offset = 2 };
     Kind kind = Kind::Offset;
     std::uint64_t row = 0;
-    // 0 top, 1 bottom, 2 leading, 3 trailing.
-    std::uint8_t edge = 0;
+    ScrollEdge edge = ScrollEdge::Top;
     double x = 0;
     double y = 0;
 };
