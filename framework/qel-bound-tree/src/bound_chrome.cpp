@@ -237,8 +237,9 @@ std::vector<std::uint8_t> BoundTree::image_format_codes() {
 void BoundTree::cancel_image_load(std::uint64_t key) { qel_toolkit_gtk::cancel_pending_load(key); }
 
 // 1 while the backend holds a decoded, rendered or encoded image under the key, else 0.
-std::uint8_t BoundTree::pending_load_state(std::uint64_t key) {
-    return qel_toolkit_gtk::pending_load_state(key).has_value() ? 1 : 0;
+qel_core::tree::LoadState BoundTree::pending_load_state(std::uint64_t key) {
+    return qel_toolkit_gtk::pending_load_state(key).has_value() ? qel_core::tree::LoadState::Pending
+                                                                : qel_core::tree::LoadState::None;
 }
 
 void BoundTree::render_draw_list(AnyValue draw_list, Size size, double scale, std::uint64_t key) {

@@ -121,10 +121,7 @@ std::vector<std::string> BoundTree::mounted_ids() { return store_->known_ids; }
 void BoundTree::set_layout_hints(NodeId element, std::uint64_t packed) {
     Node* node = store_->live_node(element);
     if (node == nullptr) return;
-    if ((packed >> 32) & 1) node->hints.grid_row = true;
-    if (auto row = static_cast<std::uint8_t>(packed >> 24); row != 255) node->hints.row_alignment = row;
-    if (auto span = static_cast<std::uint16_t>(packed); span != 0) node->hints.column_span = span;
-    if (auto cell = static_cast<std::uint8_t>(packed >> 16); cell != 255) node->hints.cell_alignment = cell;
+    qel_core::layout::apply_packed_hints(node->hints, packed);
 }
 
 void BoundTree::copy_hint(NodeId element, NodeId source) {

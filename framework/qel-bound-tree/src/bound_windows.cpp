@@ -111,9 +111,10 @@ void BoundTree::scroll_to(NodeId element, ScrollTarget target) {
                 (void)s.scroll_list(element, target.row, 0, animated);
                 return;
             case ScrollTarget::Kind::Edge: {
-                if (target.edge > 1) return;
+                // A list scrolls only along its rows.
+                if (target.edge != ScrollEdge::Top && target.edge != ScrollEdge::Bottom) return;
                 qel_toolkit_gtk::ListScrollTarget request;
-                if (target.edge == 0) {
+                if (target.edge == ScrollEdge::Top) {
                     request.mode = qel_toolkit_gtk::ListScrollTarget::Mode::Row;
                     request.alignment = 1;
                 } else {
@@ -142,15 +143,15 @@ void BoundTree::scroll_to(NodeId element, ScrollTarget target) {
     switch (target.kind) {
         case ScrollTarget::Kind::Edge:
             switch (target.edge) {
-                case 0:
+                case ScrollEdge::Top:
                     break;
-                case 1:
+                case ScrollEdge::Bottom:
                     shown.y = std::fmax(content.height - 1, 0.0);
                     break;
-                case 2:
+                case ScrollEdge::Leading:
                     shown.x = rtl ? std::fmax(content.width - 1, 0.0) : 0;
                     break;
-                case 3:
+                case ScrollEdge::Trailing:
                     shown.x = rtl ? 0 : std::fmax(content.width - 1, 0.0);
                     break;
                 default:

@@ -150,7 +150,7 @@ void route_input(QueuedEvent entry) {
         const auto* hint = entry.event.as<event::Velocity>();
         GestureHooks& hooks = TreeState::get().gesture_hooks;
         if (hint == nullptr || !hooks.velocity_hint) return;
-        std::uint64_t element = gesture_element(entry.target, static_cast<gesture::GestureKind>(hint->gesture_kind));
+        std::uint64_t element = gesture_element(entry.target, hint->gesture_kind);
         if (element == kAppTarget) return;
         auto store = hooks.velocity_hint;
         store(NodeId::from_u64(element), *hint);

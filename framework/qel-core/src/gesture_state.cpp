@@ -264,7 +264,7 @@ void connect() {
     tree::GestureHooks& hooks = tree::gesture_hooks();
     hooks.recognise = recognise;
     hooks.velocity_hint = [](NodeId element, const event::Velocity& hint) {
-        set_velocity_hint(element, static_cast<GestureKind>(hint.gesture_kind), Vec{hint.vx, hint.vy});
+        set_velocity_hint(element, hint.gesture_kind, Vec{hint.vx, hint.vy});
     };
     hooks.cancel_disabled = cancel_disabled;
 }

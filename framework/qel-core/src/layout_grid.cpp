@@ -28,7 +28,7 @@ std::vector<GridRow> grid_rows(LayoutHost& host, const std::vector<NodeId>& chil
     for (NodeId child : flatten_children(host, children)) {
         LayoutHints hints = host.hints(child);
         if (!hints.grid_row) {
-            rows.push_back({{GridCell{0, 1, child, hints}}, true, 255});
+            rows.push_back({{GridCell{0, 1, child, hints}}, true, std::nullopt});
             continue;
         }
         GridRow row{{}, false, hints.row_alignment};
@@ -61,18 +61,18 @@ double spanned_width(const GridCell& cell, const std::vector<double>& widths, do
     return width;
 }
 
-double vertical_factor_of_row(std::uint8_t row_alignment, double fallback) {
-    switch (row_alignment) {
-        case 0:
+double vertical_factor_of_row(std::optional<CrossAlignment> row_alignment, double fallback) {
+    if (!row_alignment) return fallback;
+    switch (*row_alignment) {
+        case CrossAlignment::Start:
             return 0.0;
-        case 1:
-        case 3:
+        case CrossAlignment::Center:
+        case CrossAlignment::Baseline:
             return 0.5;
-        case 2:
+        case CrossAlignment::End:
             return 1.0;
-        default:
-            return fallback;
     }
+    return fallback;
 }
 
 // Natural widths are asked once per cell, and only of the cells a column pass looks at.
@@ -327,8 +327,8 @@ void GridLayout::place(LayoutHost& host, const std::vector<NodeId>& children, Re
             const double width = cell.hints.fill_width ? area_width : std::fmin(measured.width, area_width);
             const double height = cell.hints.fill_height ? area_height : std::fmin(measured.height, area_height);
             AlignmentFactors factors = grid_factors;
-            if (cell.hints.cell_alignment <= 8) {
-                factors = alignment_factors(static_cast<Alignment>(cell.hints.cell_alignment));
+            if (cell.hints.cell_alignment) {
+                factors = alignment_factors(*cell.hints.cell_alignment);
             } else {
                 factors.vertical = vertical_factor_of_row(row.alignment, grid_factors.vertical);
             }

@@ -296,7 +296,7 @@ CaptureResult capture_element_window(NodeId element) {
 void decode_image(std::vector<std::uint8_t> bytes, std::uint64_t key) {
     call([&](NativeTree& installed) { installed.decode_image(std::move(bytes), key); });
 }
-std::uint8_t pending_load_state(std::uint64_t key) {
+LoadState pending_load_state(std::uint64_t key) {
     return call([&](NativeTree& installed) { return installed.pending_load_state(key); });
 }
 std::optional<std::uint64_t> reserved_option() {

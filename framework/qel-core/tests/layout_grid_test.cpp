@@ -12,9 +12,10 @@ namespace {
 
 using namespace qel_test::fake_layout;
 using qel_core::layout::Alignment;
+using qel_core::layout::CrossAlignment;
 using qel_core::layout::GridLayout;
 
-Child row(std::vector<Child> cells, std::uint8_t row_alignment = 255) {
+Child row(std::vector<Child> cells, std::optional<CrossAlignment> row_alignment = std::nullopt) {
     return {fixed(0, 0),
             {.row_alignment = row_alignment, .grid_row = true},
             [](Size) { return std::nullopt; },
@@ -114,13 +115,14 @@ TEST(GridLayoutTest, SolvesByTheTable) {
          {{0, 0, 10, 10}, {0, 10, 10, 20}}},
         {"the row alignment places a cell at the bottom, the grid's horizontally",
          {0, 0, Alignment::Top},
-         {row({box(20, 5), box(30, 5)}), row({box(10, 10), box(30, 40)}, 2)},
+         {row({box(20, 5), box(30, 5)}), row({box(10, 10), box(30, 40)}, CrossAlignment::End)},
          {50, 45},
          {50, 45},
          {{0, 0, 20, 5}, {20, 0, 30, 5}, {5, 35, 10, 10}, {20, 5, 30, 40}}},
         {"a cell's own alignment wins over the row's and the grid's",
          {0, 0, Alignment::TopLeading},
-         {row({box(20, 40), cell(fixed(10, 10), {.cell_alignment = 8})}, 0), row({box(20, 5), box(30, 5)})},
+         {row({box(20, 40), cell(fixed(10, 10), {.cell_alignment = Alignment::BottomTrailing})}, CrossAlignment::Start),
+          row({box(20, 5), box(30, 5)})},
          {50, 45},
          {50, 45},
          {{0, 0, 20, 40}, {40, 30, 10, 10}, {0, 40, 20, 5}, {20, 40, 30, 5}}},

@@ -27,6 +27,41 @@ TEST(LayoutTest, FlatteningReplacesTransparentChildrenByTheirChildrenInOrder) {
     EXPECT_EQ(layout::flatten_children(host, {a, nested, missing, d}), (std::vector<NodeId>{a, b, c, missing, d}));
 }
 
+TEST(LayoutTest, PackedHintWordReplacesOnlyTheFieldsItCarries) {
+    using layout::Alignment;
+    using layout::CrossAlignment;
+    struct Case {
+        const char* what;
+        std::uint64_t packed;
+        std::uint16_t column_span;
+        std::optional<Alignment> cell_alignment;
+        std::optional<CrossAlignment> row_alignment;
+        bool grid_row;
+    };
+    const Case cases[] = {
+        {"255 and a zero span keep everything", 0xFFFF'0000ULL, 3, Alignment::Center, CrossAlignment::End, false},
+        {"bit 32 makes the node a grid row", 0x1'FFFF'0000ULL, 3, Alignment::Center, CrossAlignment::End, true},
+        {"a span replaces the span", 0xFFFF'0002ULL, 2, Alignment::Center, CrossAlignment::End, false},
+        {"alignments in range replace the hints", 0x0008'0000ULL, 3, Alignment::BottomTrailing, CrossAlignment::Start,
+         false},
+        {"a row alignment past Baseline falls back to the grid's", 0x04FF'0000ULL, 3, Alignment::Center, std::nullopt,
+         false},
+        {"a cell alignment past 8 falls back to the grid's", 0xFF09'0000ULL, 3, std::nullopt, CrossAlignment::End,
+         false},
+    };
+    for (const Case& c : cases) {
+        layout::LayoutHints hints;
+        hints.column_span = 3;
+        hints.cell_alignment = Alignment::Center;
+        hints.row_alignment = CrossAlignment::End;
+        layout::apply_packed_hints(hints, c.packed);
+        EXPECT_EQ(hints.column_span, c.column_span) << c.what;
+        EXPECT_EQ(hints.cell_alignment, c.cell_alignment) << c.what;
+        EXPECT_EQ(hints.row_alignment, c.row_alignment) << c.what;
+        EXPECT_EQ(hints.grid_row, c.grid_row) << c.what;
+    }
+}
+
 TEST(LayoutTest, ChildBaselinesStopAtTheShorterList) {
     FakeLayoutHost host;
     NodeId a = host.add(FakeNode{{}, {}, fixed(1, 1), [](Size s) { return std::optional<double>(s.height); }});

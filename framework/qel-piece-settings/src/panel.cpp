@@ -176,7 +176,7 @@ std::optional<std::uint64_t> parse_event_number(std::string_view text) {
 
 std::uint64_t next_settings_id() { return ++t_last_settings_id; }
 
-std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content, Action handler,
+std::uint64_t register_slot(PanelBuildContext& context, SlotMode mode, BoxedPiece content, Action handler,
                             std::optional<ElementId> element_id) {
     std::uint64_t id = next_settings_id();
     auto record = std::make_shared<SlotRecord>(SlotRecord{id, std::nullopt, std::nullopt, mode});
@@ -198,7 +198,7 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
     const std::optional<BoolValue>& enabled = row.enabled;
     auto control_slot = [&](BoxedPiece piece) {
         out.kind = PanelRowKind::ActionWithSlot;
-        out.slot_id = register_slot(context, 0, std::move(piece), nullptr, std::nullopt);
+        out.slot_id = register_slot(context, SlotMode::Row, std::move(piece), nullptr, std::nullopt);
     };
     // An id-only slot puts the row's element id into the tree; activating it runs the row handler.
     auto handler_row = [&](Action handler) {
@@ -206,7 +206,7 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
         out.activatable = 1;
         if (row.element_id) {
             out.kind = PanelRowKind::ActionWithSlot;
-            out.slot_id = register_slot(context, 2, nullptr, handler, row.element_id);
+            out.slot_id = register_slot(context, SlotMode::WithoutContent, nullptr, handler, row.element_id);
         }
     };
 
@@ -285,7 +285,8 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
         case RowKind::Slot: {
             const PieceBuilder& build = std::get<kind::Slot>(row.payload).build;
             out.kind = PanelRowKind::SlotRow;
-            out.slot_id = register_slot(context, 1, build ? (*build)() : empty_piece(), nullptr, row.element_id);
+            out.slot_id =
+                register_slot(context, SlotMode::Page, build ? (*build)() : empty_piece(), nullptr, row.element_id);
             break;
         }
     }
@@ -339,7 +340,8 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
         PanelPage page;
         // Dynamic sections are computed when the page is first shown (below), not here.
         page.groups = panel_groups_from_sections(state, group.sections, context);
-        if (group.content) page.page_slot = register_slot(context, 1, (*group.content)(), nullptr, std::nullopt);
+        if (group.content)
+            page.page_slot = register_slot(context, SlotMode::Page, (*group.content)(), nullptr, std::nullopt);
         if (const auto* name = std::get_if<std::string>(&group.icon.value)) page.icon = *name;
         page.name = group.id;
         page.title = qel_pieces::text_get_untracked(group.title);

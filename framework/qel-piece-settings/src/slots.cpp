@@ -91,7 +91,7 @@ qel_core::layout::Size SlotLayout::measure(qel_core::layout::LayoutHost& host,
                                            const std::vector<qel_core::NodeId>& children,
                                            qel_core::layout::SizeProposal proposal) {
     if (children.empty()) return {1, 1};
-    if (record_->mode != 1) return host.measure_child(children.front(), {});
+    if (record_->mode != SlotMode::Page) return host.measure_child(children.front(), {});
     std::optional<double> width = record_->reported_width ? record_->reported_width : proposal.width;
     qel_core::layout::Size child = host.measure_child(children.front(), {width, std::nullopt});
     return {width.value_or(child.width), child.height};

@@ -188,7 +188,7 @@ TEST(PieceAccessibility, OwnedAndDynamicStrings) {
     on_fresh_thread([] {
         qel_reactive::Signal<std::string> hint{std::string("Double tap to open")};
         qel_pieces::AccessibilitySpec spec;
-        spec.base.role_kind = 3;
+        spec.base.role_kind = qel_spec::AccessibleRole::Slider;
         spec.base.label = "replaced";
         spec.label = qel_pieces::text_from_str("Settings");
         spec.hint = Text::dynamic([hint] { return hint.get(); });
@@ -197,7 +197,7 @@ TEST(PieceAccessibility, OwnedAndDynamicStrings) {
         qel_pieces::AccessibilityProps props = qel_pieces::accessibility_props(std::move(spec));
         EXPECT_EQ(props.record.label, "Settings");
         EXPECT_EQ(props.record.hint, "Double tap to open");
-        EXPECT_EQ(props.record.role_kind, 3);
+        EXPECT_EQ(props.record.role_kind, qel_spec::AccessibleRole::Slider);
         EXPECT_EQ(props.record.selected, 1);
         EXPECT_TRUE(props.state_function != nullptr);
         ASSERT_EQ(props.bindings.size(), 1u);
@@ -205,7 +205,7 @@ TEST(PieceAccessibility, OwnedAndDynamicStrings) {
         EXPECT_EQ(override_record.hint, "Opens the settings");
         EXPECT_FALSE(override_record.label.has_value());
         EXPECT_EQ(override_record.selected, 2);
-        EXPECT_EQ(override_record.role_kind, 0);
+        EXPECT_EQ(override_record.role_kind, qel_spec::AccessibleRole::None);
     });
 }
 

@@ -13,9 +13,6 @@ namespace qel_script::tree_steps {
 
 using qel_core::EventKind;
 
-// The gesture kind the toolkit reports for a pan, carried by a drag's velocity hint.
-constexpr std::uint8_t kPanGestureKind = 5;
-
 // ---- pointer ----------------------------------------------------------------------------------
 
 Response tap(const proto::Tap& step) {
@@ -124,8 +121,8 @@ Response drag(const proto::Drag& step) {
     }
     if (step.velocity) {
         qel_core::tree::dispatch_event(
-            *node, NativeEvent{EventKind::VelocityHint,
-                               qel_core::event::Velocity{kPanGestureKind, step.velocity->x, step.velocity->y}});
+            *node, NativeEvent{EventKind::VelocityHint, qel_core::event::Velocity{qel_core::gesture::GestureKind::Drag,
+                                                                                  step.velocity->x, step.velocity->y}});
     }
     send(step.to.x, step.to.y, GesturePhase::Ended);
     qel_reactive::flush();
@@ -181,7 +178,10 @@ Response rotate(const proto::Rotate& step) {
 bool takes_scroll_target(const std::optional<std::string>& kind, const qel_core::tree::ScrollTarget& target) {
     using Kind = qel_core::tree::ScrollTarget::Kind;
     if (kind == "qel.scroll") return target.kind == Kind::Edge || target.kind == Kind::Offset;
-    if (kind == "qel.list") return target.kind == Kind::Edge && target.edge <= 1;
+    if (kind == "qel.list") {
+        using qel_core::tree::ScrollEdge;
+        return target.kind == Kind::Edge && (target.edge == ScrollEdge::Top || target.edge == ScrollEdge::Bottom);
+    }
     return false;
 }
 
@@ -191,14 +191,16 @@ Response scroll_to(const proto::ScrollTo& step) {
     if (!node) return node.error();
     std::optional<ScrollTarget> target;
     if (step.edge) {
+        // In the order of the edges' numbers.
         static constexpr std::string_view kEdges[] = {"top", "bottom", "leading", "trailing"};
         const auto* found = std::find(std::begin(kEdges), std::end(kEdges), *step.edge);
         if (found == std::end(kEdges)) {
             return refuse("scroll_to: unknown edge " + qel::quoted(*step.edge) + " (top|bottom|leading|trailing)");
         }
-        target = ScrollTarget{ScrollTarget::Kind::Edge, 0, static_cast<std::uint8_t>(found - std::begin(kEdges)), 0, 0};
+        const auto edge = static_cast<qel_core::tree::ScrollEdge>(found - std::begin(kEdges));
+        target = ScrollTarget{ScrollTarget::Kind::Edge, 0, edge, 0, 0};
     } else if (step.x || step.y) {
-        target = ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, step.x.value_or(0.0), step.y.value_or(0.0)};
+        target = ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, step.x.value_or(0.0), step.y.value_or(0.0)};
     }
     if (target) {
         if (!takes_scroll_target(qel_core::tree::kind_of(*node), *target)) {
@@ -212,7 +214,7 @@ Response scroll_to(const proto::ScrollTo& step) {
     for (std::optional<NodeId> up = qel_core::tree::parent_of(*node); up; up = qel_core::tree::parent_of(*up)) {
         if (qel_core::tree::kind_of(*up) != "qel.scroll") continue;
         const auto offset = qel_core::tree::offset_in_ancestor(*node, *up);
-        qel_core::tree::scroll_to(*up, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, offset.x, offset.y});
+        qel_core::tree::scroll_to(*up, ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, offset.x, offset.y});
         qel_reactive::flush();
         return Response::success();
     }

@@ -6,7 +6,7 @@ void Accessibility::merge(const Accessibility& override_record) {
     if (override_record.label) label = override_record.label;
     if (override_record.value) value = override_record.value;
     if (override_record.hint) hint = override_record.hint;
-    if (override_record.role_kind != 0) {
+    if (override_record.role_kind != AccessibleRole::None) {
         role_kind = override_record.role_kind;
         role_level = override_record.role_level;
     }

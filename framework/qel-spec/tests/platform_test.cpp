@@ -174,7 +174,7 @@ TEST(Accessibility, MergeReplacesPresentPartsOnly) {
     Accessibility node;
     node.label = "Play";
     node.hint = "Starts";
-    node.role_kind = 1;
+    node.role_kind = AccessibleRole::Button;
     node.role_level = 2;
     node.flags[0] = 1;
     node.selected = 1;
@@ -185,19 +185,19 @@ TEST(Accessibility, MergeReplacesPresentPartsOnly) {
     node.merge(override_record);
     EXPECT_EQ(node.label, "Play");
     EXPECT_EQ(node.value, "3");
-    EXPECT_EQ(node.role_kind, 1);
+    EXPECT_EQ(node.role_kind, AccessibleRole::Button);
     EXPECT_EQ(node.role_level, 2);
     EXPECT_EQ(node.flags[0], 1);
     EXPECT_EQ(node.flags[1], 1);
     EXPECT_EQ(node.selected, 1);
 
     override_record = {};
-    override_record.role_kind = 5;
+    override_record.role_kind = AccessibleRole::Heading;
     override_record.role_level = 0;
     override_record.identifier = "play-button";
     override_record.selected = 0;
     node.merge(override_record);
-    EXPECT_EQ(node.role_kind, 5);
+    EXPECT_EQ(node.role_kind, AccessibleRole::Heading);
     EXPECT_EQ(node.role_level, 0);
     EXPECT_EQ(node.identifier, "play-button");
     EXPECT_EQ(node.selected, 0);

@@ -205,10 +205,7 @@ std::optional<AnyValue> RecordingTree::drop_target_of(NodeId element) {
 void RecordingTree::set_layout_hints(NodeId element, std::uint64_t packed) {
     RecordedElement* recorded = live(element);
     if (recorded == nullptr) return;
-    if ((packed >> 32) & 1) recorded->hints.grid_row = true;
-    if (auto row = static_cast<std::uint8_t>(packed >> 24); row != 255) recorded->hints.row_alignment = row;
-    if (auto span = static_cast<std::uint16_t>(packed); span != 0) recorded->hints.column_span = span;
-    if (auto cell = static_cast<std::uint8_t>(packed >> 16); cell != 255) recorded->hints.cell_alignment = cell;
+    qel_core::layout::apply_packed_hints(recorded->hints, packed);
 }
 
 void RecordingTree::copy_hint(NodeId element, NodeId source) {

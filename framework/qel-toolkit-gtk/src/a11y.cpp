@@ -141,8 +141,14 @@ bool listed(const std::array<std::uint8_t, N>& codes, std::uint8_t code) {
 }  // namespace
 
 AccessibilityProps accessibility_props_of(const qel_spec::Accessibility& record) {
-    return AccessibilityProps{record.identifier, record.label,      record.hint,     record.value,
-                              record.role_kind,  record.role_level, record.selected, record.flags[0] != 0};
+    return AccessibilityProps{record.identifier,
+                              record.label,
+                              record.hint,
+                              record.value,
+                              static_cast<std::uint8_t>(record.role_kind),
+                              record.role_level,
+                              record.selected,
+                              record.flags[0] != 0};
 }
 
 std::optional<GtkAccessibleRole> accessible_role_for(std::uint8_t role) {

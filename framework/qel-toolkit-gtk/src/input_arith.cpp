@@ -9,10 +9,6 @@
 
 namespace qel_toolkit_gtk::input {
 
-namespace {
-constexpr std::uint8_t kPanGestureKind = 5;
-}
-
 bool moved_past(double dx, double dy, double threshold) { return std::hypot(dx, dy) > threshold; }
 
 double rotation_step(double angle, double last) {
@@ -30,7 +26,8 @@ qel_core::NativeEvent PanRecogniser::pan_event(double x, double y, double dx, do
 }
 
 qel_core::NativeEvent PanRecogniser::swipe_event(double vx, double vy) {
-    return {qel_core::EventKind::VelocityHint, qel_core::event::Velocity{kPanGestureKind, vx, vy}};
+    // The pan reports drag events, so its fling belongs to the drag gesture.
+    return {qel_core::EventKind::VelocityHint, qel_core::event::Velocity{qel_core::gesture::GestureKind::Drag, vx, vy}};
 }
 
 PanStep PanRecogniser::begin(double x, double y, PanAxis axis) {

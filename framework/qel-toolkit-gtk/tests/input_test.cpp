@@ -150,7 +150,7 @@ TEST(Pan, AFreePanBeginsAtOnceAndAFlingReportsItsVelocityBeforeTheEnd) {
     PanStep end = pan.end(8, 1, no_velocity());
     ASSERT_EQ(end.events.size(), 2u);
     EXPECT_EQ(end.events[0].kind, qel_core::EventKind::VelocityHint);
-    EXPECT_EQ(*end.events[0].as<event::Velocity>(), (event::Velocity{5, 300, -20}));
+    EXPECT_EQ(*end.events[0].as<event::Velocity>(), (event::Velocity{qel_core::gesture::GestureKind::Drag, 300, -20}));
     EXPECT_EQ(*end.events[1].as<event::Drag>(), (event::Drag{13, 7, 8, 1, GesturePhase::Ended}));
 
     pan.begin(0, 0, PanAxis::Free);

@@ -124,7 +124,7 @@ public:
     void encode_image(AnyValue image, qel_spec::ImageFormat format, std::uint8_t quality, std::uint64_t key) override;
     std::vector<std::uint8_t> image_format_codes() override;
     void cancel_image_load(std::uint64_t key) override;
-    std::uint8_t pending_load_state(std::uint64_t key) override;
+    qel_core::tree::LoadState pending_load_state(std::uint64_t key) override;
     void render_draw_list(AnyValue draw_list, Size size, double scale, std::uint64_t key) override;
     void export_pdf(AnyValue pages, std::uint64_t key) override;
     bool toggle_sidebar(NodeId element) override;

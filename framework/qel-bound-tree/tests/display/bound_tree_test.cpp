@@ -525,13 +525,13 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
         // An animated scroll stops within half a pixel of its target.
         return loop_until([&] { return std::abs(gtk_adjustment_get_value(vertical) - value) <= 0.5; });
     };
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 1, 0, 0});
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, ScrollEdge::Bottom, 0, 0});
     EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 120});
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, 0, 120});
     EXPECT_TRUE(settles_at(120)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, 0, 0, 1e9});
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, 0, 1e9});
     EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, 0, 0, 0});
+    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, ScrollEdge::Top, 0, 0});
     EXPECT_TRUE(settles_at(0)) << gtk_adjustment_get_value(vertical);
     // A list row or a view-less node is nothing a scroll view can go to.
     EXPECT_FALSE(scroll_to_reveal(scroll, 0));
@@ -927,14 +927,14 @@ TEST_F(BoundTreeOnDisplay, ImagesDrawListsAndDocumentsGoThroughTheBackend) {
     g_free(buffer);
     g_object_unref(pixel);
 
-    EXPECT_EQ(pending_load_state(71), 0);
+    EXPECT_EQ(pending_load_state(71), LoadState::None);
     decode_image(png, 71);
-    EXPECT_EQ(pending_load_state(71), 1);
+    EXPECT_EQ(pending_load_state(71), LoadState::Pending);
     cancel_image_load(71);
-    EXPECT_EQ(pending_load_state(71), 0);
+    EXPECT_EQ(pending_load_state(71), LoadState::None);
 
     render_draw_list(AnyValue(qel_pieces::canvas::DrawCommands{}), Size{8, 4}, 2, 72);
-    EXPECT_EQ(pending_load_state(72), 1);
+    EXPECT_EQ(pending_load_state(72), LoadState::Pending);
     qel_toolkit_gtk::PdfDocument document;
     document.pages.push_back({qel_pieces::canvas::DrawCommands{}, 100, 100});
     export_pdf(AnyValue(document), 73);

@@ -101,17 +101,16 @@ struct PanelMessage {
     std::vector<PanelGroup> groups;
 };
 
-// Slot modes: 0 the control of an action row, 1 a slot row or page slot, 2 an id-only slot.
 struct SlotProps {
     std::uint64_t slot_id = 0;
-    std::uint8_t mode = 0;
+    SlotMode mode = SlotMode::Row;
 };
 
 // What building the panel content collects.
 struct PanelBuildContext {
     struct SlotRequest {
         std::uint64_t slot_id = 0;
-        std::uint8_t mode = 0;
+        SlotMode mode = SlotMode::Row;
         std::shared_ptr<BoxedPiece> content;
         Action handler;
         std::optional<ElementId> element_id;
@@ -137,7 +136,7 @@ struct PanelBuildContext {
     std::map<std::uint64_t, Action> row_handlers;
 };
 
-std::uint64_t register_slot(PanelBuildContext& context, std::uint8_t mode, BoxedPiece content, Action handler,
+std::uint64_t register_slot(PanelBuildContext& context, SlotMode mode, BoxedPiece content, Action handler,
                             std::optional<ElementId> element_id);
 // Mounts the slot element of a request under the panel, with its content, id and handler.
 qel_core::NodeId mount_slot_piece(const PanelBuildContext::SlotRequest& request, const qel_core::NodeId& panel);

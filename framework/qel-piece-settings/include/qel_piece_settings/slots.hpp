@@ -15,14 +15,18 @@
 
 namespace qel_piece_settings {
 
+// What a slot holds: a row's control, the body of a slot row or a page's content (laid out for the
+// width its host reports), or no content at all, only an element id and a handler (its widget is
+// never shown).
+enum class SlotMode : std::uint8_t { Row = 0, Page = 1, WithoutContent = 2 };
+
 struct SlotRecord {
     std::uint64_t slot_id = 0;
     // The width the slot's host reported last; none until the first report.
     std::optional<double> reported_width;
     // None until the slot element is mounted.
     std::optional<qel_core::NodeId> node;
-    // 0 a row's control, 1 a slot row or page slot, 2 an id-only slot without content.
-    std::uint8_t mode = 0;
+    SlotMode mode = SlotMode::Row;
 };
 
 // The record of a mounted slot by its id; none for a slot not mounted or already gone. The table

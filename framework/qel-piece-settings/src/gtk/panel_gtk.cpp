@@ -33,8 +33,8 @@ using qel_toolkit_gtk::ObjectRef;
 
 struct PendingSlot {
     std::uint64_t slot_id = 0;
-    // 0 the suffix of an action row, 1 a slot host.
-    std::uint8_t target_kind = 0;
+    // A row slot goes to the suffix of its action row, a page slot into its slot host.
+    SlotMode target_kind = SlotMode::Row;
     ObjectRef target;
 };
 
@@ -142,7 +142,7 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
                             [node, row_id](AdwActionRow*) { emit_custom(node, kRowEvent, std::to_string(row_id)); });
                     }
                     if (row.kind == PanelRowKind::ActionWithSlot) {
-                        state.pending.push_back({row.slot_id, 0, ObjectRef::retain(widget)});
+                        state.pending.push_back({row.slot_id, SlotMode::Row, ObjectRef::retain(widget)});
                         if (contents != nullptr) contents->slots.push_back(row.slot_id);
                     }
                     adw_preferences_group_add(preferences_group, widget);
@@ -159,7 +159,7 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
                     gtk_widget_set_margin_top(host, 6);
                     gtk_widget_set_margin_bottom(host, 6);
                     gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(widget), host);
-                    state.pending.push_back({row.slot_id, 1, ObjectRef::retain(host)});
+                    state.pending.push_back({row.slot_id, SlotMode::Page, ObjectRef::retain(host)});
                     if (contents != nullptr) contents->slots.push_back(row.slot_id);
                     adw_preferences_group_add(preferences_group, widget);
                     state.slot_rows[row.row_id] = ObjectRef::retain(widget);
@@ -274,7 +274,7 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
             GtkWidget* group = adw_preferences_group_new();
             GtkWidget* host = slot_host_new(true);
             adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), host);
-            state->pending.push_back({*page.page_slot, 1, ObjectRef::retain(host)});
+            state->pending.push_back({*page.page_slot, SlotMode::Page, ObjectRef::retain(host)});
             adw_preferences_page_add(preferences_page, ADW_PREFERENCES_GROUP(group));
             state->slot_groups[page.name] = ObjectRef::retain(group);
         }
@@ -423,7 +423,7 @@ GtkWidget* slot_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& p
     if (slot == nullptr) throw qel::Panic("qel renderer: props are not SlotProps");
     // The reference the backend takes over; the registry holds one of its own.
     GtkWidget* fixed = GTK_WIDGET(g_object_ref_sink(gtk_fixed_new()));
-    if (slot->mode == 2) {
+    if (slot->mode == SlotMode::WithoutContent) {
         // Only an element id and a handler: in the tree, never seen, focused or hit.
         gtk_widget_set_visible(fixed, FALSE);
         gtk_widget_set_focusable(fixed, FALSE);
@@ -479,7 +479,7 @@ void adopt_pending_slots(GtkWidget* panel) {
         }
         qel_toolkit_gtk::ObjectRef held = qel_toolkit_gtk::ObjectRef::retain(slot);
         gtk_fixed_remove(GTK_FIXED(panel), slot);
-        if (pending.target_kind == 1) {
+        if (pending.target_kind == SlotMode::Page) {
             GtkWidget* host = pending.target.as<GtkWidget>();
             gtk_widget_set_parent(slot, host);
             set_slot_fill_callback(host, pending.slot_id, state->panel_node);
@@ -607,13 +607,13 @@ bool push_subpage_onto_panel(const std::string& title, const PieceBuilder& build
         back, "clicked", [dialog](GtkButton*) { adw_preferences_window_close_subpage(dialog); });
 
     const std::uint64_t slot_id = next_settings_id();
-    auto slot = std::make_shared<SlotRecord>(SlotRecord{slot_id, std::nullopt, std::nullopt, 1});
-    state->pending.push_back({slot_id, 1, ObjectRef::retain(host)});
+    auto slot = std::make_shared<SlotRecord>(SlotRecord{slot_id, std::nullopt, std::nullopt, SlotMode::Page});
+    state->pending.push_back({slot_id, SlotMode::Page, ObjectRef::retain(host)});
     auto* record = new SubpageRecord{false, qel_reactive::create_child_owner_of(state->owner), slot_id, slot};
     qel_reactive::with_owner(record->owner, [&] {
         PanelBuildContext::SlotRequest request;
         request.slot_id = slot_id;
-        request.mode = 1;
+        request.mode = SlotMode::Page;
         request.content = std::make_shared<BoxedPiece>(builder ? (*builder)() : empty_piece());
         request.record = slot;
         mount_slot_piece(request, panel);

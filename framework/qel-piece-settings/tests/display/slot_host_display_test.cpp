@@ -135,9 +135,10 @@ TEST_F(SlotHostDisplay, ASlotElementTakesTheProposedBoxAndAnIdOnlySlotIsNeverSee
     qel_toolkit_gtk::GtkToolkit toolkit;
     const std::uint64_t id_only = next_settings_id();
     const std::uint64_t row = next_settings_id();
-    qel::ObjectRef hidden =
-        qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{id_only, 2}), 5));
-    qel::ObjectRef shown = qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{row, 0}), 6));
+    qel::ObjectRef hidden = qel::ObjectRef::adopt(
+        gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{id_only, SlotMode::WithoutContent}), 5));
+    qel::ObjectRef shown =
+        qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{row, SlotMode::Row}), 6));
     EXPECT_FALSE(gtk_widget_get_visible(hidden.as<GtkWidget>()));
     EXPECT_FALSE(gtk_widget_get_can_target(hidden.as<GtkWidget>()));
     EXPECT_FALSE(gtk_widget_get_focusable(hidden.as<GtkWidget>()));
@@ -177,10 +178,10 @@ TEST_F(SlotHostDisplay, APendingSlotMovesOnlyFromThePanelsOwnWidgetAndOnlyOnce) 
 
     // No widget yet: nothing moves, however often the panel is measured.
     for (int i = 0; i < 3; ++i) gtk::panel_measure(toolkit, fixed, {});
-    qel::ObjectRef control =
-        qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{control_row.slot_id, 0}), 22));
-    qel::ObjectRef body =
-        qel::ObjectRef::adopt(gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{body_row.slot_id, 1}), 23));
+    qel::ObjectRef control = qel::ObjectRef::adopt(
+        gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{control_row.slot_id, SlotMode::Row}), 22));
+    qel::ObjectRef body = qel::ObjectRef::adopt(
+        gtk::slot_create(toolkit, qel_core::AnyValue(SlotProps{body_row.slot_id, SlotMode::Page}), 23));
     gtk_widget_set_valign(control.as<GtkWidget>(), GTK_ALIGN_END);
 
     // A widget someone else placed is left where it is.

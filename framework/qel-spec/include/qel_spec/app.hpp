@@ -13,11 +13,29 @@
 
 namespace qel_spec {
 
+// The role a node announces to assistive technology; None keeps the native view's own. The backend
+// receives the byte.
+enum class AccessibleRole : std::uint8_t {
+    None = 0,
+    Button = 1,
+    Switch = 2,
+    Slider = 3,
+    TextBox = 4,
+    Heading = 5,
+    Image = 6,
+    Meter = 7,
+    Group = 8,
+    Tree = 9,
+    TreeItem = 10,
+    Tab = 11,
+    TabList = 12,
+};
+
 struct Accessibility {
     std::optional<std::string> label;
     std::optional<std::string> value;
     std::optional<std::string> hint;
-    std::uint8_t role_kind = 0;  // 0 unset
+    AccessibleRole role_kind = AccessibleRole::None;
     std::uint8_t role_level = 0;
     std::optional<std::string> identifier;  // the element ID
     std::uint8_t flags[2] = {0, 0};

@@ -133,7 +133,7 @@ void track_pan(NodeId node, event::GesturePhase phase, Vec delta, double time);
 // Runs one step on the node's record, creating it if needed.
 Outputs with_record(NodeId node, const std::function<Outputs(GestureRecord&)>& step);
 // Hands the events that the node does not keep to the nearest ancestor that handles the class.
-Outputs bubble(NodeId node, std::uint8_t gesture_class, Outputs events, double time);
+Outputs bubble(NodeId node, GestureKind gesture_class, Outputs events, double time);
 
 // Delivers the events in order and turns timer requests into delayed tasks.
 void process(const Outputs& outputs, bool flush_after_each);

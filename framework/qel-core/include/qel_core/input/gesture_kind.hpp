@@ -9,19 +9,6 @@
 
 namespace qel_core::gesture {
 
-enum class GestureKind : std::uint8_t {
-    Tap = 0,
-    LongPress = 1,
-    DoubleTap = 2,
-    Press = 3,
-    Touches = 4,
-    Drag = 5,
-    Hover = 6,
-    Pinch = 7,
-    Rotate = 8,
-    Pan = 9,
-};
-
 enum class DragAxis : std::uint8_t { Horizontal = 0, Vertical = 1, Free = 2 };
 
 // The gesture kind that handles an input event of this kind, for the pointer and touch events.

@@ -72,6 +72,22 @@ enum class EventKind : std::uint16_t {
 
 constexpr std::uint16_t wire_number(EventKind kind) { return static_cast<std::uint16_t>(kind); }
 
+namespace gesture {
+// Declared with the events because a velocity hint names the gesture it belongs to.
+enum class GestureKind : std::uint8_t {
+    Tap = 0,
+    LongPress = 1,
+    DoubleTap = 2,
+    Press = 3,
+    Touches = 4,
+    Drag = 5,
+    Hover = 6,
+    Pinch = 7,
+    Rotate = 8,
+    Pan = 9,
+};
+}  // namespace gesture
+
 namespace event {
 
 struct Point {
@@ -115,7 +131,7 @@ enum class ScrollPhase : std::uint8_t { Idle = 0, Scrolling = 1, Decelerating = 
 enum class PointerKind : std::uint8_t { Touch = 0, Mouse = 1, Stylus = 2 };
 
 struct Velocity {
-    std::uint8_t gesture_kind = 0;
+    gesture::GestureKind gesture_kind = gesture::GestureKind::Tap;
     double vx = 0;
     double vy = 0;
     friend bool operator==(const Velocity&, const Velocity&) = default;

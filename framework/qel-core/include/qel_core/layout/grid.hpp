@@ -20,8 +20,8 @@ struct GridCell {
 struct GridRow {
     std::vector<GridCell> cells;
     bool full_width = false;
-    // The row node's row alignment; 255 (the grid's own) for full-width rows.
-    std::uint8_t alignment = 255;
+    // The row node's row alignment; none (the grid's own) for full-width rows.
+    std::optional<CrossAlignment> alignment = std::nullopt;
 };
 
 struct GridSolution {

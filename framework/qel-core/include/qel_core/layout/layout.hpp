@@ -38,22 +38,6 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-struct LayoutHints {
-    double weight = 0;
-    std::uint16_t column_span = 0;
-    std::uint8_t cell_alignment = 255;
-    std::uint8_t row_alignment = 255;
-    bool grid_row = false;
-    bool keep_cell_when_empty = false;
-    bool fill_width = false;
-    bool fill_height = false;
-    bool takes_rest = false;
-    bool spacer = false;
-    bool transparent = false;
-    bool flush = false;
-    friend bool operator==(const LayoutHints&, const LayoutHints&) = default;
-};
-
 // Where a child sits across a stack, or inside a flow line or a grid row.
 enum class CrossAlignment : std::uint8_t { Start = 0, Center = 1, End = 2, Baseline = 3 };
 
@@ -71,10 +55,42 @@ enum class Alignment : std::uint8_t {
     BottomTrailing = 8,
 };
 
+struct LayoutHints {
+    double weight = 0;
+    std::uint16_t column_span = 0;
+    // Unset: the cell takes the grid's alignment, the row's cells the grid's vertical one.
+    std::optional<Alignment> cell_alignment = std::nullopt;
+    std::optional<CrossAlignment> row_alignment = std::nullopt;
+    bool grid_row = false;
+    bool keep_cell_when_empty = false;
+    bool fill_width = false;
+    bool fill_height = false;
+    bool takes_rest = false;
+    bool spacer = false;
+    bool transparent = false;
+    bool flush = false;
+    friend bool operator==(const LayoutHints&, const LayoutHints&) = default;
+};
+
 struct AlignmentFactors {
     double horizontal = 0;
     double vertical = 0;
 };
+
+// Applies the tree's packed hint word: the low 16 bits replace the column span when nonzero, bits
+// 16-23 the cell alignment and bits 24-31 the row alignment unless 255, and bit 32 sets the grid-row
+// flag. An alignment byte out of its enumeration's range clears the hint, so the cell falls back to
+// the grid's alignment as it would with the byte itself.
+inline void apply_packed_hints(LayoutHints& hints, std::uint64_t packed) {
+    if ((packed >> 32) & 1) hints.grid_row = true;
+    if (auto row = static_cast<std::uint8_t>(packed >> 24); row != 255) {
+        hints.row_alignment = row <= 3 ? std::optional(static_cast<CrossAlignment>(row)) : std::nullopt;
+    }
+    if (auto span = static_cast<std::uint16_t>(packed); span != 0) hints.column_span = span;
+    if (auto cell = static_cast<std::uint8_t>(packed >> 16); cell != 255) {
+        hints.cell_alignment = cell <= 8 ? std::optional(static_cast<Alignment>(cell)) : std::nullopt;
+    }
+}
 
 // The factors of an alignment 0 to 8; any other value aligns to the top leading corner.
 constexpr AlignmentFactors alignment_factors(Alignment alignment) {

@@ -129,7 +129,7 @@ public:
         return std::unexpected(std::string("no window to capture"));
     }
     /* 87 */ virtual void decode_image(std::vector<std::uint8_t> /*bytes*/, std::uint64_t /*key*/) {}
-    /* 88 */ virtual std::uint8_t pending_load_state(std::uint64_t /*key*/) { return 0; }
+    /* 88 */ virtual LoadState pending_load_state(std::uint64_t /*key*/) { return LoadState::None; }
     /* 89 */ virtual std::optional<std::uint64_t> reserved_option() { return std::nullopt; }
     /* 90 */ virtual void encode_image(AnyValue /*image*/, qel_spec::ImageFormat /*format*/, std::uint8_t /*quality*/,
                                        std::uint64_t /*key*/) {}

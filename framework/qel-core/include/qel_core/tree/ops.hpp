@@ -97,7 +97,7 @@ CaptureResult capture_main_window();
 std::optional<NativeView> root_view();
 CaptureResult capture_element_window(NodeId element);
 void decode_image(std::vector<std::uint8_t> bytes, std::uint64_t key);
-std::uint8_t pending_load_state(std::uint64_t key);
+LoadState pending_load_state(std::uint64_t key);
 std::optional<std::uint64_t> reserved_option();
 void encode_image(AnyValue image, qel_spec::ImageFormat format, std::uint8_t quality, std::uint64_t key);
 std::vector<std::uint8_t> image_format_codes();

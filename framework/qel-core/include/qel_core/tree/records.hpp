@@ -65,6 +65,10 @@ struct ViewTransform {
 // How urgently assistive technology reads an announcement.
 enum class AnnouncePriority : std::uint8_t { Medium = 0, High = 1 };
 
+// Whether the backend's image table still holds the result of a decode, encode or render started
+// under a key: it stays until the core takes it or cancels the load.
+enum class LoadState : std::uint8_t { None = 0, Pending = 1 };
+
 // Whether an element's native view shows: not drawn, drawn, or not (yet) in a window at all.
 enum class Visibility : std::uint8_t { Hidden = 0, Drawn = 1, Detached = 2 };
 
@@ -76,12 +80,14 @@ struct Insets {
     friend bool operator==(const Insets&, const Insets&) = default;
 };
 
+// Leading and trailing follow the reading direction.
+enum class ScrollEdge : std::uint8_t { Top = 0, Bottom = 1, Leading = 2, Trailing = 3 };
+
 struct ScrollTarget {
     enum class Kind : std::uint8_t { Row = 0, Edge = 1, Offset = 2 };
     Kind kind = Kind::Offset;
     std::uint64_t row = 0;
-    // 0 top, 1 bottom, 2 leading, 3 trailing.
-    std::uint8_t edge = 0;
+    ScrollEdge edge = ScrollEdge::Top;
     double x = 0;
     double y = 0;
 };
