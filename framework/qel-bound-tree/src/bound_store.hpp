@@ -222,6 +222,9 @@ struct BoundTree::Store {
     // displaces from there goes), or the row stops showing its cell.
     void show_list_cell(NodeId list, std::uint64_t key, GtkWidget* row);
     void hide_list_cell(NodeId list, GtkWidget* row);
+    // Takes the cells of `keys` out of the list, each with its owner and subtree, looking the list up
+    // again for each since a disposal may end it; false once it has ended.
+    bool drop_list_cells(NodeId list, const std::vector<std::uint64_t>& keys);
     void show_tree_cell(NodeId tree, std::uint64_t key, GtkWidget* row);
     void hide_tree_cell(NodeId tree, GtkWidget* row);
     // The cell root's view at (0, 0, width, height) of the row widget showing it.
