@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "domain_libraries.hpp"
+#include "qel/ascii.hpp"
 
 namespace qel_part_http {
 
@@ -225,9 +226,7 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
         domain = converted;
         idn2->free(converted);
     }
-    for (char& c : domain) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    domain = qel::ascii_lower(domain);
     if (domain.empty()) return std::nullopt;
     constexpr std::string_view forbidden = std::string_view("\0\t\n\r #/:<>?@[\\]^|%", 19);
     for (char c : domain) {
