@@ -65,6 +65,23 @@ void show_as_preferences_window(NodeId root) {
     qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
 }
 
+// The settings of one group, built on the tree and laid out, with the preferences window their
+// panel made presented (the test checks that it is one).
+struct ShownSettingsPanel {
+    std::shared_ptr<SettingsState> state;
+    NodeId panel;
+    GtkWidget* dialog;
+};
+ShownSettingsPanel show_settings_panel(qel_core::tree::BoundTree& tree, NodeId root, SettingsGroup general) {
+    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
+    qel_pieces::build(settings_nav(state), root);
+    tree.run_layout();
+    NodeId panel = *qel_core::tree::first_child(root);
+    GtkWidget* dialog = gtk::panel_shell(static_cast<GtkWidget*>(tree.view_of(panel)));
+    if (ADW_IS_PREFERENCES_WINDOW(dialog)) gtk_window_present(GTK_WINDOW(dialog));
+    return {std::move(state), panel, dialog};
+}
+
 TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlotRowFollowsItsHostsWidth) {
     ASSERT_TRUE(gtk_init_check());
     adw_init();
@@ -94,15 +111,9 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
                   .row(toggle(Text(std::string("Hints")), kBoundHints))
                   .row(slider(Text(std::string("Volume")), 0, 1, volume))
                   .row(slot_row(Text(std::string("Extra")), extra).with_element_id(ElementId("extra_slot")));
-    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
 
-    qel_pieces::build(settings_nav(state), root);
-    tree.run_layout();
-    NodeId panel = *qel_core::tree::first_child(root);
-    auto* fixed = static_cast<GtkWidget*>(tree.view_of(panel));
-    GtkWidget* dialog = gtk::panel_shell(fixed);
+    auto [state, panel, dialog] = show_settings_panel(tree, root, std::move(general));
     ASSERT_TRUE(ADW_IS_PREFERENCES_WINDOW(dialog));
-    gtk_window_present(GTK_WINDOW(dialog));
 
     // The switch left the panel's own widget for the suffix of its row in the dialog.
     GtkWidget* hints_switch = find_widget_of_type(dialog, GTK_TYPE_SWITCH);
@@ -208,14 +219,8 @@ TEST(SettingsOnTheBoundTree, ANavigationRowPushesASubpageWhoseContentGoesWhenItC
     });
     SettingsGroup general("general", Text(std::string("General")));
     general = std::move(general).row(navigation(Text(std::string("More")), more));
-    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
-    qel_pieces::build(settings_nav(state), root);
-    tree.run_layout();
-    NodeId panel = *qel_core::tree::first_child(root);
-    auto* fixed = static_cast<GtkWidget*>(tree.view_of(panel));
-    GtkWidget* dialog = gtk::panel_shell(fixed);
+    auto [state, panel, dialog] = show_settings_panel(tree, root, std::move(general));
     ASSERT_TRUE(ADW_IS_PREFERENCES_WINDOW(dialog));
-    gtk_window_present(GTK_WINDOW(dialog));
 
     GtkWidget* more_row = find_widget_of_type(dialog, ADW_TYPE_ACTION_ROW);
     ASSERT_NE(more_row, nullptr);
