@@ -161,16 +161,20 @@ void BoundTree::Store::hide_list_cell(NodeId list, GtkWidget* row) {
     drop_list_cells(list, keys);
 }
 
+void BoundTree::Store::take_tree_cell_off_row(TreeCell& cell, GtkWidget* row) {
+    if (Node* root = live_node(cell.root); root != nullptr && root->view) {
+        qel_toolkit_gtk::detach_child(row, widget_of(*root));
+    }
+    cell.row_view = qel::WeakRef();
+    park_ids(cell.root);
+}
+
 void BoundTree::Store::show_tree_cell(NodeId tree, std::uint64_t key, GtkWidget* row) {
     auto found = trees.find(tree);
     if (live_node(tree) == nullptr || found == trees.end()) return;
     for (auto& [other, cell] : found->second.cells) {
         if (other == key || !shown_in(cell.row_view, row)) continue;
-        if (Node* root = live_node(cell.root); root != nullptr && root->view) {
-            qel_toolkit_gtk::detach_child(row, widget_of(*root));
-        }
-        cell.row_view = qel::WeakRef();
-        park_ids(cell.root);
+        take_tree_cell_off_row(cell, row);
     }
     auto cell = found->second.cells.find(key);
     if (cell == found->second.cells.end()) return;
@@ -187,11 +191,7 @@ void BoundTree::Store::hide_tree_cell(NodeId tree, GtkWidget* row) {
     for (auto& [key, cell] : found->second.cells) {
         qel::ObjectRef shown = cell.row_view.lock();
         if (shown.get() != row) continue;
-        if (Node* root = live_node(cell.root); root != nullptr && root->view) {
-            qel_toolkit_gtk::detach_child(row, widget_of(*root));
-        }
-        cell.row_view = qel::WeakRef();
-        park_ids(cell.root);
+        take_tree_cell_off_row(cell, row);
     }
 }
 

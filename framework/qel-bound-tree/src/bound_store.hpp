@@ -227,6 +227,8 @@ struct BoundTree::Store {
     bool drop_list_cells(NodeId list, const std::vector<std::uint64_t>& keys);
     void show_tree_cell(NodeId tree, std::uint64_t key, GtkWidget* row);
     void hide_tree_cell(NodeId tree, GtkWidget* row);
+    // The tree cell's view leaves `row`; its element ids leave the lookup while it is off screen.
+    void take_tree_cell_off_row(TreeCell& cell, GtkWidget* row);
     // The cell root's view at (0, 0, width, height) of the row widget showing it.
     void place_in_row(NodeId cell_root, const qel::WeakRef& row_view, std::optional<double> width,
                       std::optional<double> height);
