@@ -2,11 +2,6 @@
 // (framework/qel-part-http/tests/server.py), beside the curl tool on the same server: the curl
 // figures are the floor of what the server and the transport cost.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -18,49 +13,14 @@
 #include "qel_part_http/client.hpp"
 #include "qel_part_http/linux.hpp"
 
-extern char** environ;
+#include "loopback_server.hpp"
 
 namespace {
 
 using namespace qel_part_http;
 
-class BenchServer {
-public:
-    BenchServer() {
-        int to_child[2], from_child[2];
-        if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        std::string script = QEL_HTTP_BENCH_SERVER;
-        std::vector<char*> argv = {const_cast<char*>("python3"), script.data(), nullptr};
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(to_child[0]);
-        ::close(from_child[1]);
-        stdin_ = to_child[1];
-        std::string line;
-        char c = 0;
-        while (pid_ > 0 && ::read(from_child[0], &c, 1) == 1 && c != '\n') line += c;
-        ::close(from_child[0]);
-        if (!line.empty()) port_ = std::stoi(line);
-    }
-    ~BenchServer() {
-        if (stdin_ >= 0) ::close(stdin_);
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    bool running() const { return port_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int port_ = 0;
-};
-
-BenchServer& server() {
-    static BenchServer* shared = new BenchServer();
+qel_http_test::LoopbackServer& server() {
+    static auto* shared = new qel_http_test::LoopbackServer();
     return *shared;
 }
 

@@ -43,9 +43,10 @@ void stroke_line(canvas::Painter& painter, Rgba colour, double x1, double y1, do
     canvas::stroke(painter, canvas::Shape::line(x1, y1, x2, y2), colour, line_style(width));
 }
 
-void draw_centered_text(canvas::Painter& painter, std::string_view text, Rgba colour, double x, double y, double size) {
+void draw_centered_text(canvas::Painter& painter, std::string_view text, Rgba colour, double x, double y, double size,
+                        canvas::FontWeight weight) {
     canvas::CanvasTextStyle style;
-    style.weight = canvas::FontWeight::Bold;
+    style.weight = weight;
     style.color = canvas::Color::literal(colour);
     style.size = size_or_zero(size);
     style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;

@@ -10,6 +10,7 @@
 
 #include "decorate.hpp"
 #include "gamekit/board_cards.hpp"
+#include "gamekit/canvas.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_core/tree/element_id.hpp"
 #include "qel_core/layout/content.hpp"
@@ -61,17 +62,6 @@ qel_core::TextStyle font_of(FontWeight weight) {
     return font;
 }
 
-void draw_centred(canvas::Painter& painter, const std::string& text, double x, double y, double size, FontWeight weight,
-                  Rgba colour) {
-    canvas::CanvasTextStyle style;
-    style.weight = weight;
-    style.color = canvas::Color::literal(colour);
-    style.size = size;
-    style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
-    style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
-    canvas::draw_text(painter, text, style, x, y);
-}
-
 BoxedPiece title_of(LocalizedText title) {
     return Decorated(styled_text(std::move(title), FontWeight::ExtraBold, contrast_color(0.85), 22))
         .expand(Axis::Width)
@@ -104,14 +94,14 @@ void fitted_text(canvas::Painter& painter, double width, double height, const Lo
     double drawn = std::fmin(fitted, 0.75 * height);
     // Below 10 points a title is no longer legible; leaving it out reads better than a smudge.
     if (!(drawn >= 10)) return;
-    draw_centred(painter, resolved, width / 2, height / 2, drawn, weight, colour);
+    draw_centered_text(painter, resolved, colour, width / 2, height / 2, drawn, weight);
 }
 
 void caption_text(canvas::Painter& painter, double width, double height, const LocalizedText& text, Rgba colour) {
     constexpr FontWeight kWeight = FontWeight::Normal;
     std::string resolved = qel_localization_ui::resolve(text);
     double size = fit_font_size(resolved, font_of(kWeight), 12, width);
-    draw_centred(painter, resolved, width / 2, height / 2, size, kWeight, colour);
+    draw_centered_text(painter, resolved, colour, width / 2, height / 2, size, kWeight);
 }
 
 void scrim(canvas::Painter& painter, double width, double height) {
@@ -290,11 +280,11 @@ void status_cell_text(canvas::Painter& painter, double width, double height, con
     constexpr FontWeight kCaptionWeight = FontWeight::Normal;
     constexpr FontWeight kValueWeight = FontWeight::Bold;
     double caption_size = fit_font_size(caption, font_of(kCaptionWeight), 12, width);
-    draw_centred(painter, caption, width / 2, 6.9, caption_size, kCaptionWeight, caption_colour);
+    draw_centered_text(painter, caption, caption_colour, width / 2, 6.9, caption_size, kCaptionWeight);
     double value_size = fit_font_size(value, font_of(kValueWeight), 18, width);
     // Before the first layout the cell has no height; the value then sits just under the caption.
     double value_y = height > 0 ? (height + 14.8) / 2 : 7.4;
-    draw_centred(painter, value, width / 2, value_y, value_size, kValueWeight, value_colour);
+    draw_centered_text(painter, value, value_colour, width / 2, value_y, value_size, kValueWeight);
 }
 
 BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id) {

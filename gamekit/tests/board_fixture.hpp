@@ -285,20 +285,9 @@ struct OpenScreen {
 
     const qel_test::RecordedElement& at(NodeId node) const { return tree.at(node); }
 
-    std::vector<NodeId> all_nodes(NodeId from) const {
-        std::vector<NodeId> found{from};
-        for (NodeId child : tree.children_of(from)) {
-            for (NodeId inner : all_nodes(child)) found.push_back(inner);
-        }
-        return found;
-    }
+    std::vector<NodeId> all_nodes(NodeId from) const { return tree.subtree_of(from); }
 
-    std::optional<NodeId> by_id(std::string_view id) const {
-        for (NodeId node : all_nodes(root)) {
-            if (tree.at(node).element_id == std::optional<std::string>(std::string(id))) return node;
-        }
-        return std::nullopt;
-    }
+    std::optional<NodeId> by_id(std::string_view id) const { return tree.with_element_id(root, id); }
 
     NodeId must(std::string_view id) const {
         std::optional<NodeId> node = by_id(id);

@@ -110,6 +110,20 @@ bool shown_in(const qel::WeakRef& row_view, GtkWidget* row) {
 
 }  // namespace
 
+bool BoundTree::Store::drop_list_cells(NodeId list, const std::vector<std::uint64_t>& keys) {
+    for (std::uint64_t key : keys) {
+        auto found = lists.find(list);
+        if (found == lists.end()) return false;
+        auto cell = found->second.cells.find(key);
+        if (cell == found->second.cells.end()) continue;
+        ListCell gone = std::move(cell->second);
+        found->second.cells.erase(cell);
+        qel_reactive::dispose_owner(gone.owner);
+        remove_subtree(gone.root);
+    }
+    return true;
+}
+
 void BoundTree::Store::show_list_cell(NodeId list, std::uint64_t key, GtkWidget* row) {
     auto found = lists.find(list);
     if (live_node(list) == nullptr || found == lists.end()) return;
@@ -120,16 +134,7 @@ void BoundTree::Store::show_list_cell(NodeId list, std::uint64_t key, GtkWidget*
     for (const auto& [other, cell] : found->second.cells) {
         if (other != key && shown_in(cell.row_view, row)) displaced.push_back(other);
     }
-    for (std::uint64_t other : displaced) {
-        auto again = lists.find(list);
-        if (again == lists.end()) return;
-        auto cell = again->second.cells.find(other);
-        if (cell == again->second.cells.end()) continue;
-        ListCell gone = std::move(cell->second);
-        again->second.cells.erase(cell);
-        qel_reactive::dispose_owner(gone.owner);
-        remove_subtree(gone.root);
-    }
+    if (!drop_list_cells(list, displaced)) return;
     found = lists.find(list);
     if (found == lists.end()) return;
     auto cell = found->second.cells.find(key);
@@ -153,16 +158,15 @@ void BoundTree::Store::hide_list_cell(NodeId list, GtkWidget* row) {
         qel::ObjectRef shown = cell.row_view.lock();
         if (!shown || shown.get() == row) keys.push_back(key);
     }
-    for (std::uint64_t key : keys) {
-        auto again = lists.find(list);
-        if (again == lists.end()) return;
-        auto cell = again->second.cells.find(key);
-        if (cell == again->second.cells.end()) continue;
-        ListCell gone = std::move(cell->second);
-        again->second.cells.erase(cell);
-        qel_reactive::dispose_owner(gone.owner);
-        remove_subtree(gone.root);
+    drop_list_cells(list, keys);
+}
+
+void BoundTree::Store::take_tree_cell_off_row(TreeCell& cell, GtkWidget* row) {
+    if (Node* root = live_node(cell.root); root != nullptr && root->view) {
+        qel_toolkit_gtk::detach_child(row, widget_of(*root));
     }
+    cell.row_view = qel::WeakRef();
+    park_ids(cell.root);
 }
 
 void BoundTree::Store::show_tree_cell(NodeId tree, std::uint64_t key, GtkWidget* row) {
@@ -170,11 +174,7 @@ void BoundTree::Store::show_tree_cell(NodeId tree, std::uint64_t key, GtkWidget*
     if (live_node(tree) == nullptr || found == trees.end()) return;
     for (auto& [other, cell] : found->second.cells) {
         if (other == key || !shown_in(cell.row_view, row)) continue;
-        if (Node* root = live_node(cell.root); root != nullptr && root->view) {
-            qel_toolkit_gtk::detach_child(row, widget_of(*root));
-        }
-        cell.row_view = qel::WeakRef();
-        park_ids(cell.root);
+        take_tree_cell_off_row(cell, row);
     }
     auto cell = found->second.cells.find(key);
     if (cell == found->second.cells.end()) return;
@@ -191,11 +191,7 @@ void BoundTree::Store::hide_tree_cell(NodeId tree, GtkWidget* row) {
     for (auto& [key, cell] : found->second.cells) {
         qel::ObjectRef shown = cell.row_view.lock();
         if (shown.get() != row) continue;
-        if (Node* root = live_node(cell.root); root != nullptr && root->view) {
-            qel_toolkit_gtk::detach_child(row, widget_of(*root));
-        }
-        cell.row_view = qel::WeakRef();
-        park_ids(cell.root);
+        take_tree_cell_off_row(cell, row);
     }
 }
 

@@ -222,8 +222,13 @@ struct BoundTree::Store {
     // displaces from there goes), or the row stops showing its cell.
     void show_list_cell(NodeId list, std::uint64_t key, GtkWidget* row);
     void hide_list_cell(NodeId list, GtkWidget* row);
+    // Takes the cells of `keys` out of the list, each with its owner and subtree, looking the list up
+    // again for each since a disposal may end it; false once it has ended.
+    bool drop_list_cells(NodeId list, const std::vector<std::uint64_t>& keys);
     void show_tree_cell(NodeId tree, std::uint64_t key, GtkWidget* row);
     void hide_tree_cell(NodeId tree, GtkWidget* row);
+    // The tree cell's view leaves `row`; its element ids leave the lookup while it is off screen.
+    void take_tree_cell_off_row(TreeCell& cell, GtkWidget* row);
     // The cell root's view at (0, 0, width, height) of the row widget showing it.
     void place_in_row(NodeId cell_root, const qel::WeakRef& row_view, std::optional<double> width,
                       std::optional<double> height);

@@ -67,6 +67,20 @@ list::ListSpec with_pairs(const ItemsHandle& items, Shape shape, Pairs pairs = {
 
 using Log = std::vector<std::string>;
 
+// Three lists over the items 1, 2, 3 on a fresh recording tree: `node` with the app's pairs,
+// `bare` with none of them, and `unlisted` with no model at all.
+struct ThreeLists {
+    explicit ThreeLists(Pairs pairs = {}) {
+        list::install_model(node, with_pairs(items, {}, std::move(pairs)));
+        list::install_model(bare, spec_for(items));
+    }
+    qel_test::RecordingTree& recording = qel_test::RecordingTree::install();
+    NodeId node = make_list(recording);
+    NodeId bare = make_list(recording);
+    NodeId unlisted = make_list(recording);
+    ItemsHandle items = items_of({1, 2, 3});
+};
+
 // --- automation -----------------------------------------------------------------------------------
 
 TEST(ListReorderRow, StaysInsideTheMovedItemsSection) {
@@ -125,14 +139,8 @@ TEST(ListReorderRow, GuardAnswersAreClampedOrRefused) {
 
 TEST(ListReorderRow, RefusalsAndTheRegisteredHandler) {
     qel_test::on_fresh_thread([] {
-        qel_test::RecordingTree& recording = qel_test::RecordingTree::install();
-        NodeId node = make_list(recording);
-        NodeId bare = make_list(recording);
-        NodeId unlisted = make_list(recording);
-        auto items = items_of({1, 2, 3});
-        list::install_model(
-            node, with_pairs(items, {}, {.target = [](std::uint64_t, std::uint64_t) { return std::int64_t{-1}; }}));
-        list::install_model(bare, spec_for(items));
+        ThreeLists lists({.target = [](std::uint64_t, std::uint64_t) { return std::int64_t{-1}; }});
+        auto& [recording, node, bare, unlisted, items] = lists;
 
         using R = std::expected<std::uint64_t, std::string>;
         EXPECT_EQ(list::reorder_row(unlisted, 0, 1), R(std::unexpected("no list at this node")));
@@ -160,13 +168,8 @@ TEST(ListReorderRow, RefusalsAndTheRegisteredHandler) {
 
 TEST(ListSwipeRow, PressesTheNamedActionOnly) {
     qel_test::on_fresh_thread([] {
-        qel_test::RecordingTree& recording = qel_test::RecordingTree::install();
-        NodeId node = make_list(recording);
-        NodeId bare = make_list(recording);
-        NodeId unlisted = make_list(recording);
-        auto items = items_of({1, 2, 3});
-        list::install_model(node, with_pairs(items, {}));
-        list::install_model(bare, spec_for(items));
+        ThreeLists lists;
+        auto& [recording, node, bare, unlisted, items] = lists;
         const auto trailing = list::SwipeEdge::Trailing;
         using R = std::expected<std::string, std::string>;
 

@@ -1,5 +1,6 @@
 #pragma once
-// A preference store held in memory, for tests that install settings state without a file.
+// A preference store and a navigation store held in memory, for tests that install settings state
+// or keep navigation state without a file.
 
 #include <functional>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "qel_core/nav/nav.hpp"
 #include "qel_part_preferences/typed.hpp"
 
 namespace qel_piece_settings::test_support {
@@ -29,6 +31,17 @@ struct MemoryPreferences final : qel_part_preferences::PreferenceBackend {
         if (found == values.end()) return std::nullopt;
         return found->second;
     }
+};
+
+// Keeps what the navigation saves, by key.
+class MemoryNavStore final : public qel_core::nav::NavStore {
+public:
+    std::map<std::string, std::string> values;
+    std::optional<std::string> load(const std::string& key) override {
+        auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    void save(const std::string& key, const std::string& value) override { values[key] = value; }
 };
 
 }  // namespace qel_piece_settings::test_support

@@ -16,6 +16,7 @@
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
+#include "memory_preferences.hpp"
 
 namespace qel_pieces::nav {
 namespace {
@@ -34,16 +35,6 @@ TEST(SettingsPaths, SegmentsAndPagesConvertBothWays) {
     // A group whose id is "about" cannot be told from the About page once written as a segment.
     EXPECT_EQ(pages_from_segments(segments_from_pages({std::string("about")})), std::vector<PageKey>{std::nullopt});
 }
-
-class StackStore final : public qel_core::nav::NavStore {
-public:
-    std::map<std::string, std::string> values;
-    std::optional<std::string> load(const std::string& key) override {
-        auto found = values.find(key);
-        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    void save(const std::string& key, const std::string& value) override { values[key] = value; }
-};
 
 NavStackSpec page_stack(qel_reactive::Signal<std::vector<PageKey>> path) {
     NavStackSpec spec(std::move(path), std::make_shared<const std::function<BoxedPiece()>>([] {
@@ -203,7 +194,7 @@ TEST(NavStack, APresentedPageFollowsItsBindingAndBackClosesIt) {
 
 TEST(NavStack, ThePathIsSavedAsARouteAndRestoredFromIt) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        auto store = std::make_shared<StackStore>();
+        auto store = std::make_shared<qel_piece_settings::test_support::MemoryNavStore>();
         store->values["prefs"] = "general/about";
         qel_core::nav::set_nav_store(store);
         qel_reactive::Signal<std::vector<PageKey>> path(std::vector<PageKey>{});

@@ -85,6 +85,25 @@ const ShellProps& table_shell(RecordingTree& tree, NodeId panel) {
     return *props;
 }
 
+// The first row of the panel's first group.
+std::uint64_t first_row_id(RecordingTree& tree, NodeId panel) {
+    return table_shell(tree, panel).pages.at(0).groups.at(0).rows.at(0).row_id;
+}
+
+// The settings of these groups, installed without the settings table.
+template <class... Groups>
+std::shared_ptr<SettingsState> install_untabled(Groups&&... groups) {
+    Preferences preferences;
+    preferences.skip_table = true;
+    ((preferences = std::move(preferences).group(std::forward<Groups>(groups))), ...);
+    return std::move(preferences).install();
+}
+
+// A "general" group with one "Go" action that counts its runs.
+SettingsGroup counting_go_group(const std::shared_ptr<int>& runs) {
+    return SettingsGroup("general", table_text("General")).row(action(table_text("Go"), [runs] { ++*runs; }));
+}
+
 enum class UserEvent { Toggle, Pick, Slide, Activate, Press, Confirm, Cancel, Type };
 
 // One row of the table: the row (built once the preferences exist), what the user does, and
@@ -102,7 +121,7 @@ struct RowEventCase {
 
 // Delivers the case's event to the one row of a panel and lets the reactive flush persist it.
 void deliver_row_event(RecordingTree& tree, NodeId panel, const RowEventCase& c) {
-    std::uint64_t row_id = table_shell(tree, panel).pages.at(0).groups.at(0).rows.at(0).row_id;
+    std::uint64_t row_id = first_row_id(tree, panel);
     switch (c.event) {
         case UserEvent::Toggle:
             tree.dispatch(nodes_of_kind(tree, "qel.toggle").at(0), {qel_core::EventKind::SwitchFlipped, c.amount != 0});
@@ -193,10 +212,8 @@ TEST(SettingsRowEvents, EachRowKindWritesItsTypedPreferenceAndTheStore) {
             ASSERT_TRUE(qel_core::present::set_dialog_mode(qel_core::present::DialogMode::Scripted));
             auto store = std::make_shared<test_support::MemoryPreferences>();
             typed_prefs::typed::set_backend(store);
-            Preferences preferences;
-            preferences.skip_table = true;
             std::shared_ptr<SettingsState> state =
-                std::move(preferences).group(SettingsGroup("general", table_text("General")).row(c.row())).install();
+                install_untabled(SettingsGroup("general", table_text("General")).row(c.row()));
             qel_pieces::build(settings_nav(state), root);
             NodeId panel = *tree.first_of_kind(kPanelKind);
             deliver_row_event(tree, panel, c);
@@ -221,9 +238,7 @@ TEST(SettingsRowEvents, ALinkRowAsksWhetherItIsEnabledAtTheTap) {
                     return open.get();
                 })))
                 .row(link(table_text("Docs"), "https://example.org/docs").enabled_when(true));
-        Preferences preferences;
-        preferences.skip_table = true;
-        std::shared_ptr<SettingsState> state = std::move(preferences).group(std::move(group)).install();
+        std::shared_ptr<SettingsState> state = install_untabled(std::move(group));
         qel_pieces::build(settings_nav(state), root);
         NodeId panel = *tree.first_of_kind(kPanelKind);
         const std::vector<PanelRow>& rows = table_shell(tree, panel).pages.at(0).groups.at(0).rows;
@@ -245,17 +260,11 @@ TEST(SettingsRowEvents, ALinkRowAsksWhetherItIsEnabledAtTheTap) {
 TEST(SettingsRowEvents, RowEventsNeedAWholeUnsignedNumberAndSelectingTheShownPageNotifiesNobody) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         auto runs = std::make_shared<int>(0);
-        Preferences preferences;
-        preferences.skip_table = true;
         std::shared_ptr<SettingsState> state =
-            std::move(preferences)
-                .group(
-                    SettingsGroup("general", table_text("General")).row(action(table_text("Go"), [runs] { ++*runs; })))
-                .group(SettingsGroup("sound", table_text("Sound")))
-                .install();
+            install_untabled(counting_go_group(runs), SettingsGroup("sound", table_text("Sound")));
         qel_pieces::build(settings_nav(state), root);
         NodeId panel = *tree.first_of_kind(kPanelKind);
-        std::uint64_t id = table_shell(tree, panel).pages.at(0).groups.at(0).rows.at(0).row_id;
+        std::uint64_t id = first_row_id(tree, panel);
         for (std::string payload : {"-" + std::to_string(id), std::to_string(id) + " ", std::string(), std::string("+"),
                                     std::string("18446744073709551616")}) {
             tree.dispatch(panel, make_custom_event(kRowEvent, payload));
@@ -299,12 +308,8 @@ TEST(SettingsRowEvents, SteppingStopsAtTheBoundAndANotANumberTakesTheOtherSide) 
     // The "-" button of a stepper whose minimum is not a number stays disabled: the comparison fails.
     qel_test::with_tree([nan](RecordingTree& tree, NodeId root) {
         auto value = qel_reactive::Signal<double>(4.0);
-        Preferences preferences;
-        preferences.skip_table = true;
-        std::shared_ptr<SettingsState> state =
-            std::move(preferences)
-                .group(SettingsGroup("general", table_text("General")).row(stepper(table_text("N"), value, 1, nan, 9)))
-                .install();
+        std::shared_ptr<SettingsState> state = install_untabled(
+            SettingsGroup("general", table_text("General")).row(stepper(table_text("N"), value, 1, nan, 9)));
         qel_pieces::build(settings_nav(state), root);
         NodeId minus = nodes_of_kind(tree, "qel.button").at(0);
         tree.dispatch(minus, qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed));
@@ -337,12 +342,8 @@ struct CountedDynamicGroup {
 TEST(SettingsDynamicPage, RebuildsOncePerChangeAndNeverForPageSwitches) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         CountedDynamicGroup dynamic;
-        Preferences preferences;
-        preferences.skip_table = true;
-        std::shared_ptr<SettingsState> state = std::move(preferences)
-                                                   .group(SettingsGroup("general", table_text("General")))
-                                                   .group(dynamic.group())
-                                                   .install();
+        std::shared_ptr<SettingsState> state =
+            install_untabled(SettingsGroup("general", table_text("General")), dynamic.group());
         qel_pieces::build(settings_nav(state), root);
         NodeId panel = *tree.first_of_kind(kPanelKind);
         auto select = [&](const char* page) {
@@ -376,9 +377,7 @@ TEST(SettingsDynamicPage, RebuildsOncePerChangeAndNeverForPageSwitches) {
 TEST(SettingsDynamicPage, OpeningOnTheGroupsPageBuildsAtOnceAndHiddenRowsLeaveNoGroups) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         CountedDynamicGroup dynamic;
-        Preferences preferences;
-        preferences.skip_table = true;
-        std::shared_ptr<SettingsState> state = std::move(preferences).group(dynamic.group()).install();
+        std::shared_ptr<SettingsState> state = install_untabled(dynamic.group());
         qel_pieces::build(settings_nav(state), root);
         EXPECT_EQ(*dynamic.builds, 1);
         NodeId panel = *tree.first_of_kind(kPanelKind);
@@ -399,10 +398,7 @@ TEST(SettingsPageSlots, AFillEventLaysThePageSlotOutAtTheReportedWidth) {
         general.content = std::make_shared<const std::function<BoxedPiece()>>([] { return empty_piece(); });
         SettingsGroup sound("sound", table_text("Sound"));
         sound.content = std::make_shared<const std::function<BoxedPiece()>>([] { return empty_piece(); });
-        Preferences preferences;
-        preferences.skip_table = true;
-        std::shared_ptr<SettingsState> state =
-            std::move(preferences).group(std::move(general)).group(std::move(sound)).install();
+        std::shared_ptr<SettingsState> state = install_untabled(std::move(general), std::move(sound));
         qel_pieces::build(settings_nav(state), root);
         NodeId panel = *tree.first_of_kind(kPanelKind);
         const ShellProps& shell = table_shell(tree, panel);
@@ -445,13 +441,8 @@ TEST(SettingsPageSlots, AFillEventLaysThePageSlotOutAtTheReportedWidth) {
 TEST(SettingsRowEvents, AProgramWriteOfThePreferenceReachesTheControls) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         typed_prefs::typed::set_backend(std::make_shared<test_support::MemoryPreferences>());
-        Preferences preferences;
-        preferences.skip_table = true;
-        std::shared_ptr<SettingsState> state =
-            std::move(preferences)
-                .group(
-                    SettingsGroup("general", table_text("General")).row(flag_row()).row(volume_row()).row(mode_row()))
-                .install();
+        std::shared_ptr<SettingsState> state = install_untabled(
+            SettingsGroup("general", table_text("General")).row(flag_row()).row(volume_row()).row(mode_row()));
         qel_pieces::build(settings_nav(state), root);
         NodeId toggle_node = nodes_of_kind(tree, "qel.toggle").at(0);
         NodeId slider_node = nodes_of_kind(tree, "qel.slider").at(0);
@@ -472,17 +463,11 @@ TEST(SettingsRowEvents, AProgramWriteOfThePreferenceReachesTheControls) {
 TEST(SettingsRowEvents, AClosedPanelIgnoresLateEvents) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         auto runs = std::make_shared<int>(0);
-        Preferences preferences;
-        preferences.skip_table = true;
-        std::shared_ptr<SettingsState> state =
-            std::move(preferences)
-                .group(
-                    SettingsGroup("general", table_text("General")).row(action(table_text("Go"), [runs] { ++*runs; })))
-                .install();
+        std::shared_ptr<SettingsState> state = install_untabled(counting_go_group(runs));
         qel_reactive::OwnerKey window = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
         qel_reactive::with_owner(window, [&] { qel_pieces::build(settings_nav(state), root); });
         NodeId panel = *tree.first_of_kind(kPanelKind);
-        std::uint64_t id = table_shell(tree, panel).pages.at(0).groups.at(0).rows.at(0).row_id;
+        std::uint64_t id = first_row_id(tree, panel);
         tree.dispatch(panel, make_custom_event(kRowEvent, std::to_string(id)));
         EXPECT_EQ(*runs, 1);
         // The window closed: its owner is gone, but the node may still get an event in flight.

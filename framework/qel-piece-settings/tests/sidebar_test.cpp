@@ -20,6 +20,7 @@
 #include "qel_test/with_tree.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
+#include "memory_preferences.hpp"
 
 namespace qel_pieces::nav {
 namespace {
@@ -384,16 +385,6 @@ TEST(Sidebar, TheTreeFormStartsWithCollapsedSectionsClosedAndRecordsToggles) {
     });
 }
 
-class MemoryNavStore final : public qel_core::nav::NavStore {
-public:
-    std::map<std::string, std::string> values;
-    std::optional<std::string> load(const std::string& key) override {
-        auto found = values.find(key);
-        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    void save(const std::string& key, const std::string& value) override { values[key] = value; }
-};
-
 TEST(Sidebar, TheSavedSelectionIsRestoredOnlyWhenItNamesADestination) {
     struct Case {
         std::optional<std::string> saved;
@@ -404,7 +395,7 @@ TEST(Sidebar, TheSavedSelectionIsRestoredOnlyWhenItNamesADestination) {
         SCOPED_TRACE(c.saved.value_or("(nothing saved)"));
         qel_test::with_tree([&](RecordingTree& tree, NodeId root) {
             gtk_layout(tree);
-            auto store = std::make_shared<MemoryNavStore>();
+            auto store = std::make_shared<qel_piece_settings::test_support::MemoryNavStore>();
             if (c.saved) store->values["side"] = *c.saved;
             qel_core::nav::set_nav_store(store);
             AppRows app({"A", "B"});

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "qel/ascii.hpp"
 #include "qel/utf8.hpp"
 #include "qel_json/reader.hpp"
 #include "qel_piece_tollivar/feed_json.hpp"
@@ -135,17 +136,6 @@ std::optional<std::uint64_t> schema_number(const Json* value) {
     std::int64_t number = value->get<std::int64_t>();
     if (number < 0) return std::nullopt;
     return static_cast<std::uint64_t>(number);
-}
-
-bool ascii_equal_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -300,7 +290,7 @@ std::expected<Feed, std::string> parse_feed(std::span<const std::uint8_t> docume
 bool announcement_visible(const Announcement& announcement, std::string_view platform, std::string_view today) {
     if (!announcement.platforms.empty()) {
         bool named = false;
-        for (const std::string& entry : announcement.platforms) named = named || ascii_equal_folded(entry, platform);
+        for (const std::string& entry : announcement.platforms) named = named || qel::ascii_iequals(entry, platform);
         if (!named) return false;
     }
     if (announcement.from && std::string_view(*announcement.from) > today) return false;

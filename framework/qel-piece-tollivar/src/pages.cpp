@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "qel/ascii.hpp"
 #include "qel_piece_tollivar/cache.hpp"
 #include "qel_piece_tollivar/catalog_entries.hpp"
 #include "qel_piece_tollivar/refresh.hpp"
@@ -19,17 +20,6 @@ namespace settings = qel_piece_settings;
 
 // Constant-initialised, so a text asked for while other statics are still being built finds it.
 constinit const qel_localization::Catalog kTollivarCatalog{"qel_piece_tollivar", "en", detail::catalog_entries};
-
-bool tag_equal_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string_view language_part(std::string_view tag) { return tag.substr(0, tag.find_first_of("_-")); }
 
@@ -77,17 +67,17 @@ qel_localization_ui::LocalizedText text(std::string_view key) {
 std::optional<std::string> pick_text(const TextByLocale& texts, std::string_view locale, std::string_view fallback) {
     if (texts.empty()) return std::nullopt;
     const std::string* found =
-        first_entry_where(texts, [&](const std::string& key) { return tag_equal_folded(key, locale); });
+        first_entry_where(texts, [&](const std::string& key) { return qel::ascii_iequals(key, locale); });
     std::string_view language = language_part(locale);
     if (found == nullptr && !language.empty()) {
         found = first_entry_where(
-            texts, [&](const std::string& key) { return tag_equal_folded(language_part(key), language); });
+            texts, [&](const std::string& key) { return qel::ascii_iequals(language_part(key), language); });
     }
     if (found == nullptr) {
-        found = first_entry_where(texts, [&](const std::string& key) { return tag_equal_folded(key, fallback); });
+        found = first_entry_where(texts, [&](const std::string& key) { return qel::ascii_iequals(key, fallback); });
     }
     if (found == nullptr) {
-        found = first_entry_where(texts, [&](const std::string& key) { return tag_equal_folded(key, "en"); });
+        found = first_entry_where(texts, [&](const std::string& key) { return qel::ascii_iequals(key, "en"); });
     }
     return found != nullptr ? *found : texts.begin()->second;
 }

@@ -5,43 +5,28 @@
 
 #include <fmt/format.h>
 
+#include "qel/escape.hpp"
 #include "qel/utf8.hpp"
 #include "qel_script_protocol/de.hpp"
 
 namespace qel_script_protocol::de {
 
+namespace {
+
+// A NUL reads as `\0`, every other control byte as `\u{..}`.
+void escape_control_in_text(std::string& out, unsigned char byte) {
+    if (byte == 0) {
+        out += "\\0";
+    } else {
+        qel::escape_control_as_braced_hex(out, byte);
+    }
+}
+
+}  // namespace
+
 std::string quoted_text(std::string_view text) {
     std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                continue;
-            case '\\':
-                out += "\\\\";
-                continue;
-            case '\t':
-                out += "\\t";
-                continue;
-            case '\r':
-                out += "\\r";
-                continue;
-            case '\n':
-                out += "\\n";
-                continue;
-            case '\0':
-                out += "\\0";
-                continue;
-            default:
-                break;
-        }
-        if (byte < 0x20 || byte == 0x7f) {
-            out += fmt::format("\\u{{{:x}}}", byte);
-        } else {
-            out += c;
-        }
-    }
+    qel::append_escaped(out, text, escape_control_in_text);
     out += '"';
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "qel/escape.hpp"
 #include "qel/panic.hpp"
 #include "qel_script_protocol/de.hpp"
 
@@ -39,35 +40,13 @@ bool plain_safe(std::string_view text) {
     return true;
 }
 
+// YAML's double-quoted form writes a control byte as `\xHH`.
+void escape_control_for_yaml(std::string& out, unsigned char byte) { out += fmt::format("\\x{:02X}", byte); }
+
 std::string yaml_string(std::string_view text) {
     if (plain_safe(text)) return std::string(text);
     std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7f) {
-                    out += fmt::format("\\x{:02X}", byte);
-                } else {
-                    out += c;
-                }
-        }
-    }
+    qel::append_escaped(out, text, escape_control_for_yaml);
     out += '"';
     return out;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "qel/ascii.hpp"
 #include "qel_script_protocol/text.hpp"
 
 namespace qel_script_protocol {
@@ -61,10 +62,7 @@ std::optional<std::uint64_t> parse_memory_size(std::string_view text) {
         ++number_end;
     }
     std::string_view number = text.substr(0, number_end);
-    std::string unit(trim_white_space(text.substr(number_end)));
-    for (char& c : unit) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string unit = qel::ascii_lower(trim_white_space(text.substr(number_end)));
     std::optional<std::uint64_t> factor;
     for (const Unit& known : kUnits) {
         if (known.name == unit) factor = known.factor;

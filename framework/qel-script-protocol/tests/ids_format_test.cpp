@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_script_protocol/de.hpp"
 #include "qel_script_protocol/format.hpp"
 #include "qel_script_protocol/ids.hpp"
 #include "qel_script_protocol/memory.hpp"
@@ -168,6 +169,14 @@ TEST(ScriptDocuments, QuoteStringsThatWouldReadAsSomethingElse) {
               "-\n"
               "  - 1\n"
               "  - 2\n");
+}
+
+// The YAML form and the diagnostics' quoted form share their escapes but write other control
+// bytes each its own way: YAML as \xHH, the diagnostics as \0 or \u{..}.
+TEST(ScriptDocuments, ControlBytesKeepTheirOwnEscapeInEachQuotedForm) {
+    const std::string text("q\"\\\t\r\x00\x1b\x7f", 8);
+    EXPECT_EQ(format::to_yaml(Json{{"k", text}}), "k: \"q\\\"\\\\\\t\\r\\x00\\x1B\\x7F\"\n");
+    EXPECT_EQ(de::quoted_text(text), "\"q\\\"\\\\\\t\\r\\0\\u{1b}\\u{7f}\"");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qel/ascii.hpp"
 #include "qel/log.hpp"
 #include "qel_core/environment/urls.hpp"
 #include "qel_core/input/events.hpp"
@@ -168,9 +169,7 @@ Response TreeExecutor::execute(proto::Step step, std::uint32_t request) {
 std::uint32_t modifier_bits(const std::vector<std::string>& names, bool control_bit) {
     std::uint32_t bits = 0;
     for (const std::string& name : names) {
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        std::string lower = qel::ascii_lower(name);
         if (lower == "shift") bits |= 1;
         if (lower == "ctrl" || lower == "cmd" || lower == "meta" || lower == "primary") bits |= 2;
         if (lower == "alt" || lower == "option") bits |= 4;

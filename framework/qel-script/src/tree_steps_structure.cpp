@@ -179,6 +179,32 @@ std::vector<MenuMatch> find_menu_items(const std::vector<qel_core::menu::MenuIte
     return out;
 }
 
+// The item a menu step names: by its id, else by its shown text, else by the catalog key of that
+// text; none when the step names none of them.
+std::optional<MenuQuery> menu_query(const std::optional<std::string>& item_id, const std::optional<std::string>& item,
+                                    const std::optional<std::string>& key,
+                                    const std::optional<std::vector<std::string>>& path) {
+    MenuQuery query;
+    if (item_id) {
+        query.item_id = item_id;
+    } else if (item) {
+        query.text = *item;
+    } else if (key) {
+        query.text = localized_text(*key, std::nullopt);
+        query.key = key;
+    } else {
+        return std::nullopt;
+    }
+    query.path = path;
+    return query;
+}
+
+Response activate_menu_command(qel_core::menu::CommandId command) {
+    qel_core::menu::activate_item(command);
+    qel_reactive::flush();
+    return Response::success();
+}
+
 Response context_menu(const proto::ContextMenu& step) {
     if (step.if_present) {
         if (auto waiting = flush_and_check_settled()) return std::move(*waiting);
@@ -193,18 +219,9 @@ Response context_menu(const proto::ContextMenu& step) {
     }
     if (!provider) return retry("context_menu " + qel::quoted(step.id) + ": the element has no menu");
     const std::vector<qel_core::menu::MenuItem> entries = (**provider)(0, 0);
-    MenuQuery query;
-    if (step.item_id) {
-        query.item_id = step.item_id;
-    } else if (step.item) {
-        query.text = *step.item;
-    } else if (step.key) {
-        query.text = localized_text(*step.key, std::nullopt);
-        query.key = step.key;
-    } else {
-        return refuse("context_menu: needs `item_id:`, `item:` or `key:`");
-    }
-    query.path = step.path;
+    std::optional<MenuQuery> named = menu_query(step.item_id, step.item, step.key, step.path);
+    if (!named) return refuse("context_menu: needs `item_id:`, `item:` or `key:`");
+    const MenuQuery& query = *named;
     const std::string described = step.item_id ? "id " + qel::quoted(*step.item_id) : qel::quoted(query.text);
     const std::string where = "context_menu " + qel::quoted(step.id);
     std::vector<MenuMatch> matches = find_menu_items(entries, query);
@@ -212,9 +229,7 @@ Response context_menu(const proto::ContextMenu& step) {
     if (matches.size() > 1) return refuse(where + ": " + described + " is ambiguous; add a path");
     if (matches[0].command == 0) return refuse(where + ": " + described + " runs a native command (no qel action)");
     if (!matches[0].enabled) return retry(where + ": " + described + " is disabled");
-    qel_core::menu::activate_item(matches[0].command);
-    qel_reactive::flush();
-    return Response::success();
+    return activate_menu_command(matches[0].command);
 }
 
 // The window service's own commands stand in for the standard items a menu bar does not show.
@@ -227,24 +242,13 @@ qel_core::menu::CommandId window_command_for_key(const std::string& key) {
 }
 
 Response menu(const proto::Menu& step) {
-    MenuQuery query;
-    if (step.id) {
-        query.item_id = step.id;
-    } else if (step.item) {
-        query.text = *step.item;
-    } else if (step.key) {
-        query.text = localized_text(*step.key, std::nullopt);
-        query.key = step.key;
-    } else {
-        return refuse("menu: needs `id:`, `item:` or `key:`");
-    }
-    query.path = step.path;
+    std::optional<MenuQuery> named = menu_query(step.id, step.item, step.key, step.path);
+    if (!named) return refuse("menu: needs `id:`, `item:` or `key:`");
+    const MenuQuery& query = *named;
     std::vector<MenuMatch> matches = find_menu_items(qel_core::menu::app_menus_snapshot(), query);
     if (matches.empty() && step.key && !step.id && !step.item) {
         if (qel_core::menu::CommandId command = window_command_for_key(*step.key); command != 0) {
-            qel_core::menu::activate_item(command);
-            qel_reactive::flush();
-            return Response::success();
+            return activate_menu_command(command);
         }
     }
     const std::string described = step.id ? "id " + qel::quoted(*step.id) : qel::quoted(query.text);
@@ -262,9 +266,7 @@ Response menu(const proto::Menu& step) {
         return refuse("menu: " + described + " runs a native selector (no qel action) — not invokable from qelscript");
     }
     if (!matches[0].enabled) return retry("menu: " + described + " is disabled");
-    qel_core::menu::activate_item(matches[0].command);
-    qel_reactive::flush();
-    return Response::success();
+    return activate_menu_command(matches[0].command);
 }
 
 // ---- toolbar ----------------------------------------------------------------------------------

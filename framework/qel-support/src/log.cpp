@@ -1,5 +1,7 @@
 #include "qel/log.hpp"
 
+#include "qel/escape.hpp"
+
 namespace qel::log {
 
 namespace detail {
@@ -57,31 +59,7 @@ namespace qel {
 
 std::string quoted(std::string_view text) {
     std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
+    append_escaped(out, text, escape_control_as_braced_hex);
     out.push_back('"');
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qel/ascii.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
@@ -16,6 +17,19 @@ TEST(Quoted, EscapesWhatWouldHideTheTextInALogLine) {
     EXPECT_EQ(qel::quoted("a\"b\\c"), "\"a\\\"b\\\\c\"");
     EXPECT_EQ(qel::quoted(std::string_view("\n\t\x01\x7f", 4)), "\"\\n\\t\\u{1}\\u{7f}\"");
     EXPECT_EQ(qel::quoted("\xc3\xa9"), "\"\xc3\xa9\"");  // UTF-8 passes through
+}
+
+// Only A to Z fold: the bytes of other letters (here UTF-8 É and é) and punctuation stay apart.
+TEST(AsciiFolding, FoldsOnlyAsciiLetters) {
+    EXPECT_EQ(qel::ascii_lower("Content-TYPE 9 \xc3\x89"), "content-type 9 \xc3\x89");
+    struct Case {
+        std::string_view a, b;
+        bool equal;
+    };
+    for (const Case& c : {Case{"Basic", "bASIC", true}, Case{"en-GB", "EN-gb", true}, Case{"abc", "abcd", false},
+                          Case{"\xc3\x89", "\xc3\xa9", false}, Case{"[", "{", false}, Case{"", "", true}}) {
+        EXPECT_EQ(qel::ascii_iequals(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
+    }
 }
 
 TEST(SaturatingCast, ClampsAndMapsNanToZero) {

@@ -34,6 +34,21 @@ std::vector<NodeId> RecordingTree::children_of(NodeId id) const {
     return element ? element->children : std::vector<NodeId>{};
 }
 
+std::vector<NodeId> RecordingTree::subtree_of(NodeId from) const {
+    std::vector<NodeId> found{from};
+    for (NodeId child : children_of(from)) {
+        for (NodeId inner : subtree_of(child)) found.push_back(inner);
+    }
+    return found;
+}
+
+std::optional<NodeId> RecordingTree::with_element_id(NodeId from, std::string_view id) const {
+    for (NodeId node : subtree_of(from)) {
+        if (at(node).element_id == std::optional<std::string>(std::string(id))) return node;
+    }
+    return std::nullopt;
+}
+
 std::optional<NodeId> RecordingTree::first_of_kind(const std::string& kind) const {
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {
         const RecordedElement& element = slots_[index];

@@ -32,6 +32,21 @@ void add_focus_reporting(GtkWidget* widget, std::uint64_t node) {
 
 // Buttons -----------------------------------------------------------------------------------------
 
+void set_button_selected(GtkWidget* button, bool selected) {
+    const bool was_checked = (gtk_widget_get_state_flags(button) & GTK_STATE_FLAG_CHECKED) != 0;
+    if (selected) {
+        gtk_widget_set_state_flags(button, GTK_STATE_FLAG_CHECKED, FALSE);
+    } else {
+        gtk_widget_unset_state_flags(button, GTK_STATE_FLAG_CHECKED);
+    }
+    // An unselected button that never was selected gets no pressed state at all, so assistive
+    // technology does not announce every plain button as a toggle.
+    if (selected || was_checked) {
+        gtk_accessible_update_state(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_STATE_PRESSED,
+                                    selected ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
+    }
+}
+
 namespace {
 
 void on_button_clicked(GtkButton* button, std::uint64_t node) {
@@ -48,19 +63,7 @@ GtkWidget* build_button(const leaves::ButtonProps& props, std::uint64_t node) {
     (void)apply_button_style(button, props.look);
     gtk_widget_set_sensitive(button, props.enabled != 0);
 
-    const bool selected = props.selected != 0;
-    const bool was_checked = (gtk_widget_get_state_flags(button) & GTK_STATE_FLAG_CHECKED) != 0;
-    if (selected) {
-        gtk_widget_set_state_flags(button, GTK_STATE_FLAG_CHECKED, FALSE);
-    } else {
-        gtk_widget_unset_state_flags(button, GTK_STATE_FLAG_CHECKED);
-    }
-    // An unselected button that never was selected gets no pressed state at all, so assistive
-    // technology does not announce every plain button as a toggle.
-    if (selected || was_checked) {
-        gtk_accessible_update_state(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_STATE_PRESSED,
-                                    selected ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
-    }
+    set_button_selected(button, props.selected != 0);
 
     connect_guarded<void(GtkButton*)>(button, "clicked",
                                       [node](GtkButton* clicked) { on_button_clicked(clicked, node); });

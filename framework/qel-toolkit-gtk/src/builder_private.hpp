@@ -29,6 +29,10 @@ GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props, std::u
 // The canvas's input-method context, focused with the canvas.
 void attach_im_context(GtkWidget* canvas);
 
+// A button's checked state and, once it has been selected at all, its pressed state for assistive
+// technology (a button never selected announces no pressed state, so it is not read as a toggle).
+void set_button_selected(GtkWidget* button, bool selected);
+
 // A focus controller on `widget` whose "enter" and "leave" report focus in and out for `node`.
 void add_focus_reporting(GtkWidget* widget, std::uint64_t node);
 

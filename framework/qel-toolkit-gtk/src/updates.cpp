@@ -24,6 +24,7 @@
 #include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
+#include "builder_private.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -82,19 +83,6 @@ void update_label(GtkWidget* view, const AnyValue& update) {
         change->change);
 }
 
-void set_selected_state(GtkWidget* button, bool selected) {
-    const bool was_checked = (gtk_widget_get_state_flags(button) & GTK_STATE_FLAG_CHECKED) != 0;
-    if (selected) {
-        gtk_widget_set_state_flags(button, GTK_STATE_FLAG_CHECKED, FALSE);
-    } else {
-        gtk_widget_unset_state_flags(button, GTK_STATE_FLAG_CHECKED);
-    }
-    if (selected || was_checked) {
-        gtk_accessible_update_state(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_STATE_PRESSED,
-                                    selected ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
-    }
-}
-
 void update_button(GtkWidget* view, const AnyValue& update) {
     const auto* change = update.get_if<leaves::ButtonUpdate>();
     if (change == nullptr || !GTK_IS_BUTTON(view)) return;
@@ -109,7 +97,7 @@ void update_button(GtkWidget* view, const AnyValue& update) {
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Enabled>) {
                 gtk_widget_set_sensitive(view, variant.enabled != 0);
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Selected>) {
-                set_selected_state(view, variant.selected != 0);
+                detail::set_button_selected(view, variant.selected != 0);
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Tint>) {
                 (void)apply_button_style(
                     view, variant.tint ? leaves::ButtonStyle::tinted(*variant.tint) : leaves::ButtonStyle{});

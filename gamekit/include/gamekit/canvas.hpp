@@ -33,9 +33,10 @@ inline constexpr std::array<Rgba, 4> PLAYER_COLORS = {
 void stroke_line(qel_pieces::canvas::Painter& painter, Rgba colour, double x1, double y1, double x2, double y2,
                  double width);
 
-// One bold text command centred on (x, y) in the default family; an empty text is appended too.
+// One text command centred on (x, y) in the default family, bold unless told otherwise; an empty
+// text is appended too.
 void draw_centered_text(qel_pieces::canvas::Painter& painter, std::string_view text, Rgba colour, double x, double y,
-                        double size);
+                        double size, qel_pieces::canvas::FontWeight weight = qel_pieces::canvas::FontWeight::Bold);
 
 // One fill of the disc of radius `r` around (cx, cy).
 void fill_circle(qel_pieces::canvas::Painter& painter, Rgba colour, double cx, double cy, double r);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "gamekit/canvas.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "twentyfortyeight/texts.hpp"
 
@@ -41,17 +42,6 @@ constexpr std::array<double, 4> kDigitSizes = {0.44, 0.38, 0.30, 0.24};
 
 // Home tile sample, row by row.
 constexpr Grid kHomeSample = {2, 0, 4, 0, 0, 8, 0, 2, 16, 0, 64, 0, 0, 128, 4, 2048};
-
-void centred_text(canvas::Painter& painter, const std::string& text, double x, double y, double size, Rgba colour,
-                  canvas::FontWeight weight) {
-    canvas::CanvasTextStyle style;
-    style.weight = weight;
-    style.color = canvas::Color::literal(colour);
-    style.size = size;
-    style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
-    style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
-    canvas::draw_text(painter, text, style, x, y);
-}
 
 double eased(double t) {
     double u = 1.0 - std::fmin(std::fmax(t, 0.0), 1.0);
@@ -132,8 +122,8 @@ void draw_tile(canvas::Painter& painter, std::uint32_t value, double x, double y
                  tile_colour(value));
     std::string digits = std::to_string(value);
     double fraction = kDigitSizes[std::min<std::size_t>(digits.size(), kDigitSizes.size()) - 1];
-    centred_text(painter, digits, x + cell / 2, y + cell / 2, cell * fraction, value < 5 ? kDarkText : kLightText,
-                 canvas::FontWeight::Unset);
+    gamekit::draw_centered_text(painter, digits, value < 5 ? kDarkText : kLightText, x + cell / 2, y + cell / 2,
+                                cell * fraction, canvas::FontWeight::Unset);
 }
 
 void draw_board(const Game& game, canvas::Painter& painter, double width, double height) {
@@ -154,11 +144,11 @@ void draw_board(const Game& game, canvas::Painter& painter, double width, double
     if (game.over) {
         canvas::fill(painter, canvas::Shape::rounded_rect(kBoardRadius, layout.x, layout.y, layout.side, layout.side),
                      kVeil);
-        centred_text(painter, qel_localization_ui::resolve(text("tf_game_over")), centre_x,
-                     layout.y + layout.side / 2 - 12, 30, kDarkText, canvas::FontWeight::Unset);
+        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(text("tf_game_over")), kDarkText, centre_x,
+                                    layout.y + layout.side / 2 - 12, 30, canvas::FontWeight::Unset);
     } else if (game.won) {
-        centred_text(painter, qel_localization_ui::resolve(text("tf_keep_going")), centre_x,
-                     layout.y + layout.side + 28, 16, kKeepGoing, canvas::FontWeight::Unset);
+        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(text("tf_keep_going")), kKeepGoing, centre_x,
+                                    layout.y + layout.side + 28, 16, canvas::FontWeight::Unset);
     }
 }
 
@@ -166,8 +156,9 @@ void draw_undo_button(canvas::Painter& painter, double width, double height, boo
     constexpr canvas::FontWeight kBold = canvas::FontWeight::Bold;
     canvas::fill(painter, canvas::Shape::rounded_rect(14, 0, 6, width, height - 12),
                  Rgba{kBoard.red, kBoard.green, kBoard.blue, enabled ? 0.35 : 0.18});
-    centred_text(painter, qel_localization_ui::resolve(undo_label(undos_left)), width / 2, height / 2, 13,
-                 Rgba{kDarkText.red, kDarkText.green, kDarkText.blue, enabled ? 1.0 : 0.4}, kBold);
+    gamekit::draw_centered_text(painter, qel_localization_ui::resolve(undo_label(undos_left)),
+                                Rgba{kDarkText.red, kDarkText.green, kDarkText.blue, enabled ? 1.0 : 0.4}, width / 2,
+                                height / 2, 13, kBold);
 }
 
 void draw_home_art(canvas::Painter& painter, double width, double height) {

@@ -156,19 +156,8 @@ struct Page {
 
     void close() { qel_reactive::dispose_owner(owner); }
 
-    std::vector<NodeId> all_nodes(NodeId from) const {
-        std::vector<NodeId> found{from};
-        for (NodeId child : tree.children_of(from)) {
-            for (NodeId inner : all_nodes(child)) found.push_back(inner);
-        }
-        return found;
-    }
-    std::optional<NodeId> by_id(std::string_view id) const {
-        for (NodeId node : all_nodes(root)) {
-            if (tree.at(node).element_id == std::optional<std::string>(std::string(id))) return node;
-        }
-        return std::nullopt;
-    }
+    std::vector<NodeId> all_nodes(NodeId from) const { return tree.subtree_of(from); }
+    std::optional<NodeId> by_id(std::string_view id) const { return tree.with_element_id(root, id); }
     NodeId must(std::string_view id) const {
         std::optional<NodeId> node = by_id(id);
         EXPECT_TRUE(node) << "no element " << id;

@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "dbus_daemon.hpp"
+#include "program_process.hpp"
 #include "qel/testing/temp_dir.hpp"
 #include "qel_script/base64.hpp"
 #include "qel_script/png.hpp"
 #include "qel_script_testing/driver.hpp"
 #include "quindle/games.hpp"
-
-extern char** environ;
 
 namespace quindle {
 namespace {
@@ -31,31 +30,7 @@ using qel_script_testing::DriverConnection;
 
 constexpr const char* kDriverToken = "driver-token-7f3a";
 
-class DrivenProgram {
-public:
-    explicit DrivenProgram(const std::vector<std::string>& extra_env) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.insert(env.end(), extra_env.begin(), extra_env.end());
-        std::vector<char*> envp;
-        for (std::string& each : env) envp.push_back(each.data());
-        envp.push_back(nullptr);
-        std::string path = QUINDLE_PROGRAM;
-        char* argv[] = {path.data(), nullptr};
-        if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    }
-    DrivenProgram(const DrivenProgram&) = delete;
-    DrivenProgram& operator=(const DrivenProgram&) = delete;
-    ~DrivenProgram() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
-};
+using DrivenProgram = test_support::ProgramProcess;
 
 // A port nobody listens on at this moment, chosen by the system.
 std::uint16_t unused_port() {

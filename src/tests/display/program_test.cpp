@@ -16,51 +16,19 @@
 #include <vector>
 
 #include "dbus_daemon.hpp"
+#include "program_process.hpp"
 #include "qel/testing/temp_dir.hpp"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Program {
-public:
-    Program(const std::vector<std::string>& extra_env) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.insert(env.end(), extra_env.begin(), extra_env.end());
-        std::vector<char*> envp;
-        for (std::string& each : env) envp.push_back(each.data());
-        envp.push_back(nullptr);
-        std::string path = QUINDLE_PROGRAM;
-        char* argv[] = {path.data(), nullptr};
-        if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    }
-    ~Program() { stop(); }
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-    // Waits for the process to end by itself; its exit status.
-    int wait() {
-        int status = -1;
-        if (pid_ > 0) ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using Program = test_support::ProgramProcess;
 
 // Distinct colours on the screen, sampled every third pixel.
 std::size_t screen_colours(Display* display) {

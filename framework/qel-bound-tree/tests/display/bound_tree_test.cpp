@@ -92,6 +92,24 @@ protected:
         return made;
     }
     GtkWidget* widget(NodeId node) const { return static_cast<GtkWidget*>(tree_->view_of(node)); }
+    // A cover under `parent`, owned by `owner`, that shows a native container page with the element
+    // id "cover:page" while `item` holds a value.
+    NodeId page_cover(qel_reactive::OwnerKey owner, const qel_reactive::Signal<std::optional<std::string>>& item,
+                      NodeId parent) {
+        return qel_reactive::with_owner(owner, [&] {
+            qel_pieces::nav::Cover<std::string> cover;
+            cover.item = item;
+            cover.content = std::make_shared<const std::function<qel_pieces::ChildBuilder(const std::string&)>>(
+                [this](const std::string&) {
+                    return qel_pieces::ChildBuilder([this](const NodeId& parent) {
+                        NodeId page = element(parent, "qel.container", true);
+                        set_element_id(page, "cover:page");
+                        return page;
+                    });
+                });
+            return qel_pieces::nav::cover(std::move(cover), parent);
+        });
+    }
 
     ObjectRef root_view_;
     BoundTree* tree_ = nullptr;
@@ -578,19 +596,7 @@ TEST_F(BoundTreeOnDisplay, ACoversPageFillsTheCoverWhileItIsShown) {
 
     qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
     qel_reactive::Signal<std::optional<std::string>> item(std::nullopt);
-    NodeId cover_node = qel_reactive::with_owner(owner, [&] {
-        qel_pieces::nav::Cover<std::string> cover;
-        cover.item = item;
-        cover.content = std::make_shared<const std::function<qel_pieces::ChildBuilder(const std::string&)>>(
-            [this](const std::string&) {
-                return qel_pieces::ChildBuilder([this](const NodeId& parent) {
-                    NodeId page = element(parent, "qel.container", true);
-                    set_element_id(page, "cover:page");
-                    return page;
-                });
-            });
-        return qel_pieces::nav::cover(std::move(cover), root_);
-    });
+    NodeId cover_node = page_cover(owner, item, root_);
     run_layout();
     EXPECT_EQ(find_by_id("cover:page"), std::nullopt);
 
@@ -630,19 +636,7 @@ TEST_F(BoundTreeOnDisplay, AShownCoversFrameIsWhereTheBackendPresentedIt) {
     NodeId holder = element(box, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{100, 50, 0, 0}}));
     qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
     qel_reactive::Signal<std::optional<std::string>> item(std::nullopt);
-    NodeId cover_node = qel_reactive::with_owner(owner, [&] {
-        qel_pieces::nav::Cover<std::string> cover;
-        cover.item = item;
-        cover.content = std::make_shared<const std::function<qel_pieces::ChildBuilder(const std::string&)>>(
-            [this](const std::string&) {
-                return qel_pieces::ChildBuilder([this](const NodeId& parent) {
-                    NodeId page = element(parent, "qel.container", true);
-                    set_element_id(page, "cover:page");
-                    return page;
-                });
-            });
-        return qel_pieces::nav::cover(std::move(cover), holder);
-    });
+    NodeId cover_node = page_cover(owner, item, holder);
     run_layout();
     // Not shown: the cover keeps the frame its parent gave it.
     EXPECT_EQ(element_frame(cover_node), std::optional<Rect>(Rect{100, 50, 0, 0}));

@@ -1,5 +1,7 @@
 #include "qel_part_http/types.hpp"
 
+#include "qel/ascii.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -13,8 +15,6 @@ constexpr std::array<std::string_view, 15> kMethodTexts = {
     "GET",       "POST",  "PUT",  "DELETE", "PATCH", "HEAD",   "OPTIONS", "PROPFIND",
     "PROPPATCH", "MKCOL", "COPY", "MOVE",   "LOCK",  "UNLOCK", "REPORT",
 };
-
-char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The length of the white-space character that `text` starts with, 0 when it starts with none.
 std::size_t leading_space_length(std::string_view text) {
@@ -194,16 +194,9 @@ std::uint64_t wire_body_length(const WireBody& body) {
     return 0;
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold_ascii(x) == fold_ascii(y); });
-}
+bool ascii_iequals(std::string_view a, std::string_view b) { return qel::ascii_iequals(a, b); }
 
-std::string ascii_lower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) c = fold_ascii(c);
-    return lowered;
-}
+std::string ascii_lower(std::string_view text) { return qel::ascii_lower(text); }
 
 std::string_view trim(std::string_view text) {
     while (std::size_t length = leading_space_length(text)) text.remove_prefix(length);

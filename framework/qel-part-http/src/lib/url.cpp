@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "domain_libraries.hpp"
+#include "qel/ascii.hpp"
 
 namespace qel_part_http {
 
@@ -77,7 +78,8 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
     return value;
 }
 
-bool ends_in_number(std::string_view host) {
+// The host's dot-separated parts; one empty part after a final dot is dropped.
+std::vector<std::string_view> host_labels(std::string_view host) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= host.size(); ++i) {
@@ -87,6 +89,11 @@ bool ends_in_number(std::string_view host) {
         }
     }
     if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    return parts;
+}
+
+bool ends_in_number(std::string_view host) {
+    std::vector<std::string_view> parts = host_labels(host);
     std::string_view last = parts.back();
     if (!last.empty() && std::ranges::all_of(last, is_digit)) return true;
     return ipv4_number(last).has_value();
@@ -96,15 +103,7 @@ bool ends_in_number(std::string_view host) {
 // looks like one but is invalid.
 std::optional<std::optional<std::uint32_t>> parse_ipv4(std::string_view host) {
     if (host.empty() || !ends_in_number(host)) return std::nullopt;
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= host.size(); ++i) {
-        if (i == host.size() || host[i] == '.') {
-            parts.push_back(host.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    std::vector<std::string_view> parts = host_labels(host);
     if (parts.size() > 4) return std::optional<std::uint32_t>();
     std::vector<std::uint64_t> numbers;
     for (std::string_view part : parts) {
@@ -225,9 +224,7 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
         domain = converted;
         idn2->free(converted);
     }
-    for (char& c : domain) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    domain = qel::ascii_lower(domain);
     if (domain.empty()) return std::nullopt;
     constexpr std::string_view forbidden = std::string_view("\0\t\n\r #/:<>?@[\\]^|%", 19);
     for (char c : domain) {

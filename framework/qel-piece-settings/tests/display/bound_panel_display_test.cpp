@@ -34,6 +34,7 @@
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
+#include "settings_display_support.hpp"
 
 namespace qel_piece_settings {
 namespace {
@@ -49,19 +50,36 @@ bool spin_until(Done done) {
     return done();
 }
 
-GtkWidget* find_widget_of_type(GtkWidget* widget, GType type) {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
-        if (GtkWidget* found = find_widget_of_type(child, type)) return found;
-    }
-    return nullptr;
+using display_support::find_widget_of_type;
+
+// The backend's events go to the tree, and the window of the root is shown as the preferences
+// dialog; the test clears the sink and the shell windows when it ends.
+void show_as_preferences_window(NodeId root) {
+    qel_toolkit_gtk::set_event_sink([](std::uint64_t target, qel_core::NativeEvent event) {
+        qel_core::tree::dispatch_event(target, std::move(event));
+    });
+    auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
+    *record->title.borrow_mut() = "Preferences";
+    record->window_key = root.to_u64();
+    record->mode = 1;
+    qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The settings of one group, built on the tree and laid out, with the preferences window their
+// panel made presented (the test checks that it is one).
+struct ShownSettingsPanel {
+    std::shared_ptr<SettingsState> state;
+    NodeId panel;
+    GtkWidget* dialog;
+};
+ShownSettingsPanel show_settings_panel(qel_core::tree::BoundTree& tree, NodeId root, SettingsGroup general) {
+    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
+    qel_pieces::build(settings_nav(state), root);
+    tree.run_layout();
+    NodeId panel = *qel_core::tree::first_child(root);
+    GtkWidget* dialog = gtk::panel_shell(static_cast<GtkWidget*>(tree.view_of(panel)));
+    if (ADW_IS_PREFERENCES_WINDOW(dialog)) gtk_window_present(GTK_WINDOW(dialog));
+    return {std::move(state), panel, dialog};
 }
 
 TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlotRowFollowsItsHostsWidth) {
@@ -78,16 +96,9 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
     qel_core::tree::BoundTree& tree =
         qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
     NodeId root = *tree.root_node();
-    qel_toolkit_gtk::set_event_sink([](std::uint64_t target, qel_core::NativeEvent event) {
-        qel_core::tree::dispatch_event(target, std::move(event));
-    });
 
     // The window the panel is built in is shown as a preferences dialog.
-    auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
-    *record->title.borrow_mut() = "Preferences";
-    record->window_key = root.to_u64();
-    record->mode = 1;
-    qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
+    show_as_preferences_window(root);
 
     PieceBuilder extra = std::make_shared<const std::function<BoxedPiece()>>([] {
         return qel_pieces::make_piece([](const NodeId& parent) {
@@ -100,15 +111,9 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
                   .row(toggle(Text(std::string("Hints")), kBoundHints))
                   .row(slider(Text(std::string("Volume")), 0, 1, volume))
                   .row(slot_row(Text(std::string("Extra")), extra).with_element_id(ElementId("extra_slot")));
-    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
 
-    qel_pieces::build(settings_nav(state), root);
-    tree.run_layout();
-    NodeId panel = *qel_core::tree::first_child(root);
-    auto* fixed = static_cast<GtkWidget*>(tree.view_of(panel));
-    GtkWidget* dialog = gtk::panel_shell(fixed);
+    auto [state, panel, dialog] = show_settings_panel(tree, root, std::move(general));
     ASSERT_TRUE(ADW_IS_PREFERENCES_WINDOW(dialog));
-    gtk_window_present(GTK_WINDOW(dialog));
 
     // The switch left the panel's own widget for the suffix of its row in the dialog.
     GtkWidget* hints_switch = find_widget_of_type(dialog, GTK_TYPE_SWITCH);
@@ -127,7 +132,7 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
     EXPECT_TRUE(kBoundHints.signal().get_untracked());
     std::optional<std::filesystem::path> store = qel_part_preferences::file::store_path();
     ASSERT_TRUE(store);
-    EXPECT_THAT(file_text(*store), ::testing::HasSubstr("bound.hints=true"));
+    EXPECT_THAT(display_support::read_text_file(*store), ::testing::HasSubstr("bound.hints=true"));
 
     // The user moves the slider in its row: the row's value follows.
     GtkWidget* scale = find_widget_of_type(dialog, GTK_TYPE_SCALE);
@@ -200,14 +205,7 @@ TEST(SettingsOnTheBoundTree, ANavigationRowPushesASubpageWhoseContentGoesWhenItC
     qel_core::tree::BoundTree& tree =
         qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
     NodeId root = *tree.root_node();
-    qel_toolkit_gtk::set_event_sink([](std::uint64_t target, qel_core::NativeEvent event) {
-        qel_core::tree::dispatch_event(target, std::move(event));
-    });
-    auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
-    *record->title.borrow_mut() = "Preferences";
-    record->window_key = root.to_u64();
-    record->mode = 1;
-    qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
+    show_as_preferences_window(root);
 
     auto built = std::make_shared<int>(0);
     PieceBuilder more = std::make_shared<const std::function<BoxedPiece()>>([built] {
@@ -221,14 +219,8 @@ TEST(SettingsOnTheBoundTree, ANavigationRowPushesASubpageWhoseContentGoesWhenItC
     });
     SettingsGroup general("general", Text(std::string("General")));
     general = std::move(general).row(navigation(Text(std::string("More")), more));
-    std::shared_ptr<SettingsState> state = Preferences{}.group(std::move(general)).install();
-    qel_pieces::build(settings_nav(state), root);
-    tree.run_layout();
-    NodeId panel = *qel_core::tree::first_child(root);
-    auto* fixed = static_cast<GtkWidget*>(tree.view_of(panel));
-    GtkWidget* dialog = gtk::panel_shell(fixed);
+    auto [state, panel, dialog] = show_settings_panel(tree, root, std::move(general));
     ASSERT_TRUE(ADW_IS_PREFERENCES_WINDOW(dialog));
-    gtk_window_present(GTK_WINDOW(dialog));
 
     GtkWidget* more_row = find_widget_of_type(dialog, ADW_TYPE_ACTION_ROW);
     ASSERT_NE(more_row, nullptr);

@@ -36,6 +36,7 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
+#include "settings_display_support.hpp"
 
 namespace qel_piece_settings {
 namespace {
@@ -59,13 +60,6 @@ struct PanelMirrorTree : qel_test::RecordingTree {
 
 bool hints_default() { return false; }
 const qel_part_preferences::TypedPreference<bool> kHintsPreference{"display.hints", &hints_default, std::nullopt};
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SettingsPanelDisplay : public ::testing::Test {
 protected:
@@ -152,7 +146,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     EXPECT_TRUE(kHintsPreference.signal().get_untracked());
     std::optional<std::filesystem::path> store = qel_part_preferences::file::store_path();
     ASSERT_TRUE(store);
-    EXPECT_THAT(read_file(*store), ::testing::HasSubstr("display.hints=true"));
+    EXPECT_THAT(display_support::read_text_file(*store), ::testing::HasSubstr("display.hints=true"));
 
     // Picking a language: the window's texts change to it.
     NodeId picker = *tree.first_of_kind("qel.picker");
@@ -161,7 +155,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(language_row)), "Sprache");
     GtkWidget* page = gtk::panel_page(fixed, "general");
     EXPECT_STREQ(adw_preferences_page_get_title(ADW_PREFERENCES_PAGE(page)), "Allgemein");
-    EXPECT_THAT(read_file(*store), ::testing::HasSubstr("qel.locale=de"));
+    EXPECT_THAT(display_support::read_text_file(*store), ::testing::HasSubstr("qel.locale=de"));
 
     // Confirming the action runs its handler once; cancelling does not.
     g_signal_emit_by_name(reset_row, "activated");
@@ -194,26 +188,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     qel_localization::set_locale("en");
 }
 
-ShellProps two_pages() {
-    ShellProps props;
-    for (const char* name : {"general", "sound"}) {
-        PanelPage page;
-        page.name = name;
-        page.title = name;
-        PanelGroup group;
-        group.group_id = next_settings_id();
-        group.title = "";
-        PanelRow row;
-        row.row_id = next_settings_id();
-        row.title = std::string("Row of ") + name;
-        group.rows.push_back(row);
-        page.groups.push_back(group);
-        props.pages.push_back(page);
-    }
-    props.visible_page = "sound";
-    props.parent = 12345;
-    return props;
-}
+ShellProps two_pages() { return display_support::two_page_shell("sound", 12345); }
 
 TEST_F(SettingsPanelDisplay, TheEmbeddedShellReportsOnlyTheUsersPageSwitches) {
     std::vector<std::string> selected;

@@ -15,6 +15,7 @@
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/row.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
+#include "settings_display_support.hpp"
 
 namespace qel_piece_settings {
 namespace {
@@ -38,34 +39,8 @@ bool sized_panel_wait_for(const std::function<bool()>& condition) {
     return condition();
 }
 
-ShellProps sized_panel_props() {
-    ShellProps props;
-    for (const char* name : {"general", "sound"}) {
-        PanelPage page;
-        page.name = name;
-        page.title = name;
-        PanelGroup group;
-        group.group_id = next_settings_id();
-        PanelRow row;
-        row.row_id = next_settings_id();
-        row.title = std::string("Row of ") + name;
-        group.rows.push_back(row);
-        page.groups.push_back(group);
-        props.pages.push_back(page);
-    }
-    props.visible_page = "general";
-    // No window of that root: the panel is embedded.
-    props.parent = 54321;
-    return props;
-}
-
-GtkWidget* sized_panel_first_scrolled(GtkWidget* widget) {
-    if (GTK_IS_SCROLLED_WINDOW(widget)) return widget;
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
-        if (GtkWidget* found = sized_panel_first_scrolled(child)) return found;
-    }
-    return nullptr;
-}
+// No window of that root: the panel is embedded.
+ShellProps sized_panel_props() { return display_support::two_page_shell("general", 54321); }
 
 class SettingsPanelSize : public ::testing::Test {
 protected:
@@ -107,7 +82,7 @@ TEST_F(SettingsPanelSize, TheEmbeddedShellFillsTheElementsBoxAndFollowsItsChange
         SCOPED_TRACE(name);
         GtkWidget* page = adw_view_stack_get_child_by_name(ADW_VIEW_STACK(stack), name);
         ASSERT_NE(page, nullptr);
-        GtkWidget* scrolled = sized_panel_first_scrolled(page);
+        GtkWidget* scrolled = display_support::find_widget_of_type(page, GTK_TYPE_SCROLLED_WINDOW);
         ASSERT_NE(scrolled, nullptr);
         EXPECT_TRUE(gtk_widget_get_vexpand(scrolled));
     }

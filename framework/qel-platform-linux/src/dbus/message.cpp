@@ -29,6 +29,27 @@ enum FieldCode : std::uint8_t {
     UNIX_FDS = 9,
 };
 
+// Where a message keeps each header field that holds text.
+struct TextField {
+    FieldCode code;
+    std::optional<std::string> DbusMessage::*member;
+};
+constexpr TextField TEXT_FIELDS[] = {
+    {PATH, &DbusMessage::path},
+    {INTERFACE, &DbusMessage::interface},
+    {MEMBER, &DbusMessage::member},
+    {ERROR_NAME, &DbusMessage::error_name},
+    {DESTINATION, &DbusMessage::destination},
+    {SENDER, &DbusMessage::sender},
+};
+
+std::optional<std::string>* text_field(DbusMessage& m, std::uint8_t code) {
+    for (const TextField& field : TEXT_FIELDS) {
+        if (field.code == code) return &(m.*field.member);
+    }
+    return nullptr;
+}
+
 DbusValue header_field(std::uint8_t code, DbusValue value) {
     return DbusValue::Struct{{DbusValue::Byte{code}, DbusValue::variant(std::move(value))}};
 }
@@ -247,25 +268,11 @@ std::expected<DbusMessage, DbusError> read_header(WireReader& r, std::span<const
             if (auto s = value.as_str()) return std::string(*s);
             return std::nullopt;
         };
+        if (auto* slot = text_field(m, field_code->value)) {
+            *slot = text();
+            continue;
+        }
         switch (field_code->value) {
-            case PATH:
-                m.path = text();
-                break;
-            case INTERFACE:
-                m.interface = text();
-                break;
-            case MEMBER:
-                m.member = text();
-                break;
-            case ERROR_NAME:
-                m.error_name = text();
-                break;
-            case DESTINATION:
-                m.destination = text();
-                break;
-            case SENDER:
-                m.sender = text();
-                break;
             case REPLY_SERIAL:
                 if (const auto* u = value.get_if<DbusValue::UInt32>()) m.reply_serial = u->value;
                 break;

@@ -84,6 +84,14 @@ T swap_if(T v, ByteOrder order) {
     }
 }
 
+// Appends a number's bytes in the given order.
+template <class T>
+void append_in_order(std::vector<std::uint8_t>& bytes, T v, ByteOrder order) {
+    v = swap_if(v, order);
+    auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+}
+
 }  // namespace
 
 std::string quoted(std::string_view text) {
@@ -239,23 +247,11 @@ void WireWriter::pad_to(std::size_t alignment) {
     while (bytes_.size() % alignment != 0) bytes_.push_back(0);
 }
 
-void WireWriter::put_u16(std::uint16_t v) {
-    v = swap_if(v, order_);
-    auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-    bytes_.insert(bytes_.end(), p, p + sizeof v);
-}
+void WireWriter::put_u16(std::uint16_t v) { append_in_order(bytes_, v, order_); }
 
-void WireWriter::put_u32(std::uint32_t v) {
-    v = swap_if(v, order_);
-    auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-    bytes_.insert(bytes_.end(), p, p + sizeof v);
-}
+void WireWriter::put_u32(std::uint32_t v) { append_in_order(bytes_, v, order_); }
 
-void WireWriter::put_u64(std::uint64_t v) {
-    v = swap_if(v, order_);
-    auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-    bytes_.insert(bytes_.end(), p, p + sizeof v);
-}
+void WireWriter::put_u64(std::uint64_t v) { append_in_order(bytes_, v, order_); }
 
 void WireWriter::put_bytes(std::span<const std::uint8_t> data) {
     bytes_.insert(bytes_.end(), data.begin(), data.end());
@@ -506,23 +502,38 @@ std::size_t fixed_wire_size(char code) {
     }
 }
 
+// One fixed-size number's bits in the writer's byte order; the caller has aligned the writer for it.
+template <class T>
+void put_fixed_bits(WireWriter& w, T value) {
+    if constexpr (sizeof(T) == 1) w.put_u8(std::bit_cast<std::uint8_t>(value));
+    if constexpr (sizeof(T) == 2) w.put_u16(std::bit_cast<std::uint16_t>(value));
+    if constexpr (sizeof(T) == 4) w.put_u32(std::bit_cast<std::uint32_t>(value));
+    if constexpr (sizeof(T) == 8) w.put_u64(std::bit_cast<std::uint64_t>(value));
+}
+
+// A lone fixed-size number, at its own alignment.
+template <class T>
+std::expected<void, DbusError> encode_fixed(WireWriter& w, T value) {
+    w.pad_to(sizeof(T));
+    put_fixed_bits(w, value);
+    return {};
+}
+
+// A boolean travels as a 32-bit 0 or 1.
+std::expected<void, DbusError> encode_bool(WireWriter& w, bool value) {
+    return encode_fixed(w, std::uint32_t{value ? 1U : 0U});
+}
+
 // Items of a fixed-size type in the writer's byte order, each at its own alignment (which, the
 // array data being aligned for it, needs no padding between items).
 template <class T>
 void put_fixed_items(WireWriter& w, const std::vector<T>& items) {
     if constexpr (std::is_same_v<T, DbusValue::Bool>) {
-        for (const auto& item : items) w.put_u32(item.value ? 1 : 0);
+        for (const auto& item : items) put_fixed_bits(w, std::uint32_t{item.value ? 1U : 0U});
     } else if constexpr (sizeof(T) == 1) {
         w.put_bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(items.data()), items.size()));
     } else {
-        using Unsigned = std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                                            std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
-        for (const T item : items) {
-            const auto bits = std::bit_cast<Unsigned>(item);
-            if constexpr (sizeof(T) == 2) w.put_u16(bits);
-            if constexpr (sizeof(T) == 4) w.put_u32(bits);
-            if constexpr (sizeof(T) == 8) w.put_u64(bits);
-        }
+        for (const T item : items) put_fixed_bits(w, item);
     }
 }
 
@@ -571,50 +582,15 @@ std::expected<void, DbusError> encode_nested(WireWriter& w, const DbusValue& val
     if (nesting.total > MAX_DEPTH) return fail("value nests too deeply");
     using V = DbusValue;
     return std::visit(Overloaded{
-                          [&](const V::Byte& v) -> std::expected<void, DbusError> {
-                              w.put_u8(v.value);
-                              return {};
-                          },
-                          [&](const V::Bool& v) -> std::expected<void, DbusError> {
-                              w.pad_to(4);
-                              w.put_u32(v.value ? 1 : 0);
-                              return {};
-                          },
-                          [&](const V::Int16& v) -> std::expected<void, DbusError> {
-                              w.pad_to(2);
-                              w.put_u16(static_cast<std::uint16_t>(v.value));
-                              return {};
-                          },
-                          [&](const V::UInt16& v) -> std::expected<void, DbusError> {
-                              w.pad_to(2);
-                              w.put_u16(v.value);
-                              return {};
-                          },
-                          [&](const V::Int32& v) -> std::expected<void, DbusError> {
-                              w.pad_to(4);
-                              w.put_u32(static_cast<std::uint32_t>(v.value));
-                              return {};
-                          },
-                          [&](const V::UInt32& v) -> std::expected<void, DbusError> {
-                              w.pad_to(4);
-                              w.put_u32(v.value);
-                              return {};
-                          },
-                          [&](const V::Int64& v) -> std::expected<void, DbusError> {
-                              w.pad_to(8);
-                              w.put_u64(static_cast<std::uint64_t>(v.value));
-                              return {};
-                          },
-                          [&](const V::UInt64& v) -> std::expected<void, DbusError> {
-                              w.pad_to(8);
-                              w.put_u64(v.value);
-                              return {};
-                          },
-                          [&](const V::Double& v) -> std::expected<void, DbusError> {
-                              w.pad_to(8);
-                              w.put_u64(std::bit_cast<std::uint64_t>(v.value));
-                              return {};
-                          },
+                          [&](const V::Byte& v) { return encode_fixed(w, v.value); },
+                          [&](const V::Bool& v) { return encode_bool(w, v.value); },
+                          [&](const V::Int16& v) { return encode_fixed(w, v.value); },
+                          [&](const V::UInt16& v) { return encode_fixed(w, v.value); },
+                          [&](const V::Int32& v) { return encode_fixed(w, v.value); },
+                          [&](const V::UInt32& v) { return encode_fixed(w, v.value); },
+                          [&](const V::Int64& v) { return encode_fixed(w, v.value); },
+                          [&](const V::UInt64& v) { return encode_fixed(w, v.value); },
+                          [&](const V::Double& v) { return encode_fixed(w, v.value); },
                           [&](const V::String& v) { return encode_string(w, v.text); },
                           [&](const V::ObjectPath& v) -> std::expected<void, DbusError> {
                               if (!is_valid_object_path(v.text))

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qel_core/list/list.hpp"
@@ -89,6 +90,10 @@ public:
     const RecordedElement* find(NodeId id) const;
     const RecordedElement& at(NodeId id) const;  // fails the test on a stale id
     std::vector<NodeId> children_of(NodeId id) const;
+    // `from` and every node below it, depth first, parents before their children.
+    std::vector<NodeId> subtree_of(NodeId from) const;
+    // The first node of `from`'s subtree, in that order, whose element id is `id`.
+    std::optional<NodeId> with_element_id(NodeId from, std::string_view id) const;
     std::optional<NodeId> first_of_kind(const std::string& kind) const;
     std::size_t live_count() const;
     void set_frame(NodeId id, qel_core::layout::Rect frame);

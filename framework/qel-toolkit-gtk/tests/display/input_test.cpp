@@ -13,6 +13,7 @@
 #include "qel_toolkit_gtk/presentations.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "main_loop.hpp"
+#include "message_dialogs.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -144,12 +145,7 @@ TEST_F(InputOnDisplay, AnAlertAnswersItsFirstResponseOnly) {
         {{"Keep", qel_core::present::ButtonRole::Cancel}, {"Delete", qel_core::present::ButtonRole::Destructive}},
         std::nullopt};
     present_alert(toolkit, 42, qel_core::present::PresentationSpec{alert});
-    GtkWidget* dialog = nullptr;
-    ObjectRef toplevels = ObjectRef::retain(gtk_window_get_toplevels());
-    for (guint i = 0; i < g_list_model_get_n_items(toplevels.as<GListModel>()); ++i) {
-        ObjectRef item = ObjectRef::adopt(g_list_model_get_item(toplevels.as<GListModel>(), i));
-        if (ADW_IS_MESSAGE_DIALOG(item.get())) dialog = item.as<GtkWidget>();
-    }
+    GtkWidget* dialog = testing::last_message_dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_STREQ(adw_message_dialog_get_close_response(ADW_MESSAGE_DIALOG(dialog)), "0");
     ObjectRef held = ObjectRef::retain(dialog);

@@ -14,6 +14,7 @@
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
 #include "main_loop.hpp"
+#include "message_dialogs.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -135,12 +136,7 @@ TEST_F(Presentations, AnAnsweredAlertThatRefusesToCloseIsClosedOnALaterFrame) {
     GtkToolkit toolkit;
     qel_core::present::Alert alert{"Quit?", {{"Quit", qel_core::present::ButtonRole::Primary}}, std::nullopt};
     present_alert(toolkit, 5, qel_core::present::PresentationSpec{alert});
-    GtkWidget* dialog = nullptr;
-    ObjectRef toplevels = ObjectRef::retain(gtk_window_get_toplevels());
-    for (guint i = 0; i < g_list_model_get_n_items(toplevels.as<GListModel>()); ++i) {
-        ObjectRef item = ObjectRef::adopt(g_list_model_get_item(toplevels.as<GListModel>(), i));
-        if (ADW_IS_MESSAGE_DIALOG(item.get())) dialog = item.as<GtkWidget>();
-    }
+    GtkWidget* dialog = testing::last_message_dialog();
     ASSERT_NE(dialog, nullptr);
     ObjectRef held = ObjectRef::retain(dialog);
     ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(dialog); }));
