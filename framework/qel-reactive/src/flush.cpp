@@ -541,9 +541,16 @@ inline void* value_to_compare(Node& node, std::uint64_t& copy) {
     return node.home == ValueHome::Cell ? static_cast<void*>(node.value.cell()) : nullptr;
 }
 
+// The flags a memo's run sets while it computes, and those its end clears (with the mark).
+constexpr std::uint64_t kPlainStartBit = flag_bits({.plain_start = true});
+constexpr std::uint64_t kMemoRunBits = flag_bits({.tracking = true, .computing = true});
+constexpr std::uint64_t kMemoRunEndBits = flag_bits({.tracking = true, .level = DirtyLevel{0xff}, .computing = true});
+
 // Keeps the value of a run that changed it: the word it wrote, or the cell it made.
 inline void store_run_value(Node& memo, detail::RunOutcome outcome, detail::ComputeBase& compute, std::uint64_t bits) {
-    if (memo.home != ValueHome::Cell) {
+    if (memo.home == ValueHome::Inline) {
+        *memo.value.bits() = bits;
+    } else if (memo.home == ValueHome::InlinePending) {
         *memo.value.bits() = bits;
         memo.home = ValueHome::Inline;
     } else if (outcome == detail::RunOutcome::Replaced) {
@@ -623,18 +630,20 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
     detail::ComputeBase* const compute = node.compute();
     if (compute == nullptr) return &node;
-    if (!node.plain_start) [[unlikely]] {
+    const std::uint64_t flags = node.flag_word();
+    if ((flags & kPlainStartBit) == 0) [[unlikely]] {
         restore_drain_state(runtime, outer);
         return recompute_slow_locked(held, key, node);
     }
-    node.computing = true;
+    // Computing and tracking its reads, with one store.
+    node.set_flag_word(flags | kMemoRunBits);
+    node.cursor = 0;
+    ++node.running;
     std::uint64_t copy;  // set when compared with
     void* const current = value_to_compare(node, copy);
     runtime.current_owner = node.owner;
     runtime.observer_key = key;
     runtime.observer = &node;
-    ++node.running;
-    runtime.begin_tracking(node);
     // `held.release()`, through the runtime at hand.
     runtime.borrowed = false;
     detail::RunResult result;
@@ -664,17 +673,17 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
         }
     }
     --memo->running;
-    // `end_tracking` without its test: only this run ends the tracking it began, since the memo
-    // cannot start another run while it computes.
-    memo->tracking = false;
+    // `end_tracking` without its test (only this run ends the tracking it began, since the memo
+    // cannot start another run while it computes), the end of the computation and the mark, with
+    // one store. The run may have changed other flags (a cleanup added, a mark let through).
+    memo->set_flag_word(memo->flag_word() & ~kMemoRunEndBits);
     if (memo->sources.size() > memo->cursor) runtime.unlink_unconfirmed(*memo);
-    memo->computing = false;
-    memo->ran_at = runtime.tick;
-    memo->level = DirtyLevel::Clean;
+    const std::uint64_t tick = runtime.tick;
+    memo->ran_at = tick;
     if (result.outcome != detail::RunOutcome::Same) {
+        memo->changed_at = tick;
+        runtime.tick = tick + 1;
         store_run_value(*memo, result.outcome, *compute, result.bits);
-        memo->changed_at = runtime.tick;
-        ++runtime.tick;
     }
     return memo;
 }
