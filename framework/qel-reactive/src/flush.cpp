@@ -876,11 +876,16 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
     std::uint32_t depth = 0;
     Runtime& runtime = *held;
     const std::uint64_t stamp = runtime.nodes.stamp();
-    do {
+    // `is_chain_link` of each link, reading the link's source once for the test and the step.
+    Node* read = node->sources.first_node();
+    for (;;) {
         path[depth++] = Step{node, key, node->ran_at};
-        node = node->sources.first_node();
+        node = read;
         key = node->key;
-    } while (depth != kChainSteps && is_chain_link(*node));
+        if (depth == kChainSteps || node->sources.size() != 1 || node->level != DirtyLevel::Check) break;
+        read = node->sources.first_node();
+        if (read->level == DirtyLevel::Clean || read->computing) break;
+    }
     Node* below = update_marked_memo_unrestored(held, key, node, outer);
     while (depth != 0) {
         const Step& step = path[--depth];
