@@ -27,6 +27,7 @@ inline RunOrder run_order(const Node& effect) { return RunOrder{effect.rank} << 
 constexpr std::uint64_t kMarkTestedFlags = flag_bits(
     {.tracking = true, .kind = NodeKind{0xff}, .level = DirtyLevel{0xff}, .queued = true, .pass_marks_on = true});
 constexpr std::uint64_t kIdleEffect = flag_bits({.kind = NodeKind::Effect});
+constexpr std::uint64_t kCleanMemo = flag_bits({.kind = NodeKind::Memo});
 
 // Marks the readers of `start` at `level`, and theirs in turn: effects are queued, and memos whose
 // mark rose have their own readers marked (at Check). Marking changes no table, so the entries stay
@@ -76,7 +77,7 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
     };
     Node* last_memo;
     // A reader that is not an idle effect (see `kIdleEffect`), or any reader of a node with few.
-    const auto mark_reader = [&](const Link& link, DirtyLevel level) {
+    const auto mark_reader = [&](const Link& link, DirtyLevel level) __attribute__((always_inline)) {
         Node* reader = link.node;
         if (level <= reader->level && !reader->pass_marks_on) return;
         if (reader->tracking && link.back >= reader->cursor) return;  // not read by this run
@@ -95,6 +96,18 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
         }
     };
     for (;;) {
+        // A node whose one reader is a clean memo not running (a link of a chain of memos) marks
+        // it with one load and one store of its flags and goes on to it, as `mark_reader` would.
+        if (node->subscribers.size() == 1) {
+            Node* reader = node->subscribers.first_node();
+            const std::uint64_t flags = reader->flag_word();
+            if ((flags & kMarkTestedFlags) == kCleanMemo) {
+                reader->set_flag_word(flags | flag_bits({.level = level}));
+                node = reader;
+                level = DirtyLevel::Check;
+                continue;
+            }
+        }
         // A node read by many is usually a signal read by effects; a memo usually has few readers,
         // and then the test for an idle effect does not pay for itself.
         last_memo = nullptr;
