@@ -904,10 +904,15 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
         const Step& step = path[--depth];
         const bool changed = below != nullptr && below->changed_at > step.ran_at;
         // A node removed meanwhile invalidates the entries kept on the way down: they are looked up.
-        Node* link = runtime.nodes.stamp() == stamp ? step.node : runtime.nodes.get(step.key);
-        if (link == nullptr) {
-            below = nullptr;
-        } else if (!changed) {
+        Node* link = step.node;
+        if (runtime.nodes.stamp() != stamp) [[unlikely]] {
+            link = runtime.nodes.get(step.key);
+            if (link == nullptr) {
+                below = nullptr;
+                continue;
+            }
+        }
+        if (!changed) {
             link->level = DirtyLevel::Clean;
             below = link;
         } else {
