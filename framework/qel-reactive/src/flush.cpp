@@ -640,14 +640,14 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
 // at hand rather than reading it out of the hold for each.
 [[gnu::always_inline]] inline Node* recompute_locked(Held& held, Runtime& runtime, NodeKey key, Node& node,
                                                      RunFrame& outer) {
-    // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
-    detail::ComputeBase* const compute = node.compute();
-    if (compute == nullptr) return &node;
     const std::uint64_t flags = node.flag_word();
     if ((flags & kPlainStartBit) == 0) [[unlikely]] {
         restore_drain_state(runtime, outer);
         return recompute_slow_locked(held, key, node);
     }
+    // Not shared for the run: disposal keeps the computation of a running memo in `retired`. A
+    // memo that starts plainly has one.
+    detail::ComputeBase* const compute = node.compute();
     // Computing and tracking its reads, with one store.
     node.set_flag_word(flags | kMemoRunBits);
     node.cursor = 0;
