@@ -27,6 +27,7 @@ inline RunOrder run_order(const Node& effect) { return RunOrder{effect.rank} << 
 constexpr std::uint64_t kMarkTestedFlags = flag_bits(
     {.tracking = true, .kind = NodeKind{0xff}, .level = DirtyLevel{0xff}, .queued = true, .pass_marks_on = true});
 constexpr std::uint64_t kIdleEffect = flag_bits({.kind = NodeKind::Effect});
+constexpr std::uint64_t kCleanMemo = flag_bits({.kind = NodeKind::Memo});
 
 // Marks the readers of `start` at `level`, and theirs in turn: effects are queued, and memos whose
 // mark rose have their own readers marked (at Check). Marking changes no table, so the entries stay
@@ -76,7 +77,7 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
     };
     Node* last_memo;
     // A reader that is not an idle effect (see `kIdleEffect`), or any reader of a node with few.
-    const auto mark_reader = [&](const Link& link, DirtyLevel level) {
+    const auto mark_reader = [&](const Link& link, DirtyLevel level) __attribute__((always_inline)) {
         Node* reader = link.node;
         if (level <= reader->level && !reader->pass_marks_on) return;
         if (reader->tracking && link.back >= reader->cursor) return;  // not read by this run
@@ -95,6 +96,18 @@ void mark_locked(Runtime& runtime, NodeKey start, DirtyLevel level) {
         }
     };
     for (;;) {
+        // A node whose one reader is a clean memo not running (a link of a chain of memos) marks
+        // it with one load and one store of its flags and goes on to it, as `mark_reader` would.
+        if (node->subscribers.size() == 1) {
+            Node* reader = node->subscribers.first_node();
+            const std::uint64_t flags = reader->flag_word();
+            if ((flags & kMarkTestedFlags) == kCleanMemo) {
+                reader->set_flag_word(flags | flag_bits({.level = level}));
+                node = reader;
+                level = DirtyLevel::Check;
+                continue;
+            }
+        }
         // A node read by many is usually a signal read by effects; a memo usually has few readers,
         // and then the test for an idle effect does not pay for itself.
         last_memo = nullptr;
@@ -541,9 +554,16 @@ inline void* value_to_compare(Node& node, std::uint64_t& copy) {
     return node.home == ValueHome::Cell ? static_cast<void*>(node.value.cell()) : nullptr;
 }
 
+// The flags a memo's run sets while it computes, and those its end clears (with the mark).
+constexpr std::uint64_t kPlainStartBit = flag_bits({.plain_start = true});
+constexpr std::uint64_t kMemoRunBits = flag_bits({.tracking = true, .computing = true});
+constexpr std::uint64_t kMemoRunEndBits = flag_bits({.tracking = true, .level = DirtyLevel{0xff}, .computing = true});
+
 // Keeps the value of a run that changed it: the word it wrote, or the cell it made.
 inline void store_run_value(Node& memo, detail::RunOutcome outcome, detail::ComputeBase& compute, std::uint64_t bits) {
-    if (memo.home != ValueHome::Cell) {
+    if (memo.home == ValueHome::Inline) {
+        *memo.value.bits() = bits;
+    } else if (memo.home == ValueHome::InlinePending) {
         *memo.value.bits() = bits;
         memo.home = ValueHome::Inline;
     } else if (outcome == detail::RunOutcome::Replaced) {
@@ -620,21 +640,23 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
 // at hand rather than reading it out of the hold for each.
 [[gnu::always_inline]] inline Node* recompute_locked(Held& held, Runtime& runtime, NodeKey key, Node& node,
                                                      RunFrame& outer) {
-    // Not shared for the run: disposal keeps the computation of a running memo in `retired`.
-    detail::ComputeBase* const compute = node.compute();
-    if (compute == nullptr) return &node;
-    if (!node.plain_start) [[unlikely]] {
+    const std::uint64_t flags = node.flag_word();
+    if ((flags & kPlainStartBit) == 0) [[unlikely]] {
         restore_drain_state(runtime, outer);
         return recompute_slow_locked(held, key, node);
     }
-    node.computing = true;
+    // Not shared for the run: disposal keeps the computation of a running memo in `retired`. A
+    // memo that starts plainly has one.
+    detail::ComputeBase* const compute = node.compute();
+    // Computing and tracking its reads, with one store.
+    node.set_flag_word(flags | kMemoRunBits);
+    node.cursor = 0;
+    ++node.running;
     std::uint64_t copy;  // set when compared with
     void* const current = value_to_compare(node, copy);
     runtime.current_owner = node.owner;
     runtime.observer_key = key;
     runtime.observer = &node;
-    ++node.running;
-    runtime.begin_tracking(node);
     // `held.release()`, through the runtime at hand.
     runtime.borrowed = false;
     detail::RunResult result;
@@ -664,17 +686,17 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
         }
     }
     --memo->running;
-    // `end_tracking` without its test: only this run ends the tracking it began, since the memo
-    // cannot start another run while it computes.
-    memo->tracking = false;
+    // `end_tracking` without its test (only this run ends the tracking it began, since the memo
+    // cannot start another run while it computes), the end of the computation and the mark, with
+    // one store. The run may have changed other flags (a cleanup added, a mark let through).
+    memo->set_flag_word(memo->flag_word() & ~kMemoRunEndBits);
     if (memo->sources.size() > memo->cursor) runtime.unlink_unconfirmed(*memo);
-    memo->computing = false;
-    memo->ran_at = runtime.tick;
-    memo->level = DirtyLevel::Clean;
+    const std::uint64_t tick = runtime.tick;
+    memo->ran_at = tick;
     if (result.outcome != detail::RunOutcome::Same) {
+        memo->changed_at = tick;
+        runtime.tick = tick + 1;
         store_run_value(*memo, result.outcome, *compute, result.bits);
-        memo->changed_at = runtime.tick;
-        ++runtime.tick;
     }
     return memo;
 }
@@ -867,20 +889,30 @@ Node* update_memo_chain_locked(Held& held, NodeKey key, Node* node, RunFrame& ou
     std::uint32_t depth = 0;
     Runtime& runtime = *held;
     const std::uint64_t stamp = runtime.nodes.stamp();
-    do {
+    // `is_chain_link` of each link, reading the link's source once for the test and the step.
+    Node* read = node->sources.first_node();
+    for (;;) {
         path[depth++] = Step{node, key, node->ran_at};
-        node = node->sources.first_node();
+        node = read;
         key = node->key;
-    } while (depth != kChainSteps && is_chain_link(*node));
+        if (depth == kChainSteps || node->sources.size() != 1 || node->level != DirtyLevel::Check) break;
+        read = node->sources.first_node();
+        if (read->level == DirtyLevel::Clean || read->computing) break;
+    }
     Node* below = update_marked_memo_unrestored(held, key, node, outer);
     while (depth != 0) {
         const Step& step = path[--depth];
         const bool changed = below != nullptr && below->changed_at > step.ran_at;
         // A node removed meanwhile invalidates the entries kept on the way down: they are looked up.
-        Node* link = runtime.nodes.stamp() == stamp ? step.node : runtime.nodes.get(step.key);
-        if (link == nullptr) {
-            below = nullptr;
-        } else if (!changed) {
+        Node* link = step.node;
+        if (runtime.nodes.stamp() != stamp) [[unlikely]] {
+            link = runtime.nodes.get(step.key);
+            if (link == nullptr) {
+                below = nullptr;
+                continue;
+            }
+        }
+        if (!changed) {
             link->level = DirtyLevel::Clean;
             below = link;
         } else {

@@ -389,6 +389,9 @@ NodeKey create_memo_node(Rc<ComputeBase> compute, qel::TypeId inline_type, Sourc
         node.inline_type = inline_type;
     }
     node.code = std::move(compute);
+    // A memo without a computation never runs, so it never starts plainly: a run that does can
+    // take its computation without asking.
+    node.plain_start = node.owned && node.code;
     node.level = DirtyLevel::Dirty;  // computed on first read
     return key;
 }
