@@ -149,6 +149,29 @@ private:
     };
 };
 
+// A node's cleanups, kept apart from the node (one word in it): most nodes never have any.
+class NodeCleanups {
+public:
+    bool empty() const { return list_ == nullptr || list_->empty(); }
+    void push_back(OnceCallback cleanup) {
+        if (list_ == nullptr) list_ = std::make_unique<std::vector<OnceCallback>>();
+        list_->push_back(std::move(cleanup));
+    }
+    OnceCallback* begin() { return list_ == nullptr ? nullptr : list_->data(); }
+    OnceCallback* end() { return list_ == nullptr ? nullptr : list_->data() + list_->size(); }
+    void clear() {
+        if (list_ != nullptr) list_->clear();
+    }
+    // Takes the cleanups out, leaving none.
+    std::vector<OnceCallback> take() {
+        if (list_ == nullptr) return {};
+        return std::exchange(*list_, {});
+    }
+
+private:
+    std::unique_ptr<std::vector<OnceCallback>> list_;
+};
+
 // An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
 inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
     return (std::uint64_t{static_cast<std::uint8_t>(phase)} << 32) | depth;
@@ -209,7 +232,7 @@ struct alignas(64) Node {
     std::uint32_t pass = 0;
     std::uint32_t runs = 0;
     SourceLocation created_at;
-    std::vector<OnceCallback> cleanups;
+    NodeCleanups cleanups;
     // The type of a value kept in the node, and the reads of it in flight that refuse writes (as a
     // cell's borrow does).
     qel::TypeId inline_type = nullptr;
@@ -248,7 +271,7 @@ struct alignas(64) Node {
     detail::EffectBody* body() const { return static_cast<detail::EffectBody*>(code.get()); }
 };
 static_assert(offsetof(Node, key) == 56 && offsetof(Node, sources) == 64 && offsetof(Node, owner) == 120 &&
-              offsetof(Node, rank) == 128 && sizeof(Node) == 256);
+              offsetof(Node, rank) == 128 && sizeof(Node) == 192);
 static_assert(offsetof(Node, tracking) == Node::kFlagsAt && offsetof(Node, kind) == Node::kFlagsAt + 1 &&
               offsetof(Node, level) == Node::kFlagsAt + 2 && offsetof(Node, queued) == Node::kFlagsAt + 3 &&
               offsetof(Node, computing) == Node::kFlagsAt + 4 && offsetof(Node, plain_start) == Node::kFlagsAt + 5 &&
