@@ -225,8 +225,7 @@ bool start_run_slow(Held& held, NodeKey key, Node& node, RunFrame& frame) {
     }
     // Until the cleanups have run, last run's edges stay linked but unconfirmed, so that writes
     // made by the cleanups do not reach this node.
-    std::vector<OnceCallback> cleanups = std::move(node.cleanups);
-    node.cleanups.clear();
+    std::vector<OnceCallback> cleanups = node.cleanups.take();
     node.plain_start = node.owned;
     held.release();
     // A failing cleanup ends the run: nothing more of last run's edges counts.

@@ -26,8 +26,7 @@ struct Node;
 // list, so that either side can be unlinked in constant time (a signal read by a thousand effects
 // must not cost a thousand comparisons per effect run). Entries never move and every edge is
 // unlinked before either of its nodes is removed, so an edge holds the other node's entry itself.
-// Packed to 12 bytes, so that a list keeps its own data pointer and two edges inline in the 40
-// bytes the node's first cache line has for it.
+// Packed to 12 bytes, so that two edges fit in a list's 24 bytes of inline storage.
 struct [[gnu::packed]] Link {
     Node* node;
     std::uint32_t back;
@@ -36,24 +35,24 @@ static_assert(sizeof(Link) == 12);
 
 // A node's list of edges on one side. The first few are kept in the node itself, where the walks
 // that visit every node (marking, the check before a re-run, the tracked reads of a run) find them
-// on a line they load anyway; a longer list (a signal read by a thousand effects) moves to the heap.
-// `data_` points at whichever holds them, so that a walk reads the list without asking which.
+// on a line they load anyway; a longer list (a signal read by a thousand effects) moves to the heap,
+// its address then kept where the inline entries were. 32 bytes, so that a memo's two lists and
+// what a run needs fit the node's first two cache lines.
 // Entries are moved only by the list's own operations, never by the node's, except while the node
 // is built or removed, when it has no edges.
 class EdgeList {
 public:
     static constexpr std::uint32_t kInline = 2;
 
-    EdgeList() = default;
+    EdgeList() {}
     EdgeList(const EdgeList&) = delete;
     EdgeList& operator=(const EdgeList&) = delete;
     EdgeList(EdgeList&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
         if (other.on_heap()) {
-            data_ = other.data_;
+            heap_ = other.heap_;
         } else {
             std::copy_n(other.inline_, other.size_, inline_);
         }
-        other.data_ = other.inline_;
         other.size_ = 0;
         other.capacity_ = kInline;
     }
@@ -65,35 +64,34 @@ public:
         return *this;
     }
     ~EdgeList() {
-        if (on_heap()) ::operator delete(data_);
+        if (on_heap()) ::operator delete(heap_);
     }
 
-    Link* data() { return data_; }
-    const Link* data() const { return data_; }
+    Link* data() { return on_heap() ? heap_ : inline_; }
+    const Link* data() const { return on_heap() ? heap_ : inline_; }
     std::uint32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    Link* begin() { return data_; }
-    Link* end() { return data_ + size_; }
-    const Link* begin() const { return data_; }
-    const Link* end() const { return data_ + size_; }
-    Link& operator[](std::uint32_t i) { return data_[i]; }
-    const Link& operator[](std::uint32_t i) const { return data_[i]; }
-    Link& back() { return data_[size_ - 1]; }
-    // The node of the first entry of a list that has one, read from the node's own storage when
-    // the list is kept there: a walk down a chain of memos then loads one word per link, not the
-    // list's data pointer first.
-    Node* first_node() const { return on_heap() ? data_[0].node : inline_[0].node; }
+    Link* begin() { return data(); }
+    Link* end() { return data() + size_; }
+    const Link* begin() const { return data(); }
+    const Link* end() const { return data() + size_; }
+    Link& operator[](std::uint32_t i) { return data()[i]; }
+    const Link& operator[](std::uint32_t i) const { return data()[i]; }
+    Link& back() { return data()[size_ - 1]; }
+    // The node of the first entry of a list that has one.
+    Node* first_node() const { return data()[0].node; }
 
     void push_back(Link link) {
         if (size_ == capacity_) [[unlikely]]
             grow();
-        data_[size_++] = link;
+        data()[size_++] = link;
     }
     void pop_back() { --size_; }
     void clear() { size_ = 0; }
     // Removes the entry at `position`, keeping the order of the others.
     void erase(std::uint32_t position) {
-        std::copy(data_ + position + 1, data_ + size_, data_ + position);
+        Link* links = data();
+        std::copy(links + position + 1, links + size_, links + position);
         --size_;
     }
 
@@ -102,17 +100,20 @@ private:
     void grow() {
         const std::uint32_t capacity = capacity_ * 2;
         Link* links = static_cast<Link*>(::operator new (std::size_t{capacity} * sizeof(Link)));
-        std::copy_n(data_, size_, links);
-        if (on_heap()) ::operator delete(data_);
-        data_ = links;
+        std::copy_n(data(), size_, links);
+        if (on_heap()) ::operator delete(heap_);
+        heap_ = links;
         capacity_ = capacity;
     }
 
-    Link* data_ = inline_;
+    union {
+        Link inline_[kInline];
+        Link* heap_;
+    };
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = kInline;
-    Link inline_[kInline];
 };
+static_assert(sizeof(EdgeList) == 32);
 
 // Where a node keeps its value: in a shared cell (none yet while it is null), or as the word of a
 // small plain value (see detail::kInlineValue) in the node itself, which a memo has only once it
@@ -148,19 +149,41 @@ private:
     };
 };
 
+// A node's cleanups, kept apart from the node (one word in it): most nodes never have any.
+class NodeCleanups {
+public:
+    bool empty() const { return list_ == nullptr || list_->empty(); }
+    void push_back(OnceCallback cleanup) {
+        if (list_ == nullptr) list_ = std::make_unique<std::vector<OnceCallback>>();
+        list_->push_back(std::move(cleanup));
+    }
+    OnceCallback* begin() { return list_ == nullptr ? nullptr : list_->data(); }
+    OnceCallback* end() { return list_ == nullptr ? nullptr : list_->data() + list_->size(); }
+    void clear() {
+        if (list_ != nullptr) list_->clear();
+    }
+    // Takes the cleanups out, leaving none.
+    std::vector<OnceCallback> take() {
+        if (list_ == nullptr) return {};
+        return std::exchange(*list_, {});
+    }
+
+private:
+    std::unique_ptr<std::vector<OnceCallback>> list_;
+};
+
 // An effect's place in the run order: its phase in the high word, its owner's depth in the low one.
 inline std::uint64_t queue_rank(EffectPhase phase, std::uint32_t depth) {
     return (std::uint64_t{static_cast<std::uint8_t>(phase)} << 32) | depth;
 }
 
 // Laid out by cache line (the entry starts on one): first what reads, checks and marking touch on
-// every node they pass (with the first sources inline); then what a run needs; then what marking
-// needs of the nodes it passes through and the effects it queues; then what only creation and
-// disposal read. A memo brought up to date touches the first two lines, a change marking it the
-// first and the third.
+// every node they pass (with the first sources inline); then what a run needs, with the first
+// readers inline for the marking that passes through the node; then what only effects being queued,
+// creation and disposal read. A memo brought up to date and marked touches the first two lines
+// only: with more, a graph of a few thousand memos no longer fits the core's cache.
 struct alignas(64) Node {
-    EdgeList sources;
-    std::uint64_t changed_at = 0;
+    EdgeList subscribers;
     // The eight flags from `tracking` to `owned` are one aligned word (see `flag_word`): marking
     // and the drain decide the common case of an effect with one load and one comparison, and
     // make its change with one store.
@@ -189,26 +212,27 @@ struct alignas(64) Node {
     // unlinked when the run ends. Marking ignores those unconfirmed entries, so the edges that count
     // during a run are exactly the ones the run has made.
     std::uint32_t cursor = 0;
+    std::uint64_t changed_at = 0;
+    NodeKey key;  // this node's own key
 
+    EdgeList sources;
     std::uint64_t ran_at = 0;
     ValueSlot value;
     // A memo's computation or an effect's body (as `kind` says): see `compute` and `body`.
     detail::Rc<detail::RcBase> code;
-    NodeKey key;  // this node's own key
     OwnerKey owner;
+
+    // An effect's place in the run order (see `queue_rank`), kept whole for the marking that queues
+    // it: its phase and its owner's depth.
+    std::uint64_t rank = 0;
+    std::uint64_t serial = 0;
     // Re-run accounting of the current drain pass: `runs` counts only while `pass` is current (the
     // low word of the runtime's pass serial, never 0; see `next_pass`). The first run of an effect
     // in a pass that the drain's own loop takes is not noted here but told by `ran_at`.
     std::uint32_t pass = 0;
     std::uint32_t runs = 0;
-    // An effect's place in the run order (see `queue_rank`), kept whole for the marking that queues
-    // it: its phase and its owner's depth.
-    std::uint64_t rank = 0;
-    std::uint64_t serial = 0;
-
-    EdgeList subscribers;
     SourceLocation created_at;
-    std::vector<OnceCallback> cleanups;
+    NodeCleanups cleanups;
     // The type of a value kept in the node, and the reads of it in flight that refuse writes (as a
     // cell's borrow does).
     qel::TypeId inline_type = nullptr;
@@ -232,7 +256,7 @@ struct alignas(64) Node {
     void set_flag_word(std::uint64_t word) {
         std::memcpy(reinterpret_cast<char*>(this) + kFlagsAt, &word, sizeof word);
     }
-    static constexpr std::size_t kFlagsAt = 48;
+    static constexpr std::size_t kFlagsAt = 32;
 
     bool has_value() const { return home == ValueHome::Cell ? value.cell() != nullptr : home == ValueHome::Inline; }
     // Whether the node holds a value of type `type`.
@@ -246,8 +270,8 @@ struct alignas(64) Node {
     detail::ComputeBase* compute() const { return static_cast<detail::ComputeBase*>(code.get()); }
     detail::EffectBody* body() const { return static_cast<detail::EffectBody*>(code.get()); }
 };
-static_assert(sizeof(EdgeList) == 40 && offsetof(Node, ran_at) == 64 && offsetof(Node, subscribers) == 128 &&
-              sizeof(Node) == 256);
+static_assert(offsetof(Node, key) == 56 && offsetof(Node, sources) == 64 && offsetof(Node, owner) == 120 &&
+              offsetof(Node, rank) == 128 && sizeof(Node) == 192);
 static_assert(offsetof(Node, tracking) == Node::kFlagsAt && offsetof(Node, kind) == Node::kFlagsAt + 1 &&
               offsetof(Node, level) == Node::kFlagsAt + 2 && offsetof(Node, queued) == Node::kFlagsAt + 3 &&
               offsetof(Node, computing) == Node::kFlagsAt + 4 && offsetof(Node, plain_start) == Node::kFlagsAt + 5 &&

@@ -4,6 +4,7 @@
 // fixed blocks that never move, so a pointer to a live entry stays good until that entry is
 // removed; a look-up reads only the dense table of versions and entry addresses.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -27,9 +28,20 @@ class SlotMap {
 public:
     SlotMap() : stamp_(next_stamp_base()) {
         heads_.push_back(Head{});
-        heads_.back().entry = &at(0);
+        heads_.back().entry = at(0);
         size_ = 1;
     }  // slot 0 is reserved: no live key has index 0
+    SlotMap(const SlotMap&) = delete;
+    SlotMap& operator=(const SlotMap&) = delete;
+    // Destroys the live entries block by block, each block's from its last slot back.
+    ~SlotMap() {
+        for (std::uint32_t block = 0; block < blocks_.size(); ++block) {
+            const std::uint32_t first = block << kBlockBits;
+            for (std::uint32_t index = std::min(size_, first + kBlockMask + 1); index-- > first;) {
+                if ((heads_[index].version & 1u) != 0) std::destroy_at(heads_[index].entry);
+            }
+        }
+    }
 
     Key insert(T value) {
         std::uint32_t index = free_head_;
@@ -39,13 +51,13 @@ public:
             if (heads_.size() >= 0xFFFF'FFFFull) qel::panic("qel-reactive: reactive table is full");
             index = static_cast<std::uint32_t>(heads_.size());
             Head head;
-            head.entry = &at(index);
+            head.entry = at(index);
             heads_.push_back(head);
             size_ = index + 1;
         }
         Head& head = heads_[index];
         head.version |= 1u;  // even (removed) becomes odd (live)
-        head.entry->emplace(std::move(value));
+        std::construct_at(head.entry, std::move(value));
         ++live_;
         return Key{index, head.version};
     }
@@ -57,7 +69,7 @@ public:
             return nullptr;
         const Head& head = heads_.data()[key.index];
         if (head.version != key.version || (key.version & 1u) == 0) return nullptr;
-        T* entry = &**head.entry;
+        T* entry = head.entry;
         if (entry == nullptr) __builtin_unreachable();  // an address: tells callers it is not null
         return entry;
     }
@@ -67,7 +79,7 @@ public:
 #ifndef NDEBUG
         if (get(key) == nullptr) qel::panic("qel-reactive: a key outlived its entry");
 #endif
-        return **heads_.data()[key.index].entry;
+        return *heads_.data()[key.index].entry;
     }
 
     bool contains(Key key) const {
@@ -78,7 +90,7 @@ public:
         if (get(key) == nullptr) return std::nullopt;
         Head& head = heads_[key.index];
         std::optional<T> value = std::move(*head.entry);
-        head.entry->reset();
+        std::destroy_at(head.entry);
         head.version += 1;
         ++stamp_;
         head.next_free = free_head_;
@@ -93,14 +105,14 @@ public:
     template <class F>
     void for_each(F&& visit) const {
         for (std::uint32_t index = 1; index < size_; ++index) {
-            if ((heads_[index].version & 1u) != 0) visit(**heads_[index].entry);
+            if ((heads_[index].version & 1u) != 0) visit(*heads_[index].entry);
         }
     }
 
     template <class F>
     void for_each_mutable(F&& visit) {
         for (std::uint32_t index = 1; index < size_; ++index) {
-            if ((heads_[index].version & 1u) != 0) visit(**heads_[index].entry);
+            if ((heads_[index].version & 1u) != 0) visit(*heads_[index].entry);
         }
     }
 
@@ -115,19 +127,29 @@ private:
     struct Head {
         std::uint32_t version = 0;
         std::uint32_t next_free = 0;
-        std::optional<T>* entry = nullptr;
+        T* entry = nullptr;  // constructed while `version` is odd
+    };
+
+    // A block's storage: an entry is constructed in its slot while the slot is live (its version
+    // is odd), so that the table adds nothing to an entry's size.
+    struct Slot {
+        Slot() {}
+        ~Slot() {}
+        union {
+            T value;
+        };
     };
 
     // The storage of slot `index`, allocating its block when it is the first of one.
-    std::optional<T>& at(std::uint32_t index) {
+    T* at(std::uint32_t index) {
         if ((index & kBlockMask) == 0) {
-            blocks_.push_back(std::make_unique<std::optional<T>[]>(std::size_t{1} << kBlockBits));
+            blocks_.push_back(std::make_unique<Slot[]>(std::size_t{1} << kBlockBits));
         }
-        return blocks_[index >> kBlockBits][index & kBlockMask];
+        return &blocks_[index >> kBlockBits][index & kBlockMask].value;
     }
 
     std::vector<Head> heads_;
-    std::vector<std::unique_ptr<std::optional<T>[]>> blocks_;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::uint32_t size_ = 0;  // of `heads_`, kept apart so that a look-up need not work it out
     std::uint32_t free_head_ = 0;
     std::uint32_t live_ = 0;
