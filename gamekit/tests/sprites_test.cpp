@@ -249,7 +249,7 @@ private:
 
 // Decodes PNG with cairo, answering during the call as a synchronous backend would.
 struct DecodingTree : qel_test::RecordingTree {
-    DecodingTree() { support_table[65] = 0; }
+    DecodingTree() { support_table[65] = qel_core::tree::Support::Native; }
 
     std::size_t decode_requests = 0;
     std::vector<Pixels> decoded;

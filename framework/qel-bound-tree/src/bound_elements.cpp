@@ -605,7 +605,12 @@ std::vector<FontFamily> BoundTree::font_families() {
 
 void BoundTree::quit() { qel_toolkit_gtk::quit(store_->toolkit); }
 
-std::uint8_t BoundTree::supports(std::uint8_t feature) { return qel_toolkit_gtk::support(feature); }
+Support BoundTree::supports(std::uint8_t feature) {
+    // The backend answers in bytes; anything beyond its three answers is a feature it does not offer.
+    const std::uint8_t answer = qel_toolkit_gtk::support(feature);
+    return answer <= static_cast<std::uint8_t>(Support::NotOffered) ? static_cast<Support>(answer)
+                                                                    : Support::NotOffered;
+}
 
 void BoundTree::present_alert(std::uint64_t alert_id, AnyValue alert) {
     if (const auto* spec = alert.get_if<present::PresentationSpec>()) {

@@ -143,7 +143,7 @@ PendingResult call_test_plain(const TestDriver& driver) {
 
 std::optional<std::string> first_flagged_entry(const TestCase& test) {
     for (const Probe& probe : test.probes) {
-        if (probe.support && probe.support() == 2) return probe.name;
+        if (probe.support && probe.support() == tree::Support::NotOffered) return probe.name;
     }
     return std::nullopt;
 }

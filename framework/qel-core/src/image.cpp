@@ -182,7 +182,7 @@ std::optional<std::expected<Image, std::uint8_t>> DecodeBytes::poll(const presen
     if (auto ready = take()) return ready;
     if (!started_) {
         started_ = true;
-        if (qel_core::supports(65) == 2) return std::unexpected(kDecodeUnsupported);
+        if (qel_core::supports(65) == tree::Support::NotOffered) return std::unexpected(kDecodeUnsupported);
         if (!bytes_) qel::panic("decode bytes");
         start_decode(std::exchange(bytes_, nullptr), source_);
         // The backend may answer during the call.
@@ -279,8 +279,8 @@ std::array<bool, 3> capabilities() {
     };
     if (images.capabilities[0] != 2) return as_bools(images.capabilities);
     auto asked = tree::tentative([](tree::NativeTree& installed) {
-        bool first = installed.supports(68) != 2;
-        bool second = installed.supports(69) != 2;
+        bool first = installed.supports(68) != tree::Support::NotOffered;
+        bool second = installed.supports(69) != tree::Support::NotOffered;
         bool png = false;
         if (first) {
             std::vector<std::uint8_t> formats = installed.image_format_codes();

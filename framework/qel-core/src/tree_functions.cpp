@@ -113,7 +113,7 @@ void close_root(NodeId element) {
 
 namespace qel_core {
 
-std::uint8_t supports(std::uint8_t feature) {
+tree::Support supports(std::uint8_t feature) {
     return tree::call([&](tree::NativeTree& tree) { return tree.supports(feature); });
 }
 

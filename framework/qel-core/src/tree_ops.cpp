@@ -317,7 +317,7 @@ void render_draw_list(AnyValue draw_list, Size size, double scale, std::uint64_t
 void export_pdf(AnyValue pages, std::uint64_t key) {
     call([&](NativeTree& installed) { installed.export_pdf(std::move(pages), key); });
 }
-std::uint8_t support_probe() {
+Support support_probe() {
     return call([&](NativeTree& installed) { return installed.support_probe(); });
 }
 std::vector<FontFamily> font_families() {
@@ -395,7 +395,7 @@ void reserved_notice_c() {
 CaptureResult capture_dialog(NodeId element) {
     return call([&](NativeTree& installed) { return installed.capture_dialog(element); });
 }
-std::uint8_t supports(std::uint8_t feature) {
+Support supports(std::uint8_t feature) {
     return call([&](NativeTree& installed) { return installed.supports(feature); });
 }
 void enable_pull_to_refresh(NodeId element, std::uint64_t token) {

@@ -139,7 +139,7 @@ NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::
         ambient::SizeClasses classes = ambient::size_classes_untracked(main);
         if (classes.known() && classes.width_class != ambient::WidthClass::Compact) {
             wide = true;
-            panel = tree::supports(kCoverFeature) == 2;
+            panel = tree::supports(kCoverFeature) == tree::Support::NotOffered;
         }
     }
 

@@ -265,13 +265,14 @@ TEST(Conformance, PanicMessages) {
 }
 
 TEST(Conformance, FirstUnsupportedProbe) {
-    auto level = [](std::uint8_t answer) { return [answer] { return answer; }; };
+    auto level = [](qel_core::tree::Support answer) { return [answer] { return answer; }; };
     TestCase test;
     EXPECT_EQ(conformance::first_flagged_entry(test), std::nullopt);
-    test.probes = {{"full", level(0)}, {"partial", level(1)}};
+    test.probes = {{"full", level(qel_core::tree::Support::Native)},
+                   {"partial", level(qel_core::tree::Support::Partly)}};
     EXPECT_EQ(conformance::first_flagged_entry(test), std::nullopt);
-    test.probes.push_back({"missing", level(2)});
-    test.probes.push_back({"also missing", level(2)});
+    test.probes.push_back({"missing", level(qel_core::tree::Support::NotOffered)});
+    test.probes.push_back({"also missing", level(qel_core::tree::Support::NotOffered)});
     EXPECT_EQ(conformance::first_flagged_entry(test), "missing");
 }
 

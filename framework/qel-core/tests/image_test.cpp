@@ -35,9 +35,9 @@ struct ImageTree : qel_test::RecordingTree {
     std::optional<Image> held;  // dropped inside a tree call by `run_layout`
 
     ImageTree() {
-        support_table[65] = 0;
-        support_table[68] = 0;
-        support_table[69] = 0;
+        support_table[65] = qel_core::tree::Support::Native;
+        support_table[68] = qel_core::tree::Support::Native;
+        support_table[69] = qel_core::tree::Support::Native;
     }
     void decode_image(std::vector<std::uint8_t> bytes, std::uint64_t key) override {
         decode_keys.push_back(key);
@@ -99,7 +99,7 @@ TEST(ImageDecoding, BadBytesAndAnUnsupportedTreeGiveErrorsAndNothingToRelease) {
         ASSERT_TRUE(failed);
         EXPECT_EQ(*failed, std::unexpected(image::kDecodeFailed));
 
-        tree.support_table[65] = 2;
+        tree.support_table[65] = qel_core::tree::Support::NotOffered;
         auto unsupported = image::new_source(png()).poll(present::TaskWaker(1));
         ASSERT_TRUE(unsupported);
         EXPECT_EQ(*unsupported, std::unexpected(image::kDecodeUnsupported));
@@ -211,7 +211,7 @@ TEST(ImageCapabilities, AskedWhenTheTreeIsInstalledAndNotCachedWithoutOne) {
         auto& tree = qel_test::RecordingTree::install_as<ImageTree>();
         // Answered at installation and kept.
         tree.formats = {};
-        tree.support_table[68] = 2;
+        tree.support_table[68] = qel_core::tree::Support::NotOffered;
         EXPECT_EQ(image::capabilities(), (std::array<bool, 3>{true, true, true}));
     });
 }
@@ -219,7 +219,7 @@ TEST(ImageCapabilities, AskedWhenTheTreeIsInstalledAndNotCachedWithoutOne) {
 TEST(ImageCapabilities, PngIsNotAskedWhenTheFirstFeatureIsMissing) {
     qel_test::on_fresh_thread([] {
         auto& tree = qel_test::RecordingTree::install_as<ImageTree>();
-        tree.support_table[68] = 2;
+        tree.support_table[68] = qel_core::tree::Support::NotOffered;
         EXPECT_EQ(image::capabilities(), (std::array<bool, 3>{false, true, false}));
     });
 }

@@ -49,11 +49,13 @@ TEST(TreeFunctions, SetElementTextUpdatesFieldsAndSynthesizesInputElsewhere) {
 TEST(TreeFunctions, CapabilityAnswers) {
     on_fresh_thread([] {
         RecordingTree& recording = RecordingTree::install();
-        recording.support_table = {{30, 0}, {47, 2}, {1, 2}};
-        EXPECT_EQ(qel_core::supports(30), 0);
-        EXPECT_EQ(qel_core::supports(47), 2);
-        EXPECT_EQ(qel_core::supports(200), 2);
-        EXPECT_EQ(tree::support_probe(), 2);
+        recording.support_table = {{30, qel_core::tree::Support::Native},
+                                   {47, qel_core::tree::Support::NotOffered},
+                                   {1, qel_core::tree::Support::NotOffered}};
+        EXPECT_EQ(qel_core::supports(30), qel_core::tree::Support::Native);
+        EXPECT_EQ(qel_core::supports(47), qel_core::tree::Support::NotOffered);
+        EXPECT_EQ(qel_core::supports(200), qel_core::tree::Support::NotOffered);
+        EXPECT_EQ(tree::support_probe(), qel_core::tree::Support::NotOffered);
 
         // The default feature status is 0; a "not offered" for codes 1 to 4 reads as "partly".
         struct StatusTree : RecordingTree {

@@ -203,7 +203,7 @@ TEST(Windows, PreferencesFallBackToACoverOverTheMainWindow) {
 TEST(Windows, AuxiliaryCoversOverAWideMainWindowAreCentredPanels) {
     on_fresh_thread([] {
         Fixture f;
-        f.tree.support_table[windows::kCoverFeature] = 2;
+        f.tree.support_table[windows::kCoverFeature] = qel_core::tree::Support::NotOffered;
         // Until the main window reported a size, covers are never wide.
         NodeId early = windows::open_window("early", true, qel_reactive::root_owner(), [](NodeId) {});
         EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(early)->wide, 0);

@@ -32,7 +32,7 @@ bool variable_set(const char* name) {
 }
 
 void apply_theme(ThemeChoice choice) {
-    if (qel_core::supports(kColorSchemeFeature) == 2) return;
+    if (qel_core::supports(kColorSchemeFeature) == qel_core::tree::Support::NotOffered) return;
     // The choices carry the colour scheme's own numbers.
     qel_core::apply_color_scheme(static_cast<qel_core::ColorScheme>(choice));
 }

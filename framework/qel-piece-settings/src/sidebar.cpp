@@ -24,6 +24,8 @@
 
 namespace qel_pieces::nav {
 
+using qel_core::tree::Support;
+
 namespace {
 
 constexpr std::string_view kItemPrefix = "item:";
@@ -173,9 +175,9 @@ std::optional<std::string> destination_of_key(const std::vector<ListRowView>& ro
 // --- layout --------------------------------------------------------------------------------------
 
 LayoutChoice choose_layout(const LayoutInput& in) {
-    const std::uint8_t q = (in.layout == 0 && in.c35 == 2) ? 2 : in.layout;
-    const std::uint8_t side_or_sheet = in.c34 != 0 ? 1 : 0;
-    const std::uint8_t b = in.c36 == 2 ? 1 : 2;
+    const std::uint8_t q = (in.layout == 0 && in.c35 == Support::NotOffered) ? 2 : in.layout;
+    const std::uint8_t side_or_sheet = in.c34 != Support::Native ? 1 : 0;
+    const std::uint8_t b = in.c36 == Support::NotOffered ? 1 : 2;
     std::uint8_t m = 0;
     if (in.layout_override) {
         switch (*in.layout_override) {
@@ -186,23 +188,23 @@ LayoutChoice choose_layout(const LayoutInput& in) {
                 m = 1;
                 break;
             case 2:
-                m = in.c35 == 2 ? side_or_sheet : 2;
+                m = in.c35 == Support::NotOffered ? side_or_sheet : 2;
                 break;
             default:
-                m = in.c35 == 2 ? side_or_sheet : 3;
+                m = in.c35 == Support::NotOffered ? side_or_sheet : 3;
                 break;
         }
     } else if (q == 1) {
         m = 2;
     } else if (q >= 2) {
-        if (in.c34 != 0) {
+        if (in.c34 != Support::Native) {
             m = 1;
         } else {
-            m = (in.vertical == 0 && in.c37 <= 1 && in.horizontal != 255) ? 1 : 0;
+            m = (in.vertical == 0 && in.c37 != Support::NotOffered && in.horizontal != 255) ? 1 : 0;
         }
-    } else if (in.c37 == 2) {
-        m = in.c34 == 0 ? 0 : b;
-    } else if (in.c34 != 0) {
+    } else if (in.c37 == Support::NotOffered) {
+        m = in.c34 == Support::Native ? 0 : b;
+    } else if (in.c34 != Support::Native) {
         m = b;
     } else if (in.horizontal == 255) {
         m = 0;
@@ -211,17 +213,17 @@ LayoutChoice choose_layout(const LayoutInput& in) {
     } else {
         m = in.vertical == 1 ? 3 : 0;
     }
-    if (in.c37 != 1) return {m, m};
-    if (!in.layout_override && in.c36 != 2 && in.c35 != 2 && q != 2) return {2, 2};
-    if (in.layout_override || in.c34 != 0) return {m, m};
+    if (in.c37 != Support::Partly) return {m, m};
+    if (!in.layout_override && in.c36 != Support::NotOffered && in.c35 != Support::NotOffered && q != 2) return {2, 2};
+    if (in.layout_override || in.c34 != Support::Native) return {m, m};
     return {m, q == 1 ? m : std::uint8_t{0}};
 }
 
-NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, std::uint8_t c20) {
+NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, Support c20) {
     if (has_section_state) return {NavListForm::Tree, false, "nav_sections"};
     if (std::holds_alternative<NavReorderDisabled>(reorder)) return {NavListForm::Menu, false, "nav_menu"};
-    if (c20 == 1) return {NavListForm::List, false, "nav_reorder_list"};
-    if (c20 == 0) return {NavListForm::Menu, true, "nav_reorder_list"};
+    if (c20 == Support::Partly) return {NavListForm::List, false, "nav_reorder_list"};
+    if (c20 == Support::Native) return {NavListForm::Menu, true, "nav_reorder_list"};
     return {NavListForm::Menu, false, "nav_menu"};
 }
 
@@ -574,8 +576,8 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     LayoutInput layout_input;
     layout_input.layout_override = sidebar.layout_override;
     layout_input.layout = sidebar.layout;
-    std::uint8_t* answers[] = {&layout_input.c34, &layout_input.c35, &layout_input.c36, &layout_input.c37,
-                               &layout_input.c38};
+    Support* answers[] = {&layout_input.c34, &layout_input.c35, &layout_input.c36, &layout_input.c37,
+                          &layout_input.c38};
     for (std::uint8_t i = 0; i < 5; ++i) {
         *answers[i] = qel_core::tree::supports(static_cast<std::uint8_t>(kFirstLayoutCapability + i));
     }
@@ -587,7 +589,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     const std::string title = text_get_untracked(sidebar.title);
     NavColumns first = shared->snapshot_untracked();
     // A gate page that is not a page of its own goes with each gated destination's page.
-    const bool gating = layout_input.c38 != 2 && sidebar.gate_page && layout.secondary != 2;
+    const bool gating = layout_input.c38 != Support::NotOffered && sidebar.gate_page && layout.secondary != 2;
 
     // The selection saved under the state key, unless a deep link decides what is shown.
     if (sidebar.state_key && !qel_core::nav::has_initial_deep_link()) {
@@ -600,7 +602,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
 
     // Whether the destination shown first passes the gate.
     std::uint8_t outcome = 1;
-    if (layout_input.c38 != 2 && sidebar.gate_predicate) {
+    if (layout_input.c38 != Support::NotOffered && sidebar.gate_predicate) {
         std::string asked = sidebar.selection.get_untracked();
         if (asked.empty() && !first.ids.empty()) asked = first.ids.front();
         if (!asked.empty()) outcome = (*sidebar.gate_predicate)(asked) ? 1 : 0;
@@ -624,7 +626,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     split.mode = layout.mode;
     split.mode_signal = qel_reactive::Signal<std::uint8_t>(layout.mode);
     split.gating = gating;
-    split.gate_in_mode_one = gating && layout_input.c38 == 1;
+    split.gate_in_mode_one = gating && layout_input.c38 == Support::Partly;
     split.has_gate_page = sidebar.gate_page != nullptr;
     split.gate = sidebar.gate;
     split.gate_predicate = sidebar.gate_predicate;
@@ -773,7 +775,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         });
     }
     // Only where the backend leaves the mode to the piece and nothing fixed it.
-    if (layout_input.c37 == 0 && !sidebar.layout_override && layout_input.c34 == 0) {
+    if (layout_input.c37 == Support::Native && !sidebar.layout_override && layout_input.c34 == Support::Native) {
         follow_layout_mode(layout_input, window, nav, layout.mode, [weak](std::uint8_t mode) {
             auto live = weak.lock();
             if (!live) return;

@@ -22,7 +22,6 @@ constexpr const char* kLogTarget = "qel_piece_settings";
 // Capability codes: 41 the backend shows a preferences window, 53 it shows separate windows.
 constexpr std::uint8_t kPreferencesWindowFeature = 41;
 constexpr std::uint8_t kWindowsFeature = 53;
-constexpr std::uint8_t kUnsupported = 2;
 
 SubpagePusher g_subpage_pusher = nullptr;
 AboutPresenter g_about_presenter = nullptr;
@@ -35,7 +34,7 @@ Text default_title() {
     });
 }
 
-bool unsupported(std::uint8_t feature) { return qel_core::supports(feature) == kUnsupported; }
+bool unsupported(std::uint8_t feature) { return qel_core::supports(feature) == qel_core::tree::Support::NotOffered; }
 
 void register_preferences_command() {
     SettingsThreadState& thread = thread_state();

@@ -141,7 +141,8 @@ std::shared_ptr<const qel_core::tree_driver::TreeDriver> tree_view_driver(const 
 }  // namespace
 
 bool tree_view_available(const TreeFallback& tree) {
-    return qel_core::tree::supports(tree.sections ? kSectionedTreeViewCapability : kTreeViewCapability) == 0;
+    return qel_core::tree::supports(tree.sections ? kSectionedTreeViewCapability : kTreeViewCapability) ==
+           qel_core::tree::Support::Native;
 }
 
 NodeId mount_tree_as_view(TreeFallback tree, const NodeId& parent) {

@@ -49,8 +49,9 @@ BoxedPiece gate_page_leaf(const std::string& kind) {
 }
 
 // Capabilities 34 to 38: side by side, no stacking, and the given answer for the gate page.
-void gate_page_layout(RecordingTree& tree, std::uint8_t c38) {
-    const std::uint8_t answers[] = {0, 0, 2, 2, c38};
+void gate_page_layout(RecordingTree& tree, qel_core::tree::Support c38) {
+    using enum qel_core::tree::Support;
+    const qel_core::tree::Support answers[] = {Native, Native, NotOffered, NotOffered, c38};
     for (std::uint8_t i = 0; i < 5; ++i) tree.support_table[static_cast<std::uint8_t>(34 + i)] = answers[i];
 }
 
@@ -89,7 +90,7 @@ TEST(GatePage, ShowsTheGateWhileTheSelectionIsGatedAndTheGateClosed) {
 
 TEST(GatePage, ABackendWithGatePagesGetsOneAndHearsTheSelectionsGateAnswer) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        gate_page_layout(tree, 0);
+        gate_page_layout(tree, qel_core::tree::Support::Native);
         qel_reactive::Signal<bool> gate(false);
         NavSidebar sidebar = gated_sidebar("open", gate);
         sidebar.navigation = 1;
@@ -133,7 +134,7 @@ TEST(GatePage, ABackendWithGatePagesGetsOneAndHearsTheSelectionsGateAnswer) {
 
 TEST(GatePage, InModeOneAGatedDestinationWaitsForTheBinding) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        gate_page_layout(tree, 1);
+        gate_page_layout(tree, qel_core::tree::Support::Partly);
         qel_reactive::Signal<bool> gate(false);
         NavSidebar sidebar = gated_sidebar("locked", gate);
         sidebar.layout_override = 1;
@@ -195,7 +196,7 @@ std::vector<std::uint8_t> gate_page_busy(const RecordingTree& tree, NodeId nav) 
 
 TEST(GatePage, AGateShownWithEachPageMakesTheSidebarBusyWhileOpenBesideTheList) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        gate_page_layout(tree, 2);
+        gate_page_layout(tree, qel_core::tree::Support::NotOffered);
         qel_reactive::Signal<bool> gate(false);
         NavSidebar sidebar = gated_sidebar("open", gate);
         auto selection = sidebar.selection;

@@ -146,7 +146,11 @@ TEST(GatedDestinations, WithoutAGateBindingTheGatedPageIsTheDestinationsOwn) {
 // destination's page.
 TEST(GatedDestinations, ASidebarWithAGatePageFramesItsGatedDestinations) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        tree.support_table = {{34, 0}, {35, 0}, {36, 2}, {37, 2}, {38, 2}};
+        tree.support_table = {{34, qel_core::tree::Support::Native},
+                              {35, qel_core::tree::Support::Native},
+                              {36, qel_core::tree::Support::NotOffered},
+                              {37, qel_core::tree::Support::NotOffered},
+                              {38, qel_core::tree::Support::NotOffered}};
         qel_reactive::Signal<std::string> selection(std::string("locked"));
         NavSidebar sidebar(selection);
         for (const char* id : {"locked", "open"}) {

@@ -82,7 +82,11 @@ TEST(NavStackNesting, AStackInASidebarPageJoinsItOnlyWhenTheSidebarStacksItsPage
         SCOPED_TRACE(c.name);
         qel_test::with_tree([&](RecordingTree& tree, NodeId root) {
             // The layout answers of the GTK backend.
-            tree.support_table = {{34, 0}, {35, 0}, {36, 2}, {37, 2}, {38, 0}};
+            tree.support_table = {{34, qel_core::tree::Support::Native},
+                                  {35, qel_core::tree::Support::Native},
+                                  {36, qel_core::tree::Support::NotOffered},
+                                  {37, qel_core::tree::Support::NotOffered},
+                                  {38, qel_core::tree::Support::Native}};
             Path inner_path(std::vector<PageKey>{});
             qel_reactive::Signal<std::string> selection(std::string("general"));
             NavSidebar sidebar(selection);

@@ -79,9 +79,9 @@ Preferences bare() {
 
 // The answers of the GTK backend: a colour scheme, a preferences window and separate windows.
 void gtk_like(RecordingTree& tree) {
-    tree.support_table[40] = 0;
-    tree.support_table[41] = 0;
-    tree.support_table[53] = 0;
+    tree.support_table[40] = qel_core::tree::Support::Native;
+    tree.support_table[41] = qel_core::tree::Support::Native;
+    tree.support_table[53] = qel_core::tree::Support::Native;
 }
 
 Action counting(std::shared_ptr<int> count) {
@@ -252,7 +252,7 @@ TEST(SettingsInstall, OpenPathFollowsTheFirstSegmentAndIgnoresHiddenGroups) {
 TEST(SettingsInstall, OwnWindowModeShowsTheSettingsInTheirOwnWindowWithAPath) {
     qel_test::with_tree([](RecordingTree& tree, NodeId) {
         gtk_like(tree);
-        tree.support_table[41] = 2;  // no preferences window on this backend
+        tree.support_table[41] = qel_core::tree::Support::NotOffered;  // no preferences window on this backend
         Preferences preferences = bare().group(plain_group("general")).group(plain_group("sound"));
         std::shared_ptr<SettingsState> state = std::move(preferences).install();
         EXPECT_TRUE(state->uses_own_window());
@@ -277,7 +277,7 @@ TEST(SettingsInstall, OwnWindowRoutesBelowTheSettingsArePagesOfTheRootStack) {
     using Path = std::vector<std::optional<std::string>>;
     qel_test::with_tree([](RecordingTree& tree, NodeId) {
         gtk_like(tree);
-        tree.support_table[41] = 2;  // no preferences window on this backend
+        tree.support_table[41] = qel_core::tree::Support::NotOffered;  // no preferences window on this backend
         std::shared_ptr<SettingsState> state =
             bare().group(plain_group("general")).group(plain_group("sound")).about(About::make()).install();
         ASSERT_TRUE(state->uses_own_window());
@@ -392,7 +392,7 @@ TEST(SettingsLanguage, StoredThemeIsAppliedAtStartAndChangesAreStoredAndApplied)
         env.unset("QEL_THEME");
         auto store = memory_store();
         store->values["qel.appearance"] = "Dark";
-        tree.support_table[40] = 2;
+        tree.support_table[40] = qel_core::tree::Support::NotOffered;
         EXPECT_EQ(theme_preference().get_untracked(), ThemeChoice::System);
         tree.color_scheme = static_cast<qel_core::ColorScheme>(9);
         apply_environment_overrides();

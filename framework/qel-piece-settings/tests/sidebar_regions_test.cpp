@@ -270,8 +270,9 @@ NavGenerator regions_rows(qel_reactive::Signal<std::vector<std::string>> ids) {
     });
 }
 
-void regions_layout_answers(RecordingTree& tree, std::uint8_t c37) {
-    const std::uint8_t answers[] = {0, 0, 2, c37, 0};
+void regions_layout_answers(RecordingTree& tree, qel_core::tree::Support c37) {
+    using enum qel_core::tree::Support;
+    const qel_core::tree::Support answers[] = {Native, Native, NotOffered, c37, Native};
     for (std::uint8_t i = 0; i < 5; ++i) tree.support_table[static_cast<std::uint8_t>(34 + i)] = answers[i];
 }
 
@@ -286,7 +287,7 @@ std::vector<T> regions_updates_of(const RecordingTree& tree, NodeId node) {
 
 TEST(SidebarFollowers, RowStatesReachTheMenuAfterEachRowChangeAndWhenTheyChange) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        regions_layout_answers(tree, 2);
+        regions_layout_answers(tree, qel_core::tree::Support::NotOffered);
         qel_reactive::Signal<std::vector<std::string>> ids(std::vector<std::string>{"A", "B"});
         qel_reactive::Signal<std::vector<RowStateRequest>> requests(
             std::vector<RowStateRequest>{regions_request("B", 1.5)});
@@ -324,14 +325,14 @@ TEST(SidebarFollowers, TheModeFollowsTheSizeClassesOnlyWhereThePieceDecidesIt) {
     using qel_core::ambient::WidthClass;
     struct Case {
         const char* what;
-        std::uint8_t c37;
+        qel_core::tree::Support c37;
         std::optional<std::uint8_t> layout_override;
         std::vector<NavModeUpdate> sent;
     };
     const std::vector<Case> cases = {
-        {"the piece decides", 0, std::nullopt, {NavModeUpdate{1}, NavModeUpdate{0}}},
-        {"the backend decides", 2, std::nullopt, {}},
-        {"the app fixed the mode", 0, std::uint8_t{0}, {}},
+        {"the piece decides", qel_core::tree::Support::Native, std::nullopt, {NavModeUpdate{1}, NavModeUpdate{0}}},
+        {"the backend decides", qel_core::tree::Support::NotOffered, std::nullopt, {}},
+        {"the app fixed the mode", qel_core::tree::Support::Native, std::uint8_t{0}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -361,7 +362,7 @@ TEST(SidebarFollowers, TheModeFollowsTheSizeClassesOnlyWhereThePieceDecidesIt) {
 
 TEST(SidebarFollowers, HeaderAboveAndFooterBelowTheList) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        regions_layout_answers(tree, 2);
+        regions_layout_answers(tree, qel_core::tree::Support::NotOffered);
         auto marker = [](const char* kind) {
             return std::make_shared<const std::function<BoxedPiece()>>([kind] {
                 return make_piece([kind](const NodeId& parent) {

@@ -77,7 +77,8 @@ std::vector<std::string> shown_pages(const RecordingTree& tree, NodeId nav) {
 
 // The layout capabilities as the GTK backend answers them: side by side, no stacking.
 void gtk_layout(RecordingTree& tree) {
-    const std::uint8_t answers[] = {0, 0, 2, 2, 0};
+    using enum qel_core::tree::Support;
+    const qel_core::tree::Support answers[] = {Native, Native, NotOffered, NotOffered, Native};
     for (std::uint8_t i = 0; i < 5; ++i) tree.support_table[static_cast<std::uint8_t>(34 + i)] = answers[i];
 }
 
@@ -137,21 +138,21 @@ TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
         {"override 3 without capability 35, with 34",
          input([](LayoutInput& in) {
              in.layout_override = 3;
-             in.c34 = 1;
-             in.c35 = 2;
+             in.c34 = qel_core::tree::Support::Partly;
+             in.c35 = qel_core::tree::Support::NotOffered;
          }),
          {1, 1}},
         {"override 3 without capability 35 or 34",
          input([](LayoutInput& in) {
              in.layout_override = 3;
-             in.c35 = 2;
+             in.c35 = qel_core::tree::Support::NotOffered;
          }),
          {0, 0}},
         {"compact width on a stacking backend",
          input([](LayoutInput& in) {
              in.layout = 0;
-             in.c36 = 0;
-             in.c37 = 0;
+             in.c36 = qel_core::tree::Support::Native;
+             in.c37 = qel_core::tree::Support::Native;
              in.horizontal = 0;
              in.vertical = 1;
          }),
@@ -159,8 +160,8 @@ TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
         {"a stacking backend asked for side by side",
          input([](LayoutInput& in) {
              in.layout = 0;
-             in.c36 = 0;
-             in.c37 = 1;
+             in.c36 = qel_core::tree::Support::Native;
+             in.c37 = qel_core::tree::Support::Partly;
          }),
          {2, 2}},
     };
@@ -170,17 +171,22 @@ TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
     }
 
     const NavReorder reorder = NavReorderMoves{movable_except(""), nullptr};
-    EXPECT_EQ(choose_list_form(false, NavReorderDisabled{}, 1), (NavListChoice{NavListForm::Menu, false, "nav_menu"}));
-    EXPECT_EQ(choose_list_form(false, reorder, 1), (NavListChoice{NavListForm::List, false, "nav_reorder_list"}));
-    EXPECT_EQ(choose_list_form(false, reorder, 0), (NavListChoice{NavListForm::Menu, true, "nav_reorder_list"}));
-    EXPECT_EQ(choose_list_form(false, reorder, 2), (NavListChoice{NavListForm::Menu, false, "nav_menu"}));
-    EXPECT_EQ(choose_list_form(true, reorder, 1), (NavListChoice{NavListForm::Tree, false, "nav_sections"}));
+    EXPECT_EQ(choose_list_form(false, NavReorderDisabled{}, qel_core::tree::Support::Partly),
+              (NavListChoice{NavListForm::Menu, false, "nav_menu"}));
+    EXPECT_EQ(choose_list_form(false, reorder, qel_core::tree::Support::Partly),
+              (NavListChoice{NavListForm::List, false, "nav_reorder_list"}));
+    EXPECT_EQ(choose_list_form(false, reorder, qel_core::tree::Support::Native),
+              (NavListChoice{NavListForm::Menu, true, "nav_reorder_list"}));
+    EXPECT_EQ(choose_list_form(false, reorder, qel_core::tree::Support::NotOffered),
+              (NavListChoice{NavListForm::Menu, false, "nav_menu"}));
+    EXPECT_EQ(choose_list_form(true, reorder, qel_core::tree::Support::Partly),
+              (NavListChoice{NavListForm::Tree, false, "nav_sections"}));
 }
 
 TEST(Sidebar, TheSelectedDestinationsPageFollowsTheListAndTheRows) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         gtk_layout(tree);
-        tree.support_table[20] = 1;
+        tree.support_table[20] = qel_core::tree::Support::Partly;
         AppRows app({"A", "B", "C"}, {{"B", {"k1", "S1"}}});
         std::vector<std::pair<std::string, std::string>> reordered;
         NavSidebar sidebar{qel_reactive::Signal<std::string>(std::string())};
@@ -226,7 +232,7 @@ TEST(Sidebar, TheSelectedDestinationsPageFollowsTheListAndTheRows) {
 TEST(Sidebar, RegroupDragsReportTheMoveTheRulesAccept) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         gtk_layout(tree);
-        tree.support_table[20] = 1;
+        tree.support_table[20] = qel_core::tree::Support::Partly;
         AppRows app({"A", "B", "C", "D"}, {{"B", {"s1", "S1"}}, {"D", {"s2", "S2"}}});
         std::vector<RegroupMove> moves;
         NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("A")));
@@ -251,7 +257,7 @@ TEST(Sidebar, RegroupDragsReportTheMoveTheRulesAccept) {
 TEST(Sidebar, TheMenuFormAnswersDragsWithTheRulesSentence) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         gtk_layout(tree);
-        tree.support_table[20] = 0;
+        tree.support_table[20] = qel_core::tree::Support::Native;
         AppRows app({"A", "B", "C"}, {{"B", {"k1", "S1"}}});
         std::vector<std::pair<std::string, std::string>> reordered;
         NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("A")));

@@ -22,9 +22,9 @@ using qel_test::RecordingTree;
 
 TEST(SettingsWindowContent, BuildsWithItsWindowAsToolbarOwnerAndRestoresTheOwnerAfterwards) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        tree.support_table[40] = 0;
-        tree.support_table[41] = 2;  // no native preferences window: the own window
-        tree.support_table[53] = 0;
+        tree.support_table[40] = qel_core::tree::Support::Native;
+        tree.support_table[41] = qel_core::tree::Support::NotOffered;  // no native preferences window: the own window
+        tree.support_table[53] = qel_core::tree::Support::Native;
         auto seen = std::make_shared<std::vector<NodeId>>();
         SettingsGroup group("general", Text(std::string("General")));
         group.content = std::make_shared<const std::function<BoxedPiece()>>([seen] {

@@ -111,7 +111,7 @@ ResolvedRuns resolve_runs(LabelState& state, const std::string& source, const st
 }
 
 NodeId mount_label(Label piece, const NodeId& parent) {
-    if (piece.link && qel_core::tree::supports(kLabelLinkFeature) != 0) {
+    if (piece.link && qel_core::tree::supports(kLabelLinkFeature) != qel_core::tree::Support::Native) {
         // The native label cannot follow its own link: a tap on the whole label does.
         std::string link = std::move(*piece.link);
         piece.link.reset();

@@ -219,7 +219,7 @@ NodeId mount_cover(ErasedCover cover, const NodeId& parent) {
     state->cover = std::move(cover);
     const CoverProps props = state->cover.props;
     if (props.sheet != 0 && props.full_screen == 0) {
-        state->card_capable = tree::supports(kCardCapability) == 2;
+        state->card_capable = tree::supports(kCardCapability) == tree::Support::NotOffered;
     }
     state->node = tree::mount_element_with_layout(parent, "qel.cover", props, make_cover_layout(state->size), {}, true);
     state->build_owner = qel_reactive::current_owner();

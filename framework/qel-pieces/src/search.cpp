@@ -21,10 +21,10 @@ namespace tbr = qel_spec::toolbar;
 using core::ToolbarEvent;
 using tbr::ToolbarItemUpdate;
 
-// Capabilities the backend reports for a search field in the window toolbar; 2 means not offered.
+// Capabilities the backend reports for a search field in the window toolbar.
 constexpr std::uint8_t kToolbarSearchCapability = 57;
 constexpr std::uint8_t kToolbarSearchPreferredCapability = 58;
-constexpr std::uint8_t kNotOffered = 2;
+constexpr qel_core::tree::Support kNotOffered = qel_core::tree::Support::NotOffered;
 
 constexpr tbr::ToolbarPlacement kSearchScopeStyle = tbr::ToolbarPlacement::AfterDefault;
 constexpr tbr::ToolbarPlacement kSearchPlacement = tbr::ToolbarPlacement::Trailing;

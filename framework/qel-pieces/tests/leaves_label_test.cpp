@@ -35,7 +35,7 @@ qel_spec::TextRun run(std::size_t start, std::size_t end) {
 TEST(LeavesLabel, LinksOpenOnlyWebAndMailAddresses) {
     on_fresh_thread([] {
         RecordingTree& recording = RecordingTree::install();
-        recording.support_table[30] = 0;
+        recording.support_table[30] = qel_core::tree::Support::Native;
         NodeId root = recording.make_root();
         leaves::Label label(qel_pieces::text_from_str("Read [more](https://example.org)"));
         label.markdown = true;
@@ -82,7 +82,7 @@ TEST(LeavesLabel, WholeLabelLinkIsTappedThroughAWrapperWithoutNativeSupport) {
 TEST(LeavesLabel, RunResolution) {
     on_fresh_thread([] {
         RecordingTree& recording = RecordingTree::install();
-        recording.support_table[30] = 0;
+        recording.support_table[30] = qel_core::tree::Support::Native;
         NodeId root = recording.make_root();
 
         leaves::Label linked(qel_pieces::text_from_str("one two three"));

@@ -208,7 +208,7 @@ TEST(Cover, ShieldIsReportedOnlyWhilePresentingAndBlocksBackRequests) {
 TEST(Cover, CardModeSendsATransparentBackgroundAndCentresTheCard) {
     on_fresh_thread([] {
         RecordingTree& recording = RecordingTree::install();
-        recording.support_table[47] = 2;
+        recording.support_table[47] = qel_core::tree::Support::NotOffered;
         NodeId root = recording.make_root();
         Pages pages;
         auto cover = text_cover(pages);

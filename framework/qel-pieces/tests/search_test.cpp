@@ -71,15 +71,18 @@ std::vector<U> updates_since(const RecordingTree& recording, std::size_t from) {
 }
 
 TEST(SearchPiece, LocationFollowsTheBackendsCapabilities) {
+    using enum qel_core::tree::Support;
     struct Case {
         std::uint8_t requested;
-        std::optional<std::uint8_t> answer_57;  // absent: the backend does not know the code (2)
-        std::optional<std::uint8_t> answer_58;
+        std::optional<qel_core::tree::Support> answer_57;  // absent: the backend does not know the code
+        std::optional<qel_core::tree::Support> answer_58;
         std::uint8_t resolved;
     };
     const Case cases[] = {
-        {0, 0, 0, 1}, {0, 2, 0, 2}, {0, 0, 2, 2}, {0, 1, 1, 1}, {0, std::nullopt, 0, 2},
-        {1, 2, 0, 1}, {1, 0, 2, 2}, {1, 2, 1, 1}, {2, 0, 0, 2}, {9, 0, 0, 2},
+        {0, Native, Native, 1},     {0, NotOffered, Native, 2},   {0, Native, NotOffered, 2},
+        {0, Partly, Partly, 1},     {0, std::nullopt, Native, 2}, {1, NotOffered, Native, 1},
+        {1, Native, NotOffered, 2}, {1, NotOffered, Partly, 1},   {2, Native, Native, 2},
+        {9, Native, Native, 2},
     };
     for (const Case& c : cases) {
         on_fresh_thread([&] {
@@ -90,8 +93,8 @@ TEST(SearchPiece, LocationFollowsTheBackendsCapabilities) {
             nav::Search search;
             search.location = static_cast<nav::SearchLocation>(c.requested);
             EXPECT_EQ(nav::search_props(search).location, static_cast<nav::SearchLocation>(c.resolved))
-                << "requested " << int(c.requested) << " answers " << int(c.answer_57.value_or(2)) << "/"
-                << int(c.answer_58.value_or(2));
+                << "requested " << int(c.requested) << " answers " << int(c.answer_57.value_or(NotOffered)) << "/"
+                << int(c.answer_58.value_or(NotOffered));
         });
     }
 }
@@ -133,8 +136,8 @@ TEST(SearchPiece, PropsSnapshotReadsEverySourceWithoutTracking) {
 
 TEST(SearchPiece, ToolbarFieldKeepsTextInStepWithoutEcho) {
     with_tree([](RecordingTree& recording, NodeId root) {
-        recording.support_table[57] = 0;
-        recording.support_table[58] = 0;
+        recording.support_table[57] = qel_core::tree::Support::Native;
+        recording.support_table[58] = qel_core::tree::Support::Native;
         qel_reactive::Signal<std::string> query{"ca"};
         int calls = 0;
         std::vector<std::string> submitted;
@@ -208,8 +211,8 @@ TEST(SearchPiece, ToolbarFieldKeepsTextInStepWithoutEcho) {
 
 TEST(SearchPiece, ReactivePlaceholderKeepsWhatTheFieldShows) {
     with_tree([](RecordingTree& recording, NodeId root) {
-        recording.support_table[57] = 0;
-        recording.support_table[58] = 0;
+        recording.support_table[57] = qel_core::tree::Support::Native;
+        recording.support_table[58] = qel_core::tree::Support::Native;
         qel_reactive::Signal<std::string> query{""};
         qel_reactive::Signal<std::string> hint{"Find"};
         int calls = 0;
@@ -236,7 +239,7 @@ TEST(SearchPiece, ReactivePlaceholderKeepsWhatTheFieldShows) {
 
 TEST(SearchPiece, InTreeFieldIsRegisteredAndUpdatedThroughItsNode) {
     with_tree([](RecordingTree& recording, NodeId root) {
-        recording.support_table[57] = 2;
+        recording.support_table[57] = qel_core::tree::Support::NotOffered;
         qel_reactive::Signal<std::string> query{""};
         qel_reactive::Signal<std::uint64_t> scope{0};
         int calls = 0;

@@ -317,7 +317,7 @@ present::Future<> run_task(RunParameters parameters, std::shared_ptr<RunState> s
 
         std::optional<std::string> skip;
         for (std::uint8_t cap : test.requires_caps) {
-            if (qel_core::supports(cap) == 2) {
+            if (qel_core::supports(cap) == qel_core::tree::Support::NotOffered) {
                 skip = "Cap::" + capability_name(cap) + " is Unsupported on this toolkit";
                 break;
             }
@@ -559,8 +559,11 @@ Response run_tests(const proto::RunTests& step) {
     }
     auto state = std::make_shared<RunState>();
     for (std::uint8_t cap = 0; cap < kCapabilityCount; ++cap) {
-        const std::uint8_t level = qel_core::supports(cap);
-        state->report.caps[capability_name(cap)] = level == 0 ? "N" : level == 1 ? "E" : "-";
+        // The report's letters are what drivers read: native, emulated (partly), absent.
+        const qel_core::tree::Support level = qel_core::supports(cap);
+        state->report.caps[capability_name(cap)] = level == qel_core::tree::Support::Native   ? "N"
+                                                   : level == qel_core::tree::Support::Partly ? "E"
+                                                                                              : "-";
     }
     g_current_run = state;
     qel_core::conformance::set_capture(true);

@@ -397,10 +397,11 @@ std::optional<qel_core::TextMetrics> RecordingTree::measure_text(const std::stri
     return text_measurer(text, style, size);
 }
 
-std::uint8_t RecordingTree::supports(std::uint8_t feature) {
-    if (feature > 103) return 2;
+qel_core::tree::Support RecordingTree::supports(std::uint8_t feature) {
+    using qel_core::tree::Support;
+    if (feature > 103) return Support::NotOffered;
     auto found = support_table.find(feature);
-    return found == support_table.end() ? 2 : found->second;
+    return found == support_table.end() ? Support::NotOffered : found->second;
 }
 
 void RecordingTree::set_visible(NodeId element, bool visible) {

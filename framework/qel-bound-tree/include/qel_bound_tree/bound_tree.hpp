@@ -157,7 +157,7 @@ public:
     void set_window_state(NodeId element, windows::WindowState state) override;
     std::vector<Monitor> monitors() override;
     CaptureResult capture_dialog(NodeId element) override;
-    std::uint8_t supports(std::uint8_t feature) override;
+    Support supports(std::uint8_t feature) override;
     void set_visible(NodeId element, bool visible) override;
     void present_alert(std::uint64_t alert_id, AnyValue alert) override;
     void dismiss_alert(std::uint64_t alert_id) override;

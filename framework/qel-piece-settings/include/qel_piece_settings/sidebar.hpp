@@ -17,6 +17,7 @@
 
 #include "qel/borrow_cell.hpp"
 #include "qel_core/menu/item.hpp"
+#include "qel_core/tree/records.hpp"
 #include "qel_piece_settings/list_piece.hpp"
 #include "qel_piece_settings/nav_rules.hpp"
 #include "qel_piece_settings/sidebar_regions.hpp"
@@ -101,8 +102,12 @@ bool page_flag_of(NavModel& model, const std::string& id);
 struct LayoutInput {
     std::optional<std::uint8_t> layout_override;
     std::uint8_t layout = 2;
-    // Backend answers to the five layout capabilities, in order (0 or 1 supported, 2 not).
-    std::uint8_t c34 = 0, c35 = 0, c36 = 2, c37 = 2, c38 = 0;
+    // Backend answers to the five layout capabilities, in order.
+    qel_core::tree::Support c34 = qel_core::tree::Support::Native;
+    qel_core::tree::Support c35 = qel_core::tree::Support::Native;
+    qel_core::tree::Support c36 = qel_core::tree::Support::NotOffered;
+    qel_core::tree::Support c37 = qel_core::tree::Support::NotOffered;
+    qel_core::tree::Support c38 = qel_core::tree::Support::Native;
     // Size classes of the toolbar owner node (255: unset).
     std::uint8_t horizontal = 255, vertical = 255;
 };
@@ -138,7 +143,7 @@ struct NavListChoice {
 };
 // By the section state, the reorder configuration and the backend's answer to the list-drag
 // capability (`c20`).
-NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, std::uint8_t c20);
+NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, qel_core::tree::Support c20);
 
 struct NavSidebar {
     NavReorder reorder = NavReorderDisabled{};

@@ -81,7 +81,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     ASSERT_TRUE(qel_core::present::set_dialog_mode(qel_core::present::DialogMode::Scripted));
 
     auto& tree = qel_test::RecordingTree::install_as<PanelMirrorTree>();
-    tree.support_table[40] = tree.support_table[41] = tree.support_table[53] = 0;
+    tree.support_table[40] = tree.support_table[41] = tree.support_table[53] = qel_core::tree::Support::Native;
     NodeId root = tree.make_root();
     qel_toolkit_gtk::set_event_sink(
         [&tree](std::uint64_t target, qel_core::NativeEvent event) { tree.dispatch(NodeId::from_u64(target), event); });

@@ -462,7 +462,7 @@ void needs_search_field(conf::TestCase& test) {
 }
 void needs_gadget(conf::TestCase& test) {
     test.headless = true;
-    test.probes = {{"Gadget", [] { return std::uint8_t{2}; }}};
+    test.probes = {{"Gadget", [] { return qel_core::tree::Support::NotOffered; }}};
 }
 // Registrations stay for the thread's life and one function is registered once: the listing has
 // functions of its own.
@@ -509,8 +509,8 @@ TEST_F(ConformanceTest, ARunReportsEachSelectedTestWithItsVerdict) {
     qel_core::conformance::register_test({"suite::run_needs_probe", &needs_gadget});
     qel_core::conformance::register_test({"one::run_twin", &first_twin});
     qel_core::conformance::register_test({"two::run_twin", &second_twin});
-    tree_->support_table[1] = 0;
-    tree_->support_table[2] = 1;
+    tree_->support_table[1] = qel_core::tree::Support::Native;
+    tree_->support_table[2] = qel_core::tree::Support::Partly;
     steps_->answer = [](const proto::Step& step) {
         const auto* tap = step.as<proto::Tap>();
         if (tap && tap->id == "missing") return Response::failure("no element \"missing\"", false);

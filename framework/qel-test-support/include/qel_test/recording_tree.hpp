@@ -116,7 +116,7 @@ public:
     std::function<qel_core::Rgba(qel_core::ThemeRole)> role_colours;
     std::function<std::optional<qel_core::TextMetrics>(const std::string&, const qel_core::TextStyle&, double)>
         text_measurer;
-    std::map<std::uint8_t, std::uint8_t> support_table;
+    std::map<std::uint8_t, qel_core::tree::Support> support_table;
 
     // What the tree was asked to do.
     std::size_t layout_runs = 0;
@@ -204,7 +204,7 @@ public:
     void set_root_size(NodeId element, double width, double height) override;
     void add_root(NodeId element, double width, double height) override;
     void remove_root_size(NodeId element) override;
-    std::uint8_t supports(std::uint8_t feature) override;
+    qel_core::tree::Support supports(std::uint8_t feature) override;
     void open_uri(std::string uri) override { opened_uris.push_back(std::move(uri)); }
     void set_visible(NodeId element, bool visible) override;
     void set_enabled(NodeId element, bool enabled) override;

@@ -31,6 +31,7 @@
 #include "qel_core/tree/any_value.hpp"
 #include "qel_core/tasks/future.hpp"
 #include "qel_core/tree/link_table.hpp"
+#include "qel_core/tree/records.hpp"
 
 namespace qel_core::conformance {
 
@@ -49,10 +50,10 @@ struct Shot {
 // requests travel boxed, so the core does not depend on the layer's vocabulary of actions.
 using TestDriver = std::shared_ptr<const std::function<PendingResult(AnyValue request)>>;
 
-// A further condition a test needs: `support` answers 0 (supported), 1 (partly) or 2 (unsupported).
+// A further condition a test needs, answered like a capability query.
 struct Probe {
     std::string name;
-    std::function<std::uint8_t()> support;
+    std::function<tree::Support()> support;
 };
 
 // One case as the runner reads it. Copying a case copies its lists and shares `content` and `body`.
@@ -132,7 +133,7 @@ inline std::string panic_message(std::exception_ptr failure) {
 PendingResult call_test_named(const TestDriver& driver, std::string_view name);
 // Asks the driver to wait until the app is idle.
 PendingResult call_test_plain(const TestDriver& driver);
-// The name of the case's first probe that answers unsupported (2), in list order.
+// The name of the case's first probe that answers NotOffered, in list order.
 std::optional<std::string> first_flagged_entry(const TestCase& test);
 
 // Capture ----------------------------------------------------------------------------------------

@@ -44,7 +44,7 @@ inline constexpr const char* kSynthesizedTextOrigin = "qel:synthesized-text";
 }  // namespace qel_core::tree
 
 namespace qel_core {
-std::uint8_t supports(std::uint8_t feature);
+tree::Support supports(std::uint8_t feature);
 // Offers the URI to the automation capture first; opens it only when it was not captured.
 void open_uri(const std::string& uri);
 }  // namespace qel_core

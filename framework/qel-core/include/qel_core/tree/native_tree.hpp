@@ -138,7 +138,7 @@ public:
     /* 93 */ virtual void render_draw_list(AnyValue /*draw_list*/, Size /*size*/, double /*scale*/,
                                            std::uint64_t /*key*/) {}
     /* 94 */ virtual void export_pdf(AnyValue /*pages*/, std::uint64_t /*key*/) {}
-    /* 95 */ virtual std::uint8_t support_probe() { return supports(33); }
+    /* 95 */ virtual Support support_probe() { return supports(33); }
     /* 96 */ virtual std::vector<FontFamily> font_families() { return {}; }
     /* 97 */ virtual std::optional<TextMetrics> measure_text(const std::string& /*text*/, const TextStyle& /*style*/,
                                                              double /*size*/) {
@@ -170,7 +170,7 @@ public:
     /* 120 */ virtual CaptureResult capture_dialog(NodeId /*element*/) {
         return std::unexpected(std::string("dialog not presented"));
     }
-    /* 121 */ virtual std::uint8_t supports(std::uint8_t /*feature*/) { return 2; }
+    /* 121 */ virtual Support supports(std::uint8_t /*feature*/) { return Support::NotOffered; }
     /* 122 */ virtual void enable_pull_to_refresh(NodeId /*element*/, std::uint64_t /*token*/) {}
     /* 123 */ virtual void set_visible(NodeId /*element*/, bool /*visible*/) {}
     /* 124 */ virtual bool lifecycle_request_allowed(lifecycle::Phase phase) {

@@ -69,6 +69,11 @@ enum class AnnouncePriority : std::uint8_t { Medium = 0, High = 1 };
 // under a key: it stays until the core takes it or cancels the load.
 enum class LoadState : std::uint8_t { None = 0, Pending = 1 };
 
+// The answer to a capability query: the backend offers the feature natively, partly, or not at
+// all; a piece that gets NotOffered emulates the feature. Codes the backend does not know answer
+// NotOffered.
+enum class Support : std::uint8_t { Native = 0, Partly = 1, NotOffered = 2 };
+
 // Whether an element's native view shows: not drawn, drawn, or not (yet) in a window at all.
 enum class Visibility : std::uint8_t { Hidden = 0, Drawn = 1, Detached = 2 };
 
