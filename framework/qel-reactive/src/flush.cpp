@@ -315,6 +315,33 @@ inline void refresh_outer(Runtime& runtime, RunFrame& outer, std::uint64_t stamp
     outer.stamp = stamp;
 }
 
+// Ends the run of effect `key` (entry `node` when it began) with the runtime taken back: the node
+// is looked up again if the table changed meanwhile, and an effect disposed while it ran lets go
+// of what the run still used. `key` is taken by reference so that the drain's queue entry is read
+// only on that rare path.
+[[gnu::always_inline]] inline void end_effect_run_locked(Held& held, Runtime& runtime, Node& node, const NodeKey& key,
+                                                         RunFrame& outer) {
+    const std::uint64_t stamp = runtime.nodes.stamp();
+    Node* ran = &node;
+    if (stamp != outer.stamp) [[unlikely]] {
+        refresh_outer(runtime, outer, stamp);
+        ran = runtime.nodes.get(key);
+        if (ran == nullptr) {
+            restore_drain_state(runtime, outer);
+            runtime.end_disposed_run();
+            // Disposed while it ran: what the run still used goes now.
+            if (!runtime.retired.empty()) drop_retired_locked(held, key);
+            ++runtime.tick;
+            return;
+        }
+    }
+    --ran->running;
+    runtime.end_tracking(*ran);
+    const std::uint64_t tick = runtime.tick;
+    ran->ran_at = tick;
+    runtime.tick = tick + 1;
+}
+
 // The same for an effect in a drain, which runs each effect from the state in `outer` (kept up to
 // date here as nodes are removed): a run that needs nothing done before it enters without saving
 // anything, and ends without giving anything back (the next run, or the drain's end, does).
@@ -343,25 +370,7 @@ inline void run_effect_locked(Held& held, Node& node, RunFrame& outer) {
         throw;
     }
     held.retake();
-    const std::uint64_t stamp = runtime.nodes.stamp();
-    Node* ran = &node;
-    if (stamp != outer.stamp) [[unlikely]] {
-        refresh_outer(runtime, outer, stamp);
-        ran = runtime.nodes.get(key);
-        if (ran == nullptr) {
-            restore_drain_state(runtime, outer);
-            runtime.end_disposed_run();
-            // Disposed while it ran: what the run still used goes now.
-            if (!runtime.retired.empty()) drop_retired_locked(held, key);
-            ++runtime.tick;
-            return;
-        }
-    }
-    --ran->running;
-    runtime.end_tracking(*ran);
-    const std::uint64_t tick = runtime.tick;
-    ran->ran_at = tick;
-    runtime.tick = tick + 1;
+    end_effect_run_locked(held, runtime, node, key, outer);
 }
 
 // An effect marked dirty and queued, that is not running and has nothing to do before its next run:
@@ -391,26 +400,7 @@ constexpr std::uint64_t kRunningEffect =
         throw;
     }
     runtime.borrowed = true;  // `held.retake()`
-    const std::uint64_t stamp = runtime.nodes.stamp();
-    Node* ran = &node;
-    if (stamp != outer.stamp) [[unlikely]] {
-        const NodeKey key = entry.key;
-        refresh_outer(runtime, outer, stamp);
-        ran = runtime.nodes.get(key);
-        if (ran == nullptr) {
-            restore_drain_state(runtime, outer);
-            runtime.end_disposed_run();
-            // Disposed while it ran: what the run still used goes now.
-            if (!runtime.retired.empty()) drop_retired_locked(held, key);
-            ++runtime.tick;
-            return;
-        }
-    }
-    --ran->running;
-    runtime.end_tracking(*ran);
-    const std::uint64_t tick = runtime.tick;
-    ran->ran_at = tick;
-    runtime.tick = tick + 1;
+    end_effect_run_locked(held, runtime, node, entry.key, outer);
 }
 
 // Whether any source of effect `key` changed after `ran_at`, bringing memo sources up to date on
