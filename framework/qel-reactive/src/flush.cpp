@@ -559,16 +559,22 @@ constexpr std::uint64_t kMemoRunBits = flag_bits({.tracking = true, .computing =
 constexpr std::uint64_t kMemoRunEndBits = flag_bits({.tracking = true, .level = DirtyLevel{0xff}, .computing = true});
 
 // Keeps the value of a run that changed it: the word it wrote, or the cell it made.
-inline void store_run_value(Node& memo, detail::RunOutcome outcome, detail::ComputeBase& compute, std::uint64_t bits) {
+inline void store_run_value(Node& memo, const detail::RunResult& result) {
     if (memo.home == ValueHome::Inline) {
-        *memo.value.bits() = bits;
+        *memo.value.bits() = result.bits;
     } else if (memo.home == ValueHome::InlinePending) {
-        *memo.value.bits() = bits;
+        *memo.value.bits() = result.bits;
         memo.home = ValueHome::Inline;
-    } else if (outcome == detail::RunOutcome::Replaced) {
+    } else if (result.outcome == detail::RunOutcome::Replaced) {
         // Readers hold the old cell: they let go of it last, so this destroys no value.
-        memo.value.put_cell(std::move(compute.fresh));
+        memo.value.put_cell(detail::fresh_cell(result));
     }
+}
+
+// Keeps the new cell of a run whose memo was disposed meanwhile with what the run keeps, which is
+// destroyed with the runtime released.
+inline void retire_run_value(Runtime& runtime, NodeKey key, const detail::RunResult& result) {
+    if (result.outcome == detail::RunOutcome::Replaced) runtime.retired.emplace_back(key, detail::fresh_cell(result));
 }
 
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
@@ -581,10 +587,9 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     node.computing = true;
     RunFrame frame;
     bool ran = false;
-    detail::RunOutcome outcome = detail::RunOutcome::Same;
+    detail::RunResult result{detail::RunOutcome::Same, 0};
     const std::uint64_t stamp = held->nodes.stamp();
     std::uint64_t copy = 0;
-    std::uint64_t bits = 0;  // the word of a new value kept in the node
     void* const current = value_to_compare(node, copy);
     // A failed or refused run leaves the memo's value and mark as they were.
     try {
@@ -595,9 +600,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     }
     if (ran) {
         try {
-            const detail::RunResult result = compute->run(current);
-            outcome = result.outcome;
-            bits = result.bits;
+            result = compute->run(current);
         } catch (...) {
             restore_after_run(frame, key);
             abandon_computation(key);
@@ -616,11 +619,13 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
             memo->computing = false;
             memo->ran_at = runtime.tick;
             memo->level = DirtyLevel::Clean;
-            if (outcome != detail::RunOutcome::Same) {
-                store_run_value(*memo, outcome, *compute, bits);
+            if (result.outcome != detail::RunOutcome::Same) {
+                store_run_value(*memo, result);
                 memo->changed_at = runtime.tick;
                 ++runtime.tick;
             }
+        } else {
+            retire_run_value(runtime, key, result);
         }
     } else {
         memo = held->nodes.stamp() == stamp ? &node : held->nodes.get(key);
@@ -678,6 +683,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
         if (memo == nullptr) {
             restore_drain_state(runtime, outer);
             runtime.end_disposed_run();
+            retire_run_value(runtime, key, result);
             // The memo was disposed while it computed: its computation and the values it keeps are
             // destroyed now, with the runtime released, as their destructors may reach it.
             if (!runtime.retired.empty()) drop_retired_locked(held, key);
@@ -695,7 +701,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     if (result.outcome != detail::RunOutcome::Same) {
         memo->changed_at = tick;
         runtime.tick = tick + 1;
-        store_run_value(*memo, result.outcome, *compute, result.bits);
+        store_run_value(*memo, result);
     }
     return memo;
 }

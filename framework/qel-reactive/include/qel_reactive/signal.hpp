@@ -350,8 +350,7 @@ private:
                 cell->value = std::move(value);
                 return {detail::RunOutcome::Written, 0};
             }
-            fresh = detail::make_rc<Cell>(std::move(value));
-            return {detail::RunOutcome::Replaced, 0};
+            return detail::replaced_by(detail::make_rc<Cell>(std::move(value)));
         }
 
         F compute;
