@@ -944,13 +944,14 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
         // check's own: `outer`'s is brought up to date by whichever run or check first sees the
         // removal, and a check further down may have seen it first, its entry of this memo being
         // gone (or another node's) by then.
-        // `after` is the memo's last run until a source is found to have changed after it, then
-        // the last tick, which no change passes.
-        static constexpr std::uint64_t kFoundChange = ~std::uint64_t{0};
+        // The first loop runs until a source is found to have changed after the memo's last run
+        // (read from the node, so that nothing more is kept across the calls); the second brings
+        // the rest up to date.
         Runtime& runtime = *held;
-        std::uint64_t after = node->ran_at;
         std::uint64_t found_at = runtime.nodes.stamp();
-        for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
+        // The source at `i` brought up to date: null when it is gone, and `node` null when the memo
+        // is.
+        auto bring_up = [&] [[gnu::always_inline]] (std::uint32_t i) -> Node* {
             Node* read = node->sources[i].node;
             // Only memos among sources ever carry a mark (signals are never marked, effects never
             // read), so the mark alone tells a memo to bring up to date.
@@ -960,15 +961,23 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
                     found_at = stamp;
                     if (stamp != outer.stamp) refresh_outer(runtime, outer, stamp);
                     node = runtime.nodes.get(key);
-                    if (node == nullptr) return nullptr;
-                    if (read == nullptr) continue;
                 }
             }
-            if (read->changed_at > after) after = kFoundChange;
+            return read;
+        };
+        std::uint32_t i = 0;
+        for (;; ++i) {
+            if (i >= node->sources.size()) {
+                node->level = DirtyLevel::Clean;
+                return node;
+            }
+            const Node* read = bring_up(i);
+            if (node == nullptr) return nullptr;
+            if (read != nullptr && read->changed_at > node->ran_at) break;
         }
-        if (after != kFoundChange) {
-            node->level = DirtyLevel::Clean;
-            return node;
+        for (++i; i < node->sources.size(); ++i) {
+            bring_up(i);
+            if (node == nullptr) return nullptr;
         }
     }
     return recompute_locked(held, *held, key, *node, outer);
