@@ -354,7 +354,9 @@ private:
         }
 
         F compute;
-        Eq equals;
+        // Most comparisons are captureless: they take no room, which keeps the object of a memo
+        // reading one source within a smaller allocation.
+        [[no_unique_address]] Eq equals;
     };
 
     NodeKey key_{};
