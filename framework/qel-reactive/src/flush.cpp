@@ -549,16 +549,22 @@ constexpr std::uint64_t kMemoRunBits = flag_bits({.tracking = true, .computing =
 constexpr std::uint64_t kMemoRunEndBits = flag_bits({.tracking = true, .level = DirtyLevel{0xff}, .computing = true});
 
 // Keeps the value of a run that changed it: the word it wrote, or the cell it made.
-inline void store_run_value(Node& memo, detail::RunOutcome outcome, detail::ComputeBase& compute, std::uint64_t bits) {
+inline void store_run_value(Node& memo, const detail::RunResult& result) {
     if (memo.home == ValueHome::Inline) {
-        *memo.value.bits() = bits;
+        *memo.value.bits() = result.bits;
     } else if (memo.home == ValueHome::InlinePending) {
-        *memo.value.bits() = bits;
+        *memo.value.bits() = result.bits;
         memo.home = ValueHome::Inline;
-    } else if (outcome == detail::RunOutcome::Replaced) {
+    } else if (result.outcome == detail::RunOutcome::Replaced) {
         // Readers hold the old cell: they let go of it last, so this destroys no value.
-        memo.value.put_cell(std::move(compute.fresh));
+        memo.value.put_cell(detail::fresh_cell(result));
     }
+}
+
+// Keeps the new cell of a run whose memo was disposed meanwhile with what the run keeps, which is
+// destroyed with the runtime released.
+inline void retire_run_value(Runtime& runtime, NodeKey key, const detail::RunResult& result) {
+    if (result.outcome == detail::RunOutcome::Replaced) runtime.retired.emplace_back(key, detail::fresh_cell(result));
 }
 
 // Recomputes a memo. Starts and ends under the caller's hold, which it lets go of around the
@@ -571,10 +577,9 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     node.computing = true;
     RunFrame frame;
     bool ran = false;
-    detail::RunOutcome outcome = detail::RunOutcome::Same;
+    detail::RunResult result{detail::RunOutcome::Same, 0};
     const std::uint64_t stamp = held->nodes.stamp();
     std::uint64_t copy = 0;
-    std::uint64_t bits = 0;  // the word of a new value kept in the node
     void* const current = value_to_compare(node, copy);
     // A failed or refused run leaves the memo's value and mark as they were.
     try {
@@ -585,9 +590,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     }
     if (ran) {
         try {
-            const detail::RunResult result = compute->run(current);
-            outcome = result.outcome;
-            bits = result.bits;
+            result = compute->run(current);
         } catch (...) {
             restore_after_run(frame, key);
             abandon_computation(key);
@@ -606,11 +609,13 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
             memo->computing = false;
             memo->ran_at = runtime.tick;
             memo->level = DirtyLevel::Clean;
-            if (outcome != detail::RunOutcome::Same) {
-                store_run_value(*memo, outcome, *compute, bits);
+            if (result.outcome != detail::RunOutcome::Same) {
+                store_run_value(*memo, result);
                 memo->changed_at = runtime.tick;
                 ++runtime.tick;
             }
+        } else {
+            retire_run_value(runtime, key, result);
         }
     } else {
         memo = held->nodes.stamp() == stamp ? &node : held->nodes.get(key);
@@ -668,6 +673,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
         if (memo == nullptr) {
             restore_drain_state(runtime, outer);
             runtime.end_disposed_run();
+            retire_run_value(runtime, key, result);
             // The memo was disposed while it computed: its computation and the values it keeps are
             // destroyed now, with the runtime released, as their destructors may reach it.
             if (!runtime.retired.empty()) drop_retired_locked(held, key);
@@ -685,7 +691,7 @@ Node* recompute_slow_locked(Held& held, NodeKey key, Node& node) {
     if (result.outcome != detail::RunOutcome::Same) {
         memo->changed_at = tick;
         runtime.tick = tick + 1;
-        store_run_value(*memo, result.outcome, *compute, result.bits);
+        store_run_value(*memo, result);
     }
     return memo;
 }
@@ -928,13 +934,14 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
         // check's own: `outer`'s is brought up to date by whichever run or check first sees the
         // removal, and a check further down may have seen it first, its entry of this memo being
         // gone (or another node's) by then.
-        // `after` is the memo's last run until a source is found to have changed after it, then
-        // the last tick, which no change passes.
-        static constexpr std::uint64_t kFoundChange = ~std::uint64_t{0};
+        // The first loop runs until a source is found to have changed after the memo's last run
+        // (read from the node, so that nothing more is kept across the calls); the second brings
+        // the rest up to date.
         Runtime& runtime = *held;
-        std::uint64_t after = node->ran_at;
         std::uint64_t found_at = runtime.nodes.stamp();
-        for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
+        // The source at `i` brought up to date: null when it is gone, and `node` null when the memo
+        // is.
+        auto bring_up = [&] [[gnu::always_inline]] (std::uint32_t i) -> Node* {
             Node* read = node->sources[i].node;
             // Only memos among sources ever carry a mark (signals are never marked, effects never
             // read), so the mark alone tells a memo to bring up to date.
@@ -944,15 +951,23 @@ Node* update_marked_memo_unrestored(Held& held, NodeKey key, Node* node, RunFram
                     found_at = stamp;
                     if (stamp != outer.stamp) refresh_outer(runtime, outer, stamp);
                     node = runtime.nodes.get(key);
-                    if (node == nullptr) return nullptr;
-                    if (read == nullptr) continue;
                 }
             }
-            if (read->changed_at > after) after = kFoundChange;
+            return read;
+        };
+        std::uint32_t i = 0;
+        for (;; ++i) {
+            if (i >= node->sources.size()) {
+                node->level = DirtyLevel::Clean;
+                return node;
+            }
+            const Node* read = bring_up(i);
+            if (node == nullptr) return nullptr;
+            if (read != nullptr && read->changed_at > node->ran_at) break;
         }
-        if (after != kFoundChange) {
-            node->level = DirtyLevel::Clean;
-            return node;
+        for (++i; i < node->sources.size(); ++i) {
+            bring_up(i);
+            if (node == nullptr) return nullptr;
         }
     }
     return recompute_locked(held, *held, key, *node, outer);

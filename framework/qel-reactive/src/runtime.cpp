@@ -267,9 +267,10 @@ void dispose_owner(OwnerKey key) {
             }
             node->sources.clear();
             // A memo disposed inside its own computation: the run still compares its result with
-            // the value, so the value stays with the computation, which the run keeps alive.
-            if (node->computing && node->kind == NodeKind::Memo && node->code && node->home == ValueHome::Cell) {
-                node->compute()->kept = node->value.take_cell();
+            // the value, so the value is kept with what the run keeps alive until it ends.
+            if (node->computing && node->running != 0 && node->kind == NodeKind::Memo && node->code &&
+                node->home == ValueHome::Cell) {
+                runtime.retired.emplace_back(node_key, node->value.take_cell());
             }
             for (OnceCallback& cleanup : node->cleanups) node_cleanups.push_back(std::move(cleanup));
             node->cleanups.clear();

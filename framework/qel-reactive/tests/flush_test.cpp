@@ -296,6 +296,30 @@ TEST(Memo, AMemoThatDisposesItsOwnScopeWhileComputingIsGoneAndFreesItsState) {
     });
 }
 
+// The same while a reader holds the memo's value: the run makes a new cell, which goes with the
+// memo, while the reader keeps the value it holds.
+TEST(Memo, AMemoDisposedWhileComputingBesideAReaderFreesItsNewValue) {
+    in_fresh_runtime([] {
+        qr::Signal<int> source{1};
+        qr::OwnerKey scope = qr::create_child_owner();
+        qr::Memo<std::string> memo = qr::with_owner(scope, [&] {
+            return qr::Memo<std::string>([&] {
+                const int value = source.get();
+                if (value == 2) qr::dispose_owner(scope);
+                return std::string(40, 'y') + std::to_string(value);
+            });
+        });
+        memo.with([&](const std::string& held) {
+            source.set(2);
+            qr::flush();
+            qr::update_node(memo.key());
+            EXPECT_EQ(held, std::string(40, 'y') + "1");
+        });
+        EXPECT_FALSE(qr::node_alive(memo.key()));
+        EXPECT_EQ(qr::inspect_node(source.key())->subscriber_count, 0u);
+    });
+}
+
 // A long chain of one-source memos, with a link that clamps its value: a change stops at the
 // first link whose result is unchanged, and every link above it keeps its value without a run.
 TEST(Memo, AChangeClimbsAChainOfMemosOnlyAsFarAsValuesChange) {

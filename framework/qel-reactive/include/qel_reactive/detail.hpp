@@ -129,7 +129,7 @@ T load_inline(const std::uint64_t* bits) {
 enum class RunOutcome : std::uint8_t {
     Same,      // the comparison held the new value equal to the old one: nothing changed
     Written,   // the new value was written into the memo's cell, which nobody else held, or is `bits`
-    Replaced,  // the new value waits in `fresh`, to replace the cell others still hold
+    Replaced,  // the new value is in a new cell (see `RunResult::bits`), to replace the one others hold
 };
 
 // What a memo's run gives back. Two words, so that it comes back in registers: the next memo of a
@@ -137,8 +137,18 @@ enum class RunOutcome : std::uint8_t {
 // every link.
 struct RunResult {
     RunOutcome outcome;
-    std::uint64_t bits;  // the new value's word, for a value kept in the node that was Written
+    // The new value's word, for a value kept in the node that was Written; for one Replaced, the
+    // address of its new cell, with a reference the caller takes over (see `fresh_cell`).
+    std::uint64_t bits;
 };
+
+// A new cell handed back through a run's result, with its reference.
+inline RunResult replaced_by(Rc<ValueCell> cell) {
+    return {RunOutcome::Replaced, reinterpret_cast<std::uintptr_t>(cell.release())};
+}
+inline Rc<ValueCell> fresh_cell(const RunResult& result) {
+    return Rc<ValueCell>::adopt(reinterpret_cast<ValueCell*>(static_cast<std::uintptr_t>(result.bits)));
+}
 
 // A memo's computation and comparison.
 struct ComputeBase : RcBase {
@@ -146,12 +156,10 @@ struct ComputeBase : RcBase {
     // comparison holds it equal to the value in `current` (null before the first run). For a value
     // kept in the node, `current` is a copy of its word and the result comes back as the result's
     // `bits`; else `current` is the memo's cell, which stays alive throughout, also when the memo is
-    // disposed meanwhile (disposal hands it to `kept`).
+    // disposed meanwhile (disposal keeps it until the run ends). Nothing else is kept here: the
+    // object is read by every run, and the fewer lines it spans the more of a large graph stays in
+    // the cache.
     virtual RunResult run(void* current) = 0;
-    // A new cell for the memo's value, when readers still hold the current one.
-    Rc<ValueCell> fresh;
-    // The value of a memo disposed during its own run, kept until the computation goes.
-    Rc<ValueCell> kept;
 };
 
 // An effect's body, counted without atomics: the flush holds it while it runs, so an effect that

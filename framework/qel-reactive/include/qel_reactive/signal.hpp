@@ -350,12 +350,13 @@ private:
                 cell->value = std::move(value);
                 return {detail::RunOutcome::Written, 0};
             }
-            fresh = detail::make_rc<Cell>(std::move(value));
-            return {detail::RunOutcome::Replaced, 0};
+            return detail::replaced_by(detail::make_rc<Cell>(std::move(value)));
         }
 
         F compute;
-        Eq equals;
+        // Most comparisons are captureless: they take no room, which keeps the object of a memo
+        // reading one source within a smaller allocation.
+        [[no_unique_address]] Eq equals;
     };
 
     NodeKey key_{};
