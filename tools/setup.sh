@@ -19,6 +19,8 @@ packages=(
   libcurl4 libpulse0
   # test services: virtual display, session bus, sound server
   xvfb xauth dbus pulseaudio
+  # the sudoku board's B612 digit font (its regular face and licence are committed with the game)
+  fonts-b612
   # the end-to-end scripts under tests/e2e
   python3
 )
