@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kDigitFontNames = {"Atkinson", "B612", "Lexend", "VarelaRound",
                                                              "LibreBaskerville"};
-constexpr std::array<std::string_view, 5> kDigitFontFamilies = {
-    "Atkinson Hyperlegible Next", "B612", "Lexend", "Varela Round", "Libre Baskerville"};
+constexpr std::array<std::string_view, 5> kDigitFontFamilies = {"Atkinson Hyperlegible Next", "B612", "Lexend",
+                                                                "Varela Round", "Libre Baskerville"};
 
 }  // namespace
 

@@ -24,8 +24,8 @@ std::size_t read_variant_name(qel_json::Reader& reader, std::span<const std::str
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) return i;
     }
-    reader.fail_at(at, "unknown variant \"" + std::string(qel_json::detail::cut_on_character(name, 40)) + "\", " +
-                           expected);
+    reader.fail_at(
+        at, "unknown variant \"" + std::string(qel_json::detail::cut_on_character(name, 40)) + "\", " + expected);
 }
 
 }  // namespace sudoku::detail

@@ -152,6 +152,8 @@ struct Game {
     // Takes a stored game's play state when it passes the checks; false (nothing changed) when not.
     bool from_save(SaveState state);
 
+    friend bool operator==(const Game&, const Game&) = default;
+
 private:
     CellSnap snapshot(std::size_t cell) const;
     void push_edit(std::size_t cell, CellSnap old, std::vector<PeerChange> peers);

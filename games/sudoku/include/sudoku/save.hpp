@@ -54,21 +54,20 @@ struct SaveState {
 
     static constexpr auto json_record() {
         using qel_json::required;
-        return qel_json::record(
-                   required("values", &SaveState::values), required("original", &SaveState::original),
-                   required("solution", &SaveState::solution), required("notes", &SaveState::notes),
-                   required("provisional", &SaveState::provisional),
-                   required("given_up_fill", &SaveState::given_up_fill),
-                   required("notes_mode", &SaveState::notes_mode),
-                   required("checkpoint_active", &SaveState::checkpoint_active),
-                   required("checkpoint_values", &SaveState::checkpoint_values),
-                   required("checkpoint_notes", &SaveState::checkpoint_notes),
-                   required("checkpoint_cursor", &SaveState::checkpoint_cursor),
-                   required("difficulty", &SaveState::difficulty),
-                   required("hints_remaining", &SaveState::hints_remaining),
-                   required("elapsed_secs", &SaveState::elapsed_secs), required("complete", &SaveState::complete),
-                   required("given_up", &SaveState::given_up), required("history", &SaveState::history),
-                   required("cursor", &SaveState::cursor))
+        return qel_json::record(required("values", &SaveState::values), required("original", &SaveState::original),
+                                required("solution", &SaveState::solution), required("notes", &SaveState::notes),
+                                required("provisional", &SaveState::provisional),
+                                required("given_up_fill", &SaveState::given_up_fill),
+                                required("notes_mode", &SaveState::notes_mode),
+                                required("checkpoint_active", &SaveState::checkpoint_active),
+                                required("checkpoint_values", &SaveState::checkpoint_values),
+                                required("checkpoint_notes", &SaveState::checkpoint_notes),
+                                required("checkpoint_cursor", &SaveState::checkpoint_cursor),
+                                required("difficulty", &SaveState::difficulty),
+                                required("hints_remaining", &SaveState::hints_remaining),
+                                required("elapsed_secs", &SaveState::elapsed_secs),
+                                required("complete", &SaveState::complete), required("given_up", &SaveState::given_up),
+                                required("history", &SaveState::history), required("cursor", &SaveState::cursor))
             .accept_array();
     }
     friend bool operator==(const SaveState&, const SaveState&) = default;
