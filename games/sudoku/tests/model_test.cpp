@@ -42,8 +42,7 @@ TEST(Moves, TheRulesOfEachOperation) {
              EXPECT_EQ(game.values[cell], 6);
              EXPECT_TRUE(game.provisional[cell]);
          }},
-        {"notes: refused on a filled cell, one bit on an empty one, provisional inside a checkpoint",
-         Difficulty::Easy,
+        {"notes: refused on a filled cell, one bit on an empty one, provisional inside a checkpoint", Difficulty::Easy,
          [](Game& game) {
              std::size_t filled = open_cells(game)[0];
              std::size_t empty = open_cells(game)[1];
@@ -280,8 +279,7 @@ TEST(Moves, TheRulesOfEachOperation) {
              EXPECT_TRUE(game.complete);
              EXPECT_EQ(game.solved, 1u);
          }},
-        {"give-up acts while paused: keeps wrong digits, fills the empty cells, counts nothing",
-         Difficulty::Medium,
+        {"give-up acts while paused: keeps wrong digits, fills the empty cells, counts nothing", Difficulty::Medium,
          [](Game& game) {
              std::vector<std::size_t> open = open_cells(game);
              enter_at(game, open[0], wrong_digit(game, open[0]));
