@@ -209,7 +209,9 @@ TEST(SavedGame, PlayTimeIsStoredInWholeSeconds) {
         double seconds;
         std::uint64_t stored;
     };
-    const Case cases[] = {{125.9, 125}, {12.9, 12}, {0.99, 0}, {-4, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}, {1e30, UINT64_MAX}};
+    const Case cases[] = {
+        {125.9, 125},      {12.9, 12}, {0.99, 0}, {-4, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e30, UINT64_MAX}};
     for (const Case& c : cases) {
         Game game = game_on(Difficulty::Easy);
         game.elapsed_secs = c.seconds;
@@ -245,14 +247,15 @@ TEST(Settings, ReadingRulesAndDefaults) {
          Settings{true, false, Difficulty::Hard, false, DigitFont::B612}},
         {"a lower-case difficulty", R"({"vibrations":true,"default_difficulty":"easy","instructions_shown":true})",
          std::nullopt},
-        {"a font by number", R"({"vibrations":true,"default_difficulty":"Easy","instructions_shown":true,"digit_font":1})",
-         std::nullopt},
+        {"a font by number",
+         R"({"vibrations":true,"default_difficulty":"Easy","instructions_shown":true,"digit_font":1})", std::nullopt},
         {"the array form without the font", R"([false,true,"Easy",true])",
          Settings{false, true, Difficulty::Easy, true, DigitFont::Atkinson}},
         {"the array form with the font", R"([true,false,"Medium",false,"Lexend"])",
          Settings{true, false, Difficulty::Medium, false, DigitFont::Lexend}},
         {"the array form one value short", R"([true,false,"Medium"])", std::nullopt},
-        {"trailing text", R"({"vibrations":true,"default_difficulty":"Easy","instructions_shown":true}x)", std::nullopt},
+        {"trailing text", R"({"vibrations":true,"default_difficulty":"Easy","instructions_shown":true}x)",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         auto read = qel_json::read<Settings>(c.text);
@@ -261,8 +264,9 @@ TEST(Settings, ReadingRulesAndDefaults) {
             EXPECT_EQ(*read, *c.read) << c.name;
         }
     }
-    EXPECT_EQ(*qel_json::write(stored),
-              R"({"sounds":false,"vibrations":true,"default_difficulty":"Expert","instructions_shown":true,"digit_font":"VarelaRound"})");
+    EXPECT_EQ(
+        *qel_json::write(stored),
+        R"({"sounds":false,"vibrations":true,"default_difficulty":"Expert","instructions_shown":true,"digit_font":"VarelaRound"})");
     EXPECT_EQ(Settings::defaults(false, true), (Settings{false, true, Difficulty::Medium, false, DigitFont::Atkinson}));
     for (DigitFont font : kDigitFonts) {
         Settings settings = Settings::defaults(true, true);
