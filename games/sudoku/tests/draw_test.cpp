@@ -100,9 +100,8 @@ TEST(CellDrawing, BackgroundsByTheSelection) {
         {"the selected cell", &medium, given, given, kSelected},
         {"the same digit elsewhere (a given counts)", &medium, given, same_far, kSameDigit},
         {"no same-digit highlight on Expert", &expert, given, same_far, kPlain},
-        {"a peer of the selection", &medium, given, peers_of(given)[0], medium.values[peers_of(given)[0]] == digit
-                                                                            ? kSameDigit
-                                                                            : kPeer},
+        {"a peer of the selection", &medium, given, peers_of(given)[0],
+         medium.values[peers_of(given)[0]] == digit ? kSameDigit : kPeer},
         {"a peer on Expert", &expert, given, peers_of(given)[5], kPeer},
         {"an empty selection highlights its peers", &medium, empty, empty_peer, kPeer},
         {"an empty selection highlights no empty cell elsewhere", &medium, empty, far_from(empty), kPlain},
@@ -222,8 +221,10 @@ TEST(KeyDrawing, StatesOfTheKeys) {
         if (easy.solution[cell] == 7) enter_at(easy, cell, 7);
     }
     const std::vector<std::size_t> open = open_cells(easy);
-    const std::size_t a_seven = *std::find_if(open.begin(), open.end(), [&](std::size_t c) { return easy.values[c] == 7; });
-    const std::size_t empty = *std::find_if(open.begin(), open.end(), [&](std::size_t c) { return easy.values[c] == 0; });
+    const std::size_t a_seven =
+        *std::find_if(open.begin(), open.end(), [&](std::size_t c) { return easy.values[c] == 7; });
+    const std::size_t empty =
+        *std::find_if(open.begin(), open.end(), [&](std::size_t c) { return easy.values[c] == 0; });
 
     Game plain = easy;
     plain.selected.reset();
@@ -288,8 +289,8 @@ TEST(ButtonDrawing, InksAndLabelsPerDifficulty) {
         };
         const Case cases[] = {
             {"undo at the start", Difficulty::Easy, [](Game&) {}, Glyph::Undo, 0.35, "Undo"},
-            {"undo after an entry", Difficulty::Easy,
-             [](Game& g) { enter_at(g, open_cells(g)[0], 1); }, Glyph::Undo, 0.8, "Undo"},
+            {"undo after an entry", Difficulty::Easy, [](Game& g) { enter_at(g, open_cells(g)[0], 1); }, Glyph::Undo,
+             0.8, "Undo"},
             {"checkpoint in play", Difficulty::Hard, [](Game&) {}, Glyph::Flag, 0.8, "Checkpoint"},
             {"checkpoint when complete", Difficulty::Hard, [](Game& g) { g.complete = true; }, Glyph::Flag, 0.35,
              "Checkpoint"},

@@ -1,0 +1,163 @@
+// The sudoku generator and drawing: how long one puzzle takes per difficulty (goal: at least 100
+// times faster than the 12.9 ms per Expert puzzle of a reference generator that searches for unique
+// puzzles, measured on this machine), which share of the puzzles has exactly one solution (the
+// generator makes no search, so it is reported, not required; the reference reaches 100 %), and what
+// one move costs the screen: rebuilding and comparing the lists of its 81 cells and 9 keys (goal:
+// under 1 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "qel_localization/localizer.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "sudoku/draw.hpp"
+#include "sudoku/model.hpp"
+
+namespace {
+
+using sudoku::Difficulty;
+using sudoku::Game;
+
+constexpr double kReferenceSecondsPerExpertPuzzle = 12.9e-3;
+constexpr std::uint64_t kSeedStep = 0x9e3779b97f4a7c15ULL;
+
+// Counts the solutions of a board up to a limit: bitmasks per row, column and box, always branching
+// on the empty cell with the fewest candidates.
+class SolutionCounter {
+public:
+    explicit SolutionCounter(const sudoku::Board& board) : cells_(board) {
+        for (std::size_t cell = 0; cell < sudoku::kCells; ++cell) {
+            if (cells_[cell] != 0) place(cell, cells_[cell]);
+        }
+    }
+
+    int count(int limit) {
+        found_ = 0;
+        limit_ = limit;
+        search();
+        return found_;
+    }
+
+private:
+    static std::size_t box_of(std::size_t cell) { return 3 * (cell / 27) + (cell % 9) / 3; }
+    std::uint16_t used(std::size_t cell) const { return rows_[cell / 9] | columns_[cell % 9] | boxes_[box_of(cell)]; }
+    void place(std::size_t cell, std::uint8_t digit) { toggle(cell, digit); }
+    void toggle(std::size_t cell, std::uint8_t digit) {
+        auto bit = static_cast<std::uint16_t>(1u << digit);
+        rows_[cell / 9] ^= bit;
+        columns_[cell % 9] ^= bit;
+        boxes_[box_of(cell)] ^= bit;
+    }
+
+    void search() {
+        std::size_t best = sudoku::kCells;
+        int fewest = 10;
+        for (std::size_t cell = 0; cell < sudoku::kCells; ++cell) {
+            if (cells_[cell] != 0) continue;
+            int options = 9 - std::popcount(static_cast<unsigned>(used(cell) & 0x3fe));
+            if (options < fewest) {
+                fewest = options;
+                best = cell;
+                if (options <= 1) break;
+            }
+        }
+        if (best == sudoku::kCells) {
+            ++found_;
+            return;
+        }
+        std::uint16_t free = static_cast<std::uint16_t>(~used(best) & 0x3fe);
+        for (std::uint8_t digit = 1; digit <= 9 && found_ < limit_; ++digit) {
+            if ((free & (1u << digit)) == 0) continue;
+            cells_[best] = digit;
+            toggle(best, digit);
+            search();
+            toggle(best, digit);
+            cells_[best] = 0;
+        }
+    }
+
+    sudoku::Board cells_;
+    std::array<std::uint16_t, 9> rows_{};
+    std::array<std::uint16_t, 9> columns_{};
+    std::array<std::uint16_t, 9> boxes_{};
+    int found_ = 0;
+    int limit_ = 2;
+};
+
+void BM_GeneratePuzzle(benchmark::State& state) {
+    const auto difficulty = static_cast<Difficulty>(state.range(0));
+    Game game = Game::fresh(1, difficulty);
+    std::uint64_t seed = 1;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        seed += kSeedStep;
+        sudoku::generate_puzzle(game, difficulty, seed);
+        benchmark::DoNotOptimize(game.values.data());
+    }
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    double per_puzzle = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["us_per_puzzle"] = per_puzzle * 1e6;
+    state.counters["times_faster_than_12.9ms"] = kReferenceSecondsPerExpertPuzzle / per_puzzle;
+}
+BENCHMARK(BM_GeneratePuzzle)->DenseRange(0, 3)->ArgName("difficulty");
+
+// 10,000 puzzles of one difficulty, each solved by counting up to two solutions.
+void BM_UniqueShare(benchmark::State& state) {
+    const auto difficulty = static_cast<Difficulty>(state.range(0));
+    constexpr int kPuzzles = 10000;
+    int unique = 0;
+    for (auto _ : state) {
+        unique = 0;
+        Game game = Game::fresh(1, difficulty);
+        std::uint64_t seed = 1;
+        for (int i = 0; i < kPuzzles; ++i) {
+            seed += kSeedStep;
+            sudoku::generate_puzzle(game, difficulty, seed);
+            if (SolutionCounter(game.values).count(2) == 1) ++unique;
+        }
+    }
+    state.counters["unique_percent"] = 100.0 * unique / kPuzzles;
+}
+BENCHMARK(BM_UniqueShare)->DenseRange(0, 3)->ArgName("difficulty")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One move (a digit placed, then taken back on the next round), then every cell and key list built
+// again and compared with the one shown, as the screen's canvases do.
+void BM_RedrawAfterMove(benchmark::State& state) {
+    qel_localization::set_locale("en");
+    Game game = Game::fresh(42, Difficulty::Easy);
+    std::size_t cell = 0;
+    while (game.original[cell]) ++cell;
+    game.selected = cell;
+    constexpr double kCell = 64;
+    std::vector<qel_pieces::canvas::DrawCommands> shown(sudoku::kCells + 9);
+    std::size_t changed = 0;
+    for (auto _ : state) {
+        game.enter_digit(game.solution[cell]);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            qel_pieces::canvas::Painter painter;
+            if (i < sudoku::kCells) {
+                sudoku::draw_cell(painter, game, i, kCell, kCell, sudoku::DigitFont::Atkinson);
+            } else {
+                auto digit = static_cast<std::uint8_t>(i - sudoku::kCells + 1);
+                sudoku::draw_key(painter, game, digit, kCell, kCell, sudoku::DigitFont::Atkinson);
+            }
+            if (painter.commands.size() != shown[i].size() || painter.commands != shown[i]) {
+                shown[i] = std::move(painter.commands);
+                ++changed;
+            }
+        }
+        benchmark::DoNotOptimize(changed);
+    }
+    state.counters["lists_sent_per_move"] =
+        benchmark::Counter(static_cast<double>(changed), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RedrawAfterMove)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
