@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gamekit/documents.hpp"
 #include "sudoku/texts.hpp"
 #include "sudoku/variant_names.hpp"
 
@@ -25,6 +26,11 @@ std::string_view digit_font_family(DigitFont font) {
     auto index = static_cast<std::size_t>(font);
     // A font the table does not know draws in the first one rather than in no family at all.
     return kDigitFontFamilies[index < kDigitFontFamilies.size() ? index : 0];
+}
+
+void reset_records() {
+    gamekit::remove_save(kRecordsKey);
+    gamekit::notify_reset(kRecordsKey);
 }
 
 std::vector<std::pair<Difficulty, qel_localization_ui::LocalizedText>> difficulty_options(

@@ -86,6 +86,10 @@ struct Records {
     friend bool operator==(const Records&, const Records&) = default;
 };
 
+// Forgets the stored records and has an open sudoku screen forget its own (its reset hook), so that
+// they are not written back.
+void reset_records();
+
 // Each difficulty with its label ("Easy"), in the order given.
 std::vector<std::pair<Difficulty, qel_localization_ui::LocalizedText>> difficulty_options(
     const std::array<Difficulty, 4>& difficulties);
