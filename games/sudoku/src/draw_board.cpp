@@ -45,6 +45,7 @@ canvas::CanvasTextStyle digit_text_style(DigitFont font) {
 }
 
 Rgba digit_color(const Game& game, std::size_t cell) {
+    if (cell >= kCells) return kPlayerDigit;
     if (game.given_up) {
         if (game.given_up_fill[cell]) return kFilledByGiveUp;
         if (!game.original[cell] && game.values[cell] != 0 && game.values[cell] != game.solution[cell]) {
@@ -58,7 +59,7 @@ Rgba digit_color(const Game& game, std::size_t cell) {
 }
 
 Rgba cell_background(const Game& game, std::size_t cell) {
-    if (!game.selected || *game.selected >= kCells) return kPlainCell;
+    if (cell >= kCells || !game.selected || *game.selected >= kCells) return kPlainCell;
     const std::size_t selected = *game.selected;
     if (cell == selected) return kSelectedCell;
     const std::uint8_t digit = game.values[selected];

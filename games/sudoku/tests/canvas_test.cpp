@@ -40,7 +40,8 @@ TEST(CanvasSize, ACellFollowsItsElementsSize) {
             draw_cell(painter, *game, 10, w, h, DigitFont::B612);
         };
         NodeId cell{};
-        qel_reactive::with_owner(scope, [&] { cell = qel_pieces::build(canvas::canvas_piece(std::move(piece)), root); });
+        qel_reactive::with_owner(scope,
+                                 [&] { cell = qel_pieces::build(canvas::canvas_piece(std::move(piece)), root); });
         auto background = [&] {
             const auto* list = tree.at(cell).draw_commands.get_if<canvas::DrawCommands>();
             const auto* fill = list->front().get_if<canvas::Fill>();
