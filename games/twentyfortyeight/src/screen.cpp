@@ -24,6 +24,7 @@
 #include "twentyfortyeight/draw.hpp"
 #include "twentyfortyeight/save.hpp"
 #include "twentyfortyeight/screen.hpp"
+#include "twentyfortyeight/shipped_assets.hpp"
 #include "twentyfortyeight/texts.hpp"
 
 QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_pause", false);
@@ -47,9 +48,6 @@ using gamekit::Rgba;
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kGameSounds = {"sounds/2048/slide.wav", "sounds/2048/merge_m.wav",
-                                                         "sounds/2048/merge_l.wav", "sounds/2048/undo.wav",
-                                                         "sounds/2048/won.wav"};
 constexpr Rgba kCounterColour{119.0 / 255.0, 110.0 / 255.0, 101.0 / 255.0, 1.0};
 
 gamekit::Hook hook(std::function<void()> action) {
@@ -197,7 +195,7 @@ BoxedPiece page(const ScreenPtr& screen) {
 void register_hooks_before_settings(const ScreenPtr& screen) {
     gamekit::register_save_hook(kSaveKey, screen,
                                 [](const Screen& state) { return state.game.borrow()->to_save(gamekit::seed()); });
-    gamekit::preload_sounds(kGameSounds);
+    gamekit::preload_sounds(kRecipeSounds);
     gamekit::register_reset_hook(kSaveKey, hook([screen] {
                                      screen->game.borrow_mut()->best = 0;
                                      screen->redraw.notify();
