@@ -1,6 +1,7 @@
 // The page: restoring the game and the settings, the hooks through which the game kit saves,
 // pauses and resets it, and the pieces of the screen.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -47,6 +48,16 @@ using ScreenPtr = std::shared_ptr<Screen>;
 using gamekit::Rgba;
 
 namespace {
+
+// A sound the page plays is one the build generates: from the game's recipe table or the kit's.
+constexpr bool generated(const gamekit::SoundEffect& effect) {
+    const std::string_view path = effect.path.view();
+    return std::find(kRecipeSounds.begin(), kRecipeSounds.end(), path) != kRecipeSounds.end() ||
+           std::find(gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end(), path) !=
+               gamekit::SHARED_SOUNDS.end();
+}
+static_assert(generated(kSlideSound) && generated(kMergeMediumSound) && generated(kMergeLargeSound) &&
+              generated(kUndoSound) && generated(kWonSound) && generated(kSmallMergeSound));
 
 constexpr Rgba kCounterColour{119.0 / 255.0, 110.0 / 255.0, 101.0 / 255.0, 1.0};
 
