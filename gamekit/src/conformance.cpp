@@ -1,5 +1,8 @@
 #include "gamekit/conformance.hpp"
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "gamekit/decorate.hpp"

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "gamekit/conformance.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
