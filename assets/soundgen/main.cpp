@@ -1,32 +1,44 @@
 // soundgen <assets directory> <sound path>...
 //
 // Writes each named sound from its recipe to <assets directory>/<sound path>. The build names every
-// file it expects, so a file without a recipe fails the build here instead of going missing at run
-// time. Each file is written beside its final name and then renamed, so an interrupted build never
-// leaves half a sound behind.
+// file it expects, read from the recipe tables' source; the two must agree both ways, so a file
+// without a recipe, a recipe the build did not list (and so would never ship) and a path given twice
+// all fail the build here instead of going missing at run time. Each file is written beside its final
+// name and then renamed, so an interrupted build never leaves half a sound behind.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "qel_part_sound/wav.hpp"
-#include "recipes.hpp"
-#include "synth.hpp"
+#include "soundgen/recipes.hpp"
+#include "soundgen/synth.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const soundgen::Recipe* find_recipe(std::string_view path) {
-    for (auto recipes : {soundgen::shared_recipes(), soundgen::twentyfortyeight_recipes()}) {
-        for (const soundgen::Recipe& recipe : recipes) {
-            if (recipe.path == path) return &recipe;
+// Every registered recipe by its path; none when two tables claim one path.
+std::optional<std::map<std::string_view, const soundgen::Recipe*>> recipes_by_path() {
+    std::map<std::string_view, const soundgen::Recipe*> recipes;
+    for (std::span<const soundgen::Recipe> table : soundgen::recipe_tables()) {
+        for (const soundgen::Recipe& recipe : table) {
+            if (!recipes.emplace(recipe.path, &recipe).second) {
+                std::fprintf(stderr, "soundgen: two recipes for %.*s\n", static_cast<int>(recipe.path.size()),
+                             recipe.path.data());
+                return std::nullopt;
+            }
         }
     }
-    return nullptr;
+    return recipes;
 }
 
 bool write_file(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
@@ -62,15 +74,29 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
+    const auto recipes = recipes_by_path();
+    if (!recipes) return 1;
+    std::set<std::string_view> listed;
     for (int i = 2; i < argc; ++i) {
-        const std::string_view path = argv[i];
-        const soundgen::Recipe* recipe = find_recipe(path);
-        if (recipe == nullptr) {
+        if (!listed.insert(argv[i]).second) {
+            std::fprintf(stderr, "soundgen: %s is listed twice\n", argv[i]);
+            return 1;
+        }
+        if (!recipes->contains(argv[i])) {
             std::fprintf(stderr, "soundgen: no recipe for %s\n", argv[i]);
             return 1;
         }
-        if (!write_file(root / path, qel_part_sound::encode_mono16_wav(recipe->make(), soundgen::kSampleRate)))
+    }
+    for (const auto& [path, recipe] : *recipes) {
+        if (!listed.contains(path)) {
+            std::fprintf(stderr, "soundgen: the build does not list %.*s; write its table entry on one line\n",
+                         static_cast<int>(path.size()), path.data());
             return 1;
+        }
+    }
+    for (std::string_view path : listed) {
+        const soundgen::Recipe& recipe = *recipes->at(path);
+        if (!write_file(root / path, qel_part_sound::encode_mono16_wav(recipe.make(), soundgen::kSampleRate))) return 1;
     }
     return 0;
 }

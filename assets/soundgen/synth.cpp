@@ -1,4 +1,4 @@
-#include "synth.hpp"
+#include "soundgen/synth.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +57,8 @@ double rise(double t, double length) {
 }
 
 }  // namespace
+
+double note(int semitones) { return 440.0 * std::exp2(semitones / 12.0); }
 
 Timbre sine() { return {{1.0, 1.0, 1.0}}; }
 

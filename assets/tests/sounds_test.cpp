@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,16 +14,11 @@
 
 #include "gamekit/sound.hpp"
 #include "qel_part_sound/wav.hpp"
+#include "shipped.hpp"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::optional<Bytes> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace quindle::assets::testing;
 
 std::uint32_t little(const Bytes& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
@@ -58,13 +50,11 @@ std::optional<Format> stored_format(const Bytes& bytes) {
     return std::nullopt;
 }
 
-const std::filesystem::path kAssets = QUINDLE_ASSETS_DIR;
-
 TEST(GeneratedSounds, EachIsShortCleanMono16BitAudioThatTheProgramDecodes) {
-    std::vector<std::string_view> names(gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
-    for (std::string_view game_sound : {"sounds/2048/slide.wav", "sounds/2048/merge_m.wav", "sounds/2048/merge_l.wav",
-                                        "sounds/2048/undo.wav", "sounds/2048/won.wav"}) {
-        names.push_back(game_sound);
+    // Every recipe table's sounds: the kit's shared ones among them.
+    const std::vector<std::string_view>& names = quindle::assets::kSounds;
+    for (std::string_view shared : gamekit::SHARED_SOUNDS) {
+        EXPECT_NE(std::find(names.begin(), names.end(), shared), names.end()) << shared << " is not generated";
     }
     std::set<Bytes> distinct;
     for (std::string_view name : names) {

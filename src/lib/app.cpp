@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "gamekit/conformance.hpp"
 #include "gamekit/settings.hpp"
 #include "qel_core/environment/ambient.hpp"
 #include "qel_core/tree/values.hpp"
@@ -114,15 +115,18 @@ BoxedPiece app_root() {
         .visibility = qel_reactive::Signal<std::array<double, kGameCount>>(visibility_targets(false, 1)),
     });
     AppStatePtr shared = state;
-    BoxedPiece home = home_page(shared, settings.uses_own_window);
-    BoxedPiece pages =
-        qel_pieces::make_piece([shared](const qel_core::NodeId& parent) { return mount_game_cover(shared, parent); });
-    return qel_pieces::make_piece(
-        [home = std::move(home), pages = std::move(pages)](const qel_core::NodeId& parent) mutable {
-            return qel_pieces::containers::overlay(qel_pieces::containers::OverlayOptions{}, std::move(home),
-                                                   std::move(pages))
-                .build(parent);
-        });
+    // Under the test host, so the games' registered tests can show their screens in the window.
+    return gamekit::conformance::test_host([shared, own_window = settings.uses_own_window] {
+        BoxedPiece home = home_page(shared, own_window);
+        BoxedPiece pages = qel_pieces::make_piece(
+            [shared](const qel_core::NodeId& parent) { return mount_game_cover(shared, parent); });
+        return qel_pieces::make_piece(
+            [home = std::move(home), pages = std::move(pages)](const qel_core::NodeId& parent) mutable {
+                return qel_pieces::containers::overlay(qel_pieces::containers::OverlayOptions{}, std::move(home),
+                                                       std::move(pages))
+                    .build(parent);
+            });
+    });
 }
 
 void reset_all_records() {

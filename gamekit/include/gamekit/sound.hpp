@@ -17,6 +17,8 @@
 #include <string_view>
 #include <utility>
 
+#include "gamekit/shipped_assets.hpp"
+
 namespace gamekit {
 
 namespace detail {
@@ -34,7 +36,7 @@ public:
     consteval SoundName(std::string_view constant) : constant_(constant) {}
     explicit SoundName(std::string computed) : owned_(std::move(computed)) {}
 
-    std::string_view view() const { return owned_ ? std::string_view(*owned_) : constant_; }
+    constexpr std::string_view view() const { return owned_ ? std::string_view(*owned_) : constant_; }
 
     friend bool operator==(const SoundName& a, const SoundName& b) { return a.view() == b.view(); }
 
@@ -95,13 +97,8 @@ struct SoundEffect {
     friend bool operator==(const SoundEffect&, const SoundEffect&) = default;
 };
 
-// Preloaded by every game screen before its own sounds, in this order.
-inline constexpr std::array<std::string_view, 12> SHARED_SOUNDS = {
-    "sounds/shared/select.wav",  "sounds/shared/tick.wav",        "sounds/shared/tap.wav",
-    "sounds/shared/pluck.wav",   "sounds/shared/start.wav",       "sounds/shared/success.wav",
-    "sounds/shared/warning.wav", "sounds/shared/hint.wav",        "sounds/shared/thud.wav",
-    "sounds/shared/letdown.wav", "sounds/shared/over_arcade.wav", "sounds/shared/over_puzzle.wav",
-};
+// Preloaded by every game screen before its own sounds, in this order: the kit's recipe table.
+inline constexpr std::array<std::string_view, 12> SHARED_SOUNDS = kRecipeSounds;
 
 // The kit's ready-made effects on the shared sounds. "tap" and "thud" have none: games that use them
 // build their own.

@@ -1,6 +1,7 @@
 // The page: restoring the game and the settings, the hooks through which the game kit saves,
 // pauses and resets it, and the pieces of the screen.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "twentyfortyeight/draw.hpp"
 #include "twentyfortyeight/save.hpp"
 #include "twentyfortyeight/screen.hpp"
+#include "twentyfortyeight/shipped_assets.hpp"
 #include "twentyfortyeight/texts.hpp"
 
 QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_pause", false);
@@ -47,9 +49,16 @@ using gamekit::Rgba;
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kGameSounds = {"sounds/2048/slide.wav", "sounds/2048/merge_m.wav",
-                                                         "sounds/2048/merge_l.wav", "sounds/2048/undo.wav",
-                                                         "sounds/2048/won.wav"};
+// A sound the page plays is one the build generates: from the game's recipe table or the kit's.
+constexpr bool generated(const gamekit::SoundEffect& effect) {
+    const std::string_view path = effect.path.view();
+    return std::find(kRecipeSounds.begin(), kRecipeSounds.end(), path) != kRecipeSounds.end() ||
+           std::find(gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end(), path) !=
+               gamekit::SHARED_SOUNDS.end();
+}
+static_assert(generated(kSlideSound) && generated(kMergeMediumSound) && generated(kMergeLargeSound) &&
+              generated(kUndoSound) && generated(kWonSound) && generated(kSmallMergeSound));
+
 constexpr Rgba kCounterColour{119.0 / 255.0, 110.0 / 255.0, 101.0 / 255.0, 1.0};
 
 gamekit::Hook hook(std::function<void()> action) {
@@ -197,7 +206,7 @@ BoxedPiece page(const ScreenPtr& screen) {
 void register_hooks_before_settings(const ScreenPtr& screen) {
     gamekit::register_save_hook(kSaveKey, screen,
                                 [](const Screen& state) { return state.game.borrow()->to_save(gamekit::seed()); });
-    gamekit::preload_sounds(kGameSounds);
+    gamekit::preload_sounds(kRecipeSounds);
     gamekit::register_reset_hook(kSaveKey, hook([screen] {
                                      screen->game.borrow_mut()->best = 0;
                                      screen->redraw.notify();

@@ -33,6 +33,7 @@
 #include "qel_part_sound/wav.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "twentyfortyeight/shipped_assets.hpp"
 #include "qel_test/framed_tree.hpp"
 #include "twentyfortyeight/save.hpp"
 #include "twentyfortyeight/screen.hpp"
@@ -43,12 +44,13 @@ using qel_core::NodeId;
 namespace canvas = qel_pieces::canvas;
 namespace prefs = qel_part_preferences;
 
-// Every sound the page may play; the one at index i is (output rate + i) frames long.
-inline constexpr std::array<std::string_view, 9> kKnownSounds = {
-    "sounds/2048/slide.wav",     "sounds/2048/merge_m.wav",  "sounds/2048/merge_l.wav",
-    "sounds/2048/undo.wav",      "sounds/2048/won.wav",      "sounds/shared/pluck.wav",
-    "sounds/shared/warning.wav", "sounds/shared/select.wav", "sounds/shared/over_puzzle.wav",
-};
+// Every sound the page may play, its own and the kit's; the one at index i is (output rate + i)
+// frames long.
+inline const std::vector<std::string_view> kKnownSounds = [] {
+    std::vector<std::string_view> names(kRecipeSounds.begin(), kRecipeSounds.end());
+    names.insert(names.end(), gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
+    return names;
+}();
 
 inline pa_simple* parks_for_ever(const char*, const char*, pa_stream_direction_t, const char*, const char*,
                                  const pa_sample_spec*, const pa_channel_map*, const pa_buffer_attr*, int*) {

@@ -11,6 +11,18 @@ namespace soundgen {
 
 inline constexpr std::uint32_t kSampleRate = 44100;
 
+// Equal-tempered notes, counted in semitones from A4 = 440 Hz, in the range the sounds use. Every
+// game's recipes pick from this one scale so that the program's sounds share a key.
+namespace notes {
+inline constexpr int Bb3 = -11, B3 = -10;
+inline constexpr int C4 = -9, D4 = -7, Eb4 = -6, E4 = -5, F4 = -4, G4 = -2, A4 = 0, B4 = 2;
+inline constexpr int C5 = 3, D5 = 5, E5 = 7, F5 = 8, G5 = 10, A5 = 12, B5 = 14;
+inline constexpr int C6 = 15, D6 = 17, E6 = 19, F6 = 20, G6 = 22, A6 = 24, B6 = 26;
+}  // namespace notes
+
+// The frequency in Hz of the note `semitones` away from A4.
+double note(int semitones);
+
 // One component of a tone: a multiple of the played frequency, its loudness, and how much faster
 // than the tone's own decay it dies away (higher partials of struck things fade first).
 struct Partial {

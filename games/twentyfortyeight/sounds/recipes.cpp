@@ -1,17 +1,17 @@
 // The sliding-tile game's own sounds: a soft slide, two sizes of merge, a step back and the win.
 // Notes on the beats of each effect's vibration, in the shared palette's key of C.
 
-#include <cmath>
+#include <cstdint>
+#include <vector>
 
-#include "recipes.hpp"
-#include "synth.hpp"
+#include "soundgen/recipes.hpp"
+#include "soundgen/synth.hpp"
 
-namespace soundgen {
+namespace twentyfortyeight::recipes {
 namespace {
 
-double pitch(int semitones_from_a4) { return 440.0 * std::exp2(semitones_from_a4 / 12.0); }
-
-constexpr int kD5 = 5, kC5 = 3, kE5 = 7, kG5 = 10, kC6 = 15, kE6 = 19, kG6 = 22;
+using namespace soundgen;
+using namespace soundgen::notes;
 
 // Tiles gliding over felt: a short breath of filtered noise over a low falling hum.
 std::vector<std::int16_t> slide() {
@@ -30,11 +30,11 @@ std::vector<std::int16_t> slide() {
 // A medium merge: two mallet notes a fifth apart, struck together.
 std::vector<std::int16_t> merge_medium() {
     Take take(0.3);
-    take.add(Tone{
-        .hold = 0.12, .frequency = pitch(kC5), .timbre = mallet(), .attack = 0.002, .decay = 0.12, .release = 0.08});
+    take.add(
+        Tone{.hold = 0.12, .frequency = note(C5), .timbre = mallet(), .attack = 0.002, .decay = 0.12, .release = 0.08});
     take.add(Tone{.start = 0.01,
                   .hold = 0.12,
-                  .frequency = pitch(kG5),
+                  .frequency = note(G5),
                   .timbre = mallet(),
                   .attack = 0.002,
                   .decay = 0.1,
@@ -47,11 +47,11 @@ std::vector<std::int16_t> merge_medium() {
 std::vector<std::int16_t> merge_large() {
     Take take(0.6);
     take.add(
-        Tone{.hold = 0.2, .frequency = pitch(kC6), .timbre = bell(), .attack = 0.002, .decay = 0.25, .release = 0.15});
-    for (int note : {kC5, kE5, kG5}) {
+        Tone{.hold = 0.2, .frequency = note(C6), .timbre = bell(), .attack = 0.002, .decay = 0.25, .release = 0.15});
+    for (int step : {C5, E5, G5}) {
         take.add(Tone{.start = 0.06,
                       .hold = 0.3,
-                      .frequency = pitch(note),
+                      .frequency = note(step),
                       .timbre = bell(),
                       .attack = 0.004,
                       .decay = 0.35,
@@ -65,11 +65,11 @@ std::vector<std::int16_t> merge_large() {
 std::vector<std::int16_t> undo() {
     Take take(0.36);
     take.add(Tone{
-        .hold = 0.1, .frequency = pitch(kG5), .timbre = triangle(), .attack = 0.004, .decay = 0.15, .release = 0.04});
+        .hold = 0.1, .frequency = note(G5), .timbre = triangle(), .attack = 0.004, .decay = 0.15, .release = 0.04});
     take.add(Tone{.start = 0.16,
                   .hold = 0.12,
-                  .frequency = pitch(kD5),
-                  .glide_to = pitch(kD5) * 0.97,
+                  .frequency = note(D5),
+                  .glide_to = note(D5) * 0.97,
                   .timbre = triangle(),
                   .attack = 0.004,
                   .decay = 0.2,
@@ -80,21 +80,21 @@ std::vector<std::int16_t> undo() {
 // The 2048 tile: a rising arpeggio on the first four pulses, a ringing major chord on the fifth.
 std::vector<std::int16_t> won() {
     Take take(1.3);
-    const int steps[] = {kC5, kE5, kG5, kC6};
+    const int steps[] = {C5, E5, G5, C6};
     for (int i = 0; i < 4; ++i) {
         take.add(Tone{.start = 0.1 * i,
                       .hold = 0.09,
-                      .frequency = pitch(steps[i]),
+                      .frequency = note(steps[i]),
                       .timbre = mallet(),
                       .attack = 0.003,
                       .decay = 0.2,
                       .release = 0.05,
                       .gain = 0.8});
     }
-    for (int note : {kC6, kE6, kG6}) {
+    for (int step : {C6, E6, G6}) {
         take.add(Tone{.start = 0.46,
                       .hold = 0.5,
-                      .frequency = pitch(note),
+                      .frequency = note(step),
                       .timbre = bell(),
                       .attack = 0.005,
                       .decay = 0.6,
@@ -104,7 +104,7 @@ std::vector<std::int16_t> won() {
     return take.finish(0.8);
 }
 
-constexpr Recipe kTwentyFortyEight[] = {
+constexpr Recipe kRecipes[] = {
     {"sounds/2048/slide.wav", slide},
     {"sounds/2048/merge_m.wav", merge_medium},
     {"sounds/2048/merge_l.wav", merge_large},
@@ -112,8 +112,7 @@ constexpr Recipe kTwentyFortyEight[] = {
     {"sounds/2048/won.wav", won},
 };
 
+const RecipeTable kTable(kRecipes);
+
 }  // namespace
-
-std::span<const Recipe> twentyfortyeight_recipes() { return kTwentyFortyEight; }
-
-}  // namespace soundgen
+}  // namespace twentyfortyeight::recipes

@@ -2,19 +2,17 @@
 // for good news, hollow square tones for the arcade, nothing harsher than a short buzz for a refusal,
 // and the loudest only for the ends of games. Notes are equal-tempered from A4 = 440 Hz.
 
-#include <cmath>
+#include <cstdint>
+#include <vector>
 
-#include "recipes.hpp"
-#include "synth.hpp"
+#include "soundgen/recipes.hpp"
+#include "soundgen/synth.hpp"
 
-namespace soundgen {
+namespace gamekit::recipes {
 namespace {
 
-// The frequency of the note `semitones` away from A4.
-double note(int semitones) { return 440.0 * std::exp2(semitones / 12.0); }
-
-constexpr int C4 = -9, G4 = -2, A4 = 0, C5 = 3, E5 = 7, G5 = 10, A5 = 12, C6 = 15, E6 = 19, G6 = 22, B6 = 26;
-constexpr int Eb4 = -6, B3 = -10, Bb3 = -11;
+using namespace soundgen;
+using namespace soundgen::notes;
 
 // A light marimba blip: the sound of choosing something.
 std::vector<std::int16_t> select() {
@@ -221,7 +219,7 @@ std::vector<std::int16_t> over_puzzle() {
     return take.finish(0.7);
 }
 
-constexpr Recipe kShared[] = {
+constexpr Recipe kRecipes[] = {
     {"sounds/shared/select.wav", select},
     {"sounds/shared/tick.wav", tick},
     {"sounds/shared/tap.wav", tap},
@@ -236,8 +234,7 @@ constexpr Recipe kShared[] = {
     {"sounds/shared/over_puzzle.wav", over_puzzle},
 };
 
+const RecipeTable kTable(kRecipes);
+
 }  // namespace
-
-std::span<const Recipe> shared_recipes() { return kShared; }
-
-}  // namespace soundgen
+}  // namespace gamekit::recipes

@@ -1,0 +1,49 @@
+// The sprite sheets the build renders from the games' SVG sources, read as the program reads images.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shipped.hpp"
+
+namespace {
+
+using namespace quindle::assets::testing;
+
+struct PixbufRelease {
+    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+
+// How many pixels of the image are not fully transparent.
+int drawn_pixels(GdkPixbuf* pixbuf) {
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    int drawn = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(pixbuf); ++y) {
+        for (int x = 0; x < gdk_pixbuf_get_width(pixbuf); ++x) {
+            if (pixels[y * stride + x * channels + 3] != 0) ++drawn;
+        }
+    }
+    return drawn;
+}
+
+TEST(RenderedSheets, EachIsAPngOfItsStatedSizeWithTransparencyAndArtOnIt) {
+    ASSERT_FALSE(quindle::assets::kSheets.empty()) << "the build renders no sheet";
+    for (const quindle::assets::Sheet& sheet : quindle::assets::kSheets) {
+        SCOPED_TRACE(std::string(sheet.name));
+        const std::string path = (kAssets / sheet.name).string();
+        GError* error = nullptr;
+        std::unique_ptr<GdkPixbuf, PixbufRelease> image(gdk_pixbuf_new_from_file(path.c_str(), &error));
+        ASSERT_TRUE(image) << (error != nullptr ? error->message : "unreadable");
+        EXPECT_EQ(gdk_pixbuf_get_width(image.get()), sheet.width);
+        EXPECT_EQ(gdk_pixbuf_get_height(image.get()), sheet.height);
+        ASSERT_TRUE(gdk_pixbuf_get_has_alpha(image.get())) << "a sheet is drawn over the board: it needs alpha";
+        const int drawn = drawn_pixels(image.get());
+        EXPECT_GT(drawn, sheet.width * sheet.height / 20) << "next to nothing drawn";
+        EXPECT_LT(drawn, sheet.width * sheet.height) << "no transparent pixel";
+    }
+}
+
+}  // namespace
