@@ -886,7 +886,7 @@ std::expected<DbusValue, DbusError> decode_array_value(WireReader& r, std::strin
     if (count <= MAX_UNPACKED_ITEMS) return array;
     r.release_to(before);
     const auto lead = static_cast<std::uint8_t>(start % 8);
-    if (auto charged = r.charge(sizeof(DbusValue) + lead + *length); !charged) {
+    if (auto charged = r.charge(lead + *length); !charged) {
         return std::unexpected(charged.error());
     }
     auto data = std::make_shared<std::vector<std::uint8_t>>(lead + *length, std::uint8_t{0});
