@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,11 @@ TEST(HttpCookies, ParsingRules) {
              {"no equals", "http://h/", "novalue", std::nullopt, ""},
              {"empty name", "http://h/", " =v", std::nullopt, ""},
              {"bad path ignored", "http://h/x/y", "k=v; Path=rel", std::pair("h", true), "/x"},
+             {"tab kept", "http://h/", "k=a\tb", std::pair("h", true), "/"},
+             {"bare carriage return", "http://h/", "k=a\rb", std::nullopt, ""},
+             {"line feed in an attribute", "http://h/", "k=v; Path=/\nx", std::nullopt, ""},
+             {"NUL byte", "http://h/", std::string("k=a\0b", 5), std::nullopt, ""},
+             {"DEL", "http://h/", "k=a\x7f", std::nullopt, ""},
          }) {
         std::optional<Cookie> cookie = store_set_cookie(url_of(c.url), c.header, kNow);
         if (!c.domain_host_only) {
@@ -121,6 +127,78 @@ TEST(HttpCookies, SavedFileIsPrivateAndSkipsUnsafeCookies) {
     ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "new" / "deeper" / "cookies.partial"));
+}
+
+TEST(HttpCookies, AFullDomainDropsItsExpiredThenItsOldestCookies) {
+    CookieJar jar;
+    const SystemTime now = std::chrono::system_clock::now();
+    auto take = [&](std::string_view host, std::string header, SystemTime at) {
+        jar.store(*store_set_cookie(url_of("https://" + std::string(host) + "/"), header, at), at);
+    };
+    take("a.org", "short=1; Max-Age=10", now);
+    for (std::size_t i = 1; i < kMaxCookiesPerDomain; ++i) take("a.org", "c" + std::to_string(i) + "=1", now);
+    take("b.org", "other=1", now);
+    // Later, "short" has expired: it makes the room, the oldest live cookie stays.
+    const SystemTime later = now + 60s;
+    take("a.org", "new=1", later);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const Cookie& cookie : jar.cookies()) out.push_back(cookie.name);
+        return out;
+    };
+    EXPECT_EQ(names().size(), kMaxCookiesPerDomain + 1);
+    EXPECT_EQ(names().front(), "c1");
+    // Now full of live cookies: the oldest goes; a replacement takes no room; other domains keep theirs.
+    take("a.org", "c2=replaced", later);
+    EXPECT_EQ(names().size(), kMaxCookiesPerDomain + 1);
+    take("a.org", "newer=1", later);
+    EXPECT_EQ(names().size(), kMaxCookiesPerDomain + 1);
+    EXPECT_EQ(std::ranges::count(names(), "c1"), 0);
+    EXPECT_EQ(std::ranges::count(names(), "c2"), 1);
+    EXPECT_EQ(std::ranges::count(names(), "other"), 1);
+}
+
+TEST(HttpCookies, TheCookieHeaderStaysWithinItsBounds) {
+    CookieJar jar;
+    const SystemTime now = std::chrono::system_clock::now();
+    // Small cookies, half the host's own and half its parent domain's: the count bound, in
+    // sending order.
+    for (int i = 0; i < 200; ++i) {
+        std::string header = "m" + std::to_string(i) + "=v" + (i < 100 ? "" : "; Domain=many.org");
+        jar.store(*store_set_cookie(url_of("https://www.many.org/"), header, now), now);
+    }
+    std::optional<std::string> many = cookie_header(jar, url_of("https://www.many.org/"));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(std::ranges::count(*many, '='), static_cast<std::ptrdiff_t>(kMaxCookiesPerRequest));
+    EXPECT_TRUE(many->starts_with("m0=v; m1=v; "));
+    EXPECT_TRUE(many->ends_with("; m149=v"));
+    // One cookie too large for any header: nothing to send rather than a header no server takes.
+    CookieJar huge;
+    huge.store(*store_set_cookie(url_of("https://h.org/"), "big=" + std::string(kMaxCookieHeaderLength, 'x'), now),
+               now);
+    EXPECT_EQ(cookie_header(huge, url_of("https://h.org/")), std::nullopt);
+}
+
+TEST(HttpCookies, SavingNeverWritesThroughALinkAtTheTemporaryName) {
+    qel::testing::TempDir dir;
+    std::filesystem::path victim = dir.write("victim.txt", "untouched");
+    std::filesystem::path file = dir.path() / "jar" / "cookies.txt";
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::create_symlink(victim, dir.path() / "jar" / "cookies.partial");
+    CookieJar jar(file);
+    const SystemTime now = std::chrono::system_clock::now();
+    jar.store(*store_set_cookie(url_of("https://example.org/"), "k=secret; Max-Age=100", now), now);
+    jar.save();
+    std::ifstream victim_in(victim);
+    std::stringstream victim_text;
+    victim_text << victim_in.rdbuf();
+    EXPECT_EQ(victim_text.str(), "untouched");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(text.str().starts_with("k\tsecret\texample.org\t/\t")) << text.str();
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "jar" / "cookies.partial"));
 }
 
 TEST(HttpAuth, ChallengeParsing) {

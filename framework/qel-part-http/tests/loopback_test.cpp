@@ -1,10 +1,14 @@
 // The client over libcurl against a real server on loopback (tests/server.py).
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "http_test_support.hpp"
+#include "qel/testing/capture_logger.hpp"
 #include "qel/testing/temp_dir.hpp"
 #include "qel_part_http/fetch.hpp"
 #include "qel_part_http/linux.hpp"
@@ -113,7 +117,19 @@ TEST_F(Loopback, ChunkedAndCompressedResponses) {
     EXPECT_EQ(chunked.body, "first,second,third");
     EXPECT_FALSE(chunked.content_length);
 
-    // Compressed bodies are handed over as sent; the announced length does not describe them.
+    // Asked for, a compressed body arrives as its content; the coding stays named in the head.
+    Request asked(url("/gzip"));
+    asked.header("Accept-Encoding", "gzip");
+    Fetched decoded = fetch_all(*plain_client(), std::move(asked));
+    ASSERT_FALSE(decoded.error) << error_message(*decoded.error);
+    std::string content;
+    for (int i = 0; i < 100; ++i) content += "squeezed ";
+    EXPECT_EQ(decoded.body, content);
+    EXPECT_EQ(decoded.header("content-encoding"), "gzip");
+    EXPECT_FALSE(decoded.content_length);
+
+    // Not asked for, compressed bodies are handed over as sent; the announced length does not
+    // describe them.
     Fetched gzip = fetch_all(*plain_client(), Request(url("/gzip")));
     ASSERT_FALSE(gzip.error);
     EXPECT_EQ(gzip.header("content-encoding"), "gzip");
@@ -216,6 +232,73 @@ TEST_F(Loopback, CookiesAreStoredSentAndExpired) {
     EXPECT_EQ(shared->cookie_jar(), nullptr);
     fetch_all(*shared, Request(url("/set-cookie?c=s%3D1%3B%20Path%3D%2F")));
     EXPECT_EQ(fetch_all(*shared, Request(url("/cookies"))).body, "");
+}
+
+TEST_F(Loopback, HostileSetCookieHeadersAreRefused) {
+    ClientConfig config;
+    auto client = config.build();
+    auto cookies = [&] { return fetch_all(*client, Request(url("/cookies"))).body; };
+
+    // A folded line belongs to the field before it: no cookie, and X-Note carries the rest.
+    Fetched folded = fetch_all(*client, Request(url("/folded")));
+    ASSERT_FALSE(folded.error) << error_message(*folded.error);
+    EXPECT_EQ(folded.header("x-note"), "a Set-Cookie: folded=1");
+    EXPECT_EQ(folded.header("set-cookie"), "");
+    EXPECT_TRUE(client->cookie_jar()->cookies().empty());
+
+    // A bare carriage return in a value: that cookie is refused, the others still travel.
+    fetch_all(*client, Request(url("/set-cookie?c=sid%3D1%3B%20Path%3D%2F&c=bad%3Da%0Db%3B%20Path%3D%2F")));
+    EXPECT_EQ(cookies(), "sid=1");
+
+    // One reply setting thousands: the first 50 are taken, and the site stays reachable.
+    Fetched flood = fetch_all(*client, Request(url("/many-cookies?n=3000")));
+    ASSERT_FALSE(flood.error) << error_message(*flood.error);
+    EXPECT_EQ(client->cookie_jar()->cookies().size(), 1u + kMaxSetCookiesPerResponse);
+    // Replies of large cookies: the domain keeps its newest 150, and the header stays within
+    // what servers accept, the oldest cookies first.
+    for (std::string prefix : {"p", "q", "r", "s"}) {
+        fetch_all(*client, Request(url("/many-cookies?n=50&size=200&prefix=" + prefix)));
+    }
+    std::vector<Cookie> kept = client->cookie_jar()->cookies();
+    EXPECT_EQ(kept.size(), kMaxCookiesPerDomain);
+    auto holds = [&](std::string_view name) {
+        return std::ranges::any_of(kept, [&](const Cookie& c) { return c.name == name; });
+    };
+    EXPECT_FALSE(holds("sid") || holds("n0") || holds("p49"));
+    EXPECT_TRUE(holds("q0") && holds("s49"));
+    Fetched sent = fetch_all(*client, Request(url("/cookies")));
+    EXPECT_EQ(sent.status, 200);
+    EXPECT_LE(std::string_view("Cookie: ").size() + sent.body.size(), kMaxCookieHeaderLength);
+    EXPECT_GT(std::string_view("Cookie: ").size() + sent.body.size() + 206, kMaxCookieHeaderLength);
+    EXPECT_TRUE(sent.body.starts_with("q0=")) << sent.body.substr(0, 20);
+}
+
+TEST_F(Loopback, AFailingCallbackIsLoggedAndEndsItsTransfer) {
+    auto* logger = qel::testing::CaptureLogger::install();
+    ASSERT_NE(logger, nullptr);
+    struct Seen {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<Error> failure;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto sink = std::make_shared<const std::function<void(HttpEvent)>>([seen](HttpEvent event) {
+        if (std::holds_alternative<HttpEvent::Head>(event.value)) throw std::runtime_error("sink refused the head");
+        if (auto* failed = std::get_if<HttpEvent::Failed>(&event.value)) {
+            std::lock_guard lock(seen->mutex);
+            seen->failure = failed->error;
+            seen->changed.notify_all();
+        }
+    });
+    WireRequest request;
+    request.method = "GET";
+    request.url = url("/hello");
+    request.timeout = 10s;
+    auto handle = linux::make_curl_transport(TransportSettings{})->start_http(request, sink);
+    std::unique_lock lock(seen->mutex);
+    ASSERT_TRUE(seen->changed.wait_for(lock, 30s, [&] { return seen->failure.has_value(); }));
+    EXPECT_EQ(seen->failure->kind(), Error::Kind::Io);
+    EXPECT_EQ(logger->count(qel::log::Level::Error, "sink refused the head"), 1u);
 }
 
 TEST_F(Loopback, FailuresOnTheWire) {

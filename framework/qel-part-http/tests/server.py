@@ -117,6 +117,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/set-cookie":
             headers = [("Set-Cookie", value) for key, value in urllib.parse.parse_qsl(url.query) if key == "c"]
             self.reply(200, b"set", headers)
+        elif path == "/many-cookies":
+            count, size = int(query.get("n", "3000")), int(query.get("size", "1"))
+            headers = [("Set-Cookie", "{}{}={}; Path=/".format(query.get("prefix", "n"), i, "v" * size))
+                       for i in range(count)]
+            self.reply(200, b"set", headers)
+        elif path == "/folded":
+            # An obsolete folded field: the second line continues X-Note, it is no header of its own.
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nX-Note: a\r\n Set-Cookie: folded=1\r\n"
+                             b"Content-Length: 2\r\n\r\nok")
         elif path == "/cookies":
             self.reply(200, self.headers.get("Cookie", "").encode())
         elif path == "/stall":

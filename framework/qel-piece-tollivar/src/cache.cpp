@@ -1,9 +1,13 @@
 #include "qel_piece_tollivar/cache.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <utility>
 
@@ -95,17 +99,38 @@ void store_validators(const std::filesystem::path& cache, const qel_part_http::V
     }
 }
 
-std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path, std::uint64_t limit) {
+    // Plain descriptors rather than a stream: a stream throws when a read fails (a directory in the
+    // file's place, a failing disk), and a damaged cache must only ever mean "not cached".
+    // Non-blocking, so that a FIFO in the file's place is refused below rather than waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (static_cast<std::uint64_t>(info.st_size) > limit) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t buffer[16384];
+    for (;;) {
+        ssize_t read = ::read(fd, buffer, sizeof buffer);
+        if (read < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (read == 0) return bytes;
+        // The file may have grown since it was measured.
+        if (bytes.size() + static_cast<std::size_t>(read) > limit) return std::nullopt;
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    }
 }
 
 qel_part_http::Validators read_validators(const std::filesystem::path& cache) {
     qel_part_http::Validators validators;
-    std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(cache / "apps.validators");
+    std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(cache / "apps.validators", kFeedLimit);
     if (!bytes) return validators;
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!qel::is_valid_utf8(text)) return validators;
@@ -125,7 +150,8 @@ Thumbnails cached_thumbnails(const std::filesystem::path& cache, const std::vect
     Thumbnails thumbnails;
     for (const FeedApp& app : apps) {
         if (!app.icon) continue;
-        if (std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(thumbnail_path(cache, *app.icon))) {
+        if (std::optional<std::vector<std::uint8_t>> bytes =
+                read_file_bytes(thumbnail_path(cache, *app.icon), kThumbnailLimit)) {
             thumbnails.insert_or_assign(app.token, Thumbnail{*app.icon, share_bytes(std::move(*bytes))});
         }
     }
@@ -136,7 +162,7 @@ SharedSnapshot load_cached_feed() {
     if (scripted_mode()) return scripted_snapshot();
     std::optional<std::filesystem::path> cache = cache_directory();
     if (!cache) return scripted_snapshot();
-    std::optional<std::vector<std::uint8_t>> document = read_file_bytes(*cache / "apps.json");
+    std::optional<std::vector<std::uint8_t>> document = read_file_bytes(*cache / "apps.json", kFeedLimit);
     if (!document) return scripted_snapshot();
     std::expected<Feed, std::string> parsed = parse_feed(*document);
     if (!parsed) return scripted_snapshot();

@@ -46,7 +46,8 @@ qel_core::present::Future<std::optional<Thumbnail>> fetch_thumbnail(const FeedAp
         co_return old->second;
     }
     if (cache) {
-        if (std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(thumbnail_path(*cache, icon))) {
+        if (std::optional<std::vector<std::uint8_t>> bytes =
+                read_file_bytes(thumbnail_path(*cache, icon), kThumbnailLimit)) {
             co_return Thumbnail{icon, std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))};
         }
     }

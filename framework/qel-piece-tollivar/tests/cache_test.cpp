@@ -66,6 +66,71 @@ TEST(FeedCache, ADamagedCacheFallsBackToTheShippedCopyAndStaysOnDisk) {
     }
 }
 
+TEST(FeedCache, AnUnreadableOrOversizedCacheFileCountsAsNotCached) {
+    // Reading /proc/self/mem at its start fails with EIO, as a failing disk would.
+    const std::filesystem::path failing_read = "/proc/self/mem";
+    std::string oversized(R"({"schema": 1, "apps": []})");
+    oversized.append(kFeedLimit, ' ');
+    enum class Damage { Directory, FailingRead, Oversized };
+    struct Case {
+        const char* name;
+        std::string_view file;
+        Damage damage;
+    };
+    const std::vector<Case> cases = {
+        {"feed is a directory", "apps.json", Damage::Directory},
+        {"feed read fails", "apps.json", Damage::FailingRead},
+        {"feed larger than a download", "apps.json", Damage::Oversized},
+        {"validators are a directory", "apps.validators", Damage::Directory},
+        {"validators read fails", "apps.validators", Damage::FailingRead},
+        {"icon is a directory", "icon", Damage::Directory},
+        {"icon read fails", "icon", Damage::FailingRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedSandbox sandbox;
+        put_file(sandbox.cache() / "apps.json", kCachedFeed);
+        store_validators(sandbox.cache(), {"\"v1\"", std::nullopt});
+        const std::filesystem::path icon = thumbnail_path(sandbox.cache(), "https://a.org/a.png");
+        put_file(icon, "icon-a");
+        put_file(sandbox.assets() / "apps.json",
+                 R"({"schema": 1, "apps": [{"token": "s", "name": {"en": "S"}, "page": "https://s.org"}]})");
+        const std::filesystem::path target = c.file == "icon" ? icon : sandbox.cache() / c.file;
+        std::filesystem::remove(target);
+        switch (c.damage) {
+            case Damage::Directory:
+                std::filesystem::create_directories(target / "inside");
+                break;
+            case Damage::FailingRead:
+                std::filesystem::create_symlink(failing_read, target);
+                break;
+            case Damage::Oversized:
+                put_file(target, oversized);
+                break;
+        }
+        EXPECT_FALSE(read_file_bytes(target, kFeedLimit));
+        qel_test::on_fresh_thread([&] {
+            SharedSnapshot loaded = load_cached_feed();
+            ASSERT_FALSE(loaded->feed.apps.empty());
+            if (c.file == "apps.json") {
+                EXPECT_EQ(loaded->feed.apps[0].token, "s");
+                return;
+            }
+            // Only the damaged file is missed; the rest of the cache still serves.
+            EXPECT_EQ(loaded->feed.apps[0].token, "a");
+            EXPECT_EQ(loaded->validators.etag,
+                      c.file == "apps.validators" ? std::nullopt : std::optional<std::string>("\"v1\""));
+            EXPECT_EQ(loaded->thumbnails.contains("a"), c.file != "icon");
+        });
+    }
+    // Exactly at the limit is still a file the refresh could have written.
+    FeedSandbox sandbox;
+    put_file(sandbox.cache() / "exact", std::string(kThumbnailLimit, 'x'));
+    ASSERT_TRUE(read_file_bytes(sandbox.cache() / "exact", kThumbnailLimit));
+    EXPECT_EQ(read_file_bytes(sandbox.cache() / "exact", kThumbnailLimit)->size(), kThumbnailLimit);
+    EXPECT_FALSE(read_file_bytes(sandbox.cache() / "exact", kThumbnailLimit - 1));
+}
+
 TEST(FeedCache, WithoutCacheOrShippedFeedTheFeedIsEmptyAndNothingIsWritten) {
     FeedSandbox sandbox;
     for (const char* name : {"QEL_CACHE_DIR", "QEL_DATA_DIR", "XDG_CACHE_HOME", "HOME"}) sandbox.env.unset(name);

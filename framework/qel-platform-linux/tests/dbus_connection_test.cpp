@@ -92,6 +92,43 @@ protected:
     std::optional<PrivateBus> bus_;
 };
 
+// Long arrays of small containers cross the bus and reach the handler in their packed form, which
+// reads as the items that were sent.
+TEST_F(DbusConnectionTest, LongArraysOfContainersReachTheHandlerPacked) {
+    Connection server = open();
+    Connection client = open();
+    ASSERT_TRUE(server
+                    .export_object("/Sink",
+                                   [](const MethodCall& call) -> MethodResult {
+                                       if (call.body.size() != 1 || !call.body[0].is<DbusValue::PackedArray>()) {
+                                           return std::unexpected(MethodError{std::string(ERROR_INVALID_ARGS), "?"});
+                                       }
+                                       auto items = call.body[0].get_if<DbusValue::PackedArray>()->items();
+                                       if (!items) return std::unexpected(MethodError{std::string(ERROR_FAILED), "?"});
+                                       return std::vector<DbusValue>{
+                                           DbusValue::UInt32{static_cast<std::uint32_t>(items->size())}, items->back()};
+                                   })
+                    .has_value());
+    struct Case {
+        const char* name;
+        DbusValue item;
+        std::uint32_t count;
+    };
+    const std::vector<Case> cases = {
+        {"empty byte arrays", DbusValue::bytes({}), 100'000},
+        {"variants", DbusValue::variant(DbusValue::Byte{7}), 50'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DbusValue::Array array{c.item.signature(), std::vector<DbusValue>(c.count, c.item)};
+        auto answer = client.call(server.unique_name(), "/Sink", "com.example.Sink", "Take", {array});
+        ASSERT_TRUE(answer.has_value()) << answer.error();
+        ASSERT_EQ(answer->size(), 2u);
+        EXPECT_EQ((*answer)[0], DbusValue::UInt32{c.count});
+        EXPECT_EQ((*answer)[1], c.item);
+    }
+}
+
 // Threads of this process that carry the reader threads' name.
 int reader_threads() {
     int count = 0;
@@ -518,6 +555,59 @@ TEST(DbusConnectionScripted, AReplyThatCannotBeDecodedEndsItsCallAtOnce) {
     ASSERT_TRUE(fine.has_value()) << fine.error();
     EXPECT_EQ(*fine, std::vector<DbusValue>{DbusValue::String{"fine"}});
     server.join();
+}
+
+// A call that cannot be decoded is answered with an error at once, so that its caller does not
+// wait out its time-out; one that expects no reply gets none.
+TEST(DbusConnectionScripted, ACallThatCannotBeDecodedIsAnsweredWithAnError) {
+    TempDir dir;
+    ScriptedBus bus(dir.path());
+    std::optional<DbusMessage> refusal;
+    std::optional<DbusMessage> pong;
+    std::thread server([&] {
+        bus.accept_and_authenticate();
+        auto hello = bus.receive();
+        ASSERT_TRUE(hello.has_value());
+        bus.reply(return_to(1, {DbusValue::String{":1.7"}}, 2));
+
+        // A boolean holding 2: written as a "u" whose type code is then changed to "b".
+        const auto broken = [&](std::uint32_t serial, std::uint8_t flags) {
+            DbusMessage call =
+                DbusMessage::method_call(":1.7", "/x", "com.example.X", "Broken", {DbusValue::UInt32{2}});
+            call.sender = ":1.9";
+            call.serial = serial;
+            call.flags = flags;
+            auto bytes = encode_message(call);
+            EXPECT_TRUE(bytes.has_value());
+            std::string text(bytes->begin(), bytes->end());
+            const auto at = text.find(std::string{8, 1, 'g', 0, 1, 'u', 0});
+            EXPECT_NE(at, std::string::npos);
+            text[at + 5] = 'b';
+            bus.put(text);
+        };
+        broken(7, FLAG_NO_REPLY_EXPECTED);
+        broken(8, 0);
+        refusal = bus.receive();
+        DbusMessage ping = DbusMessage::method_call(":1.7", "/x", "org.freedesktop.DBus.Peer", "Ping");
+        ping.sender = ":1.9";
+        ping.serial = 9;
+        bus.reply(ping);
+        pong = bus.receive();
+    });
+    auto connection = Connection::open(bus.address());
+    ASSERT_TRUE(connection.has_value()) << connection.error();
+    server.join();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->kind, MessageKind::Error);
+    EXPECT_EQ(refusal->reply_serial, 8u);
+    EXPECT_EQ(refusal->destination, ":1.9");
+    EXPECT_EQ(refusal->error_name, std::string(ERROR_INVALID_ARGS));
+    EXPECT_EQ(refusal->body,
+              std::vector<DbusValue>{DbusValue::String{"the call could not be decoded: boolean holds 2"}});
+    // The call that expected no reply got none: the next message answers the ping.
+    ASSERT_TRUE(pong.has_value());
+    EXPECT_EQ(pong->kind, MessageKind::MethodReturn);
+    EXPECT_EQ(pong->reply_serial, 9u);
 }
 
 TEST(DbusConnectionSession, WithoutAnyBusVariableSessionFails) {

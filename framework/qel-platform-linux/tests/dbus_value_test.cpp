@@ -465,6 +465,106 @@ TEST(DbusValueTest, FixedSizeArraysDecodeCompactAndEqualTheirPlainForm) {
     EXPECT_EQ(V::variant(V::Struct{{V::bytes(Bytes{7})}}), V::variant(V::Struct{{V::Array{"y", {V::Byte{7}}}}}));
 }
 
+// `count` items made by `item` from their index, as a plain array of `element`.
+template <class Make>
+V array_of_items(std::string element, std::size_t count, Make item) {
+    V::Array array{std::move(element), {}};
+    for (std::size_t i = 0; i < count; ++i) array.items.push_back(item(static_cast<std::int32_t>(i)));
+    return array;
+}
+
+TEST(DbusValueTest, LongArraysOfContainersStayPackedAndReadAsTheirItems) {
+    const std::size_t LONG = MAX_UNPACKED_ITEMS + 1;
+    struct Case {
+        const char* name;
+        V value;
+    };
+    const std::vector<Case> cases = {
+        {"strings", array_of_items("s", LONG, [](std::int32_t i) { return V::String{"s" + std::to_string(i)}; })},
+        {"variants", array_of_items("v", LONG, [](std::int32_t i) { return V::variant(V::Int32{i}); })},
+        {"empty byte arrays", array_of_items("ay", LONG, [](std::int32_t) { return V::bytes({}); })},
+        {"dict entries", array_of_items("{sv}", LONG,
+                                        [](std::int32_t i) {
+                                            return dict_entry(V::String{std::to_string(i)}, V::variant(V::Byte{1}));
+                                        })},
+        {"structs", array_of_items("(ix)", LONG,
+                                   [](std::int32_t i) {
+                                       return V::Struct{{V::Int32{i}, V::Int64{i}}};
+                                   })},
+        {"inside a struct",
+         V::Struct{{V::Byte{1}, array_of_items("(y)", LONG, [](std::int32_t) { return V::Struct{{V::Byte{2}}}; })}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+            for (std::size_t lead : {0u, 3u}) {
+                const Bytes bytes = encode(c.value, order, lead);
+                auto decoded = decode(bytes, c.value.signature(), order, lead);
+                ASSERT_TRUE(decoded) << protocol_text(decoded);
+                const V* array = &*decoded;
+                if (const auto fields = decoded->struct_fields()) array = &fields->back();
+                ASSERT_TRUE(array->is<V::PackedArray>());
+                const auto& packed = *array->get_if<V::PackedArray>();
+                EXPECT_EQ(packed.count, LONG);
+                EXPECT_FALSE(array->array_items());
+                auto items = packed.items();
+                ASSERT_TRUE(items) << protocol_text(items);
+                EXPECT_EQ(items->size(), LONG);
+                EXPECT_TRUE(*decoded == c.value);
+                EXPECT_TRUE(c.value == *decoded);
+                EXPECT_EQ(decoded->signature(), c.value.signature());
+                EXPECT_TRUE(matches_signature(*decoded, c.value.signature()));
+                EXPECT_EQ(encode(*decoded, order, lead), bytes);
+            }
+        }
+    }
+    // At the bound an array is still plain.
+    const V bound = array_of_items("s", MAX_UNPACKED_ITEMS, [](std::int32_t) { return V::String{"x"}; });
+    auto plain = decode(encode(bound), "as");
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->is<V::Array>());
+
+    // Every item is still checked: a boolean holding 2 in the last variant.
+    V bad = array_of_items("v", LONG, [](std::int32_t) { return V::variant(V::UInt32{2}); });
+    Bytes bytes = encode(bad);
+    const Bytes last_signature = {1, 'u', 0};
+    auto at = std::find_end(bytes.begin(), bytes.end(), last_signature.begin(), last_signature.end());
+    ASSERT_NE(at, bytes.end());
+    at[1] = 'b';
+    EXPECT_EQ(protocol_text(decode(bytes, "av")), "boolean holds 2");
+}
+
+TEST(DbusValueTest, TheMemoryOfDecodedValuesIsBounded) {
+    struct Case {
+        const char* name;
+        V value;
+    };
+    const std::vector<Case> cases = {
+        {"strings", array_of_items("s", 100, [](std::int32_t) { return V::String{std::string(100, 'x')}; })},
+        {"bytes", V::bytes(Bytes(20000, 1))},
+        {"packed variants",
+         array_of_items("v", MAX_UNPACKED_ITEMS + 1, [](std::int32_t) { return V::variant(V::Byte{1}); })},
+        {"arrays of variants", array_of_items("av", 20,
+                                              [](std::int32_t) {
+                                                  return array_of_items(
+                                                      "v", 100, [](std::int32_t) { return V::variant(V::Byte{1}); });
+                                              })},
+    };
+    constexpr std::size_t LIMIT = 16384;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = encode(c.value);
+        WireReader bounded(bytes, ByteOrder::Little, LIMIT);
+        EXPECT_EQ(protocol_text(decode_value(bounded, c.value.signature(), 0)), DECODED_TOO_LARGE);
+        WireReader ample(bytes, ByteOrder::Little, 64 * LIMIT);
+        auto decoded = decode_value(ample, c.value.signature(), 0);
+        ASSERT_TRUE(decoded) << protocol_text(decoded);
+        EXPECT_EQ(*decoded, c.value);
+        // What the reader counted covers at least the values' own sizes.
+        EXPECT_GT(ample.decoded_size(), sizeof(V));
+    }
+}
+
 TEST(DbusValueTest, ALargeByteArrayDecodesIntoOneBuffer) {
     constexpr std::uint32_t SIZE = 16u << 20;
     Bytes bytes = {0, 0, 0, 1};  // 16 MiB, little-endian

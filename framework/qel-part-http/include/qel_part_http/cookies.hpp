@@ -4,6 +4,7 @@
 // an owner-only directory).
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +18,17 @@
 namespace qel_part_http {
 
 using SystemTime = std::chrono::system_clock::time_point;
+
+// Bounds that keep one site from filling the jar or growing the Cookie header past what servers
+// accept (which would lock the site, and its siblings through Domain cookies, out for good).
+// Set-Cookie headers of one response past the first 50 are ignored.
+inline constexpr std::size_t kMaxSetCookiesPerResponse = 50;
+// A new cookie for a domain that holds this many evicts the oldest of them.
+inline constexpr std::size_t kMaxCookiesPerDomain = 150;
+// A request carries at most this many cookies, and its "Cookie: " line at most this many bytes;
+// the cookies that do not fit, in sending order, are left out.
+inline constexpr std::size_t kMaxCookiesPerRequest = 150;
+inline constexpr std::size_t kMaxCookieHeaderLength = 8190;
 
 struct Cookie {
     std::string name;
@@ -39,7 +51,8 @@ public:
     explicit CookieJar(std::filesystem::path file) : path_(std::move(file)) {}
 
     // Stores a parsed cookie: it replaces the cookie of the same name, domain and path (keeping
-    // its creation number); one already expired only deletes. Expired cookies then go.
+    // its creation number); one already expired only deletes. A new cookie for a full domain
+    // pushes out that domain's expired cookies, else its oldest one.
     void store(Cookie cookie, SystemTime now);
     void remove_expired(SystemTime now);
     std::vector<Cookie> cookies() const;
@@ -52,6 +65,7 @@ public:
 private:
     friend std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url);
     void remove_expired_locked(SystemTime now);
+    void make_room_for(const std::string& domain, SystemTime now);
 
     std::optional<std::filesystem::path> path_;
     mutable std::mutex mutex_;
@@ -59,7 +73,8 @@ private:
     std::uint64_t next_creation_ = 0;
 };
 
-// Parses one Set-Cookie value received for `url`; nothing when the header is to be ignored.
+// Parses one Set-Cookie value received for `url`; nothing when the header is to be ignored (a
+// control character anywhere but a tab is one such case: no cookie could be sent back with it).
 std::optional<Cookie> store_set_cookie(const Url& url, std::string_view header, SystemTime now);
 // The Cookie header value for a request to `url`, or nothing when no cookie applies.
 std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url);

@@ -153,8 +153,10 @@ void Exchange::handle_head(HttpEvent::Head event, Actions& actions) {
     if (client_->jar && url) {
         bool stored = false;
         auto now = std::chrono::system_clock::now();
+        std::size_t seen = 0;
         for (const Header& header : head.headers) {
             if (!ascii_iequals(header.first, "set-cookie")) continue;
+            if (++seen > kMaxSetCookiesPerResponse) break;
             if (std::optional<Cookie> cookie = store_set_cookie(*url, header.second, now)) {
                 client_->jar->store(std::move(*cookie), now);
                 stored = true;

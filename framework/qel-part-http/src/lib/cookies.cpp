@@ -165,6 +165,8 @@ bool Cookie::matches(SystemTime now, bool secure_request, std::string_view host,
 
 std::optional<Cookie> store_set_cookie(const Url& url, std::string_view header, SystemTime now) {
     if (!url.has_host() || url.host().empty()) return std::nullopt;
+    auto control = [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; };
+    if (std::ranges::any_of(header, control)) return std::nullopt;
     std::size_t semicolon = header.find(';');
     std::string_view pair = header.substr(0, semicolon);
     std::string_view attributes =
@@ -260,13 +262,30 @@ void CookieJar::store(Cookie cookie, SystemTime now) {
     auto same = std::ranges::find_if(cookies_, [&](const Cookie& stored) {
         return stored.name == cookie.name && stored.domain == cookie.domain && stored.path == cookie.path;
     });
-    if (same != cookies_.end()) {
+    const bool replaces = same != cookies_.end();
+    if (replaces) {
         cookie.creation = same->creation;
         cookies_.erase(same);
     } else {
         cookie.creation = next_creation_++;
     }
-    if (!cookie.expires || *cookie.expires > now) cookies_.push_back(std::move(cookie));
+    if (cookie.expires && !(*cookie.expires > now)) return;
+    if (!replaces) make_room_for(cookie.domain, now);
+    cookies_.push_back(std::move(cookie));
+}
+
+void CookieJar::make_room_for(const std::string& domain, SystemTime now) {
+    auto of_domain = [&](const Cookie& stored) { return stored.domain == domain; };
+    if (static_cast<std::size_t>(std::ranges::count_if(cookies_, of_domain)) < kMaxCookiesPerDomain) return;
+    auto expired = [&](const Cookie& stored) {
+        return of_domain(stored) && stored.expires && !(*stored.expires > now);
+    };
+    if (std::erase_if(cookies_, expired) > 0) return;
+    auto oldest = std::ranges::min_element(cookies_, [&](const Cookie& a, const Cookie& b) {
+        if (of_domain(a) != of_domain(b)) return of_domain(a);
+        return a.creation < b.creation;
+    });
+    cookies_.erase(oldest);
 }
 
 void CookieJar::remove_expired(SystemTime now) {
@@ -303,9 +322,14 @@ void CookieJar::save() const {
     }
     create_private_directories(path_->parent_path());
     std::filesystem::path partial = partial_path(*path_);
-    int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of our own, never whatever already sits at that name: a link planted there would
+    // otherwise have the credentials written through it to a file of the planter's choosing. A
+    // leftover of an interrupted save (or such a link) is removed, not followed.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(partial.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(partial.c_str()) == 0) fd = ::open(partial.c_str(), kFlags, 0600);
     if (fd < 0) return;
-    // An existing partial file from an earlier run may carry other bits.
+    // The creation mode passed through the umask; the file must be owner-only whatever it is.
     ::fchmod(fd, 0600);
     bool written = write_all(fd, text);
     written = ::close(fd) == 0 && written;
@@ -328,10 +352,15 @@ std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url) {
         return a->creation < b->creation;
     });
     std::string header;
-    for (const Cookie* cookie : chosen) {
-        if (!header.empty()) header += "; ";
-        header += cookie->name + "=" + cookie->value;
+    constexpr std::size_t kLineStart = std::string_view("Cookie: ").size();
+    for (std::size_t i = 0; i < chosen.size() && i < kMaxCookiesPerRequest; ++i) {
+        const std::size_t separator = header.empty() ? 0 : 2;
+        const std::size_t added = separator + chosen[i]->name.size() + 1 + chosen[i]->value.size();
+        if (kLineStart + header.size() + added > kMaxCookieHeaderLength) break;
+        if (separator != 0) header += "; ";
+        header += chosen[i]->name + "=" + chosen[i]->value;
     }
+    if (header.empty()) return std::nullopt;
     return header;
 }
 

@@ -8,12 +8,17 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <fmt/core.h>
 
 #include "curl_worker.hpp"
+#include "qel/log.hpp"
+#include "qel/panic.hpp"
 #include "qel/utf8.hpp"
 #include "qel_part_http/linux.hpp"
 
@@ -22,6 +27,7 @@ namespace qel_part_http::linux {
 namespace {
 
 const char* const kWsClosed = "the WebSocket is closed";
+constexpr std::string_view kCurlLogTarget = "qel_part_http::linux";
 
 struct ActiveTransfer {
     struct OutFrame {
@@ -155,6 +161,17 @@ std::size_t qel_http_on_curl_header_body(char* data, std::size_t size, std::size
         return length;
     }
     if (!transfer.head_delivered) {
+        // A line that starts with white space continues the field before it (obsolete line
+        // folding); taken as a field of its own it could smuggle in a header the server never set.
+        if (line.front() == ' ' || line.front() == '\t') {
+            std::string_view continuation = trim_ascii_space(line);
+            if (!transfer.headers.empty() && !continuation.empty()) {
+                std::string& value = transfer.headers.back().second;
+                if (!value.empty()) value += ' ';
+                value += continuation;
+            }
+            return length;
+        }
         std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
             transfer.headers.emplace_back(std::string(trim_ascii_space(std::string_view(line).substr(0, colon))),
@@ -216,38 +233,35 @@ int qel_http_on_curl_progress_body(void* user, std::int64_t, std::int64_t, std::
     return 0;
 }
 
-// libcurl calls these; nothing may be thrown through its frames, so a failure ends the transfer.
-extern "C" std::size_t qel_http_on_curl_header(char* data, std::size_t size, std::size_t count, void* user) {
-    try {
-        return qel_http_on_curl_header_body(data, size, count, user);
-    } catch (...) {
-        return 0;
+// libcurl calls these; nothing may be thrown through its frames, so a failure is logged and ends
+// the transfer.
+template <class Result, class Body>
+Result contained(std::string_view callback, Result on_failure, Body&& body) noexcept {
+    Result result = on_failure;
+    if (std::optional<std::string> failure = qel::catch_all([&] { result = body(); })) {
+        QEL_LOG_ERROR(kCurlLogTarget, "the libcurl {} callback failed; the transfer ends: {}", callback, *failure);
+        return on_failure;
     }
+    return result;
+}
+
+extern "C" std::size_t qel_http_on_curl_header(char* data, std::size_t size, std::size_t count, void* user) {
+    return contained("header", std::size_t{0}, [&] { return qel_http_on_curl_header_body(data, size, count, user); });
 }
 
 extern "C" std::size_t qel_http_on_curl_body(char* data, std::size_t size, std::size_t count, void* user) {
-    try {
-        return qel_http_on_curl_body_body(data, size, count, user);
-    } catch (...) {
-        return 0;
-    }
+    return contained("write", std::size_t{0}, [&] { return qel_http_on_curl_body_body(data, size, count, user); });
 }
 
 extern "C" std::size_t qel_http_on_curl_read(char* buffer, std::size_t size, std::size_t count, void* user) {
-    try {
-        return qel_http_on_curl_read_body(buffer, size, count, user);
-    } catch (...) {
-        return kReadFuncAbort;
-    }
+    return contained("read", std::size_t{kReadFuncAbort},
+                     [&] { return qel_http_on_curl_read_body(buffer, size, count, user); });
 }
 
 extern "C" int qel_http_on_curl_progress(void* user, std::int64_t down_total, std::int64_t down, std::int64_t up_total,
                                          std::int64_t up) {
-    try {
-        return qel_http_on_curl_progress_body(user, down_total, down, up_total, up);
-    } catch (...) {
-        return 1;
-    }
+    return contained("progress", 1,
+                     [&] { return qel_http_on_curl_progress_body(user, down_total, down, up_total, up); });
 }
 
 Duration from_micros(std::int64_t micros) { return std::chrono::microseconds(micros); }
@@ -455,6 +469,9 @@ private:
             set(*transfer, kOptNoProgress, 0L);
             set(*transfer, kOptXferInfoFunction, &qel_http_on_curl_progress);
             set(*transfer, kOptXferInfoData, static_cast<void*>(transfer.get()));
+            // A caller that asks for a compressed body wants the content, not the compressed bytes:
+            // libcurl undoes every coding it knows. The caller's own header still goes out as written.
+            if (find_header(request.headers, "accept-encoding")) set(*transfer, kOptAcceptEncoding, "");
 
             const std::string& method = request.method;
             if (method.find('\0') != std::string::npos) {

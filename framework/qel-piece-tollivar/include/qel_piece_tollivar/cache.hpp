@@ -55,8 +55,14 @@ std::expected<void, std::error_code> write_atomically(const std::filesystem::pat
 void store_validators(const std::filesystem::path& cache, const qel_part_http::Validators& validators);
 // The validators of "apps.validators"; none of them when the file is missing or not UTF-8.
 qel_part_http::Validators read_validators(const std::filesystem::path& cache);
-// The whole file, or none.
-std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path);
+// The largest files the refresh writes: a feed document, an icon. A cached file larger than its
+// download could have been was not written by us and is not read.
+inline constexpr std::uint64_t kFeedLimit = 524288;
+inline constexpr std::uint64_t kThumbnailLimit = 262144;
+
+// The whole file, or none when it is missing, not a regular file, larger than `limit` bytes or
+// cannot be read.
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path, std::uint64_t limit);
 
 // The snapshot the state starts from: the cached feed when it reads and parses, else the copy
 // shipped with the app.

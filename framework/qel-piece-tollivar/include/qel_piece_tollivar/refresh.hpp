@@ -22,8 +22,6 @@ inline constexpr std::string_view kUserAgent = "qel-piece-tollivar/0.1.0";
 inline constexpr std::string_view kFeedPath = "/api/v1/apps.json";
 // The project's feed server; its root page is the catalogue of all the project's apps.
 inline constexpr std::string_view kFeedOrigin = "https://apps.tollivar.org";
-inline constexpr std::uint64_t kFeedLimit = 524288;
-inline constexpr std::uint64_t kThumbnailLimit = 262144;
 // Icons are small pictures; a larger claimed size is a decompression bomb, not an icon.
 inline constexpr int kMaxIconSide = 2048;
 

@@ -75,6 +75,9 @@ inline constexpr std::string_view ERROR_UNKNOWN_METHOD = "org.freedesktop.DBus.E
 inline constexpr std::string_view ERROR_UNKNOWN_PROPERTY = "org.freedesktop.DBus.Error.UnknownProperty";
 inline constexpr std::string_view ERROR_UNKNOWN_OBJECT = "org.freedesktop.DBus.Error.UnknownObject";
 inline constexpr std::string_view ERROR_FAILED = "org.freedesktop.DBus.Error.Failed";
+inline constexpr std::string_view ERROR_INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs";
+inline constexpr std::string_view ERROR_LIMITS_EXCEEDED = "org.freedesktop.DBus.Error.LimitsExceeded";
+inline constexpr std::string_view ERROR_NO_MEMORY = "org.freedesktop.DBus.Error.NoMemory";
 
 class Connection {
 public:

@@ -10,6 +10,8 @@
 // by dropping the whole connection: a dict entry anywhere but as an array's element type, more than
 // 32 arrays or 32 structs nested in one signature, more than 64 containers (variants included)
 // around any value, arrays of more than 64 MiB of element data, signatures of more than 255 bytes.
+// The decoder also bounds the memory one message's values take (MAX_DECODED_SIZE), and keeps long
+// arrays of containers in their checked wire form.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +41,16 @@ inline constexpr unsigned MAX_STRUCT_NESTING = 32;
 inline constexpr std::size_t MAX_ARRAY_LENGTH = 67'108'864;
 // The longest signature.
 inline constexpr std::size_t MAX_SIGNATURE_LENGTH = 255;
+// The most memory the values decoded from one message may take. The wire format lets a message of
+// a few MiB stand for a tree of many times its size; a message past this is refused as a whole.
+inline constexpr std::size_t MAX_DECODED_SIZE = 268'435'456;
+// The error text of a message refused for that reason.
+inline constexpr std::string_view DECODED_TOO_LARGE = "message too large once decoded";
+// Arrays of containers, strings or variants with more items than this are kept in their wire form
+// (`DbusValue::PackedArray`) rather than as one value per item.
+inline constexpr std::size_t MAX_UNPACKED_ITEMS = 4096;
+
+enum class ByteOrder : std::uint8_t { Little, Big };
 
 // An owned, deeply copied child value (the key and value of a dict entry, the inner value of a
 // variant). Never empty once constructed from a value.
@@ -158,8 +170,30 @@ public:
         bool operator==(const FixedArray&) const = default;
     };
 
+    // A long array of containers, strings or variants as it came off the wire, checked item by
+    // item when it was decoded: holding it costs about its wire size, where one value per item
+    // would cost many times that. The decoder gives this form for such arrays of more than
+    // MAX_UNPACKED_ITEMS items; it encodes, compares and prints as the equal `Array`.
+    struct PackedArray {
+        std::string element_signature;
+        // The array's data, preceded by `lead` bytes so that every item keeps the alignment it had
+        // in its message.
+        std::shared_ptr<const std::vector<std::uint8_t>> data;
+        std::uint32_t count = 0;
+        std::uint8_t lead = 0;
+        ByteOrder order = ByteOrder::Little;
+        // The containers around the array in its message (at most MAX_DEPTH). Narrow, like the
+        // fields above, so that this form does not make every value larger.
+        std::uint8_t depth = 0;
+
+        // The items, each decoded as it would have been in its message.
+        std::expected<std::vector<DbusValue>, DbusError> items() const;
+        std::expected<Array, DbusError> unpacked() const;
+        bool operator==(const PackedArray& other) const;
+    };
+
     using Repr = std::variant<Byte, Bool, Int16, UInt16, Int32, UInt32, Int64, UInt64, Double, String, ObjectPath,
-                              Signature, Array, Struct, DictEntry, Variant, FixedArray>;
+                              Signature, Array, Struct, DictEntry, Variant, FixedArray, PackedArray>;
 
     // Implicit from any alternative, e.g. `DbusValue v = DbusValue::Int32{5};`.
     DbusValue(Byte v) : repr_(std::move(v)) {}
@@ -179,6 +213,7 @@ public:
     DbusValue(DictEntry v) : repr_(std::move(v)) {}
     DbusValue(Variant v) : repr_(std::move(v)) {}
     DbusValue(FixedArray v) : repr_(std::move(v)) {}
+    DbusValue(PackedArray v) : repr_(std::move(v)) {}
 
     DbusValue(const DbusValue&) = default;
     DbusValue(DbusValue&&) noexcept = default;
@@ -199,7 +234,7 @@ public:
     // The text of a `String`, `ObjectPath` or `Signature`, looking through enclosing variants.
     std::optional<std::string_view> as_str() const;
     // The items of an `Array`, looking through enclosing variants. A `FixedArray` has none: read it
-    // with `fixed_items`.
+    // with `fixed_items`; nor has a `PackedArray`: read it with `PackedArray::items`.
     std::optional<std::span<const DbusValue>> array_items() const;
     // The items of a `FixedArray` whose items are `T` (std::uint8_t for "ay", Bool for "ab",
     // std::int32_t for "ai", ...), looking through enclosing variants.
@@ -217,7 +252,7 @@ public:
 
     const Repr& repr() const { return repr_; }
     Repr& repr() { return repr_; }
-    // The alternative's position, 0 (`Byte`) to 16 (`FixedArray`).
+    // The alternative's position, 0 (`Byte`) to 17 (`PackedArray`).
     std::size_t index() const { return repr_.index(); }
     template <class T>
     bool is() const {
@@ -228,8 +263,8 @@ public:
         return std::get_if<T>(&repr_);
     }
 
-    // Equal values of the same D-Bus type; an `Array` and a `FixedArray` with the same element type
-    // and items are equal.
+    // Equal values of the same D-Bus type; an `Array` and a `FixedArray` or `PackedArray` with the
+    // same element type and items are equal.
     bool operator==(const DbusValue& other) const;
 
 private:
@@ -238,8 +273,6 @@ private:
 
 // A readable rendering for test failures and diagnostics, e.g. Struct(Int32(1), String("a")).
 std::ostream& operator<<(std::ostream& out, const DbusValue& value);
-
-enum class ByteOrder : std::uint8_t { Little, Big };
 
 // Bytes being written. Alignment is relative to the start of `bytes`; padding is zero.
 class WireWriter {
@@ -267,10 +300,12 @@ private:
 };
 
 // Bytes being read: the whole message, the position counted from its start, and the message's byte
-// order. Padding is skipped unchecked.
+// order. Padding is skipped unchecked. The reader also keeps count of the memory the values decoded
+// from it take, against a limit.
 class WireReader {
 public:
-    WireReader(std::span<const std::uint8_t> data, ByteOrder order) : data_(data), order_(order) {}
+    WireReader(std::span<const std::uint8_t> data, ByteOrder order, std::size_t decoded_limit = MAX_DECODED_SIZE)
+        : data_(data), order_(order), decoded_limit_(decoded_limit) {}
 
     ByteOrder order() const { return order_; }
     std::size_t position() const { return pos_; }
@@ -287,10 +322,18 @@ public:
     // `count` raw bytes at the position, which moves past them.
     std::expected<std::span<const std::uint8_t>, DbusError> read_bytes(std::size_t count);
 
+    // Counts `bytes` more of decoded values; DECODED_TOO_LARGE past the limit.
+    std::expected<void, DbusError> charge(std::size_t bytes);
+    std::size_t decoded_size() const { return decoded_; }
+    // Back to an earlier count, once values counted since have been dropped.
+    void release_to(std::size_t decoded_size) { decoded_ = decoded_size; }
+
 private:
     std::span<const std::uint8_t> data_;
     ByteOrder order_;
     std::size_t pos_ = 0;
+    std::size_t decoded_limit_;
+    std::size_t decoded_ = 0;
 };
 
 // Whether `value` has exactly the type `signature` (one complete type).

@@ -43,7 +43,7 @@ inline constexpr std::string_view ITEM_INTERFACE = "org.kde.StatusNotifierItem";
 inline constexpr std::string_view MENU_INTERFACE = "com.canonical.dbusmenu";
 inline constexpr std::string_view WATCHER_NAME = "org.kde.StatusNotifierWatcher";
 inline constexpr std::string_view WATCHER_PATH = "/StatusNotifierWatcher";
-inline constexpr std::string_view ERROR_INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs";
+inline constexpr std::string_view ERROR_INVALID_ARGS = dbus::ERROR_INVALID_ARGS;
 inline constexpr std::string_view ERROR_PROPERTY_READ_ONLY = "org.freedesktop.DBus.Error.PropertyReadOnly";
 
 enum class ItemStatus : std::uint8_t { Active = 0, Passive = 1, NeedsAttention = 2 };

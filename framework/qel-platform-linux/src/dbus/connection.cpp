@@ -8,6 +8,9 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -325,15 +328,23 @@ private:
         if (auto entry = take_pending(*message.reply_serial)) entry->send(std::move(message));
     }
 
-    // A message that did not decode: when its header still names the call it
-    // answers, that caller is told at once rather than left to wait out its
-    // time-out. Anything else is dropped.
-    void refuse_undecodable(std::span<const std::uint8_t> raw, const DbusError& error) {
+    // A message that did not decode (`error_name` says why, in D-Bus terms). A
+    // call is answered with that error, and a reply whose header still names
+    // the call it answers fails that call, so that no caller waits out its
+    // time-out for an answer that will never come. Anything else is dropped.
+    void refuse_undecodable(const Connection& handle, std::span<const std::uint8_t> raw, std::string_view error_name,
+                            const std::string& reason) {
         auto header = decode_message_header(raw);
-        if (!header || !header->reply_serial) return;
+        if (!header) return;
+        if (header->kind == MessageKind::MethodCall) {
+            if ((header->flags & FLAG_NO_REPLY_EXPECTED) != 0) return;
+            const MethodResult refusal =
+                std::unexpected(MethodError{std::string(error_name), "the call could not be decoded: " + reason});
+            (void)handle.send(reply_message(*header, refusal));
+            return;
+        }
+        if (!header->reply_serial) return;
         if (header->kind != MessageKind::MethodReturn && header->kind != MessageKind::Error) return;
-        const auto* protocol = error.get_if<DbusError::Protocol>();
-        const std::string reason = protocol ? protocol->text : error.to_string();
         if (auto entry = take_pending(*header->reply_serial)) {
             entry->fail(DbusError::protocol("reply could not be decoded: " + reason));
         }
@@ -437,9 +448,19 @@ private:
     // bytes are released once decoded, so that a large message is held once
     // while its handler runs.
     void dispatch(const Connection& handle, std::vector<std::uint8_t> raw) {
-        auto message = decode_message(raw);
+        std::expected<DbusMessage, DbusError> message = std::unexpected(DbusError(DbusError::Closed{}));
+        try {
+            message = decode_message(raw);
+        } catch (const std::bad_alloc&) {
+            QEL_LOG_ERROR(LOG_TARGET, "out of memory decoding a message; it is refused");
+            refuse_undecodable(handle, raw, ERROR_NO_MEMORY, "out of memory");
+            return;
+        }
         if (!message) {
-            refuse_undecodable(raw, message.error());
+            const auto* protocol = message.error().get_if<DbusError::Protocol>();
+            const std::string reason = protocol ? protocol->text : message.error().to_string();
+            refuse_undecodable(handle, raw, reason == DECODED_TOO_LARGE ? ERROR_LIMITS_EXCEEDED : ERROR_INVALID_ARGS,
+                               reason);
             return;
         }
         std::vector<std::uint8_t>().swap(raw);

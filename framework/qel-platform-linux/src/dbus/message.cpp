@@ -257,7 +257,10 @@ std::expected<DbusMessage, DbusError> read_header(WireReader& r, std::span<const
     auto header = decode_value(r, "a(yv)", 0);
     if (!header) return std::unexpected(header.error());
 
-    for (const auto& item : header->get_if<DbusValue::Array>()->items) {
+    // Past MAX_UNPACKED_ITEMS the fields would be kept packed; no sender needs a fraction of that.
+    const auto* fields = header->get_if<DbusValue::Array>();
+    if (fields == nullptr) return fail("header has too many fields");
+    for (const auto& item : fields->items) {
         const auto* field = item.get_if<DbusValue::Struct>();
         if (!field || field->fields.size() != 2) continue;
         const auto* field_code = field->fields[0].get_if<DbusValue::Byte>();

@@ -103,6 +103,9 @@ std::string quoted(std::string_view text) {
 
 // ---- DbusValue ----
 
+// The packed form rides in every value's storage: it must not be the largest alternative.
+static_assert(sizeof(DbusValue::PackedArray) <= sizeof(DbusValue::Array));
+
 char DbusValue::FixedArray::element_code() const { return FIXED_CODES[items.index()]; }
 
 std::size_t DbusValue::FixedArray::size() const {
@@ -143,6 +146,7 @@ std::string DbusValue::signature() const {
     std::size_t i = repr_.index();
     if (i < BASIC_CODES.size()) return std::string(1, BASIC_CODES[i]);
     if (const auto* a = get_if<Array>()) return "a" + a->element_signature;
+    if (const auto* p = get_if<PackedArray>()) return "a" + p->element_signature;
     if (const auto* f = get_if<FixedArray>()) return std::string{'a', f->element_code()};
     if (const auto* s = get_if<Struct>()) {
         std::string out = "(";
@@ -176,7 +180,40 @@ std::optional<std::span<const DbusValue>> DbusValue::struct_fields() const {
     return std::nullopt;
 }
 
+std::expected<std::vector<DbusValue>, DbusError> DbusValue::PackedArray::items() const {
+    std::vector<DbusValue> out;
+    out.reserve(count);
+    WireReader reader(*data, order);
+    if (auto skipped = reader.read_bytes(lead); !skipped) return std::unexpected(skipped.error());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto item = decode_value(reader, element_signature, depth + 1);
+        if (!item) return std::unexpected(item.error());
+        out.push_back(std::move(*item));
+    }
+    return out;
+}
+
+std::expected<DbusValue::Array, DbusError> DbusValue::PackedArray::unpacked() const {
+    auto list = items();
+    if (!list) return std::unexpected(list.error());
+    return Array{element_signature, std::move(*list)};
+}
+
+bool DbusValue::PackedArray::operator==(const PackedArray& other) const {
+    if (element_signature != other.element_signature || count != other.count) return false;
+    auto mine = items();
+    auto theirs = other.items();
+    return mine && theirs && *mine == *theirs;
+}
+
 bool DbusValue::operator==(const DbusValue& other) const {
+    const auto* packed = get_if<PackedArray>();
+    const auto* other_packed = other.get_if<PackedArray>();
+    if ((packed == nullptr) != (other_packed == nullptr)) {
+        // Compared as the plain array it stands for.
+        std::expected<Array, DbusError> plain = (packed ? *packed : *other_packed).unpacked();
+        return plain && DbusValue(std::move(*plain)) == (packed ? other : *this);
+    }
     const auto* fixed = get_if<FixedArray>();
     const auto* other_fixed = other.get_if<FixedArray>();
     if ((fixed == nullptr) == (other_fixed == nullptr)) return repr_ == other.repr_;
@@ -230,6 +267,14 @@ std::ostream& operator<<(std::ostream& out, const DbusValue& value) {
                    },
                    [&](const DbusValue::DictEntry& v) { out << "DictEntry(" << *v.key << ", " << *v.value << ")"; },
                    [&](const DbusValue::Variant& v) { out << "Variant(" << *v.inner << ")"; },
+                   [&](const DbusValue::PackedArray& v) {
+                       if (auto plain = v.unpacked()) {
+                           out << DbusValue(std::move(*plain));
+                       } else {
+                           out << "Array(" << dbus::quoted(v.element_signature) << ", " << v.count
+                               << " unreadable items)";
+                       }
+                   },
                    // Printed as the equal `Array` would be, so that the two forms read alike.
                    [&](const DbusValue::FixedArray& v) {
                        out << "Array(" << dbus::quoted(std::string(1, v.element_code())) << ", [";
@@ -297,6 +342,12 @@ std::expected<std::uint16_t, DbusError> WireReader::read_u16(){
     QEL_DBUS_READ_NUMBER(std::uint32_t)} std::expected<std::uint64_t, DbusError> WireReader::read_u64(){
     QEL_DBUS_READ_NUMBER(std::uint64_t)}
 #undef QEL_DBUS_READ_NUMBER
+
+std::expected<void, DbusError> WireReader::charge(std::size_t bytes) {
+    if (bytes > decoded_limit_ - std::min(decoded_, decoded_limit_)) return fail(std::string(DECODED_TOO_LARGE));
+    decoded_ += bytes;
+    return {};
+}
 
 std::expected<std::span<const std::uint8_t>, DbusError> WireReader::read_bytes(std::size_t count) {
     if (remaining() < count) return fail("message truncated");
@@ -428,6 +479,9 @@ std::size_t type_alignment(std::string_view type) {
 bool matches_signature(const DbusValue& value, std::string_view sig) {
     if (const auto* a = value.get_if<DbusValue::Array>()) {
         return sig.size() >= 1 && sig[0] == 'a' && sig.substr(1) == a->element_signature;
+    }
+    if (const auto* p = value.get_if<DbusValue::PackedArray>()) {
+        return sig.size() >= 1 && sig[0] == 'a' && sig.substr(1) == p->element_signature;
     }
     if (const auto* f = value.get_if<DbusValue::FixedArray>()) {
         return sig.size() == 2 && sig[0] == 'a' && sig[1] == f->element_code();
@@ -600,6 +654,11 @@ std::expected<void, DbusError> encode_nested(WireWriter& w, const DbusValue& val
                           [&](const V::Signature& v) { return encode_signature(w, v.text); },
                           [&](const V::Array& v) { return encode_array(w, v, nesting); },
                           [&](const V::FixedArray& v) { return encode_fixed_array(w, v, nesting); },
+                          [&](const V::PackedArray& v) -> std::expected<void, DbusError> {
+                              auto plain = v.unpacked();
+                              if (!plain) return std::unexpected(plain.error());
+                              return encode_array(w, *plain, nesting);
+                          },
                           [&](const V::Struct& v) -> std::expected<void, DbusError> {
                               if (v.fields.empty()) return fail("a struct needs at least one field");
                               if (nesting.structs >= MAX_STRUCT_NESTING)
@@ -651,6 +710,7 @@ std::expected<std::string, DbusError> read_text(WireReader& r, std::size_t lengt
         return fail(is_signature ? "signature is not NUL-terminated" : "string is not NUL-terminated");
     }
     if (!is_valid_utf8(text)) return fail(is_signature ? "signature is not ASCII" : "string is not UTF-8");
+    if (auto charged = r.charge(length); !charged) return std::unexpected(charged.error());
     return std::string(text);
 }
 
@@ -685,6 +745,7 @@ std::expected<DbusValue, DbusError> read_fixed_items(WireReader& r, std::size_t 
     constexpr bool is_bool = std::is_same_v<T, DbusValue::Bool>;
     constexpr std::size_t wire_size = is_bool ? 4 : sizeof(T);
     if (length % wire_size != 0) return fail("array items overrun the array length");
+    if (auto charged = r.charge(length / wire_size * sizeof(T)); !charged) return std::unexpected(charged.error());
     auto raw = r.read_bytes(length);
     if (!raw) return std::unexpected(raw.error());
     std::vector<T> items(length / wire_size);
@@ -802,15 +863,36 @@ std::expected<DbusValue, DbusError> decode_array_value(WireReader& r, std::strin
         if (*length > 0 && depth + 1 > MAX_DEPTH) return fail("value nests too deeply");
         return read_fixed_array(r, element[0], *length);
     }
-    std::size_t end = r.position() + *length;
+    const std::size_t start = r.position();
+    const std::size_t end = start + *length;
     DbusValue::Array array{std::string(element), {}};
+    // Every item is read, so that a malformed one is found here; past MAX_UNPACKED_ITEMS they are
+    // dropped again at once and the array keeps its wire form instead.
+    std::uint32_t count = 0;
+    const std::size_t before = r.decoded_size();
     while (r.position() < end) {
+        const std::size_t mark = r.decoded_size();
         auto item = decode_value(r, element, depth + 1);
         if (!item) return item;
-        array.items.push_back(std::move(*item));
+        count += 1;
+        if (count <= MAX_UNPACKED_ITEMS) {
+            array.items.push_back(std::move(*item));
+        } else {
+            if (count == MAX_UNPACKED_ITEMS + 1) std::vector<DbusValue>().swap(array.items);
+            r.release_to(mark);
+        }
     }
     if (r.position() > end) return fail("array items overrun the array length");
-    return array;
+    if (count <= MAX_UNPACKED_ITEMS) return array;
+    r.release_to(before);
+    const auto lead = static_cast<std::uint8_t>(start % 8);
+    if (auto charged = r.charge(lead + *length); !charged) {
+        return std::unexpected(charged.error());
+    }
+    auto data = std::make_shared<std::vector<std::uint8_t>>(lead + *length, std::uint8_t{0});
+    std::memcpy(data->data() + lead, r.data().data() + start, *length);
+    return DbusValue::PackedArray{std::move(array.element_signature), std::move(data), count, lead, r.order(),
+                                  static_cast<std::uint8_t>(depth)};
 }
 
 std::expected<DbusValue, DbusError> decode_struct_value(WireReader& r, std::string_view type, unsigned depth) {
@@ -859,6 +941,9 @@ std::expected<DbusValue, DbusError> decode_variant_value(WireReader& r, unsigned
 std::expected<DbusValue, DbusError> decode_value(WireReader& r, std::string_view type, unsigned depth) {
     if (depth > MAX_DEPTH) return fail("value nests too deeply");
     if (type.empty()) return cannot_read_type(type);
+    // Each value's own size; what it owns beyond that (text, items, boxed children) is counted where
+    // it is read.
+    if (auto charged = r.charge(sizeof(DbusValue)); !charged) return std::unexpected(charged.error());
     switch (type[0]) {
         case 'y':
         case 'b':
