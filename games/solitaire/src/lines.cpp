@@ -19,7 +19,9 @@ std::optional<std::vector<Move>> draws_to_reach(const Game& game, Card card, Pil
     const Table& table = game.table;
     const Transfer play{Pile::waste(), to, 1};
     if (!table.waste.empty() && table.waste.back() == card) return single(play);
-    auto holds = [card](const std::vector<Card>& pile) { return std::find(pile.begin(), pile.end(), card) != pile.end(); };
+    auto holds = [card](const std::vector<Card>& pile) {
+        return std::find(pile.begin(), pile.end(), card) != pile.end();
+    };
     if (!holds(table.stock) && !holds(table.waste)) return std::nullopt;
 
     std::vector<Card> stock = table.stock;

@@ -63,13 +63,6 @@ Card top_of(const SnapshotColumn& column) { return column.cards[column.len - 1];
 
 bool fits_on(Card card, Card below) { return rank_of(card) + 1 == rank_of(below) && other_colour(card, below); }
 
-// The second half of the safe rule: every card of the other colour one rank below is home, and
-// the other suit of this colour is not far behind.
-bool others_caught_up(const Snapshot& s, std::uint8_t suit, std::uint8_t rank) {
-    std::uint8_t other_colour_min = std::min(s.homes[suit ^ 1], s.homes[suit ^ 3]);
-    return rank < other_colour_min + 2 && rank < s.homes[suit ^ 2] + 3;
-}
-
 std::uint8_t first_empty_column(const Snapshot& s) {
     for (std::uint8_t c = 0; c < kColumnCount; ++c) {
         if (s.columns[c].len == 0) return c;
@@ -78,14 +71,6 @@ std::uint8_t first_empty_column(const Snapshot& s) {
 }
 
 }  // namespace
-
-bool playable_home(const Snapshot& snapshot, Card card) { return snapshot.homes[suit_of(card)] == rank_of(card); }
-
-bool safe_home(const Snapshot& snapshot, Card card) {
-    if (!playable_home(snapshot, card)) return false;
-    std::uint8_t rank = rank_of(card);
-    return rank <= 1 || others_caught_up(snapshot, suit_of(card), rank);
-}
 
 Snapshot Snapshot::capture(const Table& table) {
     Snapshot s;

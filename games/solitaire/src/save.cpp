@@ -92,8 +92,8 @@ DrawMode Codec<DrawMode>::read(Reader& reader) {
     for (std::size_t i = 0; i < solitaire::kModeNames.size(); ++i) {
         if (solitaire::kModeNames[i] == name) return static_cast<DrawMode>(i);
     }
-    reader.fail_at(at, "unknown variant \"" + std::string(detail::cut_on_character(name, 40)) +
-                           "\", expected one of One, Three");
+    reader.fail_at(
+        at, "unknown variant \"" + std::string(detail::cut_on_character(name, 40)) + "\", expected one of One, Three");
 }
 
 void Codec<DrawMode>::write(Writer& writer, DrawMode mode) {

@@ -27,7 +27,13 @@ std::uint64_t position_hash(const Snapshot& s, bool ordered) {
         std::uint64_t h = kFnvBasis ^ (std::uint64_t{column.len} + 256 * std::uint64_t{column.face_down});
         columns[c] = splitmix_mix(fnv1a(h, column.cards.data(), column.len));
     }
-    std::sort(columns.begin(), columns.end());
+    // Seven values: an insertion sort beats the general one here.
+    for (std::size_t i = 1; i < kColumnCount; ++i) {
+        const std::uint64_t value = columns[i];
+        std::size_t j = i;
+        for (; j > 0 && columns[j - 1] > value; --j) columns[j] = columns[j - 1];
+        columns[j] = value;
+    }
     std::uint64_t a = splitmix_mix(columns[0] ^ kFnvBasis) ^ columns[1];
     for (std::size_t c = 2; c < kColumnCount; ++c) a = splitmix_mix(a) ^ columns[c];
     const std::uint64_t column_part = splitmix_mix(a);

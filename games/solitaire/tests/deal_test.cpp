@@ -12,10 +12,9 @@ namespace {
 using testing::card;
 
 TEST(Deal, SeedZeroLaysOutItsShuffle) {
-    const std::array<Card, 52> expected_deck = {46, 36, 8,  40, 14, 24, 44, 9,  15, 0,  10, 6,  34,
-                                                7,  50, 38, 30, 1,  28, 4,  26, 5,  42, 22, 17, 33,
-                                                20, 13, 37, 48, 11, 23, 41, 16, 27, 21, 2,  25, 39,
-                                                45, 47, 19, 49, 31, 51, 3,  32, 43, 18, 29, 12, 35};
+    const std::array<Card, 52> expected_deck = {46, 36, 8,  40, 14, 24, 44, 9,  15, 0,  10, 6,  34, 7,  50, 38, 30, 1,
+                                                28, 4,  26, 5,  42, 22, 17, 33, 20, 13, 37, 48, 11, 23, 41, 16, 27, 21,
+                                                2,  25, 39, 45, 47, 19, 49, 31, 51, 3,  32, 43, 18, 29, 12, 35};
     EXPECT_EQ(shuffled_deck(0), expected_deck);
 
     Table table = deal(0);

@@ -10,8 +10,9 @@ namespace {
 TEST(Stats, CountsWinsPerModeAndOneSharedStreak) {
     Stats stats;
     EXPECT_TRUE(stats.count_win(DrawMode::One, 2866, 312.25));
-    EXPECT_EQ(*qel_json::write(stats),
-              R"({"played":[1,0],"won":[1,0],"best_time":[312.25,null],"best_score":[2866,0],"streak":1,"best_streak":1})");
+    EXPECT_EQ(
+        *qel_json::write(stats),
+        R"({"played":[1,0],"won":[1,0],"best_time":[312.25,null],"best_score":[2866,0],"streak":1,"best_streak":1})");
 
     EXPECT_FALSE(stats.count_win(DrawMode::One, 100, 312.25)) << "an equal time is no new best";
     EXPECT_EQ(stats.best_time[DrawMode::One], 312.25);

@@ -57,18 +57,19 @@ MoveOutcome moved(Card card, std::int64_t delta, bool to_foundation = false) {
 
 std::vector<RuleCase> rule_cases() {
     std::vector<RuleCase> cases;
-    cases.push_back({"draw on an empty stock and waste is refused", Table{}, DrawMode::One, 5, Draw{}, std::nullopt, 5});
+    cases.push_back(
+        {"draw on an empty stock and waste is refused", Table{}, DrawMode::One, 5, Draw{}, std::nullopt, 5});
     cases.push_back({"draw one", waste_and_stock({1, 2, 3}, {}), DrawMode::One, 0, Draw{}, drawn(1), 0});
     cases.push_back({"Turn Three with two cards left turns both", waste_and_stock({1, 2}, {4}), DrawMode::Three, 0,
                      Draw{}, drawn(2), 0});
-    cases.push_back({"recycle in Turn One costs 100", waste_and_stock({}, {1, 2}), DrawMode::One, 150, Draw{},
-                     recycled(-100), 50});
+    cases.push_back(
+        {"recycle in Turn One costs 100", waste_and_stock({}, {1, 2}), DrawMode::One, 150, Draw{}, recycled(-100), 50});
     cases.push_back({"recycle in Turn Three costs 20", waste_and_stock({}, {1, 2}), DrawMode::Three, 150, Draw{},
                      recycled(-20), 130});
-    cases.push_back({"a recycle stops at a score of 0", waste_and_stock({}, {1}), DrawMode::One, 7, Draw{},
-                     recycled(-7), 0});
-    cases.push_back({"a recycle at 0 costs nothing", waste_and_stock({}, {1}), DrawMode::Three, 0, Draw{}, recycled(0),
-                     0});
+    cases.push_back(
+        {"a recycle stops at a score of 0", waste_and_stock({}, {1}), DrawMode::One, 7, Draw{}, recycled(-7), 0});
+    cases.push_back(
+        {"a recycle at 0 costs nothing", waste_and_stock({}, {1}), DrawMode::Three, 0, Draw{}, recycled(0), 0});
 
     {
         Table table;
@@ -87,8 +88,8 @@ std::vector<RuleCase> rule_cases() {
         cases.push_back({"waste to foundation scores 10", table, DrawMode::One, 0,
                          Transfer{Pile::waste(), Pile::foundation(0), 1}, moved(card(0, 0), 10, true), 10});
         table.waste = {card(0, 9)};
-        cases.push_back({"waste to column scores 5", table, DrawMode::One, 0, Transfer{Pile::waste(), Pile::column(3), 1},
-                         moved(card(0, 9), 5), 5});
+        cases.push_back({"waste to column scores 5", table, DrawMode::One, 0,
+                         Transfer{Pile::waste(), Pile::column(3), 1}, moved(card(0, 9), 5), 5});
     }
     {
         Table table;
@@ -148,8 +149,8 @@ std::vector<RuleCase> rule_cases() {
                          Transfer{Pile::stock(), Pile::foundation(0), 1}, std::nullopt, 0});
         cases.push_back({"column 7 does not exist", table, DrawMode::One, 0,
                          Transfer{Pile::column(0), Pile::column(7), 1}, std::nullopt, 0});
-        cases.push_back({"a count of 0 is refused", table, DrawMode::One, 0, Transfer{Pile::column(0), Pile::column(3), 0},
-                         std::nullopt, 0});
+        cases.push_back({"a count of 0 is refused", table, DrawMode::One, 0,
+                         Transfer{Pile::column(0), Pile::column(3), 0}, std::nullopt, 0});
     }
     return cases;
 }

@@ -104,8 +104,16 @@ TEST(TableCode, CardLetters) {
         char letter;
         std::optional<Card> card;
     };
-    const Case cases[] = {{'A', 0},  {'M', 12}, {'N', 13},          {'Z', 25},          {'a', 26},
-                          {'z', 51}, {'[', {}}, {'`', std::nullopt}, {'0', std::nullopt}, {' ', std::nullopt},
+    const Case cases[] = {{'A', 0},
+                          {'M', 12},
+                          {'N', 13},
+                          {'Z', 25},
+                          {'a', 26},
+                          {'z', 51},
+                          {'[', {}},
+                          {'`', std::nullopt},
+                          {'0', std::nullopt},
+                          {' ', std::nullopt},
                           {'\xc3', std::nullopt}};
     for (const Case& c : cases) {
         EXPECT_EQ(card_from_letter(c.letter), c.card) << c.letter;
@@ -146,8 +154,8 @@ TEST(TableCode, RefusesWhatIsNotAValidTable) {
         {"25 cards in stock and waste", swap_text(swap_text(deal_code, "0A,", "0,"), ";;", ";A;")},
         {"two cards of one colour in a face-up run",
          swap_text(swap_text(kWonCode, "0,", "0ML,"), "ABCDEFGHIJKLM", "ABCDEFGHIJK")},
-        {"a rank gap in a face-up run",
-         swap_text(swap_text(kWonCode, "0,0,0,", "0MX,0Y,0Z,"), "ABCDEFGHIJKLM,NOPQRSTUVWXYZ", "ABCDEFGHIJKL,NOPQRSTUVW")},
+        {"a rank gap in a face-up run", swap_text(swap_text(kWonCode, "0,0,0,", "0MX,0Y,0Z,"),
+                                                  "ABCDEFGHIJKLM,NOPQRSTUVWXYZ", "ABCDEFGHIJKL,NOPQRSTUVW")},
         {"a foundation starting with a two", swap_text(kWonCode, "ABCDEFGHIJKLM", "BCDEFGHIJKLMA")},
     };
     for (const Case& c : cases) EXPECT_EQ(decode_table(c.code), std::nullopt) << c.name << ": " << c.code;
@@ -191,8 +199,7 @@ TEST(SavedGame, FromSaveRefusesWhatNoGameCouldHold) {
     const Case cases[] = {
         {"unchanged", [](SaveState&) {}, true},
         {"won while a foundation holds twelve", [](SaveState& s) { s.won = true; }, false},
-        {"not won with all four complete",
-         [](SaveState& s) { s.table = kWonCode; }, false},
+        {"not won with all four complete", [](SaveState& s) { s.table = kWonCode; }, false},
         {"a score of -1", [](SaveState& s) { s.score = -1; }, false},
         {"an elapsed time of -0.5", [](SaveState& s) { s.elapsed = -0.5; }, false},
         {"an elapsed time of -0.0", [](SaveState& s) { s.elapsed = -0.0; }, true},
@@ -232,19 +239,16 @@ TEST(SavedGame, DocumentReadingIsStrict) {
     const Case cases[] = {
         {"complete", head + R"(,"history":[]})", true},
         {"an extra member", head + R"(,"history":[],"version":3})", true},
-        {"the mode written as a variant object", std::string(R"({"mode":{"Three":null})") + head.substr(13) +
-                                                     R"(,"history":[]})",
-         true},
+        {"the mode written as a variant object",
+         std::string(R"({"mode":{"Three":null})") + head.substr(13) + R"(,"history":[]})", true},
         {"history missing", head + "}", false},
         {"a member twice", head + R"(,"history":[],"score":1})", false},
         {"an unknown mode", std::string(R"({"mode":"Two")") + head.substr(13) + R"(,"history":[]})", false},
         {"a history entry of three values", head + R"(,"history":[["x",0,0]]})", false},
         {"a history entry of five values", head + R"(,"history":[["x",0,0,0,0]]})", false},
-        {"moves beyond 32 bits", swap_text(head, R"("moves":0)", R"("moves":4294967296)") + R"(,"history":[]})",
-         false},
+        {"moves beyond 32 bits", swap_text(head, R"("moves":0)", R"("moves":4294967296)") + R"(,"history":[]})", false},
         {"a negative score", swap_text(head, R"("score":0)", R"("score":-1)") + R"(,"history":[]})", true},
-        {"an integer elapsed time", swap_text(head, R"("elapsed":0.0)", R"("elapsed":3)") + R"(,"history":[]})",
-         true},
+        {"an integer elapsed time", swap_text(head, R"("elapsed":0.0)", R"("elapsed":3)") + R"(,"history":[]})", true},
         {"text after the document", head + R"(,"history":[]} x)", false},
     };
     for (const Case& c : cases) {

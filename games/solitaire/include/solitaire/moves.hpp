@@ -6,6 +6,7 @@
 // a move: a talon card is playable when some number of draws (with recycles) brings it to the waste
 // top, and the game-side expansion (lines.hpp) adds those draws back.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -23,11 +24,11 @@ inline constexpr std::size_t kColumnSlots = 19;
 using SolverMove = std::uint32_t;
 
 enum class SolverMoveKind : std::uint8_t {
-    TalonToFoundation = 0,  // card
-    TalonToColumn = 1,      // card, column
-    ColumnToFoundation = 2, // column
-    ColumnToColumn = 3,     // source column, number of cards, destination column
-    FoundationToColumn = 4, // suit, column
+    TalonToFoundation = 0,   // card
+    TalonToColumn = 1,       // card, column
+    ColumnToFoundation = 2,  // column
+    ColumnToColumn = 3,      // source column, number of cards, destination column
+    FoundationToColumn = 4,  // suit, column
 };
 
 constexpr SolverMove solver_move(SolverMoveKind kind, std::uint8_t a = 0, std::uint8_t b = 0, std::uint8_t c = 0) {
@@ -67,9 +68,21 @@ struct Snapshot {
 };
 
 // The card could go home now.
-bool playable_home(const Snapshot& snapshot, Card card);
+inline bool playable_home(const Snapshot& snapshot, Card card) {
+    return snapshot.homes[suit_of(card)] == rank_of(card);
+}
+// Every card of the other colour one rank below is home, and the other suit of this colour is not
+// far behind: nothing on the table still needs a card of this rank to hold it.
+inline bool others_caught_up(const Snapshot& s, std::uint8_t suit, std::uint8_t rank) {
+    const int other_colour_min = std::min(s.homes[suit ^ 1], s.homes[suit ^ 3]);
+    return rank < other_colour_min + 2 && rank < s.homes[suit ^ 2] + 3;
+}
 // It could go home and nothing still needs it to hold a lower card of the other colour.
-bool safe_home(const Snapshot& snapshot, Card card);
+inline bool safe_home(const Snapshot& snapshot, Card card) {
+    if (!playable_home(snapshot, card)) return false;
+    const std::uint8_t rank = rank_of(card);
+    return rank <= 1 || others_caught_up(snapshot, suit_of(card), rank);
+}
 
 // Candidate moves, best first. `ordered` is true in Turn Three, where the talon's order and cursor
 // decide which cards can come up. With `foundations_first` only moves home are listed when there
