@@ -43,6 +43,26 @@ TEST(LegalMoves, ReachableTalonPositions) {
     for (const Case& c : cases) EXPECT_EQ(reachable_positions(c.talon_len, c.cursor, c.ordered), c.positions) << c.name;
 }
 
+TEST(LegalMoves, EqualPrioritiesKeepTalonOrderAndPlayingMovesTheCursor) {
+    Table table;
+    // Stock top first: the ace of suit 3, the ace of suit 1, then a queen.
+    table.stock = {card(2, 11), card(1, 0), card(3, 0)};
+    Snapshot s = Snapshot::capture(table);
+    EXPECT_EQ(legal_moves(s, false, false), (std::vector<SolverMove>{solver_move(K::TalonToFoundation, card(3, 0)),
+                                                                     solver_move(K::TalonToFoundation, card(1, 0))}))
+        << "both at 650, in talon order";
+    EXPECT_EQ(legal_moves(s, true, false), std::vector<SolverMove>{})
+        << "in Turn Three only the third card (the queen) comes up";
+
+    // Playing the card at position 2 (onto a column) leaves the two before it as the waste: the
+    // second ace is its top and can be played in Turn Three.
+    Snapshot played = s;
+    played.apply(solver_move(K::TalonToColumn, card(2, 11), 0));
+    EXPECT_EQ(played.cursor, 2);
+    EXPECT_EQ(legal_moves(played, true, false),
+              (std::vector<SolverMove>{solver_move(K::TalonToFoundation, card(1, 0))}));
+}
+
 TEST(LegalMoves, NothingPlayableGivesAnEmptyList) {
     Table table;
     table.columns[0] = {card(0, 4), card(0, 7)};
