@@ -50,7 +50,8 @@ void run_slices(benchmark::State& state, solitaire::SolverBudget budget) {
         const std::uint64_t before = solver.total_nodes();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(solver.step(kExpansionsPerFrame));
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         expansions += solver.total_nodes() - before;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(expansions));
@@ -75,7 +76,8 @@ void BM_DealSearchFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::optional<solitaire::Deal> deal = solitaire::deal_winnable(search, kExpansionsPerFrame);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (deal) {
             state.PauseTiming();
             search = solitaire::DealSearch(solitaire::splitmix_next(seeds), mode);
