@@ -1,0 +1,146 @@
+// The solitaire solver and the winnable-deal search: how many expansions the solver makes per
+// second, what one frame's slice of 6000 expansions costs for the hint and the deal searches (a
+// 60 Hz frame should keep it within about 4 ms), and, over seeded deals per mode, the shares the
+// deal budget proves winnable, proves lost or gives up on, the share of deal searches that fall
+// back to an unproven deal, and the frames until a deal is ready.
+//
+// SOLITAIRE_BENCH_DEALS sets the number of deals per mode of the statistics (1000 unless set).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "solitaire/lines.hpp"
+#include "solitaire/solver.hpp"
+
+namespace {
+
+using solitaire::DrawMode;
+using solitaire::kExpansionsPerFrame;
+
+std::uint64_t deals_per_mode() {
+    const char* text = std::getenv("SOLITAIRE_BENCH_DEALS");
+    if (!text) return 1000;
+    return std::max<std::uint64_t>(1, std::strtoull(text, nullptr, 10));
+}
+
+DrawMode mode_of(const benchmark::State& state) { return state.range(0) == 0 ? DrawMode::One : DrawMode::Three; }
+
+// Slices of 6000 expansions on a sequence of deals; a finished search is replaced (untimed) by one
+// on the next deal.
+void run_slices(benchmark::State& state, solitaire::SolverBudget budget) {
+    const DrawMode mode = mode_of(state);
+    std::uint64_t seeds = 0xBE7C4;
+    auto next_solver = [&] {
+        return solitaire::Solver(solitaire::deal(solitaire::splitmix_next(seeds)), mode == DrawMode::Three, budget);
+    };
+    solitaire::Solver solver = next_solver();
+    std::uint64_t expansions = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        if (solver.outcome()) {
+            state.PauseTiming();
+            solver = next_solver();
+            state.ResumeTiming();
+        }
+        const std::uint64_t before = solver.total_nodes();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(solver.step(kExpansionsPerFrame));
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        expansions += solver.total_nodes() - before;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(expansions));
+    // Seconds per full slice, whatever share of the slices ended their search early.
+    state.counters["slice_time"] = benchmark::Counter(static_cast<double>(expansions) / kExpansionsPerFrame,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["longest_slice_ms"] = longest;
+}
+
+void BM_HintSearchSlice(benchmark::State& state) { run_slices(state, solitaire::kHintBudget); }
+BENCHMARK(BM_HintSearchSlice)->Arg(0)->Arg(1)->ArgName("three")->Unit(benchmark::kMillisecond);
+
+void BM_DealSolverSlice(benchmark::State& state) { run_slices(state, solitaire::kDealBudget); }
+BENCHMARK(BM_DealSolverSlice)->Arg(0)->Arg(1)->ArgName("three")->Unit(benchmark::kMillisecond);
+
+// One frame of the winnable-deal search as the screen steps it, dealing and replay included.
+void BM_DealSearchFrame(benchmark::State& state) {
+    const DrawMode mode = mode_of(state);
+    std::uint64_t seeds = 0xF4A3E;
+    solitaire::DealSearch search(seeds, mode);
+    double longest = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<solitaire::Deal> deal = solitaire::deal_winnable(search, kExpansionsPerFrame);
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (deal) {
+            state.PauseTiming();
+            search = solitaire::DealSearch(solitaire::splitmix_next(seeds), mode);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_DealSearchFrame)->Arg(0)->Arg(1)->ArgName("three")->Unit(benchmark::kMillisecond);
+
+double percentile(std::vector<std::uint64_t> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return static_cast<double>(values[std::min(index, values.size() - 1)]);
+}
+
+// Not a timing: the figures of the deal budget over seeded deals, reported as counters.
+void BM_DealStatistics(benchmark::State& state) {
+    const DrawMode mode = mode_of(state);
+    const std::uint64_t deals = deals_per_mode();
+    for (auto _ : state) {
+        std::uint64_t solved = 0;
+        std::uint64_t no_win = 0;
+        std::uint64_t gave_up = 0;
+        std::uint64_t seeds = 0xD5A1 + static_cast<std::uint64_t>(mode);
+        for (std::uint64_t i = 0; i < deals; ++i) {
+            solitaire::Solver solver(solitaire::deal(solitaire::splitmix_next(seeds)), mode == DrawMode::Three,
+                                     solitaire::kDealBudget);
+            std::optional<solitaire::SolveOutcome> outcome;
+            while (!(outcome = solver.step(kExpansionsPerFrame))) {
+            }
+            if (std::holds_alternative<solitaire::Solved>(*outcome)) ++solved;
+            if (std::holds_alternative<solitaire::NoWin>(*outcome)) ++no_win;
+            if (std::holds_alternative<solitaire::GaveUp>(*outcome)) ++gave_up;
+        }
+
+        std::uint64_t fallbacks = 0;
+        std::vector<std::uint64_t> frames;
+        std::vector<std::uint64_t> candidates;
+        for (std::uint64_t i = 0; i < deals; ++i) {
+            solitaire::DealSearch search(solitaire::splitmix_next(seeds), mode);
+            std::uint64_t count = 1;
+            std::optional<solitaire::Deal> deal;
+            while (!(deal = solitaire::deal_winnable(search, kExpansionsPerFrame))) ++count;
+            if (!deal->proven) ++fallbacks;
+            frames.push_back(count);
+            candidates.push_back(search.attempts);
+        }
+
+        const auto total = static_cast<double>(deals);
+        state.counters["deals"] = total;
+        state.counters["proved_winnable"] = static_cast<double>(solved) / total;
+        state.counters["proved_lost"] = static_cast<double>(no_win) / total;
+        state.counters["gave_up"] = static_cast<double>(gave_up) / total;
+        state.counters["fell_back"] = static_cast<double>(fallbacks) / total;
+        state.counters["frames_median"] = percentile(frames, 0.5);
+        state.counters["frames_p99"] = percentile(frames, 0.99);
+        state.counters["candidates_p99"] = percentile(candidates, 0.99);
+    }
+}
+BENCHMARK(BM_DealStatistics)->Arg(0)->Arg(1)->ArgName("three")->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
