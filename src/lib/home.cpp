@@ -31,6 +31,33 @@ QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_1", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_2", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_3", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_4", false);
+// One tile per game, "tile_" and the game's id.
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_breakout", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_twentyfortyeight", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_sudoku", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_blockblast", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_solitaire", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_pipes", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_flipside", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_mines", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_matchthree", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_charades", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_chess", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_sirtet", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_tictactoe", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_memory", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_samething", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_moles", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_snakes", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_paintfight", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_buttonsoccer", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_dotsboxes", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_impostor", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_minigolf", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_fruitduel", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_fruitmerge", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_basketball", false);
+QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_pool", false);
 
 namespace quindle {
 

@@ -44,6 +44,21 @@ def play_until_tiles_merge(app, moves=64):
     raise AssertionError(f"{moves} moves never merged two tiles (score {score})")
 
 
+def tile_ids_are_declared(binary):
+    """The catalog lists a tile id for each of the 26 games, declared by the app, and a tap on a tile
+    is reported as an interaction with that declared family."""
+    with Program(binary) as app:
+        app.wait_for("tile_twentyfortyeight", 60)
+        catalog = app.ok({"op": "id_catalog"})["data"]["declarations"]
+        tiles = {entry["family"]: entry for entry in catalog if entry["family"].startswith("tile_")}
+        assert len(tiles) == 26, f"{len(tiles)} tile ids declared: {sorted(tiles)}"
+        for family, entry in tiles.items():
+            assert entry["package"] == "quindle" and not entry["keyed"], f"{family} declared as {entry}"
+        tapped = app.ok({"op": "tap", "id": "tile_twentyfortyeight"})
+        evidence = tapped.get("id_evidence")
+        assert evidence == [{"family": "tile_twentyfortyeight", "class": "interaction"}], f"tap evidence {evidence}"
+
+
 def home_grid_shows_every_solo_game(binary):
     with Program(binary) as app:
         app.wait_for("home", 60)
@@ -84,6 +99,19 @@ def twentyfortyeight_plays_and_is_restored(binary):
                 app.ok({"op": "drag", "id": "tf_canvas", "from": start, "to": end})
             assert app.settled_screenshot() != keyed, "four drags across the board left it as it was"
 
+            # The sound switch of the settings card: off, then on again; the switch on screen and
+            # what automation reads agree with each toggle.
+            app.tap("tf_pause")
+            app.tap("tf_settings")
+            app.wait_for("tf_sounds")
+            for on in (False, True):
+                app.ok({"op": "toggle", "id": "tf_sounds"})
+                app.ok({"op": "assert_value", "id": "tf_sounds", "value": on})
+                app.assert_native("tf_sounds", checked=on)
+            app.tap("tf_done")
+            app.tap("tf_resume")
+            app.ok({"op": "assert_missing", "id": "tf_pause_menu"})
+
             score = play_until_tiles_merge(app)
             # Only merges score, each the value of the tile it makes: a power of two of 4 or more.
             assert score > 0 and score % 4 == 0, f"score {score} after merges"
@@ -110,4 +138,4 @@ def twentyfortyeight_plays_and_is_restored(binary):
 
 
 if __name__ == "__main__":
-    run([home_grid_shows_every_solo_game, twentyfortyeight_plays_and_is_restored])
+    run([tile_ids_are_declared, home_grid_shows_every_solo_game, twentyfortyeight_plays_and_is_restored])

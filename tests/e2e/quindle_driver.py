@@ -107,8 +107,10 @@ class Program:
     Program to find what the first one stored.
     """
 
-    def __init__(self, binary, data_dir=None, extra_env=None):
+    def __init__(self, binary, data_dir=None, extra_env=None, connect=True):
         self.binary = binary
+        # Without a connection the program's error stream is kept in a file for `log_text`.
+        self.connect = connect
         self._own_dir = data_dir is None
         self.dir = data_dir or tempfile.mkdtemp(prefix="quindle-e2e-")
         self.extra_env = dict(extra_env or {})
@@ -146,8 +148,26 @@ class Program:
             "QELSCRIPT_TOKEN": TOKEN,
         })
         env.update(self.extra_env)
+        if not self.connect:
+            self.log_path = os.path.join(self.dir, "stderr.log")
+            with open(self.log_path, "wb") as log:
+                self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL, stderr=log)
+            return
         self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL)
         self.conn = self._connect()
+
+    def log_text(self):
+        """What the program wrote to its error stream so far (a Program started without connecting)."""
+        with open(self.log_path, "rb") as log:
+            return log.read().decode(errors="replace")
+
+    def listening(self):
+        """Whether anything accepts connections on the program's automation port."""
+        try:
+            socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+            return True
+        except OSError:
+            return False
 
     def _connect(self):
         deadline = time.monotonic() + START_SECONDS
@@ -220,6 +240,14 @@ class Program:
             raise StepFailed(f"reading {element_id}: {error!r}")
         number = float(found.group(1))
         return int(number) if number.is_integer() else number
+
+    def assert_native(self, element_id, **expected):
+        """Checks what the element's native widget shows (text, number, checked, enabled, visible);
+        each expectation must have been read from the widget, not left unread."""
+        reply = self.ok({"op": "assert_native", "id": element_id, **expected})
+        unread = (reply.get("data") or {}).get("unread")
+        assert not unread, f"{element_id}: the widget's {unread} could not be read"
+        return reply
 
     def mounted_ids(self):
         return self.ok({"op": "id_mounted"})["data"]

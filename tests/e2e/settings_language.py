@@ -36,7 +36,16 @@ def settings_switch_the_language_to_french(binary):
             if not opened.get("ok"):
                 raise AssertionError(f"opening the settings: {opened.get('error')}")
             app.wait_for("language_picker")
+            # The sound switch: a toggle turns it off and a second one on again, and the stored
+            # setting, the switch on screen and what automation reads agree each time.
+            for on in (False, True):
+                app.ok({"op": "toggle", "id": "pref:games.sounds"})
+                app.ok({"op": "assert_value", "id": "pref:games.sounds", "value": on})
+                app.assert_native("pref:games.sounds", checked=on)
             app.ok({"op": "select", "id": "language_picker", "index": LANGUAGES.index("fr")})
+            # The picker shows the chosen language at once, on screen and in what automation reads.
+            app.ok({"op": "assert_text", "id": "language_picker", "text": "Français"})
+            app.assert_native("language_picker", text="Français")
             # The settings read French at once...
             # ...and so does a game opened afterwards.
             open_twentyfortyeight(app)

@@ -135,18 +135,23 @@ def game_page_follows_the_window(binary):
         for (width, height), _ in SIZES[:3]:
             app.ok({"op": "resize", "width": width, "height": height, "timeout_secs": 30})
             app.ok({"op": "wait_idle", "timeout_secs": 30})
-            measured[width] = {element: native_frame(app, element) for element in ("tf_canvas", "tf_pause", "close_game")}
+            # The pause button and the close button share the top bar, so the place of one from the
+            # other is the same in the framework's frames and in the native ones.
+            measured[width] = {
+                "canvas width": measure(app, "tf_canvas", "width", low=0.0),
+                "pause from close": measure(app, "tf_pause", "x", relative_to="close_game"),
+            }
+            app.ok({"op": "assert_frame", "id": "tf_pause", "y": 0, "relative_to": "close_game"})
             shot = app.ok({"op": "screenshot", "name": f"game-{width}", "timeout_secs": 30})
             page_covers_the_window(f"{width}x{height}", base64.b64decode(shot["png_base64"]))
         sizes = sorted(measured)
         for narrow, wide in zip(sizes, sizes[1:]):
             grown = wide - narrow
             a, b = measured[narrow], measured[wide]
-            # The board's canvas takes the width the window gains; the close button keeps its place
-            # and the pause button stays the same distance from the right edge.
-            assert abs((b["tf_canvas"][2] - a["tf_canvas"][2]) - grown) <= 1, f"canvas {a} -> {b}"
-            assert a["close_game"][:2] == b["close_game"][:2], f"close moved: {a} -> {b}"
-            assert abs((narrow - a["tf_pause"][0]) - (wide - b["tf_pause"][0])) <= 1, f"pause {a} -> {b}"
+            # The board's canvas takes the width the window gains, and so does the stretch between
+            # the close button at the left and the pause button, which keeps its place at the right.
+            for what in ("canvas width", "pause from close"):
+                assert abs((b[what] - a[what]) - grown) <= 1, f"{what}: {a[what]} at {narrow}, {b[what]} at {wide}"
         app.ok({"op": "nav_back"})
         app.wait_for("tile_twentyfortyeight")
         app.ok({"op": "assert_missing", "id": "tf_canvas"})
@@ -167,20 +172,30 @@ def page_covers_the_window(where, png):
     assert not bottom, f"{where}: the bottom edge is not the page's fill {fill} at x={bottom[:5]}"
 
 
-def native_frame(app, element):
-    """(x, y, width, height) of an element's view in the window. The frame check is asked for a place
-    no view can have, and its answer names each value it found instead."""
+def holds(app, element, **expected):
+    """Whether the frame check of `element` passes with these expectations (fields of assert_frame)."""
     step = {"op": "assert_frame", "id": element, "timeout_secs": 0.1}
-    step.update({field: -1e6 for field in ("x", "y", "width", "height")})
-    error = app.step(step).get("error") or ""
-    found = {}
-    for part in error.split(";"):
-        words = part.replace(":", " ").split()
-        for i in range(len(words) - 2):
-            if words[i] == "native" and words[i + 1] in ("x", "y", "width", "height"):
-                found[words[i + 1]] = float(words[i + 2])
-    assert len(found) == 4, f"no native frame for {element}: {error!r}"
-    return found["x"], found["y"], found["width"], found["height"]
+    step.update(expected)
+    return bool(app.step(step).get("ok"))
+
+
+def measure(app, element, field, relative_to=None, low=-2048.0, high=2048.0, within=0.5):
+    """The value of one field of an element's frame, found by the frame check alone: it passes when
+    both the framework's and the native frame lie within the tolerance of the value asked for, so
+    halving the range that passes closes in on the value both agree on."""
+    extra = {"relative_to": relative_to} if relative_to else {}
+    assert holds(app, element, **{field: (low + high) / 2, "tolerance": (high - low) / 2}, **extra), \
+        f"{element} {field} lies outside {low}..{high}, or its two frames disagree"
+    while high - low > within:
+        middle = (low + high) / 2
+        if holds(app, element, **{field: (low + middle) / 2, "tolerance": (middle - low) / 2}, **extra):
+            high = middle
+        else:
+            low = middle
+    value = (low + high) / 2
+    # Both frames agree on it: the check holds at this value to the frame check's own tolerance.
+    assert holds(app, element, **{field: value, "tolerance": 1}, **extra), f"{element} {field} near {value}"
+    return value
 
 
 if __name__ == "__main__":

@@ -115,6 +115,9 @@ std::optional<qel_spec::WindowSize> window_size_from(std::string_view value) {
 void start_automation() { qel_script::start(); }
 
 void run(qel_spec::AppDescription description, RootBuilder root, std::optional<qel_core::ColorScheme> appearance) {
+    // The automation layer starts first, and it logs why it refused to start: logging must be set up
+    // before it, or that line is lost. Setting it up again in `launch` changes nothing.
+    qel_core::init_logging();
     start_automation();
     qel_toolkit_gtk::GtkToolkit registry = qel_toolkit_gtk::build_renderer_registry();
     const std::vector<std::string> locales = qel_toolkit_gtk::system_locale();

@@ -304,6 +304,22 @@ Visibility BoundTree::visibility(NodeId element) {
     }
 }
 
+// What the native control itself shows, read from the widget rather than from the element's
+// record: text (a picker's chosen label, a text area's text), checked state, value and enabled.
+std::optional<NativeSnapshot> BoundTree::control_snapshot(NodeId element) {
+    const Node* node = store_->live_node(element);
+    if (node == nullptr || !node->view) return std::nullopt;
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::ViewReport report = qel_toolkit_gtk::view_visibility(view.as<GtkWidget>());
+    NativeSnapshot snapshot;
+    snapshot.text = std::move(report.text);
+    snapshot.number = report.value;
+    snapshot.on = report.checked;
+    snapshot.enabled = report.enabled;
+    snapshot.visible = report.visibility == 1;
+    return snapshot;
+}
+
 // The view's own frame in its window, at the opacity of every view it sits in.
 std::optional<ViewBounds> BoundTree::view_bounds(NodeId element) {
     Store& s = *store_;

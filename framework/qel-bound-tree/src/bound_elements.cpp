@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "bound_store.hpp"
 #include "qel/log.hpp"
@@ -11,6 +13,7 @@
 #include "qel_core/input/gesture.hpp"
 #include "qel_core/menu/item.hpp"
 #include "qel_core/present/present.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_core/tree/tree.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
@@ -64,6 +67,62 @@ void take_summary(Node& node, const AnyValue& props) {
             picker->selected >= 0 && static_cast<std::size_t>(picker->selected) < picker->labels.size();
         node.text = in_range ? picker->labels[static_cast<std::size_t>(picker->selected)] : std::string();
         node.enabled = picker->enabled != 0;
+    }
+}
+
+// Keeps what automation reads current when an element changes after it was built; a change of a
+// type the element's kind does not know leaves the summary as it was.
+void refresh_summary(Node& node, const AnyValue& update) {
+    namespace inputs = qel_pieces::inputs;
+    if (const auto* label = update.get_if<leaves::LabelUpdate>()) {
+        if (const auto* plain = std::get_if<leaves::LabelUpdate::TextOnly>(&label->change)) {
+            node.text = plain->text;
+        } else if (const auto* styled = std::get_if<leaves::LabelUpdate::TextAndRuns>(&label->change)) {
+            node.text = styled->text;
+        }
+    } else if (const auto* button = update.get_if<leaves::ButtonUpdate>()) {
+        std::visit(
+            [&](const auto& change) {
+                using T = std::decay_t<decltype(change)>;
+                if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Title> ||
+                              std::is_same_v<T, leaves::ButtonUpdate::TitleAndIcon>) {
+                    node.text = change.title;
+                } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Enabled>) {
+                    node.enabled = change.enabled != 0;
+                } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Selected>) {
+                    node.active = change.selected != 0;
+                }
+            },
+            button->change);
+    } else if (const auto* enabled = update.get_if<leaves::EnabledUpdate>()) {
+        node.enabled = enabled->enabled != 0;
+    } else if (const auto* input = update.get_if<leaves::InputUpdate>()) {
+        if (const bool* on = std::get_if<bool>(&input->value); on && node.kind == "qel.toggle") {
+            node.active = *on;
+        } else if (const double* value = std::get_if<double>(&input->value); value && node.kind == "qel.slider") {
+            node.value = *value;
+        } else if (const auto* text = std::get_if<std::string>(&input->value); text && node.kind == "qel.text_field") {
+            node.text = *text;
+        }
+    } else if (const auto* typed = update.get_if<TextFieldTextUpdate>()) {
+        node.text = typed->text;
+    } else if (const auto* area = update.get_if<TextAreaTextUpdate>()) {
+        node.text = area->text;
+    } else if (const auto* progress = update.get_if<leaves::ProgressUpdate>()) {
+        if (const auto* fraction = std::get_if<leaves::ProgressUpdate::Value>(&progress->change)) {
+            node.value = fraction->value;
+        }
+    } else if (const auto* picker = update.get_if<inputs::PickerUpdate>()) {
+        if (const auto* selected = std::get_if<inputs::PickerUpdate::Selected>(&picker->change)) {
+            node.selected_index = selected->index;
+            node.value = static_cast<double>(selected->index);
+        } else if (const auto* on = std::get_if<inputs::PickerUpdate::Enabled>(&picker->change)) {
+            node.enabled = on->enabled != 0;
+        } else if (const auto* labels = std::get_if<inputs::PickerUpdate::Labels>(&picker->change)) {
+            node.options = labels->labels;
+        }
+        const auto shown = static_cast<std::size_t>(std::max<std::int64_t>(node.selected_index.value_or(0), 0));
+        node.text = shown < node.options.size() ? node.options[shown] : std::string();
     }
 }
 
@@ -223,6 +282,7 @@ void BoundTree::update_props(NodeId element, AnyValue update, bool needs_layout)
     Store& s = *store_;
     Node* node = s.live_node(element);
     if (node == nullptr) return;
+    refresh_summary(*node, update);
     if (node->view) {
         // An element inside a disabled subtree stays disabled whatever its own updates say.
         if (update_enables(update) && s.disabled_through(element)) {

@@ -55,7 +55,10 @@ std::optional<NativeSnapshot> BoundTree::native_snapshot(NodeId element) {
     snapshot.visible = node->visible;
     snapshot.text = node->text;
     snapshot.on = node->active;
-    if (!node->options.empty() || node->selected_index) snapshot.number = node->value;
+    // Controls that hold a number: choices by their index, sliders and progress by their value.
+    if (!node->options.empty() || node->selected_index || node->kind == "qel.slider" || node->kind == "qel.progress") {
+        snapshot.number = node->value;
+    }
     return snapshot;
 }
 

@@ -63,13 +63,15 @@ NodeId mount_toggle(Toggle piece, const NodeId& parent) {
     bool on = piece.value.get_untracked();
     ToggleProps props{flag_byte(on), flag_byte(piece.enabled.get_untracked())};
     NodeId node = qel_core::tree::mount_element(parent, "qel.toggle", qel_core::AnyValue(props), {});
-    auto shown = mirror<bool>(piece.value, node, on);
+    // A reported flip is sent back to the switch: a flip that automation reports never moved the
+    // switch on screen, and the tree's record of the element follows only what it is sent. The
+    // backend leaves a switch that already shows the state alone, so a user's flip does not echo.
+    mirror<bool>(piece.value, node, on);
     bind_enabled(piece.enabled, node);
-    attach_handler(node, [signal = piece.value, shown](const qel_core::NativeEvent& event) {
+    attach_handler(node, [signal = piece.value](const qel_core::NativeEvent& event) {
         if (event.kind != qel_core::EventKind::SwitchFlipped) return;
         const bool* state = event.as<bool>();
         if (state == nullptr) return;
-        *shown = *state;
         if (signal.get_untracked() != *state) signal.set(*state);
     });
     return node;

@@ -22,7 +22,7 @@ using qel_test::RecordingTree;
 using qel_test::with_tree;
 namespace leaves = qel_pieces::leaves;
 
-TEST(InputsToggle, TwoWayBindingDoesNotEcho) {
+TEST(InputsToggle, TwoWayBindingWritesOnceAndTellsTheSwitch) {
     with_tree([](RecordingTree& recording, NodeId root) {
         qel_reactive::Signal<bool> on{false};
         int writes = 0;
@@ -35,19 +35,23 @@ TEST(InputsToggle, TwoWayBindingDoesNotEcho) {
         qel_reactive::flush_now();
         EXPECT_TRUE(recording.at(node).updates.empty());
 
+        // A reported flip writes the value and is sent back: a flip automation reports has not
+        // moved the switch, and the backend leaves one that already shows it alone.
         recording.dispatch(node, NativeEvent{EventKind::SwitchFlipped, true});
         qel_reactive::flush_now();
         EXPECT_TRUE(on.get_untracked());
-        EXPECT_TRUE(recording.at(node).updates.empty());  // the switch already shows it
+        ASSERT_EQ(recording.at(node).updates.size(), 1u);
+        EXPECT_EQ(std::get<bool>(recording.at(node).updates[0].get<leaves::InputUpdate>().value), true);
         int before = writes;
         recording.dispatch(node, NativeEvent{EventKind::SwitchFlipped, true});  // reports the current value
         qel_reactive::flush_now();
         EXPECT_EQ(writes, before);
+        EXPECT_EQ(recording.at(node).updates.size(), 1u);
 
         on.set(false);
         qel_reactive::flush_now();
-        ASSERT_EQ(recording.at(node).updates.size(), 1u);
-        EXPECT_EQ(std::get<bool>(recording.at(node).updates[0].get<leaves::InputUpdate>().value), false);
+        ASSERT_EQ(recording.at(node).updates.size(), 2u);
+        EXPECT_EQ(std::get<bool>(recording.at(node).updates[1].get<leaves::InputUpdate>().value), false);
 
         auto binding = qel_pieces::sources::binding_from_signal(on);
         binding.set(true);

@@ -63,7 +63,13 @@ bool settled();
 std::optional<Response> flush_and_check_settled();
 // A host's pending frame (a readiness hook that is not ready yet) as the fast retry.
 std::optional<Response> await_host_frames();
-std::uint32_t gesture_steps(const std::optional<std::uint32_t>& steps);
+// One step plays its events on the UI thread, which stays busy until they are all sent: a step asks
+// for at most this many taps or gesture events, far more than any script needs.
+inline constexpr std::uint32_t kMaxGestureSteps = 1000;
+inline constexpr std::uint32_t kMaxTapRepeat = 1000;
+// The gesture's event count (`steps`, at least 1, 4 when absent), or the refusal of a count over the
+// limit, naming `op`.
+std::expected<std::uint32_t, Response> gesture_steps(std::string_view op, const std::optional<std::uint32_t>& steps);
 
 // ---- pointer, gesture and key input (tree_steps_input.cpp) ------------------------------------
 

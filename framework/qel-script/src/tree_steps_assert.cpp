@@ -246,7 +246,8 @@ Response assert_displayed(const proto::AssertDisplayed& step) {
 Response assert_native(const proto::AssertNative& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
-    std::optional<qel_core::tree::NativeSnapshot> native = qel_core::tree::native_snapshot(*node);
+    // The widget itself, not the framework's record of what it was asked to show.
+    std::optional<qel_core::tree::NativeSnapshot> native = qel_core::tree::control_snapshot(*node);
     if (step.enabled) {
         auto probe = probe_element(step.id);
         if (!probe) return probe.error();

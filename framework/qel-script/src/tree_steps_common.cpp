@@ -174,8 +174,13 @@ std::optional<Response> await_host_frames() {
     return std::nullopt;
 }
 
-std::uint32_t gesture_steps(const std::optional<std::uint32_t>& steps) {
-    return steps ? std::max<std::uint32_t>(*steps, 1) : kDefaultGestureSteps;
+std::expected<std::uint32_t, Response> gesture_steps(std::string_view op, const std::optional<std::uint32_t>& steps) {
+    const std::uint32_t count = steps ? std::max<std::uint32_t>(*steps, 1) : kDefaultGestureSteps;
+    if (count > kMaxGestureSteps) {
+        return std::unexpected(
+            refuse(fmt::format("{}: steps {} is over the limit of {} events per step", op, count, kMaxGestureSteps)));
+    }
+    return count;
 }
 
 }  // namespace qel_script::tree_steps

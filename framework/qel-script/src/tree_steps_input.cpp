@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "qel/log.hpp"
 #include "qel_core/input/events.hpp"
 #include "qel_core/menu/commands.hpp"
@@ -20,9 +22,16 @@ Response tap(const proto::Tap& step) {
     if (step.if_present && !qel_core::tree::find_by_id(step.id)) return Response::success();
     auto node = require_visible_frame(step.id);
     if (!node) return node.error();
-    if (qel_core::tree::is_disabled(*node)) return retry(qel::quoted(step.id) + " is disabled");
-    const qel_core::event::Point point = point_or_centre(*node, step.at);
+    // Disabled inside a disabled subtree, or through the element's own props (a disabled button).
+    std::optional<qel_core::tree::NativeSnapshot> shown = qel_core::tree::native_snapshot(*node);
+    if (qel_core::tree::is_disabled(*node) || (shown && !shown->enabled)) {
+        return retry(qel::quoted(step.id) + " is disabled");
+    }
     const std::uint32_t repeat = step.repeat ? std::max<std::uint32_t>(*step.repeat, 1) : 1;
+    if (repeat > kMaxTapRepeat) {
+        return refuse(fmt::format("tap: repeat {} is over the limit of {} taps per step", repeat, kMaxTapRepeat));
+    }
+    const qel_core::event::Point point = point_or_centre(*node, step.at);
     for (std::uint32_t i = 0; i < repeat; ++i) {
         qel_core::tree::dispatch_event(*node, NativeEvent::simple(EventKind::ButtonPressed));
         qel_core::tree::dispatch_event(*node, NativeEvent::tap(point.x, point.y));
@@ -105,7 +114,9 @@ Response pointer(const proto::Pointer& step) {
 Response drag(const proto::Drag& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
-    const std::uint32_t n = gesture_steps(step.steps);
+    auto count = gesture_steps("drag", step.steps);
+    if (!count) return count.error();
+    const std::uint32_t n = *count;
     using qel_core::event::GesturePhase;
     auto send = [&](double x, double y, GesturePhase phase) {
         qel_core::tree::dispatch_event(
@@ -132,7 +143,9 @@ Response drag(const proto::Drag& step) {
 Response pan(const proto::Pan& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
-    const std::uint32_t n = gesture_steps(step.steps);
+    auto count = gesture_steps("pan", step.steps);
+    if (!count) return count.error();
+    const std::uint32_t n = *count;
     using qel_core::event::GesturePhase;
     auto send = [&](double dx, double dy, GesturePhase phase) {
         qel_core::tree::dispatch_event(*node, NativeEvent{EventKind::Pan, qel_core::event::Pan{dx, dy, phase}});
@@ -150,8 +163,10 @@ Response two_finger(const std::string& id, EventKind kind, double start, double 
                     const std::optional<std::uint32_t>& steps) {
     auto node = resolve_element(id);
     if (!node) return node.error();
+    auto count = gesture_steps(kind == EventKind::Pinch ? "pinch" : "rotate", steps);
+    if (!count) return count.error();
+    const std::uint32_t n = *count;
     const qel_core::event::Point centre = point_or_centre(*node, std::nullopt);
-    const std::uint32_t n = gesture_steps(steps);
     using qel_core::event::GesturePhase;
     auto send = [&](double value, GesturePhase phase) {
         qel_core::tree::dispatch_event(*node,

@@ -91,6 +91,9 @@ TEST_F(TreeExecutorTest, TapFindsAVisibleEnabledElementOrSaysWhyNot) {
     element("flat", {0, 0, 40, 0});
     NodeId off = element("off", {0, 0, 40, 20});
     tree_->set_enabled(off, false);
+    // Disabled by its own props, not by a disabled subtree: its handler must not run either.
+    NodeId greyed = element("greyed", {0, 0, 40, 20});
+    tree_->set_own_enabled(greyed, false);
     struct Case {
         const char* step;
         const char* error;
@@ -100,6 +103,7 @@ TEST_F(TreeExecutorTest, TapFindsAVisibleEnabledElementOrSaysWhyNot) {
         {R"({"op":"tap","id":"say \"hi\""})", R"(no element "say \"hi\"")"},
         {R"({"op":"tap","id":"flat"})", R"("flat" has no visible frame)"},
         {R"({"op":"tap","id":"off"})", R"("off" is disabled)"},
+        {R"({"op":"tap","id":"greyed"})", R"("greyed" is disabled)"},
     };
     for (const Case& c : refusals) expect_failure(run(c.step), c.error, true);
     EXPECT_TRUE(sent_.empty());
@@ -450,6 +454,36 @@ TEST_F(TreeExecutorTest, ContextMenuFindsOneItemByIdLabelOrStandardKey) {
     EXPECT_EQ(ran.size(), 2u);
 }
 
+// One step keeps the UI thread until its events are sent: counts far past any script's are refused
+// before anything is sent, and the largest allowed count still runs.
+TEST_F(TreeExecutorTest, OneStepSendsABoundedNumberOfEvents) {
+    element("pad", {0, 0, 40, 40});
+    struct Case {
+        const char* step;
+        const char* error;
+    };
+    const Case refusals[] = {
+        {R"({"op":"tap","id":"pad","repeat":4294967295})",
+         "tap: repeat 4294967295 is over the limit of 1000 taps per step"},
+        {R"({"op":"drag","id":"pad","from":[0,0],"to":[9,9],"steps":4294967295})",
+         "drag: steps 4294967295 is over the limit of 1000 events per step"},
+        {R"({"op":"pan","id":"pad","by":[9,9],"steps":1001})",
+         "pan: steps 1001 is over the limit of 1000 events per step"},
+        {R"({"op":"pinch","id":"pad","scale":2,"steps":4294967295})",
+         "pinch: steps 4294967295 is over the limit of 1000 events per step"},
+        {R"({"op":"rotate","id":"pad","rotation":90,"steps":4294967295})",
+         "rotate: steps 4294967295 is over the limit of 1000 events per step"},
+    };
+    for (const Case& c : refusals) expect_failure(run(c.step), c.error, false);
+    EXPECT_TRUE(sent_.empty());
+
+    EXPECT_TRUE(run(R"({"op":"pan","id":"pad","by":[9,9],"steps":1000})").ok);
+    EXPECT_EQ(sent_.size(), 1002u);
+    sent_.clear();
+    EXPECT_TRUE(run(R"({"op":"tap","id":"pad","repeat":1000})").ok);
+    EXPECT_EQ(sent_.size(), 2000u);
+}
+
 TEST_F(TreeExecutorTest, FrameDisplayAndNativeAssertionsReportWhatTheToolkitCannotRead) {
     NodeId box = element("box", {10, 20, 101, 40});
     element("anchor", {4, 8, 10, 10});
@@ -479,6 +513,18 @@ TEST_F(TreeExecutorTest, FrameDisplayAndNativeAssertionsReportWhatTheToolkitCann
     tree_->set_enabled(box, false);
     expect_failure(run(R"({"op":"assert_native","id":"box","enabled":true})"),
                    R"("box": Qel has enabled=false, expected true)", true);
+
+    // The native control's own state is compared, not the framework's record of the element.
+    tree_->set_enabled(box, true);
+    qel_core::tree::NativeSnapshot shown;
+    shown.text = "second";
+    shown.on = false;
+    shown.number = 3;
+    tree_->set_control_state(box, shown);
+    expect_failure(run(R"({"op":"assert_native","id":"box","text":"first","checked":true})"),
+                   R"("box": native text "second" ≠ expected "first"; native checked false ≠ expected true)", true);
+    EXPECT_EQ(run(R"({"op":"assert_native","id":"box","text":"second","number":3,"checked":false})"),
+              Response::success());
 }
 
 TEST_F(TreeExecutorTest, AccessibilityAuditWantsANameOnEveryShownControl) {

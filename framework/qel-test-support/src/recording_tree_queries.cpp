@@ -353,10 +353,20 @@ std::optional<tree::NativeSnapshot> RecordingTree::native_snapshot(NodeId elemen
     const RecordedElement* recorded = live(element);
     if (recorded == nullptr || !recorded->native) return std::nullopt;
     tree::NativeSnapshot snapshot;
-    snapshot.enabled = !is_disabled(element);
+    snapshot.enabled = recorded->own_enabled && !is_disabled(element);
     snapshot.visible = recorded->visible;
     if (!recorded->items.empty() || recorded->selected_index) snapshot.number = recorded->value;
     return snapshot;
+}
+
+void RecordingTree::set_own_enabled(NodeId id, bool enabled) {
+    if (RecordedElement* recorded = live(id)) recorded->own_enabled = enabled;
+}
+
+std::optional<tree::NativeSnapshot> RecordingTree::control_snapshot(NodeId element) {
+    if (live(element) == nullptr) return std::nullopt;
+    if (auto shown = control_states.find(element.to_u64()); shown != control_states.end()) return shown->second;
+    return native_snapshot(element);
 }
 
 std::optional<tree::AccessibilitySnapshot> RecordingTree::accessibility_snapshot(NodeId element) {

@@ -13,7 +13,9 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/input.hpp"
+#include "qel_toolkit_gtk/picker.hpp"
 #include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -318,7 +320,14 @@ ViewReport view_visibility(GtkWidget* view) {
             if (gtk_widget_compute_bounds(view, content, &bounds)) report.bounds = rect_of(bounds);
         }
     }
-    report.text = widget_text(view);
+    // A picker answers with its chosen option's label; a text area, which is none of the kinds
+    // above, with its whole text.
+    if (std::optional<std::optional<std::string>> chosen = picker_selection_text(view)) {
+        report.text = std::move(*chosen);
+    } else {
+        report.text = widget_text(view);
+        if (!report.text) report.text = textarea::text_area_text(view);
+    }
     report.checked = widget_checked(view);
     report.value = widget_value(view);
     return report;

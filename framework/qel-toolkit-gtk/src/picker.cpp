@@ -172,4 +172,31 @@ void apply_picker_update(GtkWidget* view, const AnyValue& update) {
     }
 }
 
+std::optional<std::optional<std::string>> picker_selection_text(GtkWidget* view) {
+    if (view == nullptr) return std::nullopt;
+    std::optional<PickerRecord> found = picker_records().get(view);
+    if (!found) return std::nullopt;
+    std::optional<std::string> text;
+    if (!is_button_style(found->style)) {
+        GObject* item = static_cast<GObject*>(gtk_drop_down_get_selected_item(GTK_DROP_DOWN(view)));
+        if (item != nullptr && GTK_IS_STRING_OBJECT(item)) text = gtk_string_object_get_string(GTK_STRING_OBJECT(item));
+        return text;
+    }
+    // The first active option decides, labelled or not.
+    for (const ObjectRef& held : found->buttons) {
+        GtkWidget* button = held.as<GtkWidget>();
+        const char* label = nullptr;
+        if (GTK_IS_TOGGLE_BUTTON(button)) {
+            if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) continue;
+            label = gtk_button_get_label(GTK_BUTTON(button));
+        } else {
+            if (!gtk_check_button_get_active(GTK_CHECK_BUTTON(button))) continue;
+            label = gtk_check_button_get_label(GTK_CHECK_BUTTON(button));
+        }
+        if (label != nullptr) text = label;
+        break;
+    }
+    return text;
+}
+
 }  // namespace qel_toolkit_gtk

@@ -167,6 +167,7 @@ public:
     void set_drag_axis(NodeId element, gesture::DragAxis axis) override;
     void set_enabled(NodeId element, bool enabled) override;
     bool is_disabled(NodeId element) override;
+    std::optional<NativeSnapshot> control_snapshot(NodeId element) override;
     std::optional<NodeId> handler_ancestor(NodeId element, gesture::GestureKind kind) override;
     Point offset_in_ancestor(NodeId element, NodeId ancestor) override;
     void enable_drop_target(NodeId element, AnyValue handler) override;

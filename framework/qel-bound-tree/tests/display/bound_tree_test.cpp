@@ -22,7 +22,9 @@
 #include "qel_core/tree/tree.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
+#include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_pieces/picker.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_test/tree_conformance.hpp"
 #include "qel_reactive/runtime.hpp"
@@ -177,6 +179,60 @@ TEST_F(BoundTreeOnDisplay, AnswersAsEveryTreeMust) {
         EXPECT_EQ(each.run(fresh, root), each.expected) << each.name;
         fresh.run_layout();
     }
+}
+
+// What automation reads of an element follows the changes made after it was built, and the
+// control's own state is read from its widget.
+TEST_F(BoundTreeOnDisplay, TheSummaryFollowsLaterChangesAndTheControlIsReadFromItsWidget) {
+    namespace leaves = qel_pieces::leaves;
+    namespace inputs = qel_pieces::inputs;
+    leaves::LabelProps label_props;
+    label_props.text = "first";
+    NodeId label = element(root_, "qel.label", true, nullptr, AnyValue(label_props));
+    update_props(label, AnyValue(leaves::LabelUpdate{leaves::LabelUpdate::TextOnly{"second"}}), false);
+    EXPECT_EQ(native_snapshot(label)->text, "second");
+    EXPECT_EQ(control_snapshot(label)->text, "second");
+
+    NodeId toggle = element(root_, "qel.toggle", true, nullptr, AnyValue(leaves::ToggleProps{1, 1}));
+    EXPECT_EQ(control_snapshot(toggle)->on, true);
+    update_props(toggle, AnyValue(leaves::InputUpdate{false}), false);
+    EXPECT_EQ(native_snapshot(toggle)->on, false);
+    EXPECT_EQ(control_snapshot(toggle)->on, false);
+    update_props(toggle, AnyValue(leaves::EnabledUpdate{0}), false);
+    EXPECT_FALSE(native_snapshot(toggle)->enabled);
+    EXPECT_FALSE(control_snapshot(toggle)->enabled);
+
+    leaves::ButtonProps button_props;
+    button_props.title = "Play";
+    NodeId button = element(root_, "qel.button", true, nullptr, AnyValue(button_props));
+    update_props(button, AnyValue(leaves::ButtonUpdate{leaves::ButtonUpdate::Title{"Stop"}}), false);
+    update_props(button, AnyValue(leaves::ButtonUpdate{leaves::ButtonUpdate::Enabled{0}}), false);
+    EXPECT_EQ(native_snapshot(button)->text, "Stop");
+    EXPECT_FALSE(native_snapshot(button)->enabled);
+    EXPECT_FALSE(control_snapshot(button)->enabled);
+
+    NodeId slider = element(root_, "qel.slider", true, nullptr, AnyValue(leaves::SliderProps{0, 10, 2, {}, 1}));
+    update_props(slider, AnyValue(leaves::InputUpdate{7.0}), false);
+    EXPECT_EQ(native_snapshot(slider)->number, 7.0);
+    EXPECT_EQ(control_snapshot(slider)->number, 7.0);
+
+    inputs::PickerProps picker_props;
+    picker_props.labels = {"English", "Français"};
+    NodeId picker = element(root_, "qel.picker", true, nullptr, AnyValue(picker_props));
+    update_props(picker, AnyValue(inputs::PickerUpdate{inputs::PickerUpdate::Selected{1}}), false);
+    EXPECT_EQ(native_snapshot(picker)->text, "Français");
+    EXPECT_EQ(native_snapshot(picker)->number, 1.0);
+    EXPECT_EQ(control_snapshot(picker)->text, "Français");
+    // New labels in another language keep the chosen position.
+    update_props(picker, AnyValue(inputs::PickerUpdate{inputs::PickerUpdate::Labels{{"Anglais", "Français (fr)"}}}),
+                 false);
+    EXPECT_EQ(native_snapshot(picker)->text, "Français (fr)");
+    EXPECT_EQ(control_snapshot(picker)->text, "Français (fr)");
+
+    // A change of a type the kind does not take leaves the summary as it was.
+    update_props(label, AnyValue(leaves::InputUpdate{true}), false);
+    EXPECT_EQ(native_snapshot(label)->text, "second");
+    EXPECT_EQ(native_snapshot(label)->on, std::nullopt);
 }
 
 TEST_F(BoundTreeOnDisplay, ARegionRebuiltAThousandTimesLeaksNoNodesViewsOrHandlers) {

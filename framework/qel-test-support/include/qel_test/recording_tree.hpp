@@ -51,6 +51,8 @@ struct RecordedElement {
     bool focused = false;
     bool focusable = false;
     bool sensitive = true;
+    // The element's own enabled flag, as its props or updates set it (a disabled button).
+    bool own_enabled = true;
     bool visible = true;
     bool needs_measuring = false;
     bool needs_placing = false;
@@ -97,6 +99,9 @@ public:
     std::optional<NodeId> first_of_kind(const std::string& kind) const;
     std::size_t live_count() const;
     void set_frame(NodeId id, qel_core::layout::Rect frame);
+    void set_own_enabled(NodeId id, bool enabled);
+    // What the element's native control shows from now on, whatever its record says.
+    void set_control_state(NodeId id, tree::NativeSnapshot shown) { control_states[id.to_u64()] = std::move(shown); }
 
     // Reports an event the way the backend does (outside any tree call, so it is handled before
     // this returns); `dispatch_to_app` addresses the application.
@@ -124,6 +129,7 @@ public:
     bool tree_dirty = false;
     qel_core::ColorScheme color_scheme = qel_core::ColorScheme::System;
     std::vector<std::string> opened_uris;
+    std::map<std::uint64_t, tree::NativeSnapshot> control_states;
     std::vector<std::string> announcements;
     std::vector<qel_core::menu::MenuItem> menu_bar;
     std::size_t menu_bar_calls = 0;
@@ -194,6 +200,8 @@ public:
     std::optional<std::string> element_id(NodeId element) override;
     std::optional<qel_core::layout::Rect> element_frame(NodeId element) override;
     std::optional<tree::NativeSnapshot> native_snapshot(NodeId element) override;
+    // The state `set_control_state` gave, else the record's own.
+    std::optional<tree::NativeSnapshot> control_snapshot(NodeId element) override;
     std::optional<tree::AccessibilitySnapshot> accessibility_snapshot(NodeId element) override;
     std::vector<NodeId> all_elements() override;
     std::optional<NodeId> find_by_id(std::string id) override;

@@ -4,6 +4,8 @@
 // the backend makes itself from the element's props are not.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "qel_core/tree/any_value.hpp"
 
@@ -16,5 +18,10 @@ GtkWidget* build_picker(const qel_core::AnyValue& props, std::uint64_t node);
 
 // Applies one picker update (new labels, a selection, enablement) to a view `build_picker` made.
 void apply_picker_update(GtkWidget* view, const qel_core::AnyValue& update);
+
+// The label of the option a picker view shows as chosen: none when it shows no labelled option
+// (nothing chosen, or a chosen button without a label); the outer none when the view is not a
+// picker `build_picker` made.
+std::optional<std::optional<std::string>> picker_selection_text(GtkWidget* view);
 
 }  // namespace qel_toolkit_gtk

@@ -9,7 +9,10 @@
 
 #include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/events.hpp"
+#include "qel_pieces/picker.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/picker.hpp"
+#include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "main_loop.hpp"
 
@@ -180,6 +183,37 @@ TEST_F(FocusOnDisplay, TheViewReportReadsTextStateAndVisibility) {
     EXPECT_EQ(slider.value, 4.0);
     EXPECT_FALSE(slider.enabled);
     EXPECT_FALSE(view_visibility(entry).bounds.has_value());  // no content area in a plain window
+}
+
+// A picker reports the label of its chosen option, in each of its three forms, and follows a new
+// choice; one that shows no chosen option reports no text. A text area reports its whole text.
+TEST_F(FocusOnDisplay, TheViewReportReadsAPickersChoiceAndATextAreasText) {
+    using qel_pieces::inputs::PickerProps;
+    using qel_pieces::inputs::PickerStyle;
+    using qel_pieces::inputs::PickerUpdate;
+    auto picker = [](PickerStyle style, std::int64_t selected) {
+        PickerProps props;
+        props.labels = {"Easy", "Normal", "Hard"};
+        props.selected = selected;
+        props.style = style;
+        return ObjectRef::retain(build_picker(qel_core::AnyValue(props), 1));
+    };
+    for (PickerStyle style : {PickerStyle::DropDown, PickerStyle::Linked, PickerStyle::Checks}) {
+        ObjectRef view = picker(style, 1);
+        gtk_box_append(GTK_BOX(box_), view.as<GtkWidget>());
+        EXPECT_EQ(view_visibility(view.as<GtkWidget>()).text, "Normal") << static_cast<int>(style);
+        apply_picker_update(view.as<GtkWidget>(), qel_core::AnyValue(PickerUpdate{PickerUpdate::Selected{2}}));
+        EXPECT_EQ(view_visibility(view.as<GtkWidget>()).text, "Hard") << static_cast<int>(style);
+        apply_picker_update(view.as<GtkWidget>(), qel_core::AnyValue(PickerUpdate{PickerUpdate::Selected{-1}}));
+        EXPECT_EQ(view_visibility(view.as<GtkWidget>()).text, std::nullopt) << static_cast<int>(style);
+    }
+    EXPECT_EQ(picker_selection_text(box_), std::nullopt);  // not a picker
+
+    textarea::TextAreaProps props;
+    props.text = "two\nlines";
+    ObjectRef area = ObjectRef::retain(textarea::build_text_area(props, 2));
+    gtk_box_append(GTK_BOX(box_), area.as<GtkWidget>());
+    EXPECT_EQ(view_visibility(area.as<GtkWidget>()).text, "two\nlines");
 }
 
 TEST_F(FocusOnDisplay, BoundsAreInTheWindowContentSpace) {
