@@ -17,7 +17,7 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
-#include "hook_of.hpp"
+#include "gamekit/screen_hooks.hpp"
 
 QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_resume", false);
 QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_new_game", false);

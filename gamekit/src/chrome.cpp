@@ -17,7 +17,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/leaves.hpp"
-#include "hook_of.hpp"
+#include "gamekit/screen_hooks.hpp"
 
 // Declared here as well as with the close-game hook: both are where the id is used.
 QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "close_game", false);

@@ -34,7 +34,7 @@ public:
     consteval SoundName(std::string_view constant) : constant_(constant) {}
     explicit SoundName(std::string computed) : owned_(std::move(computed)) {}
 
-    std::string_view view() const { return owned_ ? std::string_view(*owned_) : constant_; }
+    constexpr std::string_view view() const { return owned_ ? std::string_view(*owned_) : constant_; }
 
     friend bool operator==(const SoundName& a, const SoundName& b) { return a.view() == b.view(); }
 

@@ -78,19 +78,13 @@ std::function<void()> go_to(const ScreenRef& screen, Dialog dialog) {
     return [screen, dialog] { show_dialog(*screen, dialog); };
 }
 
-// New Game and Play Again: the difficulty card, remembering the card it was opened from.
-std::function<void()> choose_new_game(const ScreenRef& screen) {
-    return [screen] {
-        screen->return_dialog = screen->dialog.get_untracked();
-        show_dialog(*screen, Dialog::DifficultyPicker);
-    };
+// Done and Cancel: back to the card this one was opened from, or to the board.
+std::function<void()> go_back(const ScreenRef& screen) {
+    return [screen] { dialog_back(*screen); };
 }
 
-std::function<void()> cancel_difficulty(const ScreenRef& screen) {
-    return [screen] {
-        Dialog back = std::exchange(screen->return_dialog, Dialog::None);
-        show_dialog(*screen, back);
-    };
+std::function<void()> to_board(const ScreenRef& screen) {
+    return [screen] { close_dialogs(*screen); };
 }
 
 std::string number_text(std::int64_t value) { return std::to_string(value); }
@@ -98,10 +92,9 @@ std::string number_text(std::int64_t value) { return std::to_string(value); }
 BoxedPiece pause_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_paused(), kWhite));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_resume(), kGreen, id_of("tf_resume"), go_to(screen, Dialog::None)));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"), choose_new_game(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_resume(), kGreen, id_of("tf_resume"), to_board(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"),
+                                       go_to(screen, Dialog::DifficultyPicker)));
     rows.push_back(chrome::card_button(gamekit::label_gk_settings(), kSlate, id_of("tf_settings"),
                                        go_to(screen, Dialog::Settings)));
     rows.push_back(chrome::card_button(gamekit::label_gk_instructions(), kViolet, id_of("tf_instructions"),
@@ -123,10 +116,9 @@ BoxedPiece won_card(const ScreenRef& screen) {
                        .max_width(260)
                        .boxed());
     rows.push_back(chrome::result_value(gamekit::label_gk_score(), number_text(score), kWhite, id_of("tf_won_score")));
-    rows.push_back(
-        chrome::card_button(text("tf_keep_going"), kGreen, id_of("tf_keep_going"), go_to(screen, Dialog::None)));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"), choose_new_game(screen)));
+    rows.push_back(chrome::card_button(text("tf_keep_going"), kGreen, id_of("tf_keep_going"), to_board(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"),
+                                       go_to(screen, Dialog::DifficultyPicker)));
     return chrome::card(std::move(rows), 14, id_of("tf_won"));
 }
 
@@ -149,8 +141,8 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
                            .element_id(id_of("tf_new_high_score"))
                            .boxed());
     }
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_play_again(), kBlue, id_of("tf_play_again"), choose_new_game(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_play_again(), kBlue, id_of("tf_play_again"),
+                                       go_to(screen, Dialog::DifficultyPicker)));
     rows.push_back(chrome::close_game_button(kRed, id_of("tf_quit")));
     return chrome::card(std::move(rows), 14, id_of("tf_game_over"));
 }
@@ -193,8 +185,7 @@ BoxedPiece difficulty_card(const ScreenRef& screen) {
     rows.push_back(chrome::heading(text("tf_choose_difficulty"), kWhite));
     rows.push_back(
         gamekit::decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Center, std::move(options)));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_cancel(), std::nullopt, id_of("tf_cancel"), cancel_difficulty(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_cancel(), std::nullopt, id_of("tf_cancel"), go_back(screen)));
     return chrome::card(std::move(rows), 16, id_of("tf_difficulty_picker"));
 }
 
@@ -210,24 +201,18 @@ BoxedPiece settings_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_settings(), kWhite));
     rows.push_back(chrome::section_label(title()));
-    rows.push_back(chrome::setting_row(gamekit::label_gk_sounds(), switch_of(screen->sounds, "tf_sounds")));
-    rows.push_back(chrome::setting_row(gamekit::label_gk_vibrations(), switch_of(screen->vibrations, "tf_vibrations")));
+    rows.push_back(chrome::setting_row(gamekit::label_gk_sounds(), switch_of(screen->feedback.sounds, "tf_sounds")));
+    rows.push_back(
+        chrome::setting_row(gamekit::label_gk_vibrations(), switch_of(screen->feedback.vibrations, "tf_vibrations")));
     rows.push_back(chrome::section_label(gamekit::label_gk_data()));
     rows.push_back(chrome::card_button(gamekit::label_gk_reset_high_score(), kRed, id_of("tf_reset_high_score"),
                                        [] { qel_core::present::spawn(confirm_reset_high_score()); }));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_done(), std::nullopt, id_of("tf_done"), go_to(screen, Dialog::Pause)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_done(), std::nullopt, id_of("tf_done"), go_back(screen)));
     return chrome::card(std::move(rows), 12, id_of("tf_settings_card"));
 }
 
 BoxedPiece help_card(const ScreenRef& screen) {
     using Kind = chrome::Paragraph::Kind;
-    // Opened from the pause card during a game it goes back there; at the first opening, with nothing
-    // played yet, it closes to the board.
-    Dialog back = [&] {
-        auto game = screen->game.borrow();
-        return game->score >= 1 && !game->over ? Dialog::Pause : Dialog::None;
-    }();
     std::vector<chrome::Paragraph> entries = {
         {Kind::Body, text("tf_help_intro")},  {Kind::Heading, text("tf_help_play")},
         {Kind::Body, text("tf_help_play_1")}, {Kind::Body, text("tf_help_play_2")},
@@ -237,8 +222,7 @@ BoxedPiece help_card(const ScreenRef& screen) {
         {Kind::Body, text("tf_help_tips_1")}, {Kind::Body, text("tf_help_tips_2")},
         {Kind::Body, text("tf_help_tips_3")},
     };
-    BoxedPiece card =
-        chrome::instructions_card(title(), std::move(entries), id_of("tf_help_done"), go_to(screen, back));
+    BoxedPiece card = chrome::instructions_card(title(), std::move(entries), id_of("tf_help_done"), go_back(screen));
     return Decorated(std::move(card)).element_id(id_of("tf_instructions_card")).boxed();
 }
 
