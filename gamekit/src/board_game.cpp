@@ -193,23 +193,24 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
                                        auto reading = context->state.borrow();
                                        context->game->store(context->spec.save_key, *reading->model);
                                    }));
-    screen::register_hooks(key, {
-                                    // A card that is already up stays.
-                                    .pause =
-                                        [context] {
-                                            if (context->overlay.get_untracked() == BoardOverlay::None) {
-                                                set_overlay(*context, BoardOverlay::Paused);
-                                            }
-                                        },
-                                    .reset_records =
-                                        [context] {
-                                            {
-                                                auto writing = context->state.borrow_mut();
-                                                context->game->reset_records(*writing->model);
-                                            }
-                                            context->redraw.notify();
-                                        },
-                                });
+    screen::register_hooks(key, key,
+                           {
+                               // A card that is already up stays.
+                               .pause =
+                                   [context] {
+                                       if (context->overlay.get_untracked() == BoardOverlay::None) {
+                                           set_overlay(*context, BoardOverlay::Paused);
+                                       }
+                                   },
+                               .reset_records =
+                                   [context] {
+                                       {
+                                           auto writing = context->state.borrow_mut();
+                                           context->game->reset_records(*writing->model);
+                                       }
+                                       context->redraw.notify();
+                                   },
+                           });
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ Feedback open_feedback(std::string settings_key) {
         .vibrations = qel_reactive::Signal<bool>(settings.vibrations),
         .first_open = !settings.instructions_shown,
     };
-    qel_reactive::Effect keep_stored([key = std::move(settings_key), sounds = feedback.sounds,
-                                      vibrations = feedback.vibrations] {
-        GameSettings current{.sounds = sounds.get(), .vibrations = vibrations.get(), .instructions_shown = true};
-        qel_reactive::untrack([&] { gamekit::store(key, current); });
-    });
+    qel_reactive::Effect keep_stored(
+        [key = std::move(settings_key), sounds = feedback.sounds, vibrations = feedback.vibrations] {
+            GameSettings current{.sounds = sounds.get(), .vibrations = vibrations.get(), .instructions_shown = true};
+            qel_reactive::untrack([&] { gamekit::store(key, current); });
+        });
     return feedback;
 }
 
@@ -63,11 +63,9 @@ void play(const Feedback& feedback, const std::optional<SoundEffect>& effect) {
     play_sound(feedback.sounds.get_untracked(), feedback.vibrations.get_untracked(), effect);
 }
 
-void register_hooks(std::string_view save_key, Hooks hooks) {
+void register_hooks(std::string_view save_key, std::string_view reset_key, Hooks hooks) {
     if (hooks.pause) register_pause_hook(save_key, hook_of(std::move(hooks.pause)));
-    if (hooks.reset_records) {
-        register_reset_hook(save_key, hook_of(std::move(hooks.reset_records)));
-    }
+    if (hooks.reset_records) register_reset_hook(reset_key, hook_of(std::move(hooks.reset_records)));
 }
 
 BoxedPiece page(Page parts) {

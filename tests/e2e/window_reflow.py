@@ -7,7 +7,7 @@ the whole window."""
 import base64
 import zlib
 
-from quindle_driver import Program, run
+from quindle_driver import Program, native_frame, run
 
 PADDING = 20  # the page's padding around the grid
 SPACING = 16  # between tiles and between lines
@@ -165,22 +165,6 @@ def page_covers_the_window(where, png):
     bottom = [x for x in range(width // 4, 3 * width // 4) if not same(rows[height - 1][x])]
     assert not right, f"{where}: the right edge is not the page's fill {fill} at y={right[:5]}: {rows[right[0]][-12:]}"
     assert not bottom, f"{where}: the bottom edge is not the page's fill {fill} at x={bottom[:5]}"
-
-
-def native_frame(app, element):
-    """(x, y, width, height) of an element's view in the window. The frame check is asked for a place
-    no view can have, and its answer names each value it found instead."""
-    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.1}
-    step.update({field: -1e6 for field in ("x", "y", "width", "height")})
-    error = app.step(step).get("error") or ""
-    found = {}
-    for part in error.split(";"):
-        words = part.replace(":", " ").split()
-        for i in range(len(words) - 2):
-            if words[i] == "native" and words[i + 1] in ("x", "y", "width", "height"):
-                found[words[i + 1]] = float(words[i + 2])
-    assert len(found) == 4, f"no native frame for {element}: {error!r}"
-    return found["x"], found["y"], found["width"], found["height"]
 
 
 if __name__ == "__main__":

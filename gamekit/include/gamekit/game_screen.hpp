@@ -32,8 +32,7 @@ using qel_pieces::BoxedPiece;
 // The card showing over the board, and for each card the one it was opened from. `Card` is a game's
 // own enumeration of one byte whose zero value means no card.
 template <class Card>
-requires std::is_enum_v<Card> && (sizeof(Card) == 1)
-class CardStack {
+requires std::is_enum_v<Card> &&(sizeof(Card) == 1) class CardStack {
 public:
     CardStack() : shown_(Card{}) {}
 
@@ -95,9 +94,10 @@ struct Hooks {
     // The game's records were cleared: the open game forgets its own so it does not write them back.
     std::function<void()> reset_records;
 };
-// Registers the hooks under the game's save key until the current owner scope ends (the save hook
-// is registered with `register_save_hook`, which knows the game's document).
-void register_hooks(std::string_view save_key, Hooks hooks);
+// Registers the pause hook under the game's save key and the reset hook under the key its reset
+// notifies (`Documents::reset`; often the same), until the current owner scope ends. The save hook is
+// registered with `register_save_hook`, which knows the game's document.
+void register_hooks(std::string_view save_key, std::string_view reset_key, Hooks hooks);
 
 // The page of a game screen.
 struct Page {

@@ -7,38 +7,38 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tree/element_id.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "twentyfortyeight/screen.hpp"
 #include "twentyfortyeight/texts.hpp"
+#include "element_ids.hpp"
 
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_pause_menu", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_resume", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_new_game", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_settings", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_instructions", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_quit", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_won", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_won_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_keep_going", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_game_over", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_final_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_play_again", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_new_high_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_difficulty_picker", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_diff_easy", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_diff_normal", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_diff_hard", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_cancel", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_settings_card", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_sounds", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_vibrations", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_reset_high_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_done", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_instructions_card", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_help_done", false);
+TF_ID("tf_pause_menu");
+TF_ID("tf_resume");
+TF_ID("tf_new_game");
+TF_ID("tf_settings");
+TF_ID("tf_instructions");
+TF_ID("tf_quit");
+TF_ID("tf_won");
+TF_ID("tf_won_score");
+TF_ID("tf_keep_going");
+TF_ID("tf_game_over");
+TF_ID("tf_final_score");
+TF_ID("tf_play_again");
+TF_ID("tf_new_high_score");
+TF_ID("tf_difficulty_picker");
+TF_ID("tf_diff_easy");
+TF_ID("tf_diff_normal");
+TF_ID("tf_diff_hard");
+TF_ID("tf_cancel");
+TF_ID("tf_settings_card");
+TF_ID("tf_sounds");
+TF_ID("tf_vibrations");
+TF_ID("tf_reset_high_score");
+TF_ID("tf_done");
+TF_ID("tf_instructions_card");
+TF_ID("tf_help_done");
 
 namespace twentyfortyeight {
 

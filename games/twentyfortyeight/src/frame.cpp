@@ -64,12 +64,12 @@ bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
                 gamekit::screen::play(screen.feedback, moved_sound(event.value));
                 break;
             case GameEvent::Kind::Won:
-                gamekit::store(kBestKey, best);
+                gamekit::store(documents().records, best);
                 gamekit::screen::play(screen.feedback, kWonSound);
                 show_dialog(screen, Dialog::Won);
                 break;
             case GameEvent::Kind::Lost:
-                gamekit::store(kBestKey, best);
+                gamekit::store(documents().records, best);
                 gamekit::screen::play(screen.feedback, gamekit::SOUND_OVER_PUZZLE);
                 show_dialog(screen, Dialog::GameOver);
                 break;
@@ -79,14 +79,15 @@ bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
     return !wants_frames(screen);
 }
 
+const gamekit::Documents& documents() {
+    static const gamekit::Documents game = gamekit::Documents::of("twentyfortyeight", {.records = "best"});
+    return game;
+}
+
 void reset_best() {
-    gamekit::remove_save(kBestKey);
-    // An open page forgets its best itself; its next save then stores it.
-    if (gamekit::notify_reset(kSaveKey)) return;
-    if (std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey)) {
-        saved->best = 0;
-        gamekit::store(kSaveKey, *saved);
-    }
+    // An open page forgets its best itself; its next save then stores it. The saved game keeps a
+    // copy of the best of its own.
+    documents().reset_records<SaveState>([](SaveState& saved) { saved.best = 0; });
 }
 
 void reset_records() { reset_best(); }

@@ -141,7 +141,7 @@ void new_game(Screen& screen, Difficulty difficulty) {
     }();
     // Stored at once in place of the finished game: removing the old one first and saving the new one
     // only later would lose both if the program ended in between.
-    gamekit::store(kSaveKey, saved);
+    gamekit::store(documents().save, saved);
     close_dialogs(screen);
     gamekit::screen::play(screen.feedback, gamekit::SOUND_START);
 }

@@ -14,7 +14,6 @@
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tree/element_id.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
@@ -26,13 +25,14 @@
 #include "twentyfortyeight/save.hpp"
 #include "twentyfortyeight/screen.hpp"
 #include "twentyfortyeight/texts.hpp"
+#include "element_ids.hpp"
 
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_pause", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_difficulty", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_best", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_canvas", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_undo", false);
+TF_ID("tf_pause");
+TF_ID("tf_score");
+TF_ID("tf_difficulty");
+TF_ID("tf_best");
+TF_ID("tf_canvas");
+TF_ID("tf_undo");
 
 namespace twentyfortyeight {
 
@@ -165,19 +165,19 @@ BoxedPiece page(const ScreenPtr& screen) {
 }  // namespace
 
 BoxedPiece open_screen() {
-    std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey);
-    std::int64_t stored_best = gamekit::load<std::int64_t>(kBestKey).value_or(0);
+    std::optional<SaveState> saved = gamekit::load<SaveState>(documents().save);
+    std::int64_t stored_best = gamekit::load<std::int64_t>(documents().records).value_or(0);
 
     auto screen = std::make_shared<Screen>();
     *screen->game.borrow_mut() = Game::from_save(saved, gamekit::seed(), stored_best);
     screen->redraw = qel_reactive::create_trigger();
 
-    gamekit::register_save_hook(kSaveKey, screen,
+    gamekit::register_save_hook(documents().save, screen,
                                 [](const Screen& state) { return state.game.borrow()->to_save(gamekit::seed()); });
     gamekit::preload_sounds(descriptor().sounds);
-    screen->feedback = gamekit::screen::open_feedback(std::string(kSettingsKey));
+    screen->feedback = gamekit::screen::open_feedback(documents().settings);
     if (screen->feedback.first_open) show_dialog(*screen, Dialog::Help);
-    gamekit::screen::register_hooks(kSaveKey,
+    gamekit::screen::register_hooks(documents().save, documents().reset,
                                     {
                                         // Going to the background pauses a running game; a card already up stays.
                                         .pause =

@@ -20,7 +20,7 @@ TEST_F(PageTest, FirstOpeningGreetsWithTheInstructionsOnlyOnce) {
         Page page;
         EXPECT_EQ(page.card(), "tf_instructions_card");
         EXPECT_TRUE(page.shows("tf_new_game") == false);
-        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(std::string(kSettingsKey)),
+        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(documents().settings),
                   (gamekit::GameSettings{.sounds = true, .vibrations = true, .instructions_shown = true}));
         page.press("tf_help_done");
         EXPECT_EQ(page.card(), "none") << "nothing played yet: Done goes to the board";
@@ -304,7 +304,7 @@ TEST_F(PageTest, TheSwitchesAreStoredWhenTheyChange) {
         NodeId toggle = page.must("tf_sounds");
         page.tree.dispatch(toggle, {qel_core::EventKind::SwitchFlipped, false});
         qel_reactive::flush_now();
-        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(std::string(kSettingsKey)),
+        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(documents().settings),
                   (gamekit::GameSettings{.sounds = false, .vibrations = false, .instructions_shown = true}));
         EXPECT_EQ(sounds_played().size(), 1u) << "the select sound of the pause button";
         page.tap("tf_pause");

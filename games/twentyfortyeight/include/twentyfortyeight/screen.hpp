@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "gamekit/documents.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/sound.hpp"
 #include "qel/borrow_cell.hpp"
@@ -28,10 +29,9 @@ namespace twentyfortyeight {
 
 using qel_pieces::BoxedPiece;
 
-// Documents in the preference store (each under "save." and the key).
-inline constexpr std::string_view kSaveKey = "twentyfortyeight.v1";
-inline constexpr std::string_view kSettingsKey = "twentyfortyeight.settings";
-inline constexpr std::string_view kBestKey = "twentyfortyeight.best";
+// The game's documents: "twentyfortyeight.v1" (the game in progress, also the key of the screen's
+// hooks), "twentyfortyeight.settings" and "twentyfortyeight.best".
+const gamekit::Documents& documents();
 
 // The card over the board; any value but `None` keeps input away from the board. Under a card the
 // board only finishes the animation it is in; the game's events wait for the card to close.
