@@ -10,22 +10,22 @@
 #include "gamekit/multiplayer.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tree/element_id.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
-#include "hook_of.hpp"
+#include "gamekit/screen_hooks.hpp"
+#include "element_ids.hpp"
 
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_resume", false);
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_new_game", false);
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_settings", false);
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_help", false);
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_quit", false);
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_settings_done", false);
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "board_command", true);
+GAMEKIT_ID("board_resume");
+GAMEKIT_ID("board_new_game");
+GAMEKIT_ID("board_settings");
+GAMEKIT_ID("board_help");
+GAMEKIT_ID("board_quit");
+GAMEKIT_ID("board_settings_done");
+GAMEKIT_KEYED_ID("board_command");
 
 namespace gamekit::chrome {
 

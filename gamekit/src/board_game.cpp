@@ -9,6 +9,7 @@
 #include "gamekit/animation.hpp"
 #include "gamekit/board_cards.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/game_screen.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
@@ -20,7 +21,7 @@
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/structure.hpp"
 #include "qel_reactive/reactive.hpp"
-#include "hook_of.hpp"
+#include "gamekit/screen_hooks.hpp"
 
 namespace gamekit::chrome {
 
@@ -129,11 +130,18 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     };
     piece.on_mount.emplace_back([context](NodeId node) {
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
+        // Keys reach the board while it has the keyboard focus.
+        qel_core::tree::set_focusable(node, true);
         qel_pieces::attach_handler(node, [context](const qel_core::NativeEvent& event) {
-            if (event.kind != qel_core::EventKind::Touches) return;
-            const auto* touches = event.as<qel_core::event::Touches>();
-            if (touches == nullptr) return;
-            qel_reactive::untrack([&] { pointer_input(*context, touches->points); });
+            if (event.kind == qel_core::EventKind::Touches) {
+                if (const auto* touches = event.as<qel_core::event::Touches>()) {
+                    qel_reactive::untrack([&] { pointer_input(*context, touches->points); });
+                }
+            } else if (event.kind == qel_core::EventKind::Key) {
+                if (const auto* key = event.as<qel_core::event::Key>()) {
+                    qel_reactive::untrack([&] { key_input(*context, *key); });
+                }
+            }
         });
     });
     BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
@@ -172,40 +180,18 @@ BoxedPiece board_area(const std::shared_ptr<BoardContext>& context) {
     return Decorated(std::move(area)).element_id(context->spec.board_id).boxed();
 }
 
-// The scrim while a card is up, then the card itself, rebuilt whenever the overlay changes.
-void mount_cards(const std::shared_ptr<BoardContext>& context, const NodeId& parent) {
-    qel_reactive::Signal<BoardOverlay> overlay = context->overlay;
-    structure::KeyedRegion region;
-    region.conditional.condition = structure::shared_fn([overlay] { return overlay.get() != BoardOverlay::None; });
-    region.conditional.then_branch =
-        structure::shared_fn([] { return qel_pieces::ChildBuilder(chrome::placeholder()); });
-    region.key = structure::shared_fn([overlay] {
-        BoardOverlay value = overlay.get();
-        return value == BoardOverlay::None ? structure::kNoContent : static_cast<std::uint8_t>(value);
-    });
-    region.builder =
-        std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([context](std::uint8_t key) {
-            return qel_pieces::ChildBuilder(body(context, static_cast<BoardOverlay>(key)));
-        });
-    structure::mount_keyed(std::move(region), parent);
-}
-
 BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
-    return qel_pieces::make_piece([context](const NodeId& parent) {
-        qel_pieces::decorators::ContainerProps props;
-        props.background = qel_pieces::decorators::Paint(context->spec.accent);
-        NodeId root = qel_core::tree::mount_element_with_layout(
-            parent, "qel.container", qel_core::AnyValue(props),
-            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
-        qel_pieces::build(board_area(context), root);
-        qel_pieces::build(animation::animator([context] { return needs_frames(*context); },
-                                              [context](const qel_core::frame::FrameTick& frame) {
-                                                  return frame_tick(*context, frame);
-                                              }),
-                          root);
-        mount_cards(context, root);
-        return root;
-    });
+    screen::Page parts;
+    parts.background = context->spec.accent;
+    parts.content.push_back(board_area(context));
+    parts.wants_frames = [context] { return needs_frames(*context); };
+    parts.on_frame = [context](const qel_core::frame::FrameTick& frame) { return frame_tick(*context, frame); };
+    qel_reactive::Signal<BoardOverlay> overlay = context->overlay;
+    parts.card = [overlay] { return static_cast<std::uint8_t>(overlay.get()); };
+    parts.card_for = [context](std::uint8_t key) -> std::optional<BoxedPiece> {
+        return body(context, static_cast<BoardOverlay>(key));
+    };
+    return screen::page(std::move(parts));
 }
 
 void register_hooks(const std::shared_ptr<BoardContext>& context) {
@@ -214,19 +200,24 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
                                        auto reading = context->state.borrow();
                                        context->game->store(context->spec.save_key, *reading->model);
                                    }));
-    register_reset_hook(key, hook_of([context] {
-                            {
-                                auto writing = context->state.borrow_mut();
-                                context->game->reset_records(*writing->model);
-                            }
-                            context->redraw.notify();
-                        }));
-    // A card that is already up stays.
-    register_pause_hook(key, hook_of([context] {
-                            if (context->overlay.get_untracked() == BoardOverlay::None) {
-                                set_overlay(*context, BoardOverlay::Paused);
-                            }
-                        }));
+    screen::register_hooks(key, key,
+                           {
+                               // A card that is already up stays.
+                               .pause =
+                                   [context] {
+                                       if (context->overlay.get_untracked() == BoardOverlay::None) {
+                                           set_overlay(*context, BoardOverlay::Paused);
+                                       }
+                                   },
+                               .reset_records =
+                                   [context] {
+                                       {
+                                           auto writing = context->state.borrow_mut();
+                                           context->game->reset_records(*writing->model);
+                                       }
+                                       context->redraw.notify();
+                                   },
+                           });
 }
 
 }  // namespace
@@ -291,6 +282,32 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
     context.animate.notify();
 }
 
+void key_input(BoardContext& context, const qel_core::event::Key& key) {
+    if (key.phase == qel_core::event::KeyPhase::Released) return;
+    BoardOverlay shown = context.overlay.get_untracked();
+    if (key.name == "Escape") {
+        bool over = [&] {
+            auto reading = context.state.borrow();
+            return context.game->is_over(*reading->model);
+        }();
+        if (shown == BoardOverlay::Paused) {
+            set_overlay(context, BoardOverlay::None);
+        } else if (shown == BoardOverlay::None && !over) {
+            set_overlay(context, BoardOverlay::Paused);
+        }
+        return;
+    }
+    if (shown != BoardOverlay::None) return;
+    std::vector<BoardCue> cues;
+    {
+        auto writing = context.state.borrow_mut();
+        cues = context.game->key(*writing->model, key);
+    }
+    play_cues(context, cues);
+    context.redraw.notify();
+    context.animate.notify();
+}
+
 bool needs_frames(BoardContext& context) {
     context.animate.track();
     if (context.overlay.get() != BoardOverlay::None) return false;
@@ -326,12 +343,11 @@ namespace detail {
 
 BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_ptr<ErasedGame> game) {
     preload_sounds(spec.sounds);
-    std::optional<GameSettings> stored_settings = gamekit::load<GameSettings>(spec.settings_key);
-    GameSettings settings = stored_settings ? *stored_settings : default_feedback();
+    screen::Feedback feedback = screen::open_feedback(spec.settings_key);
     std::unique_ptr<ModelSlot> saved = game->load_usable(spec.save_key, players);
 
     BoardOverlay first = BoardOverlay::None;
-    if (!settings.instructions_shown) {
+    if (feedback.first_open) {
         first = BoardOverlay::Help;
     } else if (saved) {
         first = game->is_over(*saved) ? BoardOverlay::GameOver : BoardOverlay::Paused;
@@ -347,8 +363,6 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     context->overlay = qel_reactive::Signal<BoardOverlay>(first);
     context->redraw = qel_reactive::create_trigger();
     context->animate = qel_reactive::create_trigger();
-    context->sounds = qel_reactive::Signal<bool>(settings.sounds);
-    context->vibrations = qel_reactive::Signal<bool>(settings.vibrations);
     context->spec = std::move(spec);
     context->images = std::move(images);
     context->game = std::move(game);
@@ -356,13 +370,8 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     context->players = players;
 
     register_hooks(context);
-
-    // Runs at once, so the instructions count as shown from the first opening on.
-    qel_reactive::Effect store_settings([context] {
-        GameSettings current{
-            .sounds = context->sounds.get(), .vibrations = context->vibrations.get(), .instructions_shown = true};
-        qel_reactive::untrack([&] { gamekit::store(context->spec.settings_key, current); });
-    });
+    context->sounds = feedback.sounds;
+    context->vibrations = feedback.vibrations;
 
     return root_piece(context);
 }

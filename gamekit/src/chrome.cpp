@@ -12,15 +12,15 @@
 #include "gamekit/board_cards.hpp"
 #include "gamekit/canvas.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tree/element_id.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/leaves.hpp"
-#include "hook_of.hpp"
+#include "gamekit/screen_hooks.hpp"
+#include "element_ids.hpp"
 
 // Declared here as well as with the close-game hook: both are where the id is used.
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "close_game", false);
+GAMEKIT_ID("close_game");
 
 namespace gamekit::chrome {
 

@@ -190,4 +190,22 @@ void suspend_open_games() {
     run_each(copy_all(hooks().save));
 }
 
+Documents Documents::of(std::string_view game, DocumentNames names) {
+    auto key = [game](std::string_view name) {
+        std::string text(game);
+        text += '.';
+        text += name;
+        return text;
+    };
+    Documents documents{.save = key(names.save), .settings = key("settings")};
+    if (!names.records.empty()) documents.records = key(names.records);
+    documents.reset = names.reset.empty() ? documents.save : key(names.reset);
+    return documents;
+}
+
+bool Documents::reset_records() const {
+    if (!records.empty()) remove_save(records);
+    return notify_reset(reset);
+}
+
 }  // namespace gamekit

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
-#include "qel_core/tree/element_id.hpp"
 #include "qel_core/layout/text_measure.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "stamp.hpp"
+#include "element_ids.hpp"
 
 // The close buttons carry this id wherever they are built; the chrome declares it as well.
-QEL_DECLARE_ELEMENT_ID("gamekit", "3.0.3", "close_game", false);
+GAMEKIT_ID("close_game");
 
 namespace gamekit {
 namespace {

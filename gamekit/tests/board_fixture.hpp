@@ -39,7 +39,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/framed_tree.hpp"
 #include "qel_test/recording_tree.hpp"
-#include "sound_fixture.hpp"
+#include "gamekit_testing/sound_output.hpp"
 #include "ui_loop.hpp"
 
 // Declared by the game's own package in a real game.
@@ -149,6 +149,15 @@ public:
         log.push_back("tick " + number(dt));
         model.moving = std::max(0.0, model.moving - dt);
         return {};
+    }
+    // Enter claims the first free cell.
+    std::vector<BoardCue> key(Tiles& model, const qel_core::event::Key& key) const override {
+        log.push_back("key " + key.name);
+        if (key.name != "Enter") return {};
+        auto free = std::find(model.cells.begin(), model.cells.end(), 0u);
+        if (free == model.cells.end()) return {};
+        *free = model.turn + 1;
+        return {BoardCue{0, 0}};
     }
     bool needs_frames(const Tiles& model) const override { return model.moving > 0; }
     std::vector<ChoiceRow> settings_rows(const Tiles& model) const override {

@@ -23,12 +23,6 @@ constexpr std::array<std::string_view, 5> kObsoleteSaves = {
     "save.buttonsoccer.v1", "save.fruitduel.v1", "save.fruitmerge.v1", "save.impostor.v1", "save.minigolf.v1",
 };
 
-// The games that keep records, in the order their records are reset.
-constexpr std::array<GameKind, 10> kRecordKeepers = {
-    GameKind::fruitmerge, GameKind::blockblast, GameKind::breakout,  GameKind::charades, GameKind::mines,
-    GameKind::pipes,      GameKind::sirtet,     GameKind::solitaire, GameKind::sudoku,   GameKind::twentyfortyeight,
-};
-
 void tidy_store() {
     for (std::string_view key : kObsoleteSaves) {
         if (qel_part_preferences::contains(key)) (void)qel_part_preferences::remove(key);
@@ -130,7 +124,7 @@ BoxedPiece app_root() {
 }
 
 void reset_all_records() {
-    for (GameKind kind : kRecordKeepers) {
+    for (GameKind kind : record_keepers()) {
         if (GameEntry entry = game_entry(kind); entry.reset_records) entry.reset_records();
     }
 }

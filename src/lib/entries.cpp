@@ -6,9 +6,8 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "quindle/app.hpp"
+#include "quindle/built_games.hpp"
 #include "quindle/pending_entries.hpp"
-#include "twentyfortyeight/screen.hpp"
-#include "twentyfortyeight/texts.hpp"
 
 namespace quindle {
 
@@ -35,11 +34,11 @@ BoxedPiece stand_in_tile(GameKind kind) {
 
 GameEntry game_entry(GameKind kind) {
     GameEntry entry;
-    if (kind == GameKind::twentyfortyeight) {
-        entry.title = twentyfortyeight::title;
-        entry.home_tile = twentyfortyeight::home_tile;
-        entry.open_screen = [](std::optional<std::size_t>) { return twentyfortyeight::open_screen(); };
-        entry.reset_records = twentyfortyeight::reset_records;
+    if (const gamekit::GameDescriptor* game = descriptor_of(kind)) {
+        entry.title = game->title;
+        entry.home_tile = game->home_tile;
+        entry.open_screen = game->open_screen;
+        entry.reset_records = game->reset_records;
         entry.landed = true;
         return entry;
     }

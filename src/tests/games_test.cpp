@@ -7,6 +7,7 @@
 
 #include "qel_localization/catalog_check.hpp"
 #include "quindle/app.hpp"
+#include "quindle/built_games.hpp"
 #include "quindle/games.hpp"
 
 namespace quindle {
@@ -90,6 +91,31 @@ TEST(Routes, PageArgumentsAndColours) {
     EXPECT_EQ(count_argument(G::sudoku), CountArgument::None);
     EXPECT_EQ(game_color(G::solitaire), (qel_core::Rgba{0.03, 0.22, 0.14, 1.0}));
     EXPECT_EQ(game_color(G::dotsboxes), (qel_core::Rgba{1.0, 95 / 255.0, 87 / 255.0, 1.0}));
+}
+
+TEST(BuiltGames, EachDescriptorNamesAGameOnceAndSpeaksForIt) {
+    std::set<std::string_view> seen;
+    for (const gamekit::GameDescriptor* game : built_games()) {
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(seen.insert(game->id).second) << "declared twice: " << game->id;
+        std::optional<GameKind> kind = from_id(game->id);
+        ASSERT_TRUE(kind) << "no route for " << game->id;
+        EXPECT_EQ(descriptor_of(*kind), game);
+        EXPECT_EQ(game_color(*kind), game->accent) << game->id;
+        EXPECT_EQ(count_argument(*kind), game->players.count) << game->id;
+        EXPECT_TRUE(game->title && game->home_tile && game->open_screen) << game->id;
+        GameEntry entry = game_entry(*kind);
+        EXPECT_TRUE(entry.landed) << game->id;
+        EXPECT_EQ(static_cast<bool>(entry.reset_records), static_cast<bool>(game->reset_records)) << game->id;
+    }
+    EXPECT_TRUE(seen.contains("twentyfortyeight"));
+    EXPECT_EQ(descriptor_of(G::sudoku), nullptr) << "a stand-in until it is built";
+    EXPECT_FALSE(game_entry(G::sudoku).landed);
+}
+
+TEST(BuiltGames, RecordsAreResetInAFixedOrder) {
+    EXPECT_EQ(record_keepers(), (std::vector<G>{G::fruitmerge, G::blockblast, G::breakout, G::charades, G::mines,
+                                                G::pipes, G::sirtet, G::solitaire, G::sudoku, G::twentyfortyeight}));
 }
 
 TEST(GamesSeed, DecimalUnsignedWithBlanksAndOnePlus) {

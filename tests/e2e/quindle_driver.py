@@ -285,6 +285,22 @@ def decode_png(data):
     return width, height, zlib.decompress(idat)
 
 
+def native_frame(app, element):
+    """(x, y, width, height) of an element's view in the window. The frame check is asked for a place
+    no view can have, and its answer names each value it found instead."""
+    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.1}
+    step.update({field: -1e6 for field in ("x", "y", "width", "height")})
+    error = app.step(step).get("error") or ""
+    found = {}
+    for part in error.split(";"):
+        words = part.replace(":", " ").split()
+        for i in range(len(words) - 2):
+            if words[i] == "native" and words[i + 1] in ("x", "y", "width", "height"):
+                found[words[i + 1]] = float(words[i + 2])
+    assert len(found) == 4, f"no native frame for {element}: {error!r}"
+    return found["x"], found["y"], found["width"], found["height"]
+
+
 # Running the scripts -------------------------------------------------------------------------------
 
 SKIP_CODE = 77  # ctest's SKIP_RETURN_CODE for these scripts

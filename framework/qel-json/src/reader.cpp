@@ -472,3 +472,18 @@ void Reader::finish() {
 }
 
 }  // namespace qel_json
+
+namespace qel_json {
+
+std::string detail::read_enum_name(Reader& reader) {
+    if (reader.peek() != Kind::Object) return reader.read_string();
+    std::size_t at = reader.value_offset();
+    reader.begin_object();
+    std::optional<std::string> name = reader.next_member();
+    if (!name) reader.fail_at(at, "expected an object with a single member");
+    reader.read_null();
+    if (reader.next_member()) reader.fail_at(at, "expected an object with a single member");
+    return std::move(*name);
+}
+
+}  // namespace qel_json

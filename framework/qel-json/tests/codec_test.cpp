@@ -136,6 +136,30 @@ TEST(Codec, ARecordThatSaysSoAlsoReadsFromAnArray) {
     EXPECT_FALSE(read<Game>(R"(["n",1,0,[]])"));
 }
 
+TEST(Codec, ANamedEnumValueAlsoReadsFromItsSingleMemberObject) {
+    EXPECT_EQ(read<Suit>(R"({"spades":null})"), Suit::Spades);
+    EXPECT_EQ(read<Suit>(R"( { "hearts" : null } )"), Suit::Hearts);
+    // Written as the plain name whichever form it was read from.
+    EXPECT_EQ(write(Suit::Spades), R"("spades")");
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"{}", "expected an object with a single member at line 1, column 1"},
+        {R"({"spades":null,"hearts":null})", "expected an object with a single member at line 1, column 1"},
+        {R"({"spades":1})", "expected null, found an integer at line 1, column 11"},
+        {R"({"clubs":null})", "unknown name \"clubs\" at line 1, column 1"},
+    };
+    for (const Case& c : cases) {
+        auto suit = read<Suit>(c.text);
+        ASSERT_FALSE(suit) << c.text;
+        EXPECT_EQ(suit.error().message, c.message) << c.text;
+    }
+    // Numbered enumerations take numbers only.
+    EXPECT_FALSE(read<Level>(R"({"hard":null})"));
+}
+
 TEST(Codec, EnumValuesOutsideTheTableAreNotWritten) {
     auto text = write(static_cast<Suit>(9));
     ASSERT_FALSE(text);

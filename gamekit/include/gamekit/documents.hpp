@@ -91,6 +91,43 @@ bool notify_reset(std::string_view key);
 // A further reference to the reset hook under the key, or null.
 Hook find_reset_hook(std::string_view key);
 
+// The document keys of one game: "<game>.<name>" for each of its documents.
+struct DocumentNames {
+    // The game in progress; its number is the version of the save format.
+    std::string_view save = "v1";
+    // The records ("best", "records", "stats"); empty for a game without any.
+    std::string_view records{};
+    // The document key the open screen registers its reset hook under; empty: the game in progress.
+    std::string_view reset{};
+};
+
+struct Documents {
+    std::string save{};
+    // The game's settings: `GameSettings` or a record of its own.
+    std::string settings{};
+    // Empty for a game without records.
+    std::string records{};
+    std::string reset{};
+
+    static Documents of(std::string_view game, DocumentNames names = {});
+
+    // Clears the records: removes their document, then lets the open screen forget those it holds.
+    // True when a screen was open; otherwise a saved game that keeps a copy of the records is
+    // cleared by the caller (see the overload below).
+    bool reset_records() const;
+    // As above; with no screen open, the saved game (when one reads) is given to `clear_saved` and
+    // stored again.
+    template <qel_json::Codable Save, class Clear>
+    requires std::invocable<Clear&, Save&>
+    void reset_records(Clear clear_saved) const {
+        if (reset_records()) return;
+        if (std::optional<Save> saved = load<Save>(save)) {
+            clear_saved(*saved);
+            store(save, *saved);
+        }
+    }
+};
+
 // Once per thread: runs `suspend_open_games` at every lifecycle phase among DidEnterBackground,
 // WillResignActive and WillTerminate that the backend delivers.
 void watch_app_lifecycle();

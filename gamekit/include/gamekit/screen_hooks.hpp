@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "gamekit/canvas.hpp"
 #include "qel_core/tree/values.hpp"
@@ -19,6 +20,11 @@ namespace gamekit {
 
 // The same shared callback as the document hooks.
 using Hook = std::shared_ptr<const std::function<void()>>;
+
+// Wraps a callback into the shared hook form that cards, chrome and screens hand around.
+inline Hook hook_of(std::function<void()> action) {
+    return std::make_shared<const std::function<void()>>(std::move(action));
+}
 
 // Makes `colour` the accent until the owner scope current now is disposed. A later call from
 // another scope takes over; the earlier scope's end then leaves the newer accent alone.

@@ -7,38 +7,39 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tree/element_id.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "twentyfortyeight/screen.hpp"
 #include "twentyfortyeight/texts.hpp"
+#include "element_ids.hpp"
+#include "twentyfortyeight/catalog_entries.hpp"
 
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_pause_menu", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_resume", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_new_game", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_settings", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_instructions", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_quit", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_won", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_won_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_keep_going", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_game_over", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_final_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_play_again", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_new_high_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_difficulty_picker", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_diff_easy", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_diff_normal", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_diff_hard", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_cancel", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_settings_card", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_sounds", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_vibrations", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_reset_high_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_done", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_instructions_card", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_help_done", false);
+TF_ID("tf_pause_menu");
+TF_ID("tf_resume");
+TF_ID("tf_new_game");
+TF_ID("tf_settings");
+TF_ID("tf_instructions");
+TF_ID("tf_quit");
+TF_ID("tf_won");
+TF_ID("tf_won_score");
+TF_ID("tf_keep_going");
+TF_ID("tf_game_over");
+TF_ID("tf_final_score");
+TF_ID("tf_play_again");
+TF_ID("tf_new_high_score");
+TF_ID("tf_difficulty_picker");
+TF_ID("tf_diff_easy");
+TF_ID("tf_diff_normal");
+TF_ID("tf_diff_hard");
+TF_ID("tf_cancel");
+TF_ID("tf_settings_card");
+TF_ID("tf_sounds");
+TF_ID("tf_vibrations");
+TF_ID("tf_reset_high_score");
+TF_ID("tf_done");
+TF_ID("tf_instructions_card");
+TF_ID("tf_help_done");
 
 namespace twentyfortyeight {
 
@@ -78,19 +79,13 @@ std::function<void()> go_to(const ScreenRef& screen, Dialog dialog) {
     return [screen, dialog] { show_dialog(*screen, dialog); };
 }
 
-// New Game and Play Again: the difficulty card, remembering the card it was opened from.
-std::function<void()> choose_new_game(const ScreenRef& screen) {
-    return [screen] {
-        screen->return_dialog = screen->dialog.get_untracked();
-        show_dialog(*screen, Dialog::DifficultyPicker);
-    };
+// Done and Cancel: back to the card this one was opened from, or to the board.
+std::function<void()> go_back(const ScreenRef& screen) {
+    return [screen] { dialog_back(*screen); };
 }
 
-std::function<void()> cancel_difficulty(const ScreenRef& screen) {
-    return [screen] {
-        Dialog back = std::exchange(screen->return_dialog, Dialog::None);
-        show_dialog(*screen, back);
-    };
+std::function<void()> to_board(const ScreenRef& screen) {
+    return [screen] { close_dialogs(*screen); };
 }
 
 std::string number_text(std::int64_t value) { return std::to_string(value); }
@@ -98,10 +93,9 @@ std::string number_text(std::int64_t value) { return std::to_string(value); }
 BoxedPiece pause_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_paused(), kWhite));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_resume(), kGreen, id_of("tf_resume"), go_to(screen, Dialog::None)));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"), choose_new_game(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_resume(), kGreen, id_of("tf_resume"), to_board(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"),
+                                       go_to(screen, Dialog::DifficultyPicker)));
     rows.push_back(chrome::card_button(gamekit::label_gk_settings(), kSlate, id_of("tf_settings"),
                                        go_to(screen, Dialog::Settings)));
     rows.push_back(chrome::card_button(gamekit::label_gk_instructions(), kViolet, id_of("tf_instructions"),
@@ -113,8 +107,8 @@ BoxedPiece pause_card(const ScreenRef& screen) {
 BoxedPiece won_card(const ScreenRef& screen) {
     std::int64_t score = screen->game.borrow()->score;
     std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(text("tf_won_title"), kGold));
-    rows.push_back(Decorated(gamekit::decorate::label(text("tf_won_message"),
+    rows.push_back(chrome::heading(text(key::tf_won_title), kGold));
+    rows.push_back(Decorated(gamekit::decorate::label(text(key::tf_won_message),
                                                       {.kind = qel_spec::TextStyleKind::Body,
                                                        .alignment = qel_pieces::leaves::TextAlignment::Center,
                                                        .colour = {1, 1, 1, 0.85},
@@ -123,10 +117,9 @@ BoxedPiece won_card(const ScreenRef& screen) {
                        .max_width(260)
                        .boxed());
     rows.push_back(chrome::result_value(gamekit::label_gk_score(), number_text(score), kWhite, id_of("tf_won_score")));
-    rows.push_back(
-        chrome::card_button(text("tf_keep_going"), kGreen, id_of("tf_keep_going"), go_to(screen, Dialog::None)));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"), choose_new_game(screen)));
+    rows.push_back(chrome::card_button(text(key::tf_keep_going), kGreen, id_of("tf_keep_going"), to_board(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"),
+                                       go_to(screen, Dialog::DifficultyPicker)));
     return chrome::card(std::move(rows), 14, id_of("tf_won"));
 }
 
@@ -149,8 +142,8 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
                            .element_id(id_of("tf_new_high_score"))
                            .boxed());
     }
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_play_again(), kBlue, id_of("tf_play_again"), choose_new_game(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_play_again(), kBlue, id_of("tf_play_again"),
+                                       go_to(screen, Dialog::DifficultyPicker)));
     rows.push_back(chrome::close_game_button(kRed, id_of("tf_quit")));
     return chrome::card(std::move(rows), 14, id_of("tf_game_over"));
 }
@@ -190,11 +183,10 @@ BoxedPiece difficulty_card(const ScreenRef& screen) {
     for (const DifficultyOption& option : kDifficultyOptions)
         options.push_back(difficulty_row(screen, option, current));
     std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(text("tf_choose_difficulty"), kWhite));
+    rows.push_back(chrome::heading(text(key::tf_choose_difficulty), kWhite));
     rows.push_back(
         gamekit::decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Center, std::move(options)));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_cancel(), std::nullopt, id_of("tf_cancel"), cancel_difficulty(screen)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_cancel(), std::nullopt, id_of("tf_cancel"), go_back(screen)));
     return chrome::card(std::move(rows), 16, id_of("tf_difficulty_picker"));
 }
 
@@ -210,35 +202,28 @@ BoxedPiece settings_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_settings(), kWhite));
     rows.push_back(chrome::section_label(title()));
-    rows.push_back(chrome::setting_row(gamekit::label_gk_sounds(), switch_of(screen->sounds, "tf_sounds")));
-    rows.push_back(chrome::setting_row(gamekit::label_gk_vibrations(), switch_of(screen->vibrations, "tf_vibrations")));
+    rows.push_back(chrome::setting_row(gamekit::label_gk_sounds(), switch_of(screen->feedback.sounds, "tf_sounds")));
+    rows.push_back(
+        chrome::setting_row(gamekit::label_gk_vibrations(), switch_of(screen->feedback.vibrations, "tf_vibrations")));
     rows.push_back(chrome::section_label(gamekit::label_gk_data()));
     rows.push_back(chrome::card_button(gamekit::label_gk_reset_high_score(), kRed, id_of("tf_reset_high_score"),
                                        [] { qel_core::present::spawn(confirm_reset_high_score()); }));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_done(), std::nullopt, id_of("tf_done"), go_to(screen, Dialog::Pause)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_done(), std::nullopt, id_of("tf_done"), go_back(screen)));
     return chrome::card(std::move(rows), 12, id_of("tf_settings_card"));
 }
 
 BoxedPiece help_card(const ScreenRef& screen) {
     using Kind = chrome::Paragraph::Kind;
-    // Opened from the pause card during a game it goes back there; at the first opening, with nothing
-    // played yet, it closes to the board.
-    Dialog back = [&] {
-        auto game = screen->game.borrow();
-        return game->score >= 1 && !game->over ? Dialog::Pause : Dialog::None;
-    }();
     std::vector<chrome::Paragraph> entries = {
-        {Kind::Body, text("tf_help_intro")},  {Kind::Heading, text("tf_help_play")},
-        {Kind::Body, text("tf_help_play_1")}, {Kind::Body, text("tf_help_play_2")},
-        {Kind::Body, text("tf_help_play_3")}, {Kind::Heading, text("tf_help_goal")},
-        {Kind::Body, text("tf_help_goal_1")}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
-        {Kind::Body, text("tf_help_over_1")}, {Kind::Heading, text("tf_help_tips")},
-        {Kind::Body, text("tf_help_tips_1")}, {Kind::Body, text("tf_help_tips_2")},
-        {Kind::Body, text("tf_help_tips_3")},
+        {Kind::Body, text(key::tf_help_intro)},  {Kind::Heading, text(key::tf_help_play)},
+        {Kind::Body, text(key::tf_help_play_1)}, {Kind::Body, text(key::tf_help_play_2)},
+        {Kind::Body, text(key::tf_help_play_3)}, {Kind::Heading, text(key::tf_help_goal)},
+        {Kind::Body, text(key::tf_help_goal_1)}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
+        {Kind::Body, text(key::tf_help_over_1)}, {Kind::Heading, text(key::tf_help_tips)},
+        {Kind::Body, text(key::tf_help_tips_1)}, {Kind::Body, text(key::tf_help_tips_2)},
+        {Kind::Body, text(key::tf_help_tips_3)},
     };
-    BoxedPiece card =
-        chrome::instructions_card(title(), std::move(entries), id_of("tf_help_done"), go_to(screen, back));
+    BoxedPiece card = chrome::instructions_card(title(), std::move(entries), id_of("tf_help_done"), go_back(screen));
     return Decorated(std::move(card)).element_id(id_of("tf_instructions_card")).boxed();
 }
 

@@ -22,10 +22,6 @@ namespace {
 // A late frame advances the animations by this much at most, so a stall never skips a move's slide.
 constexpr double kMaxFrameStep = 0.1;
 
-void play_effect(const Screen& screen, const gamekit::SoundEffect& effect) {
-    gamekit::play_sound(screen.sounds.get_untracked(), screen.vibrations.get_untracked(), effect);
-}
-
 // The alert shows the text of the moment it opens.
 std::string resolved_once(const qel_localization_ui::LocalizedText& text) {
     return qel_reactive::untrack([&] { return qel_localization_ui::resolve(text); });
@@ -34,8 +30,10 @@ std::string resolved_once(const qel_localization_ui::LocalizedText& text) {
 }  // namespace
 
 bool wants_frames(Screen& screen) {
-    if (screen.dialog.get_untracked() != Dialog::None) return false;
     auto game = screen.game.borrow();
+    // Under a card the board only finishes the animation it is in (a merge that won must not stay
+    // enlarged behind the card); the events it raises wait for the card to close.
+    if (screen.cards.showing()) return game->phase != Phase::Idle;
     return game->phase != Phase::Idle || !game->events.empty();
 }
 
@@ -49,23 +47,30 @@ bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
         auto game = screen.game.borrow_mut();
         animating_before = game->phase != Phase::Idle;
         game->tick(std::fmin(frame.delta.as_seconds(), kMaxFrameStep));
-        events = std::exchange(game->events, {});
+        if (!screen.cards.showing()) events = std::exchange(game->events, {});
         best = game->best;
         animating_after = game->phase != Phase::Idle;
     }
-    for (const GameEvent& event : events) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (screen.cards.showing()) {
+            // A card opened by an earlier event: the rest wait until it closes.
+            auto game = screen.game.borrow_mut();
+            game->events.insert(game->events.begin(), events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
+            break;
+        }
+        const GameEvent& event = events[i];
         switch (event.kind) {
             case GameEvent::Kind::Moved:
-                play_effect(screen, moved_sound(event.value));
+                gamekit::screen::play(screen.feedback, moved_sound(event.value));
                 break;
             case GameEvent::Kind::Won:
-                gamekit::store(kBestKey, best);
-                play_effect(screen, kWonSound);
+                gamekit::store(documents().records, best);
+                gamekit::screen::play(screen.feedback, kWonSound);
                 show_dialog(screen, Dialog::Won);
                 break;
             case GameEvent::Kind::Lost:
-                gamekit::store(kBestKey, best);
-                play_effect(screen, gamekit::SOUND_OVER_PUZZLE);
+                gamekit::store(documents().records, best);
+                gamekit::screen::play(screen.feedback, gamekit::SOUND_OVER_PUZZLE);
                 show_dialog(screen, Dialog::GameOver);
                 break;
         }
@@ -74,14 +79,15 @@ bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
     return !wants_frames(screen);
 }
 
+const gamekit::Documents& documents() {
+    static const gamekit::Documents game = gamekit::Documents::of("twentyfortyeight", {.records = "best"});
+    return game;
+}
+
 void reset_best() {
-    gamekit::remove_save(kBestKey);
-    // An open page forgets its best itself; its next save then stores it.
-    if (gamekit::notify_reset(kSaveKey)) return;
-    if (std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey)) {
-        saved->best = 0;
-        gamekit::store(kSaveKey, *saved);
-    }
+    // An open page forgets its best itself; its next save then stores it. The saved game keeps a
+    // copy of the best of its own.
+    documents().reset_records<SaveState>([](SaveState& saved) { saved.best = 0; });
 }
 
 void reset_records() { reset_best(); }

@@ -21,10 +21,6 @@ constexpr double kFullSlide = 96;
 // An ended drag at least this long that had nothing to move was a blocked swipe.
 constexpr double kBlockedSwipe = kCommitProgress * kFullSlide;
 
-void play(const Screen& screen, const gamekit::SoundEffect& effect) {
-    gamekit::play_sound(screen.sounds.get_untracked(), screen.vibrations.get_untracked(), effect);
-}
-
 double drag_distance(double dx, double dy) {
     // fmax skips a NaN component, so a drag with no vertical reading is measured horizontally.
     return std::fmax(std::fabs(dx), std::fabs(dy));
@@ -54,12 +50,22 @@ const gamekit::SoundEffect& moved_sound(std::uint32_t largest_merge) {
 }
 
 void show_dialog(Screen& screen, Dialog dialog) {
-    screen.dialog.set(dialog);
+    screen.cards.open(dialog);
+    screen.redraw.notify();
+}
+
+void dialog_back(Screen& screen) {
+    screen.cards.back();
+    screen.redraw.notify();
+}
+
+void close_dialogs(Screen& screen) {
+    screen.cards.close();
     screen.redraw.notify();
 }
 
 void on_pan(Screen& screen, qel_core::event::GesturePhase phase, double dx, double dy) {
-    if (screen.dialog.get_untracked() != Dialog::None) return;
+    if (screen.cards.showing()) return;
     bool blocked = false;
     {
         auto game = screen.game.borrow_mut();
@@ -77,7 +83,7 @@ void on_pan(Screen& screen, qel_core::event::GesturePhase phase, double dx, doub
             game->release();
         }
     }
-    if (blocked) play(screen, gamekit::SOUND_WARNING);
+    if (blocked) gamekit::screen::play(screen.feedback, gamekit::SOUND_WARNING);
     screen.redraw.notify();
 }
 
@@ -87,7 +93,7 @@ void on_key(Screen& screen, const qel_core::event::Key& key) {
         toggle_pause(screen);
         return;
     }
-    if (screen.dialog.get_untracked() != Dialog::None) return;
+    if (screen.cards.showing()) return;
     std::optional<Direction> direction = arrow_direction(key.name);
     if (!direction) return;
     {
@@ -104,14 +110,14 @@ void on_key(Screen& screen, const qel_core::event::Key& key) {
 
 void on_pause_tap(Screen& screen) {
     bool over = screen.game.borrow()->over;
-    if (screen.dialog.get_untracked() == Dialog::None && !over) show_dialog(screen, Dialog::Pause);
-    play(screen, gamekit::SOUND_SELECT);
+    if (!screen.cards.showing() && !over) show_dialog(screen, Dialog::Pause);
+    gamekit::screen::play(screen.feedback, gamekit::SOUND_SELECT);
 }
 
 void toggle_pause(Screen& screen) {
-    Dialog current = screen.dialog.get_untracked();
+    Dialog current = screen.cards.get_untracked();
     if (current == Dialog::Pause) {
-        show_dialog(screen, Dialog::None);
+        close_dialogs(screen);
     } else if (current == Dialog::None && !screen.game.borrow()->over) {
         show_dialog(screen, Dialog::Pause);
     }
@@ -120,11 +126,11 @@ void toggle_pause(Screen& screen) {
 void undo(Screen& screen) {
     bool done = screen.game.borrow_mut()->take_back();
     if (!done) {
-        play(screen, gamekit::SOUND_WARNING);
+        gamekit::screen::play(screen.feedback, gamekit::SOUND_WARNING);
         return;
     }
     screen.redraw.notify();
-    play(screen, kUndoSound);
+    gamekit::screen::play(screen.feedback, kUndoSound);
 }
 
 void new_game(Screen& screen, Difficulty difficulty) {
@@ -135,10 +141,9 @@ void new_game(Screen& screen, Difficulty difficulty) {
     }();
     // Stored at once in place of the finished game: removing the old one first and saving the new one
     // only later would lose both if the program ended in between.
-    gamekit::store(kSaveKey, saved);
-    screen.return_dialog = Dialog::None;
-    show_dialog(screen, Dialog::None);
-    play(screen, gamekit::SOUND_START);
+    gamekit::store(documents().save, saved);
+    close_dialogs(screen);
+    gamekit::screen::play(screen.feedback, gamekit::SOUND_START);
 }
 
 }  // namespace twentyfortyeight

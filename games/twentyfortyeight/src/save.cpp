@@ -8,15 +8,6 @@ namespace twentyfortyeight {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kDifficultyNames = {"Easy", "Normal", "Hard"};
-
-std::optional<Difficulty> difficulty_named(std::string_view name) {
-    for (std::size_t i = 0; i < kDifficultyNames.size(); ++i) {
-        if (kDifficultyNames[i] == name) return static_cast<Difficulty>(i);
-    }
-    return std::nullopt;
-}
-
 [[noreturn]] void fail_length(qel_json::Reader& reader, std::size_t at, std::string_view what) {
     reader.fail_at(at, "expected " + std::string(what));
 }
@@ -51,8 +42,10 @@ Game Game::from_save(const std::optional<SaveState>& saved, std::uint64_t seed, 
 
 SaveState Game::to_save(std::uint64_t fresh_seed) const {
     if (over) {
+        // The next game is played on the same difficulty.
         Game next = fresh(fresh_seed);
         next.best = best;
+        next.difficulty = difficulty;
         return next.to_save(fresh_seed);
     }
     SaveState state;
@@ -70,7 +63,6 @@ SaveState Game::to_save(std::uint64_t fresh_seed) const {
 
 namespace qel_json {
 
-using twentyfortyeight::Difficulty;
 using twentyfortyeight::kSide;
 using twentyfortyeight::SavedGrid;
 using twentyfortyeight::SavedUndo;
@@ -125,36 +117,6 @@ void Codec<SavedUndo>::write(Writer& writer, const SavedUndo& undo) {
     Codec<SavedGrid>::write(writer, undo.grid);
     writer.integer(undo.score);
     writer.end_array();
-}
-
-Difficulty Codec<Difficulty>::read(Reader& reader) {
-    std::size_t at = reader.value_offset();
-    std::string name;
-    if (reader.peek() == Kind::Object) {
-        reader.begin_object();
-        std::optional<std::string> member = reader.next_member();
-        if (!member) reader.fail_at(at, "expected one of Easy, Normal, Hard");
-        name = *member;
-        reader.read_null();
-        if (reader.next_member()) reader.fail_at(at, "expected an object with a single member");
-    } else {
-        name = reader.read_string();
-    }
-    std::optional<Difficulty> difficulty = twentyfortyeight::difficulty_named(name);
-    if (!difficulty) {
-        reader.fail_at(at, "unknown variant \"" + std::string(detail::cut_on_character(name, 40)) +
-                               "\", expected one of Easy, Normal, Hard");
-    }
-    return *difficulty;
-}
-
-void Codec<Difficulty>::write(Writer& writer, Difficulty difficulty) {
-    auto index = static_cast<std::size_t>(difficulty);
-    if (index >= twentyfortyeight::kDifficultyNames.size()) {
-        writer.fail("a difficulty has no name (" + std::to_string(index) + ")");
-        return;
-    }
-    writer.string(twentyfortyeight::kDifficultyNames[index]);
 }
 
 }  // namespace qel_json

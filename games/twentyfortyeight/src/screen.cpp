@@ -15,25 +15,27 @@
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tree/element_id.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/structure.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "twentyfortyeight/descriptor.hpp"
 #include "twentyfortyeight/draw.hpp"
 #include "twentyfortyeight/save.hpp"
 #include "twentyfortyeight/screen.hpp"
 #include "twentyfortyeight/shipped_assets.hpp"
 #include "twentyfortyeight/texts.hpp"
+#include "element_ids.hpp"
+#include "twentyfortyeight/catalog_entries.hpp"
 
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_pause", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_score", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_difficulty", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_best", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_canvas", false);
-QEL_DECLARE_ELEMENT_ID("twentyfortyeight", "3.0.3", "tf_undo", false);
+TF_ID("tf_pause");
+TF_ID("tf_score");
+TF_ID("tf_difficulty");
+TF_ID("tf_best");
+TF_ID("tf_canvas");
+TF_ID("tf_undo");
 
 namespace twentyfortyeight {
 
@@ -60,10 +62,6 @@ static_assert(generated(kSlideSound) && generated(kMergeMediumSound) && generate
               generated(kUndoSound) && generated(kWonSound) && generated(kSmallMergeSound));
 
 constexpr Rgba kCounterColour{119.0 / 255.0, 110.0 / 255.0, 101.0 / 255.0, 1.0};
-
-gamekit::Hook hook(std::function<void()> action) {
-    return std::make_shared<const std::function<void()>>(std::move(action));
-}
 
 void paint_board(Screen& screen, canvas::Painter& painter, double width, double height) {
     screen.redraw.track();
@@ -114,8 +112,8 @@ BoxedPiece undo_button(const ScreenPtr& screen) {
         draw_undo_button(painter, width, height, undo_possible(*game), game->undos_left);
     });
     return Decorated(std::move(drawn))
-        .tap_action(hook([screen] { undo(*screen); }))
-        .accessibility_label(text("tf_undo_a11y"))
+        .tap_action(gamekit::hook_of([screen] { undo(*screen); }))
+        .accessibility_label(text(key::tf_undo_a11y))
         .frame(92, 44)
         .element_id(ElementId::from_static("tf_undo"))
         .boxed();
@@ -160,88 +158,52 @@ BoxedPiece status_row(const ScreenPtr& screen) {
     return chrome::status_row(std::move(cells));
 }
 
-// A shield over the board while a card shows, then the card itself, rebuilt when the card changes.
-void mount_card_layer(const ScreenPtr& screen, const NodeId& parent) {
-    qel_reactive::Signal<Dialog> dialog = screen->dialog;
-    structure::KeyedRegion region;
-    region.conditional.condition = structure::shared_fn([dialog] { return dialog.get() != Dialog::None; });
-    region.conditional.then_branch =
-        structure::shared_fn([] { return qel_pieces::ChildBuilder(chrome::placeholder()); });
-    region.key = structure::shared_fn([dialog] {
-        Dialog value = dialog.get();
-        return value == Dialog::None ? structure::kNoContent : static_cast<std::uint8_t>(value);
-    });
-    region.builder =
-        std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([screen](std::uint8_t key) {
-            std::optional<BoxedPiece> card = card_for(screen, static_cast<Dialog>(key));
-            return card ? qel_pieces::ChildBuilder(std::move(*card)) : qel_pieces::ChildBuilder();
-        });
-    structure::mount_keyed(std::move(region), parent);
-}
-
 BoxedPiece page(const ScreenPtr& screen) {
-    return qel_pieces::make_piece([screen](const NodeId& parent) {
-        NodeId root = qel_core::tree::mount_element_with_layout(
-            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
-        BoxedPiece top =
-            chrome::top_bar(title(), ElementId::from_static("tf_pause"), [screen] { on_pause_tap(*screen); });
-        qel_pieces::build(
-            chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen), undo_region(screen)), root);
-        // Frames run while no card shows and the game animates or has events waiting; the redraw
-        // trigger is how the condition learns that the game changed.
-        qel_pieces::build(gamekit::animation::animator(
-                              [screen] {
-                                  screen->redraw.track();
-                                  if (screen->dialog.get() != Dialog::None) return false;
-                                  return wants_frames(*screen);
-                              },
-                              [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); }),
-                          root);
-        mount_card_layer(screen, root);
-        return root;
-    });
-}
-
-void register_hooks_before_settings(const ScreenPtr& screen) {
-    gamekit::register_save_hook(kSaveKey, screen,
-                                [](const Screen& state) { return state.game.borrow()->to_save(gamekit::seed()); });
-    gamekit::preload_sounds(kRecipeSounds);
-    gamekit::register_reset_hook(kSaveKey, hook([screen] {
-                                     screen->game.borrow_mut()->best = 0;
-                                     screen->redraw.notify();
-                                 }));
+    gamekit::screen::Page parts;
+    BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("tf_pause"), [screen] { on_pause_tap(*screen); });
+    parts.content.push_back(
+        chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen), undo_region(screen)));
+    // The redraw trigger is how the condition learns that the game changed; the card, that the
+    // board may run again.
+    parts.wants_frames = [screen] {
+        screen->redraw.track();
+        (void)screen->cards.get();
+        return wants_frames(*screen);
+    };
+    parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); };
+    gamekit::screen::set_cards(parts, screen->cards, [screen](Dialog dialog) { return card_for(screen, dialog); });
+    return gamekit::screen::page(std::move(parts));
 }
 
 }  // namespace
 
 BoxedPiece open_screen() {
-    std::optional<gamekit::GameSettings> stored = gamekit::load<gamekit::GameSettings>(kSettingsKey);
-    gamekit::GameSettings settings = stored ? *stored : gamekit::default_feedback();
-    std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey);
-    std::int64_t stored_best = gamekit::load<std::int64_t>(kBestKey).value_or(0);
+    std::optional<SaveState> saved = gamekit::load<SaveState>(documents().save);
+    std::int64_t stored_best = gamekit::load<std::int64_t>(documents().records).value_or(0);
 
     auto screen = std::make_shared<Screen>();
     *screen->game.borrow_mut() = Game::from_save(saved, gamekit::seed(), stored_best);
     screen->redraw = qel_reactive::create_trigger();
-    screen->dialog = qel_reactive::Signal<Dialog>(Dialog::None);
-    screen->sounds = qel_reactive::Signal<bool>(settings.sounds);
-    screen->vibrations = qel_reactive::Signal<bool>(settings.vibrations);
 
-    register_hooks_before_settings(screen);
-    // Runs at once: the instructions count as shown from the first opening on.
-    qel_reactive::Effect persist_settings([screen] {
-        gamekit::GameSettings current{
-            .sounds = screen->sounds.get(), .vibrations = screen->vibrations.get(), .instructions_shown = true};
-        qel_reactive::untrack([&] { gamekit::store(kSettingsKey, current); });
-    });
-    if (!settings.instructions_shown) show_dialog(*screen, Dialog::Help);
-    // Going to the background pauses a running game; a card already up stays.
-    gamekit::register_pause_hook(kSaveKey, hook([screen] {
-                                     if (screen->dialog.get_untracked() != Dialog::None) return;
-                                     if (screen->game.borrow()->over) return;
-                                     show_dialog(*screen, Dialog::Pause);
-                                 }));
+    gamekit::register_save_hook(documents().save, screen,
+                                [](const Screen& state) { return state.game.borrow()->to_save(gamekit::seed()); });
+    gamekit::preload_sounds(descriptor().sounds);
+    screen->feedback = gamekit::screen::open_feedback(documents().settings);
+    if (screen->feedback.first_open) show_dialog(*screen, Dialog::Help);
+    gamekit::screen::register_hooks(documents().save, documents().reset,
+                                    {
+                                        // Going to the background pauses a running game; a card already up stays.
+                                        .pause =
+                                            [screen] {
+                                                if (screen->cards.showing() || screen->game.borrow()->over) return;
+                                                show_dialog(*screen, Dialog::Pause);
+                                            },
+                                        .reset_records =
+                                            [screen] {
+                                                screen->game.borrow_mut()->best = 0;
+                                                screen->redraw.notify();
+                                            },
+                                    });
     return page(screen);
 }
 

@@ -75,7 +75,7 @@ TEST(SaveDocument, RefusesDamagedDocuments) {
         std::string reason;  // part of the reader's message
     };
     const Case cases[] = {
-        {"a lower-case difficulty", with_board(rest + R"(,"difficulty":"normal"})"), "Easy, Normal, Hard"},
+        {"a lower-case difficulty", with_board(rest + R"(,"difficulty":"normal"})"), "unknown name \"normal\""},
         {"a row of five cells", R"({"grid":[[2,0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}",
          "an array of length 4"},
         {"three rows", R"({"grid":[[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}", "an array of length 4"},
@@ -163,7 +163,7 @@ TEST(Restore, SavingMidSlideStoresTheSettledBoardAndALostGameStoresANewOne) {
     game.best = 4321;
     game.difficulty = Difficulty::Hard;
     SaveState lost = game.to_save(9);
-    EXPECT_EQ(lost.difficulty, Difficulty::Normal);
+    EXPECT_EQ(lost.difficulty, Difficulty::Hard) << "the next game keeps the difficulty";
     EXPECT_EQ(lost.score, 0);
     EXPECT_EQ(lost.best, 4321);
     EXPECT_FALSE(lost.won);

@@ -20,7 +20,7 @@ TEST_F(PageTest, FirstOpeningGreetsWithTheInstructionsOnlyOnce) {
         Page page;
         EXPECT_EQ(page.card(), "tf_instructions_card");
         EXPECT_TRUE(page.shows("tf_new_game") == false);
-        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(std::string(kSettingsKey)),
+        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(documents().settings),
                   (gamekit::GameSettings{.sounds = true, .vibrations = true, .instructions_shown = true}));
         page.press("tf_help_done");
         EXPECT_EQ(page.card(), "none") << "nothing played yet: Done goes to the board";
@@ -142,7 +142,12 @@ TEST_F(PageTest, AWinShowsTheWonCardAndNewGameCanBeCancelledBackToIt) {
         EXPECT_EQ(prefs::get("save.twentyfortyeight.best"), std::optional<std::string>("7048"));
         Names played = sounds_played();
         EXPECT_EQ(played, (Names{"sounds/2048/merge_l.wav", "sounds/2048/won.wav"}));
-        EXPECT_FALSE(page.tree.wants_frames()) << "the pop waits under the card";
+        EXPECT_FALSE(page.tree.wants_frames()) << "the pop ends under the card";
+        // The merged tile settled to its own size behind the card: the board is drawn as it is
+        // once the game runs on.
+        const auto* under_card = page.tree.at(page.must("tf_canvas")).draw_commands.get_if<canvas::DrawCommands>();
+        ASSERT_NE(under_card, nullptr);
+        const canvas::DrawCommands drawn_under_card = *under_card;
 
         page.press("tf_new_game");
         EXPECT_EQ(page.card(), "tf_difficulty_picker");
@@ -152,6 +157,9 @@ TEST_F(PageTest, AWinShowsTheWonCardAndNewGameCanBeCancelledBackToIt) {
         EXPECT_EQ(page.card(), "none");
         page.run_frames();
         EXPECT_FALSE(page.tree.wants_frames());
+        const auto* settled = page.tree.at(page.must("tf_canvas")).draw_commands.get_if<canvas::DrawCommands>();
+        ASSERT_NE(settled, nullptr);
+        EXPECT_TRUE(*settled == drawn_under_card) << "the won card froze the merging tile enlarged";
         page.key("Escape");
         page.press("tf_new_game");
         EXPECT_EQ(page.by_id("tf_diff_normal").has_value(), true);
@@ -221,27 +229,31 @@ TEST_F(PageTest, ALostGameShowsTheGameOverCardAndEscapeLeavesItAlone) {
 
 TEST_F(PageTest, CardsGoBackWhereTheyCameFrom) {
     store_settings_seen();
-    store_game(Grid{2, 2, 0, 0}, 8, 8);
-    on_fresh_thread([] {
-        Page page;
-        page.tap("tf_pause");
-        EXPECT_EQ(page.card(), "tf_pause_menu");
-        page.press("tf_settings");
-        EXPECT_EQ(page.card(), "tf_settings_card");
-        page.key("Escape");
-        EXPECT_EQ(page.card(), "tf_settings_card") << "Escape only toggles the pause card";
-        page.press("tf_done");
-        EXPECT_EQ(page.card(), "tf_pause_menu");
-        page.press("tf_instructions");
-        page.press("tf_help_done");
-        EXPECT_EQ(page.card(), "tf_pause_menu") << "a game with a score goes back to the pause card";
-        page.press("tf_new_game");
-        EXPECT_EQ(page.all_nodes(page.must("tf_difficulty_picker")).size() > 0, true);
-        page.press("tf_cancel");
-        EXPECT_EQ(page.card(), "tf_pause_menu");
-        page.press("tf_resume");
-        EXPECT_EQ(page.card(), "none");
-    });
+    // Where a card goes back to does not depend on the game: a game with no points yet included.
+    for (std::int64_t score : {8, 0}) {
+        store_game(Grid{2, 2, 0, 0}, score, 8);
+        on_fresh_thread([score] {
+            Page page;
+            page.tap("tf_pause");
+            EXPECT_EQ(page.card(), "tf_pause_menu");
+            page.press("tf_settings");
+            EXPECT_EQ(page.card(), "tf_settings_card");
+            page.key("Escape");
+            EXPECT_EQ(page.card(), "tf_settings_card") << "Escape only toggles the pause card";
+            page.press("tf_done");
+            EXPECT_EQ(page.card(), "tf_pause_menu");
+            page.press("tf_instructions");
+            page.press("tf_help_done");
+            EXPECT_EQ(page.card(), "tf_pause_menu") << "score " << score;
+            page.press("tf_new_game");
+            EXPECT_EQ(page.all_nodes(page.must("tf_difficulty_picker")).size() > 0, true);
+            page.press("tf_cancel");
+            EXPECT_EQ(page.card(), "tf_pause_menu");
+            page.press("tf_resume");
+            EXPECT_EQ(page.card(), "none");
+            page.close();
+        });
+    }
 }
 
 TEST_F(PageTest, ResettingTheBestReachesTheOpenPageOrTheSavedGame) {
@@ -292,7 +304,7 @@ TEST_F(PageTest, TheSwitchesAreStoredWhenTheyChange) {
         NodeId toggle = page.must("tf_sounds");
         page.tree.dispatch(toggle, {qel_core::EventKind::SwitchFlipped, false});
         qel_reactive::flush_now();
-        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(std::string(kSettingsKey)),
+        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(documents().settings),
                   (gamekit::GameSettings{.sounds = false, .vibrations = false, .instructions_shown = true}));
         EXPECT_EQ(sounds_played().size(), 1u) << "the select sound of the pause button";
         page.tap("tf_pause");

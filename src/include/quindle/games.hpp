@@ -1,7 +1,8 @@
 #pragma once
 // The games of the app: their kinds in route order, their ids (the route strings and module names),
 // their accent colours, the order of the home grid and the rule that says which tiles the home
-// screen offers for a player count. Pure: no tree, no GTK.
+// screen offers for a player count. A game that is part of the program says these itself (its
+// descriptor); the others are stand-ins the shell describes. No tree, no GTK.
 
 #include <array>
 #include <cstddef>
@@ -10,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "gamekit/descriptor.hpp"
 #include "qel_core/tree/values.hpp"
 
 namespace quindle {
@@ -80,7 +84,10 @@ bool game_visible_for_players(GameKind kind, std::size_t players, bool filter_on
 
 // What a game's page receives: the player count for the multiplayer games, an optional count for
 // the two board games that also play against the computer, nothing for the others.
-enum class CountArgument : std::uint8_t { None, Count, CountWhenFiltered };
+using CountArgument = gamekit::CountArgument;
 CountArgument count_argument(GameKind kind);
+
+// The games that keep records, in the order their records are reset.
+std::vector<GameKind> record_keepers();
 
 }  // namespace quindle

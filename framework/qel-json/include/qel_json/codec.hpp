@@ -157,7 +157,8 @@ struct EnumValue {
     std::string_view name;
 };
 
-// Specialise for each enumeration that documents hold; only the listed values read back:
+// Specialise for each enumeration that documents hold; only the listed values read back (a name
+// also reads from its single-member object form, and is always written as a string):
 //
 //     template <>
 //     struct qel_json::Enum<Difficulty> {
@@ -179,7 +180,7 @@ struct Codec<E> {
     static E read(Reader& reader) {
         std::size_t at = reader.value_offset();
         if constexpr (Enum<E>::form == EnumForm::Name) {
-            std::string name = reader.read_string();
+            std::string name = detail::read_enum_name(reader);
             for (const EnumValue<E>& entry : Enum<E>::values) {
                 if (entry.name == name) return entry.value;
             }

@@ -92,6 +92,13 @@ struct ReadFailure {
 std::string_view cut_on_character(std::string_view text, std::size_t limit);
 }  // namespace detail
 
+class Reader;
+namespace detail {
+// The name of a named enumeration value: a string, or an object whose single member is the name
+// with a null value ({"Hard":null}), the form other writers give a variant without data.
+std::string read_enum_name(Reader& reader);
+}  // namespace detail
+
 class Reader {
 public:
     explicit Reader(std::string_view text, ReadOptions options = {});

@@ -65,7 +65,11 @@ struct qel_json::Codec<twentyfortyeight::SavedUndo> {
 // "Easy", "Normal" or "Hard"; also read from an object whose only member is one of the names with a
 // null value ({"Hard":null}).
 template <>
-struct qel_json::Codec<twentyfortyeight::Difficulty> {
-    static twentyfortyeight::Difficulty read(Reader& reader);
-    static void write(Writer& writer, twentyfortyeight::Difficulty difficulty);
+struct qel_json::Enum<twentyfortyeight::Difficulty> {
+    static constexpr EnumForm form = EnumForm::Name;
+    static constexpr std::array<EnumValue<twentyfortyeight::Difficulty>, 3> values{{
+        {twentyfortyeight::Difficulty::Easy, "Easy"},
+        {twentyfortyeight::Difficulty::Normal, "Normal"},
+        {twentyfortyeight::Difficulty::Hard, "Hard"},
+    }};
 };

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string_view>
 
+#include "gamekit/documents.hpp"
+#include "gamekit/game_screen.hpp"
 #include "gamekit/sound.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/tree/frame.hpp"
@@ -27,13 +29,12 @@ namespace twentyfortyeight {
 
 using qel_pieces::BoxedPiece;
 
-// Documents in the preference store (each under "save." and the key).
-inline constexpr std::string_view kSaveKey = "twentyfortyeight.v1";
-inline constexpr std::string_view kSettingsKey = "twentyfortyeight.settings";
-inline constexpr std::string_view kBestKey = "twentyfortyeight.best";
+// The game's documents: "twentyfortyeight.v1" (the game in progress, also the key of the screen's
+// hooks), "twentyfortyeight.settings" and "twentyfortyeight.best".
+const gamekit::Documents& documents();
 
-// The card over the board; any value but `None` keeps input away from the board and stops its
-// animation.
+// The card over the board; any value but `None` keeps input away from the board. Under a card the
+// board only finishes the animation it is in; the game's events wait for the card to close.
 enum class Dialog : std::uint8_t {
     None = 0,
     Pause = 1,
@@ -47,11 +48,9 @@ enum class Dialog : std::uint8_t {
 struct Screen {
     qel::BorrowCell<Game> game{"twentyfortyeight: the game is already borrowed"};
     qel_reactive::Trigger redraw;
-    qel_reactive::Signal<Dialog> dialog;
-    qel_reactive::Signal<bool> sounds;
-    qel_reactive::Signal<bool> vibrations;
-    // Where Cancel on the difficulty card goes back to.
-    Dialog return_dialog = Dialog::None;
+    // The card over the board, and where each card goes back to.
+    gamekit::screen::CardStack<Dialog> cards;
+    gamekit::screen::Feedback feedback;
 };
 
 // The sounds of the game, preloaded in this order.
@@ -91,8 +90,12 @@ void undo(Screen& screen);
 // A new game on `difficulty`; stored at once in place of the game it replaces.
 void new_game(Screen& screen, Difficulty difficulty);
 
-// Sets the card and redraws.
+// Opens the card over the one showing (or the board) and redraws.
 void show_dialog(Screen& screen, Dialog dialog);
+// Closes the card showing, back to the one it was opened from, and redraws.
+void dialog_back(Screen& screen);
+// Closes every card and redraws.
+void close_dialogs(Screen& screen);
 
 // No card and the game animates or has events queued. Reads without subscribing.
 bool wants_frames(Screen& screen);

@@ -1,0 +1,87 @@
+#include "gamekit/game_screen.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "gamekit/animation.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
+#include "qel_core/layout/content.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_pieces/container_props.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/structure.hpp"
+#include "qel_reactive/reactive.hpp"
+
+namespace gamekit::screen {
+
+namespace structure = qel_pieces::structure;
+using qel_core::NodeId;
+
+namespace {
+
+// A shield over the board while a card shows, then the card itself, rebuilt when the card changes.
+void mount_card_layer(std::function<std::uint8_t()> card,
+                      std::function<std::optional<BoxedPiece>(std::uint8_t)> card_for, const NodeId& parent) {
+    auto read = std::make_shared<const std::function<std::uint8_t()>>(std::move(card));
+    structure::KeyedRegion region;
+    region.conditional.condition = structure::shared_fn([read] { return (*read)() != 0; });
+    region.conditional.then_branch =
+        structure::shared_fn([] { return qel_pieces::ChildBuilder(chrome::placeholder()); });
+    region.key = structure::shared_fn([read] {
+        std::uint8_t value = (*read)();
+        return value == 0 ? structure::kNoContent : value;
+    });
+    region.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
+        [card_for = std::move(card_for)](std::uint8_t key) {
+            std::optional<BoxedPiece> shown = card_for(key);
+            return shown ? qel_pieces::ChildBuilder(std::move(*shown)) : qel_pieces::ChildBuilder();
+        });
+    structure::mount_keyed(std::move(region), parent);
+}
+
+}  // namespace
+
+Feedback open_feedback(std::string settings_key) {
+    std::optional<GameSettings> stored = gamekit::load<GameSettings>(settings_key);
+    GameSettings settings = stored ? *stored : default_feedback();
+    Feedback feedback{
+        .sounds = qel_reactive::Signal<bool>(settings.sounds),
+        .vibrations = qel_reactive::Signal<bool>(settings.vibrations),
+        .first_open = !settings.instructions_shown,
+    };
+    qel_reactive::Effect keep_stored(
+        [key = std::move(settings_key), sounds = feedback.sounds, vibrations = feedback.vibrations] {
+            GameSettings current{.sounds = sounds.get(), .vibrations = vibrations.get(), .instructions_shown = true};
+            qel_reactive::untrack([&] { gamekit::store(key, current); });
+        });
+    return feedback;
+}
+
+void play(const Feedback& feedback, const std::optional<SoundEffect>& effect) {
+    play_sound(feedback.sounds.get_untracked(), feedback.vibrations.get_untracked(), effect);
+}
+
+void register_hooks(std::string_view save_key, std::string_view reset_key, Hooks hooks) {
+    if (hooks.pause) register_pause_hook(save_key, hook_of(std::move(hooks.pause)));
+    if (hooks.reset_records) register_reset_hook(reset_key, hook_of(std::move(hooks.reset_records)));
+}
+
+BoxedPiece page(Page parts) {
+    return qel_pieces::make_piece([parts = std::move(parts)](const NodeId& parent) mutable {
+        qel_pieces::decorators::ContainerProps props;
+        if (parts.background) props.background = qel_pieces::decorators::Paint(*parts.background);
+        NodeId root = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(props),
+            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
+        for (BoxedPiece& piece : parts.content) qel_pieces::build(std::move(piece), root);
+        if (parts.wants_frames && parts.on_frame) {
+            qel_pieces::build(animation::animator(std::move(parts.wants_frames), std::move(parts.on_frame)), root);
+        }
+        if (parts.card && parts.card_for) mount_card_layer(std::move(parts.card), std::move(parts.card_for), root);
+        return root;
+    });
+}
+
+}  // namespace gamekit::screen
