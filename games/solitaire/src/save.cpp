@@ -19,21 +19,6 @@ constexpr std::array<std::string_view, 2> kModeNames = {"One", "Three"};
 
 }  // namespace
 
-namespace detail {
-
-std::string read_variant_name(qel_json::Reader& reader) {
-    if (reader.peek() != qel_json::Kind::Object) return reader.read_string();
-    std::size_t at = reader.value_offset();
-    reader.begin_object();
-    std::optional<std::string> name = reader.next_member();
-    if (!name) reader.fail_at(at, "expected an object with a single member");
-    reader.read_null();
-    if (reader.next_member()) reader.fail_at(at, "expected an object with a single member");
-    return *name;
-}
-
-}  // namespace detail
-
 SaveState SaveState::of(const Game& game) {
     SaveState state;
     state.mode = game.mode;
@@ -88,7 +73,7 @@ using solitaire::SavedHistoryEntry;
 
 DrawMode Codec<DrawMode>::read(Reader& reader) {
     std::size_t at = reader.value_offset();
-    std::string name = solitaire::detail::read_variant_name(reader);
+    std::string name = qel_json::detail::read_enum_name(reader);
     for (std::size_t i = 0; i < solitaire::kModeNames.size(); ++i) {
         if (solitaire::kModeNames[i] == name) return static_cast<DrawMode>(i);
     }

@@ -52,11 +52,6 @@ struct SaveState {
 // The stored value: null while a deal is pending.
 using StoredGame = std::optional<SaveState>;
 
-namespace detail {
-// The name of a unit variant, written "Name" or {"Name":null}.
-std::string read_variant_name(qel_json::Reader& reader);
-}  // namespace detail
-
 }  // namespace solitaire
 
 // "One" or "Three".
