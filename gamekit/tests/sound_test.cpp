@@ -52,7 +52,7 @@ std::vector<std::string> known_sounds() {
 // What the calling thread's engine is playing, oldest first.
 std::vector<Played> playing() { return test::playing_of(known_sounds()); }
 
-class GameSound : public testing::Test {
+class GameSound : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::vector<std::string> names = known_sounds();
