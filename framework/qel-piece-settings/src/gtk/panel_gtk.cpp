@@ -639,7 +639,7 @@ bool push_subpage_onto_panel(const std::string& title, const PieceBuilder& build
     adopt_pending_slots(state->fixed.as<GtkWidget>());
 
     g_object_set_data_full(G_OBJECT(page), "qel-settings-subpage", record,
-                           [](gpointer data) { delete static_cast<SubpageRecord*>(data); });
+                           &qel_toolkit_gtk::delete_boxed<SubpageRecord>);
     adw_preferences_window_present_subpage(dialog, page);
     g_signal_connect(page, "notify::parent", G_CALLBACK(on_subpage_parent_changed), nullptr);
     return true;
