@@ -17,8 +17,6 @@ namespace qel_pieces::nav {
 
 namespace {
 
-constexpr std::uint8_t kNoSizeClass = 255;
-
 std::pair<std::uint8_t, std::uint8_t> gate_size_classes(const SizeClassBytes& classes) {
     return classes ? (*classes)() : std::pair{kNoSizeClass, kNoSizeClass};
 }

@@ -138,21 +138,21 @@ TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
         {"override 3 without capability 35, with 34",
          input([](LayoutInput& in) {
              in.layout_override = 3;
-             in.c34 = qel_core::tree::Support::Partly;
-             in.c35 = qel_core::tree::Support::NotOffered;
+             in.side_by_side = qel_core::tree::Support::Partly;
+             in.adaptive_modes = qel_core::tree::Support::NotOffered;
          }),
          {1, 1}},
         {"override 3 without capability 35 or 34",
          input([](LayoutInput& in) {
              in.layout_override = 3;
-             in.c35 = qel_core::tree::Support::NotOffered;
+             in.adaptive_modes = qel_core::tree::Support::NotOffered;
          }),
          {0, 0}},
         {"compact width on a stacking backend",
          input([](LayoutInput& in) {
              in.layout = 0;
-             in.c36 = qel_core::tree::Support::Native;
-             in.c37 = qel_core::tree::Support::Native;
+             in.collapsing_sidebar = qel_core::tree::Support::Native;
+             in.mode_events = qel_core::tree::Support::Native;
              in.horizontal = 0;
              in.vertical = 1;
          }),
@@ -160,8 +160,8 @@ TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
         {"a stacking backend asked for side by side",
          input([](LayoutInput& in) {
              in.layout = 0;
-             in.c36 = qel_core::tree::Support::Native;
-             in.c37 = qel_core::tree::Support::Partly;
+             in.collapsing_sidebar = qel_core::tree::Support::Native;
+             in.mode_events = qel_core::tree::Support::Partly;
          }),
          {2, 2}},
     };

@@ -99,17 +99,22 @@ bool page_flag_of(NavModel& model, const std::string& id);
 
 // --- layout ------------------------------------------------------------------------------------
 
+// A size class the toolbar owner node has not been given.
+inline constexpr std::uint8_t kNoSizeClass = 255;
+
 struct LayoutInput {
     std::optional<std::uint8_t> layout_override;
     std::uint8_t layout = 2;
-    // Backend answers to the five layout capabilities, in order.
-    qel_core::tree::Support c34 = qel_core::tree::Support::Native;
-    qel_core::tree::Support c35 = qel_core::tree::Support::Native;
-    qel_core::tree::Support c36 = qel_core::tree::Support::NotOffered;
-    qel_core::tree::Support c37 = qel_core::tree::Support::NotOffered;
-    qel_core::tree::Support c38 = qel_core::tree::Support::Native;
-    // Size classes of the toolbar owner node (255: unset).
-    std::uint8_t horizontal = 255, vertical = 255;
+    // Backend answers to the five layout capabilities (34 to 38), in order: the sidebar beside
+    // its pages, the adaptive modes, a sidebar that collapses over its page, mode changes the
+    // backend reports itself, and the gate page.
+    qel_core::tree::Support side_by_side = qel_core::tree::Support::Native;
+    qel_core::tree::Support adaptive_modes = qel_core::tree::Support::Native;
+    qel_core::tree::Support collapsing_sidebar = qel_core::tree::Support::NotOffered;
+    qel_core::tree::Support mode_events = qel_core::tree::Support::NotOffered;
+    qel_core::tree::Support gate_page = qel_core::tree::Support::Native;
+    // Size classes of the toolbar owner node.
+    std::uint8_t horizontal = kNoSizeClass, vertical = kNoSizeClass;
 };
 struct LayoutChoice {
     std::uint8_t mode = 0;
