@@ -342,6 +342,21 @@ NodeId mount_list_form(const std::shared_ptr<SidebarShared>& shared, const NodeI
     return structure::mount_list(std::move(list), parent);
 }
 
+// The menu's byte: the fixed one at once, a function's answer at once and whenever it changes.
+void follow_menu_byte(NodeId menu, const NavSidebar& sidebar) {
+    if (!sidebar.menu_byte_fn) {
+        if (sidebar.menu_byte) qel_core::tree::update_props(menu, qel_core::AnyValue(*sidebar.menu_byte), false);
+        return;
+    }
+    auto sent = std::make_shared<std::optional<std::uint8_t>>();
+    qel_reactive::Effect([menu, sent, byte = sidebar.menu_byte_fn] {
+        const std::uint8_t now = (*byte)();
+        if (*sent == now) return;
+        *sent = now;
+        qel_reactive::untrack([&] { qel_core::tree::update_props(menu, qel_core::AnyValue(now), false); });
+    });
+}
+
 NodeId mount_menu_form(const std::shared_ptr<SidebarShared>& shared, bool reorders, const NodeId& parent) {
     NodeId menu = qel_core::tree::mount_element(
         parent, "qel.nav_menu",
@@ -662,6 +677,10 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
     *column_cell = column;
     std::weak_ptr<SidebarShared> weak_split = shared;
+    if (sidebar.on_event) {
+        qel_pieces::attach_handler(
+            nav, [on_event = sidebar.on_event](const qel_core::NativeEvent& event) { (*on_event)(event); });
+    }
     attach_sidebar_events(nav, sidebar, split.scope.back_handlers, [weak_split](bool done) {
         auto live = weak_split.lock();
         return live && busy_back_closes_gate(live->split, done);
@@ -692,6 +711,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         list = mount_tree_form(shared, sidebar, sidebar_column.list_parent);
     } else {
         list = mount_menu_form(shared, choice.menu_reorders, sidebar_column.list_parent);
+        follow_menu_byte(list, sidebar);
     }
     qel_core::tree::set_element_id(list, choice.element_id);
     if (sidebar_column.finish) sidebar_column.finish();

@@ -340,6 +340,38 @@ TEST(Sidebar, TheMenuFormSendsTheBackendsRecordsAndFollowsTheSelectionAndTheRows
     });
 }
 
+TEST(Sidebar, EveryNavEventReachesTheEventCallbackAndTheMenuFollowsItsByte) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        qel_reactive::Signal<std::uint8_t> byte(std::uint8_t{4});
+        std::vector<qel_core::EventKind> seen;
+        NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("a")));
+        sidebar.on_event = std::make_shared<const std::function<void(const qel_core::NativeEvent&)>>(
+            [&](const qel_core::NativeEvent& event) { seen.push_back(event.kind); });
+        sidebar.menu_byte_fn = std::make_shared<const std::function<std::uint8_t()>>([byte] { return byte.get(); });
+        const NodeId nav =
+            build_nav_sidebar(std::move(sidebar).row(NavItem::make("a", Text(std::string("Alpha")))), root);
+        qel_reactive::flush_now();
+        tree.dispatch(nav, qel_core::NativeEvent::tap(1, 1));
+        tree.dispatch(nav, qel_core::NativeEvent::focus(true));
+        EXPECT_EQ(seen, (std::vector<qel_core::EventKind>{qel_core::EventKind::Tap, qel_core::EventKind::Focus}));
+
+        const NodeId menu = *tree.find_by_id("nav_menu");
+        auto bytes = [&] {
+            std::vector<std::uint8_t> sent;
+            for (const qel_core::AnyValue& update : tree.at(menu).updates) {
+                if (const auto* value = update.get_if<std::uint8_t>()) sent.push_back(*value);
+            }
+            return sent;
+        };
+        EXPECT_EQ(bytes(), std::vector<std::uint8_t>{4});
+        byte.set(4);
+        byte.set(9);
+        qel_reactive::flush_now();
+        EXPECT_EQ(bytes(), (std::vector<std::uint8_t>{4, 9}));
+    });
+}
+
 TEST(Sidebar, TheTreeFormStartsWithCollapsedSectionsClosedAndRecordsToggles) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         gtk_layout(tree);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_core/menu/item.hpp"
 #include "qel_core/tree/records.hpp"
 #include "qel_piece_settings/list_piece.hpp"
@@ -191,6 +192,11 @@ struct NavSidebar {
     // Built once, above and below the list.
     std::shared_ptr<const std::function<BoxedPiece()>> sidebar_header;
     std::shared_ptr<const std::function<BoxedPiece()>> sidebar_footer;
+    // Told of every event the backend reports on the sidebar's navigation node.
+    std::shared_ptr<const std::function<void(const qel_core::NativeEvent&)>> on_event;
+    // A byte for the menu form's native menu, sent again whenever the function answers another.
+    std::optional<std::uint8_t> menu_byte;
+    std::shared_ptr<const std::function<std::uint8_t()>> menu_byte_fn;
 
     explicit NavSidebar(qel_reactive::Signal<std::string> selected) : selection(std::move(selected)) {}
     NavSidebar row(NavItem item) &&;
