@@ -268,9 +268,10 @@ qel_toolkit_gtk::SharedListSource list_source(const std::weak_ptr<BoundTree::Sto
 
 qel_toolkit_gtk::SharedTreeSource tree_source(const std::weak_ptr<BoundTree::Store*>& store, NodeId tree,
                                               tree_driver::TreeDriverHandle model) {
+    auto source = std::make_shared<qel_toolkit_gtk::TreeSource>();
+    if (model && model->row_menu) source->context_menu = model->row_menu;
     auto table = std::make_shared<const tree_driver::CallbackTable>(tree_driver::build(tree, std::move(model)));
     auto keys = std::make_shared<ShownKeys>();
-    auto source = std::make_shared<qel_toolkit_gtk::TreeSource>();
     auto parent_of = [](bool has_parent, std::uint64_t parent) {
         return has_parent ? std::optional<tree_driver::RowId>(parent) : std::nullopt;
     };

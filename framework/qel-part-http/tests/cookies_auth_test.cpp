@@ -79,9 +79,12 @@ TEST(HttpCookies, ExpiryAttributes) {
 
 TEST(HttpCookies, JarSelectionAndOrder) {
     CookieJar jar;
-    const SystemTime now = std::chrono::system_clock::now();
+    const SystemTime now = kNow;
     auto take = [&](std::string_view url, std::string_view header) {
         if (auto cookie = store_set_cookie(url_of(url), header, now)) jar.store(std::move(*cookie), now);
+    };
+    auto cookie_header = [&](const CookieJar& cookies, const Url& url) {
+        return qel_part_http::cookie_header(cookies, url, now);
     };
     take("https://www.example.org/docs/x", "root=1; Path=/");
     take("https://www.example.org/docs/x", "docs=2; Path=/docs");
@@ -104,7 +107,7 @@ TEST(HttpCookies, SavedFileIsPrivateAndSkipsUnsafeCookies) {
     qel::testing::TempDir dir;
     auto file = dir.path() / "new" / "deeper" / "cookies.txt";
     CookieJar jar(file);
-    const SystemTime now = std::chrono::system_clock::now();
+    const SystemTime now = kNow;
     for (std::string_view header : {"s=1; Secure; HttpOnly; Max-Age=100", "d=2; Domain=example.org; Max-Age=100",
                                     "session=3", "tab=a\tb; Max-Age=100"}) {
         jar.store(*store_set_cookie(url_of("https://example.org/"), header, now), now);

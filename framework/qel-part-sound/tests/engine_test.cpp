@@ -284,15 +284,20 @@ TEST_F(SoundEngine, WithoutTheLibrarySoundIsOffOnceAndNothingIsDecoded) {
 TEST_F(SoundEngine, WithoutAServerTheVoicesAreDroppedAndTheNextPlayTriesAgain) {
     fake_pulse::set_behaviour({.refuse_open = true, .open_error = 6});
     Assets assets({{"sounds/test/a.wav", constant_wav(44100, 1000)}});
-    on_fresh_thread([] {
+    // The second play comes past the repeat guard by the guard's clock, not by waiting.
+    auto now = std::make_shared<std::atomic<std::int64_t>>(0);
+    qel_part_sound::imp::set_guard_clock(
+        [now] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(now->load())); });
+    on_fresh_thread([now] {
         qel_part_sound::play("sounds/test/a.wav", {});
         ASSERT_TRUE(fake_pulse::wait_until([](const fake_pulse::Record& r) { return r.opens == 1; }));
         for (int i = 0; i < 500 && voice_count() != 0; ++i) std::this_thread::sleep_for(2ms);
         EXPECT_EQ(voice_count(), 0u);
-        std::this_thread::sleep_for(45ms);
+        now->store(45);
         qel_part_sound::play("sounds/test/a.wav", {});
         EXPECT_TRUE(fake_pulse::wait_until([](const fake_pulse::Record& r) { return r.opens == 2; }));
     });
+    qel_part_sound::imp::set_guard_clock(nullptr);
     EXPECT_GE(count_logged("no sound server answered (libpulse error 6)"), 1);
     EXPECT_EQ(fake_pulse::record().writes, 0);
 }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "qel/log.hpp"
+#include "qel_piece_settings/control_width.hpp"
 #include "qel/saturating.hpp"
 #include "qel_core/tasks/future.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
@@ -205,6 +206,33 @@ BoxedPiece about_icon(const std::string& name, double size, double radius) {
             rounded);
         return rounded;
     });
+}
+
+// A framed empty square, so the texts beside it stay aligned when there is nothing to show.
+BoxedPiece blank_square(double size) {
+    return qel_pieces::make_piece([size](const NodeId& parent) {
+        return qel_pieces::decorators::frame(
+            qel_pieces::decorators::FrameDecorator{std::optional<double>(size), std::optional<double>(size),
+                                                   qel_pieces::ChildBuilder(empty_piece())},
+            parent);
+    });
+}
+
+// A row's or group's own picture: 40 by 40 with rounded corners. Pictures given as bytes have no
+// name the image element could load, so they keep their room without showing.
+BoxedPiece row_image(const ImageSource& image) {
+    constexpr double kImageSize = 40;
+    constexpr double kImageRadius = 9;
+    if (const auto* name = std::get_if<std::string>(&image.value)) return about_icon(*name, kImageSize, kImageRadius);
+    return blank_square(kImageSize);
+}
+
+// The leading visual of a group row: its picture, else its named icon, else an empty square.
+BoxedPiece group_leading_visual(const SettingsGroup& group) {
+    constexpr double kIconSize = 24;
+    if (group.image.present()) return row_image(group.image);
+    if (const auto* name = std::get_if<std::string>(&group.icon.value)) return about_icon(*name, kIconSize, 0);
+    return blank_square(kIconSize);
 }
 
 qel_core::present::Future<> confirm_then(qel_localization_ui::dialogs::Confirm confirm, Action action) {
@@ -452,13 +480,26 @@ BoxedPiece row_piece(const std::shared_ptr<SettingsState>& state, const Settings
     return empty_piece();
 }
 
+BoxedPiece image_row_piece(const std::shared_ptr<SettingsState>& state, const SettingsRow& row) {
+    if (const auto* link = std::get_if<kind::Link>(&row.payload)) {
+        BoxedPiece stack = hstack(12, pieces(row_image(row.image), expanding_width(row_text_column(row), 0),
+                                             label_from_text(Text(std::string("\u2197")))));
+        return with_id(tappable(std::move(stack),
+                                [enabled = row.enabled, address = link->address] {
+                                    if (!enabled || enabled->get_untracked()) qel_core::open_uri(address);
+                                }),
+                       id_text(row.element_id));
+    }
+    return hstack(12, pieces(row_image(row.image), expanding_width(row_piece(state, row), 0)));
+}
+
 BoxedPiece group_nav_row(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group) {
-    std::vector<BoxedPiece> texts;
     BoxedPiece title = label_from_text(group.title);
     BoxedPiece column =
         group.subtitle ? vstack(2, pieces(std::move(title), caption_label(*group.subtitle))) : std::move(title);
     std::string id = group.id;
-    BoxedPiece row = hstack(12, pieces(std::move(column), label_from_text(Text(std::string("\u203A")))));
+    BoxedPiece row = hstack(12, pieces(group_leading_visual(group), expanding_width(std::move(column), 0),
+                                       label_from_text(Text(std::string("\u203A")))));
     return with_id(tappable(std::move(row),
                             [state, id] {
                                 std::vector<std::optional<std::string>> path = state->path.get_untracked();

@@ -65,16 +65,17 @@ qel_core::list::DecorationBuilder view_callback(const Shared<BoxedPiece()>& view
     };
 }
 
-void send_row_changes(NodeId node, const std::vector<std::uint64_t>& old_ids,
-                      const std::vector<std::uint64_t>& old_sections, const std::vector<std::uint64_t>& new_ids,
-                      const std::vector<std::uint64_t>& new_sections, bool sectioned) {
+qel_core::list::ChangeResult send_row_changes(NodeId node, const std::vector<std::uint64_t>& old_ids,
+                                              const std::vector<std::uint64_t>& old_sections,
+                                              const std::vector<std::uint64_t>& new_ids,
+                                              const std::vector<std::uint64_t>& new_sections, bool sectioned) {
     qel_core::list::ListSnapshot before{old_ids, std::nullopt};
     qel_core::list::ListSnapshot after{new_ids, std::nullopt};
     if (sectioned) {
         before.section_keys = std::span<const std::uint64_t>(old_sections);
         after.section_keys = std::span<const std::uint64_t>(new_sections);
     }
-    qel_core::list::apply_changes(node, before, after);
+    return qel_core::list::apply_changes(node, before, after);
 }
 
 std::vector<std::int64_t> event_indices(const qel_core::NativeEvent& event) {

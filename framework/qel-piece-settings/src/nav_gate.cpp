@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qel_core/layout/decorators.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_piece_settings/content.hpp"
 #include "qel_core/tree/ops.hpp"
@@ -15,8 +16,6 @@
 namespace qel_pieces::nav {
 
 namespace {
-
-constexpr std::uint8_t kNoSizeClass = 255;
 
 std::pair<std::uint8_t, std::uint8_t> gate_size_classes(const SizeClassBytes& classes) {
     return classes ? (*classes)() : std::pair{kNoSizeClass, kNoSizeClass};
@@ -89,18 +88,41 @@ BoxedPiece compact_gated_page(GatedPageRecord record) {
     });
 }
 
+// Which axes a piece fills in its stack, taking the room its siblings leave.
+enum class Fill : std::uint8_t { Height, Both };
+
+ChildBuilder filling(Fill fill, ChildBuilder child) {
+    return ChildBuilder([fill, child = std::move(child)](const NodeId& parent) mutable {
+        qel_core::layout::LayoutHints hints;
+        hints.weight = 1.0;
+        hints.fill_width = fill == Fill::Both;
+        hints.fill_height = true;
+        const NodeId node = qel_core::tree::mount_layout_node(
+            parent, std::make_shared<qel_core::layout::ExpandLayout>(hints.fill_width, hints.fill_height), {}, false,
+            hints);
+        child(node);
+        return node;
+    });
+}
+
+// The gate content as wide as the sidebar and as tall as the row, then the page taking the rest.
 BoxedPiece gate_beside_destination(const DestinationFrame& frame, const std::string& id) {
     decorators::FrameDecorator gate{std::optional<double>(frame.sidebar_width), std::optional<double>(std::nullopt),
                                     ChildBuilder(gate_content_piece(frame.gate_page))};
-    ChildBuilder gate_child(
-        [gate = std::move(gate)](const NodeId& parent) mutable { return decorators::frame(std::move(gate), parent); });
-    ChildBuilder page_child(gate_destination_piece(*frame.model, id));
+    ChildBuilder gate_child =
+        filling(Fill::Height, ChildBuilder([gate = std::move(gate)](const NodeId& parent) mutable {
+                    return decorators::frame(std::move(gate), parent);
+                }));
+    ChildBuilder page_child = filling(Fill::Both, ChildBuilder(gate_destination_piece(*frame.model, id)));
     containers::StackOptions options;
     options.spacing = 0;
     options.alignment = qel_core::layout::CrossAlignment::Center;
     options.axis = containers::Axis::Horizontal;
-    return make_piece([row = containers::stack(options, std::move(gate_child), std::move(page_child))](
-                          const NodeId& parent) mutable { return std::move(row).build(parent); });
+    return make_piece(
+        [row = filling(Fill::Both,
+                       ChildBuilder([stack = containers::stack(options, std::move(gate_child), std::move(page_child))](
+                                        const NodeId& parent) mutable { return std::move(stack).build(parent); }))](
+            const NodeId& parent) mutable { return row(parent); });
 }
 
 BoxedPiece gated_destination_page(const DestinationFrame& frame, const std::string& id) {

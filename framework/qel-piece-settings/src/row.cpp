@@ -209,8 +209,9 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
 }
 
 BoxedPiece settings_row_piece(const std::shared_ptr<SettingsState>& state, const SettingsRow& row) {
+    if (row.image.present()) return image_row_piece(state, row);
     std::optional<std::string> toolkit = qel_core::toolkit_name();
-    if (!row.image.present() && toolkit && *toolkit == "gtk") {
+    if (toolkit && *toolkit == "gtk") {
         if (std::optional<BoxedPiece> native = window_row(state, row)) return std::move(*native);
     }
     return row_piece(state, row);

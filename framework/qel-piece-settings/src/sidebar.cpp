@@ -174,48 +174,50 @@ std::optional<std::string> destination_of_key(const std::vector<ListRowView>& ro
 
 // --- layout --------------------------------------------------------------------------------------
 
-LayoutChoice choose_layout(const LayoutInput& in) {
-    const std::uint8_t q = (in.layout == 0 && in.c35 == Support::NotOffered) ? 2 : in.layout;
-    const std::uint8_t side_or_sheet = in.c34 != Support::Native ? 1 : 0;
-    const std::uint8_t b = in.c36 == Support::NotOffered ? 1 : 2;
-    std::uint8_t m = 0;
-    if (in.layout_override) {
-        switch (*in.layout_override) {
-            case 0:
-                m = side_or_sheet;
-                break;
-            case 1:
-                m = 1;
-                break;
-            case 2:
-                m = in.c35 == Support::NotOffered ? side_or_sheet : 2;
-                break;
-            default:
-                m = in.c35 == Support::NotOffered ? side_or_sheet : 3;
-                break;
-        }
-    } else if (q == 1) {
-        m = 2;
-    } else if (q >= 2) {
-        if (in.c34 != Support::Native) {
-            m = 1;
-        } else {
-            m = (in.vertical == 0 && in.c37 != Support::NotOffered && in.horizontal != 255) ? 1 : 0;
-        }
-    } else if (in.c37 == Support::NotOffered) {
-        m = in.c34 == Support::Native ? 0 : b;
-    } else if (in.c34 != Support::Native) {
-        m = b;
-    } else if (in.horizontal == 255) {
-        m = 0;
-    } else if (in.vertical == 0) {
-        m = b;
-    } else {
-        m = in.vertical == 1 ? 3 : 0;
+namespace {
+
+// The mode a layout the app forces comes to on this backend.
+std::uint8_t forced_mode(const LayoutInput& in, std::uint8_t forced) {
+    const std::uint8_t side_or_sheet = in.side_by_side != Support::Native ? 1 : 0;
+    switch (forced) {
+        case 0:
+            return side_or_sheet;
+        case 1:
+            return 1;
+        case 2:
+            return in.adaptive_modes == Support::NotOffered ? side_or_sheet : 2;
+        default:
+            return in.adaptive_modes == Support::NotOffered ? side_or_sheet : 3;
     }
-    if (in.c37 != Support::Partly) return {m, m};
-    if (!in.layout_override && in.c36 != Support::NotOffered && in.c35 != Support::NotOffered && q != 2) return {2, 2};
-    if (in.layout_override || in.c34 != Support::Native) return {m, m};
+}
+
+// The mode the app's layout preference `q` comes to with the size classes the node has now.
+std::uint8_t preferred_mode(const LayoutInput& in, std::uint8_t q) {
+    const std::uint8_t collapsed = in.collapsing_sidebar == Support::NotOffered ? 1 : 2;
+    if (q == 1) return 2;
+    if (q >= 2) {
+        if (in.side_by_side != Support::Native) return 1;
+        return (in.vertical == 0 && in.mode_events != Support::NotOffered && in.horizontal != kNoSizeClass) ? 1 : 0;
+    }
+    if (in.mode_events == Support::NotOffered) return in.side_by_side == Support::Native ? 0 : collapsed;
+    if (in.side_by_side != Support::Native) return collapsed;
+    if (in.horizontal == kNoSizeClass) return 0;
+    if (in.vertical == 0) return collapsed;
+    return in.vertical == 1 ? 3 : 0;
+}
+
+}  // namespace
+
+LayoutChoice choose_layout(const LayoutInput& in) {
+    const std::uint8_t q = (in.layout == 0 && in.adaptive_modes == Support::NotOffered) ? 2 : in.layout;
+    const std::uint8_t m = in.layout_override ? forced_mode(in, *in.layout_override) : preferred_mode(in, q);
+    // Only a backend that reports its own mode changes starts from another secondary byte.
+    if (in.mode_events != Support::Partly) return {m, m};
+    if (!in.layout_override && in.collapsing_sidebar != Support::NotOffered &&
+        in.adaptive_modes != Support::NotOffered && q != 2) {
+        return {2, 2};
+    }
+    if (in.layout_override || in.side_by_side != Support::Native) return {m, m};
     return {m, q == 1 ? m : std::uint8_t{0}};
 }
 
@@ -338,6 +340,21 @@ NodeId mount_list_form(const std::shared_ptr<SidebarShared>& shared, const NodeI
                 })};
     }
     return structure::mount_list(std::move(list), parent);
+}
+
+// The menu's byte: the fixed one at once, a function's answer at once and whenever it changes.
+void follow_menu_byte(NodeId menu, const NavSidebar& sidebar) {
+    if (!sidebar.menu_byte_fn) {
+        if (sidebar.menu_byte) qel_core::tree::update_props(menu, qel_core::AnyValue(*sidebar.menu_byte), false);
+        return;
+    }
+    auto sent = std::make_shared<std::optional<std::uint8_t>>();
+    qel_reactive::Effect([menu, sent, byte = sidebar.menu_byte_fn] {
+        const std::uint8_t now = (*byte)();
+        if (*sent == now) return;
+        *sent = now;
+        qel_reactive::untrack([&] { qel_core::tree::update_props(menu, qel_core::AnyValue(now), false); });
+    });
 }
 
 NodeId mount_menu_form(const std::shared_ptr<SidebarShared>& shared, bool reorders, const NodeId& parent) {
@@ -576,8 +593,8 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     LayoutInput layout_input;
     layout_input.layout_override = sidebar.layout_override;
     layout_input.layout = sidebar.layout;
-    Support* answers[] = {&layout_input.c34, &layout_input.c35, &layout_input.c36, &layout_input.c37,
-                          &layout_input.c38};
+    Support* answers[] = {&layout_input.side_by_side, &layout_input.adaptive_modes, &layout_input.collapsing_sidebar,
+                          &layout_input.mode_events, &layout_input.gate_page};
     for (std::uint8_t i = 0; i < 5; ++i) {
         *answers[i] = qel_core::tree::supports(static_cast<std::uint8_t>(kFirstLayoutCapability + i));
     }
@@ -589,7 +606,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     const std::string title = text_get_untracked(sidebar.title);
     NavColumns first = shared->snapshot_untracked();
     // A gate page that is not a page of its own goes with each gated destination's page.
-    const bool gating = layout_input.c38 != Support::NotOffered && sidebar.gate_page && layout.secondary != 2;
+    const bool gating = layout_input.gate_page != Support::NotOffered && sidebar.gate_page && layout.secondary != 2;
 
     // The selection saved under the state key, unless a deep link decides what is shown.
     if (sidebar.state_key && !qel_core::nav::has_initial_deep_link()) {
@@ -602,7 +619,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
 
     // Whether the destination shown first passes the gate.
     std::uint8_t outcome = 1;
-    if (layout_input.c38 != Support::NotOffered && sidebar.gate_predicate) {
+    if (layout_input.gate_page != Support::NotOffered && sidebar.gate_predicate) {
         std::string asked = sidebar.selection.get_untracked();
         if (asked.empty() && !first.ids.empty()) asked = first.ids.front();
         if (!asked.empty()) outcome = (*sidebar.gate_predicate)(asked) ? 1 : 0;
@@ -626,7 +643,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     split.mode = layout.mode;
     split.mode_signal = qel_reactive::Signal<std::uint8_t>(layout.mode);
     split.gating = gating;
-    split.gate_in_mode_one = gating && layout_input.c38 == Support::Partly;
+    split.gate_in_mode_one = gating && layout_input.gate_page == Support::Partly;
     split.has_gate_page = sidebar.gate_page != nullptr;
     split.gate = sidebar.gate;
     split.gate_predicate = sidebar.gate_predicate;
@@ -660,6 +677,10 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
     *column_cell = column;
     std::weak_ptr<SidebarShared> weak_split = shared;
+    if (sidebar.on_event) {
+        qel_pieces::attach_handler(
+            nav, [on_event = sidebar.on_event](const qel_core::NativeEvent& event) { (*on_event)(event); });
+    }
     attach_sidebar_events(nav, sidebar, split.scope.back_handlers, [weak_split](bool done) {
         auto live = weak_split.lock();
         return live && busy_back_closes_gate(live->split, done);
@@ -690,6 +711,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         list = mount_tree_form(shared, sidebar, sidebar_column.list_parent);
     } else {
         list = mount_menu_form(shared, choice.menu_reorders, sidebar_column.list_parent);
+        follow_menu_byte(list, sidebar);
     }
     qel_core::tree::set_element_id(list, choice.element_id);
     if (sidebar_column.finish) sidebar_column.finish();
@@ -775,7 +797,8 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         });
     }
     // Only where the backend leaves the mode to the piece and nothing fixed it.
-    if (layout_input.c37 == Support::Native && !sidebar.layout_override && layout_input.c34 == Support::Native) {
+    if (layout_input.mode_events == Support::Native && !sidebar.layout_override &&
+        layout_input.side_by_side == Support::Native) {
         follow_layout_mode(layout_input, window, nav, layout.mode, [weak](std::uint8_t mode) {
             auto live = weak.lock();
             if (!live) return;

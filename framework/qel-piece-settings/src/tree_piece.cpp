@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "qel_core/input/events.hpp"
 #include "qel_core/list/binding.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
+#include "qel_core/tree/values.hpp"
 #include "qel_piece_settings/content.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_toolkit_gtk/tree_view.hpp"
 
 namespace qel_pieces::structure {
 
@@ -85,9 +88,105 @@ std::string TreeFallbackState::disclosure_glyph(RowId id) const {
     return is_expanded(id) ? "\u25BC" : "\u25B6";
 }
 
-namespace {
+std::string TreeFallbackState::text_of(RowId id) const {
+    if (!tree.row_text) return {};
+    std::optional<std::string> key = key_of(id);
+    return key ? (*tree.row_text)(*key) : std::string();
+}
 
-constexpr double kDisclosureWidth = 18.0;
+std::optional<std::string> TreeFallbackState::label_of(RowId id) const {
+    if (!tree.row_label) return std::nullopt;
+    std::optional<std::string> key = key_of(id);
+    if (!key) return std::nullopt;
+    return (*tree.row_label)(*key);
+}
+
+std::optional<RowId> TreeFallbackState::find_row_by_label(const std::string& label) const {
+    if (!tree.row_label) return std::nullopt;
+    for (RowId id : index.order) {
+        if (label_of(id) == label) return id;
+    }
+    return std::nullopt;
+}
+
+bool TreeFallbackState::move_denied(RowId row, std::optional<RowId> parent, std::uint64_t position,
+                                    std::uint64_t extra) const {
+    MoveRules rules;
+    rules.expandable = [this](RowId id) { return expandable(id); };
+    rules.key_of = [this](RowId id) { return key_of(id); };
+    if (tree.move_guard) {
+        rules.guard = [guard = tree.move_guard](const std::string& key, const std::optional<std::string>& parent_key,
+                                                std::uint64_t at,
+                                                std::uint64_t word) { return (*guard)(key, parent_key, at, word); };
+    }
+    return structure::move_denied(index, rules, row, parent, position, extra);
+}
+
+void TreeFallbackState::moved(const TreeMove& move) const {
+    if (!tree.on_move) return;
+    std::optional<std::string> key = key_of(move.row);
+    if (!key) return;
+    std::optional<std::string> parent = move.parent ? key_of(*move.parent) : std::nullopt;
+    (*tree.on_move)(*key, parent, move.index, move.extra);
+}
+
+void label_cell(const TreeFallbackState& state, RowId id, NodeId cell) {
+    std::optional<std::string> label = state.label_of(id);
+    if (!label) return;
+    qel_core::Accessibility record;
+    record.identifier = std::move(*label);
+    qel_core::tree::set_accessibility(cell, std::move(record));
+}
+
+void fill_tree_driver(qel_core::tree_driver::TreeDriver& driver, const std::weak_ptr<const TreeFallbackState>& state,
+                      NodeId node) {
+    driver.child_count = [state](std::optional<RowId> parent) -> std::uint64_t {
+        auto live = state.lock();
+        return live ? live->index.child_count(parent) : 0;
+    };
+    driver.child_id = [state](std::optional<RowId> parent, std::uint64_t index) -> RowId {
+        auto live = state.lock();
+        return live ? live->index.child_id_at(parent, index) : 0;
+    };
+    driver.is_expandable = [state](RowId row) {
+        auto live = state.lock();
+        return live && live->expandable(row);
+    };
+    driver.is_header = [state](RowId row) {
+        auto live = state.lock();
+        return live && live->section_header(row);
+    };
+    driver.refuse_selection = driver.is_header;
+    driver.row_text = [state](RowId row) {
+        auto live = state.lock();
+        return live ? live->text_of(row) : std::string();
+    };
+    driver.find_row_by_label = [state](const std::string& label) -> std::optional<RowId> {
+        auto live = state.lock();
+        return live ? live->find_row_by_label(label) : std::nullopt;
+    };
+    auto live = state.lock();
+    if (!live || !live->tree.movable) return;
+    // A move with no index goes after the parent's last child.
+    auto position = [](const TreeFallbackState& rows, std::optional<RowId> parent, std::optional<std::uint64_t> index) {
+        return index.value_or(rows.index.child_count(parent));
+    };
+    driver.move_guard = [state, position](RowId row, std::optional<RowId> parent, std::optional<std::uint64_t> index) {
+        auto rows = state.lock();
+        return !rows || rows->move_denied(row, parent, position(*rows, parent, index), 0);
+    };
+    driver.move_row = [state, node, position](RowId row, std::optional<RowId> parent,
+                                              std::optional<std::uint64_t> index) {
+        auto rows = state.lock();
+        if (!rows) return;
+        const std::uint64_t at = position(*rows, parent, index);
+        if (rows->move_denied(row, parent, at, 0)) return;
+        // The app is told from the node's handler, after this call has returned.
+        qel_core::tree::dispatch_event(node, {kTreeMoveEvent, qel_core::AnyValue(TreeMove{row, parent, at, 0})});
+    };
+}
+
+namespace {
 
 // The parts of one visible row: the indentation, the glyph and the row's content.
 void build_fallback_row_parts(const std::shared_ptr<TreeFallbackState>& state,
@@ -119,6 +218,31 @@ void build_fallback_row_parts(const std::shared_ptr<TreeFallbackState>& state,
     if (std::optional<std::size_t> position = state->index.position_of(shown.id)) {
         if (BoxedPiece content = state->tree.rows.cell(*position)) qel_pieces::build(std::move(content), run);
     }
+    label_cell(*state, shown.id, run);
+}
+
+// Each later value of the reveal key opens the row's ancestors and asks the list to scroll to the
+// row, when it is then shown.
+void fallback_reveal_effect(const std::shared_ptr<TreeFallbackState>& state,
+                            const qel_reactive::Signal<std::optional<ScrollRequest>>& request) {
+    auto seen = std::make_shared<bool>(false);
+    qel_reactive::Effect([state, request, seen] {
+        std::optional<std::string> key = state->tree.reveal_key->get();
+        if (!std::exchange(*seen, true) || !key) return;
+        qel_reactive::untrack([&] {
+            const RowId row = row_id_of_key(*key);
+            if (!state->index.contains(row)) return;
+            std::vector<RowId> ancestors = state->index.ancestors_of(row);
+            for (auto parent = ancestors.rbegin(); parent != ancestors.rend(); ++parent) {
+                state->set_row_expanded(*parent, true);
+            }
+            std::vector<VisibleRow> rows = state->visible_rows();
+            auto shown = std::ranges::find(rows, row, &VisibleRow::id);
+            if (shown == rows.end()) return;
+            request.set(ScrollRequest{static_cast<std::uint64_t>(shown - rows.begin()),
+                                      qel_core::list::ScrollAlignment::IfNeeded, 1});
+        });
+    });
 }
 
 // A cell follows its row: when the list reuses it for another visible row, its parts are built
@@ -197,7 +321,31 @@ NodeId mount_tree_as_list(TreeFallback tree, const NodeId& parent) {
         return positions;
     };
     list.selected_rows = share<std::vector<std::uint64_t>()>(selected_positions);
+    // The reveal key's scroll, cleared once the list has performed it.
+    qel_reactive::Signal<std::optional<ScrollRequest>> reveal(std::optional<ScrollRequest>{});
+    if (state->tree.reveal_key) {
+        list.scroll_request = share<std::optional<ScrollRequest>()>([reveal] { return reveal.get(); });
+        list.scroll_acknowledge = share<void()>([reveal] { reveal.set(std::nullopt); });
+    }
     NodeId node = mount_list(std::move(list), parent);
+
+    // The tree's questions and moves are answered on the list's node as well.
+    auto driver = std::make_shared<qel_core::tree_driver::TreeDriver>();
+    fill_tree_driver(*driver, state, node);
+    qel_core::tree_driver::install_model(node, driver);
+    qel_pieces::attach_handler(node, [weak](const qel_core::NativeEvent& event) {
+        auto live = weak.lock();
+        const auto* payload = event.as<qel_core::AnyValue>();
+        if (!live || payload == nullptr) return;
+        if (event.kind == kTreeMoveEvent) {
+            if (const auto* move = payload->get_if<TreeMove>()) live->moved(*move);
+        } else if (event.kind == qel_toolkit_gtk::kTreeExpandEvent) {
+            if (const auto* change = payload->get_if<qel_toolkit_gtk::TreeExpansion>()) {
+                live->set_row_expanded(change->key, change->expanded);
+            }
+        }
+    });
+    if (state->tree.reveal_key) fallback_reveal_effect(state, reveal);
 
     // After a refused selection the positions are unchanged, so the list's own effect sends
     // nothing: this one sends them again so the native list drops the refused rows.

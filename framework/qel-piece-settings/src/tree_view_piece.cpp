@@ -31,6 +31,8 @@ struct TreeViewState {
     std::set<RowId> expanded;
     NodeId node;
     qel_reactive::OwnerKey owner;
+    // The owner of the context menu open last.
+    std::optional<qel_reactive::OwnerKey> menu_owner;
 
     void reindex() {
         rows.keys = rows.tree.rows.read();
@@ -105,24 +107,8 @@ struct TreeViewState {
 std::shared_ptr<const qel_core::tree_driver::TreeDriver> tree_view_driver(const std::shared_ptr<TreeViewState>& state) {
     namespace driver = qel_core::tree_driver;
     auto model = std::make_shared<driver::TreeDriver>();
+    fill_tree_driver(*model, std::shared_ptr<const TreeFallbackState>(state, &state->rows), state->node);
     std::weak_ptr<TreeViewState> weak = state;
-    model->child_count = [weak](std::optional<RowId> parent) -> std::uint64_t {
-        auto live = weak.lock();
-        return live ? live->rows.index.child_count(parent) : 0;
-    };
-    model->child_id = [weak](std::optional<RowId> parent, std::uint64_t index) -> RowId {
-        auto live = weak.lock();
-        return live ? live->rows.index.child_id_at(parent, index) : 0;
-    };
-    model->is_expandable = [weak](RowId row) {
-        auto live = weak.lock();
-        return live && live->rows.expandable(row);
-    };
-    model->is_header = [weak](RowId row) {
-        auto live = weak.lock();
-        return live && live->rows.section_header(row);
-    };
-    model->refuse_selection = model->is_header;
     model->build_cell = [weak](NodeId cell, RowId row) -> driver::BuiltCell {
         auto live = weak.lock();
         if (!live) return {cell, nullptr};
@@ -133,9 +119,51 @@ std::shared_ptr<const qel_core::tree_driver::TreeDriver> tree_view_driver(const 
         const qel_reactive::OwnerKey cell_owner = qel_reactive::create_child_owner_of(live->owner);
         NodeId built =
             qel_reactive::with_owner(cell_owner, [&] { return qel_pieces::build(std::move(content), cell); });
+        label_cell(live->rows, row, built);
         return {built, nullptr};
     };
+    if (state->rows.tree.row_menu) {
+        model->row_menu = [weak](RowId row) -> std::vector<qel_core::menu::MenuItem> {
+            auto live = weak.lock();
+            if (!live) return {};
+            std::optional<std::string> key = live->rows.key_of(row);
+            if (!key) return {};
+            // One owner for the open menu: what the previous menu's items created goes with it.
+            if (live->menu_owner) qel_reactive::dispose_owner(*live->menu_owner);
+            live->menu_owner = qel_reactive::create_child_owner_of(live->owner);
+            return qel_reactive::with_owner(*live->menu_owner, [&] {
+                return qel_reactive::untrack(
+                    [&] { return menus::convert_entries_owned((*live->rows.tree.row_menu)(*key)); });
+            });
+        };
+    }
     return model;
+}
+
+// Each later value of the reveal key opens the row's ancestors, root first, then scrolls to it.
+void reveal_effect(const std::shared_ptr<TreeViewState>& state) {
+    auto seen = std::make_shared<bool>(false);
+    qel_reactive::Effect([state, seen] {
+        std::optional<std::string> key = state->rows.tree.reveal_key->get();
+        if (!std::exchange(*seen, true) || !key) return;
+        qel_reactive::untrack([&] {
+            const RowId row = row_id_of_key(*key);
+            if (!state->rows.index.contains(row)) return;
+            std::optional<std::set<std::string>> keys;
+            if (state->rows.tree.expanded_keys) keys = state->rows.tree.expanded_keys->get_untracked();
+            for (RowId ancestor : state->rows.index.ancestors_of(row)) {
+                qel_core::tree::tree_view_update_row(state->node, ancestor, {}, 1);
+                state->expanded.insert(ancestor);
+                if (std::optional<std::string> ancestor_key = state->rows.key_of(ancestor); keys && ancestor_key) {
+                    keys->insert(*ancestor_key);
+                }
+            }
+            if (keys && *keys != state->rows.tree.expanded_keys->get_untracked()) {
+                state->rows.tree.expanded_keys->set(std::move(*keys));
+            }
+            qel_core::tree_driver::update(state->node, row);
+        });
+    });
 }
 
 }  // namespace
@@ -164,6 +192,8 @@ NodeId mount_tree_as_view(TreeFallback tree, const NodeId& parent) {
             }
         } else if (event.kind == qel_toolkit_gtk::kTreeSelectionEvent) {
             if (const auto* ids = payload->get_if<std::vector<std::uint64_t>>()) live->user_selected(*ids);
+        } else if (event.kind == kTreeMoveEvent) {
+            if (const auto* move = payload->get_if<TreeMove>()) live->rows.moved(*move);
         }
     });
 
@@ -210,6 +240,7 @@ NodeId mount_tree_as_view(TreeFallback tree, const NodeId& parent) {
             });
         });
     }
+    if (state->rows.tree.reveal_key) reveal_effect(state);
     return node;
 }
 

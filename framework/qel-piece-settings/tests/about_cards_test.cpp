@@ -7,6 +7,7 @@
 #include "qel_localization/localizer.hpp"
 #include "qel_piece_settings/cards.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/leaves.hpp"
@@ -202,6 +203,33 @@ TEST(DoneButtons, TheOwnSettingsWindowHasADoneButtonInItsBarOnlyWhenAsked) {
             for (const auto& item : tree.header_bars[root]) ids.push_back(item.id);
             EXPECT_EQ(std::count(ids.begin(), ids.end(), "settings_done"), with_done ? 1 : 0) << with_done;
             qel_reactive::dispose_owner(owner);
+        });
+    }
+}
+
+// The first node under `node` (itself included) with a tap handler.
+std::optional<NodeId> tappable_under(const RecordingTree& tree, NodeId node) {
+    if (!tree.at(node).handlers.empty()) return node;
+    for (NodeId child : tree.children_of(node)) {
+        if (std::optional<NodeId> found = tappable_under(tree, child)) return found;
+    }
+    return std::nullopt;
+}
+
+TEST(ImageRows, ALinkRowWithAPictureOpensItsAddressOnATapUnlessDisabledAndShowsTheArrow) {
+    for (bool enabled : {true, false}) {
+        qel_test::with_tree([enabled](RecordingTree& tree, NodeId root) {
+            auto state = std::make_shared<SettingsState>();
+            SettingsRow row = link(Text(std::string("Site")), "https://example.org/").enabled_when(enabled);
+            row.image.value = std::string("site-picture");
+            NodeId node = qel_pieces::build(settings_row_piece(state, row), root);
+            std::vector<std::string> texts;
+            label_texts(tree, node, texts);
+            EXPECT_THAT(texts, testing::ElementsAre("Site", "\u2197"));
+            std::optional<NodeId> target = tappable_under(tree, node);
+            ASSERT_TRUE(target);
+            tree.dispatch(*target, qel_core::NativeEvent::tap(1, 1));
+            EXPECT_EQ(tree.opened_uris.size(), enabled ? 1u : 0u);
         });
     }
 }

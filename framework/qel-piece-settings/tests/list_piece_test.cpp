@@ -279,40 +279,77 @@ TEST(ListPiece, ScrollRequestsAndTheEndTriggerScrollOnlyAfterTheBuild) {
     });
 }
 
-// The viewport report the core's list driver sends when the native list shows rows first..end.
-void show_rows(RecordingTree& tree, NodeId node, std::uint64_t first, std::uint64_t end) {
+// The viewport report the core's list driver sends when the native list shows rows first..end
+// with `below` pixels of the list under the view.
+void show_rows(RecordingTree& tree, NodeId node, std::uint64_t first, std::uint64_t end, double below) {
     tree.dispatch(node,
-                  {qel_core::EventKind::ListViewport, qel_core::AnyValue(list::ViewportReport{1, 0, first, end})});
+                  {qel_core::EventKind::ListViewport, qel_core::AnyValue(list::ViewportReport{1, below, first, end})});
 }
 
-TEST(ListPiece, TheEndIsReportedOncePerApproachAndNeverForAnEmptyList) {
+TEST(ListPiece, TheEndIsReportedOncePerApproachByDistanceAndNeverForAnEmptyList) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         StringList rows({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
         List<std::string, std::string> value = rows.value();
         std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
         std::vector<double> reached;
+        qel_reactive::Signal<ScrollPosition> position(ScrollPosition{});
         value.on_visible_range = share<void(std::uint64_t, std::uint64_t)>(
             [&](std::uint64_t first, std::uint64_t end) { ranges.emplace_back(first, end); });
-        value.on_end_reached = share<void(double)>([&](double left) { reached.push_back(left); });
-        value.end_threshold = 2;
+        value.on_end_reached = share<void(double)>([&](double distance) { reached.push_back(distance); });
+        value.end_threshold = 100;
+        value.scroll_position = position;
         NodeId node = mount_list(std::move(value), root);
         ASSERT_TRUE(tree.list_record(node)->spec->reports_viewport);
 
-        // Rows left below: 5, 2, 1, 6, 2 -> reached at the first 2 and again after going back up.
-        const std::pair<std::uint64_t, std::uint64_t> shown[] = {{0, 5}, {3, 8}, {4, 9}, {0, 4}, {4, 8}};
-        for (const auto& [first, end] : shown) show_rows(tree, node, first, end);
-        EXPECT_EQ(reached, (std::vector<double>{2, 2}));
+        // Pixels below: 500, 80, 60, 300, 90 -> reached at 80 and again after going back up.
+        const double below[] = {500, 80, 60, 300, 90};
+        for (std::uint64_t i = 0; i < 5; ++i) show_rows(tree, node, i, i + 4, below[i]);
+        EXPECT_EQ(reached, (std::vector<double>{80, 90}));
         EXPECT_EQ(ranges.size(), 5u);
-        EXPECT_EQ(ranges.back(), (std::pair<std::uint64_t, std::uint64_t>{4, 8}));
+        EXPECT_EQ(position.get_untracked(), (ScrollPosition{4, 8}));
 
-        show_rows(tree, node, 0, 3);
-        rows.set({});
-        show_rows(tree, node, 0, 0);
+        // A first-row report says nothing about the distance.
+        tree.dispatch(node, {qel_core::EventKind::ListViewport, qel_core::AnyValue(list::ViewportReport{0, 0, 0, 1})});
         EXPECT_EQ(reached.size(), 2u);
-        // The empty list did not use up the next approach.
+
+        rows.set({});
+        show_rows(tree, node, 0, 0, 0);
+        EXPECT_EQ(reached.size(), 2u);
+        // The empty list did not use up the next approach; the new row count armed it.
         rows.set({"a", "b"});
-        show_rows(tree, node, 0, 2);
-        EXPECT_EQ(reached, (std::vector<double>{2, 2, 0}));
+        show_rows(tree, node, 0, 2, 0);
+        EXPECT_EQ(reached, (std::vector<double>{80, 90, 0}));
+    });
+}
+
+TEST(ListPiece, AppendedRowsKeepTheViewAtTheEndOnlyWhileItIsNearIt) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        StringList rows({"a", "b", "c"});
+        List<std::string, std::string> value = rows.value();
+        value.follow_end = 50.0;
+        NodeId node = mount_list(std::move(value), root);
+        const RecordingTree::RecordedList* record = tree.list_record(node);
+        ASSERT_TRUE(record->spec->reports_viewport);
+
+        // Nothing reported yet: the view counts as at the end.
+        rows.set({"a", "b", "c", "d"});
+        ASSERT_EQ(record->scrolls.size(), 1u);
+        EXPECT_EQ(record->scrolls[0].item, std::uint64_t{3});
+
+        // Scrolled itself to the end: a report from farther away while pinned does not unpin it.
+        show_rows(tree, node, 0, 2, 400);
+        rows.set({"a", "b", "c", "d", "e"});
+        ASSERT_EQ(record->scrolls.size(), 2u);
+        EXPECT_EQ(record->scrolls[1].item, std::uint64_t{4});
+
+        // Near the end by the view's own report, then farther away: the first follows, the second not.
+        show_rows(tree, node, 3, 5, 20);
+        rows.set({"a", "b", "c", "d", "e", "f"});
+        EXPECT_EQ(record->scrolls.size(), 3u);
+        show_rows(tree, node, 3, 5, 20);
+        show_rows(tree, node, 0, 2, 300);
+        rows.set({"a", "b", "c", "d", "e", "f", "g"});
+        EXPECT_EQ(record->scrolls.size(), 3u);
     });
 }
 

@@ -138,21 +138,21 @@ TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
         {"override 3 without capability 35, with 34",
          input([](LayoutInput& in) {
              in.layout_override = 3;
-             in.c34 = qel_core::tree::Support::Partly;
-             in.c35 = qel_core::tree::Support::NotOffered;
+             in.side_by_side = qel_core::tree::Support::Partly;
+             in.adaptive_modes = qel_core::tree::Support::NotOffered;
          }),
          {1, 1}},
         {"override 3 without capability 35 or 34",
          input([](LayoutInput& in) {
              in.layout_override = 3;
-             in.c35 = qel_core::tree::Support::NotOffered;
+             in.adaptive_modes = qel_core::tree::Support::NotOffered;
          }),
          {0, 0}},
         {"compact width on a stacking backend",
          input([](LayoutInput& in) {
              in.layout = 0;
-             in.c36 = qel_core::tree::Support::Native;
-             in.c37 = qel_core::tree::Support::Native;
+             in.collapsing_sidebar = qel_core::tree::Support::Native;
+             in.mode_events = qel_core::tree::Support::Native;
              in.horizontal = 0;
              in.vertical = 1;
          }),
@@ -160,8 +160,8 @@ TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
         {"a stacking backend asked for side by side",
          input([](LayoutInput& in) {
              in.layout = 0;
-             in.c36 = qel_core::tree::Support::Native;
-             in.c37 = qel_core::tree::Support::Partly;
+             in.collapsing_sidebar = qel_core::tree::Support::Native;
+             in.mode_events = qel_core::tree::Support::Partly;
          }),
          {2, 2}},
     };
@@ -337,6 +337,38 @@ TEST(Sidebar, TheMenuFormSendsTheBackendsRecordsAndFollowsTheSelectionAndTheRows
         EXPECT_EQ(rows->changed, (std::optional<std::vector<std::uint32_t>>(std::vector<std::uint32_t>{1})));
         EXPECT_EQ(rows->rows.at(1).title, "Beta 4");
         EXPECT_EQ(rows->selected, std::optional<std::uint32_t>(2));
+    });
+}
+
+TEST(Sidebar, EveryNavEventReachesTheEventCallbackAndTheMenuFollowsItsByte) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        qel_reactive::Signal<std::uint8_t> byte(std::uint8_t{4});
+        std::vector<qel_core::EventKind> seen;
+        NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("a")));
+        sidebar.on_event = std::make_shared<const std::function<void(const qel_core::NativeEvent&)>>(
+            [&](const qel_core::NativeEvent& event) { seen.push_back(event.kind); });
+        sidebar.menu_byte_fn = std::make_shared<const std::function<std::uint8_t()>>([byte] { return byte.get(); });
+        const NodeId nav =
+            build_nav_sidebar(std::move(sidebar).row(NavItem::make("a", Text(std::string("Alpha")))), root);
+        qel_reactive::flush_now();
+        tree.dispatch(nav, qel_core::NativeEvent::tap(1, 1));
+        tree.dispatch(nav, qel_core::NativeEvent::focus(true));
+        EXPECT_EQ(seen, (std::vector<qel_core::EventKind>{qel_core::EventKind::Tap, qel_core::EventKind::Focus}));
+
+        const NodeId menu = *tree.find_by_id("nav_menu");
+        auto bytes = [&] {
+            std::vector<std::uint8_t> sent;
+            for (const qel_core::AnyValue& update : tree.at(menu).updates) {
+                if (const auto* value = update.get_if<std::uint8_t>()) sent.push_back(*value);
+            }
+            return sent;
+        };
+        EXPECT_EQ(bytes(), std::vector<std::uint8_t>{4});
+        byte.set(4);
+        byte.set(9);
+        qel_reactive::flush_now();
+        EXPECT_EQ(bytes(), (std::vector<std::uint8_t>{4, 9}));
     });
 }
 

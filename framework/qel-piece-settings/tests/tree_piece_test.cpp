@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "qel_core/layout/decorators.hpp"
+#include "qel_core/nav/nav.hpp"
+#include "qel_core/tree/driver.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/recording_tree.hpp"
@@ -135,6 +138,82 @@ TEST(TreeAsList, TheAppsExpandedKeysDriveTheRowsAndSectionHeadersAreNotSelected)
         EXPECT_EQ(selected.size(), 1u);
         EXPECT_EQ(tree.list_record(list)->selections.back(), std::vector<std::uint64_t>{1});
     });
+}
+
+using KeyFunction = std::shared_ptr<const std::function<std::string(const std::string&)>>;
+KeyFunction key_function(std::string prefix) {
+    return std::make_shared<const std::function<std::string(const std::string&)>>(
+        [prefix](const std::string& key) { return prefix + key; });
+}
+
+using MovedTo = std::tuple<std::string, std::optional<std::string>, std::uint64_t>;
+
+// Labels, texts, the move rules and the reveal, on both ways of showing the tree: the moves go
+// through the core's move call on the node the tree answers, as automation makes them.
+TEST(TreePiece, LabelsTextsMovesAndRevealOnTheNativeViewAndTheList) {
+    for (bool native : {true, false}) {
+        SCOPED_TRACE(native ? "native view" : "list");
+        qel_test::with_tree([native](RecordingTree& tree, NodeId root) {
+            if (native) tree.support_table[25] = qel_core::tree::Support::Native;
+            qel_reactive::Signal<std::vector<PathRow>> rows(kRows);
+            qel_reactive::Signal<std::optional<std::string>> reveal(std::optional<std::string>{});
+            std::vector<MovedTo> moved;
+            TreePiece<PathRow> piece = path_tree(rows);
+            piece.options.row_label = key_function("row-");
+            piece.options.row_text = key_function("text of ");
+            piece.options.reveal_key = reveal;
+            piece.options.movable = true;
+            piece.options.move_guard = std::make_shared<const std::function<bool(
+                const std::string&, const std::optional<std::string>&, std::uint64_t, std::uint64_t)>>(
+                [](const std::string& key, const std::optional<std::string>&, std::uint64_t, std::uint64_t) {
+                    return key == "b1";
+                });
+            piece.options.on_move = std::make_shared<const std::function<void(
+                const std::string&, const std::optional<std::string>&, std::uint64_t, std::uint64_t)>>(
+                [&](const std::string& key, const std::optional<std::string>& parent, std::uint64_t index,
+                    std::uint64_t) { moved.emplace_back(key, parent, index); });
+            NodeId node = mount_tree(std::move(piece), root);
+            EXPECT_EQ(tree.tree_views.contains(node) && tree.tree_views.at(node).reloads > 0, native);
+            auto model = qel_core::tree_driver::model_of(node);
+            ASSERT_TRUE(model && *model);
+            const RowId a = row_id_of_key(std::string_view("a"));
+            const RowId a1 = row_id_of_key(std::string_view("a1"));
+            const RowId x = row_id_of_key(std::string_view("x"));
+            const RowId b = row_id_of_key(std::string_view("b"));
+            const RowId b1 = row_id_of_key(std::string_view("b1"));
+            EXPECT_EQ((*model)->find_row_by_label("row-x"), std::optional<RowId>(x));
+            EXPECT_EQ((*model)->find_row_by_label("x"), std::nullopt);
+            EXPECT_EQ((*model)->row_text(a1), "text of a1");
+            EXPECT_EQ((*model)->row_text(12345), "");
+
+            using qel_core::nav::move_node;
+            EXPECT_EQ(move_node(node, a, a1, 0), std::optional<std::string>("move denied by the guard"));  // own child
+            EXPECT_EQ(move_node(node, a1, a1, 0), std::optional<std::string>("move denied by the guard"));
+            EXPECT_EQ(move_node(node, b1, std::nullopt, 0), std::optional<std::string>("move denied by the guard"));
+            EXPECT_EQ(move_node(node, x, b, 1), std::nullopt);
+            EXPECT_EQ(move_node(node, a1, std::nullopt, std::nullopt), std::nullopt);
+            qel_reactive::flush_now();
+            EXPECT_EQ(moved, (std::vector<MovedTo>{{"x", "b", 1}, {"a1", std::nullopt, 2}}));
+
+            // Revealing x, two levels down, opens a then a1 and brings x into view.
+            reveal.set("x");
+            qel_reactive::flush_now();
+            if (native) {
+                const RecordingTree::RecordedTreeView& view = tree.tree_views.at(node);
+                EXPECT_EQ(view.expansions, (std::vector<std::pair<std::uint64_t, bool>>{{a, true}, {a1, true}}));
+                EXPECT_EQ(view.reveals, std::vector<std::uint64_t>{x});
+            } else {
+                const RecordingTree::RecordedList* list = tree.list_record(node);
+                EXPECT_EQ(list->rows, row_ids({"a", "a1", "x", "a2", "b"}));
+                ASSERT_FALSE(list->scrolls.empty());
+                EXPECT_EQ(list->scrolls.back().item, std::uint64_t{2});
+                // The cell of a shown row carries the row's element id.
+                (*list->binding->mount_cell)(2, 300);
+                NodeId cell = tree.children_of(tree.list_record(node)->cells.at(list_id("x")).node).at(0);
+                EXPECT_EQ(tree.at(cell).accessibility.identifier, std::optional<std::string>("row-x"));
+            }
+        });
+    }
 }
 
 }  // namespace

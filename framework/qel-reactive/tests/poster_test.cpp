@@ -114,8 +114,8 @@ TEST(DelayedTasks, ALateTimerRunsEveryDueTaskOfItsThreadInDeadlineOrder) {
     // (a loaded machine, a sanitizer build) cannot swap them.
     qr::TimerHandle second = qr::register_timer(40, [&] { ran.push_back("6"); });
     qr::TimerHandle first = qr::register_timer(0, [&] { ran.push_back("5"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    first();
+    // The first timer fires as late as the second's deadline, without waiting for it.
+    qr::fire_due(first.id, second.deadline);
     EXPECT_EQ(ran, (std::vector<std::string>{"5", "6"}));
     second();
     EXPECT_EQ(ran.size(), 2u);

@@ -53,8 +53,10 @@ Time clock_time(std::int64_t unix_seconds) {
                 static_cast<std::uint8_t>(s % 60)};
 }
 
-std::int64_t unix_time_now() {
-    auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+std::int64_t unix_time_now() { return unix_seconds_of(std::chrono::system_clock::now()); }
+
+std::int64_t unix_seconds_of(std::chrono::system_clock::time_point instant) {
+    auto since_epoch = instant.time_since_epoch();
     auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
     if (millis < 0) return 0;
     return millis / 1000;

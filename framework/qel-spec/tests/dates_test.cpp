@@ -63,12 +63,17 @@ TEST(ClockTime, UtcTimeOfDayAndItsText) {
     EXPECT_LT(extreme.second, 60);
 }
 
-TEST(UnixTime, MatchesTheSystemClock) {
-    auto before =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::int64_t now = unix_time_now();
-    EXPECT_GE(now, before);
-    EXPECT_LE(now, before + 2);
+TEST(UnixTime, CountsWholeSecondsAndNothingBeforeTheEpoch) {
+    using std::chrono::milliseconds;
+    using std::chrono::system_clock;
+    struct Case {
+        std::int64_t millis;
+        std::int64_t seconds;
+    };
+    for (Case c :
+         {Case{0, 0}, Case{999, 0}, Case{1000, 1}, Case{1700000000999, 1700000000}, Case{-1, 0}, Case{-86400000, 0}}) {
+        EXPECT_EQ(unix_seconds_of(system_clock::time_point(milliseconds(c.millis))), c.seconds) << c.millis;
+    }
 }
 
 TEST(JoinUrl, OneSlashBetweenBaseAndPath) {

@@ -215,4 +215,14 @@ std::optional<std::shared_ptr<const list::ListSpec>> RecordingTree::list_model_o
     return entry->spec;
 }
 
+std::optional<AnyValue> RecordingTree::tree_model_of(NodeId tree) {
+    auto found = tree_views.find(tree);
+    if (found == tree_views.end()) return std::nullopt;
+    return found->second.model;
+}
+
+void RecordingTree::tree_view_update(NodeId tree, AnyValue data) {
+    if (const auto* row = data.get_if<std::uint64_t>()) tree_views[tree].reveals.push_back(*row);
+}
+
 }  // namespace qel_test

@@ -294,7 +294,7 @@ qel_core::tree::Subscription add_frame_callback(GtkWidget* view, qel_core::tree:
                 return G_SOURCE_REMOVE;
             });
         },
-        data, [](gpointer user) { delete static_cast<std::weak_ptr<Pending>*>(user); });
+        data, &delete_boxed<std::weak_ptr<Pending>>);
     return qel_core::tree::Subscription(pending.get(), [pending](void*) {
         qel_core::frame::remove_source(pending->source);
         if (pending->fired) return;

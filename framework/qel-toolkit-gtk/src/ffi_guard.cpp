@@ -33,7 +33,7 @@ gboolean run_posted_closure(gpointer data) {
 
 void drop_posted_closure(gpointer data) {
     // The task may own anything; its destructor must not unwind into GLib either.
-    ffi_guard([&] { delete static_cast<PostedTask*>(data); });
+    delete_boxed<PostedTask>(data);
 }
 
 }  // namespace

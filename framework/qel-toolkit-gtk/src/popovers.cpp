@@ -21,7 +21,7 @@ GQuark popover_closed_quark() {
     return quark;
 }
 
-void free_handler_id(gpointer data) { delete static_cast<gulong*>(data); }
+void free_handler_id(gpointer data) { delete_boxed<gulong>(data); }
 
 }  // namespace
 

@@ -243,8 +243,7 @@ gboolean list_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
 template <class Request>
 void start_tick(GtkWidget* scrolled, std::unique_ptr<Request> request,
                 gboolean (*tick)(GtkWidget*, GdkFrameClock*, gpointer)) {
-    gtk_widget_add_tick_callback(scrolled, tick, request.release(),
-                                 [](gpointer data) { delete static_cast<Request*>(data); });
+    gtk_widget_add_tick_callback(scrolled, tick, request.release(), &delete_boxed<Request>);
 }
 
 }  // namespace

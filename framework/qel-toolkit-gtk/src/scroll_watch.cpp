@@ -202,7 +202,7 @@ void watch_offset(GtkScrolledWindow* view, std::uint64_t node) {
                            qel_core::NativeEvent{qel_core::EventKind::ScrollOffset, qel_core::event::Pair{x, y}});
                 return G_SOURCE_REMOVE;
             },
-            new OffsetTick{scheduled, node}, +[](gpointer data) { delete static_cast<OffsetTick*>(data); });
+            new OffsetTick{scheduled, node}, &delete_boxed<OffsetTick>);
     };
     connect_guarded<void(GtkAdjustment*)>(gtk_scrolled_window_get_hadjustment(view), "value-changed", changed);
     connect_guarded<void(GtkAdjustment*)>(gtk_scrolled_window_get_vadjustment(view), "value-changed", changed);

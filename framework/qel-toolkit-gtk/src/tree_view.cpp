@@ -166,7 +166,7 @@ void rebuild_tree(const SharedTreeState& state) {
                 return tree_key_list(*current, true, *key);
             });
         },
-        holder, [](gpointer data) { delete static_cast<std::weak_ptr<TreeViewState>*>(data); });
+        holder, &delete_boxed<std::weak_ptr<TreeViewState>>);
     ObjectRef owned_selection;
     if (state->multiple_selection) {
         owned_selection = ObjectRef::adopt(gtk_multi_selection_new(G_LIST_MODEL(tree_model)));

@@ -63,7 +63,7 @@ public:
     std::mutex& mutex() const { return mutex_; }
 
 private:
-    friend std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url);
+    friend std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url, SystemTime now);
     void remove_expired_locked(SystemTime now);
     void make_room_for(const std::string& domain, SystemTime now);
 
@@ -76,7 +76,9 @@ private:
 // Parses one Set-Cookie value received for `url`; nothing when the header is to be ignored (a
 // control character anywhere but a tab is one such case: no cookie could be sent back with it).
 std::optional<Cookie> store_set_cookie(const Url& url, std::string_view header, SystemTime now);
-// The Cookie header value for a request to `url`, or nothing when no cookie applies.
+// The Cookie header value for a request to `url`, or nothing when no cookie applies; expiry is
+// judged at `now` (the wall clock when not given).
+std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url, SystemTime now);
 std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url);
 
 // An HTTP date in the IMF-fixdate, RFC 850 or asctime form.

@@ -337,10 +337,13 @@ void CookieJar::save() const {
 }
 
 std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url) {
+    return cookie_header(jar, url, std::chrono::system_clock::now());
+}
+
+std::optional<std::string> cookie_header(const CookieJar& jar, const Url& url, SystemTime now) {
     if (!url.has_host() || url.host().empty()) return std::nullopt;
     const std::string host = ascii_lower(url.host());
     const bool secure = url.scheme() == "https" || url.scheme() == "wss";
-    const SystemTime now = std::chrono::system_clock::now();
     std::vector<const Cookie*> chosen;
     std::lock_guard lock(jar.mutex_);
     for (const Cookie& cookie : jar.cookies_) {

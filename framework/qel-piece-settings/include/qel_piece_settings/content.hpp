@@ -31,6 +31,8 @@ BoxedPiece empty_piece();
 
 // The portable row piece of every kind.
 BoxedPiece row_piece(const std::shared_ptr<SettingsState>& state, const SettingsRow& row);
+// A row with its own picture at the leading edge; a Link row opens its address on a tap anywhere.
+BoxedPiece image_row_piece(const std::shared_ptr<SettingsState>& state, const SettingsRow& row);
 BoxedPiece group_nav_row(const std::shared_ptr<SettingsState>& state, const SettingsGroup& group);
 
 // Controls shared by the portable rows and the panel's slots.

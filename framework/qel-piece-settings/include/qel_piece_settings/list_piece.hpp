@@ -74,6 +74,13 @@ struct ScrollRequest {
     friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
 };
 
+// Where the view stands: the first visible row and the row after the last visible one.
+struct ScrollPosition {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    friend bool operator==(const ScrollPosition&, const ScrollPosition&) = default;
+};
+
 struct SwipeAction {
     Text title;
     std::array<double, 4> style{};
@@ -141,9 +148,14 @@ struct List {
     Shared<void()> scroll_acknowledge;
     // Called with the first visible row and the row after the last visible one.
     Shared<void(std::uint64_t first, std::uint64_t end)> on_visible_range;
-    // Called once each time the rows left below the visible ones come down to `end_threshold`
-    // (the first time included), never while the list is empty.
-    Shared<void(double rows_left)> on_end_reached;
+    // Receives the visible rows from each report of the view (written only when they differ).
+    std::optional<qel_reactive::Signal<ScrollPosition>> scroll_position;
+    // When rows change while the view is within this many pixels of the end (or has just scrolled
+    // itself there), the list scrolls to the end again.
+    std::optional<double> follow_end;
+    // Called once each time the pixels below the view come down to `end_threshold` (the first time
+    // included), never while the list is empty; a change in the row count arms it again.
+    Shared<void(double distance)> on_end_reached;
     double end_threshold = 0;
     Shared<std::uint64_t(std::uint64_t row)> section_of;
     CellBuilder section_cell_builder;
@@ -176,6 +188,30 @@ struct Mounted {
     List<Row, K> list;
     std::shared_ptr<ListState<Row>> state = std::make_shared<ListState<Row>>();
     NodeId node;
+    // How far the view is from the end: held while the list has just scrolled itself there.
+    qel_piece_settings::NearEndWatch near_end{list.end_threshold, list.follow_end};
+
+    bool reports_scroll() const {
+        return list.on_visible_range || list.on_end_reached || list.follow_end || list.scroll_position;
+    }
+    void scroll_to_end(bool animated) {
+        const std::uint64_t count = this->count();
+        if (list.follow_end) near_end.hold();
+        if (count > 0) qel_core::list::scroll_to_item(node, count - 1, qel_core::list::ScrollAlignment::End, animated);
+    }
+    // A viewport report of the native list: the visible rows and the pixels below them.
+    void viewport_reported(const qel_core::list::ViewportReport& report) {
+        if (list.on_visible_range) (*list.on_visible_range)(report.first, report.end);
+        if (list.scroll_position) {
+            const ScrollPosition now{report.first, report.end};
+            if (list.scroll_position->get_untracked() != now) list.scroll_position->set(now);
+        }
+        // Only a range report measures the distance; a first-row report leaves it unknown.
+        std::optional<double> distance;
+        if (report.has_range == 1) distance = report.offset;
+        const std::optional<double> due = near_end.report(distance, static_cast<std::size_t>(count()));
+        if (due && list.on_end_reached) (*list.on_end_reached)(*due);
+    }
 
     std::uint64_t count() const { return state->rows.borrow()->size(); }
     std::optional<K> key_at(std::uint64_t index) const {
@@ -263,9 +299,10 @@ std::vector<qel_core::list::SwipeAction> convert_swipe_actions(const std::vector
 qel_core::list::DecorationBuilder view_callback(const Shared<BoxedPiece()>& view);
 // Sends the change from `before` to `after` to the native list; a refresh when `edited` says the
 // native list shows neither.
-void send_row_changes(NodeId node, const std::vector<std::uint64_t>& old_ids,
-                      const std::vector<std::uint64_t>& old_sections, const std::vector<std::uint64_t>& new_ids,
-                      const std::vector<std::uint64_t>& new_sections, bool sectioned);
+qel_core::list::ChangeResult send_row_changes(NodeId node, const std::vector<std::uint64_t>& old_ids,
+                                              const std::vector<std::uint64_t>& old_sections,
+                                              const std::vector<std::uint64_t>& new_ids,
+                                              const std::vector<std::uint64_t>& new_sections, bool sectioned);
 std::vector<std::int64_t> event_indices(const qel_core::NativeEvent& event);
 
 template <class T>
@@ -330,22 +367,12 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
     }
 
     // What the native list shows: the visible range, and how close it has come to the end.
-    if (l.on_visible_range || l.on_end_reached) {
-        auto watch = std::make_shared<qel_piece_settings::NearEndWatch>(l.end_threshold);
-        qel_pieces::attach_handler(node, [weak, watch](const qel_core::NativeEvent& event) {
+    if (mounted->reports_scroll()) {
+        qel_pieces::attach_handler(node, [weak](const qel_core::NativeEvent& event) {
             if (event.kind != EventKind::ListViewport) return;
             const qel_core::AnyValue* boxed = event.as<qel_core::AnyValue>();
             const auto* report = boxed ? boxed->get_if<list::ViewportReport>() : nullptr;
-            auto live = weak.lock();
-            if (!report || !live) return;
-            const List<Row, K>& list_value = live->list;
-            if (list_value.on_visible_range) (*list_value.on_visible_range)(report->first, report->end);
-            if (!list_value.on_end_reached) return;
-            const std::uint64_t count = live->count();
-            const double rows_left = report->end < count ? static_cast<double>(count - report->end) : 0.0;
-            if (std::optional<double> due = watch->report(rows_left, static_cast<std::size_t>(count))) {
-                (*list_value.on_end_reached)(*due);
-            }
+            if (auto live = weak.lock(); report && live) live->viewport_reported(*report);
         });
     }
 
@@ -449,7 +476,7 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
                                   return live->mount_cell(first_item, cell, live->list.section_cell_builder);
                               }};
     }
-    spec.reports_viewport = l.on_visible_range || l.on_end_reached;
+    spec.reports_viewport = mounted->reports_scroll();
     if (l.header_view) spec.build_header = detail::view_callback(l.header_view);
     if (l.footer_view) spec.build_footer = detail::view_callback(l.footer_view);
     if (l.empty_view) spec.build_empty = detail::view_callback(l.empty_view);
@@ -469,9 +496,13 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
             std::optional<std::vector<std::uint64_t>> edited = std::exchange(*mounted->state->edited.borrow_mut(), {});
             const bool unchanged = edited && *edited == next.first && (!next.first.empty() || !has_empty_view);
             auto old = std::exchange(*previous, next);
+            if (old.first.size() != next.first.size()) mounted->near_end.rearm();
             if (unchanged) return;
             if (!edited) {
-                detail::send_row_changes(mounted->node, old.first, old.second, next.first, next.second, sectioned);
+                const bool follow = mounted->list.follow_end && mounted->near_end.follows(*mounted->list.follow_end);
+                const list::ChangeResult sent =
+                    detail::send_row_changes(mounted->node, old.first, old.second, next.first, next.second, sectioned);
+                if (follow) mounted->scroll_to_end(sent != list::ChangeResult::Nothing);
             } else {
                 // A local edit left the native list showing neither the old rows nor these.
                 list::refresh(mounted->node);
@@ -485,10 +516,7 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
         qel_reactive::Effect([mounted, first_run, trigger = *l.scroll_to_end_trigger] {
             trigger.track();
             if (std::exchange(*first_run, false)) return;
-            qel_reactive::untrack([&] {
-                const std::uint64_t count = mounted->count();
-                if (count > 0) list::scroll_to_item(mounted->node, count - 1, list::ScrollAlignment::IfNeeded, 1);
-            });
+            qel_reactive::untrack([&] { mounted->scroll_to_end(true); });
         });
     }
     if (l.scroll_request) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qel/borrow_cell.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_core/menu/item.hpp"
 #include "qel_core/tree/records.hpp"
 #include "qel_piece_settings/list_piece.hpp"
@@ -99,17 +100,22 @@ bool page_flag_of(NavModel& model, const std::string& id);
 
 // --- layout ------------------------------------------------------------------------------------
 
+// A size class the toolbar owner node has not been given.
+inline constexpr std::uint8_t kNoSizeClass = 255;
+
 struct LayoutInput {
     std::optional<std::uint8_t> layout_override;
     std::uint8_t layout = 2;
-    // Backend answers to the five layout capabilities, in order.
-    qel_core::tree::Support c34 = qel_core::tree::Support::Native;
-    qel_core::tree::Support c35 = qel_core::tree::Support::Native;
-    qel_core::tree::Support c36 = qel_core::tree::Support::NotOffered;
-    qel_core::tree::Support c37 = qel_core::tree::Support::NotOffered;
-    qel_core::tree::Support c38 = qel_core::tree::Support::Native;
-    // Size classes of the toolbar owner node (255: unset).
-    std::uint8_t horizontal = 255, vertical = 255;
+    // Backend answers to the five layout capabilities (34 to 38), in order: the sidebar beside
+    // its pages, the adaptive modes, a sidebar that collapses over its page, mode changes the
+    // backend reports itself, and the gate page.
+    qel_core::tree::Support side_by_side = qel_core::tree::Support::Native;
+    qel_core::tree::Support adaptive_modes = qel_core::tree::Support::Native;
+    qel_core::tree::Support collapsing_sidebar = qel_core::tree::Support::NotOffered;
+    qel_core::tree::Support mode_events = qel_core::tree::Support::NotOffered;
+    qel_core::tree::Support gate_page = qel_core::tree::Support::Native;
+    // Size classes of the toolbar owner node.
+    std::uint8_t horizontal = kNoSizeClass, vertical = kNoSizeClass;
 };
 struct LayoutChoice {
     std::uint8_t mode = 0;
@@ -186,6 +192,11 @@ struct NavSidebar {
     // Built once, above and below the list.
     std::shared_ptr<const std::function<BoxedPiece()>> sidebar_header;
     std::shared_ptr<const std::function<BoxedPiece()>> sidebar_footer;
+    // Told of every event the backend reports on the sidebar's navigation node.
+    std::shared_ptr<const std::function<void(const qel_core::NativeEvent&)>> on_event;
+    // A byte for the menu form's native menu, sent again whenever the function answers another.
+    std::optional<std::uint8_t> menu_byte;
+    std::shared_ptr<const std::function<std::uint8_t()>> menu_byte_fn;
 
     explicit NavSidebar(qel_reactive::Signal<std::string> selected) : selection(std::move(selected)) {}
     NavSidebar row(NavItem item) &&;

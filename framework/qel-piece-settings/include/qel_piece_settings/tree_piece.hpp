@@ -14,8 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/driver.hpp"
 #include "qel_piece_settings/list_piece.hpp"
 #include "qel_piece_settings/tree_model.hpp"
+#include "qel_pieces/menus.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 
@@ -50,7 +53,34 @@ struct TreeFallback {
     std::shared_ptr<const std::function<void(const std::vector<std::string>&)>> on_select;
     // Top-level expandable rows are section headers, which cannot be selected.
     bool sections = false;
+    // Every change after the first opens the row's ancestors and scrolls the row into view.
+    std::optional<qel_reactive::Signal<std::optional<std::string>>> reveal_key;
+    // A row's element id: set on its cell, and what `find_row_by_label` matches.
+    std::shared_ptr<const std::function<std::string(const std::string&)>> row_label;
+    // The text the view may ask of a row.
+    std::shared_ptr<const std::function<std::string(const std::string&)>> row_text;
+    // The context menu of a row.
+    std::shared_ptr<const std::function<std::vector<menus::MenuEntry>(const std::string&)>> row_menu;
+    // Rows may be moved under another parent (none: the top level) at an index. The guard answers
+    // true to refuse; `on_move` is told of an accepted move, which the app applies to its rows.
+    bool movable = false;
+    std::shared_ptr<const std::function<bool(const std::string& key, const std::optional<std::string>& parent,
+                                             std::uint64_t index, std::uint64_t extra)>>
+        move_guard;
+    std::shared_ptr<const std::function<void(const std::string& key, const std::optional<std::string>& parent,
+                                             std::uint64_t index, std::uint64_t extra)>>
+        on_move;
 };
+
+// An accepted move, as the tree's node is told of it (the move event's payload).
+struct TreeMove {
+    RowId row = 0;
+    std::optional<RowId> parent;
+    std::uint64_t index = 0;
+    std::uint64_t extra = 0;
+    friend bool operator==(const TreeMove&, const TreeMove&) = default;
+};
+inline constexpr qel_core::EventKind kTreeMoveEvent = static_cast<qel_core::EventKind>(63);
 
 // The state the fallback's closures share.
 struct TreeFallbackState {
@@ -68,7 +98,26 @@ struct TreeFallbackState {
     bool section_header(RowId id) const;
     std::vector<VisibleRow> visible_rows();
     std::string disclosure_glyph(RowId id) const;
+
+    // Empty without `row_text` or for a row id that names no row.
+    std::string text_of(RowId id) const;
+    // The first row in source order whose element id is `label`.
+    std::optional<RowId> find_row_by_label(const std::string& label) const;
+    std::optional<std::string> label_of(RowId id) const;
+    // True refuses the move (the tree's move rules, then the app's guard).
+    bool move_denied(RowId row, std::optional<RowId> parent, std::uint64_t index, std::uint64_t extra) const;
+    // A move event that reached the tree's node: `on_move` with the keys it names.
+    void moved(const TreeMove& move) const;
 };
+
+// The slots both ways of showing answer alike on the tree's (or the list's) node: children,
+// expandability, text, labels and, only when the tree is movable, the guarded move, which tells
+// the node of an accepted move.
+void fill_tree_driver(qel_core::tree_driver::TreeDriver& driver, const std::weak_ptr<const TreeFallbackState>& state,
+                      NodeId node);
+
+// Sets the row's element id on a cell's node when the tree labels its rows.
+void label_cell(const TreeFallbackState& state, RowId id, NodeId cell);
 
 // Mounts the tree as a list under `parent` and answers the list's node.
 NodeId mount_tree_as_list(TreeFallback tree, const NodeId& parent);

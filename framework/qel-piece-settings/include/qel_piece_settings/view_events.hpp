@@ -74,6 +74,11 @@ public:
     // The list was reset (new content): nothing is held and the distance is unknown.
     void reset();
     void hold() { held_ = true; }
+    // The row count changed: the next approach to the end fires again.
+    void rearm() { armed_ = true; }
+    // Whether a change of rows should keep the view at the end: it has just scrolled itself
+    // there, its distance is unknown, or it is within `threshold`.
+    bool follows(double threshold) const { return held_ || !last_distance_ || threshold >= *last_distance_; }
     bool armed() const { return armed_; }
     std::optional<double> last_distance() const { return last_distance_; }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "qel_piece_settings/state.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/images.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
 #include "qel_core/tree/functions.hpp"
@@ -28,6 +30,16 @@
 namespace qel_piece_settings::gtk {
 
 namespace {
+
+// A page's icon as the icon theme serves it: a theme icon, else one of the program's vector
+// icons; none when neither has it, so the tab shows no icon rather than a missing-image one.
+std::optional<std::string> page_icon_name(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    GdkDisplay* display = gdk_display_get_default();
+    GtkIconTheme* theme = display != nullptr ? gtk_icon_theme_get_for_display(display) : nullptr;
+    if (theme != nullptr && gtk_icon_theme_has_icon(theme, name.c_str())) return name;
+    return qel_toolkit_gtk::resolve_icon(name);
+}
 
 using qel_toolkit_gtk::ObjectRef;
 
@@ -268,7 +280,9 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         auto* preferences_page = ADW_PREFERENCES_PAGE(widget);
         adw_preferences_page_set_title(preferences_page, page.title.c_str());
         adw_preferences_page_set_name(preferences_page, page.name.c_str());
-        if (page.icon) adw_preferences_page_set_icon_name(preferences_page, page.icon->c_str());
+        if (std::optional<std::string> icon = page.icon ? page_icon_name(*page.icon) : std::nullopt) {
+            adw_preferences_page_set_icon_name(preferences_page, icon->c_str());
+        }
         add_page_groups(*state, preferences_page, page.groups, nullptr);
         if (page.page_slot) {
             GtkWidget* group = adw_preferences_group_new();
@@ -309,7 +323,9 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         for (const PanelPage& page : shell->pages) {
             AdwViewStackPage* stack_page = adw_view_stack_add_titled(
                 ADW_VIEW_STACK(stack), state->pages[page.name].as<GtkWidget>(), page.name.c_str(), page.title.c_str());
-            if (page.icon) adw_view_stack_page_set_icon_name(stack_page, page.icon->c_str());
+            if (std::optional<std::string> icon = page.icon ? page_icon_name(*page.icon) : std::nullopt) {
+                adw_view_stack_page_set_icon_name(stack_page, icon->c_str());
+            }
         }
         if (state->pages.count(shell->visible_page) != 0) {
             adw_view_stack_set_visible_child_name(ADW_VIEW_STACK(stack), shell->visible_page.c_str());
@@ -623,7 +639,7 @@ bool push_subpage_onto_panel(const std::string& title, const PieceBuilder& build
     adopt_pending_slots(state->fixed.as<GtkWidget>());
 
     g_object_set_data_full(G_OBJECT(page), "qel-settings-subpage", record,
-                           [](gpointer data) { delete static_cast<SubpageRecord*>(data); });
+                           &qel_toolkit_gtk::delete_boxed<SubpageRecord>);
     adw_preferences_window_present_subpage(dialog, page);
     g_signal_connect(page, "notify::parent", G_CALLBACK(on_subpage_parent_changed), nullptr);
     return true;

@@ -3,6 +3,7 @@
 // time, joining a base URL with a path, and clamping a text selection.
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ struct Time {
 Time clock_time(std::int64_t unix_seconds);
 // Whole seconds since 1970-01-01 00:00:00 UTC; 0 for a clock before then.
 std::int64_t unix_time_now();
+// The same for a given instant of the system clock.
+std::int64_t unix_seconds_of(std::chrono::system_clock::time_point instant);
 
 // The base, one "/", and the path without its leading slashes. The base is used as it is.
 std::string join_url(std::string_view base, std::string_view path);

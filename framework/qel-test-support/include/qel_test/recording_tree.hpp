@@ -313,6 +313,26 @@ private:
     RecordedList* list_entry(NodeId list);
     RecordedListCell* cell_by_handle(RecordedList& list, qel_core::list::CellHandle handle);
     static void read_rows(RecordedList& list);
+
+    // --- tree views --------------------------------------------------------------------------
+public:
+    // What a tree view node was given and told: its model, and each row expanded (true) or
+    // collapsed (false) and each row scrolled to, in order.
+    struct RecordedTreeView {
+        std::optional<AnyValue> model;
+        std::vector<std::pair<std::uint64_t, bool>> expansions;
+        std::vector<std::uint64_t> reveals;
+        std::size_t reloads = 0;
+    };
+    std::map<NodeId, RecordedTreeView> tree_views;
+
+    void install_tree_model(NodeId tree, AnyValue model) override { tree_views[tree].model = std::move(model); }
+    std::optional<AnyValue> tree_model_of(NodeId tree) override;
+    void tree_view_reload(NodeId tree) override { ++tree_views[tree].reloads; }
+    void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue, std::uint8_t flag) override {
+        tree_views[tree].expansions.emplace_back(row, flag != 0);
+    }
+    void tree_view_update(NodeId tree, AnyValue data) override;
 };
 
 }  // namespace qel_test

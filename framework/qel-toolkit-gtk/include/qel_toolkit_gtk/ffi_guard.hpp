@@ -47,6 +47,17 @@ void ffi_guard(Body&& body) noexcept {
     });
 }
 
+// The destroy notification of user data made with `new T`: deletes it inside the guard, since its
+// destructor may run anything. `delete_boxed_closure` is the form a signal connection takes.
+template <class T>
+void delete_boxed(gpointer data) {
+    ffi_guard([&] { delete static_cast<T*>(data); });
+}
+template <class T>
+void delete_boxed_closure(gpointer data, GClosure*) {
+    delete_boxed<T>(data);
+}
+
 namespace detail {
 
 template <class Sig>
@@ -61,7 +72,7 @@ struct SignalHandler<R(Args...)> {
         auto* self = static_cast<SignalHandler*>(data);
         return ffi_guard(self->fallback, [&] { return self->body(args...); });
     }
-    static void destroy(gpointer data, GClosure*) { delete static_cast<SignalHandler*>(data); }
+    static void destroy(gpointer data, GClosure* closure) { delete_boxed_closure<SignalHandler>(data, closure); }
 };
 
 template <class... Args>
@@ -72,7 +83,7 @@ struct SignalHandler<void(Args...)> {
         auto* self = static_cast<SignalHandler*>(data);
         ffi_guard([&] { self->body(args...); });
     }
-    static void destroy(gpointer data, GClosure*) { delete static_cast<SignalHandler*>(data); }
+    static void destroy(gpointer data, GClosure* closure) { delete_boxed_closure<SignalHandler>(data, closure); }
 };
 
 }  // namespace detail

@@ -7,7 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "qel_core/menu/item.hpp"
 #include "qel_core/tree/any_value.hpp"
 #include "qel_core/tree/node_id.hpp"
 
@@ -43,6 +46,11 @@ struct TreeDriver {
     // Guarded moves of a row: `move_guard` answers true to refuse, `move_row` performs the move.
     std::function<bool(RowId row, std::optional<RowId> parent, std::optional<std::uint64_t> index)> move_guard;
     std::function<void(RowId row, std::optional<RowId> parent, std::optional<std::uint64_t> index)> move_row;
+
+    // Optional: a row's text, the row whose element id is `label`, and a row's context menu.
+    std::function<std::string(RowId row)> row_text;
+    std::function<std::optional<RowId>(const std::string& label)> find_row_by_label;
+    std::function<std::vector<menu::MenuItem>(RowId row)> row_menu;
 };
 using TreeDriverHandle = std::shared_ptr<const TreeDriver>;
 
