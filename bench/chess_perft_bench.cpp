@@ -22,8 +22,7 @@ const PerftCase perft_table[] = {
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", {6, 264, 9467, 422333, 15833292}},
     {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", {6, 264, 9467, 422333, 15833292}},
     {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", {44, 1486, 62379, 2103487, 89941194}},
-    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-     {46, 2079, 89890, 3894594, 164075551}},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", {46, 2079, 89890, 3894594, 164075551}},
 };
 
 void run(benchmark::State& state, const PerftCase& c, int depth) {
@@ -34,8 +33,8 @@ void run(benchmark::State& state, const PerftCase& c, int depth) {
         benchmark::DoNotOptimize(leaves);
     }
     if (leaves != c.leaves[depth - 1]) state.SkipWithError("wrong leaf count");
-    state.counters["leaves/s"] = benchmark::Counter(double(leaves) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["leaves/s"] =
+        benchmark::Counter(double(leaves) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void perft_start_6(benchmark::State& state) { run(state, perft_table[0], 6); }

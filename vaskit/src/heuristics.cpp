@@ -20,7 +20,8 @@ std::int8_t distance_change(Move move, Kind kind, Square target) {
         return std::max(std::abs(int(file_of(a)) - int(file_of(b))), std::abs(int(rank_of(a)) - int(rank_of(b))));
     };
     if (kind == King) return std::int8_t(chebyshev(move.to, target) - chebyshev(move.from, target));
-    if (kind == Knight) return std::int8_t(int(KNIGHT_DISTANCE[move.to][target]) - int(KNIGHT_DISTANCE[move.from][target]));
+    if (kind == Knight)
+        return std::int8_t(int(KNIGHT_DISTANCE[move.to][target]) - int(KNIGHT_DISTANCE[move.from][target]));
     return 0;
 }
 

@@ -94,8 +94,7 @@ void update_control(Analysis& a) {
         Kind kind = kind_at(a, s);
         Color c = color_at(a, s);
         Bitboard blockers = seen;
-        if (kind == Bishop)
-            blockers &= ~(a.position.pieces(c, Bishop) & ~(a.nonbishop_reach[c] | a.capturable));
+        if (kind == Bishop) blockers &= ~(a.position.pieces(c, Bishop) & ~(a.nonbishop_reach[c] | a.capturable));
         Bitboard always = ~Bitboard{0};
         for (Bitboard r = a.reach[s]; r;) always &= attack_from(a, kind, c, pop_lsb(r), blockers);
         a.control[c] |= always;

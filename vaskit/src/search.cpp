@@ -85,7 +85,10 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
         std::uint8_t move_class = heuristics::classify_move(p, m, context.dead_end_moves, context.use_corner_distance,
                                                             context.corner_distance);
         const SolverPosition child = p.after(m);
-        unsigned child_ply = move_class == 1 ? ply : move_class == 2 ? ply + 4u : context.after_free_move ? ply : ply + 1u;
+        unsigned child_ply = move_class == 1           ? ply
+                             : move_class == 2         ? ply + 4u
+                             : context.after_free_move ? ply
+                                                       : ply + 1u;
         context.moves.push_back(m);
         const bool after_free_move = context.after_free_move;
         context.after_free_move = move_class == 1;

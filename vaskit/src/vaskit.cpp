@@ -21,7 +21,8 @@ SolverPosition mirror_board(const SolverPosition& position) {
     setup.side_to_move = opposite(position.side_to_move());
     // Rook squares flip with their rank, so White's rights become Black's and back.
     setup.castling_rooks = std::byteswap(position.castling_rooks());
-    setup.en_passant_file = position.en_passant() == no_square ? no_square : std::uint8_t(file_of(position.en_passant()));
+    setup.en_passant_file =
+        position.en_passant() == no_square ? no_square : std::uint8_t(file_of(position.en_passant()));
     setup.halfmove_clock = position.halfmove_clock();
     setup.fullmove_number = position.fullmove_number();
     auto mirrored = SolverPosition::build(setup);

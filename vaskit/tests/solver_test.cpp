@@ -95,7 +95,7 @@ TEST(Solver, MirrorKeepsCastlingAndEnPassant) {
 }
 
 TEST(Solver, CheckmateAndStalemateForTheQuickAnalysis) {
-    EXPECT_TRUE(vaskit::quick_unwinnable(at("7k/8/6QK/8/8/8/8/8 b - - 0 1"), false));  // stalemate
+    EXPECT_TRUE(vaskit::quick_unwinnable(at("7k/8/6QK/8/8/8/8/8 b - - 0 1"), false));     // stalemate
     EXPECT_FALSE(vaskit::quick_unwinnable(at("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"), false));  // mated
 }
 

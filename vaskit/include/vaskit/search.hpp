@@ -18,7 +18,9 @@ struct PositionHash {
     std::size_t operator()(const SolverPosition& p) const { return std::size_t(p.hash()); }
 };
 struct MoveHash {
-    std::size_t operator()(const Move& m) const { return std::size_t(m.from) | std::size_t(m.to) << 8 | std::size_t(m.promotion) << 16; }
+    std::size_t operator()(const Move& m) const {
+        return std::size_t(m.from) | std::size_t(m.to) << 8 | std::size_t(m.promotion) << 16;
+    }
 };
 
 using PositionTable = std::unordered_map<SolverPosition, std::uint8_t, PositionHash>;
