@@ -204,8 +204,8 @@ bool Position::is_legal(Move move) const {
     bool found = false;
     generate(*this, bit(move.from), [&](Square, Bitboard targets, bool promotes) {
         // A pawn may be offered twice: its own moves, then its en-passant capture.
-        found = (targets & bit(move.to)) && (promotes ? move.promotion >= Knight && move.promotion <= Queen
-                                                      : move.promotion == no_kind);
+        found = (targets & bit(move.to)) &&
+                (promotes ? move.promotion >= Knight && move.promotion <= Queen : move.promotion == no_kind);
         return !found;
     });
     return found;

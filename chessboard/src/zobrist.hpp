@@ -9,9 +9,9 @@ namespace chessboard::zobrist {
 
 struct Keys {
     std::array<std::array<std::uint64_t, 64>, 12> piece{};  // by piece code
-    std::array<std::uint64_t, 64> castling{};  // by rook square
-    std::array<std::uint64_t, 8> en_passant{};  // by file
-    std::uint64_t side = 0;  // Black to move
+    std::array<std::uint64_t, 64> castling{};               // by rook square
+    std::array<std::uint64_t, 8> en_passant{};              // by file
+    std::uint64_t side = 0;                                 // Black to move
 };
 
 constexpr Keys make_keys() {

@@ -87,8 +87,8 @@ TEST(Position, CastlingRightsFollowKingAndRooks) {
         const char* move;
         const char* rights;
     } cases[] = {
-        {"king_moves", "e1f1", "kq"},   {"kings_rook_moves", "h1g1", "Qkq"}, {"queens_rook_moves", "a1b1", "Kkq"},
-        {"rook_taken", "a1a8", "Kk"},   {"castles", "e1g1", "kq"},
+        {"king_moves", "e1f1", "kq"}, {"kings_rook_moves", "h1g1", "Qkq"}, {"queens_rook_moves", "a1b1", "Kkq"},
+        {"rook_taken", "a1a8", "Kk"}, {"castles", "e1g1", "kq"},
     };
     for (const auto& c : cases) {
         Position p = at("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
@@ -116,13 +116,15 @@ TEST(Position, OrderOfTheLegalMoveList) {
         std::vector<std::string> moves;
     } cases[] = {
         // Unpinned bishop on g1 before the pinned one on b2, although b2 is the lower square.
-        {"pinned_bishop_last", "7k/8/8/4b3/8/8/1B6/K5B1 w - - 0 1",
+        {"pinned_bishop_last",
+         "7k/8/8/4b3/8/8/1B6/K5B1 w - - 0 1",
          {"g1f2", "g1h2", "g1e3", "g1d4", "g1c5", "g1b6", "g1a7", "b2c3", "b2d4", "b2e5", "a1b1", "a1a2"}},
         // Pawns, then the pinned pawn along its pin, then en passant, then knights, then the king with
         // its castling among its destinations.
-        {"groups", "4k3/8/8/3pP3/8/2b5/P2P1N2/4K2R w K d6 0 1",
-         {"a2a3", "a2a4", "e5e6", "d2c3", "e5d6", "f2d1", "f2d3", "f2h3", "f2e4", "f2g4", "h1f1", "h1g1", "h1h2",
-          "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "e1d1", "e1f1", "e1g1", "e1e2"}},
+        {"groups",
+         "4k3/8/8/3pP3/8/2b5/P2P1N2/4K2R w K d6 0 1",
+         {"a2a3", "a2a4", "e5e6", "d2c3", "e5d6", "f2d1", "f2d3", "f2h3", "f2e4", "f2g4", "h1f1", "h1g1",
+          "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "e1d1", "e1f1", "e1g1", "e1e2"}},
         // In check: only blocks and captures of the checker by pawns, knights, sliders, then the king.
         {"single_check", "4k3/8/8/8/8/B3N3/8/r3K3 w - - 0 1", {"e3d1", "a3c1", "e1d2", "e1e2", "e1f2"}},
     };
@@ -148,17 +150,17 @@ TEST(Position, PassingTheTurn) {
 
 TEST(Position, RejectedSetups) {
     const char* bad[] = {
-        "8/8/8/8/8/8/8/4K3 w - - 0 1",                               // no black king
-        "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",                            // two white kings
-        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                            // pawn on the last rank
-        "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                           // side not to move in check
-        "4k3/8/8/8/8/8/8/4K2R w Q - 0 1",                            // right without its rook
-        "4k3/8/8/8/8/8/8/3K3R w K - 0 1",                            // right without the king at home
-        "4k3/8/8/8/8/8/8/4K3 w - e6 0 1",                            // no pawn behind the square
-        "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                             // side letter
-        "4k3/8/8/8/8/8/8/4K3 w -",                                   // too few fields
-        "4k3/8/8/9/8/8/8/4K3 w - - 0 1",                             // rank too long
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 x", // trailing field
+        "8/8/8/8/8/8/8/4K3 w - - 0 1",                                 // no black king
+        "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",                              // two white kings
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                              // pawn on the last rank
+        "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                             // side not to move in check
+        "4k3/8/8/8/8/8/8/4K2R w Q - 0 1",                              // right without its rook
+        "4k3/8/8/8/8/8/8/3K3R w K - 0 1",                              // right without the king at home
+        "4k3/8/8/8/8/8/8/4K3 w - e6 0 1",                              // no pawn behind the square
+        "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                               // side letter
+        "4k3/8/8/8/8/8/8/4K3 w -",                                     // too few fields
+        "4k3/8/8/9/8/8/8/4K3 w - - 0 1",                               // rank too long
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 x",  // trailing field
     };
     for (const char* fen : bad) EXPECT_FALSE(Position::from_fen(fen)) << fen;
 }

@@ -128,7 +128,6 @@ constexpr Bitboard relevant_mask(int square, const Step* steps) {
 extern const Bitboard rook_magic_numbers[64];
 extern const Bitboard bishop_magic_numbers[64];
 
-
 inline constexpr std::uint32_t slider_table_size = 102400 + 5248;
 extern Bitboard slider_table[slider_table_size];
 extern std::array<Magic, 64> rook_magics;
@@ -136,11 +135,17 @@ extern std::array<Magic, 64> bishop_magics;
 
 }  // namespace detail
 
-inline constexpr auto knight_attacks = detail::per_square([](int s) { return detail::step_targets(s, detail::knight_steps, 8); });
-inline constexpr auto king_attacks = detail::per_square([](int s) { return detail::step_targets(s, detail::king_steps, 8); });
+inline constexpr auto knight_attacks =
+    detail::per_square([](int s) { return detail::step_targets(s, detail::knight_steps, 8); });
+inline constexpr auto king_attacks =
+    detail::per_square([](int s) { return detail::step_targets(s, detail::king_steps, 8); });
 inline constexpr std::array<std::array<Bitboard, 64>, 2> pawn_attacks = {
-    detail::per_square([](int s) { return detail::step_targets(s, std::array<detail::Step, 2>{{{-1, 1}, {1, 1}}}.data(), 2); }),
-    detail::per_square([](int s) { return detail::step_targets(s, std::array<detail::Step, 2>{{{-1, -1}, {1, -1}}}.data(), 2); }),
+    detail::per_square([](int s) {
+        return detail::step_targets(s, std::array<detail::Step, 2>{{{-1, 1}, {1, 1}}}.data(), 2);
+    }),
+    detail::per_square([](int s) {
+        return detail::step_targets(s, std::array<detail::Step, 2>{{{-1, -1}, {1, -1}}}.data(), 2);
+    }),
 };
 inline constexpr detail::PairTable between = detail::pair_table(false);
 inline constexpr detail::PairTable line = detail::pair_table(true);
@@ -157,7 +162,9 @@ inline Bitboard bishop_attacks(Square s, Bitboard occupied) {
     const detail::Magic& m = detail::bishop_magics[s];
     return detail::slider_table[m.offset + (((occupied & m.mask) * m.magic) >> m.shift)];
 }
-inline Bitboard queen_attacks(Square s, Bitboard occupied) { return rook_attacks(s, occupied) | bishop_attacks(s, occupied); }
+inline Bitboard queen_attacks(Square s, Bitboard occupied) {
+    return rook_attacks(s, occupied) | bishop_attacks(s, occupied);
+}
 
 // Squares a piece of a kind attacks from a square (pawns by colour).
 inline Bitboard attacks_of(Kind kind, Color color, Square s, Bitboard occupied) {

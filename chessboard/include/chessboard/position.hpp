@@ -29,7 +29,7 @@ constexpr std::uint8_t piece_code(Color color, Kind kind) { return std::uint8_t(
 struct Setup {
     std::array<std::uint8_t, 64> placement;  // piece codes
     Color side_to_move = White;
-    Bitboard castling_rooks = 0;  // rook squares that keep their castling right
+    Bitboard castling_rooks = 0;               // rook squares that keep their castling right
     std::uint8_t en_passant_file = no_square;  // 0..7 after a double step, else no_square
     std::uint16_t halfmove_clock = 0;
     std::uint16_t fullmove_number = 1;
@@ -80,7 +80,9 @@ public:
     bool pass_turn(Position& out) const;
     bool is_legal(Move move) const;
     // Whether the move is castling (the king onto its own rook).
-    bool is_castling(Move move) const { return board_[move.to] == piece_code(side_, Rook) && board_[move.from] == piece_code(side_, King); }
+    bool is_castling(Move move) const {
+        return board_[move.to] == piece_code(side_, Rook) && board_[move.from] == piece_code(side_, King);
+    }
     // The kind of piece the move takes: the en-passant pawn too; castling takes nothing.
     std::uint8_t captured_kind(Move move) const;
 
