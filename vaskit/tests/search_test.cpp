@@ -22,10 +22,10 @@ Position board(const char* fen) {
 TEST(KnightDistance, ExactOnTheEmptyBoard) {
     const auto& d = search::utils::KNIGHT_DISTANCE;
     EXPECT_EQ(d[0][0], 0);
-    EXPECT_EQ(d[0][9], 4);   // a1 to b2: the corner's diagonal step
-    EXPECT_EQ(d[7][14], 4);  // h1 to g2
-    EXPECT_EQ(d[0][10], 1);  // a1 to c2
-    EXPECT_EQ(d[0][63], 6);  // a1 to h8
+    EXPECT_EQ(d[0][9], 4);    // a1 to b2: the corner's diagonal step
+    EXPECT_EQ(d[7][14], 4);   // h1 to g2
+    EXPECT_EQ(d[0][10], 1);   // a1 to c2
+    EXPECT_EQ(d[0][63], 6);   // a1 to h8
     EXPECT_EQ(d[27][28], 3);  // d4 to e4
     for (int a = 0; a < 64; ++a)
         for (int b = 0; b < 64; ++b) ASSERT_EQ(d[a][b], d[b][a]);
@@ -129,8 +129,8 @@ TEST(CheckSequence, BoundsAndTerminals) {
 
 TEST(Closure, WalksEveryReachablePosition) {
     EXPECT_FALSE(search::reachable_closure(board("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1")));  // mated
-    EXPECT_TRUE(search::reachable_closure(board("7k/8/6QK/8/8/8/8/8 b - - 0 1")));    // stalemate
-    EXPECT_TRUE(search::reachable_closure(board("4k3/8/8/8/8/8/8/4K3 w - - 0 1")));   // trivially dead
+    EXPECT_TRUE(search::reachable_closure(board("7k/8/6QK/8/8/8/8/8 b - - 0 1")));     // stalemate
+    EXPECT_TRUE(search::reachable_closure(board("4k3/8/8/8/8/8/8/4K3 w - - 0 1")));    // trivially dead
     // Kings behind a locked wall: every placement is listed, and none is a mate.
     EXPECT_TRUE(search::reachable_closure(board("4k3/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/4K3 w - - 0 1")));
     // Far more than 3000 positions are reachable: the walk gives up.
@@ -205,13 +205,10 @@ TEST(TriviallyDead, Material) {
         const char* fen;
         bool dead;
     } cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
-        {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", true},
-        {"4kq2/8/8/8/8/8/8/1N2K3 w - - 0 1", true},
-        {"4kr2/8/8/8/8/8/8/1N2K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},    {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", true},
+        {"4kq2/8/8/8/8/8/8/1N2K3 w - - 0 1", true}, {"4kr2/8/8/8/8/8/8/1N2K3 w - - 0 1", false},
         {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 1", true},  // a1 and c1: both dark
-        {"4k3/8/8/8/8/8/8/BB2K3 w - - 0 1", false},
-        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/BB2K3 w - - 0 1", false}, {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
     };
     for (const auto& c : cases) EXPECT_EQ(search::trivially_dead(board(c.fen)), c.dead) << c.fen;
 }
