@@ -27,6 +27,10 @@ const PerftCase perft_table[] = {
 
 void run(benchmark::State& state, const PerftCase& c, int depth) {
     auto position = chessboard::Position::from_fen(c.fen);
+    if (!position) {
+        state.SkipWithError("the position does not read");
+        return;
+    }
     std::uint64_t leaves = 0;
     for (auto _ : state) {
         leaves = chessboard::perft(*position, depth);

@@ -20,7 +20,7 @@ const char* const suite[] = {
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
-    "8/5k2/8/3B4/8/2K5/8/8 w - - 0 1",
+    "8/5k2/8/8/3B4/2K5/8/8 w - - 0 1",
     "8/8/4k3/8/2N5/8/3K4/8 b - - 0 1",
     "8/8/3bk3/8/8/8/2B1K3/8 w - - 0 1",
     "8/8/4bk2/8/8/8/2B1K3/8 w - - 0 1",
@@ -36,7 +36,14 @@ const char* const suite[] = {
 
 void find_helpmate_suite(benchmark::State& state) {
     std::vector<vaskit::SolverPosition> positions;
-    for (const char* fen : suite) positions.push_back(*vaskit::SolverPosition::from_fen(fen));
+    for (const char* fen : suite) {
+        auto position = vaskit::SolverPosition::from_fen(fen);
+        if (!position) {
+            state.SkipWithError("a position of the suite does not read");
+            return;
+        }
+        positions.push_back(*position);
+    }
     std::vector<double> seconds;
     for (auto _ : state) {
         for (const auto& p : positions) {
