@@ -1,0 +1,114 @@
+#pragma once
+
+// The helpmate searches of the solver and what they share. White is always the colour that wants to
+// mate; the entries mirror a position first when Black is the one asked about.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vaskit/vaskit.hpp"
+
+namespace vaskit::search {
+
+struct PositionHash {
+    std::size_t operator()(const SolverPosition& p) const { return std::size_t(p.hash()); }
+};
+struct MoveHash {
+    std::size_t operator()(const Move& m) const {
+        return std::size_t(m.from) | std::size_t(m.to) << 8 | std::size_t(m.promotion) << 16;
+    }
+};
+
+using PositionTable = std::unordered_map<SolverPosition, std::uint8_t, PositionHash>;
+using PositionSet = std::unordered_set<SolverPosition, PositionHash>;
+using MoveSet = std::unordered_set<Move, MoveHash>;
+
+inline constexpr std::uint64_t unlimited = ~std::uint64_t{0};
+
+struct SearchContext {
+    std::vector<Move> moves;
+    std::uint64_t nodes_per_depth = unlimited;
+    std::uint64_t node_limit = 1'000'000;
+    std::uint64_t nodes = 0;
+    std::uint64_t nodes_before = 0;
+    std::optional<PositionTable> position_table;
+    std::optional<MoveSet> dead_end_moves;
+    bool incomplete = false;
+    bool after_free_move = false;
+    bool use_corner_distance = false;
+    std::array<std::uint8_t, 64> corner_distance{};
+    std::uint8_t depth = 0;
+
+    SearchContext() { moves.reserve(128); }
+
+    // Counts one node before a move is expanded; false (and incomplete set) once a budget is spent.
+    bool spend_node() {
+        ++nodes;
+        if ((nodes_per_depth != unlimited && nodes > nodes_per_depth * depth) || nodes + nodes_before > node_limit) {
+            incomplete = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+// Black is to move, in check and without a legal move.
+bool black_is_mated(const SolverPosition& p, bool has_moves);
+// Material with which White can never mate, whatever the moves.
+bool trivially_dead(const SolverPosition& p);
+
+HelpmateOutcome helpmate_search(const SolverPosition& position);
+SolverPosition play_forced_moves(const SolverPosition& position, SearchContext& context);
+HelpmateOutcome helpmate_dfs(const SolverPosition& position, SearchContext& context, std::uint8_t ply);
+HelpmateOutcome check_sequence_search(const SolverPosition& position, PositionSet& seen, unsigned ply);
+bool reachable_closure(const SolverPosition& position);
+void mobility_probe(const SolverPosition& position, std::array<bool, 2>& mobile, std::uint64_t& counter,
+                    std::uint64_t budget);
+MoveSet dead_end_moves(const SolverPosition& position);
+void collect_dead_end_moves(const SolverPosition& position, MoveSet& set);
+
+// The corner where a helpmate is sought: the h8 side with a dark white bishop, or with no white
+// bishop and a light black one; else the a8 side.
+bool mating_corner_flag(const SolverPosition& p);
+
+namespace utils {
+
+constexpr std::array<std::array<std::uint8_t, 64>, 64> knight_distances() {
+    std::array<std::array<std::uint8_t, 64>, 64> table{};
+    for (int from = 0; from < 64; ++from) {
+        auto& row = table[from];
+        row.fill(255);
+        std::array<int, 64> queue{};
+        int head = 0, tail = 0;
+        row[from] = 0;
+        queue[tail++] = from;
+        while (head < tail) {
+            int s = queue[head++];
+            for (chessboard::Bitboard b = chessboard::knight_attacks[s]; b;) {
+                int t = chessboard::pop_lsb(b);
+                if (row[t] != 255) continue;
+                row[t] = std::uint8_t(row[s] + 1);
+                queue[tail++] = t;
+            }
+        }
+    }
+    return table;
+}
+
+// Least knight moves between two squares of the empty board, fixed when the program is built.
+inline constexpr auto KNIGHT_DISTANCE = knight_distances();
+
+std::int8_t distance_change(Move move, chessboard::Kind kind, chessboard::Square target);
+}  // namespace utils
+
+namespace heuristics {
+// 0 ordinary, 1 free, 2 costly.
+std::uint8_t classify_move(const SolverPosition& p, Move move, const std::optional<MoveSet>& dead_end_moves,
+                           bool use_corner_distance, const std::array<std::uint8_t, 64>& corner_distance);
+}  // namespace heuristics
+
+}  // namespace vaskit::search

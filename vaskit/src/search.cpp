@@ -1,0 +1,170 @@
+#include "vaskit/search.hpp"
+
+#include "chessboard/move_lists.hpp"
+#include "chessboard/movegen.hpp"
+#include "vaskit/deduction.hpp"
+
+namespace vaskit::search {
+
+using namespace chessboard;
+
+bool black_is_mated(const SolverPosition& p, bool has_moves) {
+    return !has_moves && p.side_to_move() == Black && p.in_check();
+}
+
+bool trivially_dead(const SolverPosition& p) {
+    const Bitboard white = p.pieces(White);
+    const Bitboard white_king = p.pieces(White, King);
+    if (white == white_king) return true;
+    if (count(white) == 2 && p.pieces(White, Knight) &&
+        !(p.pieces(Black) & (p.pieces(Pawn) | p.pieces(Knight) | p.pieces(Bishop) | p.pieces(Rook))))
+        return true;
+    const Bitboard white_bishops = p.pieces(White, Bishop);
+    if ((white & ~white_king) != white_bishops || p.pieces(Pawn) || p.pieces(Knight)) return false;
+    // Bishops of one square colour can never attack a square of the other colour.
+    const Bitboard bishops = p.pieces(Bishop);
+    if (!(white_bishops & ~dark_squares)) return !(bishops & ~dark_squares);
+    if (!(white_bishops & dark_squares)) return !(bishops & dark_squares);
+    return false;
+}
+
+SolverPosition play_forced_moves(const SolverPosition& position, SearchContext& context) {
+    SolverPosition p = position;
+    std::optional<PositionSet> seen;
+    for (int i = 0; i < 16; ++i) {
+        // Two moves are enough to know that the move is not forced.
+        Move only{};
+        int found = 0;
+        generate(p, all_squares, [&](Square from, Bitboard targets, bool promotes) {
+            found += promotes ? 4 * count(targets) : count(targets);
+            only = Move{from, lsb(targets), promotes ? std::uint8_t(Knight) : no_kind};
+            return found < 2;
+        });
+        if (found != 1) break;
+        if (!seen) {
+            seen.emplace(16);
+            seen->insert(p);
+        }
+        p = p.after(only);
+        context.moves.push_back(only);
+        ++context.nodes;
+        if (!seen->insert(p).second) {
+            context.nodes_before += context.nodes;
+            context.nodes = 0;
+            context.incomplete = true;
+            return p;
+        }
+    }
+    if (seen) {
+        context.nodes_before += context.nodes;
+        context.nodes = 0;
+        context.incomplete = false;
+    }
+    return p;
+}
+
+HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, std::uint8_t ply) {
+    const std::uint8_t remaining = ply > context.depth ? 0 : std::uint8_t(context.depth - ply);
+    if (context.position_table && !context.position_table->empty()) {
+        auto entry = context.position_table->find(p);
+        if (entry != context.position_table->end() && entry->second >= remaining) return HelpmateOutcome::unwinnable();
+    }
+    const MoveList moves = legal_move_list(p);
+    if (moves.empty()) {
+        if (black_is_mated(p, false)) return HelpmateOutcome::found(context.moves);
+        return HelpmateOutcome::unwinnable();
+    }
+    if (trivially_dead(p)) return HelpmateOutcome::unwinnable();
+    if (ply >= context.depth || context.moves.size() >= 128) {
+        context.incomplete = true;
+        return HelpmateOutcome::unwinnable();
+    }
+    if (context.position_table) (*context.position_table)[p] = remaining;
+    for (const Move& m : moves) {
+        if (!context.spend_node()) return HelpmateOutcome::unwinnable();
+        std::uint8_t move_class = heuristics::classify_move(p, m, context.dead_end_moves, context.use_corner_distance,
+                                                            context.corner_distance);
+        const SolverPosition child = p.after(m);
+        unsigned child_ply = move_class == 1           ? ply
+                             : move_class == 2         ? ply + 4u
+                             : context.after_free_move ? ply
+                                                       : ply + 1u;
+        context.moves.push_back(m);
+        const bool after_free_move = context.after_free_move;
+        context.after_free_move = move_class == 1;
+        HelpmateOutcome outcome = helpmate_dfs(child, context, std::uint8_t(std::min(child_ply, 255u)));
+        if (outcome.verdict == Verdict::Found) return outcome;
+        context.after_free_move = after_free_move;
+        context.moves.pop_back();
+    }
+    return HelpmateOutcome::unwinnable();
+}
+
+HelpmateOutcome check_sequence_search(const SolverPosition& p, PositionSet& seen, unsigned ply) {
+    if (ply > 16) return HelpmateOutcome::undetermined();
+    seen.insert(p);
+    const MoveList moves = legal_move_list(p);
+    if (moves.empty()) return black_is_mated(p, false) ? HelpmateOutcome::found({}) : HelpmateOutcome::unwinnable();
+    for (const Move& m : moves) {
+        const SolverPosition child = p.after(m);
+        if (seen.contains(child)) continue;
+        if (ply == 0 || child.in_check()) {
+            HelpmateOutcome outcome = check_sequence_search(child, seen, ply + 1);
+            if (outcome.verdict != Verdict::Unwinnable) return outcome;
+            continue;
+        }
+        if (!deduction::proves_unwinnable(child)) return HelpmateOutcome::undetermined();
+    }
+    return HelpmateOutcome::unwinnable();
+}
+
+bool reachable_closure(const SolverPosition& position) {
+    constexpr std::size_t limit = 3000;
+    PositionSet seen;
+    seen.insert(position);
+    std::vector<SolverPosition> level{position}, next;
+    while (!level.empty()) {
+        for (const SolverPosition& q : level) {
+            if (trivially_dead(q)) continue;
+            const MoveList moves = legal_move_list(q);
+            if (moves.empty()) {
+                if (black_is_mated(q, false)) return false;
+                continue;
+            }
+            for (const Move& m : moves) {
+                SolverPosition child = q.after(m);
+                if (!seen.insert(child).second) continue;
+                if (seen.size() > limit) return false;
+                next.push_back(child);
+            }
+        }
+        std::swap(level, next);
+        next.clear();
+    }
+    return true;
+}
+
+void mobility_probe(const SolverPosition& p, std::array<bool, 2>& mobile, std::uint64_t& counter,
+                    std::uint64_t budget) {
+    const MoveList moves = legal_move_list(p);
+    for (const Move& m : moves) {
+        if (p.kind_on(m.from) != Pawn) mobile[p.side_to_move()] = true;
+        if (++counter >= budget) return;
+        if (mobile[0] && mobile[1]) return;
+        mobility_probe(p.after(m), mobile, counter, budget);
+        if (counter >= budget || (mobile[0] && mobile[1])) return;
+    }
+}
+
+void collect_dead_end_moves(const SolverPosition& position, MoveSet& set) {
+    for (const Move& m : legal_move_list(position))
+        if (deduction::proves_unwinnable(position.after(m))) set.insert(m);
+}
+
+MoveSet dead_end_moves(const SolverPosition& position) {
+    MoveSet set;
+    collect_dead_end_moves(position, set);
+    return set;
+}
+
+}  // namespace vaskit::search
