@@ -1,0 +1,3 @@
+# SPDX-License-Identifier: CC-BY-SA-4.0
+
+nav_mines = Mines
