@@ -47,8 +47,8 @@ Neighbours neighbours(std::uint64_t cols, std::uint64_t rows, std::uint64_t cell
             if (dr == 0 && dc == 0) continue;
             if ((dr < 0 && row == 0) || (dr > 0 && row + 1 >= rows)) continue;
             if ((dc < 0 && column == 0) || (dc > 0 && column + 1 >= cols)) continue;
-            result.cells[result.count++] = (row + static_cast<std::uint64_t>(dr)) * cols + column +
-                                           static_cast<std::uint64_t>(dc);
+            result.cells[result.count++] =
+                (row + static_cast<std::uint64_t>(dr)) * cols + column + static_cast<std::uint64_t>(dc);
         }
     }
     return result;
@@ -67,9 +67,7 @@ Board Board::create(std::uint64_t cols, std::uint64_t rows, std::uint64_t mines,
     return board;
 }
 
-std::int64_t Board::mines_left() const {
-    return static_cast<std::int64_t>(mines) - static_cast<std::int64_t>(flags);
-}
+std::int64_t Board::mines_left() const { return static_cast<std::int64_t>(mines) - static_cast<std::int64_t>(flags); }
 
 void Board::count_adjacent() {
     for (std::uint64_t cell = 0; cell < cells(); ++cell) {

@@ -86,9 +86,9 @@ TEST(MinesFirstReveal, KeepsTheTapAndItsNeighboursClear) {
         std::uint64_t cell;
     };
     const Tap taps[] = {
-        {Difficulty::Easy, 0}, {Difficulty::Easy, 4}, {Difficulty::Easy, 40}, {Difficulty::Easy, 80},
-        {Difficulty::Hard, 0}, {Difficulty::Hard, 5}, {Difficulty::Hard, 24}, {Difficulty::Hard, 130},
-        {Difficulty::Hard, 239},
+        {Difficulty::Easy, 0},  {Difficulty::Easy, 4},   {Difficulty::Easy, 40},
+        {Difficulty::Easy, 80}, {Difficulty::Hard, 0},   {Difficulty::Hard, 5},
+        {Difficulty::Hard, 24}, {Difficulty::Hard, 130}, {Difficulty::Hard, 239},
     };
     for (const Tap& tap : taps) {
         for (std::uint64_t seed : {1ull, 2ull, 77ull, 0xdeadbeefull, 0xffffffffffffffffull}) {
@@ -241,23 +241,28 @@ TEST(MinesRestore, RejectsWhatCannotBePlayed) {
         {"overflowing size", [](SaveState& s) { s.cols = s.rows = 1ull << 32; }},
         {"short mine list", [](SaveState& s) { s.mine.pop_back(); }},
         {"long state list", [](SaveState& s) { s.state.push_back(0); }},
-        {"an open mine", [](SaveState& s) {
+        {"an open mine",
+         [](SaveState& s) {
              auto it = std::find(s.mine.begin(), s.mine.end(), true);
              s.state[static_cast<std::size_t>(it - s.mine.begin())] = 2;
          }},
-        {"a swept board", [](SaveState& s) {
+        {"a swept board",
+         [](SaveState& s) {
              for (std::size_t i = 0; i < s.state.size(); ++i) s.state[i] = s.mine[i] ? 0 : 2;
          }},
-        {"one mine too many", [](SaveState& s) {
+        {"one mine too many",
+         [](SaveState& s) {
              auto it = std::find(s.mine.begin(), s.mine.end(), false);
              *it = true;
          }},
         {"one mine too few", [](SaveState& s) { *std::find(s.mine.begin(), s.mine.end(), true) = false; }},
-        {"mines before the first reveal", [](SaveState& s) {
+        {"mines before the first reveal",
+         [](SaveState& s) {
              s.laid = false;
              std::fill(s.state.begin(), s.state.end(), 0);
          }},
-        {"open cells before the first reveal", [](SaveState& s) {
+        {"open cells before the first reveal",
+         [](SaveState& s) {
              s.laid = false;
              std::fill(s.mine.begin(), s.mine.end(), false);
          }},
