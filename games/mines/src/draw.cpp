@@ -223,16 +223,8 @@ void draw_home_tile(canvas::Painter& painter, double width, double height) {
         int col, row;
         std::uint32_t number;
     };
-    constexpr std::array<Open, 10> kOpenCells = {{{0, 0, 0},
-                                                  {1, 0, 1},
-                                                  {2, 0, 1},
-                                                  {0, 1, 0},
-                                                  {1, 1, 1},
-                                                  {0, 2, 0},
-                                                  {1, 2, 2},
-                                                  {2, 2, 3},
-                                                  {0, 3, 1},
-                                                  {1, 3, 2}}};
+    constexpr std::array<Open, 10> kOpenCells = {
+        {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {0, 1, 0}, {1, 1, 1}, {0, 2, 0}, {1, 2, 2}, {2, 2, 3}, {0, 3, 1}, {1, 3, 2}}};
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), kBackground);
     double side = std::isnan(height) ? width : std::fmin(width, height);
     double c = std::fmax(1, (side - 16) / 5);
@@ -249,8 +241,8 @@ void draw_home_tile(canvas::Painter& painter, double width, double height) {
             double y = oy + row * c + inset;
             double cx = x + s / 2;
             double cy = y + s / 2;
-            const Open* open =
-                std::find_if(kOpenCells.begin(), kOpenCells.end(), [&](const Open& o) { return o.col == col && o.row == row; });
+            const Open* open = std::find_if(kOpenCells.begin(), kOpenCells.end(),
+                                            [&](const Open& o) { return o.col == col && o.row == row; });
             if (open != kOpenCells.end()) {
                 canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, s, s), kOpen);
                 if (open->number != 0) draw_number(painter, open->number, cx, cy, 0.56 * c, 1);

@@ -11,10 +11,9 @@ namespace {
 TEST(MinesDocuments, AFreshGameIsWrittenInMemberOrderAndRestoresTheSameField) {
     Board board = Board::create(3, 4, 3, 8);
     std::string text = *qel_json::write(board.to_save(Difficulty::Medium));
-    EXPECT_EQ(text,
-              R"({"difficulty":"Medium","cols":3,"rows":4,"mines":3,)"
-              R"("mine":[false,false,false,false,false,false,false,false,false,false,false,false],)"
-              R"("state":[0,0,0,0,0,0,0,0,0,0,0,0],"laid":false,"elapsed":0.0,"seed":9})");
+    EXPECT_EQ(text, R"({"difficulty":"Medium","cols":3,"rows":4,"mines":3,)"
+                    R"("mine":[false,false,false,false,false,false,false,false,false,false,false,false],)"
+                    R"("state":[0,0,0,0,0,0,0,0,0,0,0,0],"laid":false,"elapsed":0.0,"seed":9})");
     auto read = qel_json::read<SaveState>(text);
     ASSERT_TRUE(read);
     auto restored = Board::from_save(*read);
@@ -34,8 +33,9 @@ TEST(MinesDocuments, UnreadableSavesAndRecords) {
         return text;
     };
     const std::string bad_saves[] = {
-        replaced("\"Easy\"", "\"easy\""),     replaced("[0,", "[256,"),  replaced("[0,", "[-1,"),
-        replaced("\"elapsed\":0", "\"elapsed\":null"), replaced(",\"seed\":1", ""), good + "x",
+        replaced("\"Easy\"", "\"easy\""), replaced("[0,", "[256,"),
+        replaced("[0,", "[-1,"),          replaced("\"elapsed\":0", "\"elapsed\":null"),
+        replaced(",\"seed\":1", ""),      good + "x",
     };
     for (const std::string& text : bad_saves) EXPECT_FALSE(qel_json::read<SaveState>(text)) << text;
 

@@ -170,7 +170,8 @@ TEST(MinesDraw, TheShakeStopsAfterAnExplosionAndTheRingFades) {
 TEST(MinesDraw, HomeTileSizesItsBoardByTheShortSide) {
     canvas::Painter painter;
     draw_home_tile(painter, 200, 100);
-    const auto* plate = std::get_if<canvas::Shape::RoundedRect>(&painter.commands[1].get_if<canvas::Fill>()->shape.payload);
+    const auto* plate =
+        std::get_if<canvas::Shape::RoundedRect>(&painter.commands[1].get_if<canvas::Fill>()->shape.payload);
     ASSERT_TRUE(plate);
     EXPECT_NEAR(plate->rect.x, 53, 1e-9);
     EXPECT_NEAR(plate->rect.y, 3, 1e-9);
