@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const soundgen::Recipe* find_recipe(std::string_view path) {
-    for (auto recipes : {soundgen::shared_recipes(), soundgen::twentyfortyeight_recipes()}) {
+    for (auto recipes : {soundgen::shared_recipes(), soundgen::twentyfortyeight_recipes(), soundgen::mines_recipes()}) {
         for (const soundgen::Recipe& recipe : recipes) {
             if (recipe.path == path) return &recipe;
         }

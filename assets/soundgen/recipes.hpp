@@ -19,4 +19,7 @@ std::span<const Recipe> shared_recipes();
 // The sliding-tile game's sounds.
 std::span<const Recipe> twentyfortyeight_recipes();
 
+// Mines: the minefield's sounds.
+std::span<const Recipe> mines_recipes();
+
 }  // namespace soundgen

@@ -62,8 +62,10 @@ const std::filesystem::path kAssets = QUINDLE_ASSETS_DIR;
 
 TEST(GeneratedSounds, EachIsShortCleanMono16BitAudioThatTheProgramDecodes) {
     std::vector<std::string_view> names(gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
-    for (std::string_view game_sound : {"sounds/2048/slide.wav", "sounds/2048/merge_m.wav", "sounds/2048/merge_l.wav",
-                                        "sounds/2048/undo.wav", "sounds/2048/won.wav"}) {
+    for (std::string_view game_sound :
+         {"sounds/2048/slide.wav", "sounds/2048/merge_m.wav", "sounds/2048/merge_l.wav", "sounds/2048/undo.wav",
+          "sounds/2048/won.wav", "sounds/mines/reveal.wav", "sounds/mines/chord.wav", "sounds/mines/flag.wav",
+          "sounds/mines/unflag.wav", "sounds/mines/boom.wav", "sounds/mines/win.wav"}) {
         names.push_back(game_sound);
     }
     std::set<Bytes> distinct;

@@ -40,7 +40,9 @@ LocalizedText board_detail(const BoardSize& size) {
 }
 
 LocalizedText record_line(std::uint32_t won, std::uint32_t played) {
-    return text("mi_record_line").arg("won", static_cast<std::int64_t>(won)).arg("played", static_cast<std::int64_t>(played));
+    return text("mi_record_line")
+        .arg("won", static_cast<std::int64_t>(won))
+        .arg("played", static_cast<std::int64_t>(played));
 }
 
 std::string time_text(double seconds) {

@@ -44,9 +44,9 @@ TEST(MinesTexts, TimeAndMinesLeft) {
         double seconds;
         const char* shown;
     };
-    const Case cases[] = {{0, "0:00"},       {0.4, "0:00"},     {7, "0:07"},      {59.6, "0:59"},     {67.9, "1:07"},
-                          {765, "12:45"},    {3600, "60:00"},   {3725, "62:05"},  {-3, "0:00"},       {NAN, "0:00"},
-                          {1e12, "71582788:15"}};
+    const Case cases[] = {{0, "0:00"},    {0.4, "0:00"},  {7, "0:07"},          {59.6, "0:59"},
+                          {67.9, "1:07"}, {765, "12:45"}, {3600, "60:00"},      {3725, "62:05"},
+                          {-3, "0:00"},   {NAN, "0:00"},  {1e12, "71582788:15"}};
     for (const Case& c : cases) EXPECT_EQ(time_text(c.seconds), c.shown) << c.seconds;
 
     Board board = Board::create(9, 9, 10, 1);
