@@ -130,11 +130,18 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     };
     piece.on_mount.emplace_back([context](NodeId node) {
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
+        // Keys reach the board while it has the keyboard focus.
+        qel_core::tree::set_focusable(node, true);
         qel_pieces::attach_handler(node, [context](const qel_core::NativeEvent& event) {
-            if (event.kind != qel_core::EventKind::Touches) return;
-            const auto* touches = event.as<qel_core::event::Touches>();
-            if (touches == nullptr) return;
-            qel_reactive::untrack([&] { pointer_input(*context, touches->points); });
+            if (event.kind == qel_core::EventKind::Touches) {
+                if (const auto* touches = event.as<qel_core::event::Touches>()) {
+                    qel_reactive::untrack([&] { pointer_input(*context, touches->points); });
+                }
+            } else if (event.kind == qel_core::EventKind::Key) {
+                if (const auto* key = event.as<qel_core::event::Key>()) {
+                    qel_reactive::untrack([&] { key_input(*context, *key); });
+                }
+            }
         });
     });
     BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
@@ -271,6 +278,32 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         // would leave a one-finger game deaf to every later touch.
         if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.borrow_mut()->tracked_pointer.reset();
     }
+    context.redraw.notify();
+    context.animate.notify();
+}
+
+void key_input(BoardContext& context, const qel_core::event::Key& key) {
+    if (key.phase == qel_core::event::KeyPhase::Released) return;
+    BoardOverlay shown = context.overlay.get_untracked();
+    if (key.name == "Escape") {
+        bool over = [&] {
+            auto reading = context.state.borrow();
+            return context.game->is_over(*reading->model);
+        }();
+        if (shown == BoardOverlay::Paused) {
+            set_overlay(context, BoardOverlay::None);
+        } else if (shown == BoardOverlay::None && !over) {
+            set_overlay(context, BoardOverlay::Paused);
+        }
+        return;
+    }
+    if (shown != BoardOverlay::None) return;
+    std::vector<BoardCue> cues;
+    {
+        auto writing = context.state.borrow_mut();
+        cues = context.game->key(*writing->model, key);
+    }
+    play_cues(context, cues);
     context.redraw.notify();
     context.animate.notify();
 }

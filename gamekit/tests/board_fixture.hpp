@@ -150,6 +150,15 @@ public:
         model.moving = std::max(0.0, model.moving - dt);
         return {};
     }
+    // Enter claims the first free cell.
+    std::vector<BoardCue> key(Tiles& model, const qel_core::event::Key& key) const override {
+        log.push_back("key " + key.name);
+        if (key.name != "Enter") return {};
+        auto free = std::find(model.cells.begin(), model.cells.end(), 0u);
+        if (free == model.cells.end()) return {};
+        *free = model.turn + 1;
+        return {BoardCue{0, 0}};
+    }
     bool needs_frames(const Tiles& model) const override { return model.moving > 0; }
     std::vector<ChoiceRow> settings_rows(const Tiles& model) const override {
         return {ChoiceRow{label_gk_difficulty(), {label_gk_easy(), label_gk_medium(), label_gk_hard()}, model.level}};

@@ -23,6 +23,7 @@ namespace {
 using namespace gamekit::board_game::testing;  // NOLINT(google-build-using-namespace)
 namespace prefs = qel_part_preferences;
 namespace layout = qel_core::layout;
+using qel_core::event::KeyPhase;
 using qel_core::event::TouchPhase;
 using qel_test::on_fresh_thread;
 using Strings = std::vector<std::string>;
@@ -261,6 +262,32 @@ TEST_F(BoardTest, TouchesReachTheGameAsFractionsOfTheBoardOnlyWhileNoCardShows) 
         screen.press("board_resume");
         screen.touch({{8, 20, 20, TouchPhase::Moved}, {8, 20, 20, TouchPhase::Ended}});
         EXPECT_EQ(screen.game->log, Strings{"release"}) << "the held finger is no longer tracked";
+    });
+}
+
+TEST_F(BoardTest, KeysReachTheGameWhileNoCardShowsAndEscapeTogglesThePauseCard) {
+    store("tiles.settings", kSeen);
+    on_fresh_thread([] {
+        OpenScreen screen;
+        screen.open();
+        auto key = [&](const char* name, KeyPhase phase = KeyPhase::Pressed) {
+            screen.tree.dispatch(screen.board_canvas(), qel_core::NativeEvent::key(name, 0, phase));
+            qel_reactive::flush_now();
+        };
+        EXPECT_TRUE(screen.tree.at(screen.board_canvas()).focusable) << "keys need the focus";
+        key("Enter");
+        key("Enter", KeyPhase::Released);
+        key("ArrowLeft", KeyPhase::Repeated);
+        EXPECT_EQ(screen.game->log, (Strings{"key Enter", "key ArrowLeft"}));
+        EXPECT_EQ(screen.game->drawn->cells[0], 1u) << "the board was drawn again after the key";
+
+        key("Escape");
+        EXPECT_EQ(screen.card(), BoardOverlay::Paused);
+        screen.game->log.clear();
+        key("Enter");
+        EXPECT_EQ(screen.game->log, Strings{}) << "a card is up";
+        key("Escape");
+        EXPECT_EQ(screen.card(), BoardOverlay::None);
     });
 }
 

@@ -405,7 +405,10 @@ void BoundTree::insert_child(NodeId parent, NodeId child, std::size_t position) 
     s.expect(child).parent = parent;
     if (s.disabled_through(child)) s.apply_enabled_state(child);
     s.attach_leaves(parent, child);
+    // The child is measured anew, and so is its parent, whose size follows the children it has: from
+    // the parent up, since a child of fixed size is a layout boundary that would stop the walk.
     s.invalidate_up(child);
+    s.invalidate_up(parent);
 }
 
 bool BoundTree::move_element(NodeId element, NodeId new_parent) {

@@ -143,6 +143,13 @@ public:
     virtual std::vector<BoardCue> pointer(Model& model, qel_core::event::TouchPhase phase, double x, double y,
                                           double width, double height) const = 0;
     virtual std::vector<BoardCue> tick(Model& model, double dt) const = 0;
+    // A key pressed (or repeated) while the board has the keyboard focus and no card shows; Escape
+    // never reaches it (it pauses and resumes).
+    virtual std::vector<BoardCue> key(Model& model, const qel_core::event::Key& key) const {
+        (void)model;
+        (void)key;
+        return {};
+    }
     // True while something moves or a timer runs.
     virtual bool needs_frames(const Model& model) const = 0;
     virtual std::vector<ChoiceRow> settings_rows(const Model& model) const {
@@ -218,6 +225,7 @@ public:
     virtual std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
                                           double width, double height) = 0;
     virtual std::vector<BoardCue> tick(ModelSlot& model, double dt) = 0;
+    virtual std::vector<BoardCue> key(ModelSlot& model, const qel_core::event::Key& key) = 0;
     virtual bool needs_frames(const ModelSlot& model) = 0;
     virtual std::vector<ChoiceRow> settings_rows(const ModelSlot& model) = 0;
     virtual void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) = 0;
@@ -265,6 +273,9 @@ public:
         return game_->pointer(of(model), phase, x, y, width, height);
     }
     std::vector<BoardCue> tick(ModelSlot& model, double dt) override { return game_->tick(of(model), dt); }
+    std::vector<BoardCue> key(ModelSlot& model, const qel_core::event::Key& key) override {
+        return game_->key(of(model), key);
+    }
     bool needs_frames(const ModelSlot& model) override { return game_->needs_frames(of(model)); }
     std::vector<ChoiceRow> settings_rows(const ModelSlot& model) override { return game_->settings_rows(of(model)); }
     void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) override {
@@ -360,6 +371,10 @@ void set_cue_clock(std::function<double()> clock);
 
 // The board's touch input: ignored while a card shows.
 void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points);
+
+// The board's keys: Escape shows the pause card over a running game and closes it again; any other
+// key reaches the game while no card shows. Released keys are ignored.
+void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the
 // game-over card once 1.5 seconds of frame time have passed after the game ended. Answers true to

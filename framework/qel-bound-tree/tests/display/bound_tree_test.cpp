@@ -19,6 +19,8 @@
 #include "qel_bound_tree/bound_tree.hpp"
 #include "qel_core/environment/ambient.hpp"
 #include "qel_core/input/events.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/layout/stack.hpp"
 #include "qel_core/tree/tree.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
@@ -259,6 +261,24 @@ TEST_F(BoundTreeOnDisplay, ViewsSitAtTheLayoutFramesMirroredRightToLeft) {
     EXPECT_FLOAT_EQ(origin_in_fixed(widget(leaf)).x, 335);
     EXPECT_EQ(gtk_widget_get_direction(widget(leaf)), GTK_TEXT_DIR_RTL);
     EXPECT_EQ(offset_in_ancestor(leaf, box), (Point{335, 5}));
+}
+
+TEST_F(BoundTreeOnDisplay, AChildOfFixedSizeMountedLaterGetsRoomFromItsAncestors) {
+    // root → column → padded slot, empty at the first layout; then a child of fixed size (a layout
+    // boundary) arrives in the slot and the column makes room for it.
+    NodeId column = element(root_, "qel.container", true,
+                            std::make_shared<layout::StackLayout>(0, layout::CrossAlignment::Start, false));
+    NodeId slot =
+        element(column, "qel.layout", false, std::make_shared<layout::PaddingLayout>(layout::EdgeInsets{8, 8, 8, 8}));
+    run_layout();
+    EXPECT_EQ(element_frame(slot), std::optional<Rect>(Rect{0, 0, 16, 16}));
+
+    NodeId fixed = create_element("qel.container", AnyValue(), std::make_shared<layout::FrameLayout>(92, 44), {}, true,
+                                  true, qel_reactive::current_owner(), {});
+    append_child(slot, fixed);
+    run_layout();
+    EXPECT_EQ(element_frame(slot), std::optional<Rect>(Rect{0, 0, 108, 60}));
+    EXPECT_EQ(element_frame(fixed), std::optional<Rect>(Rect{8, 8, 92, 44}));
 }
 
 TEST_F(BoundTreeOnDisplay, ScreenOrderFollowsElementOrder) {
