@@ -17,7 +17,13 @@ constexpr int kA4 = 0, kC5 = 3, kE5 = 7, kG5 = 10, kC6 = 15, kE6 = 19, kG6 = 22;
 // A covered tile lifted: a short wooden knock over a breath of high noise.
 std::vector<std::int16_t> reveal() {
     Take take(0.12);
-    take.add(Noise{.length = 0.05, .attack = 0.002, .decay = 0.015, .low_cut = 1800.0, .high_cut = 7000.0, .gain = 0.5, .seed = 41});
+    take.add(Noise{.length = 0.05,
+                   .attack = 0.002,
+                   .decay = 0.015,
+                   .low_cut = 1800.0,
+                   .high_cut = 7000.0,
+                   .gain = 0.5,
+                   .seed = 41});
     take.add(Tone{.hold = 0.03,
                   .frequency = pitch(kE5),
                   .glide_to = pitch(kG5),
@@ -51,42 +57,43 @@ std::vector<std::int16_t> chord() {
     return take.finish(0.55);
 }
 
-// A flag planted: a cloth snap and a short rising pluck.
-std::vector<std::int16_t> flag() {
+// A cloth snap and a short pluck gliding from one note to the other.
+std::vector<std::int16_t> snap(int from, int to, double snap_length, double gain, double peak, std::uint32_t seed) {
     Take take(0.18);
-    take.add(Noise{.length = 0.035, .attack = 0.001, .decay = 0.01, .low_cut = 900.0, .high_cut = 5000.0, .seed = 47});
+    take.add(Noise{.length = snap_length,
+                   .attack = 0.001,
+                   .decay = snap_length / 3.5,
+                   .low_cut = 900.0,
+                   .high_cut = 5000.0,
+                   .seed = seed});
     take.add(Tone{.start = 0.01,
                   .hold = 0.06,
-                  .frequency = pitch(kG5),
-                  .glide_to = pitch(kC6),
+                  .frequency = pitch(from),
+                  .glide_to = pitch(to),
                   .timbre = triangle(),
                   .attack = 0.003,
                   .decay = 0.06,
                   .release = 0.05,
-                  .gain = 0.7});
-    return take.finish(0.5);
+                  .gain = gain});
+    return take.finish(peak);
 }
 
+// A flag planted: the pluck rises.
+std::vector<std::int16_t> flag() { return snap(kG5, kC6, 0.035, 0.7, 0.5, 47); }
+
 // A flag lifted: the same snap, the pluck falling instead.
-std::vector<std::int16_t> unflag() {
-    Take take(0.18);
-    take.add(Noise{.length = 0.03, .attack = 0.001, .decay = 0.008, .low_cut = 900.0, .high_cut = 5000.0, .seed = 53});
-    take.add(Tone{.start = 0.01,
-                  .hold = 0.06,
-                  .frequency = pitch(kC6),
-                  .glide_to = pitch(kG5),
-                  .timbre = triangle(),
-                  .attack = 0.003,
-                  .decay = 0.06,
-                  .release = 0.05,
-                  .gain = 0.6});
-    return take.finish(0.45);
-}
+std::vector<std::int16_t> unflag() { return snap(kC6, kG5, 0.03, 0.6, 0.45, 53); }
 
 // A mine going off: a crack of bright noise, a long dark rumble and a falling thump under it.
 std::vector<std::int16_t> boom() {
     Take take(1.1);
-    take.add(Noise{.length = 0.08, .attack = 0.001, .decay = 0.03, .low_cut = 1500.0, .high_cut = 9000.0, .gain = 0.7, .seed = 59});
+    take.add(Noise{.length = 0.08,
+                   .attack = 0.001,
+                   .decay = 0.03,
+                   .low_cut = 1500.0,
+                   .high_cut = 9000.0,
+                   .gain = 0.7,
+                   .seed = 59});
     take.add(Noise{.length = 1.0, .attack = 0.004, .decay = 0.3, .low_cut = 40.0, .high_cut = 600.0, .seed = 61});
     take.add(Tone{.hold = 0.25,
                   .frequency = 110.0,

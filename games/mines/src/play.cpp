@@ -22,9 +22,7 @@ std::uint32_t whole_seconds(double seconds) {
 }
 
 // The cell the keyboard acts on: the cursor, or the middle cell while it is hidden.
-std::uint64_t cursor_cell(const Play& play) {
-    return play.press.cursor.value_or(play.board.cells() / 2);
-}
+std::uint64_t cursor_cell(const Play& play) { return play.press.cursor.value_or(play.board.cells() / 2); }
 
 std::uint64_t wrapped(std::int64_t cell, std::uint64_t cells) {
     auto n = static_cast<std::int64_t>(cells);

@@ -32,12 +32,12 @@ TEST(MinesPlay, AReleaseAndTheTapOfOnePressActOnceInEitherOrder) {
         Play play = easy_round();
         press_at(play, centre(4), centre(4));
         EXPECT_EQ(play.view().pressed, 40u);
-        Reaction first = release_first ? release_at(play, centre(4), centre(4), false)
-                                       : tap_at(play, centre(4), centre(4), false);
+        Reaction first =
+            release_first ? release_at(play, centre(4), centre(4), false) : tap_at(play, centre(4), centre(4), false);
         EXPECT_EQ(paths(first).front(), "sounds/mines/reveal.wav");
         std::uint64_t opened = play.board.revealed;
-        Reaction second = release_first ? tap_at(play, centre(4), centre(4), false)
-                                        : release_at(play, centre(4), centre(4), false);
+        Reaction second =
+            release_first ? tap_at(play, centre(4), centre(4), false) : release_at(play, centre(4), centre(4), false);
         EXPECT_TRUE(second.sounds.empty());
         EXPECT_EQ(play.board.revealed, opened);
     }
@@ -106,7 +106,8 @@ TEST(MinesPlay, EndCardsOpenAfterTheirDelaysAndRoundsCountOnce) {
         play.board.elapsed = 30;
         Reaction last;
         for (std::uint64_t cell = 0; cell < play.board.cells(); ++cell)
-            if (!play.board.mine[cell] && play.board.state[cell] == CellState::Hidden) last = tap_cell(play, cell, false);
+            if (!play.board.mine[cell] && play.board.state[cell] == CellState::Hidden)
+                last = tap_cell(play, cell, false);
         EXPECT_EQ(paths(last), (std::vector<std::string>{"sounds/mines/win.wav"}));
         EXPECT_EQ(play.new_best, round == 0);
         // Frames older than 0.1 s count as 0.1 s for the animations.

@@ -31,8 +31,7 @@ inline constexpr gamekit::SoundEffect kRevealSound{.path = "sounds/mines/reveal.
 inline constexpr gamekit::SoundEffect kChordSound{.path = "sounds/mines/chord.wav", .haptic_pattern = {{0, 1}}};
 inline constexpr gamekit::SoundEffect kFlagSound{.path = "sounds/mines/flag.wav", .haptic_pattern = {{0, 6}}};
 inline constexpr gamekit::SoundEffect kUnflagSound{.path = "sounds/mines/unflag.wav", .haptic_pattern = {{0, 6}}};
-inline constexpr gamekit::SoundEffect kBoomSound{.path = "sounds/mines/boom.wav",
-                                                 .haptic_pattern = {{0, 5}, {120, 2}}};
+inline constexpr gamekit::SoundEffect kBoomSound{.path = "sounds/mines/boom.wav", .haptic_pattern = {{0, 5}, {120, 2}}};
 inline constexpr gamekit::SoundEffect kWinSound{.path = "sounds/mines/win.wav",
                                                 .haptic_pattern = {{0, 3}, {80, 0}, {160, 1}, {240, 2}, {400, 3}}};
 
