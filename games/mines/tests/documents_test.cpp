@@ -5,6 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
+#include "qel_part_preferences/file.hpp"
+
 namespace mines {
 namespace {
 
@@ -62,6 +66,40 @@ TEST(MinesDocuments, RecordsAndSettingsRoundTripWithTheirDefaults) {
     EXPECT_EQ(*qel_json::write(settings),
               R"({"sounds":false,"vibrations":true,"instructions_shown":true,"difficulty":"Hard"})");
     EXPECT_EQ(qel_json::read<Settings>(R"([false,false])"), (Settings{false, false, false, Difficulty::Easy}));
+}
+
+}  // namespace
+}  // namespace mines
+
+namespace mines {
+namespace {
+
+namespace prefs = qel_part_preferences;
+
+TEST(MinesDocuments, KeysAndResettingWithNoScreenOpen) {
+    qel::testing::TempDir dir;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_PREFS_DIR", dir.path().string());
+    env.set("QEL_APP_ID", "mines");
+    EXPECT_EQ(documents().save, kSaveKey);
+    EXPECT_EQ(documents().settings, kSettingsKey);
+    EXPECT_EQ(documents().records, kRecordsKey);
+
+    Records records;
+    records.record(Difficulty::Easy, true, 42);
+    gamekit::store(kRecordsKey, records);
+    gamekit::store(kSettingsKey, Settings{});
+    EXPECT_EQ(gamekit::load<Records>(kRecordsKey), records);
+    EXPECT_FALSE(reset_records());
+    EXPECT_FALSE(prefs::get("save.mines.records"));
+    EXPECT_TRUE(prefs::get("save.mines.settings")) << "only the records go";
+    EXPECT_FALSE(reset_records()) << "nothing stored is no error";
+
+    // Damaged records are set aside; the settings beside them stay.
+    prefs::set("save.mines.records", R"({"played":[1,2,3],"won":[0,1,2],"best":[null,1]})");
+    EXPECT_FALSE(gamekit::load<Records>(kRecordsKey));
+    EXPECT_TRUE(prefs::get("save.mines.records.unreadable"));
+    EXPECT_EQ(gamekit::load<Settings>(kSettingsKey), Settings{});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamekit/documents.hpp"
 #include "mines/model.hpp"
 #include "qel_json/codec.hpp"
 
@@ -18,6 +19,13 @@ namespace mines {
 inline constexpr std::string_view kSaveKey = "mines.v1";
 inline constexpr std::string_view kSettingsKey = "mines.settings";
 inline constexpr std::string_view kRecordsKey = "mines.records";
+
+// The three documents; the open screen's reset hook is registered under the records' key.
+const gamekit::Documents& documents();
+
+// Clears the records: removes the stored ones and lets an open screen forget its own. True when a
+// screen was open.
+bool reset_records();
 
 // A per-difficulty array: exactly three entries in a document.
 template <class T>
