@@ -12,6 +12,7 @@
 
 #include "gamekit/sound.hpp"
 #include "mines/documents.hpp"
+#include "mines/draw.hpp"
 #include "mines/effects.hpp"
 #include "mines/model.hpp"
 

@@ -1,0 +1,35 @@
+#include "mines/descriptor.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "mines/documents.hpp"
+#include "mines/play.hpp"
+#include "mines/screen.hpp"
+#include "mines/texts.hpp"
+
+namespace mines {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kOwnSounds = {kRevealSound.path.view(), kChordSound.path.view(),
+                                                        kFlagSound.path.view(),   kUnflagSound.path.view(),
+                                                        kBoomSound.path.view(),   kWinSound.path.view()};
+
+}  // namespace
+
+const gamekit::GameDescriptor& descriptor() {
+    static const gamekit::GameDescriptor game{
+        .id = "mines",
+        .title = title,
+        .home_tile = home_tile,
+        .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
+        .reset_records = [] { reset_records(); },
+        .accent = {16.0 / 255.0, 20.0 / 255.0, 34.0 / 255.0, 1.0},
+        .players = {},
+        .sounds = kOwnSounds,
+    };
+    return game;
+}
+
+}  // namespace mines
