@@ -4,7 +4,8 @@
 #
 # <id> is the game's id: its route string, its target, its C++ namespace and the prefix of its
 # document keys. The call declares the package (qel_package, linked to the game kit), embeds its
-# catalog (catalogs/<locale>/<id>.ftl, one per locale of QUINDLE_LOCALES) when it has one, lays out
+# catalog (catalogs/<locale>/<id>.ftl, one per locale of QUINDLE_LOCALES, with one constant per key
+# in <id>::key, so that a misspelt key does not compile) when it has one, lays out
 # its assets, and enters it in the table the program is built with: the game's header
 # <id>/descriptor.hpp declares `const gamekit::GameDescriptor& <id>::descriptor()`.
 
@@ -20,7 +21,8 @@ function(quindle_game id)
       FILE ${id}.ftl
       LOCALES ${QUINDLE_LOCALES}
       ENTRIES ${id}::detail::catalog_entries
-      HEADER ${id}/catalog_entries.hpp)
+      HEADER ${id}/catalog_entries.hpp
+      KEYS_NAMESPACE ${id}::key)
   endif()
   if(COMMAND quindle_game_assets)
     quindle_game_assets(${id} DIR "${CMAKE_CURRENT_SOURCE_DIR}")

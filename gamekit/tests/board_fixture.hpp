@@ -39,7 +39,7 @@
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/framed_tree.hpp"
 #include "qel_test/recording_tree.hpp"
-#include "sound_fixture.hpp"
+#include "gamekit_testing/sound_output.hpp"
 #include "ui_loop.hpp"
 
 // Declared by the game's own package in a real game.

@@ -13,7 +13,7 @@
 #include "qel_part_preferences/file.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
-#include "store_fixture.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace gamekit {
 namespace {

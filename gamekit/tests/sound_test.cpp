@@ -25,7 +25,7 @@
 #include "qel_part_sound/sound.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
-#include "sound_fixture.hpp"
+#include "gamekit_testing/sound_output.hpp"
 #include "ui_loop.hpp"
 
 namespace gamekit {

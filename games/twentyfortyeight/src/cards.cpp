@@ -13,6 +13,7 @@
 #include "twentyfortyeight/screen.hpp"
 #include "twentyfortyeight/texts.hpp"
 #include "element_ids.hpp"
+#include "twentyfortyeight/catalog_entries.hpp"
 
 TF_ID("tf_pause_menu");
 TF_ID("tf_resume");
@@ -106,8 +107,8 @@ BoxedPiece pause_card(const ScreenRef& screen) {
 BoxedPiece won_card(const ScreenRef& screen) {
     std::int64_t score = screen->game.borrow()->score;
     std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(text("tf_won_title"), kGold));
-    rows.push_back(Decorated(gamekit::decorate::label(text("tf_won_message"),
+    rows.push_back(chrome::heading(text(key::tf_won_title), kGold));
+    rows.push_back(Decorated(gamekit::decorate::label(text(key::tf_won_message),
                                                       {.kind = qel_spec::TextStyleKind::Body,
                                                        .alignment = qel_pieces::leaves::TextAlignment::Center,
                                                        .colour = {1, 1, 1, 0.85},
@@ -116,7 +117,7 @@ BoxedPiece won_card(const ScreenRef& screen) {
                        .max_width(260)
                        .boxed());
     rows.push_back(chrome::result_value(gamekit::label_gk_score(), number_text(score), kWhite, id_of("tf_won_score")));
-    rows.push_back(chrome::card_button(text("tf_keep_going"), kGreen, id_of("tf_keep_going"), to_board(screen)));
+    rows.push_back(chrome::card_button(text(key::tf_keep_going), kGreen, id_of("tf_keep_going"), to_board(screen)));
     rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"),
                                        go_to(screen, Dialog::DifficultyPicker)));
     return chrome::card(std::move(rows), 14, id_of("tf_won"));
@@ -182,7 +183,7 @@ BoxedPiece difficulty_card(const ScreenRef& screen) {
     for (const DifficultyOption& option : kDifficultyOptions)
         options.push_back(difficulty_row(screen, option, current));
     std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(text("tf_choose_difficulty"), kWhite));
+    rows.push_back(chrome::heading(text(key::tf_choose_difficulty), kWhite));
     rows.push_back(
         gamekit::decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Center, std::move(options)));
     rows.push_back(chrome::card_button(gamekit::label_gk_cancel(), std::nullopt, id_of("tf_cancel"), go_back(screen)));
@@ -214,13 +215,13 @@ BoxedPiece settings_card(const ScreenRef& screen) {
 BoxedPiece help_card(const ScreenRef& screen) {
     using Kind = chrome::Paragraph::Kind;
     std::vector<chrome::Paragraph> entries = {
-        {Kind::Body, text("tf_help_intro")},  {Kind::Heading, text("tf_help_play")},
-        {Kind::Body, text("tf_help_play_1")}, {Kind::Body, text("tf_help_play_2")},
-        {Kind::Body, text("tf_help_play_3")}, {Kind::Heading, text("tf_help_goal")},
-        {Kind::Body, text("tf_help_goal_1")}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
-        {Kind::Body, text("tf_help_over_1")}, {Kind::Heading, text("tf_help_tips")},
-        {Kind::Body, text("tf_help_tips_1")}, {Kind::Body, text("tf_help_tips_2")},
-        {Kind::Body, text("tf_help_tips_3")},
+        {Kind::Body, text(key::tf_help_intro)},  {Kind::Heading, text(key::tf_help_play)},
+        {Kind::Body, text(key::tf_help_play_1)}, {Kind::Body, text(key::tf_help_play_2)},
+        {Kind::Body, text(key::tf_help_play_3)}, {Kind::Heading, text(key::tf_help_goal)},
+        {Kind::Body, text(key::tf_help_goal_1)}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
+        {Kind::Body, text(key::tf_help_over_1)}, {Kind::Heading, text(key::tf_help_tips)},
+        {Kind::Body, text(key::tf_help_tips_1)}, {Kind::Body, text(key::tf_help_tips_2)},
+        {Kind::Body, text(key::tf_help_tips_3)},
     };
     BoxedPiece card = chrome::instructions_card(title(), std::move(entries), id_of("tf_help_done"), go_back(screen));
     return Decorated(std::move(card)).element_id(id_of("tf_instructions_card")).boxed();

@@ -9,6 +9,7 @@
 #include "gamekit/canvas.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "twentyfortyeight/texts.hpp"
+#include "twentyfortyeight/catalog_entries.hpp"
 
 namespace twentyfortyeight {
 
@@ -144,11 +145,11 @@ void draw_board(const Game& game, canvas::Painter& painter, double width, double
     if (game.over) {
         canvas::fill(painter, canvas::Shape::rounded_rect(kBoardRadius, layout.x, layout.y, layout.side, layout.side),
                      kVeil);
-        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(text("tf_game_over")), kDarkText, centre_x,
+        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(text(key::tf_game_over)), kDarkText, centre_x,
                                     layout.y + layout.side / 2 - 12, 30, canvas::FontWeight::Unset);
     } else if (game.won) {
-        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(text("tf_keep_going")), kKeepGoing, centre_x,
-                                    layout.y + layout.side + 28, 16, canvas::FontWeight::Unset);
+        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(text(key::tf_keep_going)), kKeepGoing,
+                                    centre_x, layout.y + layout.side + 28, 16, canvas::FontWeight::Unset);
     }
 }
 

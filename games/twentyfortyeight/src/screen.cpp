@@ -26,6 +26,7 @@
 #include "twentyfortyeight/screen.hpp"
 #include "twentyfortyeight/texts.hpp"
 #include "element_ids.hpp"
+#include "twentyfortyeight/catalog_entries.hpp"
 
 TF_ID("tf_pause");
 TF_ID("tf_score");
@@ -100,7 +101,7 @@ BoxedPiece undo_button(const ScreenPtr& screen) {
     });
     return Decorated(std::move(drawn))
         .tap_action(gamekit::hook_of([screen] { undo(*screen); }))
-        .accessibility_label(text("tf_undo_a11y"))
+        .accessibility_label(text(key::tf_undo_a11y))
         .frame(92, 44)
         .element_id(ElementId::from_static("tf_undo"))
         .boxed();

@@ -13,36 +13,36 @@ constinit const qel_localization::Catalog kTextCatalog{"twentyfortyeight", "en",
 
 const qel_localization::Catalog& catalog() { return kTextCatalog; }
 
-LocalizedText text(const char* key) { return qel_localization_ui::localized(kTextCatalog, key); }
+LocalizedText text(std::string_view key) { return qel_localization_ui::localized(kTextCatalog, key); }
 
-LocalizedText title() { return text("nav_2048"); }
+LocalizedText title() { return text(key::nav_2048); }
 
 LocalizedText difficulty_name(Difficulty difficulty) {
     switch (difficulty) {
         case Difficulty::Easy:
-            return text("tf_easy");
+            return text(key::tf_easy);
         case Difficulty::Hard:
-            return text("tf_hard");
+            return text(key::tf_hard);
         case Difficulty::Normal:
             break;
     }
-    return text("tf_normal");
+    return text(key::tf_normal);
 }
 
 LocalizedText difficulty_detail(Difficulty difficulty) {
     switch (difficulty) {
         case Difficulty::Easy:
-            return text("tf_detail_easy");
+            return text(key::tf_detail_easy);
         case Difficulty::Hard:
-            return text("tf_detail_hard");
+            return text(key::tf_detail_hard);
         case Difficulty::Normal:
             break;
     }
-    return text("tf_detail_normal");
+    return text(key::tf_detail_normal);
 }
 
 LocalizedText undo_label(std::int32_t undos_left) {
-    return text("tf_undo").arg("n", static_cast<std::int64_t>(undos_left));
+    return text(key::tf_undo).arg("n", static_cast<std::int64_t>(undos_left));
 }
 
 }  // namespace twentyfortyeight

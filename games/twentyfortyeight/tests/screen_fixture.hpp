@@ -1,26 +1,23 @@
 #pragma once
-// The 2048 page on a recording tree with a frame clock: a preference store of each test's own, a
-// sound output that never reaches a server (each voice stays in the engine, named by its clip's
-// length), and helpers that act as a player would: keys and drags on the board, taps and presses by
-// element id, displayed frames.
+// The 2048 page on a recording tree with a frame clock: the kit's test store and sound output
+// (gamekit-testing), and helpers that act as a player would: keys and drags on the board, taps and
+// presses by element id, displayed frames.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gamekit/settings.hpp"
+#include "gamekit_testing/sound_output.hpp"
+#include "gamekit_testing/store.hpp"
 #include "gamekit/sound.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_core/tree/frame.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_localization/localizer.hpp"
@@ -50,52 +47,32 @@ inline constexpr std::array<std::string_view, 9> kKnownSounds = {
     "sounds/shared/warning.wav", "sounds/shared/select.wav", "sounds/shared/over_puzzle.wav",
 };
 
-inline pa_simple* parks_for_ever(const char*, const char*, pa_stream_direction_t, const char*, const char*,
-                                 const pa_sample_spec*, const pa_channel_map*, const pa_buffer_attr*, int*) {
-    static auto* const parked = new std::pair<std::mutex, std::condition_variable>();
-    std::unique_lock lock(parked->first);
-    parked->second.wait(lock, [] { return false; });
-    return nullptr;
-}
-inline int writes_nothing(pa_simple*, const void*, std::size_t, int*) { return -1; }
-inline int flushes_nothing(pa_simple*, int*) { return -1; }
-inline void frees_nothing(pa_simple*) {}
-
 // The names of the sounds playing on this thread's engine, oldest first.
 inline std::vector<std::string> sounds_played() {
     std::vector<std::string> names;
-    for (const qel_part_sound::imp::Voice& voice : qel_part_sound::imp::engine_snapshot().voices) {
-        std::string name = "?";
-        for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
-            if (voice.clip->samples.size() == qel_part_sound::output_rate + i) name = std::string(kKnownSounds[i]);
-        }
-        names.push_back(name);
-    }
+    for (const gamekit::test::Played& played : gamekit::test::playing_of(kKnownSounds)) names.push_back(played.name);
     return names;
 }
 
 inline const gamekit::GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
 
-class PageTest : public ::testing::Test {
+class PageTest : public gamekit::test::OwnStore {
 protected:
+    PageTest() : OwnStore("twentyfortyeight") {}
+
     void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "twentyfortyeight");
+        OwnStore::SetUp();
         qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            std::size_t frames = qel_part_sound::output_rate + kKnownSounds.size() + 1;
+            std::size_t frames = gamekit::test::frames_of(kKnownSounds.size() + 1);
             for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
-                if (kKnownSounds[i] == name) frames = qel_part_sound::output_rate + i;
+                if (kKnownSounds[i] == name) frames = gamekit::test::frames_of(i);
             }
-            return qel_part_sound::encode_mono16_wav(std::vector<std::int16_t>(frames, 8000),
-                                                     qel_part_sound::output_rate);
+            return gamekit::test::mono_wav(frames);
         });
         qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
             return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
         });
-        qel_part_sound::imp::set_pulse_loader([] {
-            return std::optional(
-                qel_part_sound::imp::PulseApi{parks_for_ever, writes_nothing, flushes_nothing, frees_nothing});
-        });
+        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
         qel_part_sound::reset();
     }
     void TearDown() override {
@@ -125,9 +102,6 @@ protected:
         auto state = qel_json::read<SaveState>(*text);
         return state ? std::optional(*state) : std::nullopt;
     }
-
-    qel::testing::ScopedEnv env_;
-    qel::testing::TempDir dir_;
 };
 
 // Each displayed frame is followed by the reactive flush the main loop would run.

@@ -4,6 +4,7 @@
 // language at its next read. The shared card texts come from the game kit's catalog.
 
 #include <cstdint>
+#include <string_view>
 
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
@@ -16,8 +17,8 @@ using qel_localization_ui::LocalizedText;
 // One descriptor for the whole program: the localiser tells catalogs apart by address.
 const qel_localization::Catalog& catalog();
 
-// A key of the catalog.
-LocalizedText text(const char* key);
+// A key of the catalog: one of the constants of `key` (catalog_entries.hpp).
+LocalizedText text(std::string_view key);
 
 // "2048": the game's name on its tile, its page and its instructions card.
 LocalizedText title();

@@ -10,10 +10,15 @@ namespace gamekit::test {
 
 class OwnStore : public ::testing::Test {
 protected:
+    // `app_id` names the store's file in the test's own folder.
+    explicit OwnStore(const char* app_id = "gamekit") : app_id_(app_id) {}
+
     void SetUp() override {
         env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "gamekit");
+        env_.set("QEL_APP_ID", app_id_);
     }
+
+    const char* app_id_;
 
     qel::testing::ScopedEnv env_;
     qel::testing::TempDir dir_;
