@@ -124,8 +124,8 @@ BoxedPiece pause_card(const GamePtr& game) {
         game->overlay.close();
         repaint(*game);
     }));
-    rows.push_back(
-        chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("mi_new_game"), open_card(game, Overlay::Picker)));
+    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("mi_new_game"),
+                                       open_card(game, Overlay::Picker)));
     rows.push_back(chrome::card_button(gamekit::label_gk_settings(), kSlate, id_of("mi_settings"),
                                        open_card(game, Overlay::Settings)));
     rows.push_back(chrome::card_button(gamekit::label_gk_instructions(), kViolet, id_of("mi_instructions"),
@@ -248,12 +248,12 @@ BoxedPiece end_card(const GamePtr& game, bool won) {
         chrome::result_value(text("mi_time"), time_text(elapsed), won ? kGold : kWhite, id_of("mi_final_time")));
     if (best) rows.push_back(chrome::result_value(text("mi_best_time"), time_text(*best), kWhite, id_of("mi_best")));
     if (new_best) {
-        rows.push_back(Decorated(gamekit::decorate::label(text("mi_new_best"),
-                                                          {.kind = qel_spec::TextStyleKind::Subheading,
-                                                           .weight = qel_draw::canvas::FontWeight::Bold,
-                                                           .colour = kGold}))
-                           .element_id(id_of("mi_new_best"))
-                           .boxed());
+        rows.push_back(
+            Decorated(gamekit::decorate::label(text("mi_new_best"), {.kind = qel_spec::TextStyleKind::Subheading,
+                                                                     .weight = qel_draw::canvas::FontWeight::Bold,
+                                                                     .colour = kGold}))
+                .element_id(id_of("mi_new_best"))
+                .boxed());
     }
     rows.push_back(chrome::card_button(won ? gamekit::label_gk_play_again() : text("mi_try_again"), kGreen,
                                        id_of(won ? "mi_play_again" : "mi_try_again"),

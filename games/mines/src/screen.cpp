@@ -246,12 +246,12 @@ BoxedPiece open_screen() {
         return play->board.to_save(play->difficulty);
     });
     gamekit::preload_sounds(descriptor().sounds);
-    gamekit::screen::register_hooks(kSaveKey, kRecordsKey,
-                                    {
-                                        .pause = [game] { react(*game, pause(*game->play.borrow(),
-                                                                             game->overlay.get_untracked())); },
-                                        .reset_records = [game] { clear_records(*game); },
-                                    });
+    gamekit::screen::register_hooks(
+        kSaveKey, kRecordsKey,
+        {
+            .pause = [game] { react(*game, pause(*game->play.borrow(), game->overlay.get_untracked())); },
+            .reset_records = [game] { clear_records(*game); },
+        });
     // The settings are kept stored with every change of a switch, and at once, so the instructions
     // count as shown from the first opening on.
     qel_reactive::Effect keep_stored([game, sounds = game->sounds, vibrations = game->vibrations] {
