@@ -93,6 +93,7 @@ std::function<void()> open_card(const GamePtr& game, Overlay overlay) {
 std::function<void()> close_card(const GamePtr& game) {
     return [game] {
         game->overlay.back();
+        if (!game->overlay.showing()) game->board_focus.set(true);
         repaint(*game);
     };
 }
@@ -122,6 +123,7 @@ BoxedPiece pause_card(const GamePtr& game) {
     rows.push_back(chrome::heading(gamekit::label_gk_paused(), kWhite));
     rows.push_back(chrome::card_button(gamekit::label_gk_resume(), kGreen, id_of("mi_resume"), [game] {
         game->overlay.close();
+        game->board_focus.set(true);
         repaint(*game);
     }));
     rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("mi_new_game"),

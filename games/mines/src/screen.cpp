@@ -18,6 +18,7 @@
 #include "mines/texts.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/canvas.hpp"
+#include "qel_pieces/decorators.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "element_ids.hpp"
 
@@ -92,7 +93,15 @@ BoxedPiece board_canvas(const GamePtr& game) {
             });
         });
     });
-    return Decorated(canvas::canvas_piece(std::move(piece)))
+    BoxedPiece board = qel_pieces::make_piece(
+        [board = canvas::canvas_piece(std::move(piece)), focus = game->board_focus](const NodeId& parent) mutable {
+            qel_pieces::decorators::FocusDecorator decorator{
+                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
+                .child = qel_pieces::ChildBuilder(std::move(board)),
+            };
+            return qel_pieces::decorators::focus(std::move(decorator), parent);
+        });
+    return Decorated(std::move(board))
         .expand(Axis::Both)
         .accessibility_label(text("mi_board_a11y"))
         .element_id(ElementId::from_static("mi_board"))
@@ -184,6 +193,7 @@ void react(Game& game, Reaction reaction) {
     if (reaction.overlay) {
         if (*reaction.overlay == Overlay::None) {
             game.overlay.close();
+            game.board_focus.set(true);
         } else {
             game.overlay.open(*reaction.overlay);
         }

@@ -31,6 +31,8 @@ struct Game {
     qel_reactive::Trigger status_changed;
     qel_reactive::Signal<bool> sounds{true};
     qel_reactive::Signal<bool> vibrations{true};
+    // Bound both ways to the board's keyboard focus: set when play resumes, so the keys reach it.
+    qel_reactive::Signal<bool> board_focus{true};
     qel::BorrowCell<Play> play{"mines: the round is already borrowed"};
 };
 
