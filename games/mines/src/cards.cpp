@@ -102,7 +102,7 @@ std::string resolved_once(const LocalizedText& text) {
     return qel_reactive::untrack([&] { return qel_localization_ui::resolve(text); });
 }
 
-qel_core::present::Future<> confirm_reset_records() {
+qel_core::present::Future<> reset_confirmation() {
     namespace present = qel_core::present;
     present::Alert alert;
     alert.title = resolved_once(text("mi_reset_records_title"));
@@ -219,7 +219,7 @@ BoxedPiece settings_card(const GamePtr& game) {
     for (Difficulty difficulty : {Difficulty::Easy, Difficulty::Medium, Difficulty::Hard})
         rows.push_back(record_row(records, difficulty));
     rows.push_back(chrome::card_button(text("mi_reset_records"), kRed, id_of("mi_reset_records"),
-                                       [] { qel_core::present::spawn(confirm_reset_records()); }));
+                                       [] { qel_core::present::spawn(reset_confirmation()); }));
     rows.push_back(chrome::card_button(gamekit::label_gk_done(), std::nullopt, id_of("mi_done"), close_card(game)));
     return chrome::card(std::move(rows), 12, id_of("mi_settings_card"));
 }
