@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: CC-BY-SA-4.0
+
+nav_mines = Ranjau
+mi_mines_left = Ranjau
+mi_time = Waktu
+mi_flag_mode = Mode Bendera
+mi_flag_mode_a11y = Mode bendera: ketukan menancapkan bendera
+mi_board_a11y = Papan ranjau
+mi_choose = Pilih Papan
+mi_easy = Mudah
+mi_medium = Sedang
+mi_hard = Sulit
+mi_board_detail = { $cols } × { $rows } · { $mines } ranjau
+mi_swept = BERSIH!
+mi_boom = DUAR!
+mi_try_again = Coba Lagi
+mi_best_time = Waktu Terbaik
+mi_new_best = Waktu Terbaik Baru!
+mi_records = Rekor
+mi_record_line = Menang { $won } dari { $played }
+mi_reset_records = Atur Ulang Rekor
+mi_reset_records_title = Atur Ulang Rekor?
+mi_reset_records_message = Semua waktu terbaik dan jumlah permainan Ranjau akan diatur ulang secara permanen.
+mi_help_intro = Setiap papan menyembunyikan ranjau. Buka semua kotak yang bukan ranjau, dan papan pun bersih.
+mi_help_play = Cara bermain
+mi_help_play_1 = • Ketuk kotak untuk membukanya. **Ketukan pertama selalu aman**, dan membuka area kosong sebagai awal.
+mi_help_play_2 = • Angka menunjukkan berapa ranjau yang menyentuh kotak itu, termasuk diagonal. Kotak kosong membuka semua di sekitarnya.
+mi_help_play_3 = • **Tahan sebuah kotak** untuk menancapkan bendera di tempat yang kamu kira ada ranjaunya, atau nyalakan **Mode Bendera** lalu ketuk. Tahan bendera untuk mencabutnya.
+mi_help_play_4 = • Ketuk angka yang semua benderanya sudah lengkap, dan tetangganya yang lain terbuka sekaligus. Cepat, tapi meledak kalau ada bendera yang salah.
+mi_help_keys = Keyboard
+mi_help_keys_1 = • Tombol panah menggerakkan penunjuk, **Spasi** atau **Enter** membuka kotak, dan **F** menancapkan atau mencabut bendera.

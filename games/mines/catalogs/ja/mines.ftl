@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: CC-BY-SA-4.0
+
+nav_mines = マインスイーパー
+mi_mines_left = 地雷
+mi_time = タイム
+mi_flag_mode = 旗モード
+mi_flag_mode_a11y = 旗モード：タップで旗を立てる
+mi_board_a11y = 地雷原
+mi_choose = 盤面を選択
+mi_easy = かんたん
+mi_medium = ふつう
+mi_hard = むずかしい
+mi_board_detail = { $cols } × { $rows } · 地雷 { $mines } 個
+mi_swept = クリア！
+mi_boom = ドカン！
+mi_try_again = もう一度
+mi_best_time = ベストタイム
+mi_new_best = ベストタイム更新！
+mi_records = 記録
+mi_record_line = { $played } 回中 { $won } 勝
+mi_reset_records = 記録をリセット
+mi_reset_records_title = 記録をリセットしますか？
+mi_reset_records_message = マインスイーパーのベストタイムとプレイ回数がすべて完全にリセットされます。
+mi_help_intro = どの盤面にも地雷が隠れています。地雷以外のマスをすべて開ければクリアです。
+mi_help_play = 遊び方
+mi_help_play_1 = • マスをタップすると開きます。**最初のタップは必ず安全**で、広い空き地が開きます。
+mi_help_play_2 = • 数字は、斜めも含めてそのマスに接している地雷の数です。空白のマスは周りをまとめて開きます。
+mi_help_play_3 = • 地雷だと思うマスは**長押し**で旗を立てます。**旗モード**をオンにしてタップしても立てられます。旗を長押しすると外せます。
+mi_help_play_4 = • 旗がそろった数字をタップすると、残りの隣のマスが一度に開きます。素早く進められますが、旗が間違っていればドカンです。
+mi_help_keys = キーボード
+mi_help_keys_1 = • 矢印キーでカーソルを動かし、**Space** か **Return** で開き、**F** で旗を立てたり外したりします。

@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: CC-BY-SA-4.0
+
+nav_mines = 지뢰찾기
+mi_mines_left = 지뢰
+mi_time = 시간
+mi_flag_mode = 깃발 모드
+mi_flag_mode_a11y = 깃발 모드: 탭하면 깃발을 꽂습니다
+mi_board_a11y = 지뢰밭
+mi_choose = 판 선택
+mi_easy = 쉬움
+mi_medium = 보통
+mi_hard = 어려움
+mi_board_detail = { $cols } × { $rows } · 지뢰 { $mines }개
+mi_swept = 클리어!
+mi_boom = 펑!
+mi_try_again = 다시 하기
+mi_best_time = 최고 기록
+mi_new_best = 최고 기록 경신!
+mi_records = 기록
+mi_record_line = { $played }판 중 { $won }승
+mi_reset_records = 기록 초기화
+mi_reset_records_title = 기록을 초기화할까요?
+mi_reset_records_message = 지뢰찾기의 모든 최고 기록과 게임 횟수가 영구히 초기화됩니다.
+mi_help_intro = 판마다 지뢰가 숨어 있습니다. 지뢰가 아닌 칸을 모두 열면 판을 클리어합니다.
+mi_help_play = 게임 방법
+mi_help_play_1 = • 칸을 탭하면 열립니다. **첫 번째 탭은 언제나 안전하며**, 시작할 수 있는 빈 공간이 열립니다.
+mi_help_play_2 = • 숫자는 대각선을 포함해 그 칸에 닿아 있는 지뢰의 수입니다. 빈칸은 주변을 모두 엽니다.
+mi_help_play_3 = • 지뢰가 있을 것 같은 곳은 **칸을 길게 눌러** 깃발을 꽂거나, **깃발 모드**를 켜고 탭하세요. 깃발을 길게 누르면 뽑힙니다.
+mi_help_play_4 = • 깃발이 모두 꽂힌 숫자를 탭하면 나머지 이웃 칸이 한 번에 열립니다. 빠르지만, 깃발 하나라도 틀리면 터집니다.
+mi_help_keys = 키보드
+mi_help_keys_1 = • 화살표 키로 포인터를 움직이고, **Space**나 **Return**으로 칸을 열고, **F**로 깃발을 꽂거나 뽑습니다.

@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: CC-BY-SA-4.0
+
+nav_mines = 扫雷
+mi_mines_left = 地雷
+mi_time = 时间
+mi_flag_mode = 插旗模式
+mi_flag_mode_a11y = 插旗模式：点按即插旗
+mi_board_a11y = 雷区
+mi_choose = 选择棋盘
+mi_easy = 简单
+mi_medium = 中等
+mi_hard = 困难
+mi_board_detail = { $cols } × { $rows } · { $mines } 颗雷
+mi_swept = 扫清！
+mi_boom = 轰！
+mi_try_again = 再试一次
+mi_best_time = 最佳时间
+mi_new_best = 新的最佳时间！
+mi_records = 记录
+mi_record_line = { $played } 局胜 { $won } 局
+mi_reset_records = 重置记录
+mi_reset_records_title = 要重置记录吗？
+mi_reset_records_message = 这将永久重置扫雷的所有最佳时间和局数统计。
+mi_help_intro = 每个棋盘都藏着地雷。翻开所有不是地雷的格子，就扫清了棋盘。
+mi_help_play = 玩法
+mi_help_play_1 = • 点按格子将其翻开。**第一次点按永远安全**，还会翻开一片空地供你起步。
+mi_help_play_2 = • 数字表示有多少颗雷与该格相邻，斜向也算。空白格会翻开周围的一切。
+mi_help_play_3 = • 在你认为有雷的地方**长按格子**插旗，或打开**插旗模式**后点按。长按旗子即可拔掉。
+mi_help_play_4 = • 点按一个旗子已插满的数字，其余相邻格子会一次全部翻开。很快，但只要有一面旗插错就会引爆。
+mi_help_keys = 键盘
+mi_help_keys_1 = • 方向键移动光标，**Space** 或 **Return** 翻开格子，**F** 插上或拔掉旗子。

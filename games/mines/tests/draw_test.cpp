@@ -1,0 +1,188 @@
+#include "mines/draw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "mines/documents.hpp"
+
+namespace mines {
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+
+constexpr Rgba kExploded{0.82, 0.2, 0.24, 1};
+constexpr Rgba kMine{0.04, 0.05, 0.09, 1};
+constexpr Rgba kWrongCloth{0.6, 0.6, 0.65, 0.9};
+constexpr Rgba kCloth{0.93, 0.31, 0.34, 1.0};
+constexpr Rgba kCross{1, 0.4, 0.4, 0.95};
+constexpr Rgba kCovered{43 / 255.0, 52 / 255.0, 79 / 255.0, 1};
+
+// A laid 4 by 3 field from a picture: '*' a mine, 'F' a flag on a safe cell, 'X' a flag on a mine.
+Board field(std::vector<std::string_view> rows) {
+    SaveState save;
+    save.cols = 4;
+    save.rows = rows.size();
+    save.laid = true;
+    for (std::string_view row : rows) {
+        for (char c : row) {
+            save.mine.push_back(c == '*' || c == 'X');
+            save.state.push_back(c == 'F' || c == 'X' ? 1 : 0);
+            save.mines += c == '*' || c == 'X';
+        }
+    }
+    return Board::from_save(save)->first;
+}
+
+std::size_t fills_in(const canvas::DrawCommands& commands, Rgba colour) {
+    return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), [&](const auto& command) {
+        const auto* fill = command.template get_if<canvas::Fill>();
+        return fill && fill->paint == canvas::Paint(colour);
+    }));
+}
+
+std::size_t strokes_in(const canvas::DrawCommands& commands, Rgba colour) {
+    return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), [&](const auto& command) {
+        const auto* stroke = command.template get_if<canvas::Stroke>();
+        return stroke && stroke->paint == canvas::Paint(colour);
+    }));
+}
+
+canvas::DrawCommands cell_of(const Board& board, const Effects& effects, std::uint64_t cell) {
+    canvas::Painter painter;
+    draw_cell(painter, board, effects, Layout{40, 0, 0}, cell, {});
+    return painter.commands;
+}
+
+TEST(MinesLayout, CentresTheGridAndKeepsCellsBetween6And54) {
+    EXPECT_EQ(Layout::of(376, 376, 9, 9), (Layout{40, 8, 8}));
+    EXPECT_EQ(Layout::of(2000, 2000, 9, 9).cell, 54);
+    Layout tiny = Layout::of(50, 50, 9, 9);
+    EXPECT_EQ(tiny.cell, 6);
+    EXPECT_EQ(tiny.x, -2);
+    EXPECT_EQ(Layout::of(376, NAN, 9, 9).cell, 40);
+    Layout layout{40, 8, 8};
+    EXPECT_EQ(layout.hit(8, 8, 9, 9), 0u);
+    EXPECT_EQ(layout.hit(368 - 0.01, 48.5, 9, 9), 17u);
+    EXPECT_EQ(layout.hit(7.9, 50, 9, 9), std::nullopt);
+    EXPECT_EQ(layout.hit(368, 50, 9, 9), std::nullopt);
+}
+
+TEST(MinesDraw, ALostBoardShowsItsMinesAndGreysWrongFlags) {
+    Board board = field({"*X..", "F...", "...*"});
+    board.reveal(6);
+    ASSERT_FALSE(board.finished());
+    board.reveal(11);
+    ASSERT_EQ(board.exploded, 11u);
+    canvas::Painter painter;
+    Layout layout = paint_board(painter, 400, 300, board, Effects{}, {});
+    EXPECT_EQ(layout, Layout::of(400, 300, 4, 3));
+    // The exploded mine on red, the unflagged mine shown, the right flag kept, the wrong one grey and crossed.
+    EXPECT_EQ(fills_in(painter.commands, kExploded), 1u);
+    EXPECT_EQ(fills_in(cell_of(board, {}, 11), kExploded), 1u);
+    EXPECT_EQ(fills_in(cell_of(board, {}, 0), kMine), 1u);
+    EXPECT_EQ(fills_in(cell_of(board, {}, 1), kCloth), 1u);
+    EXPECT_EQ(fills_in(cell_of(board, {}, 1), kMine), 0u);
+    EXPECT_EQ(fills_in(cell_of(board, {}, 4), kWrongCloth), 1u);
+    EXPECT_EQ(strokes_in(cell_of(board, {}, 4), kCross), 2u);
+    EXPECT_EQ(fills_in(painter.commands, kWrongCloth), 1u);
+    EXPECT_EQ(strokes_in(painter.commands, kCross), 2u);
+
+    // Before the loss the same flag is red and no mine shows.
+    Board playing = field({"*X..", "F...", "...*"});
+    EXPECT_EQ(fills_in(cell_of(playing, {}, 4), kCloth), 1u);
+    EXPECT_EQ(fills_in(cell_of(playing, {}, 0), kMine), 0u);
+}
+
+TEST(MinesDraw, OpenedCellsRippleOutwardFromTheTap) {
+    Board board = field({"....", "....", "...*"});
+    Outcome outcome = board.reveal(0);
+    Effects effects;
+    effects.start(outcome, 0, board.cols, Layout{40, 0, 0});
+    ASSERT_EQ(effects.openings.size(), outcome.opened.size());
+    // Cell 2 is two steps away: covered until 0.032 s, half gone at 0.032 + 0.09 s, done at 0.212 s.
+    auto cover_of = [&](std::uint64_t cell) -> std::optional<Rgba> {
+        for (const auto& command : cell_of(board, effects, cell)) {
+            const auto* fill = command.get_if<canvas::Fill>();
+            if (!fill) continue;
+            const auto& colour = std::get<canvas::Color>(fill->paint.payload);
+            const Rgba& rgba = std::get<Rgba>(colour.payload);
+            if (rgba.red == kCovered.red && rgba.green == kCovered.green) return rgba;
+        }
+        return std::nullopt;
+    };
+    effects.tick(0.03);
+    EXPECT_EQ(cover_of(2)->alpha, 1.0);
+    EXPECT_FALSE(cover_of(0).has_value() && cover_of(0)->alpha == 1.0);
+    effects.tick(0.092);
+    EXPECT_NEAR(cover_of(2)->alpha, 0.25, 1e-9);
+    effects.tick(0.091);
+    EXPECT_FALSE(cover_of(2));
+    effects.tick(1);
+    EXPECT_TRUE(effects.openings.empty());
+}
+
+TEST(MinesEffects, SparksAreSeededAndFallAway) {
+    Board board = field({"*...", "....", "...."});
+    board.reveal(0);
+    Outcome boom;
+    boom.exploded = 0;
+    Effects effects;
+    effects.start(boom, 0, 4, Layout{40, 10, 20});
+    ASSERT_EQ(effects.particles.size(), kSparkCount);
+    EXPECT_EQ(effects.particles[0].x, 30);
+    EXPECT_EQ(effects.particles[0].y, 40);
+    Effects again;
+    again.add_sparks(0, 30, 40);
+    for (std::size_t i = 0; i < kSparkCount; ++i) {
+        EXPECT_EQ(again.particles[i].vx, effects.particles[i].vx);
+        EXPECT_GE(effects.particles[i].life, 0.5);
+        EXPECT_LT(effects.particles[i].life, 0.9);
+    }
+    double vy = effects.particles[0].vy;
+    effects.tick(0.1);
+    EXPECT_NEAR(effects.particles[0].vy, vy + 90, 1e-9);
+    EXPECT_TRUE(effects.animating());
+    effects.tick(0.9);
+    EXPECT_TRUE(effects.particles.empty());
+    EXPECT_NEAR(effects.explosion->age, 1.0, 1e-12);
+}
+
+TEST(MinesDraw, TheShakeStopsAfterAnExplosionAndTheRingFades) {
+    Board board = field({"*...", "....", "...."});
+    board.reveal(0);
+    auto offset = [&](double age) {
+        Effects effects;
+        effects.explosion = Effects::Explosion{0, age};
+        canvas::Painter painter;
+        paint_board(painter, 400, 300, board, effects, {});
+        for (const auto& command : painter.commands)
+            if (const auto* t = command.get_if<canvas::Transform>()) return std::pair{t->e, t->f};
+        return std::pair{std::nan(""), std::nan("")};
+    };
+    EXPECT_NE(offset(0.1).first, 0);
+    EXPECT_EQ(offset(0.45), (std::pair{0.0, 0.0}));
+}
+
+TEST(MinesDraw, HomeTileSizesItsBoardByTheShortSide) {
+    canvas::Painter painter;
+    draw_home_tile(painter, 200, 100);
+    const auto* plate =
+        std::get_if<canvas::Shape::RoundedRect>(&painter.commands[1].get_if<canvas::Fill>()->shape.payload);
+    ASSERT_TRUE(plate);
+    EXPECT_NEAR(plate->rect.x, 53, 1e-9);
+    EXPECT_NEAR(plate->rect.y, 3, 1e-9);
+    EXPECT_NEAR(plate->rect.width, 94, 1e-9);
+    EXPECT_EQ(fills_in(painter.commands, kCloth), 2u);
+    EXPECT_EQ(fills_in(painter.commands, kMine), 1u);
+    canvas::Painter unsized;
+    draw_home_tile(unsized, 0, 0);
+    EXPECT_NEAR(std::get<canvas::Shape::RoundedRect>(unsized.commands[1].get_if<canvas::Fill>()->shape.payload).rect.x,
+                -7.5, 1e-9);
+}
+
+}  // namespace
+}  // namespace mines

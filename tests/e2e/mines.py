@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Mines as a user meets it: it opens from its tile with the instructions, uncovers by the keyboard
+and by a pointer tap, plants a flag with F, keeps its clock running only while play is on screen,
+and comes back as it was left, its flag planted and its clock going on, after the program is closed
+and started again. Each screen on the way passes the accessibility audit."""
+
+import shutil
+import tempfile
+import time
+
+from quindle_driver import Program, run
+
+# A fixed seed lays the same field every run.
+SEED = {"QEL_GAMES_SEED": "4242"}
+
+
+def reads(app, element_id, value, wait=0.05):
+    """Whether the element reads out the number `value` within `wait` seconds."""
+    return app.step({"op": "assert_value", "id": element_id, "value": value, "timeout_secs": wait}).get("ok")
+
+
+def clock_moves(app, seconds=1.6):
+    """Whether the window changes over `seconds` while nothing else on it moves: the clock ticked."""
+    before = app.screenshot()
+    time.sleep(seconds)
+    return app.screenshot() != before
+
+
+def audit(app, where):
+    """What assistive technology is shown matches what the screen declared."""
+    reply = app.step({"op": "a11y_audit"})
+    if not app.unsupported(reply) and not reply.get("ok"):
+        raise AssertionError(f"{where}: {reply.get('error')}")
+
+
+def open_mines(app):
+    app.wait_for("tile_mines", 60)
+    app.tap("tile_mines")
+    app.wait_for("mi_board")
+
+
+def mines_plays_pauses_and_is_restored(binary):
+    data = tempfile.mkdtemp(prefix="quindle-e2e-mines-")
+    try:
+        with Program(binary, data_dir=data, extra_env=SEED) as app:
+            open_mines(app)
+            app.wait_for("mi_instructions_card")
+            audit(app, "Mines with its instructions")
+            app.tap("mi_help_done")
+            app.ok({"op": "assert_missing", "id": "mi_instructions_card"})
+            audit(app, "Mines board")
+            assert reads(app, "mi_mines_left", 10, 5), "an Easy board has 10 mines"
+            fresh = app.settled_screenshot()
+            assert not clock_moves(app), "the clock runs before the first reveal"
+            # Space uncovers the middle cell: the first reveal is always safe and opens a clearing.
+            app.ok({"op": "key", "id": "mi_board", "key": " "})
+            spaced = app.settled_screenshot()
+            assert spaced != fresh, "Space uncovered nothing"
+            # A pointer tap on a corner cell.
+            app.ok({"op": "tap", "id": "mi_board", "at": [30, 30]})
+            # F plants a flag under the cursor, moved until it stands on a covered cell.
+            for key in ["ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight"]:
+                app.ok({"op": "key", "id": "mi_board", "key": key})
+                app.ok({"op": "key", "id": "mi_board", "key": "F"})
+                if reads(app, "mi_mines_left", 9, 0.5):
+                    break
+            assert reads(app, "mi_mines_left", 9), "F planted no flag"
+
+            # The clock runs while the board is in play ...
+            app.settled_screenshot()
+            assert clock_moves(app), "the clock stands still in play"
+            # ... and stands still under the pause card.
+            app.tap("mi_pause")
+            app.wait_for("mi_pause_menu")
+            audit(app, "Mines pause card")
+            app.settled_screenshot()
+            assert not clock_moves(app, 2.5), "the clock ran under the pause card"
+            app.tap("mi_resume")
+            app.ok({"op": "assert_missing", "id": "mi_pause_menu"})
+
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_mines")
+
+        with Program(binary, data_dir=data, extra_env=SEED) as again:
+            open_mines(again)
+            again.ok({"op": "assert_missing", "id": "mi_instructions_card"})
+            assert reads(again, "mi_mines_left", 9, 5), "the flag was not kept"
+            # The restored round goes on with its clock running.
+            again.settled_screenshot()
+            assert clock_moves(again), "the restored clock does not go on"
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([mines_plays_pauses_and_is_restored])
