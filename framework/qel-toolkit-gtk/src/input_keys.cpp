@@ -209,8 +209,13 @@ std::optional<qel_spec::KeyInput> handler_key_name(guint keyval, GdkModifierType
         return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), qel_spec::KeyPhase::Pressed, modifiers};
     }
     if ((state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0) return std::nullopt;
+    // Enter and Space activate what has the focus, and Escape backs out of it (a game's pause), as
+    // on a button; Tab is left to move the focus.
+    if (tag == Tag::Enter || tag == Tag::Escape) {
+        return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), qel_spec::KeyPhase::Pressed, modifiers};
+    }
     const char32_t c = gdk_keyval_to_unicode(keyval);
-    if (c < U'0' || c > U'9') return std::nullopt;
+    if (c != U' ' && (c < U'0' || c > U'9')) return std::nullopt;
     return qel_spec::KeyInput{std::nullopt, qel_spec::Key::of_character(c), qel_spec::KeyPhase::Pressed, modifiers};
 }
 
@@ -291,6 +296,11 @@ void attach_im_context(GtkWidget* view, std::uint64_t node) {
             if (auto live = weak.lock()) live->pressed.report_up(live->node, keycode, state);
         });
     gtk_widget_add_controller(view, keys);
+}
+
+GtkIMContext* im_context_of(GtkWidget* view) {
+    std::optional<std::shared_ptr<ImView>> found = im_views().get(view);
+    return found && *found ? (*found)->context.as<GtkIMContext>() : nullptr;
 }
 
 }  // namespace qel_toolkit_gtk::input
