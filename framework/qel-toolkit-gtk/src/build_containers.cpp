@@ -5,6 +5,7 @@
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/state.hpp"
