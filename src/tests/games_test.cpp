@@ -9,6 +9,7 @@
 #include "quindle/app.hpp"
 #include "quindle/games.hpp"
 #include "quindle/pending_entries.hpp"
+#include "twentyfortyeight/catalog_entries.hpp"
 
 namespace quindle {
 namespace {
@@ -143,6 +144,17 @@ TEST(PendingTitles, EveryLocaleHasEveryTitle) {
     EXPECT_EQ(seen, (std::set<std::string_view>(locales.begin(), locales.end())));
     EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_chess"), "Schach");
     EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_sudoku"), "数独");
+}
+
+// "10 %" keeps its number and its sign on one line: the space between them does not break.
+TEST(GameTexts, APercentSignStaysWithItsNumber) {
+    for (const qel_localization::CatalogEntry& entry : twentyfortyeight::detail::catalog_entries) {
+        for (std::size_t at = entry.source.find(" %"); at != std::string_view::npos;
+             at = entry.source.find(" %", at + 1)) {
+            EXPECT_FALSE(at > 0 && entry.source[at - 1] >= '0' && entry.source[at - 1] <= '9')
+                << entry.locale << ": " << entry.source.substr(at > 20 ? at - 20 : 0, 30);
+        }
+    }
 }
 
 }  // namespace
