@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -317,7 +318,9 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
     if (!gtk_init_check()) {
         QEL_LOG_ERROR(kTarget, "no display found: {} needs a graphical session (DISPLAY or WAYLAND_DISPLAY)",
                       description.name);
-        std::exit(EXIT_FAILURE);
+        // Nothing was started to be wound down; the exit handlers would report a clean end.
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
     }
     const std::string app_id = application_id_from(env_var("QEL_APP_ID"));
     ObjectRef application = ObjectRef::adopt(g_object_new(ADW_TYPE_APPLICATION, "application-id", app_id.c_str(),
