@@ -22,9 +22,10 @@ jobs = int(sys.argv[2])
 root = pathlib.Path.cwd().resolve()
 commands = json.loads((build_dir / "compile_commands.json").read_text())
 
-# The compile command of one of the package's own library sources holds its include paths and
-# those of everything it depends on. A library's command is preferred to a test's, which may see
-# more than the package does.
+# A library source's compile command that sees the header's include directory holds the paths of
+# everything the header may include, except those that only the packages using it add (librsvg's,
+# say): the header passes when it compiles alone under any one of those commands, libraries' first,
+# the one with the most flags first.
 def flags_of(command):
     words = shlex.split(command["command"])
     if words and os.path.basename(words[0]) == "ccache":
@@ -45,31 +46,38 @@ def flags_of(command):
 by_include = {}
 for command in commands:
     words = shlex.split(command["command"])
-    is_test = "_tests.dir" in command["command"]
+    rank = ("_tests.dir" not in command["command"], len(words))
     for word in words:
         if word.startswith("-I") and word.endswith("/include"):
-            include = pathlib.Path(word[2:]).resolve()
-            best = by_include.get(include)
-            if best is None or (best[0] and not is_test):
-                by_include[include] = (is_test, command)
+            by_include.setdefault(pathlib.Path(word[2:]).resolve(), {})[tuple(flags_of(command)[1])] = (rank, command)
 
 wanted = [pathlib.Path(h).resolve() for h in sys.argv[3:]]
 headers = []
-for include, (_, command) in sorted(by_include.items()):
+for include, candidates in sorted(by_include.items()):
     if not include.is_relative_to(root) or include.is_relative_to(build_dir):
         continue
+    ordered = [command for _, command in sorted(candidates.values(), key=lambda entry: entry[0], reverse=True)]
     for header in sorted(include.rglob("*.hpp")):
         if wanted and header not in wanted:
             continue
-        headers.append((header, include, command))
+        headers.append((header, include, ordered))
 
 def check(entry):
-    header, include, command = entry
-    compiler, flags = flags_of(command)
+    header, include, ordered = entry
     name = header.relative_to(include).as_posix()
-    run = subprocess.run([compiler, *flags, "-fsyntax-only", "-x", "c++", "-"], input=f'#include "{name}"\n',
-                         cwd=command["directory"], capture_output=True, text=True)
-    return header, run.returncode, run.stderr
+    first_errors = None
+    for command in ordered:
+        compiler, flags = flags_of(command)
+        run = subprocess.run([compiler, *flags, "-fsyntax-only", "-x", "c++", "-"], input=f'#include "{name}"\n',
+                             cwd=command["directory"], capture_output=True, text=True)
+        if run.returncode == 0:
+            return header, 0, ""
+        if first_errors is None:
+            first_errors = run.stderr
+        # A forgotten include fails the same way everywhere; only a missing search path differs.
+        if "No such file or directory" not in run.stderr:
+            break
+    return header, 1, first_errors
 
 failed = 0
 with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
