@@ -109,6 +109,10 @@ std::string_view tag_name(Tag tag) {
     return "";
 }
 
+bool activates_or_leaves(const qel_spec::Key& key) {
+    return key.tag == Tag::Enter || key.tag == Tag::Escape || (key.tag == Tag::Character && key.character == U' ');
+}
+
 // What an input-method view shares between its handlers: the key code being filtered (pending 0 a
 // first press, 1 a repeat, 2 none) and the keys held.
 struct ImView {
@@ -141,6 +145,10 @@ bool on_im_key_pressed(GtkEventControllerKey* controller, ImView& view, guint ke
         named = key_name(keyval, state);
     } else {
         named = handler_key_name(keyval, state);
+        // A text view answers Enter, Escape and Space itself (a new line, its own submit).
+        if (named && (GTK_IS_TEXT_VIEW(widget) || GTK_IS_EDITABLE(widget)) && activates_or_leaves(named->key)) {
+            named.reset();
+        }
     }
     if (!named) return false;
     view.pressed.report_down(view.node, keycode, std::move(*named), repeat);
