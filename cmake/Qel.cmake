@@ -2,9 +2,13 @@
 # tests/*_test.cpp are the package's pure tests and tests/display/*_test.cpp the ones that need a
 # display (CTest label "display", run under Xvfb by tools/test.sh).
 #
-#   qel_package(<target> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...])
+#   qel_package(<target> [WHOLE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...])
+#
+# WHOLE marks a package whose sources declare link-table records (qel_core/tree/link_table.hpp): its
+# own test programs link it whole, as every program that reads the records must, or the linker drops
+# the files that hold nothing but records.
 function(qel_package name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"
                                       "${CMAKE_CURRENT_SOURCE_DIR}/src/*/*.cpp")
   qel_batch_sources(sources ${name} ${sources})
@@ -27,6 +31,13 @@ function(qel_package name)
   qel_batch_sources(display_tests ${name}_display_tests ${display_tests})
   if(display_tests)
     qel_test_executable(${name}_display_tests display ${display_tests} LIBS ${name} ${ARG_TEST_DEPS})
+  endif()
+  if(ARG_WHOLE)
+    foreach(test_target ${name}_tests ${name}_display_tests)
+      if(TARGET ${test_target})
+        set_property(TARGET ${test_target} PROPERTY LINK_LIBRARY_OVERRIDE_${name} WHOLE_ARCHIVE)
+      endif()
+    endforeach()
   endif()
 endfunction()
 

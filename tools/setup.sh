@@ -17,10 +17,12 @@ packages=(
   libpulse-dev
   # loaded at run time with dlopen
   libcurl4 libpulse0
-  # test services: virtual display, session bus, sound server
-  xvfb xauth dbus pulseaudio
+  # the scripts of the program's languages: Arabic and Devanagari (Noto), Chinese, Japanese, Korean
+  fonts-noto-core fonts-noto-cjk
   # the sudoku board's B612 digit font (its regular face and licence are committed with the game)
   fonts-b612
+  # test services: virtual display, session bus, sound server, real keyboard and mouse input
+  xvfb xauth dbus pulseaudio xdotool
   # the end-to-end scripts under tests/e2e
   python3
 )

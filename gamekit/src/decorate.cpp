@@ -4,6 +4,7 @@
 
 #include "qel_core/layout/decorators.hpp"
 #include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/structure.hpp"
@@ -62,6 +63,15 @@ auto limit_mount(decorators::LimitKind kind, double value) {
     return [kind, value](ChildBuilder child, const NodeId& parent) {
         return decorators::limit({Source<double>(value), kind, std::move(child)}, parent);
     };
+}
+
+// A tap, or Enter or Space pressed while the element has the focus.
+bool activates(const qel_core::NativeEvent& event) {
+    if (event.kind == qel_core::EventKind::Tap) return true;
+    if (event.kind != qel_core::EventKind::Key) return false;
+    const auto* key = event.as<qel_core::event::Key>();
+    return key != nullptr && key->phase != qel_core::event::KeyPhase::Released &&
+           (key->name == "Enter" || key->name == " ");
 }
 
 }  // namespace
@@ -125,9 +135,11 @@ Decorated&& Decorated::tap_action(Hook action) && {
     return std::move(*this).wrap([action = std::move(action)](ChildBuilder child, const NodeId& parent) {
         NodeId node = child(parent);
         qel_pieces::enable_tap(node);
+        // Reachable with Tab and activated with Enter or Space, as a button is.
+        qel_core::tree::set_focusable(node, true);
         // attach_handler runs the reaction under the owner current now and drops events once it is gone.
         qel_pieces::attach_handler(node, [action](const qel_core::NativeEvent& event) {
-            if (event.kind != qel_core::EventKind::Tap || !action || !*action) return;
+            if (!action || !*action || !activates(event)) return;
             qel_reactive::untrack([&] { (*action)(); });
         });
         return node;
@@ -194,6 +206,9 @@ BoxedPiece text_label(qel_pieces::Text text, LabelLook look) {
 BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw) {
     qel_pieces::canvas::Canvas piece;
     piece.draw = std::move(draw);
+    // A drawing is no stop of the keyboard's walk: Tab reaches what it belongs to (a tile, a
+    // button) once, and a tap action makes the drawing itself focusable again.
+    piece.on_mount.emplace_back([](NodeId node) { qel_core::tree::set_focusable(node, false); });
     return qel_pieces::canvas::canvas_piece(std::move(piece));
 }
 

@@ -16,12 +16,14 @@
 #include "qel_core/tree/element_id.hpp"
 #include "qel_core/layout/decorators.hpp"
 #include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/structure.hpp"
 #include "qel_piece_settings/state.hpp"
+#include "qel_reactive/signal.hpp"
 #include "quindle/app.hpp"
 
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home", false);
@@ -115,6 +117,15 @@ BoxedPiece in_layout(BoxedPiece content, layout::LayoutHandle handle) {
 
 std::size_t players_for(const AppState& state) { return state.filter.get() ? state.count.get() : 1; }
 
+// The tile leaves the keyboard's walk while a game covers the home screen, so Tab stays in the game.
+BoxedPiece focusable_at_home(BoxedPiece tile, qel_reactive::Signal<std::uint8_t> route) {
+    return qel_pieces::make_piece([tile = std::move(tile), route](const NodeId& parent) mutable {
+        NodeId node = qel_pieces::build(std::move(tile), parent);
+        qel_reactive::Effect([node, route] { qel_core::tree::set_focusable(node, route.get() == kHomeRoute); });
+        return node;
+    });
+}
+
 BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, LocalizedText title, BoxedPiece artwork) {
     BoxedPiece art = in_layout(Decorated(std::move(artwork)).rounded_corners(16).boxed(),
                                std::make_shared<layout::AspectLayout>(1.0));
@@ -129,16 +140,17 @@ BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, Lo
     BoxedPiece content = in_layout(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 10,
                                                             layout::CrossAlignment::Center, std::move(column)),
                                    std::make_shared<TileContentLayout>());
-    return Decorated(std::move(content))
-        .padding(12, 12, 12, 12)
-        .background(kTileBackground)
-        .rounded_corners(20)
-        .tap_action(std::make_shared<const std::function<void()>>(
-            [route, kind] { route.set(static_cast<std::uint8_t>(kind)); }))
-        .accessibility_label(std::move(title))
-        .element_id(qel_pieces::ElementId("tile_" + id(kind)))
-        .expand(Axis::Width)
-        .boxed();
+    BoxedPiece tile = Decorated(std::move(content))
+                          .padding(12, 12, 12, 12)
+                          .background(kTileBackground)
+                          .rounded_corners(20)
+                          .tap_action(std::make_shared<const std::function<void()>>(
+                              [route, kind] { route.set(static_cast<std::uint8_t>(kind)); }))
+                          .accessibility_label(std::move(title))
+                          .element_id(qel_pieces::ElementId("tile_" + id(kind)))
+                          .expand(Axis::Width)
+                          .boxed();
+    return focusable_at_home(std::move(tile), route);
 }
 
 // Grows from 0.94 to full size about the tile's centre as the tile fades in.

@@ -7,11 +7,15 @@
 #include <utility>
 
 #include "gamekit/texts.hpp"
+#include "qel_core/menu/menu.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
 #include "qel_part_preferences/typed.hpp"
 #include "qel_piece_settings/language.hpp"
 #include "qel_piece_settings/model.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/modifiers.hpp"
+#include "qel_reactive/signal.hpp"
 #include "qel_core/tree/element_id.hpp"
 #include "quindle/app.hpp"
 
@@ -87,9 +91,36 @@ settings::Preferences app_preferences() {
         .group(std::move(records));
 }
 
+std::vector<qel_core::menu::MenuItem> app_menus() {
+    using qel_core::menu::MenuAction;
+    using qel_core::menu::StandardAction;
+    MenuAction preferences;
+    preferences.label = qel_localization::tr("qel_preferences");
+    preferences.element_id = "menu_preferences";
+    preferences.accelerator = qel_core::menu::Accelerator{.key = ",", .primary = true};
+    preferences.standard_action = StandardAction::Preferences;
+    MenuAction about;
+    about.label = qel_localization_ui::resolve(
+        qel_localization_ui::core_text("qel_about_app").arg("app", std::string("Quindle")));
+    about.element_id = "menu_about";
+    about.standard_action = StandardAction::About;
+    qel_core::menu::MenuSubmenu help;
+    help.title = qel_localization::tr("qel_help");
+    help.kind = qel_core::menu::StandardMenu::Help;
+    help.items = {std::move(preferences), std::move(about)};
+    return {std::move(help)};
+}
+
+void install_app_menus() {
+    // The settings have registered the commands that open the preferences and About; the menus
+    // take them, and are made again in the new language when it changes.
+    qel_reactive::Effect([] { qel_core::menu::apply_app_menus(app_menus()); });
+}
+
 AppSettings install_app_settings() {
     settings::set_build_identity(std::string(kVersion), std::string(kBuildNumber));
     std::shared_ptr<settings::SettingsState> state = app_preferences().install();
+    install_app_menus();
     AppSettings result;
     result.uses_own_window = state != nullptr && state->uses_own_window();
     result.open = [] { (void)settings::open(); };

@@ -9,6 +9,8 @@
 #include "quindle/app.hpp"
 #include "quindle/built_games.hpp"
 #include "quindle/games.hpp"
+#include "quindle/pending_entries.hpp"
+#include "twentyfortyeight/catalog_entries.hpp"
 
 namespace quindle {
 namespace {
@@ -154,6 +156,30 @@ TEST(AppCatalog, ThirteenLocalesInOrderEachWithEveryKey) {
     for (const auto& [locale, source] : description.catalogs) {
         EXPECT_TRUE(source.starts_with("# SPDX-License-Identifier: CC-BY-SA-4.0\n")) << locale;
         EXPECT_NE(source.find("app_title = { $title }\n"), std::string_view::npos) << locale;
+    }
+}
+
+// The stand-in tiles' titles read in every language the program speaks, not in English alone.
+TEST(PendingTitles, EveryLocaleHasEveryTitle) {
+    constexpr std::array<std::string_view, 13> locales = {"ar", "de", "en", "es",    "fr", "hi",   "id",
+                                                          "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
+    const qel_localization::Catalog catalog{"quindle_pending", "en", detail::pending_entries};
+    EXPECT_EQ(qel_localization::check_catalog(catalog, locales), std::vector<std::string>{});
+    std::set<std::string_view> seen;
+    for (const qel_localization::CatalogEntry& entry : detail::pending_entries) seen.insert(entry.locale);
+    EXPECT_EQ(seen, (std::set<std::string_view>(locales.begin(), locales.end())));
+    EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_chess"), "Schach");
+    EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_sudoku"), "数独");
+}
+
+// "10 %" keeps its number and its sign on one line: the space between them does not break.
+TEST(GameTexts, APercentSignStaysWithItsNumber) {
+    for (const qel_localization::CatalogEntry& entry : twentyfortyeight::detail::catalog_entries) {
+        for (std::size_t at = entry.source.find(" %"); at != std::string_view::npos;
+             at = entry.source.find(" %", at + 1)) {
+            EXPECT_FALSE(at > 0 && entry.source[at - 1] >= '0' && entry.source[at - 1] <= '9')
+                << entry.locale << ": " << entry.source.substr(at > 20 ? at - 20 : 0, 30);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/presentations.hpp"
+#include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/views.hpp"
 
 namespace qel_core::tree {

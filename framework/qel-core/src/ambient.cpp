@@ -157,4 +157,12 @@ bool layout_is_rtl() {
 
 void set_layout_rtl(bool rtl) { ambient().layout_rtl = rtl ? 1 : 0; }
 
+void layout_direction_changed() {
+    (void)tree::try_call([](tree::NativeTree& tree) {
+        tree.mark_all_needs_layout();
+        tree.run_layout();
+        return true;
+    });
+}
+
 }  // namespace qel_core

@@ -1,10 +1,12 @@
 #include "qel_core/tree/ops.hpp"
 
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
 #include "qel_core/diagnostics/conformance.hpp"
 #include "qel_core/tree/tree.hpp"
+#include "qel_spec/hooks.hpp"
 
 namespace qel_core::tree {
 
@@ -62,6 +64,12 @@ void set_launcher_badge(std::optional<std::uint32_t> count) {
 }
 void add_event_handler(NodeId element, EventHandler handler) {
     call([&](NativeTree& installed) { installed.add_event_handler(element, std::move(handler)); });
+    // The backend hands keys and pointer input only to views whose elements carry handlers: the
+    // element, and the native view that hosts it when that is another element.
+    qel_spec::mark_handler_node(element.to_u64());
+    if (std::optional<NodeId> host = native_host(element); host && *host != element) {
+        qel_spec::mark_handler_node(host->to_u64());
+    }
 }
 std::vector<EventHandler> event_handlers(NodeId element) {
     return call([&](NativeTree& installed) { return installed.event_handlers(element); });

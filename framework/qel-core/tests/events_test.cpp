@@ -9,6 +9,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/tree.hpp"
 #include "qel_core/tree/ops.hpp"
+#include "qel_spec/hooks.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
@@ -144,6 +145,22 @@ TEST(Dispatch, FocusAndKeysBubbleToWrappersInOrder) {
         // The wrappers share the element's focus flag.
         tree::dispatch_event(field, NativeEvent::focus(true));
         EXPECT_TRUE(recording.at(outer).focused);
+    });
+}
+
+// The backend gives keys and pointer input only to nodes in the handler set: a handler puts its
+// element there, and the native view that hosts a layout-only element.
+TEST(Dispatch, AHandlerMarksItsElementAndTheViewThatHostsIt) {
+    with_tree([](RecordingTree&, NodeId root) {
+        NodeId wrapper = tree::mount_layout_node(root, wrapper_layout(), {}, false);
+        NodeId canvas = tree::mount_element(wrapper, "qel.canvas", {}, {});
+        NodeId other = tree::mount_element(root, "qel.canvas", {}, {});
+        std::vector<std::string> heard;
+        EXPECT_FALSE(qel_spec::is_handler_node(canvas.to_u64()));
+        record(wrapper, "wrapper", heard);
+        EXPECT_TRUE(qel_spec::is_handler_node(wrapper.to_u64()));
+        EXPECT_TRUE(qel_spec::is_handler_node(canvas.to_u64()));
+        EXPECT_FALSE(qel_spec::is_handler_node(other.to_u64()));
     });
 }
 

@@ -14,6 +14,7 @@
 
 namespace {
 
+using qel_core::NodeId;
 using qel_core::TextMetrics;
 using qel_core::TextStyle;
 using qel_test::on_fresh_thread;

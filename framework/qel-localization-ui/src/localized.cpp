@@ -28,6 +28,16 @@ void install_app(std::span<const qel_localization::CatalogEntry> table, std::str
     qel_localization::install_app(qel_localization::AppCatalog{table, default_locale});
     std::string locale = qel_localization::locale_signal().get_untracked();
     qel_core::set_layout_rtl(qel_core::locale_is_rtl(locale));
+    // The direction follows the language in force: choosing Arabic in the settings mirrors the
+    // window at once, and choosing another language turns it back.
+    qel_reactive::with_owner(qel_reactive::root_owner(), [] {
+        qel_reactive::Effect([] {
+            const bool rtl = qel_core::locale_is_rtl(qel_localization::locale_signal().get());
+            if (rtl == qel_core::layout_is_rtl()) return;
+            qel_core::set_layout_rtl(rtl);
+            qel_core::layout_direction_changed();
+        });
+    });
 }
 
 LocalizedText settings_text() { return core_text("qel_settings"); }

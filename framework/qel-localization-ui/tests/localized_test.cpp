@@ -82,4 +82,21 @@ TEST(LocalizedText, InstallSetsTheLayoutDirection) {
     });
 }
 
+TEST(LocalizedText, TheLayoutDirectionFollowsALaterChangeOfLanguage) {
+    with_tree([](RecordingTree& recording, NodeId) {
+        ui::install_app(kApp, "en");
+        qel_localization::set_locale("en");
+        qel_reactive::flush_now();
+        ASSERT_FALSE(qel_core::layout_is_rtl());
+        const std::size_t before = recording.layout_runs;
+        qel_localization::set_locale("ar");
+        qel_reactive::flush_now();
+        EXPECT_TRUE(qel_core::layout_is_rtl());
+        EXPECT_GT(recording.layout_runs, before);  // laid out again, mirrored
+        qel_localization::set_locale("de");
+        qel_reactive::flush_now();
+        EXPECT_FALSE(qel_core::layout_is_rtl());
+    });
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "qel_core/environment/size_classes.hpp"
 #include "qel_core/environment/documents.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "qel_spec/dirs.hpp"
 #include "qel_spec/fonts.hpp"
 #include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/env.hpp"
@@ -289,12 +292,13 @@ void open_files(GApplication* application, GFile** files, int count) {
 }  // namespace
 
 std::string application_id_from(const std::optional<std::string>& configured) {
-    if (!configured) return kBuiltinAppId;
+    const std::string builtin(qel_spec::builtin_app_id());
+    if (!configured) return builtin;
     // GLib refuses an invalid id and the start-up would fail; the built-in one always works.
     if (!g_application_id_is_valid(configured->c_str())) {
         QEL_LOG_WARN(kTarget, "QEL_APP_ID {} is not a valid application id; using {}", qel::quoted(*configured),
-                     kBuiltinAppId);
-        return kBuiltinAppId;
+                     builtin);
+        return builtin;
     }
     return *configured;
 }
@@ -309,6 +313,14 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
         if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()))) {
             QEL_LOG_WARN(kTarget, "could not register bundled font {}", file.string());
         }
+    }
+    // Without a display GTK would only warn and the program would end as if all went well.
+    if (!gtk_init_check()) {
+        QEL_LOG_ERROR(kTarget, "no display found: {} needs a graphical session (DISPLAY or WAYLAND_DISPLAY)",
+                      description.name);
+        // Nothing was started to be wound down; the exit handlers would report a clean end.
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
     }
     const std::string app_id = application_id_from(env_var("QEL_APP_ID"));
     ObjectRef application = ObjectRef::adopt(g_object_new(ADW_TYPE_APPLICATION, "application-id", app_id.c_str(),
@@ -345,7 +357,10 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
         activate_main_window(*cell, app);
     });
 
-    std::vector<std::string> arguments{"qel"};
+    // The program's name is its application id, so the window's class (WM_CLASS) names the app as
+    // its desktop entry does, and no two programs on this framework share one.
+    g_set_prgname(app_id.c_str());
+    std::vector<std::string> arguments{app_id};
     std::vector<std::string> documents = qel_core::documents::open_files_from_args();
     if (!documents.empty()) {
         arguments.emplace_back("--");

@@ -3,6 +3,7 @@
 // inside it.
 
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "builder_private.hpp"
@@ -39,7 +40,8 @@ GtkWidget* build_canvas(std::uint64_t node) {
         });
     gtk_widget_add_controller(canvas, GTK_EVENT_CONTROLLER(press));
 
-    attach_im_context(canvas);
+    // Keys reach the canvas's element like those of any focusable view.
+    input::attach_im_context(canvas, node);
     install_focus_css();
     gtk_widget_add_css_class(canvas, "qel-focusable");
     return canvas;

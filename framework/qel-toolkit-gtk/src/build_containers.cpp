@@ -5,6 +5,7 @@
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/state.hpp"
@@ -24,7 +25,6 @@ constexpr std::uint8_t kBackgroundSurface = 1;
 struct ContainerTables {
     // Whether a custom-surface container draws a background of its own.
     qel_spec::WidgetMap<bool> has_background;
-    qel_spec::WidgetMap<ObjectRef> im_contexts;
     bool scroll_css_installed = false;
 };
 
@@ -39,10 +39,7 @@ std::optional<bool> container_has_background(GtkWidget* container) {
     return container_tables().has_background.get(container);
 }
 
-GtkIMContext* canvas_im_context(GtkWidget* canvas) {
-    std::optional<ObjectRef> context = container_tables().im_contexts.get(canvas);
-    return context ? context->as<GtkIMContext>() : nullptr;
-}
+GtkIMContext* canvas_im_context(GtkWidget* canvas) { return input::im_context_of(canvas); }
 
 namespace detail {
 
@@ -93,21 +90,6 @@ GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props, std::u
     }
     gtk_widget_add_css_class(scroll, "qel-scroll");
     return scroll;
-}
-
-void attach_im_context(GtkWidget* canvas) {
-    ObjectRef context = ObjectRef::adopt(gtk_im_multicontext_new());
-    gtk_im_context_set_client_widget(context.as<GtkIMContext>(), canvas);
-    GtkEventController* focus = gtk_event_controller_focus_new();
-    WeakRef weak(context.get());
-    connect_guarded<void(GtkEventControllerFocus*)>(focus, "enter", [weak](GtkEventControllerFocus*) {
-        if (ObjectRef live = weak.lock()) gtk_im_context_focus_in(live.as<GtkIMContext>());
-    });
-    connect_guarded<void(GtkEventControllerFocus*)>(focus, "leave", [weak](GtkEventControllerFocus*) {
-        if (ObjectRef live = weak.lock()) gtk_im_context_focus_out(live.as<GtkIMContext>());
-    });
-    gtk_widget_add_controller(canvas, focus);
-    (void)container_tables().im_contexts.insert(canvas, std::move(context));
 }
 
 }  // namespace detail

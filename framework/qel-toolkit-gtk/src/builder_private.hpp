@@ -26,8 +26,6 @@ GtkWidget* build_canvas(std::uint64_t node);
 // Props of another type give the plain container, or a vertical scroll view reporting nothing.
 GtkWidget* build_container(const qel_draw::decorators::ContainerProps* props);
 GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props, std::uint64_t node);
-// The canvas's input-method context, focused with the canvas.
-void attach_im_context(GtkWidget* canvas);
 
 // A button's checked state and, once it has been selected at all, its pressed state for assistive
 // technology (a button never selected announces no pressed state, so it is not read as a toggle).

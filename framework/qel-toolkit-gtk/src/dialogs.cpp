@@ -133,7 +133,7 @@ void build_dialog(const std::shared_ptr<ShellWindow>& record) {
     GtkWidget* dialog = adw_window_new();
     gtk_window_set_title(GTK_WINDOW(dialog), record->title.borrow()->c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    if (record->parent_window) gtk_window_set_transient_for(GTK_WINDOW(dialog), record->parent_window.as<GtkWindow>());
+    if (record->parent_window) attach_to_parent(GTK_WINDOW(dialog), record->parent_window.as<GtkWindow>());
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_append(GTK_BOX(column), adw_header_bar_new());
     GtkWidget* cell = new_fill_cell();
@@ -151,6 +151,15 @@ void build_dialog(const std::shared_ptr<ShellWindow>& record) {
     connect_dialog(GTK_WINDOW(dialog), record);
 }
 
+void attach_to_parent(GtkWindow* dialog, GtkWindow* parent) {
+    if (dialog == nullptr || parent == nullptr) return;
+    gtk_window_set_transient_for(dialog, parent);
+    // One of the application's windows, it must not outlive the window it belongs to.
+    gtk_window_set_destroy_with_parent(dialog, TRUE);
+    if (GtkApplication* application = gtk_window_get_application(parent))
+        gtk_window_set_application(dialog, application);
+}
+
 GtkWidget* dialog_window_for(std::uint64_t window_key) {
     std::shared_ptr<ShellWindow> record;
     {
@@ -165,7 +174,7 @@ GtkWidget* dialog_window_for(std::uint64_t window_key) {
     GtkWidget* dialog = adw_preferences_window_new();
     gtk_window_set_title(GTK_WINDOW(dialog), record->title.borrow()->c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    if (record->parent_window) gtk_window_set_transient_for(GTK_WINDOW(dialog), record->parent_window.as<GtkWindow>());
+    if (record->parent_window) attach_to_parent(GTK_WINDOW(dialog), record->parent_window.as<GtkWindow>());
     *record->dialog.borrow_mut() = ObjectRef::retain(dialog);
     connect_dialog(GTK_WINDOW(dialog), record);
     return dialog;

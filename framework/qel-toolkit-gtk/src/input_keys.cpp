@@ -109,6 +109,10 @@ std::string_view tag_name(Tag tag) {
     return "";
 }
 
+bool activates_or_leaves(const qel_spec::Key& key) {
+    return key.tag == Tag::Enter || key.tag == Tag::Escape || (key.tag == Tag::Character && key.character == U' ');
+}
+
 // What an input-method view shares between its handlers: the key code being filtered (pending 0 a
 // first press, 1 a repeat, 2 none) and the keys held.
 struct ImView {
@@ -141,6 +145,10 @@ bool on_im_key_pressed(GtkEventControllerKey* controller, ImView& view, guint ke
         named = key_name(keyval, state);
     } else {
         named = handler_key_name(keyval, state);
+        // A text view answers Enter, Escape and Space itself (a new line, its own submit).
+        if (named && (GTK_IS_TEXT_VIEW(widget) || GTK_IS_EDITABLE(widget)) && activates_or_leaves(named->key)) {
+            named.reset();
+        }
     }
     if (!named) return false;
     view.pressed.report_down(view.node, keycode, std::move(*named), repeat);
@@ -209,8 +217,13 @@ std::optional<qel_spec::KeyInput> handler_key_name(guint keyval, GdkModifierType
         return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), qel_spec::KeyPhase::Pressed, modifiers};
     }
     if ((state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0) return std::nullopt;
+    // Enter and Space activate what has the focus, and Escape backs out of it (a game's pause), as
+    // on a button; Tab is left to move the focus.
+    if (tag == Tag::Enter || tag == Tag::Escape) {
+        return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), qel_spec::KeyPhase::Pressed, modifiers};
+    }
     const char32_t c = gdk_keyval_to_unicode(keyval);
-    if (c < U'0' || c > U'9') return std::nullopt;
+    if (c != U' ' && (c < U'0' || c > U'9')) return std::nullopt;
     return qel_spec::KeyInput{std::nullopt, qel_spec::Key::of_character(c), qel_spec::KeyPhase::Pressed, modifiers};
 }
 
@@ -291,6 +304,11 @@ void attach_im_context(GtkWidget* view, std::uint64_t node) {
             if (auto live = weak.lock()) live->pressed.report_up(live->node, keycode, state);
         });
     gtk_widget_add_controller(view, keys);
+}
+
+GtkIMContext* im_context_of(GtkWidget* view) {
+    std::optional<std::shared_ptr<ImView>> found = im_views().get(view);
+    return found && *found ? (*found)->context.as<GtkIMContext>() : nullptr;
 }
 
 }  // namespace qel_toolkit_gtk::input

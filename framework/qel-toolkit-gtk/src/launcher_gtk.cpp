@@ -6,6 +6,7 @@
 #include "qel/log.hpp"
 #include "qel_platform_linux/dbus_connection.hpp"
 #include "qel_platform_linux/launcher.hpp"
+#include "qel_spec/dirs.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/env.hpp"
@@ -26,7 +27,7 @@ LauncherEntry& launcher_entry() { return PerThread<LauncherEntry>::get(); }
 
 std::string launcher_desktop_id() {
     std::optional<std::string> id = env_var("QEL_APP_ID");
-    return id && !id->empty() ? *id : std::string(kBuiltinAppId);
+    return id && !id->empty() ? *id : std::string(qel_spec::builtin_app_id());
 }
 
 std::string describe(const LauncherState& state) {

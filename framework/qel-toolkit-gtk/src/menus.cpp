@@ -4,9 +4,13 @@
 
 #include <adwaita.h>
 
+#include <utility>
+#include <vector>
+
 #include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
 #include "qel_core/menu/menu.hpp"
+#include "qel_localization/localizer.hpp"
 #include "qel_spec/assets.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -154,6 +158,7 @@ void for_each_command_item(const std::vector<MenuItem>& items, Visit&& visit) {
 
 struct MenuState {
     WeakRef menu_bar;
+    WeakRef primary_menu;
     qel_spec::WidgetMap<ObjectRef> context_popovers;
     qel_spec::WidgetMap<PointMenuProvider> point_providers;
     qel_spec::WidgetMap<bool> context_gestures;
@@ -240,6 +245,28 @@ void show_button_menu(GtkWidget* button) {
     GdkRectangle area{0, 0, gtk_widget_get_width(button), gtk_widget_get_height(button)};
     gtk_popover_set_pointing_to(GTK_POPOVER(popover), &area);
     gtk_popover_popup(GTK_POPOVER(popover));
+}
+
+// The primary menu: loose top-level items in one section, each submenu's items in a section of
+// their own.
+ObjectRef primary_menu_model(const std::vector<MenuItem>& items, GActionMap* actions) {
+    ObjectRef root = ObjectRef::adopt(g_menu_new());
+    std::vector<MenuItem> loose;
+    auto add_section = [&](const std::vector<MenuItem>& section_items) {
+        if (section_items.empty()) return;
+        ObjectRef section = build_menu_model(section_items, actions);
+        g_menu_append_section(root.as<GMenu>(), nullptr, section.as<GMenuModel>());
+    };
+    for (const MenuItem& entry : items) {
+        if (const auto* submenu = entry.submenu()) {
+            add_section(std::exchange(loose, {}));
+            add_section(submenu->items);
+        } else {
+            loose.push_back(entry);
+        }
+    }
+    add_section(loose);
+    return root;
 }
 
 }  // namespace
@@ -330,6 +357,24 @@ void install_menu_bar(GtkToolkit& toolkit, const std::vector<MenuItem>& items) {
     GtkWidget* column = toolbar_column_of(root_view);
     if (column == nullptr) return;
     MenuState& state = menu_state();
+    // A window with a header bar keeps its menu there, as GTK programs do: one primary menu (F10)
+    // at the bar's end, whose sections are the app's own menus. GTK's text widgets bring their
+    // own edit menus, so the standard Edit and View menus stay out of it.
+    if (GtkWidget* header = gtk_widget_get_first_child(column); header != nullptr && ADW_IS_HEADER_BAR(header)) {
+        if (ObjectRef old = state.primary_menu.lock(); old && gtk_widget_get_parent(old.as<GtkWidget>()) != nullptr) {
+            adw_header_bar_remove(ADW_HEADER_BAR(header), old.as<GtkWidget>());
+        }
+        GtkWidget* button = gtk_menu_button_new();
+        gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), "open-menu-symbolic");
+        gtk_menu_button_set_primary(GTK_MENU_BUTTON(button), TRUE);
+        gtk_widget_set_name(button, "qel-primary-menu");
+        gtk_widget_set_tooltip_text(button, qel_localization::tr("qel_menu").c_str());
+        ObjectRef primary = primary_menu_model(items, G_ACTION_MAP(group.get()));
+        gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), primary.as<GMenuModel>());
+        adw_header_bar_pack_end(ADW_HEADER_BAR(header), button);
+        state.primary_menu.set(button);
+        return;
+    }
     if (ObjectRef old = state.menu_bar.lock(); old && gtk_widget_get_parent(old.as<GtkWidget>()) == column) {
         gtk_box_remove(GTK_BOX(column), old.as<GtkWidget>());
     }

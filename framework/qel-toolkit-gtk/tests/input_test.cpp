@@ -64,6 +64,21 @@ TEST(KeyNaming, HandlerNodesHearArrowsAlwaysAndDigitsWithoutCommandModifiers) {
               (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowDown), KeyPhase::Pressed, 0}));
 }
 
+TEST(KeyNaming, HandlerNodesHearTheKeysThatActivateOrLeaveWithoutCommandModifiers) {
+    EXPECT_EQ(handler_key_name(GDK_KEY_Return, kNone),
+              (KeyInput{std::nullopt, Key::named(Key::Tag::Enter), KeyPhase::Pressed, 0}));
+    EXPECT_EQ(handler_key_name(GDK_KEY_KP_Enter, kNone),
+              (KeyInput{std::nullopt, Key::named(Key::Tag::Enter), KeyPhase::Pressed, 0}));
+    EXPECT_EQ(handler_key_name(GDK_KEY_Escape, kNone),
+              (KeyInput{std::nullopt, Key::named(Key::Tag::Escape), KeyPhase::Pressed, 0}));
+    EXPECT_EQ(handler_key_name(GDK_KEY_space, kNone),
+              (KeyInput{std::nullopt, Key::of_character(U' '), KeyPhase::Pressed, 0}));
+    // Tab moves the focus; shortcuts keep their modifiers.
+    EXPECT_EQ(handler_key_name(GDK_KEY_Tab, kNone), std::nullopt);
+    EXPECT_EQ(handler_key_name(GDK_KEY_Return, GDK_CONTROL_MASK), std::nullopt);
+    EXPECT_EQ(handler_key_name(GDK_KEY_space, GDK_ALT_MASK), std::nullopt);
+}
+
 TEST(KeyNaming, TheCoresEventNamesTheKeyOrCarriesTheCommittedText) {
     EXPECT_EQ(key_event(*key_name(GDK_KEY_F5, kNone)).as<event::Key>()->name, "F5");
     EXPECT_EQ(key_event(*key_name(GDK_KEY_c, GDK_CONTROL_MASK)).as<event::Key>()->name, "c");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "qel_spec/dirs.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/icons.hpp"
 #include "qel_toolkit_gtk/presentations.hpp"
@@ -144,10 +145,10 @@ TEST(Shell, OnlyWebAndMailAddressesAreOpenedAndInvalidAppIdsFallBack) {
     for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "steam://run/1", "no scheme", ""}) {
         EXPECT_FALSE(open_uri(refused)) << refused;
     }
-    EXPECT_EQ(application_id_from(std::nullopt), kBuiltinAppId);
+    EXPECT_EQ(application_id_from(std::nullopt), qel_spec::builtin_app_id());
     EXPECT_EQ(application_id_from(std::string("org.example.Game")), "org.example.Game");
     for (const char* invalid : {"", "nodots", "org..double", "org.example.bad!", "1org.example"}) {
-        EXPECT_EQ(application_id_from(std::string(invalid)), kBuiltinAppId) << invalid;
+        EXPECT_EQ(application_id_from(std::string(invalid)), qel_spec::builtin_app_id()) << invalid;
     }
 }
 

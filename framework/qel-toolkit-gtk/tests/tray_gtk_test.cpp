@@ -1,6 +1,8 @@
 // Status items on a private session bus: the core's list becomes items with their menus, a click
 // from the host reaches the app as a command, and the list is reconciled by id.
 
+#include <glib.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/menu/item.hpp"
 #include "qel_core/tree/values.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
@@ -109,8 +110,11 @@ struct AppSettings {
     std::function<void()> open;
 };
 // Installs the app's settings content (general, sound and records groups) through the settings
-// piece and answers how the home screen reaches it.
+// piece, and the app's menu that opens the preferences and About, and answers how the home screen
+// reaches the settings.
 AppSettings install_app_settings();
+// The app's menu: Preferences (Ctrl+,) and About, the commands filled in when the menus apply.
+std::vector<qel_core::menu::MenuItem> app_menus();
 // The settings content: About, then the general, sound and records groups.
 qel_piece_settings::Preferences app_preferences();
 // The action row that resets every game's records, before its caption and confirmation.

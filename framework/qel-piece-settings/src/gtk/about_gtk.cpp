@@ -15,6 +15,7 @@
 #include "qel_pieces/text.hpp"
 #include "qel_toolkit_gtk/env.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/windows.hpp"
 
 namespace qel_piece_settings::gtk {
 
@@ -136,7 +137,7 @@ void present_about_dialog(const SettingsState& state) {
     if (!state.about) return;
     GtkWindow* parent = about_parent_window();
     GtkWidget* window = build_about_window(state);
-    if (parent != nullptr) gtk_window_set_transient_for(GTK_WINDOW(window), parent);
+    qel_toolkit_gtk::shell::attach_to_parent(GTK_WINDOW(window), parent);
     gtk_window_present(GTK_WINDOW(window));
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qel_bound_tree/bound_tree.hpp"
+#include "qel_core/input/events.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_core/tree/tree.hpp"
@@ -22,6 +23,7 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
 namespace qel_pieces::nav {

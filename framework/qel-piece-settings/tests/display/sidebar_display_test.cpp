@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "qel_bound_tree/bound_tree.hpp"
+#include "qel_core/input/events.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_core/tree/tree.hpp"

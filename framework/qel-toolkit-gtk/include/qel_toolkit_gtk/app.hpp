@@ -30,8 +30,6 @@ struct LaunchRecord {
 };
 using ActivateHook = std::move_only_function<void(LaunchRecord)>;
 
-// The application id used when `QEL_APP_ID` is unset, not UTF-8 or not a valid application id.
-inline constexpr const char* kBuiltinAppId = "org.tollivar.Qel";
 // The header allowance when a header bar measures nothing.
 inline constexpr int kDefaultHeaderHeight = 47;
 
@@ -45,8 +43,9 @@ void schedule_timeout(std::uint32_t delay_ms, qel_reactive::Task task);
 
 std::vector<std::string> system_locale();
 
-// The application id for the configured value: the value when GLib accepts it as an application
-// id, else the built-in id (with a warning).
+// The application id for the configured value (`QEL_APP_ID`): the value when GLib accepts it as an
+// application id, else the app's built-in id, a build setting of the app (`qel_spec::builtin_app_id`;
+// a warning when a value was refused).
 std::string application_id_from(const std::optional<std::string>& configured);
 
 // The navigation-state store over the preference store: each key lives under "qel.nav." + key.

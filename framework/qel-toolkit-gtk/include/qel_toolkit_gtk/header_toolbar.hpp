@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "qel_core/toolbar/items.hpp"

@@ -34,7 +34,7 @@ std::uint8_t modifier_byte(GdkModifierType state);
 // character or a control character. With Control or Alt held the record carries no text.
 std::optional<qel_spec::KeyInput> key_name(guint keyval, GdkModifierType state);
 // The keys an element with input handlers hears without capturing keys: the four arrows whatever
-// the modifiers, and the digits without Control, Alt, Super or Meta. No text.
+// the modifiers; Enter, Escape, Space and the digits without Control, Alt, Super or Meta. No text.
 std::optional<qel_spec::KeyInput> handler_key_name(guint keyval, GdkModifierType state);
 // The name the core's key event carries: the key's name ("ArrowLeft", "F5", "Enter"), the
 // character itself for a character key, and the record's text for a record without a key (an
@@ -66,6 +66,8 @@ private:
 // Gives `view` keyboard input through an input method for element `node`: key presses, releases,
 // commits and focus changes of the view are reported by the rules above. Idempotent per view.
 void attach_im_context(GtkWidget* view, std::uint64_t node);
+// The input-method context `attach_im_context` gave the view, if any.
+GtkIMContext* im_context_of(GtkWidget* view);
 
 // Gestures ---------------------------------------------------------------------------------------
 

@@ -79,6 +79,9 @@ std::optional<ObjectRef> open_window(GtkToolkit& toolkit, std::uint64_t window_k
 void build_dialog(const std::shared_ptr<ShellWindow>& record);
 // The preferences window of a mode-1 dialog, made when needed; none for any other key.
 GtkWidget* dialog_window_for(std::uint64_t window_key);
+// Keeps a dialog above its parent and makes it one of the parent's application's windows, so the
+// application's shortcuts (Ctrl+Q, Ctrl+,) work while the dialog has the focus.
+void attach_to_parent(GtkWindow* dialog, GtkWindow* parent);
 
 void set_window_size(GtkToolkit& toolkit, GtkWidget* root_view, double width, double height);
 void set_window_title(GtkToolkit& toolkit, GtkWidget* root_view, const std::string& title);

@@ -44,6 +44,8 @@ void text_scale_changed();
 
 bool layout_is_rtl();
 void set_layout_rtl(bool rtl);
+// Lays every element out again in the direction now in force (no tree installed: nothing).
+void layout_direction_changed();
 bool locale_is_rtl(std::string_view locale);
 
 // Theme built from the tree's 16 role colours and dark answer; none without a free tree.
