@@ -9,28 +9,15 @@ using namespace chessboard;
 namespace utils {
 
 Bitboard piece_moves(Kind kind, Color color, Square s, Bitboard occupied) {
-    switch (kind) {
-        case Pawn: {
-            // A pawn on its last rank has been promoted in the analysis: it has no pawn step left.
-            if (rank_of(s) == (color == White ? 7u : 0u)) return 0;
-            Square ahead = Square(color == White ? s + 8 : s - 8);
-            if (occupied & bit(ahead)) return 0;
-            Bitboard set = bit(ahead);
-            if (rank_of(s) == (color == White ? 1u : 6u)) set |= bit(color == White ? ahead + 8 : ahead - 8);
-            return set & ~occupied;
-        }
-        case Knight:
-            return knight_attacks[s];
-        case Bishop:
-            return bishop_attacks(s, occupied);
-        case Rook:
-            return rook_attacks(s, occupied);
-        case Queen:
-            return queen_attacks(s, occupied);
-        case King:
-            return king_attacks[s];
-    }
-    return 0;
+    // Every piece but a pawn goes where it attacks; a pawn steps ahead onto empty squares.
+    if (kind != Pawn) return attacks_of(kind, color, s, occupied);
+    // A pawn on its last rank has been promoted in the analysis: it has no pawn step left.
+    if (rank_of(s) == (color == White ? 7u : 0u)) return 0;
+    Square ahead = Square(color == White ? s + 8 : s - 8);
+    if (occupied & bit(ahead)) return 0;
+    Bitboard set = bit(ahead);
+    if (rank_of(s) == (color == White ? 1u : 6u)) set |= bit(color == White ? ahead + 8 : ahead - 8);
+    return set & ~occupied;
 }
 
 std::vector<std::uint8_t> squares_of(Bitboard set) {
