@@ -37,7 +37,17 @@ bool registered(const std::string& family, const std::filesystem::path& file) {
     return found;
 }
 
+// fontconfig keeps its configuration and the fonts added to it until FcFini; a test that uses it
+// releases them when it ends, so the leak checker sees only what the test itself keeps.
+struct FontconfigSession {
+    FontconfigSession() = default;
+    FontconfigSession(const FontconfigSession&) = delete;
+    FontconfigSession& operator=(const FontconfigSession&) = delete;
+    ~FontconfigSession() { FcFini(); }
+};
+
 TEST(ShippedFonts, TheProgramFindsEachInItsFontsDirectoryAndRegistersItsFamily) {
+    const FontconfigSession session;
     qel::testing::ScopedEnv env;
     env.set("QEL_FONT_ROOT", (kResources / "fonts").string());
     std::vector<std::string> found;

@@ -37,7 +37,17 @@ int faces_for(const std::string& language) {
     return count;
 }
 
+// fontconfig keeps its configuration and the fonts added to it until FcFini; a test that uses it
+// releases them when it ends, so the leak checker sees only what the test itself keeps.
+struct FontconfigSession {
+    FontconfigSession() = default;
+    FontconfigSession(const FontconfigSession&) = delete;
+    FontconfigSession& operator=(const FontconfigSession&) = delete;
+    ~FontconfigSession() { FcFini(); }
+};
+
 TEST(Fonts, EveryLanguageOfTheProgramHasAFaceForItsScript) {
+    const FontconfigSession session;
     ASSERT_TRUE(FcInit());
     int languages = 0;
     for (const qel_localization::CatalogEntry& entry : app_catalog_entries()) {
