@@ -91,8 +91,8 @@ Opening load_opening() {
 void store_best(std::int64_t best) { gamekit::store(kBestKey, best); }
 
 void store_settings(bool sounds, bool vibrations) {
-    gamekit::store(kSettingsKey, gamekit::GameSettings{.sounds = sounds, .vibrations = vibrations,
-                                                       .instructions_shown = true});
+    gamekit::store(kSettingsKey,
+                   gamekit::GameSettings{.sounds = sounds, .vibrations = vibrations, .instructions_shown = true});
 }
 
 void store_game(const Game& game) { gamekit::store(kSaveKey, snapshot(game)); }

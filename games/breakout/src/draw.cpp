@@ -133,9 +133,9 @@ void paint_brick(const Game& game, canvas::Painter& painter, std::size_t index) 
     if (brick.power >= kPowerKindCount) return;
     const auto kind = static_cast<PowerKind>(brick.power);
     const Rgba k = power_colour(kind);
-    canvas::fill(painter, Shape::rounded_rect(2.4, x + 0.025 * bw, y + 2.72, 0.95 * bw, 4.8),
-                 linear(0, 0.5, 1, 0.5, {stop(0, with_alpha(k, 0)), stop(0.5, with_alpha(k, 0.75)),
-                                         stop(1, with_alpha(k, 0))}));
+    canvas::fill(
+        painter, Shape::rounded_rect(2.4, x + 0.025 * bw, y + 2.72, 0.95 * bw, 4.8),
+        linear(0, 0.5, 1, 0.5, {stop(0, with_alpha(k, 0)), stop(0.5, with_alpha(k, 0.75)), stop(1, with_alpha(k, 0))}));
     canvas::stroke(painter, outline, with_alpha(k, 0.85), line(1));
     paint_power_icon(painter, kind, x + bw / 2, y + 8);
 }

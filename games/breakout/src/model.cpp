@@ -289,8 +289,7 @@ void Game::step(double dt) {
         spark.y += spark.vy * dt;
         spark.life -= dt;
     }
-    std::erase_if(particles,
-                  [this](const Particle& spark) { return !(spark.y <= height + 30 && spark.life > 0); });
+    std::erase_if(particles, [this](const Particle& spark) { return !(spark.y <= height + 30 && spark.life > 0); });
 
     age_popups(dt);
 

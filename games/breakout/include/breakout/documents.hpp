@@ -45,15 +45,13 @@ struct SaveState {
     bool launched = false;
 
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("paddle_x", &SaveState::paddle_x),
-                                qel_json::required("ball", &SaveState::ball),
-                                qel_json::required("alive", &SaveState::alive),
-                                qel_json::required("score", &SaveState::score),
-                                qel_json::required("lives", &SaveState::lives),
-                                qel_json::required("level", &SaveState::level),
-                                qel_json::required("game_over", &SaveState::game_over),
-                                qel_json::required("level_complete", &SaveState::level_complete),
-                                qel_json::required("launched", &SaveState::launched))
+        return qel_json::record(
+                   qel_json::required("paddle_x", &SaveState::paddle_x), qel_json::required("ball", &SaveState::ball),
+                   qel_json::required("alive", &SaveState::alive), qel_json::required("score", &SaveState::score),
+                   qel_json::required("lives", &SaveState::lives), qel_json::required("level", &SaveState::level),
+                   qel_json::required("game_over", &SaveState::game_over),
+                   qel_json::required("level_complete", &SaveState::level_complete),
+                   qel_json::required("launched", &SaveState::launched))
             .accept_array();
     }
     friend bool operator==(const SaveState&, const SaveState&) = default;

@@ -1,0 +1,265 @@
+#include "breakout/documents.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
+#include "qel_part_preferences/file.hpp"
+
+namespace breakout {
+namespace {
+
+namespace prefs = qel_part_preferences;
+
+SaveState saved(std::int32_t lives, std::int32_t level, std::size_t alive = 80) {
+    SaveState save;
+    save.paddle_x = 150;
+    save.ball = {120, 300, 50, -250};
+    save.alive.assign(alive, true);
+    save.score = 321;
+    save.lives = lives;
+    save.level = level;
+    save.launched = true;
+    return save;
+}
+
+TEST(BreakoutDocuments, TheSavedGameIsWrittenCompactlyAndReadsBack) {
+    Game game = Game::create(17);
+    game.bricks[3].hp = 0;
+    game.score = -5;
+    std::string text = *qel_json::write(snapshot(game));
+    std::string alive;
+    for (std::size_t i = 0; i < 80; ++i) alive += i == 3 ? "false," : "true,";
+    alive.pop_back();
+    EXPECT_EQ(text, R"({"paddle_x":200.0,"ball":[200.0,502.0,0.0,0.0],"alive":[)" + alive +
+                        R"(],"score":-5,"lives":3,"level":1,"game_over":false,"level_complete":false,"launched":false})");
+    EXPECT_EQ(qel_json::read<SaveState>(text), snapshot(game));
+
+    SaveState array_form = *qel_json::read<SaveState>(R"([1,[1,2,3,4],[true],7,2,3,false,true,true])");
+    EXPECT_EQ(array_form.paddle_x, 1);
+    EXPECT_EQ(array_form.ball, (Ball{1, 2, 3, 4}));
+    EXPECT_EQ(array_form.level_complete, true);
+
+    // A flying game through its saved form: what is stored comes back.
+    Game flying = Game::create(17);
+    flying.launch();
+    for (int i = 0; i < 30; ++i) flying.step(0.016);
+    flying.bricks[12].hp = 0;
+    flying.score = 77;
+    Game back = Game::create(99);
+    ASSERT_TRUE(restore(back, *qel_json::read<SaveState>(*qel_json::write(snapshot(flying)))));
+    EXPECT_EQ(back.paddle_x, flying.paddle_x);
+    EXPECT_EQ(back.ball, flying.ball);
+    EXPECT_EQ(back.score, 77);
+    EXPECT_EQ(back.lives, flying.lives);
+    EXPECT_EQ(snapshot(back).alive, snapshot(flying).alive);
+}
+
+TEST(BreakoutDocuments, StrictReadersRefuseWhatTheyCannotTrust) {
+    const std::string good = *qel_json::write(snapshot(Game::create(3)));
+    auto replaced = [&](std::string from, std::string to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    EXPECT_TRUE(qel_json::read<SaveState>(replaced("{", R"({"extra":[1,{"a":2}],)")));
+    EXPECT_TRUE(qel_json::read<SaveState>(replaced("\"paddle_x\":200.0", "\"paddle_x\":200")));
+    const std::string bad[] = {
+        replaced(",\"launched\":false", ""),
+        replaced("\"launched\":false", R"("launched":false,"launched":true)"),
+        replaced("200.0,", "null,"),
+        replaced("\"paddle_x\":200.0", "\"paddle_x\":null"),
+        replaced("\"score\":0", "\"score\":12.0"),
+        replaced("\"score\":0", "\"score\":1e3"),
+        replaced("\"score\":0", "\"score\":9223372036854775808"),
+        replaced("\"lives\":3", "\"lives\":2147483648"),
+        replaced("[200.0,502.0,0.0,0.0]", "[200.0,502.0,0.0]"),
+        replaced("[200.0,502.0,0.0,0.0]", "[200.0,502.0,0.0,0.0,1.0]"),
+        replaced("[true,", "[1,"),
+        replaced("\"game_over\":false", "\"game_over\":0"),
+        good + "{}",
+        "",
+        "[1,[1,2,3,4],[true],7,2,3,false,true]",
+    };
+    for (const std::string& text : bad) EXPECT_FALSE(qel_json::read<SaveState>(text)) << text;
+
+    EXPECT_EQ(qel_json::read<std::int64_t>(" -42 "), -42);
+    for (const char* text : {"1.5", "\"7\"", "null", "7 8", "1e2"}) {
+        EXPECT_FALSE(qel_json::read<std::int64_t>(text)) << text;
+    }
+
+    auto settings = qel_json::read<gamekit::GameSettings>(R"({"vibrations":false,"instructions_shown":true})");
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->sounds);
+    EXPECT_FALSE(qel_json::read<gamekit::GameSettings>(R"({"sounds":true,"instructions_shown":true})"));
+}
+
+TEST(BreakoutDocuments, RestoringBringsLivesAndLevelIntoRange) {
+    struct Case {
+        std::int32_t lives, level;
+        std::int32_t want_lives, want_level;
+        double speed;
+    };
+    const Case cases[] = {
+        {9, 5, 5, 5, 420}, {-2, 0, 0, 1, 320}, {0, -7, 0, 1, 320}, {4, 1, 4, 1, 320}, {2, 3, 2, 3, 370},
+    };
+    for (const Case& c : cases) {
+        Game game = Game::create(1);
+        ASSERT_TRUE(restore(game, saved(c.lives, c.level)));
+        EXPECT_EQ(game.lives, c.want_lives) << c.lives;
+        EXPECT_EQ(game.level, c.want_level) << c.level;
+        EXPECT_EQ(game.base_speed, c.speed) << c.level;
+        EXPECT_EQ(game.score, 321);
+    }
+    for (std::size_t count : {79u, 81u, 0u}) {
+        Game game = Game::create(1);
+        Game fresh = game;
+        EXPECT_FALSE(restore(game, saved(3, 4, count)));
+        EXPECT_EQ(game.level, 1);
+        EXPECT_EQ(game.bricks, fresh.bricks);
+        EXPECT_EQ(game.ball, fresh.ball);
+    }
+}
+
+TEST(BreakoutDocuments, RestoringRebuildsTheWallAndPutsAnUnlaunchedBallOnThePaddle) {
+    Game played = Game::create(5);
+    played.start_level(4);
+    played.hit_brick(2, true);
+    played.hit_brick(2, true);
+    played.hit_brick(9, true);
+    played.hit_brick(9, true);
+    played.hit_brick(9, true);
+    ASSERT_EQ(played.bricks[2].hp, 1);
+    SaveState save = snapshot(played);
+
+    Game game = Game::create(5);
+    game.extra_balls.push_back({});
+    game.fire_timer = 3;
+    std::uint32_t version = game.brick_version;
+    ASSERT_TRUE(restore(game, save));
+    EXPECT_EQ(game.bricks[2].hp, 3) << "a damaged brick stands again at full strength";
+    EXPECT_EQ(game.bricks[9].hp, 0);
+    EXPECT_EQ(game.bricks[9].max_hp, 3);
+    EXPECT_EQ(game.brick_version, version + 2);
+    EXPECT_TRUE(game.extra_balls.empty());
+    EXPECT_EQ(game.fire_timer, 0);
+
+    SaveState waiting = saved(3, 2);
+    waiting.launched = false;
+    Game resting = Game::create(5);
+    ASSERT_TRUE(restore(resting, waiting));
+    EXPECT_EQ(resting.ball, (Ball{150, 502, 0, 0}));
+    EXPECT_EQ(resting.target, (Point{150, 518}));
+
+    // The saved paddle x holds until the board is laid out at another size.
+    Game laid = Game::create(5);
+    ASSERT_TRUE(restore(laid, saved(3, 2)));
+    EXPECT_EQ(laid.paddle_x, 150);
+    laid.resize(600, 800);
+    EXPECT_EQ(laid.paddle_x, 300);
+    EXPECT_EQ(laid.ball, (Ball{120, 300, 50, -250})) << "a ball in flight stays";
+}
+
+TEST(BreakoutDocuments, OpeningFromWhatWasRead) {
+    const gamekit::GameSettings app{.sounds = false, .vibrations = true, .instructions_shown = true};
+    Opening first = open_game(std::nullopt, app, std::nullopt, std::nullopt, 3);
+    EXPECT_EQ(first.phase, Phase::Instructions);
+    EXPECT_FALSE(first.settings.sounds) << "the app-wide switches";
+    EXPECT_FALSE(first.settings.instructions_shown);
+    EXPECT_EQ(first.game.best, 0);
+
+    const gamekit::GameSettings seen{.sounds = true, .vibrations = true, .instructions_shown = true};
+    Opening resumed = open_game(seen, app, 900, saved(2, 3), 3);
+    EXPECT_EQ(resumed.phase, Phase::Paused);
+    EXPECT_TRUE(resumed.resumed_in_flight);
+    EXPECT_EQ(resumed.game.best, 900);
+    EXPECT_EQ(resumed.game.level, 3);
+
+    SaveState ended = saved(0, 2);
+    ended.game_over = true;
+    EXPECT_EQ(open_game(seen, app, 5, ended, 3).phase, Phase::GameOver);
+    ended.game_over = false;
+    ended.level_complete = true;
+    EXPECT_EQ(open_game(seen, app, 5, ended, 3).phase, Phase::LevelComplete);
+    SaveState unlaunched = saved(3, 2);
+    unlaunched.launched = false;
+    Opening resting = open_game(seen, app, 5, unlaunched, 3);
+    EXPECT_EQ(resting.phase, Phase::Playing);
+    EXPECT_FALSE(resting.resumed_in_flight);
+
+    Opening ignored = open_game(seen, app, 44, saved(2, 6, 79), 3);
+    EXPECT_EQ(ignored.game.level, 1);
+    EXPECT_EQ(ignored.game.best, 44);
+    EXPECT_EQ(ignored.phase, Phase::Playing);
+    EXPECT_EQ(open_game(std::nullopt, app, 44, saved(2, 6), 3).phase, Phase::Instructions)
+        << "the instructions win over a restored game";
+}
+
+class BreakoutStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_.set("QEL_PREFS_DIR", dir_.path().string());
+        env_.set("QEL_APP_ID", "breakout");
+    }
+    qel::testing::TempDir dir_;
+    qel::testing::ScopedEnv env_;
+};
+
+TEST_F(BreakoutStore, KeysStoresAndResettingWithNoScreenOpen) {
+    EXPECT_EQ(documents().save, kSaveKey);
+    EXPECT_EQ(documents().settings, kSettingsKey);
+    EXPECT_EQ(documents().records, kBestKey);
+    EXPECT_EQ(documents().reset, kSaveKey);
+
+    Game game = Game::create(5);
+    game.score = 12;
+    store_game(game);
+    store_best(1250);
+    store_settings(false, true);
+    EXPECT_EQ(prefs::get("save.breakout.best"), std::optional<std::string>("1250"));
+    EXPECT_EQ(prefs::get("save.breakout.settings"),
+              std::optional<std::string>(R"({"sounds":false,"vibrations":true,"instructions_shown":true})"));
+
+    Opening opening = load_opening();
+    EXPECT_EQ(opening.game.best, 1250);
+    EXPECT_EQ(opening.game.score, 12);
+    EXPECT_FALSE(opening.settings.sounds);
+    EXPECT_EQ(opening.phase, Phase::Playing);
+
+    EXPECT_FALSE(reset_records());
+    EXPECT_FALSE(prefs::get("save.breakout.best"));
+    EXPECT_TRUE(prefs::get("save.breakout.v2")) << "the game in progress stays";
+    remove_game();
+    EXPECT_FALSE(prefs::get("save.breakout.v2"));
+}
+
+TEST_F(BreakoutStore, DamagedDocumentsFallBackWithoutLosingTheOthers) {
+    store_best(300);
+    store_settings(true, true);
+    prefs::set("save.breakout.v2", R"({"paddle_x":null,"ball":[1,2,3,4]})");
+    Opening opening = load_opening();
+    EXPECT_EQ(opening.game.level, 1);
+    EXPECT_EQ(opening.game.score, 0);
+    EXPECT_EQ(opening.game.best, 300);
+    EXPECT_EQ(opening.phase, Phase::Playing);
+    EXPECT_FALSE(prefs::get("save.breakout.v2"));
+    EXPECT_TRUE(prefs::get("save.breakout.v2.unreadable"));
+
+    prefs::set("save.breakout.best", "12.5");
+    prefs::set("save.breakout.settings", R"({"sounds":true})");
+    Opening fallback = load_opening();
+    EXPECT_EQ(fallback.game.best, 0);
+    EXPECT_EQ(fallback.phase, Phase::Instructions) << "unreadable settings show the instructions again";
+
+    // A readable save of the wrong length stays where it is.
+    SaveState short_save = saved(3, 2, 79);
+    gamekit::store(kSaveKey, short_save);
+    EXPECT_EQ(load_opening().game.level, 1);
+    EXPECT_TRUE(prefs::get("save.breakout.v2"));
+}
+
+}  // namespace
+}  // namespace breakout
