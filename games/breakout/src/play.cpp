@@ -55,6 +55,27 @@ Phase phase_after(const std::vector<Event>& events) {
     return phase;
 }
 
+bool raised_best(const std::vector<Event>& events) {
+    return std::any_of(events.begin(), events.end(), [](const Event& event) {
+        return (event.kind == EventKind::GameOver || event.kind == EventKind::LevelComplete) && event.new_best;
+    });
+}
+
+Changes refresh(Published& published, const Game& game) {
+    Changes changes;
+    if (game.brick_version != published.brick_version) {
+        published.brick_version = game.brick_version;
+        changes.bricks = true;
+    }
+    if (game.score != published.score || game.lives != published.lives || game.level != published.level) {
+        published.score = game.score;
+        published.lives = game.lives;
+        published.level = game.level;
+        changes.hud = true;
+    }
+    return changes;
+}
+
 bool pointer_move(Game& game, InputState& input, Phase phase, double x, double y, PointerPhase pointer) {
     input.mouse_seen = true;
     if (pointer == PointerPhase::Leave || phase != Phase::Playing || game.finished()) return false;

@@ -34,8 +34,9 @@ TEST(BreakoutDocuments, TheSavedGameIsWrittenCompactlyAndReadsBack) {
     std::string alive;
     for (std::size_t i = 0; i < 80; ++i) alive += i == 3 ? "false," : "true,";
     alive.pop_back();
-    EXPECT_EQ(text, R"({"paddle_x":200.0,"ball":[200.0,502.0,0.0,0.0],"alive":[)" + alive +
-                        R"(],"score":-5,"lives":3,"level":1,"game_over":false,"level_complete":false,"launched":false})");
+    EXPECT_EQ(text,
+              R"({"paddle_x":200.0,"ball":[200.0,502.0,0.0,0.0],"alive":[)" + alive +
+                  R"(],"score":-5,"lives":3,"level":1,"game_over":false,"level_complete":false,"launched":false})");
     EXPECT_EQ(qel_json::read<SaveState>(text), snapshot(game));
 
     SaveState array_form = *qel_json::read<SaveState>(R"([1,[1,2,3,4],[true],7,2,3,false,true,true])");

@@ -32,7 +32,8 @@ Layout expected_layout(std::uint64_t seed) {
     }
     std::vector<std::size_t> sorted = layout.carriers;
     std::sort(sorted.begin(), sorted.end());
-    for (std::size_t i = 0; i < sorted.size(); ++i) layout.kinds.push_back(static_cast<std::uint8_t>(xorshift(state) % 5));
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        layout.kinds.push_back(static_cast<std::uint8_t>(xorshift(state) % 5));
     layout.carriers = sorted;
     return layout;
 }

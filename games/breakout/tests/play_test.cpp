@@ -205,6 +205,28 @@ TEST(BreakoutPlay, OpeningPhase) {
     }
 }
 
+TEST(BreakoutPlay, RefreshTellsWhichLayersMustRedraw) {
+    Published published;
+    Game game = Game::create(7);
+    EXPECT_EQ(refresh(published, game), (Changes{true, true}));
+    EXPECT_EQ(refresh(published, game), (Changes{false, false}));
+    game.launched = true;
+    game.ball = {60, 705, 0, 300};
+    advance_frame(game, 0.05);
+    EXPECT_EQ(refresh(published, game), (Changes{false, true})) << "a lost life: the lives, not the bricks";
+    EXPECT_EQ(published.lives, 2);
+    game.start_level(4);
+    game.hit_brick(0, true);
+    EXPECT_EQ(refresh(published, game), (Changes{true, true}));
+    game.hit_brick(1, true);
+    game.score = published.score;
+    EXPECT_EQ(refresh(published, game), (Changes{true, false})) << "a damaged brick redraws the wall";
+
+    EXPECT_TRUE(raised_best({{.kind = EventKind::BrickBroken}, {.kind = EventKind::GameOver, .new_best = true}}));
+    EXPECT_FALSE(raised_best({{.kind = EventKind::LevelComplete}}));
+    EXPECT_FALSE(raised_best({}));
+}
+
 TEST(BreakoutPlay, TheRecipeTableMakesTheEightSoundsInPreloadOrder) {
     ASSERT_EQ(kRecipeSounds.size(), SOUNDS.size());
     for (std::size_t i = 0; i < SOUNDS.size(); ++i) EXPECT_EQ(kRecipeSounds[i], SOUNDS[i]);

@@ -71,6 +71,28 @@ std::vector<Event> advance_frame(Game& game, double elapsed_seconds);
 // or GameOver, else Playing.
 Phase phase_after(const std::vector<Event>& events);
 
+// True when a GameOver or LevelComplete among the events raised the best: the screen then stores
+// the game's best as "breakout.best".
+bool raised_best(const std::vector<Event>& events);
+
+// What the status row and the brick layer last showed. The starting values differ from every game,
+// so the first refresh reports both as changed.
+struct Published {
+    std::int64_t score = -1;
+    std::int32_t lives = -1;
+    std::int32_t level = -1;
+    std::uint32_t brick_version = 0;
+};
+struct Changes {
+    // The brick layer must redraw (brick_version moved).
+    bool bricks = false;
+    // The score, lives or level texts must refresh.
+    bool hud = false;
+    friend bool operator==(const Changes&, const Changes&) = default;
+};
+// Compares the game with what was published, takes over what changed and says which triggers fire.
+Changes refresh(Published& published, const Game& game);
+
 // The pointer's own phase in a motion event.
 enum class PointerPhase : std::uint8_t { Enter = 0, Motion = 1, Leave = 2 };
 

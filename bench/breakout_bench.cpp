@@ -1,0 +1,91 @@
+// Breakout: one physics step with nine balls on fire over a full wall (at most 50 µs), and the draw
+// lists of a busy frame at 1280 × 800: the moving layer alone (at most 1 ms) and every layer
+// (background, bricks, moving; at most 4 ms together).
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "breakout/draw.hpp"
+#include "breakout/model.hpp"
+
+namespace {
+
+// A full level-4 wall on a 1280 × 800 field, nine balls under the wall moving up on fire.
+breakout::Game busy_game() {
+    breakout::Game game = breakout::Game::create(0x9e3779b97f4a7c15ULL);
+    game.resize(1280, 800);
+    game.start_level(4);
+    game.launched = true;
+    game.fire_timer = 8;
+    game.ball = {640, 420, 60, -400};
+    for (std::size_t i = 0; i < breakout::kMaxExtraBalls; ++i) {
+        double x = 100 + 130 * static_cast<double>(i);
+        game.extra_balls.push_back({x, 400, i % 2 == 0 ? 120.0 : -120.0, -380});
+    }
+    return game;
+}
+
+void BM_StepNineBallsOnFire(benchmark::State& state) {
+    const breakout::Game start = busy_game();
+    breakout::Game game = start;
+    for (auto _ : state) {
+        // Each run starts from the same full wall, copied outside the timing.
+        state.PauseTiming();
+        game = start;
+        state.ResumeTiming();
+        game.step(1.0 / 60);
+        benchmark::DoNotOptimize(game.score);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StepNineBallsOnFire)->Unit(benchmark::kMicrosecond);
+
+// A frame in mid-play: the balls have broken into the wall, sparks, popups and capsules fly.
+breakout::Game mid_play() {
+    breakout::Game game = busy_game();
+    for (int i = 0; i < 45; ++i) game.step(1.0 / 60);
+    game.wide_timer = 9;
+    game.slow_timer = 4;
+    game.combo = 3;
+    for (int k = 0; k < 6; ++k) game.power_ups.push_back({100.0 + 150 * k, 500, static_cast<breakout::PowerKind>(k % 5)});
+    return game;
+}
+
+void BM_MovingLayer(benchmark::State& state) {
+    const breakout::Game game = mid_play();
+    const breakout::LaunchHints hints{"TAP TO LAUNCH", "DRAG TO MOVE PADDLE"};
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        breakout::paint_moving(game, painter, hints);
+        benchmark::DoNotOptimize(painter.commands.data());
+    }
+    state.counters["commands"] = [&] {
+        qel_pieces::canvas::Painter painter;
+        breakout::paint_moving(game, painter, hints);
+        return static_cast<double>(painter.commands.size());
+    }();
+}
+BENCHMARK(BM_MovingLayer)->Unit(benchmark::kMicrosecond);
+
+void BM_AllLayers(benchmark::State& state) {
+    const breakout::Game game = mid_play();
+    const breakout::LaunchHints hints{"TAP TO LAUNCH", "DRAG TO MOVE PADDLE"};
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter background;
+        breakout::paint_background(background, 1280, 800);
+        qel_pieces::canvas::Painter bricks;
+        breakout::paint_bricks(game, bricks);
+        qel_pieces::canvas::Painter moving;
+        breakout::paint_moving(game, moving, hints);
+        benchmark::DoNotOptimize(background.commands.data());
+        benchmark::DoNotOptimize(bricks.commands.data());
+        benchmark::DoNotOptimize(moving.commands.data());
+    }
+}
+BENCHMARK(BM_AllLayers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
