@@ -49,7 +49,8 @@ breakout::Game mid_play() {
     game.wide_timer = 9;
     game.slow_timer = 4;
     game.combo = 3;
-    for (int k = 0; k < 6; ++k) game.power_ups.push_back({100.0 + 150 * k, 500, static_cast<breakout::PowerKind>(k % 5)});
+    for (int k = 0; k < 6; ++k)
+        game.power_ups.push_back({100.0 + 150 * k, 500, static_cast<breakout::PowerKind>(k % 5)});
     return game;
 }
 

@@ -97,8 +97,6 @@ void store_settings(bool sounds, bool vibrations) {
 
 void store_game(const Game& game) { gamekit::store(kSaveKey, snapshot(game)); }
 
-void remove_game() { gamekit::remove_save(kSaveKey); }
-
 }  // namespace breakout
 
 breakout::Ball qel_json::Codec<breakout::Ball>::read(Reader& reader) {

@@ -126,6 +126,8 @@ void Game::start_level(std::int32_t next) {
     rest_paddle_and_ball();
 }
 
+void Game::next_level() { start_level(level < std::numeric_limits<std::int32_t>::max() ? level + 1 : level); }
+
 void Game::new_match() {
     score = 0;
     lives = kStartLives;

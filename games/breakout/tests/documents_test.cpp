@@ -233,8 +233,6 @@ TEST_F(BreakoutStore, KeysStoresAndResettingWithNoScreenOpen) {
     EXPECT_FALSE(reset_records());
     EXPECT_FALSE(prefs::get("save.breakout.best"));
     EXPECT_TRUE(prefs::get("save.breakout.v2")) << "the game in progress stays";
-    remove_game();
-    EXPECT_FALSE(prefs::get("save.breakout.v2"));
 }
 
 TEST_F(BreakoutStore, DamagedDocumentsFallBackWithoutLosingTheOthers) {

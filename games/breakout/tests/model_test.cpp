@@ -212,6 +212,13 @@ TEST(BreakoutModel, StartLevelAndNewMatchKeepWhatTheyShould) {
     EXPECT_EQ(game.brick_version, version + 1);
     EXPECT_EQ(game.bricks[0].hp, 2);
 
+    game.next_level();
+    EXPECT_EQ(game.level, 3);
+    game.level = INT32_MAX;
+    game.next_level();
+    EXPECT_EQ(game.level, INT32_MAX);
+    game.start_level(2);
+
     game.game_over = true;
     game.new_match();
     EXPECT_EQ(game.score, 0);

@@ -89,10 +89,10 @@ Opening load_opening();
 void store_best(std::int64_t best);
 // Stores the switches, with the instructions marked as shown.
 void store_settings(bool sounds, bool vibrations);
-// Stores the game in progress.
+// Stores the game in progress. A new match or level does not remove the stored game: it stays until
+// the next save replaces it, so a program killed in between reopens on the cleared level's score
+// rather than on a fresh game at 0.
 void store_game(const Game& game);
-// Removes the game in progress (a new match or level has started).
-void remove_game();
 
 }  // namespace breakout
 

@@ -231,6 +231,8 @@ struct Game {
     void build_level();
     // Prepares `next` for play; score, best, lives, the generator and game_over are kept.
     void start_level(std::int32_t next);
+    // The level after this one (a restored level at the top of the range stays where it is).
+    void next_level();
     // A new match on the open game: level 1, score 0, three lives; best, generator and paddle_x kept.
     void new_match();
     // Adopts a field of w × h (heights below 10 count as 10); the same size changes nothing.
