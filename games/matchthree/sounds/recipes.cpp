@@ -18,8 +18,8 @@ using namespace soundgen::notes;
 // Two jewels trading places: a short airy sweep under a light upward blip.
 std::vector<std::int16_t> jewel_swap() {
     Take take(0.16);
-    take.add(Noise{.length = 0.1, .attack = 0.02, .decay = 0.04, .low_cut = 2500.0, .high_cut = 9000.0, .gain = 0.4,
-                   .seed = 101});
+    take.add(Noise{
+        .length = 0.1, .attack = 0.02, .decay = 0.04, .low_cut = 2500.0, .high_cut = 9000.0, .gain = 0.4, .seed = 101});
     take.add(Tone{.hold = 0.05,
                   .frequency = note(E5),
                   .glide_to = note(B5),
@@ -34,8 +34,8 @@ std::vector<std::int16_t> jewel_swap() {
 // A row of jewels bursting: a glassy chime with a higher echo.
 std::vector<std::int16_t> jewel_bloom() {
     Take take(0.5);
-    take.add(Tone{.hold = 0.08, .frequency = note(G5), .timbre = bell(), .attack = 0.002, .decay = 0.18,
-                  .release = 0.15});
+    take.add(
+        Tone{.hold = 0.08, .frequency = note(G5), .timbre = bell(), .attack = 0.002, .decay = 0.18, .release = 0.15});
     take.add(Tone{.start = 0.05,
                   .hold = 0.08,
                   .frequency = note(D6),
@@ -67,8 +67,13 @@ std::vector<std::int16_t> jewel_cascade() {
 // A special going off: a bright sweep upwards with a trembling bell on top.
 std::vector<std::int16_t> jewel_magic() {
     Take take(0.8);
-    take.add(Noise{.length = 0.35, .attack = 0.05, .decay = 0.15, .low_cut = 3000.0, .high_cut = 11000.0,
-                   .gain = 0.35, .seed = 103});
+    take.add(Noise{.length = 0.35,
+                   .attack = 0.05,
+                   .decay = 0.15,
+                   .low_cut = 3000.0,
+                   .high_cut = 11000.0,
+                   .gain = 0.35,
+                   .seed = 103});
     take.add(Tone{.hold = 0.3,
                   .frequency = note(C5),
                   .glide_to = note(C6),
@@ -105,18 +110,36 @@ std::vector<std::int16_t> jewel_victory() {
                       .gain = 0.7});
     }
     for (int step : {C6, E6, G6}) {
-        take.add(Tone{.start = 0.5, .hold = 0.5, .frequency = note(step), .timbre = bell(), .attack = 0.005,
-                      .decay = 0.55, .release = 0.3, .gain = 0.45});
+        take.add(Tone{.start = 0.5,
+                      .hold = 0.5,
+                      .frequency = note(step),
+                      .timbre = bell(),
+                      .attack = 0.005,
+                      .decay = 0.55,
+                      .release = 0.3,
+                      .gain = 0.45});
     }
-    take.add(Noise{.start = 0.5, .length = 0.4, .attack = 0.01, .decay = 0.2, .low_cut = 5000.0, .high_cut = 12000.0,
-                   .gain = 0.2, .seed = 107});
+    take.add(Noise{.start = 0.5,
+                   .length = 0.4,
+                   .attack = 0.01,
+                   .decay = 0.2,
+                   .low_cut = 5000.0,
+                   .high_cut = 12000.0,
+                   .gain = 0.2,
+                   .seed = 107});
     return take.finish(0.8);
 }
 
 // A knock of stone on stone: a short low noise burst and a hollow woody tone.
 void knock(Take& take, double start, int pitch, double gain, std::uint32_t seed) {
-    take.add(Noise{.start = start, .length = 0.03, .attack = 0.001, .decay = 0.008, .low_cut = 400.0,
-                   .high_cut = 3500.0, .gain = 0.7 * gain, .seed = seed});
+    take.add(Noise{.start = start,
+                   .length = 0.03,
+                   .attack = 0.001,
+                   .decay = 0.008,
+                   .low_cut = 400.0,
+                   .high_cut = 3500.0,
+                   .gain = 0.7 * gain,
+                   .seed = seed});
     take.add(Tone{.start = start,
                   .hold = 0.02,
                   .frequency = note(pitch),
@@ -184,8 +207,14 @@ std::vector<std::int16_t> stone_victory() {
                       .gain = 0.75});
     }
     for (int step : {C5, E5, G5}) {
-        take.add(Tone{.start = 0.55, .hold = 0.45, .frequency = note(step), .timbre = mallet(), .attack = 0.004,
-                      .decay = 0.5, .release = 0.3, .gain = 0.45});
+        take.add(Tone{.start = 0.55,
+                      .hold = 0.45,
+                      .frequency = note(step),
+                      .timbre = mallet(),
+                      .attack = 0.004,
+                      .decay = 0.5,
+                      .release = 0.3,
+                      .gain = 0.45});
     }
     return take.finish(0.75);
 }

@@ -76,8 +76,8 @@ void burst(Fx& fx, const Rgba& c, double x, double y, double k) {
             double life = 1.0 + 0.4 * uniform(rng);
             double size = 0.04 + 0.04 * uniform(rng);
             double phase = kTau * uniform(rng);
-            add(fx, make(ParticleKind::Mote, x + 0.2 * std::cos(theta), y + 0.2 * std::sin(theta), 0.3 * std::cos(theta),
-                         0.3 * std::sin(theta) - 0.1, 0, life, size, phase, lighten(c, 0.75)));
+            add(fx, make(ParticleKind::Mote, x + 0.2 * std::cos(theta), y + 0.2 * std::sin(theta),
+                         0.3 * std::cos(theta), 0.3 * std::sin(theta) - 0.1, 0, life, size, phase, lighten(c, 0.75)));
         }
         return;
     }
@@ -89,8 +89,8 @@ void burst(Fx& fx, const Rgba& c, double x, double y, double k) {
         double life = 0.45 + 0.25 * uniform(rng);
         double size = 0.05 + 0.06 * uniform(rng);
         Rgba colour = lighten(c, 0.5 * uniform(rng));
-        add(fx, make(ParticleKind::Shard, x, y, v * std::cos(theta), v * std::sin(theta) - 0.6, 0, life, size, 0,
-                     colour));
+        add(fx,
+            make(ParticleKind::Shard, x, y, v * std::cos(theta), v * std::sin(theta) - 0.6, 0, life, size, 0, colour));
     }
     int sparkles = static_cast<int>(std::trunc(b)) + 2;
     for (int i = 0; i < sparkles; ++i) {
@@ -111,8 +111,8 @@ void line_burst(Fx& fx, bool is_row, const Rgba& c, double x, double y) {
             double dy = is_row ? j : i;
             double size = 0.05 + 0.03 * uniform(rng);
             double phase = kTau * uniform(rng);
-            add(fx, make(ParticleKind::Mote, x + dx, y + dy, 0.08 * dx, 0.08 * dy - 0.05, -0.06 * std::abs(i), 1.1, size,
-                         phase, lighten(c, 0.75)));
+            add(fx, make(ParticleKind::Mote, x + dx, y + dy, 0.08 * dx, 0.08 * dy - 0.05, -0.06 * std::abs(i), 1.1,
+                         size, phase, lighten(c, 0.75)));
         }
         return;
     }
@@ -359,8 +359,8 @@ void tick(Ambient& ambient, const std::optional<std::vector<IdleCandy>>& candies
         s.cell = candy.cell;
         s.x = candy.x;
         s.y = candy.y;
-        double wait = kept ? 0.3 + 0.9 * uniform(rng)
-                           : 0.4 * uniform(rng) + 1.2 * static_cast<double>(ambient.shimmers.size());
+        double wait =
+            kept ? 0.3 + 0.9 * uniform(rng) : 0.4 * uniform(rng) + 1.2 * static_cast<double>(ambient.shimmers.size());
         s.age = -wait;
         s.duration = 4 + 2.5 * uniform(rng);
         s.angle = kTau * uniform(rng);
@@ -385,7 +385,8 @@ void tick(Ambient& ambient, const std::optional<std::vector<IdleCandy>>& candies
 
 void draw_twinkles(const Ambient& ambient, Painter& list, double x0, double y0, double cell, double d) {
     for (const Twinkle& t : ambient.twinkles) {
-        double e = d * ambient.intensity * std::sin(kPi * t.age / t.life) * (0.55 + 0.45 * std::sin(4.5 * t.age + t.phase));
+        double e =
+            d * ambient.intensity * std::sin(kPi * t.age / t.life) * (0.55 + 0.45 * std::sin(4.5 * t.age + t.phase));
         if (!(e > 0.01)) continue;
         double px = x0 + t.x * cell;
         double py = y0 + t.y * cell;

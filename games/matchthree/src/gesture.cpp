@@ -37,8 +37,9 @@ void swipe(Swipe& drag, const Grid& grid, double x, double y, double cell_size) 
         }
     }
     const std::uint64_t target = drag.target;
-    bool neighbours = (origin / kColumns == target / kColumns && (origin > target ? origin - target : target - origin) == 1) ||
-                      (origin > target ? origin - target : target - origin) == kColumns;
+    bool neighbours =
+        (origin / kColumns == target / kColumns && (origin > target ? origin - target : target - origin) == 1) ||
+        (origin > target ? origin - target : target - origin) == kColumns;
     bool fits = m >= kCommit && origin < kCells && target < kCells && neighbours && target < grid.size() &&
                 grid[target].has_value();
     drag.state = fits ? 1 : 0;

@@ -40,7 +40,8 @@ void draw_rainbow(Painter& list, const CandyLook& look, double x, double y, doub
         double a0 = rho + j * 2 * kPi / 12;
         double a1 = rho + (j + 1) * 2 * kPi / 12;
         fill(list,
-             polygon({{x, y}, {x + r * std::cos(a0), y + r * std::sin(a0)}, {x + r * std::cos(a1), y + r * std::sin(a1)}}),
+             polygon(
+                 {{x, y}, {x + r * std::cos(a0), y + r * std::sin(a0)}, {x + r * std::cos(a1), y + r * std::sin(a1)}}),
              Paint(hex(kShades[j % 6][1])));
     }
     fill(list, circle(x, y, r),
@@ -92,7 +93,8 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
-        const std::array<std::array<Point, 3>, 3> triangles = {{{p[i], mid, q[i]}, {mid, p[j], q[j]}, {mid, q[j], q[i]}}};
+        const std::array<std::array<Point, 3>, 3> triangles = {
+            {{p[i], mid, q[i]}, {mid, p[j], q[j]}, {mid, q[j], q[i]}}};
         for (std::uint32_t tri = 0; tri < 3; ++tri) {
             const auto& triangle = triangles[tri];
             double k = 97.0 * color + 3.0 * static_cast<double>(i) + tri;
@@ -117,8 +119,7 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
         stroke(list, Shape::line(mid.x, mid.y, q[i].x, q[i].y), Paint(white(0.14)), 0.5);
         stroke(list, Shape::line(mid.x, mid.y, q[j].x, q[j].y), Paint(white(0.14)), 0.5);
     }
-    fill(list, polygon(q),
-         linear(0, 0, 1, 1, {stop(0, lighten(l, 0.15)), stop(0.45, m), stop(1, mix(m, d, 0.5))}));
+    fill(list, polygon(q), linear(0, 0, 1, 1, {stop(0, lighten(l, 0.15)), stop(0.45, m), stop(1, mix(m, d, 0.5))}));
     for (const Point& qi : q) stroke(list, Shape::line(c.x, c.y, qi.x, qi.y), Paint(with_alpha(d, 0.3)), 0.7);
     Points inner;
     inner.reserve(n);
@@ -148,10 +149,9 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
             Point at{x + 0.66 * r * std::cos(theta), y + 0.66 * r * std::sin(theta)};
             double z = 0.3 * r * intensity;
             constexpr double kMax = 18446744073709551615.0;
-            std::uint64_t index = to_unsigned(look.cell, kMax) + to_unsigned(phi / (2 * kPi), kMax) +
-                                  static_cast<std::uint64_t>(k);
-            fill(list, polygon(glint_points(at.x, at.y, z, k, 0, 8)),
-                 Paint(hex(ORBIT_COLORS[index % 5], intensity)));
+            std::uint64_t index =
+                to_unsigned(look.cell, kMax) + to_unsigned(phi / (2 * kPi), kMax) + static_cast<std::uint64_t>(k);
+            fill(list, polygon(glint_points(at.x, at.y, z, k, 0, 8)), Paint(hex(ORBIT_COLORS[index % 5], intensity)));
             fill(list, circle(at.x, at.y, 0.16 * z), Paint(white(intensity)));
         }
     }
@@ -160,7 +160,8 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     if (special == 1 || special == 2) {
         double h = 0.65 * r;
         for (double o : {-0.28 * r, 0.0, 0.28 * r}) {
-            Shape line = special == 1 ? Shape::line(x - h, y + o, x + h, y + o) : Shape::line(x + o, y - h, x + o, y + h);
+            Shape line =
+                special == 1 ? Shape::line(x - h, y + o, x + h, y + o) : Shape::line(x + o, y - h, x + o, y + h);
             stroke(list, line, Paint(with_alpha(m, 0.55)), 0.26 * r);
             stroke(list, line, Paint(white(0.95)), 0.11 * r);
         }

@@ -149,10 +149,12 @@ std::vector<std::vector<std::size_t>> find_runs(const Grid& grid) {
     std::vector<std::vector<std::size_t>> runs;
     if (grid.size() < kCells) return runs;
     for (std::size_t row = 0; row < kRows; ++row) {
-        scan_line(grid, [row](std::size_t k) { return row * kColumns + k; }, runs);
+        scan_line(
+            grid, [row](std::size_t k) { return row * kColumns + k; }, runs);
     }
     for (std::size_t column = 0; column < kColumns; ++column) {
-        scan_line(grid, [column](std::size_t k) { return k * kColumns + column; }, runs);
+        scan_line(
+            grid, [column](std::size_t k) { return k * kColumns + column; }, runs);
     }
     return runs;
 }
@@ -207,7 +209,8 @@ void Game::deal() {
                     c = static_cast<std::uint8_t>((c + 1) % colors);
                 }
             } else if (above) {
-                if (is(cell - kColumns, c) && is(cell - 2 * kColumns, c)) c = static_cast<std::uint8_t>((c + 1) % colors);
+                if (is(cell - kColumns, c) && is(cell - 2 * kColumns, c))
+                    c = static_cast<std::uint8_t>((c + 1) % colors);
             } else if (left) {
                 if (is(cell - 1, c) && is(cell - 2, c)) c = static_cast<std::uint8_t>((c + 1) % colors);
             }
@@ -366,8 +369,9 @@ SwapResult detail::resolve_swap(Game& state, std::size_t a, std::size_t b, std::
         for (const auto& run : runs) {
             std::vector<std::size_t> cells = run;
             for (;;) {
-                auto found = std::find_if(components.begin(), components.end(),
-                                          [&](const std::vector<std::size_t>& other) { return shares_cell(other, cells); });
+                auto found =
+                    std::find_if(components.begin(), components.end(),
+                                 [&](const std::vector<std::size_t>& other) { return shares_cell(other, cells); });
                 if (found == components.end()) break;
                 std::vector<std::size_t> other = std::move(*found);
                 components.erase(found);
@@ -436,7 +440,8 @@ SwapResult detail::resolve_swap(Game& state, std::size_t a, std::size_t b, std::
                         if (column_of(cell) == column_of(next)) marked[cell] = true;
                         break;
                     case Special::Wrapped:
-                        if (distance(row_of(cell), row_of(next)) <= 1 && distance(column_of(cell), column_of(next)) <= 1) {
+                        if (distance(row_of(cell), row_of(next)) <= 1 &&
+                            distance(column_of(cell), column_of(next)) <= 1) {
                             marked[cell] = true;
                         }
                         break;

@@ -12,8 +12,8 @@
 namespace matchthree::paint {
 
 using qel_pieces::canvas::GradientStop;
-using qel_pieces::canvas::Painter;
 using qel_pieces::canvas::Paint;
+using qel_pieces::canvas::Painter;
 using qel_pieces::canvas::Rgba;
 using qel_pieces::canvas::Shape;
 
@@ -37,9 +37,7 @@ inline Shape circle(double x, double y, double r) { return Shape::ellipse(x - r,
 // An ellipse centred on (x, y) with half-width hw and half-height hh.
 inline Shape oval(double x, double y, double hw, double hh) { return Shape::ellipse(x - hw, y - hh, 2 * hw, 2 * hh); }
 
-inline GradientStop stop(double offset, const Rgba& c) {
-    return {offset, qel_pieces::canvas::Color::literal(c)};
-}
+inline GradientStop stop(double offset, const Rgba& c) { return {offset, qel_pieces::canvas::Color::literal(c)}; }
 
 inline Paint radial(double cx, double cy, double radius, std::vector<GradientStop> stops) {
     qel_pieces::canvas::RadialGradient gradient;

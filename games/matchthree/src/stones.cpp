@@ -33,14 +33,14 @@ qel_localization_ui::LocalizedText label() { return text("mt_theme_stones"); }
 
 void halo(Painter& list, double x, double y, double r, double e) {
     if (e <= 0) return;
-    fill(list, circle(x, y, 1.4 * r),
-         radial(0.5, 0.5, 0.5, {stop(0, hex(kHalo, 0.35 * e)), stop(1, hex(kHalo, 0))}));
+    fill(list, circle(x, y, 1.4 * r), radial(0.5, 0.5, 0.5, {stop(0, hex(kHalo, 0.35 * e)), stop(1, hex(kHalo, 0))}));
 }
 
 void wet_glint(Painter& list, double x, double y, double r, double w) {
     constexpr double kTiltCos = 0.8775825618903728;
     constexpr double kTiltSin = -0.479425538604203;
-    fill(list, polygon(tilted_ellipse_points(x - 0.32 * r, y - 0.44 * r, 0.3 * r, 0.075 * r, kTiltCos, kTiltSin, 0, 14)),
+    fill(list,
+         polygon(tilted_ellipse_points(x - 0.32 * r, y - 0.44 * r, 0.3 * r, 0.075 * r, kTiltCos, kTiltSin, 0, 14)),
          Paint(white(0.45 * w)));
 }
 
@@ -114,8 +114,8 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     double o = (2 * hash_unit(s1 + 0x9e3779b1u) - 1) * 0.3 * r;
     auto vein = [&](double offset, const Rgba& colour, double width) {
         stroke(list,
-               Shape::line(x - 1.2 * r * dx + offset * nx, y - 1.2 * r * dy + offset * ny, x + 1.2 * r * dx + offset * nx,
-                           y + 1.2 * r * dy + offset * ny),
+               Shape::line(x - 1.2 * r * dx + offset * nx, y - 1.2 * r * dy + offset * ny,
+                           x + 1.2 * r * dx + offset * nx, y + 1.2 * r * dy + offset * ny),
                Paint(colour), width);
     };
     vein(o, with_alpha(wet_light, 0.22), 0.07 * r);
@@ -151,7 +151,8 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
         }
     } else if (special == 3) {
         fill(list, circle(x, y, 0.7 * r),
-             radial(0.5, 0.5, 0.5, {stop(0, with_alpha(l, 0.18 + 0.08 * std::sin(1.5 * t))), stop(1, with_alpha(l, 0))}));
+             radial(0.5, 0.5, 0.5,
+                    {stop(0, with_alpha(l, 0.18 + 0.08 * std::sin(1.5 * t))), stop(1, with_alpha(l, 0))}));
         double g = 0.1 * r, h = 0.55 * r;
         groove(list, x - h, y - h, x + h, y - h, g, d, l);
         groove(list, x + h, y - h, x + h, y + h, g, d, l);

@@ -30,8 +30,8 @@ Points candy_outline(std::uint8_t color, double x, double y, double r) {
         case 0:
             return ellipse_points(x, y, 0.9 * r, 0.9 * r, 16, -kPi / 2, 0, 16);
         case 1:
-            return quad_midpoints({Point{x, y - r}, Point{x + 0.85 * r, y}, Point{x, y + r}, Point{x - 0.85 * r, y}},
-                                  0, 8);
+            return quad_midpoints({Point{x, y - r}, Point{x + 0.85 * r, y}, Point{x, y + r}, Point{x - 0.85 * r, y}}, 0,
+                                  8);
         case 2:
             return five_star_points(x, y, r, 0, 10);
         case 3: {

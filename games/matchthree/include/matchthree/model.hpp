@@ -151,7 +151,8 @@ struct Game {
         return qel_json::record(qel_json::required("level", &Game::level), qel_json::required("grid", &Game::grid),
                                 qel_json::required("frost", &Game::frost), qel_json::required("moves", &Game::moves),
                                 qel_json::required("score", &Game::score),
-                                qel_json::required("collected", &Game::collected), qel_json::required("rng", &Game::rng))
+                                qel_json::required("collected", &Game::collected),
+                                qel_json::required("rng", &Game::rng))
             .accept_array();
     }
     friend bool operator==(const Game&, const Game&) = default;
