@@ -120,9 +120,15 @@ TEST(MatchThreeLevels, OverAndStarsNeverLowered) {
 }
 
 TEST(MatchThreeRuns, RunsInScanOrderAndLegalSwaps) {
-    Game game = board(0, {{at(0, 0), plain(9)}, {at(0, 1), plain(9)}, {at(0, 2), plain(9)}, {at(0, 3), plain(9)},
-                          {at(1, 0), plain(9)}, {at(2, 0), plain(9)}, {at(4, 4), special(Special::Rainbow, 8)},
-                          {at(5, 4), plain(8)}, {at(6, 4), plain(8)}});
+    Game game = board(0, {{at(0, 0), plain(9)},
+                          {at(0, 1), plain(9)},
+                          {at(0, 2), plain(9)},
+                          {at(0, 3), plain(9)},
+                          {at(1, 0), plain(9)},
+                          {at(2, 0), plain(9)},
+                          {at(4, 4), special(Special::Rainbow, 8)},
+                          {at(5, 4), plain(8)},
+                          {at(6, 4), plain(8)}});
     auto runs = find_runs(game.grid);
     ASSERT_EQ(runs.size(), 2u) << "a rainbow breaks a line";
     EXPECT_EQ(runs[0], (std::vector<std::size_t>{0, 1, 2, 3}));
@@ -150,29 +156,59 @@ struct Creation {
 
 TEST(MatchThreeResolve, ShapesCreateSpecials) {
     const Creation cases[] = {
-        {"row of four", board(0, {{at(3, 0), plain(9)}, {at(3, 1), plain(9)}, {at(3, 2), plain(9)}, {at(4, 3), plain(9)}}),
-         at(4, 3), at(3, 3), at(3, 3), Special::Row, 4},
-        {"column of four", board(0, {{at(0, 3), plain(9)}, {at(1, 3), plain(9)}, {at(2, 3), plain(9)}, {at(3, 4), plain(9)}}),
-         at(3, 4), at(3, 3), at(3, 3), Special::Column, 4},
+        {"row of four",
+         board(0, {{at(3, 0), plain(9)}, {at(3, 1), plain(9)}, {at(3, 2), plain(9)}, {at(4, 3), plain(9)}}), at(4, 3),
+         at(3, 3), at(3, 3), Special::Row, 4},
+        {"column of four",
+         board(0, {{at(0, 3), plain(9)}, {at(1, 3), plain(9)}, {at(2, 3), plain(9)}, {at(3, 4), plain(9)}}), at(3, 4),
+         at(3, 3), at(3, 3), Special::Column, 4},
         {"five in a row",
-         board(0, {{at(3, 0), plain(9)}, {at(3, 1), plain(9)}, {at(3, 3), plain(9)}, {at(3, 4), plain(9)}, {at(4, 2), plain(9)}}),
+         board(0, {{at(3, 0), plain(9)},
+                   {at(3, 1), plain(9)},
+                   {at(3, 3), plain(9)},
+                   {at(3, 4), plain(9)},
+                   {at(4, 2), plain(9)}}),
          at(4, 2), at(3, 2), at(3, 2), Special::Rainbow, 5},
         {"L of three and three",
-         board(0, {{at(3, 0), plain(9)}, {at(3, 1), plain(9)}, {at(4, 2), plain(9)}, {at(5, 2), plain(9)}, {at(2, 2), plain(9)}}),
+         board(0, {{at(3, 0), plain(9)},
+                   {at(3, 1), plain(9)},
+                   {at(4, 2), plain(9)},
+                   {at(5, 2), plain(9)},
+                   {at(2, 2), plain(9)}}),
          at(2, 2), at(3, 2), at(3, 2), Special::Wrapped, 5},
-        {"T", board(0, {{at(3, 1), plain(9)}, {at(3, 3), plain(9)}, {at(4, 2), plain(9)}, {at(5, 2), plain(9)}, {at(2, 2), plain(9)}}),
+        {"T",
+         board(0, {{at(3, 1), plain(9)},
+                   {at(3, 3), plain(9)},
+                   {at(4, 2), plain(9)},
+                   {at(5, 2), plain(9)},
+                   {at(2, 2), plain(9)}}),
          at(2, 2), at(3, 2), at(3, 2), Special::Wrapped, 5},
         {"two runs of four crossing",
-         board(0, {{at(3, 1), plain(9)}, {at(3, 3), plain(9)}, {at(3, 4), plain(9)}, {at(0, 2), plain(9)}, {at(1, 2), plain(9)},
-                   {at(2, 2), plain(9)}, {at(4, 2), plain(9)}}),
+         board(0, {{at(3, 1), plain(9)},
+                   {at(3, 3), plain(9)},
+                   {at(3, 4), plain(9)},
+                   {at(0, 2), plain(9)},
+                   {at(1, 2), plain(9)},
+                   {at(2, 2), plain(9)},
+                   {at(4, 2), plain(9)}}),
          at(4, 2), at(3, 2), at(3, 2), Special::Wrapped, 7},
         {"L with an arm of five",
-         board(0, {{at(3, 1), plain(9)}, {at(3, 2), plain(9)}, {at(3, 3), plain(9)}, {at(3, 4), plain(9)}, {at(4, 0), plain(9)},
-                   {at(5, 0), plain(9)}, {at(2, 0), plain(9)}}),
+         board(0, {{at(3, 1), plain(9)},
+                   {at(3, 2), plain(9)},
+                   {at(3, 3), plain(9)},
+                   {at(3, 4), plain(9)},
+                   {at(4, 0), plain(9)},
+                   {at(5, 0), plain(9)},
+                   {at(2, 0), plain(9)}}),
          at(2, 0), at(3, 0), at(3, 0), Special::Rainbow, 7},
         {"the moved candy's own cell when b is not in the shape",
-         board(0, {{at(3, 0), plain(9)}, {at(3, 1), plain(9)}, {at(3, 3), plain(9)}, {at(2, 2), plain(9)}, {at(3, 2), plain(5)},
-                   {at(1, 2), plain(5)}, {at(0, 2), plain(5)}}),
+         board(0, {{at(3, 0), plain(9)},
+                   {at(3, 1), plain(9)},
+                   {at(3, 3), plain(9)},
+                   {at(2, 2), plain(9)},
+                   {at(3, 2), plain(5)},
+                   {at(1, 2), plain(5)},
+                   {at(0, 2), plain(5)}}),
          at(2, 2), at(3, 2), at(3, 2), Special::Row, 7},
     };
     for (const Creation& c : cases) {
@@ -226,9 +262,12 @@ TEST(MatchThreeResolve, Refusals) {
         std::size_t a, b;
     };
     const Case cases[] = {
-        {"ends of two rows", base, 6, 7},     {"two apart", base, at(3, 0), at(3, 2)},
-        {"off the board", base, 48, 49},      {"into a hole", holes, 1, 0},
-        {"every goal met", over, at(4, 2), at(3, 2)}, {"no move left", spent, at(4, 2), at(3, 2)},
+        {"ends of two rows", base, 6, 7},
+        {"two apart", base, at(3, 0), at(3, 2)},
+        {"off the board", base, 48, 49},
+        {"into a hole", holes, 1, 0},
+        {"every goal met", over, at(4, 2), at(3, 2)},
+        {"no move left", spent, at(4, 2), at(3, 2)},
     };
     for (const Case& c : cases) {
         Game game = c.game;
@@ -284,7 +323,8 @@ TEST(MatchThreeResolve, SpecialCombinations) {
     Game with_plain = board(0, {{at(3, 3), special(Special::Rainbow, 2)}, {at(3, 4), plain(3)}});
     EXPECT_EQ(first_cleared(with_plain, at(3, 3), at(3, 4)), cells_where([&](std::size_t c) {
                   return with_plain.grid[c]->color == 2 || with_plain.grid[c]->color == 3;
-              })) << "the partner's colour, and the rainbow's own as it fires too";
+              }))
+        << "the partner's colour, and the rainbow's own as it fires too";
 
     // A rainbow of colour 4 with a row special of colour 1: every colour-1 candy turns into a row
     // special and clears its row; the rainbow still clears colour 4.
@@ -326,8 +366,8 @@ TEST(MatchThreeResolve, FrostCollectionAndHoles) {
     EXPECT_FALSE(fall.grid[at(3, 2)].has_value());
 
     // On Bridges a row special fired across row 3 skips its two holes, which keep no frost.
-    Game bridges = board(2, {{at(3, 3), special(Special::Row, 9)}, {at(4, 3), plain(9)}, {at(6, 2), plain(9)},
-                             {at(6, 3), plain(5)}});
+    Game bridges = board(
+        2, {{at(3, 3), special(Special::Row, 9)}, {at(4, 3), plain(9)}, {at(6, 2), plain(9)}, {at(6, 3), plain(5)}});
     bridges.grid[at(5, 3)] = plain(6);
     bridges.grid[at(5, 2)] = plain(9);
     for (std::size_t cell = 0; cell < kCells; ++cell) bridges.frost[cell] = starting_frost(2, cell);
@@ -352,8 +392,13 @@ TEST(MatchThreeResolve, FrostCollectionAndHoles) {
 TEST(MatchThreeResolve, LaterWavesPlaceAtTheMiddleAndScoreMore) {
     // Wave 1 clears column 3's rows 4 to 6; the colour-9 candy of row 1 falls to row 4 and completes
     // a row of four there (columns 1 to 4) in wave 2, which puts its row special on the third cell.
-    Game game = board(0, {{at(4, 3), plain(8)}, {at(5, 3), plain(8)}, {at(6, 4), plain(8)}, {at(1, 3), plain(9)},
-                          {at(4, 1), plain(9)}, {at(4, 2), plain(9)}, {at(4, 4), plain(9)}});
+    Game game = board(0, {{at(4, 3), plain(8)},
+                          {at(5, 3), plain(8)},
+                          {at(6, 4), plain(8)},
+                          {at(1, 3), plain(9)},
+                          {at(4, 1), plain(9)},
+                          {at(4, 2), plain(9)},
+                          {at(4, 4), plain(9)}});
     SwapResult result = game.resolve_swap(at(6, 4), at(6, 3));
     ASSERT_GE(result.steps.size(), 5u);
     EXPECT_EQ(result.steps[1].points, 180u);
@@ -365,11 +410,12 @@ TEST(MatchThreeResolve, LaterWavesPlaceAtTheMiddleAndScoreMore) {
     }
     EXPECT_EQ(second.points, 120 * second.cleared.size());
     EXPECT_EQ(result.steps[4].grid[at(4, 3)], special(Special::Row, 9)) << "the third of the run's four cells";
-    EXPECT_EQ(game.score, 180u + 480u + [&] {
-        std::uint32_t rest = 0;
-        for (std::size_t i = 5; i < result.steps.size(); ++i) rest += result.steps[i].points;
-        return rest;
-    }());
+    EXPECT_EQ(
+        game.score, 180u + 480u + [&] {
+            std::uint32_t rest = 0;
+            for (std::size_t i = 5; i < result.steps.size(); ++i) rest += result.steps[i].points;
+            return rest;
+        }());
 }
 
 TEST(MatchThreeResolve, WaveLimitAndEndOfMoveReshuffle) {
@@ -442,7 +488,10 @@ TEST(MatchThreeSave, FromSaveChecks) {
         {"a star value of 4", [](Save& s) { s.stars[2] = 4; }},
         {"score 10,000,000", [](Save& s) { s.game.score = 10'000'000; }},
         {"an empty playable cell", [](Save& s) { s.game.grid[10].reset(); }},
-        {"colour 5 on a 5-colour level", [](Save& s) { s.game.grid[10] = Candy{5, Special::Plain}; }},
+        {"colour 5 on a 5-colour level",
+         [](Save& s) {
+             s.game.grid[10] = Candy{5, Special::Plain};
+         }},
         {"frost 3", [](Save& s) { s.game.frost[4] = 3; }},
         {"three in a row",
          [](Save& s) {
