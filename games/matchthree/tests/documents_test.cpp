@@ -37,8 +37,9 @@ TEST(MatchThreeDocuments, WrittenCompactInFieldOrderAndReadBack) {
     Settings settings{{true, false, true}, true, Theme::Stones};
     auto written = qel_json::write(settings);
     ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(*written,
-              R"({"shell":{"sounds":true,"vibrations":false,"instructions_shown":true},"reduced":true,"theme":"stones"})");
+    EXPECT_EQ(
+        *written,
+        R"({"shell":{"sounds":true,"vibrations":false,"instructions_shown":true},"reduced":true,"theme":"stones"})");
     auto settings_back = qel_json::read<Settings>(*written);
     ASSERT_TRUE(settings_back.has_value());
     EXPECT_EQ(*settings_back, settings);
@@ -51,11 +52,16 @@ TEST(MatchThreeDocuments, SettingsReader) {
         Settings expected = {};
     };
     const Case cases[] = {
-        {R"({"shell":{"vibrations":true,"instructions_shown":false}})", true, {{true, true, false}, false, Theme::Jewels}},
-        {R"({"theme":{"stones":null},"shell":{"vibrations":false,"instructions_shown":true},"extra":[1,{}]})", true,
+        {R"({"shell":{"vibrations":true,"instructions_shown":false}})",
+         true,
+         {{true, true, false}, false, Theme::Jewels}},
+        {R"({"theme":{"stones":null},"shell":{"vibrations":false,"instructions_shown":true},"extra":[1,{}]})",
+         true,
          {{true, false, true}, false, Theme::Stones}},
         {R"([{"vibrations":false,"instructions_shown":true},true])", true, {{true, false, true}, true, Theme::Jewels}},
-        {" \n\t{\"shell\":{\"vibrations\":true,\"instructions_shown\":true}}\r\n", true, {{true, true, true}, false, Theme::Jewels}},
+        {" \n\t{\"shell\":{\"vibrations\":true,\"instructions_shown\":true}}\r\n",
+         true,
+         {{true, true, true}, false, Theme::Jewels}},
         {R"({"shell":{"instructions_shown":false}})", false},
         {R"({"reduced":true})", false},
         {R"({"shell":{"vibrations":true,"instructions_shown":false},"theme":"Stones"})", false},
