@@ -30,7 +30,8 @@ const qel_pieces::canvas::Fill* fill_at(const std::vector<DrawCommand>& commands
 
 std::vector<std::pair<std::uint32_t, std::uint8_t>> pulses(const gamekit::SoundEffect& effect) {
     std::vector<std::pair<std::uint32_t, std::uint8_t>> found;
-    for (const gamekit::HapticPulse& pulse : effect.haptic_pattern.pulses()) found.emplace_back(pulse.offset_ms, pulse.kind);
+    for (const gamekit::HapticPulse& pulse : effect.haptic_pattern.pulses())
+        found.emplace_back(pulse.offset_ms, pulse.kind);
     return found;
 }
 
@@ -57,9 +58,9 @@ TEST(MatchThreeThemes, RecordsSoundsAndColours) {
     EXPECT_EQ(s.candy_color(5), hex(0xcfc6b8));
 
     for (const BoardTheme* theme : {&j, &s}) {
-        for (const gamekit::SoundEffect* effect : {&theme->swap_sound, &theme->match_sound, &theme->cascade_sound,
-                                                   &theme->big_cascade_sound, &theme->special_sound,
-                                                   &theme->victory_sound}) {
+        for (const gamekit::SoundEffect* effect :
+             {&theme->swap_sound, &theme->match_sound, &theme->cascade_sound, &theme->big_cascade_sound,
+              &theme->special_sound, &theme->victory_sound}) {
             EXPECT_NE(std::find(kRecipeSounds.begin(), kRecipeSounds.end(), effect->path.view()), kRecipeSounds.end())
                 << effect->path.view();
             EXPECT_EQ(effect->delay_ms, 0u);
