@@ -121,6 +121,37 @@ TEST(MatchThreeThemes, CandyDrawing) {
     EXPECT_EQ(fill_at(rainbow, 2)->paint, Paint(hex(0xd8002e)));
     EXPECT_EQ(fill_at(rainbow, 3)->paint, Paint(hex(0x1463e0)));
 
+    // The halo grows with the glow and the emphasis.
+    struct Halo {
+        CandyLook look;
+        double half;
+        double alpha;
+    };
+    for (const Halo& h : {Halo{{0, 0, 1, 0, 0}, 1.45, 0.45}, Halo{{0, 1, 0, 0, 0}, 1.55, 0.7}}) {
+        auto commands = drawn(jewels::THEME, 0, 1, h.look);
+        const auto* halo = fill_at(commands, 0);
+        ASSERT_NE(halo, nullptr);
+        const auto* ellipse = std::get_if<qel_pieces::canvas::Shape::Ellipse>(&halo->shape.payload);
+        ASSERT_NE(ellipse, nullptr);
+        EXPECT_NEAR(ellipse->rect.width, 2 * h.half * 20, 1e-9);
+        Rgba m = jewels::shades(1)[1];
+        EXPECT_EQ((*halo->paint.stops())[0].color,
+                  qel_pieces::canvas::Color::literal(Rgba{m.red, m.green, m.blue, h.alpha}));
+    }
+    // A wrapped jewel at rest keeps its frame at alpha 0.325.
+    auto wrapped = drawn(jewels::THEME, 3, 1, {});
+    bool frame = false;
+    for (const DrawCommand& command : wrapped) {
+        const auto* stroke = command.get_if<qel_pieces::canvas::Stroke>();
+        if (stroke && stroke->shape.kind == qel_pieces::canvas::Shape::Kind::RoundedRect) {
+            Rgba m = jewels::shades(1)[1];
+            EXPECT_EQ(stroke->paint, Paint(Rgba{m.red, m.green, m.blue, 0.325}));
+            frame = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(frame);
+
     // Reduced motion draws no orbiting sparkles: fewer commands than a running clock shows at times.
     auto still = drawn(jewels::THEME, 0, 1, {0, 0, 0, 0, 3});
     EXPECT_EQ(still, drawn(jewels::THEME, 0, 1, {0, 0, 0, 0, 3}));
