@@ -1,0 +1,99 @@
+// Match Three: swaps resolved per second over seeded legal swaps on every level (each the first
+// legal swap of a freshly dealt board, cascades and refills included), and the whole cascade of the
+// heaviest swaps: two rainbows, which clear the whole board, and a rainbow with a wrapped candy,
+// which turns a colour into wrapped candies that go off in a chain. One swap must resolve within
+// 1 ms; the slowest of the prepared swaps is reported as `slowest_us` (each swap timed a few times
+// and its fastest run kept, so that a busy machine's pauses do not count).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "matchthree/model.hpp"
+
+namespace {
+
+struct Prepared {
+    matchthree::Game game;
+    std::size_t a = 0;
+    std::size_t b = 0;
+};
+
+std::vector<Prepared> seeded_swaps(std::uint64_t level, std::size_t count) {
+    std::vector<Prepared> swaps;
+    for (std::uint64_t seed = 1; swaps.size() < count; ++seed) {
+        matchthree::Game game = matchthree::Game::new_level(level, seed * 0x9e3779b97f4a7c15ull);
+        auto swap = game.find_move();
+        if (!swap) continue;
+        swaps.push_back({game, swap->second, swap->first});
+    }
+    return swaps;
+}
+
+// The slowest swap's resolution in microseconds, each swap's best of five runs.
+double slowest_us(const std::vector<Prepared>& swaps) {
+    double slowest = 0;
+    for (const Prepared& prepared : swaps) {
+        double best = 1e12;
+        for (int run = 0; run < 5; ++run) {
+            matchthree::Game game = prepared.game;
+            auto start = std::chrono::steady_clock::now();
+            matchthree::SwapResult result = game.resolve_swap(prepared.a, prepared.b);
+            std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+            benchmark::DoNotOptimize(result);
+            best = std::min(best, took.count());
+        }
+        slowest = std::max(slowest, best);
+    }
+    return slowest;
+}
+
+void BM_ResolveSeededSwaps(benchmark::State& state) {
+    const auto level = static_cast<std::uint64_t>(state.range(0));
+    const std::vector<Prepared> swaps = seeded_swaps(level, 256);
+    std::size_t next = 0;
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        const Prepared& prepared = swaps[next++ % swaps.size()];
+        matchthree::Game game = prepared.game;
+        matchthree::SwapResult result = game.resolve_swap(prepared.a, prepared.b);
+        steps += result.steps.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps) / static_cast<double>(state.iterations()));
+    state.counters["slowest_us"] = slowest_us(swaps);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ResolveSeededSwaps)->DenseRange(0, 5);
+
+void BM_HeaviestCascade(benchmark::State& state) {
+    const auto partner = static_cast<matchthree::Special>(state.range(0));
+    std::vector<Prepared> boards = seeded_swaps(5, 64);
+    for (Prepared& prepared : boards) {
+        // Two neighbours in the middle of the Mixed board, above its centre hole.
+        prepared.a = matchthree::kColumns * 2 + 3;
+        prepared.b = matchthree::kColumns * 2 + 4;
+        prepared.game.grid[prepared.a] = matchthree::Candy{0, matchthree::Special::Rainbow};
+        prepared.game.grid[prepared.b] = matchthree::Candy{1, partner};
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const Prepared& prepared = boards[next++ % boards.size()];
+        matchthree::Game game = prepared.game;
+        matchthree::SwapResult result = game.resolve_swap(prepared.a, prepared.b);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["slowest_us"] = slowest_us(boards);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeaviestCascade)
+    ->Arg(static_cast<int>(matchthree::Special::Rainbow))
+    ->Arg(static_cast<int>(matchthree::Special::Wrapped))
+    ->Arg(static_cast<int>(matchthree::Special::Row));
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+#pragma once
+// What a candy theme provides: the board's colours and numbers, its sounds and the drawing of one
+// candy; and the drawing pieces both themes and the effects share (the per-cell entry, the outline
+// by colour, the four-point sparkle). Drawing only appends to the painter it is given: the same
+// inputs always give the same commands.
+
+#include <array>
+#include <cstdint>
+
+#include "gamekit/sound.hpp"
+#include "matchthree/points.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/canvas.hpp"
+
+namespace matchthree::theme {
+
+using Rgba = qel_pieces::canvas::Rgba;
+using Painter = qel_pieces::canvas::Painter;
+
+// The animation inputs of one candy, filled per cell by the board painter.
+struct CandyLook {
+    // Travelling shine 0..1 (0 unless the theme's `shine_enabled`).
+    double shine = 0;
+    // 0..1: the picked cell's pulse, the dragged cell, a cell hit by a rainbow beam.
+    double emphasis = 0;
+    // Ambient glow of the cell 0..1.
+    double glow = 0;
+    // The board's animation clock in seconds; 0 under reduced motion.
+    double time = 0;
+    // The cell index 0..48 as a real number.
+    double cell = 0;
+};
+
+// Appends one candy of kind `special` and colour `color` centred on (x, y) with nominal radius r.
+using DrawCandy = void (*)(Painter& list, std::uint8_t special, std::uint8_t color, const CandyLook& look, double x,
+                           double y, double r);
+
+// The static look and sound of a theme, read by the board painter in the roles noted.
+struct BoardTheme {
+    const gamekit::SoundEffect& swap_sound;
+    // A clear step of wave 0 or 1.
+    const gamekit::SoundEffect& match_sound;
+    // A clear step of wave 2.
+    const gamekit::SoundEffect& cascade_sound;
+    // A clear step of wave 3 or more.
+    const gamekit::SoundEffect& big_cascade_sound;
+    // A clear step that removes at least one special candy.
+    const gamekit::SoundEffect& special_sound;
+    const gamekit::SoundEffect& victory_sound;
+    // The cells whose row + column is even / odd.
+    Rgba tile_even;
+    Rgba tile_odd;
+    // The board's frame.
+    Rgba board_back;
+    // The dot in a hole (drawn at alpha 0.2).
+    Rgba hole_mark;
+    // The selection, hint and drag highlight.
+    Rgba frost_rim;
+    // The keyboard cursor (drawn at alpha 0.6).
+    Rgba marked_outline;
+    // The points text for wave 0 or 1, for 2, for 3 and more.
+    std::array<Rgba, 3> combo_colors;
+    // The layout tints by level index, 0x00RRGGBB.
+    std::array<std::uint32_t, 6> frame_colors;
+    qel_localization_ui::LocalizedText (*label)();
+    DrawCandy draw_candy;
+    Rgba (*candy_color)(std::uint8_t color);
+    // Scale gain of candies hit by a rainbow beam.
+    double beam_swell;
+    // Strength of the burst's glow and line alpha.
+    double beam_glow;
+    // Amplitude of the landing swell of swapped candies.
+    double swap_wobble;
+    // Added to the highlight's width (base 2.5), pulsing at `pulse_rate`.
+    double frost_pulse;
+    double pulse_rate;
+    // Scale gain of the points text pop.
+    double combo_pop;
+    // Candies get the twinkle (the `shine` input).
+    bool shine_enabled;
+};
+
+// A colour written 0xRRGGBB, at `alpha`.
+Rgba hex(std::uint32_t rgb, double alpha = 1.0);
+
+// Save, clip to `clip`, the theme's candy at radius cell_size × 0.36 × scale when that is at least
+// 0.5, restore.
+void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const BoardTheme& theme,
+                     std::uint8_t special, std::uint8_t color, double x, double y, double cell_size, double scale,
+                     const CandyLook& look);
+
+// The outline of a candy of colour `color` (not taken mod 6) around (x, y) for radius r: a circle,
+// a diamond, a five-point star, an octagon, an oval, and a hexagon for 5 and above.
+Points candy_outline(std::uint8_t color, double x, double y, double r);
+
+}  // namespace matchthree::theme
+
+namespace matchthree::fx {
+
+// A four-point white sparkle with a soft glow; nothing when size < 0.5 or alpha ≤ 0.01.
+void sparkle(qel_pieces::canvas::Painter& list, double x, double y, double size, double rotation, double alpha);
+
+}  // namespace matchthree::fx

@@ -1,0 +1,203 @@
+#include "matchthree/theme/jewels.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "matchthree/texts.hpp"
+#include "paint.hpp"
+
+namespace matchthree::theme::jewels {
+
+using namespace matchthree::paint;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Dark, main, light per colour row.
+constexpr std::uint32_t kShades[6][3] = {
+    {0x3d0010, 0xd8002e, 0xff5c7f}, {0x021a52, 0x1463e0, 0x5cb8ff}, {0x4f2600, 0xf09a00, 0xffd740},
+    {0x220646, 0x8230de, 0xc48cff}, {0x01301b, 0x05a860, 0x45f0a0}, {0x521000, 0xff5a0a, 0xffa257},
+};
+
+const gamekit::SoundEffect kSwap{"sounds/matchthree/swap.wav", {{0, 0}}};
+const gamekit::SoundEffect kMatch{"sounds/matchthree/bloom.wav", {{0, 1}}};
+const gamekit::SoundEffect kCascade{"sounds/matchthree/cascade.wav", {{0, 3}, {120, 0}, {240, 1}}};
+const gamekit::SoundEffect kBigCascade{"sounds/matchthree/cascade.wav", {{0, 2}, {70, 1}, {140, 1}, {230, 3}}};
+const gamekit::SoundEffect kSpecial{"sounds/matchthree/magic.wav", {{0, 2}, {60, 1}}};
+const gamekit::SoundEffect kVictory{"sounds/matchthree/victory.wav", {{0, 3}, {100, 0}, {200, 1}, {300, 2}, {460, 3}}};
+
+qel_localization_ui::LocalizedText label() { return text("mt_theme_jewels"); }
+
+void draw_rainbow(Painter& list, const CandyLook& look, double x, double y, double r) {
+    double t = look.time;
+    double e = look.emphasis;
+    fill(list, circle(x, y, 1.5 * r), radial(0.5, 0.5, 0.5, {stop(0, white(0.3 + 0.3 * e)), stop(1, white(0))}));
+    fill(list, circle(x, y + 0.1 * r, r), Paint(Rgba{0.02, 0.01, 0.06, 0.38}));
+    double rho = 1.4 * t;
+    for (int j = 0; j < 12; ++j) {
+        double a0 = rho + j * 2 * kPi / 12;
+        double a1 = rho + (j + 1) * 2 * kPi / 12;
+        fill(list,
+             polygon(
+                 {{x, y}, {x + r * std::cos(a0), y + r * std::sin(a0)}, {x + r * std::cos(a1), y + r * std::sin(a1)}}),
+             Paint(hex(kShades[j % 6][1])));
+    }
+    fill(list, circle(x, y, r),
+         radial(0.35, 0.3, 0.75, {stop(0, white(0.85)), stop(0.45, white(0.12)), stop(1, Rgba{0, 0, 0, 0.3})}));
+    stroke(list, circle(x, y, r), Paint(white(0.8)), 1.2);
+    fx::sparkle(list, x, y, 0.75 * r, 1.4 * t, 1);
+}
+
+Rgba facet_shade(double s, const Rgba& d, const Rgba& m, const Rgba& l) {
+    if (s < 0) return mix(m, d, 0.9 * std::min(-s, 1.0));
+    if (s < 0.8) return mix(m, l, s / 0.8);
+    return mix(l, white(1), std::min(2 * (s - 0.8), 0.85));
+}
+
+}  // namespace
+
+const std::array<std::uint32_t, 5> ORBIT_COLORS = {0xff5a6e, 0xffd84a, 0x5cff9a, 0x4ac8ff, 0xc07aff};
+
+std::array<Rgba, 3> shades(std::uint8_t color) {
+    const auto& row = kShades[color % 6];
+    return {hex(row[0]), hex(row[1]), hex(row[2])};
+}
+
+Rgba candy_color(std::uint8_t color) { return hex(kShades[color % 6][1]); }
+
+void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const CandyLook& look, double x, double y,
+                double r) {
+    if (special == 4) return draw_rainbow(list, look, x, y, r);
+    auto [d, m, l] = shades(color);
+    Rgba l2 = lighten(l, 0.2);
+    l2.alpha = 1;
+    double t = look.time;
+    double g = std::max(look.emphasis, look.glow / 2);
+
+    Points p = candy_outline(color, x, y, r);
+    std::size_t n = p.size();
+    double halo = (0.2 * g + 1.35) * r;
+    fill(list, oval(x, y, halo, halo),
+         radial(0.5, 0.5, 0.5, {stop(0, with_alpha(m, 0.5 * g + 0.2)), stop(1, with_alpha(m, 0))}));
+    fill(list, polygon(transformed(p, x, y, 1, 0, 0.12 * r)), Paint(Rgba{0.01, 0, 0.04, 0.5}));
+    fill(list, polygon(p), Paint(d));
+    fill(list, polygon(p), radial(0.62, 0.7, 0.75, {stop(0, l2), stop(0.4, m), stop(1, with_alpha(m, 0))}));
+
+    const Point c{x, y - 0.05 * r};
+    Points q;
+    q.reserve(n);
+    for (const Point& pi : p) q.push_back({c.x + 0.54 * (pi.x - x), c.y + 0.54 * (pi.y - y)});
+
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = (i + 1) % n;
+        Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
+        const std::array<std::array<Point, 3>, 3> triangles = {
+            {{p[i], mid, q[i]}, {mid, p[j], q[j]}, {mid, q[j], q[i]}}};
+        for (std::uint32_t tri = 0; tri < 3; ++tri) {
+            const auto& triangle = triangles[tri];
+            double k = 97.0 * color + 3.0 * static_cast<double>(i) + tri;
+            double w = t > 0 ? 0.28 * std::sin(1.7 * k + 1.2 * t + 2.3 * look.cell) : 0.0;
+            std::uint32_t h0 = static_cast<std::uint32_t>(color) * 0xf3051c11u;
+            std::uint32_t h = h0 + static_cast<std::uint32_t>(i) * 0xdaa66d13u + tri * 0x9e3779b1u;
+            double u = hash_unit(h);
+            double dx = (triangle[0].x + triangle[1].x + triangle[2].x) / 3 - x;
+            double dy = (triangle[0].y + triangle[1].y + triangle[2].y) / 3 - y;
+            double len = std::max(std::hypot(dx, dy), 0.000001);
+            double weight = tri == 2 ? 0.6 : 1.0;
+            double s = (2 * u - 1) * 0.34 + ((-0.5 * dx - 0.866 * dy) / len) * weight * 1.1 + w - 0.05;
+            Rgba shade = facet_shade(s, d, m, l);
+            shade.alpha = 1;
+            fill(list, polygon({triangle[0], triangle[1], triangle[2]}), Paint(shade));
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = (i + 1) % n;
+        Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
+        stroke(list, Shape::line(p[i].x, p[i].y, q[i].x, q[i].y), Paint(white(0.22)), 0.6);
+        stroke(list, Shape::line(mid.x, mid.y, q[i].x, q[i].y), Paint(white(0.14)), 0.5);
+        stroke(list, Shape::line(mid.x, mid.y, q[j].x, q[j].y), Paint(white(0.14)), 0.5);
+    }
+    fill(list, polygon(q), linear(0, 0, 1, 1, {stop(0, lighten(l, 0.15)), stop(0.45, m), stop(1, mix(m, d, 0.5))}));
+    for (const Point& qi : q) stroke(list, Shape::line(c.x, c.y, qi.x, qi.y), Paint(with_alpha(d, 0.3)), 0.7);
+    Points inner;
+    inner.reserve(n);
+    for (const Point& qi : q) inner.push_back({c.x + 0.5 * (qi.x - c.x), c.y + 0.5 * (qi.y - c.y)});
+    fill(list, polygon(inner),
+         linear(0, 0, 1, 1, {stop(0, with_alpha(mix(m, d, 0.2), 0.6)), stop(1, with_alpha(l, 0.55))}));
+    stroke(list, polygon(inner), Paint(white(0.3)), 0.6);
+    stroke(list, polygon(q), Paint(white(0.6)), 0.9);
+    stroke(list, polygon(p), Paint(with_alpha(l2, 0.9)), 1.1);
+
+    fill(list, oval(x - 0.3 * r, y - 0.42 * r, 0.55 * r, 0.45 * r),
+         radial(0.5, 0.5, 0.5, {stop(0, white(0.4)), stop(1, white(0))}));
+    constexpr double kTiltCos = 0.8138784566625339;
+    constexpr double kTiltSin = -0.5810351605373051;
+    fill(list, polygon(tilted_ellipse_points(x - 0.38 * r, y - 0.5 * r, 0.36 * r, 0.09 * r, kTiltCos, kTiltSin, 0, 14)),
+         Paint(white(0.85)));
+    fill(list, circle(x - 0.62 * r, y - 0.22 * r, 0.07 * r), Paint(white(1)));
+    fill(list, polygon(tilted_ellipse_points(x + 0.4 * r, y + 0.48 * r, 0.26 * r, 0.07 * r, kTiltCos, kTiltSin, 0, 14)),
+         Paint(with_alpha(lighten(l, 0.4), 0.7)));
+
+    if (t > 0) {
+        for (int k = 0; k < 3; ++k) {
+            double phi = 1.9 * t + 1.3 * look.cell + 2.1 * k;
+            double intensity = std::pow(std::max(std::sin(phi), 0.0), 6);
+            if (intensity < 0.02) continue;
+            double theta = 2.4 * look.cell + 2.2 * k;
+            Point at{x + 0.66 * r * std::cos(theta), y + 0.66 * r * std::sin(theta)};
+            double z = 0.3 * r * intensity;
+            constexpr double kMax = 18446744073709551615.0;
+            std::uint64_t index =
+                to_unsigned(look.cell, kMax) + to_unsigned(phi / (2 * kPi), kMax) + static_cast<std::uint64_t>(k);
+            fill(list, polygon(glint_points(at.x, at.y, z, k, 0, 8)), Paint(hex(ORBIT_COLORS[index % 5], intensity)));
+            fill(list, circle(at.x, at.y, 0.16 * z), Paint(white(intensity)));
+        }
+    }
+    if (look.shine > 0) fx::sparkle(list, x + 0.32 * r, y - 0.4 * r, 0.6 * r * look.shine, 1.6 * t, look.shine);
+
+    if (special == 1 || special == 2) {
+        double h = 0.65 * r;
+        for (double o : {-0.28 * r, 0.0, 0.28 * r}) {
+            Shape line =
+                special == 1 ? Shape::line(x - h, y + o, x + h, y + o) : Shape::line(x + o, y - h, x + o, y + h);
+            stroke(list, line, Paint(with_alpha(m, 0.55)), 0.26 * r);
+            stroke(list, line, Paint(white(0.95)), 0.11 * r);
+        }
+    } else if (special == 3) {
+        Shape frame = Shape::rounded_rect(0.22 * r, x - 0.62 * r, y - 0.62 * r, 1.24 * r, 1.24 * r);
+        stroke(list, frame, Paint(with_alpha(m, (0.65 + 0.35 * std::sin(6 * t)) * 0.5)), 0.22 * r);
+        stroke(list, frame, Paint(white(1)), 2);
+        fx::sparkle(list, x, y, 0.55 * r, 2 * t, 1);
+    }
+}
+
+const BoardTheme THEME{
+    .swap_sound = kSwap,
+    .match_sound = kMatch,
+    .cascade_sound = kCascade,
+    .big_cascade_sound = kBigCascade,
+    .special_sound = kSpecial,
+    .victory_sound = kVictory,
+    .tile_even = hex(0x28223e),
+    .tile_odd = hex(0x302742),
+    .board_back = hex(0x292738),
+    .hole_mark = hex(0x9ebfe9),
+    .frost_rim = hex(0x87f4d1),
+    .marked_outline = hex(0xb99acf),
+    .combo_colors = {hex(0xffffff), Rgba{1.0, 0.84, 0.25, 1.0}, hex(0x87f4d1)},
+    .frame_colors = {0x8298b8, 0x719c9f, 0x99a8bb, 0xac9b82, 0x9a91b1, 0x9d929e},
+    .label = label,
+    .draw_candy = draw_candy,
+    .candy_color = candy_color,
+    .beam_swell = 0.6,
+    .beam_glow = 0.85,
+    .swap_wobble = 0.08,
+    .frost_pulse = 0.35,
+    .pulse_rate = 4.0,
+    .combo_pop = 0.45,
+    .shine_enabled = true,
+};
+
+}  // namespace matchthree::theme::jewels

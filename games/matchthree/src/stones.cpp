@@ -1,0 +1,191 @@
+#include "matchthree/theme/stones.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "matchthree/texts.hpp"
+#include "paint.hpp"
+
+namespace matchthree::theme::stones {
+
+using namespace matchthree::paint;
+
+namespace {
+
+constexpr std::uint32_t kShades[6][3] = {
+    {0x5a342c, 0xa8675a, 0xd8a597}, {0x2c3b47, 0x5e7c91, 0xa9c0cf}, {0x5a4827, 0xb7985a, 0xe6d3a4},
+    {0x39324a, 0x7b6f92, 0xbdb3cb}, {0x2b3f31, 0x6a8b71, 0xb2c8b5}, {0x69635a, 0xcfc6b8, 0xf4efe6},
+};
+constexpr std::uint32_t kHalo = 0xf3e9d2;
+constexpr std::uint32_t kAgateRim = 0x3b3530;
+
+Rgba shadow(double alpha) { return {0, 0.01, 0.02, alpha}; }
+
+const gamekit::SoundEffect kSwap{"sounds/matchthree/stones/swap.wav", {{0, 6}}};
+const gamekit::SoundEffect kMatch{"sounds/matchthree/stones/bloom.wav", {{0, 0}}};
+const gamekit::SoundEffect kCascade{"sounds/matchthree/stones/cascade.wav", {{0, 0}, {110, 0}}};
+const gamekit::SoundEffect kBigCascade{"sounds/matchthree/stones/cascade.wav", {{0, 0}, {110, 0}, {220, 1}}};
+const gamekit::SoundEffect kSpecial{"sounds/matchthree/stones/magic.wav", {{0, 1}}};
+const gamekit::SoundEffect kVictory{"sounds/matchthree/stones/victory.wav", {{0, 3}, {120, 0}, {240, 1}}};
+
+qel_localization_ui::LocalizedText label() { return text("mt_theme_stones"); }
+
+void halo(Painter& list, double x, double y, double r, double e) {
+    if (e <= 0) return;
+    fill(list, circle(x, y, 1.4 * r), radial(0.5, 0.5, 0.5, {stop(0, hex(kHalo, 0.35 * e)), stop(1, hex(kHalo, 0))}));
+}
+
+void wet_glint(Painter& list, double x, double y, double r, double w) {
+    constexpr double kTiltCos = 0.8775825618903728;
+    constexpr double kTiltSin = -0.479425538604203;
+    fill(list,
+         polygon(tilted_ellipse_points(x - 0.32 * r, y - 0.44 * r, 0.3 * r, 0.075 * r, kTiltCos, kTiltSin, 0, 14)),
+         Paint(white(0.45 * w)));
+}
+
+// A groove of width g and its highlight moved by (0.25g, 0.45g).
+void groove(Painter& list, double x1, double y1, double x2, double y2, double g, const Rgba& d, const Rgba& l) {
+    stroke(list, Shape::line(x1, y1, x2, y2), Paint(with_alpha(d, 0.65)), g);
+    double ox = 0.25 * g, oy = 0.45 * g;
+    stroke(list, Shape::line(x1 + ox, y1 + oy, x2 + ox, y2 + oy), Paint(with_alpha(l, 0.4)), 0.4 * g);
+}
+
+void draw_agate(Painter& list, const CandyLook& look, double x, double y, double r, double w) {
+    Points p = pebble_outline(0, x, y, r);
+    halo(list, x, y, r, look.emphasis);
+    fill(list, polygon(transformed(p, x, y, 1.04, 0, 0.12 * r)), Paint(shadow(0.25)));
+    qel_pieces::canvas::save(list);
+    qel_pieces::canvas::clip(list, polygon(p));
+    double a = 0.2 * look.time;
+    for (int i = 0; i < 9; ++i) {
+        double s = (1.05 - 0.11 * i) * r;
+        auto band = shades(static_cast<std::uint8_t>(i % 6));
+        Rgba colour = mix(band[1], band[2], 0.25);
+        colour.alpha = 1;
+        fill(list, oval(x + 0.04 * r * i * std::cos(a), y + 0.04 * r * i * std::sin(a), s, 0.9 * s), Paint(colour));
+    }
+    qel_pieces::canvas::restore(list);
+    fill(list, polygon(p),
+         radial(0.36, 0.3, 0.95, {stop(0, white(0.35)), stop(0.5, white(0)), stop(1, Rgba{0, 0, 0, 0.3})}));
+    if (w > 0.01) wet_glint(list, x, y, r, w);
+    stroke(list, polygon(p), Paint(hex(kAgateRim, 0.5)), 1);
+}
+
+}  // namespace
+
+std::array<Rgba, 3> shades(std::uint8_t color) {
+    const auto& row = kShades[color % 6];
+    return {hex(row[0]), hex(row[1]), hex(row[2])};
+}
+
+Rgba candy_color(std::uint8_t color) { return hex(kShades[color % 6][1]); }
+
+Points pebble_outline(std::uint8_t color, double x, double y, double r) {
+    Points points = candy_outline(color, x, y, 0.96 * r);
+    for (int pass = 0; pass < 3; ++pass) points = chaikin_step(points, 0, 2 * points.size());
+    return points;
+}
+
+void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const CandyLook& look, double x, double y,
+                double r) {
+    double w = std::isnan(look.glow) ? 0.0 : std::clamp(look.glow, 0.0, 1.0);
+    if (special == 4) return draw_agate(list, look, x, y, r, w);
+    auto [d, m, l] = shades(color);
+    Rgba wet_main = mix(m, d, 0.22 * w);
+    Rgba wet_light = mix(l, wet_main, 0.25 * w);
+    double t = look.time;
+
+    Points p = pebble_outline(color, x, y, r);
+    halo(list, x, y, r, look.emphasis);
+    const double shadows[3][2] = {{1.0, 0.1}, {1.05, 0.13}, {1.1, 0.16}};
+    for (const auto& s : shadows) fill(list, polygon(transformed(p, x, y, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
+    fill(list, polygon(p), radial(0.36, 0.3, 0.95, {stop(0, wet_light), stop(0.5, wet_main), stop(1, d)}));
+
+    // Veins and specks from the cell and colour, so a resting stone keeps its pattern.
+    qel_pieces::canvas::save(list);
+    qel_pieces::canvas::clip(list, polygon(p));
+    std::uint32_t s0 = static_cast<std::uint32_t>(to_unsigned(look.cell, 4294967295.0)) * 31u + color * 7u;
+    std::uint32_t s1 = s0 * 0x9e3779b1u;
+    constexpr double kPi = std::numbers::pi;
+    double angle = (2 * hash_unit(s1) - 1) * kPi;
+    double dx = std::cos(angle), dy = std::sin(angle);
+    double nx = -std::sin(angle), ny = std::cos(angle);
+    double o = (2 * hash_unit(s1 + 0x9e3779b1u) - 1) * 0.3 * r;
+    auto vein = [&](double offset, const Rgba& colour, double width) {
+        stroke(list,
+               Shape::line(x - 1.2 * r * dx + offset * nx, y - 1.2 * r * dy + offset * ny,
+                           x + 1.2 * r * dx + offset * nx, y + 1.2 * r * dy + offset * ny),
+               Paint(colour), width);
+    };
+    vein(o, with_alpha(wet_light, 0.22), 0.07 * r);
+    vein(o + 0.12 * r, with_alpha(d, 0.12), 0.04 * r);
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        std::uint32_t k = s1 - 865977701u + i * 0x3c6ef362u;
+        std::uint32_t sz = s1 - 1196751960u + i * 0x9e3779b1u;
+        double cx = x + (2 * hash_unit(k - 0x9e3779b1u) - 1) * 0.7 * r;
+        double cy = y + (2 * hash_unit(k) - 1) * 0.7 * r;
+        double radius = (std::abs(2 * hash_unit(sz) - 1) * 0.015 + 0.02) * r;
+        fill(list, circle(cx, cy, radius), Paint(i % 2 == 0 ? with_alpha(d, 0.3) : with_alpha(wet_light, 0.35)));
+    }
+    fill(list, oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r),
+         radial(0.5, 0.5, 0.5, {stop(0, with_alpha(wet_light, 0.2)), stop(1, with_alpha(wet_light, 0))}));
+    qel_pieces::canvas::restore(list);
+
+    fill(list, oval(x - 0.3 * r, y - 0.38 * r, 0.45 * r, 0.3 * r),
+         radial(0.5, 0.5, 0.5, {stop(0, white(0.22 + 0.2 * w + 0.3 * look.shine)), stop(1, white(0))}));
+    if (w > 0.01) {
+        wet_glint(list, x, y, r, w);
+        fill(list, circle(x + 0.36 * r, y - 0.08 * r, 0.05 * r), Paint(white(0.5 * w)));
+    }
+    stroke(list, polygon(p), Paint(with_alpha(d, 0.45)), 1);
+
+    if (special == 1 || special == 2) {
+        double g = 0.11 * r, h = 0.55 * r;
+        for (double off : {-0.28 * r, 0.0, 0.28 * r}) {
+            if (special == 1) {
+                groove(list, x - h, y + off, x + h, y + off, g, d, l);
+            } else {
+                groove(list, x + off, y - h, x + off, y + h, g, d, l);
+            }
+        }
+    } else if (special == 3) {
+        fill(list, circle(x, y, 0.7 * r),
+             radial(0.5, 0.5, 0.5,
+                    {stop(0, with_alpha(l, 0.18 + 0.08 * std::sin(1.5 * t))), stop(1, with_alpha(l, 0))}));
+        double g = 0.1 * r, h = 0.55 * r;
+        groove(list, x - h, y - h, x + h, y - h, g, d, l);
+        groove(list, x + h, y - h, x + h, y + h, g, d, l);
+        groove(list, x + h, y + h, x - h, y + h, g, d, l);
+        groove(list, x - h, y + h, x - h, y - h, g, d, l);
+    }
+}
+
+const BoardTheme THEME{
+    .swap_sound = kSwap,
+    .match_sound = kMatch,
+    .cascade_sound = kCascade,
+    .big_cascade_sound = kBigCascade,
+    .special_sound = kSpecial,
+    .victory_sound = kVictory,
+    .tile_even = hex(0x2b3940),
+    .tile_odd = hex(0x314149),
+    .board_back = hex(0x26323a),
+    .hole_mark = hex(0xc9bfa8),
+    .frost_rim = hex(0xefe3c8),
+    .marked_outline = hex(0xa9b8bd),
+    .combo_colors = {hex(0xf4efe6), hex(0xe8d6a8), hex(0xbfe3dd)},
+    .frame_colors = {0x7c8f96, 0x8c9a88, 0x9a938a, 0xa39680, 0x8e8c9c, 0x8fa0a0},
+    .label = label,
+    .draw_candy = draw_candy,
+    .candy_color = candy_color,
+    .beam_swell = 0.0,
+    .beam_glow = 0.3,
+    .swap_wobble = 0.0,
+    .frost_pulse = 0.2,
+    .pulse_rate = 1.6,
+    .combo_pop = 0.1,
+    .shine_enabled = false,
+};
+
+}  // namespace matchthree::theme::stones

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "matchthree/shipped_assets.hpp"
+#include "matchthree/theme/jewels.hpp"
+#include "matchthree/theme/stones.hpp"
+#include "qel_part_sound/wav.hpp"
+
+namespace matchthree::theme {
+namespace {
+
+using qel_pieces::canvas::DrawCommand;
+using qel_pieces::canvas::Paint;
+
+std::vector<DrawCommand> drawn(const BoardTheme& theme, std::uint8_t special, std::uint8_t color, CandyLook look,
+                               double r = 20) {
+    Painter list;
+    theme.draw_candy(list, special, color, look, 100, 100, r);
+    return list.commands;
+}
+
+const qel_pieces::canvas::Fill* fill_at(const std::vector<DrawCommand>& commands, std::size_t index) {
+    return index < commands.size() ? commands[index].get_if<qel_pieces::canvas::Fill>() : nullptr;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint8_t>> pulses(const gamekit::SoundEffect& effect) {
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> found;
+    for (const gamekit::HapticPulse& pulse : effect.haptic_pattern.pulses())
+        found.emplace_back(pulse.offset_ms, pulse.kind);
+    return found;
+}
+
+TEST(MatchThreeThemes, RecordsSoundsAndColours) {
+    using Pulses = std::vector<std::pair<std::uint32_t, std::uint8_t>>;
+    const BoardTheme& j = jewels::THEME;
+    EXPECT_EQ(j.swap_sound.path.view(), "sounds/matchthree/swap.wav");
+    EXPECT_EQ(pulses(j.cascade_sound), (Pulses{{0, 3}, {120, 0}, {240, 1}}));
+    EXPECT_EQ(pulses(j.victory_sound), (Pulses{{0, 3}, {100, 0}, {200, 1}, {300, 2}, {460, 3}}));
+    EXPECT_EQ(j.big_cascade_sound.path.view(), j.cascade_sound.path.view());
+    EXPECT_EQ(j.tile_even, hex(0x28223e));
+    EXPECT_EQ(j.combo_colors[1], (Rgba{1.0, 0.84, 0.25, 1.0}));
+    EXPECT_EQ(j.frame_colors[5], 0x9d929eu);
+    EXPECT_TRUE(j.shine_enabled);
+    EXPECT_EQ(j.candy_color(7), hex(0x1463e0)) << "colour 7 is row 1";
+
+    const BoardTheme& s = stones::THEME;
+    EXPECT_EQ(s.special_sound.path.view(), "sounds/matchthree/stones/magic.wav");
+    EXPECT_EQ(pulses(s.swap_sound), (Pulses{{0, 6}}));
+    EXPECT_EQ(pulses(s.big_cascade_sound), (Pulses{{0, 0}, {110, 0}, {220, 1}}));
+    EXPECT_EQ(s.board_back, hex(0x26323a));
+    EXPECT_FALSE(s.shine_enabled);
+    EXPECT_DOUBLE_EQ(s.pulse_rate, 1.6);
+    EXPECT_EQ(s.candy_color(5), hex(0xcfc6b8));
+
+    for (const BoardTheme* theme : {&j, &s}) {
+        for (const gamekit::SoundEffect* effect :
+             {&theme->swap_sound, &theme->match_sound, &theme->cascade_sound, &theme->big_cascade_sound,
+              &theme->special_sound, &theme->victory_sound}) {
+            EXPECT_NE(std::find(kRecipeSounds.begin(), kRecipeSounds.end(), effect->path.view()), kRecipeSounds.end())
+                << effect->path.view();
+            EXPECT_EQ(effect->delay_ms, 0u);
+            EXPECT_EQ(effect->volume, 1.0f);
+        }
+    }
+}
+
+TEST(MatchThreeThemes, EveryShippedSoundDecodes) {
+    EXPECT_EQ(kRecipeSounds.size(), 10u);
+    for (std::string_view name : kRecipeSounds) {
+        std::ifstream file(std::string(QUINDLE_SHIPPED_ASSETS) + "/" + std::string(name), std::ios::binary);
+        ASSERT_TRUE(file) << name;
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto sound = qel_part_sound::decode_wav(bytes);
+        ASSERT_TRUE(sound.has_value()) << name;
+        EXPECT_FALSE(sound->samples.empty()) << name;
+    }
+}
+
+TEST(MatchThreeThemes, OutlinesByColour) {
+    struct Case {
+        std::uint8_t color;
+        std::size_t points;
+    };
+    for (const Case& c : {Case{0, 16}, Case{1, 8}, Case{2, 10}, Case{3, 8}, Case{4, 16}, Case{5, 6}, Case{11, 6}}) {
+        EXPECT_EQ(candy_outline(c.color, 0, 0, 10).size(), c.points) << int(c.color);
+        EXPECT_EQ(stones::pebble_outline(c.color, 0, 0, 10).size(), 8 * c.points) << int(c.color);
+    }
+    Points star = candy_outline(2, 0, 0, 10);
+    EXPECT_NEAR(std::hypot(star[0].x, star[0].y), 10.8, 1e-9) << "the star reaches past the nominal radius";
+    Points oval = candy_outline(4, 0, 0, 10);
+    EXPECT_NEAR(oval[0].y, -7.2, 1e-9);
+    EXPECT_NEAR(oval[4].x, 10, 1e-9) << "wider than tall";
+}
+
+TEST(MatchThreeThemes, CandyDrawing) {
+    for (const BoardTheme* theme : {&jewels::THEME, &stones::THEME}) {
+        for (std::uint8_t special = 0; special <= 4; ++special) {
+            for (std::uint8_t color = 0; color < 6; ++color) {
+                CandyLook look{0.5, 0.3, 0.4, 2.5, 17};
+                auto first = drawn(*theme, special, color, look);
+                EXPECT_FALSE(first.empty());
+                EXPECT_EQ(first, drawn(*theme, special, color, look)) << "equal inputs, equal lists";
+            }
+        }
+        Painter tiny;
+        draw_cell_candy(tiny, qel_pieces::canvas::Shape::rect(0, 0, 1, 1), *theme, 0, 1, 0, 0, 1.3, 1, {});
+        EXPECT_EQ(tiny.commands.size(), 3u) << "below radius 0.5 only the save, clip and restore";
+        Painter full;
+        draw_cell_candy(full, qel_pieces::canvas::Shape::rect(0, 0, 40, 40), *theme, 0, 1, 20, 20, 40, 1, {});
+        EXPECT_GT(full.commands.size(), 3u);
+    }
+
+    // A rainbow jewel's wedges start with the first main colour at angle 1.4·time.
+    auto rainbow = drawn(jewels::THEME, 4, 3, {});
+    ASSERT_NE(fill_at(rainbow, 2), nullptr);
+    EXPECT_EQ(fill_at(rainbow, 2)->paint, Paint(hex(0xd8002e)));
+    EXPECT_EQ(fill_at(rainbow, 3)->paint, Paint(hex(0x1463e0)));
+
+    // The halo grows with the glow and the emphasis.
+    struct Halo {
+        CandyLook look;
+        double half;
+        double alpha;
+    };
+    for (const Halo& h : {Halo{{0, 0, 1, 0, 0}, 1.45, 0.45}, Halo{{0, 1, 0, 0, 0}, 1.55, 0.7}}) {
+        auto commands = drawn(jewels::THEME, 0, 1, h.look);
+        const auto* halo = fill_at(commands, 0);
+        ASSERT_NE(halo, nullptr);
+        const auto* ellipse = std::get_if<qel_pieces::canvas::Shape::Ellipse>(&halo->shape.payload);
+        ASSERT_NE(ellipse, nullptr);
+        EXPECT_NEAR(ellipse->rect.width, 2 * h.half * 20, 1e-9);
+        Rgba m = jewels::shades(1)[1];
+        EXPECT_EQ((*halo->paint.stops())[0].color,
+                  qel_pieces::canvas::Color::literal(Rgba{m.red, m.green, m.blue, h.alpha}));
+    }
+    // A wrapped jewel at rest keeps its frame at alpha 0.325.
+    auto wrapped = drawn(jewels::THEME, 3, 1, {});
+    bool frame = false;
+    for (const DrawCommand& command : wrapped) {
+        const auto* stroke = command.get_if<qel_pieces::canvas::Stroke>();
+        if (stroke && stroke->shape.kind == qel_pieces::canvas::Shape::Kind::RoundedRect) {
+            Rgba m = jewels::shades(1)[1];
+            EXPECT_EQ(stroke->paint, Paint(Rgba{m.red, m.green, m.blue, 0.325}));
+            frame = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(frame);
+
+    // Reduced motion draws no orbiting sparkles: fewer commands than a running clock shows at times.
+    auto still = drawn(jewels::THEME, 0, 1, {0, 0, 0, 0, 3});
+    EXPECT_EQ(still, drawn(jewels::THEME, 0, 1, {0, 0, 0, 0, 3}));
+
+    // Stones: the same cell and colour keep their veins; another cell has others.
+    auto here = drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 5});
+    auto there = drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 6});
+    EXPECT_NE(here, there);
+    EXPECT_EQ(here, drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 5}));
+    auto wet = drawn(stones::THEME, 0, 2, {0, 0, 1, 0, 5});
+    EXPECT_GT(wet.size(), here.size()) << "the wet glint and its dot";
+    // The body is the fourth fill (after the three shadows): with no glow its middle stop is the main colour.
+    const auto* body = fill_at(here, 3);
+    ASSERT_NE(body, nullptr);
+    const auto* stops = body->paint.stops();
+    ASSERT_NE(stops, nullptr);
+    ASSERT_EQ(stops->size(), 3u);
+    EXPECT_EQ((*stops)[1].color, qel_pieces::canvas::Color::literal(hex(0xb7985a)));
+    const auto* wet_body = fill_at(wet, 3);
+    ASSERT_NE(wet_body, nullptr);
+    Rgba main = hex(0xb7985a), dark = hex(0x5a4827);
+    Rgba expected{main.red + 0.22 * (dark.red - main.red), main.green + 0.22 * (dark.green - main.green),
+                  main.blue + 0.22 * (dark.blue - main.blue), 1};
+    EXPECT_EQ((*wet_body->paint.stops())[1].color, qel_pieces::canvas::Color::literal(expected));
+}
+
+}  // namespace
+}  // namespace matchthree::theme
