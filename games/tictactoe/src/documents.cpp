@@ -83,15 +83,8 @@ tictactoe::Match qel_json::Codec<tictactoe::Match>::read(Reader& reader) {
 }
 
 void qel_json::Codec<tictactoe::Match>::write(Writer& writer, const tictactoe::Match& match) {
-    tictactoe::MatchDocument document{match.players,
-                                      match.turn,
-                                      {match.scores},
-                                      {match.cells},
-                                      match.wait,
-                                      match.moves,
-                                      match.finished,
-                                      {match.round_wins},
-                                      match.recorded};
+    tictactoe::MatchDocument document{match.players, match.turn,     {match.scores},     {match.cells}, match.wait,
+                                      match.moves,   match.finished, {match.round_wins}, match.recorded};
     Codec<tictactoe::MatchDocument>::write(writer, document);
 }
 

@@ -83,8 +83,7 @@ void draw_board(canvas::Painter& painter, const Match& match, bool selection_vis
         if ((value == kCross || value == kRing) && marks) {
             if (std::optional<qel_core::image::Image> image = marks(value - 1u, kMarkSize * g.cell)) {
                 double s = mark_scale[i] * kMarkSize * g.cell;
-                canvas::draw_image(painter, *image,
-                                   canvas::Rect{g.centre_x(i) - s / 2, g.centre_y(i) - s / 2, s, s});
+                canvas::draw_image(painter, *image, canvas::Rect{g.centre_x(i) - s / 2, g.centre_y(i) - s / 2, s, s});
             }
         }
         if (selection_visible && selection == i) {

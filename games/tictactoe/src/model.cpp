@@ -1,6 +1,7 @@
 #include "tictactoe/model.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace tictactoe {
@@ -82,21 +83,81 @@ void Match::play(std::size_t cell) {
     settle(*this);
 }
 
+namespace {
+
+// The search runs on two 9-bit masks, one per mark. A board that reached a node had no line before
+// its last mark, so only the lines through that cell can have closed: testing those few keeps the
+// full, unpruned search well inside a frame.
+using Mask = std::uint16_t;
+
+constexpr std::array<Mask, 8> kLineMasks = [] {
+    std::array<Mask, 8> masks{};
+    for (std::size_t i = 0; i < kLines.size(); ++i) {
+        for (std::size_t cell : kLines[i]) masks[i] = static_cast<Mask>(masks[i] | (1u << cell));
+    }
+    return masks;
+}();
+
+// The lines through each cell, as masks; unused entries are 0.
+constexpr std::array<std::array<Mask, 4>, 9> kLinesThrough = [] {
+    std::array<std::array<Mask, 4>, 9> through{};
+    for (std::size_t cell = 0; cell < 9; ++cell) {
+        std::size_t n = 0;
+        for (Mask line : kLineMasks) {
+            if (line & (1u << cell)) through[cell][n++] = line;
+        }
+    }
+    return through;
+}();
+
+bool closes_line(Mask own, std::size_t cell) {
+    for (Mask line : kLinesThrough[cell]) {
+        if (line != 0 && (own & line) == line) return true;
+    }
+    return false;
+}
+
+constexpr Mask kFull = 0x1ff;
+
+// The value of a board without a line, the rings (`Ring` true) or the crosses to move; `blocked`
+// cells hold a value of neither side.
+template <bool Ring>
+std::int8_t search(Mask crosses, Mask rings, Mask blocked) {
+    unsigned empty = ~static_cast<unsigned>(crosses | rings | blocked) & kFull;
+    if (empty == 0) return 0;
+    std::int8_t best = Ring ? -2 : 2;
+    while (empty != 0) {
+        std::size_t cell = static_cast<std::size_t>(std::countr_zero(empty));
+        empty &= empty - 1;
+        Mask bit = static_cast<Mask>(1u << cell);
+        if constexpr (Ring) {
+            Mask own = static_cast<Mask>(rings | bit);
+            std::int8_t value = closes_line(own, cell) ? 1 : search<false>(crosses, own, blocked);
+            if (value > best) best = value;
+        } else {
+            Mask own = static_cast<Mask>(crosses | bit);
+            std::int8_t value = closes_line(own, cell) ? -1 : search<true>(own, rings, blocked);
+            if (value < best) best = value;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 std::int8_t minimax(Cells cells, std::uint8_t side) {
     if (std::optional<std::size_t> line = first_line(cells)) {
         return cells[kLines[*line][0]] == kRing ? 1 : -1;
     }
-    bool any = false;
-    std::int8_t best = side == kRing ? -2 : 2;
+    Mask masks[3] = {0, 0, 0};
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] != kEmpty) continue;
-        any = true;
-        cells[i] = side;
-        std::int8_t value = minimax(cells, static_cast<std::uint8_t>(3 - side));
-        cells[i] = kEmpty;
-        best = side == kRing ? std::max(best, value) : std::min(best, value);
+        if (cells[i] == kEmpty) continue;
+        // Any other value occupies its cell for neither side.
+        std::size_t which = cells[i] <= kRing ? cells[i] - 1u : 2u;
+        masks[which] = static_cast<Mask>(masks[which] | (1u << i));
     }
-    return any ? best : 0;
+    // Any side but the rings places crosses.
+    return side == kRing ? search<true>(masks[0], masks[1], masks[2]) : search<false>(masks[0], masks[1], masks[2]);
 }
 
 std::optional<std::size_t> computer_choice(const Cells& cells) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <limits>
 #include <string>
 
@@ -108,6 +110,43 @@ TEST(Computer, AWinningRingFinishesTheRoundForPlayerTwo) {
     EXPECT_EQ(match.scores, (std::array<std::uint32_t, 4>{0, 1, 0, 0}));
     EXPECT_EQ(match.turn, 1u);
     EXPECT_EQ(match.wait, 0.0);
+}
+
+// The search as the rules state it: the first complete line decides, else every empty cell in index
+// order, the rings maximising and the crosses minimising, 0 for a full board.
+std::int8_t reference_value(Cells cells, std::uint8_t side) {
+    if (std::optional<std::size_t> line = first_line(cells)) return cells[kLines[*line][0]] == kRing ? 1 : -1;
+    bool any = false;
+    int best = side == kRing ? -2 : 2;
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (cells[i] != kEmpty) continue;
+        any = true;
+        cells[i] = side;
+        int value = reference_value(cells, static_cast<std::uint8_t>(3 - side));
+        cells[i] = kEmpty;
+        best = side == kRing ? std::max(best, value) : std::min(best, value);
+    }
+    return static_cast<std::int8_t>(any ? best : 0);
+}
+
+// Every board reachable by alternating marks, crosses first, and its value for either side to move.
+TEST(Computer, MinimaxAgreesWithTheRulesOnEveryReachableBoard) {
+    std::set<Cells> seen;
+    std::function<void(Cells, std::uint8_t)> visit = [&](Cells cells, std::uint8_t side) {
+        if (!seen.insert(cells).second) return;
+        ASSERT_EQ(minimax(cells, side), reference_value(cells, side));
+        ASSERT_EQ(minimax(cells, static_cast<std::uint8_t>(3 - side)),
+                  reference_value(cells, static_cast<std::uint8_t>(3 - side)));
+        if (first_line(cells)) return;
+        for (std::size_t i = 0; i < 9; ++i) {
+            if (cells[i] != kEmpty) continue;
+            cells[i] = side;
+            visit(cells, static_cast<std::uint8_t>(3 - side));
+            cells[i] = kEmpty;
+        }
+    };
+    visit(Cells{}, kCross);
+    EXPECT_EQ(seen.size(), 5478u);
 }
 
 // Every sequence of the person's marks from the empty board, the computer answering each: the

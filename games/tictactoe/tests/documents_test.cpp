@@ -119,40 +119,48 @@ TEST(MatchConsistency, ReadableButNotResumable) {
              m.cells[1] = kCross;
              m.moves = 4;
          })},
-        {"a line but not finished", [&] {
+        {"a line but not finished",
+         [&] {
              Match m = won;
              m.finished = false;
              return m;
          }()},
-        {"a full board not finished", [&] {
+        {"a full board not finished",
+         [&] {
              Match m = drawn;
              m.finished = false;
              return m;
          }()},
         {"finished without a line or a full board", changed([](Match& m) { m.finished = true; })},
-        {"equal marks and the rings to move", [] {
+        {"equal marks and the rings to move",
+         [] {
              Match m = Match::create(2);
              m.play(0);
              m.play(1);
              m.turn = 1;
              return m;
          }()},
-        {"a line credited to nobody", [&] {
+        {"a line credited to nobody",
+         [&] {
              Match m = won;
              m.scores = {};
              return m;
          }()},
-        {"a line credited to the other side", [&] {
+        {"a line credited to the other side",
+         [&] {
              Match m = won;
              m.scores = {0, 1, 0, 0};
              return m;
          }()},
-        {"a draw credited to a side", [&] {
+        {"a draw credited to a side",
+         [&] {
              Match m = drawn;
              m.scores = {1, 0, 0, 0};
              return m;
          }()},
-        {"a round in progress credited to a side", changed([](Match& m) { m.scores = {0, 1, 0, 0}; })},
+        {"a round in progress credited to a side", changed([](Match& m) {
+             m.scores = {0, 1, 0, 0};
+         })},
     };
     for (const Case& c : cases) EXPECT_FALSE(c.match.is_consistent()) << c.name;
 }

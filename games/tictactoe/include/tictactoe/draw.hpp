@@ -66,9 +66,8 @@ using MarkImages = std::function<std::optional<qel_core::image::Image>(std::size
 
 // The board: background by turn, the marks, the selection highlight, the grid over them, and the
 // white stroke through a winning line. Nothing when a cell would be below 4 units.
-void draw_board(qel_pieces::canvas::Painter& painter, const Match& match, bool selection_visible,
-                std::size_t selection, const std::array<double, 9>& mark_scale, const MarkImages& marks, double width,
-                double height);
+void draw_board(qel_pieces::canvas::Painter& painter, const Match& match, bool selection_visible, std::size_t selection,
+                const std::array<double, 9>& mark_scale, const MarkImages& marks, double width, double height);
 
 // The home tile: the fill, and the banner stretched over it once it has loaded.
 void draw_home_tile(qel_pieces::canvas::Painter& painter, const std::optional<qel_core::image::Image>& banner,
