@@ -83,7 +83,8 @@ void draw_board(canvas::Painter& painter, const Board& board, const BoardView& v
         std::uint64_t column = i % 8;
         double x = g.x0 + static_cast<double>(column) * cell;
         double y = g.y0 + static_cast<double>(row) * cell;
-        canvas::fill(painter, canvas::Shape::rect(x, y, cell, cell), (row + column) % 2 == 0 ? kLightSquare : kDarkSquare);
+        canvas::fill(painter, canvas::Shape::rect(x, y, cell, cell),
+                     (row + column) % 2 == 0 ? kLightSquare : kDarkSquare);
         canvas::stroke(painter, canvas::Shape::rect(x, y, cell, cell), kSquareOutline, line_width(0.7));
         if (has(board.black | board.white, i)) {
             bool flipping = has(view.flipped, i);
@@ -91,8 +92,8 @@ void draw_board(canvas::Painter& painter, const Board& board, const BoardView& v
             if (flipping && view.anim_time < kFlipTime) {
                 w = d * std::max(std::abs(std::cos(view.anim_time / kFlipTime * std::numbers::pi)), 0.06);
             }
-            bool black = flipping && view.anim_time < kColourSwitchTime ? has(view.previous_black, i)
-                                                                         : has(board.black, i);
+            bool black =
+                flipping && view.anim_time < kColourSwitchTime ? has(view.previous_black, i) : has(board.black, i);
             canvas::fill(painter, canvas::Shape::ellipse(x + e, y + e + 0.06 * cell, d, d), kShadow);
             canvas::Shape disc = canvas::Shape::ellipse(x + (cell - w) / 2, y + e, w, d);
             canvas::fill(painter, disc, black ? kBlackDisc : kWhiteDisc);
@@ -103,8 +104,8 @@ void draw_board(canvas::Painter& painter, const Board& board, const BoardView& v
             }
         } else if (has(hints, i)) {
             canvas::fill(painter,
-                         canvas::Shape::ellipse(x + 0.5 * cell - 0.12 * cell, y + 0.5 * cell - 0.12 * cell,
-                                                0.24 * cell, 0.24 * cell),
+                         canvas::Shape::ellipse(x + 0.5 * cell - 0.12 * cell, y + 0.5 * cell - 0.12 * cell, 0.24 * cell,
+                                                0.24 * cell),
                          kLegalDot);
         }
         if (view.show_selection && view.selection == i) {

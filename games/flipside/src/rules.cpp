@@ -65,9 +65,8 @@ std::uint64_t Board::legal_mask(bool side) const {
     std::uint64_t own = this->own(side);
     std::uint64_t opp = opposing(side);
     std::uint64_t empty = ~(black | white);
-    return moves_towards<1>(own, opp, empty) | moves_towards<-1>(own, opp, empty) |
-           moves_towards<8>(own, opp, empty) | moves_towards<-8>(own, opp, empty) |
-           moves_towards<9>(own, opp, empty) | moves_towards<7>(own, opp, empty) |
+    return moves_towards<1>(own, opp, empty) | moves_towards<-1>(own, opp, empty) | moves_towards<8>(own, opp, empty) |
+           moves_towards<-8>(own, opp, empty) | moves_towards<9>(own, opp, empty) | moves_towards<7>(own, opp, empty) |
            moves_towards<-7>(own, opp, empty) | moves_towards<-9>(own, opp, empty);
 }
 

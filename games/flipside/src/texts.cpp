@@ -33,8 +33,8 @@ std::string status_text(const SaveState& game, bool passed) {
         return qel_localization_ui::resolve(text(black > white ? key::fs_black_wins : key::fs_white_wins));
     }
     LocalizedText turn = game.mode == kSolo && board.turn == kWhite ? text(key::fs_thinking)
-                         : board.turn == kBlack                      ? text(key::fs_black_turn)
-                                                                     : text(key::fs_white_turn);
+                         : board.turn == kBlack                     ? text(key::fs_black_turn)
+                                                                    : text(key::fs_white_turn);
     if (!passed) return qel_localization_ui::resolve(turn);
     return qel_localization_ui::resolve(text(key::fs_passed).arg("turn", qel_localization_ui::resolve(turn)));
 }
@@ -42,8 +42,8 @@ std::string status_text(const SaveState& game, bool passed) {
 std::string selection_description(const Board& board, std::uint64_t selection) {
     std::uint64_t square = selection % 64;
     std::uint64_t bit = std::uint64_t{1} << square;
-    LocalizedText state = (board.black & bit)                 ? text(key::fs_black)
-                          : (board.white & bit)               ? text(key::fs_white)
+    LocalizedText state = (board.black & bit)                    ? text(key::fs_black)
+                          : (board.white & bit)                  ? text(key::fs_white)
                           : board.flips(square, board.turn) != 0 ? text(key::fs_legal)
                                                                  : text(key::fs_empty);
     std::string column(1, static_cast<char>('A' + square % 8));

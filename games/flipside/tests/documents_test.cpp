@@ -46,8 +46,10 @@ TEST(GameDocument, UnreadableTexts) {
         {"a negative mode", "{" + board + R"(,"mode":-1,"difficulty":1,"rng":5})"},
         {"a fractional difficulty", "{" + board + R"(,"mode":0,"difficulty":1.0,"rng":5})"},
         {"an exponent", "{" + board + R"(,"mode":0,"difficulty":1,"rng":5e0})"},
-        {"a string mask", R"({"board":{"black":"34628173824","white":68853694464,"turn":true},"mode":0,"difficulty":1,"rng":5})"},
-        {"turn as a number", R"({"board":{"black":34628173824,"white":68853694464,"turn":1},"mode":0,"difficulty":1,"rng":5})"},
+        {"a string mask",
+         R"({"board":{"black":"34628173824","white":68853694464,"turn":true},"mode":0,"difficulty":1,"rng":5})"},
+        {"turn as a number",
+         R"({"board":{"black":34628173824,"white":68853694464,"turn":1},"mode":0,"difficulty":1,"rng":5})"},
         {"no rng", "{" + board + R"(,"mode":0,"difficulty":1})"},
         {"no turn", R"({"board":{"black":1,"white":2},"mode":0,"difficulty":1,"rng":5})"},
         {"a repeated member", "{" + board + R"(,"mode":0,"mode":0,"difficulty":1,"rng":5})"},
@@ -75,7 +77,8 @@ TEST(SettingsDocument, DifficultyIsOptionalAndSoundsDefaultOn) {
         EXPECT_TRUE(read->shell.sounds);
     }
     EXPECT_FALSE(qel_json::read<Settings>(R"({"difficulty":1})")) << "no shell";
-    EXPECT_FALSE(qel_json::read<Settings>(R"({"shell":{"sounds":true},"difficulty":1})")) << "a shell without its flags";
+    EXPECT_FALSE(qel_json::read<Settings>(R"({"shell":{"sounds":true},"difficulty":1})"))
+        << "a shell without its flags";
 }
 
 TEST(Opening, DifficultyModeAndResumeRules) {
@@ -188,7 +191,8 @@ TEST_F(Store, WithBothKeysTheOlderDocumentIsNeitherReadNorRemoved) {
 
 TEST_F(Store, AnUnreadableDocumentIsSetAsideAndTheOlderKeyTriedNext) {
     qel_test::on_fresh_thread([] {
-        const std::string text = R"({"board":{"black":1,"white":2,"turn":true},"mode":0,"difficulty":1,"rng":18446744073709551616})";
+        const std::string text =
+            R"({"board":{"black":1,"white":2,"turn":true},"mode":0,"difficulty":1,"rng":18446744073709551616})";
         qel_part_preferences::set(gamekit::save_key(kSaveKey), text);
         gamekit::store(kOldSaveKey, kOldGame);
         Opening opening = open_documents(1);
