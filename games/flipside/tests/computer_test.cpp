@@ -11,7 +11,7 @@ namespace {
 
 std::uint64_t square_bit(std::uint64_t square) { return std::uint64_t{1} << square; }
 
-TEST(Computer, EasyDrawsFromTheMatchGenerator) {
+TEST(FlipsideComputer, EasyDrawsFromTheMatchGenerator) {
     SaveState match{Board::start(), kSolo, kEasy, 15};
     std::uint64_t next = xorshift(15);
     ASSERT_EQ(next % 4, 3u);
@@ -31,7 +31,7 @@ TEST(Computer, EasyDrawsFromTheMatchGenerator) {
     EXPECT_EQ(stuck.rng, 15u);
 }
 
-TEST(Computer, MediumAndHardOpenOnD3) {
+TEST(FlipsideComputer, MediumAndHardOpenOnD3) {
     for (std::uint64_t difficulty : {kMedium, kHard, std::uint64_t{7}}) {
         SaveState match{Board::start(), kSolo, difficulty, 15};
         EXPECT_EQ(choose_move(match), 19u) << difficulty;
@@ -39,7 +39,7 @@ TEST(Computer, MediumAndHardOpenOnD3) {
     }
 }
 
-TEST(Computer, StaticScores) {
+TEST(FlipsideComputer, StaticScores) {
     Board start = Board::start();
     EXPECT_EQ(evaluate(start, kBlack), 0);
     EXPECT_EQ(evaluate(start, kWhite), 0);
@@ -53,7 +53,7 @@ TEST(Computer, StaticScores) {
     EXPECT_EQ(square_weight(27), 1);
 }
 
-TEST(Computer, FinishedMatchesScoreTheDiscDifferenceWithTheBonus) {
+TEST(FlipsideComputer, FinishedMatchesScoreTheDiscDifferenceWithTheBonus) {
     // 40 black, 24 white on a full board.
     Board ahead{0x000000ffffffffffULL, 0xffffff0000000000ULL, kBlack};
     ASSERT_EQ(Board::count(ahead.black), 40u);
@@ -68,7 +68,7 @@ TEST(Computer, FinishedMatchesScoreTheDiscDifferenceWithTheBonus) {
     EXPECT_EQ(budget, NODE_BUDGET) << "no node was expanded";
 }
 
-TEST(Computer, DepthZeroOrNoBudgetIsTheStaticScore) {
+TEST(FlipsideComputer, DepthZeroOrNoBudgetIsTheStaticScore) {
     Board board = Board::start();
     board.play(19);
     std::uint32_t budget = NODE_BUDGET;
@@ -81,7 +81,7 @@ TEST(Computer, DepthZeroOrNoBudgetIsTheStaticScore) {
     EXPECT_EQ(some, 0u) << "a deep search spends the budget it is given";
 }
 
-TEST(Computer, MoveOrderingIsStableByDescendingWeight) {
+TEST(FlipsideComputer, MoveOrderingIsStableByDescendingWeight) {
     std::vector<std::uint64_t> moves = {1, 2, 9, 10, 19, 26, 56, 63};
     order_moves(moves);
     EXPECT_EQ(moves, (std::vector<std::uint64_t>{56, 63, 2, 10, 19, 26, 1, 9}));
@@ -101,7 +101,7 @@ TEST(Computer, MoveOrderingIsStableByDescendingWeight) {
 
 // Seeded random games with the computer on every level playing White: every square it names is
 // legal, and Medium and Hard leave the generator alone.
-TEST(Computer, EveryChoiceIsLegal) {
+TEST(FlipsideComputer, EveryChoiceIsLegal) {
     std::mt19937_64 random(46);
     for (int game = 0; game < 40; ++game) {
         SaveState match{Board::start(), kSolo, static_cast<std::uint64_t>(game % 3), 2 * random() + 1};
@@ -124,7 +124,7 @@ TEST(Computer, EveryChoiceIsLegal) {
     }
 }
 
-TEST(Computer, ACornerIsExaminedFirstAndAMoveBesideOneLast) {
+TEST(FlipsideComputer, ACornerIsExaminedFirstAndAMoveBesideOneLast) {
     // Black to move may take A1 by closing B2 against C3, and A2 by closing A3 against A4.
     Board board{square_bit(18) | square_bit(24) | square_bit(27) | square_bit(28) | square_bit(35),
                 square_bit(9) | square_bit(16) | square_bit(26) | square_bit(36), kBlack};

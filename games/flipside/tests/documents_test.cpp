@@ -13,7 +13,7 @@
 namespace flipside {
 namespace {
 
-TEST(GameDocument, TheStartPositionsNumbersAndExactGenerators) {
+TEST(FlipsideGameDocument, TheStartPositionsNumbersAndExactGenerators) {
     SaveState game{Board::start(), kSolo, kMedium, 5};
     const std::string text =
         R"({"board":{"black":34628173824,"white":68853694464,"turn":true},"mode":0,"difficulty":1,"rng":5})";
@@ -35,7 +35,7 @@ TEST(GameDocument, TheStartPositionsNumbersAndExactGenerators) {
     EXPECT_EQ(extra->rng, 5u);
 }
 
-TEST(GameDocument, UnreadableTexts) {
+TEST(FlipsideGameDocument, UnreadableTexts) {
     const std::string board = R"("board":{"black":34628173824,"white":68853694464,"turn":true})";
     struct Case {
         const char* name;
@@ -61,7 +61,7 @@ TEST(GameDocument, UnreadableTexts) {
     for (const Case& c : cases) EXPECT_FALSE(qel_json::read<SaveState>(c.text)) << c.name;
 }
 
-TEST(SettingsDocument, DifficultyIsOptionalAndSoundsDefaultOn) {
+TEST(FlipsideSettingsDocument, DifficultyIsOptionalAndSoundsDefaultOn) {
     Settings settings{gamekit::GameSettings{true, false, true}, 2};
     const std::string text = R"({"shell":{"sounds":true,"vibrations":false,"instructions_shown":true},"difficulty":2})";
     EXPECT_EQ(qel_json::write(settings).value(), text);
@@ -81,7 +81,7 @@ TEST(SettingsDocument, DifficultyIsOptionalAndSoundsDefaultOn) {
         << "a shell without its flags";
 }
 
-TEST(Opening, DifficultyModeAndResumeRules) {
+TEST(FlipsideOpening, DifficultyModeAndResumeRules) {
     SaveState solo{Board{START_BLACK, START_WHITE, kWhite}, kSolo, kHard, 9};
     SaveState pair{Board::start(), kTwoPlayers, kEasy, 9};
     Settings chosen{{}, kEasy};
@@ -124,7 +124,7 @@ TEST(Opening, DifficultyModeAndResumeRules) {
 }
 
 // A preference store of the test's own.
-class Store : public ::testing::Test {
+class FlipsideStore : public ::testing::Test {
 protected:
     void SetUp() override {
         env_.set("QEL_PREFS_DIR", dir_.path().string());
@@ -140,7 +140,7 @@ std::optional<std::string> stored(std::string_view key) { return qel_part_prefer
 const SaveState kOldGame{Board{START_BLACK, START_WHITE, kWhite}, kSolo, kHard, 8};
 const Settings kOldSettings{gamekit::GameSettings{false, true, true}, kEasy};
 
-TEST_F(Store, OnlyTheOlderKeysAreTakenOver) {
+TEST_F(FlipsideStore, OnlyTheOlderKeysAreTakenOver) {
     qel_test::on_fresh_thread([] {
         gamekit::store(kOldSettingsKey, kOldSettings);
         gamekit::store(kOldSaveKey, kOldGame);
@@ -158,7 +158,7 @@ TEST_F(Store, OnlyTheOlderKeysAreTakenOver) {
     });
 }
 
-TEST_F(Store, AnInconsistentOlderGameIsMovedAndANewGameStarts) {
+TEST_F(FlipsideStore, AnInconsistentOlderGameIsMovedAndANewGameStarts) {
     qel_test::on_fresh_thread([] {
         gamekit::set_fixed_seed(1234);
         SaveState inconsistent = kOldGame;
@@ -173,7 +173,7 @@ TEST_F(Store, AnInconsistentOlderGameIsMovedAndANewGameStarts) {
     });
 }
 
-TEST_F(Store, WithBothKeysTheOlderDocumentIsNeitherReadNorRemoved) {
+TEST_F(FlipsideStore, WithBothKeysTheOlderDocumentIsNeitherReadNorRemoved) {
     qel_test::on_fresh_thread([] {
         Settings current{gamekit::GameSettings{true, true, true}, kHard};
         SaveState game = SaveState::create(kTwoPlayers, kMedium, 77);
@@ -189,7 +189,7 @@ TEST_F(Store, WithBothKeysTheOlderDocumentIsNeitherReadNorRemoved) {
     });
 }
 
-TEST_F(Store, AnUnreadableDocumentIsSetAsideAndTheOlderKeyTriedNext) {
+TEST_F(FlipsideStore, AnUnreadableDocumentIsSetAsideAndTheOlderKeyTriedNext) {
     qel_test::on_fresh_thread([] {
         const std::string text =
             R"({"board":{"black":1,"white":2,"turn":true},"mode":0,"difficulty":1,"rng":18446744073709551616})";

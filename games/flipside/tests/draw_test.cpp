@@ -12,7 +12,7 @@ namespace {
 
 namespace canvas = qel_pieces::canvas;
 
-TEST(BoardGeometry, SizesFromTheCanvas) {
+TEST(FlipsideBoardGeometry, SizesFromTheCanvas) {
     BoardGeometry small = board_geometry(48, 48);
     EXPECT_EQ(small.side, 32);
     EXPECT_EQ(small.cell, 4);
@@ -32,7 +32,7 @@ TEST(BoardGeometry, SizesFromTheCanvas) {
     EXPECT_EQ(small.hit(small.x0 + 31, small.y0 + 31), 63u);
 }
 
-TEST(BoardGeometry, TapEdges) {
+TEST(FlipsideBoardGeometry, TapEdges) {
     BoardGeometry g = board_geometry(1000, 700);  // cell 70 at (220, 70)
     struct Case {
         double x;
@@ -55,7 +55,7 @@ TEST(BoardGeometry, TapEdges) {
     EXPECT_EQ(board_geometry(0, 0).hit(0, 0), std::nullopt);
 }
 
-TEST(Selection, ArrowsWrapWithinTheRowAndTheColumn) {
+TEST(FlipsideSelection, ArrowsWrapWithinTheRowAndTheColumn) {
     EXPECT_EQ(moved_selection(8, Arrow::Left), 15u);
     EXPECT_EQ(moved_selection(15, Arrow::Right), 8u);
     EXPECT_EQ(moved_selection(3, Arrow::Up), 59u);
@@ -64,7 +64,7 @@ TEST(Selection, ArrowsWrapWithinTheRowAndTheColumn) {
     EXPECT_EQ(moved_selection(19, Arrow::Down), 27u);
 }
 
-TEST(DrawBoard, TheFlipSqueezesAndSwitchesColour) {
+TEST(FlipsideDrawBoard, TheFlipSqueezesAndSwitchesColour) {
     Board before = Board::start();
     Board after = before;
     PlayResult played = after.play(19);
@@ -115,7 +115,7 @@ TEST(DrawBoard, TheFlipSqueezesAndSwitchesColour) {
     EXPECT_DOUBLE_EQ(std::get<canvas::Shape::Ellipse>(disc->shape.payload).rect.width, d);
 }
 
-TEST(DrawBoard, HintsSelectionAndTheLastMove) {
+TEST(FlipsideDrawBoard, HintsSelectionAndTheLastMove) {
     canvas::Painter painter;
     BoardView view;
     view.previous_black = START_BLACK;
@@ -145,7 +145,7 @@ TEST(DrawBoard, HintsSelectionAndTheLastMove) {
     EXPECT_EQ(painter.commands.size(), 1u + 128u + 12u + 4u + 1u);
 }
 
-TEST(HomeTile, TheSameDemonstrationEveryTime) {
+TEST(FlipsideHomeTile, TheSameDemonstrationEveryTime) {
     Board board = demo_board();
     EXPECT_EQ(board, demo_board());
     EXPECT_EQ(Board::count(board.black | board.white), 24u) << "20 discs placed";

@@ -49,7 +49,7 @@ std::uint64_t perft(const Board& board, int depth) {
     return leaves;
 }
 
-TEST(Rules, StartPosition) {
+TEST(FlipsideRules, StartPosition) {
     Board board = Board::start();
     EXPECT_EQ(board.black, 34628173824u);
     EXPECT_EQ(board.white, 68853694464u);
@@ -63,7 +63,7 @@ TEST(Rules, StartPosition) {
     EXPECT_EQ(square_name(63), "H8");
 }
 
-TEST(Rules, PlayingD3FlipsD4) {
+TEST(FlipsideRules, PlayingD3FlipsD4) {
     Board board = Board::start();
     EXPECT_EQ(board.play(19), (PlayResult{true, bit(27)}));
     EXPECT_EQ(board.black, bit(19) | bit(27) | bit(28) | bit(35));
@@ -71,12 +71,12 @@ TEST(Rules, PlayingD3FlipsD4) {
     EXPECT_FALSE(board.turn);
 }
 
-TEST(Rules, MoveCountsFromTheStartToDepthEight) {
+TEST(FlipsideRules, MoveCountsFromTheStartToDepthEight) {
     const std::uint64_t expected[] = {4, 12, 56, 244, 1396, 8200, 55092, 390216};
     for (int depth = 1; depth <= 8; ++depth) EXPECT_EQ(perft(Board::start(), depth), expected[depth - 1]) << depth;
 }
 
-TEST(Rules, RefusedSquaresChangeNothing) {
+TEST(FlipsideRules, RefusedSquaresChangeNothing) {
     struct Case {
         const char* name;
         Board board;
@@ -105,7 +105,7 @@ TEST(Rules, RefusedSquaresChangeNothing) {
     }
 }
 
-TEST(Rules, FlipsAtEdgesAndCorners) {
+TEST(FlipsideRules, FlipsAtEdgesAndCorners) {
     // Black on A1, White along the whole diagonal after it: Black on H8 closes all six.
     Board diagonal{bit(0), bit(9) | bit(18) | bit(27) | bit(36) | bit(45) | bit(54), kBlack};
     EXPECT_EQ(diagonal.flips(63, kBlack), diagonal.white);
@@ -120,7 +120,7 @@ TEST(Rules, FlipsAtEdgesAndCorners) {
 // Random seeded games: the mask-based moves and flips agree with the square-by-square walk, a
 // placement that keeps the turn leaves the opponent without a move, and an end leaves neither side
 // one; some games end with empty squares.
-TEST(Rules, RandomGamesAgreeWithTheWalkedRules) {
+TEST(FlipsideRules, RandomGamesAgreeWithTheWalkedRules) {
     std::mt19937_64 random(20261218);
     int passes = 0;
     int early_ends = 0;
@@ -154,14 +154,14 @@ TEST(Rules, RandomGamesAgreeWithTheWalkedRules) {
     EXPECT_GT(early_ends, 0);
 }
 
-TEST(Rules, AFullBoardIsOver) {
+TEST(FlipsideRules, AFullBoardIsOver) {
     Board full{0xffffffff00000000ULL, 0x00000000ffffffffULL, kBlack};
     EXPECT_TRUE(full.is_over());
     Board one_colour{START_BLACK | START_WHITE, 0, kWhite};
     EXPECT_TRUE(one_colour.is_over()) << "with empty squares left";
 }
 
-TEST(Sanitize, RefusedAndRepairedMatches) {
+TEST(FlipsideSanitize, RefusedAndRepairedMatches) {
     SaveState good = SaveState::create(kSolo, kHard, 6);
     EXPECT_EQ(good.rng, 7u);
     struct Case {

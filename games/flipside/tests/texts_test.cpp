@@ -19,11 +19,11 @@ constexpr std::array<std::string_view, 13> kAppLocales = {"ar", "de", "en", "es"
 
 std::string plain(const std::string& text) { return qel_localization::without_isolation_marks(text); }
 
-TEST(Catalog, EveryLocaleHasEveryTextAndParses) {
+TEST(FlipsideCatalog, EveryLocaleHasEveryTextAndParses) {
     EXPECT_EQ(qel_localization::check_catalog(catalog(), kAppLocales), std::vector<std::string>{});
 }
 
-TEST(Texts, StatusLineSelectionAndScore) {
+TEST(FlipsideTexts, StatusLineSelectionAndScore) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
         EXPECT_EQ(plain(qel_localization_ui::resolve(title())), "Flipside");

@@ -23,7 +23,7 @@ Match computer_to_move(const std::string& picture) {
     return match;
 }
 
-TEST(Computer, NamedPositions) {
+TEST(TicTacToeComputer, NamedPositions) {
     struct Case {
         const char* name;
         const char* board;
@@ -43,7 +43,7 @@ TEST(Computer, NamedPositions) {
     }
 }
 
-TEST(Computer, WhenEveryCellLosesTheFirstCandidateIsTaken) {
+TEST(TicTacToeComputer, WhenEveryCellLosesTheFirstCandidateIsTaken) {
     // x o _ / _ x _ / x _ o : crosses threaten 3 and 2 at once; every answer scores -1.
     Cells cells = computer_to_move("xo..x.x.o").cells;
     for (std::size_t cell : kCandidateOrder) {
@@ -55,7 +55,7 @@ TEST(Computer, WhenEveryCellLosesTheFirstCandidateIsTaken) {
     EXPECT_EQ(computer_choice(cells), 2u) << "the centre and corner 0 are taken";
 }
 
-TEST(Computer, MinimaxValuesOfFinishedBoards) {
+TEST(TicTacToeComputer, MinimaxValuesOfFinishedBoards) {
     EXPECT_EQ(minimax(computer_to_move("ooox.x.x.").cells, kCross), 1);
     EXPECT_EQ(minimax(computer_to_move("xxxoo....").cells, kRing), -1);
     EXPECT_EQ(minimax(computer_to_move("xoxxooxox").cells, kRing), -1);
@@ -63,7 +63,7 @@ TEST(Computer, MinimaxValuesOfFinishedBoards) {
     EXPECT_EQ(minimax(Cells{}, kCross), 0) << "the empty board is a draw";
 }
 
-TEST(Computer, TheWaitAddsFrameTimesAndTheMoveComesAtPointFourFive) {
+TEST(TicTacToeComputer, TheWaitAddsFrameTimesAndTheMoveComesAtPointFourFive) {
     Match match = computer_to_move("x........");
     match.wait = 0.25;
     match.computer_step(0.125);
@@ -81,7 +81,7 @@ TEST(Computer, TheWaitAddsFrameTimesAndTheMoveComesAtPointFourFive) {
     EXPECT_EQ(exact.moves, 2u) << "0.2 + 0.25 reaches the wait";
 }
 
-TEST(Computer, StepsThatChangeNothing) {
+TEST(TicTacToeComputer, StepsThatChangeNothing) {
     const double bad[] = {-0.1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()};
     for (double elapsed : bad) {
@@ -102,7 +102,7 @@ TEST(Computer, StepsThatChangeNothing) {
     EXPECT_EQ(persons_turn, Match::create(1));
 }
 
-TEST(Computer, AWinningRingFinishesTheRoundForPlayerTwo) {
+TEST(TicTacToeComputer, AWinningRingFinishesTheRoundForPlayerTwo) {
     // o o _ / x x _ / x _ _ : the ring on 2 completes the top row.
     Match match = computer_to_move("oo.xx.x..");
     match.computer_step(0.5);
@@ -130,7 +130,7 @@ std::int8_t reference_value(Cells cells, std::uint8_t side) {
 }
 
 // Every board reachable by alternating marks, crosses first, and its value for either side to move.
-TEST(Computer, MinimaxAgreesWithTheRulesOnEveryReachableBoard) {
+TEST(TicTacToeComputer, MinimaxAgreesWithTheRulesOnEveryReachableBoard) {
     std::set<Cells> seen;
     std::function<void(Cells, std::uint8_t)> visit = [&](Cells cells, std::uint8_t side) {
         if (!seen.insert(cells).second) return;
@@ -151,7 +151,7 @@ TEST(Computer, MinimaxAgreesWithTheRulesOnEveryReachableBoard) {
 
 // Every sequence of the person's marks from the empty board, the computer answering each: the
 // person never wins.
-TEST(Computer, APerfectPlayerNeverLoses) {
+TEST(TicTacToeComputer, APerfectPlayerNeverLoses) {
     int rounds = 0;
     int computer_wins = 0;
     std::function<void(const Match&)> explore = [&](const Match& match) {

@@ -28,14 +28,14 @@ const std::string kSample =
     R"({"players":1,"turn":1,"scores":[0,0,0,0],"cells":[1,0,0,0,2,0,0,0,1],"wait":0.125,"moves":3,)"
     R"("finished":false,"round_wins":[2,5,0,0],"recorded":false})";
 
-TEST(MatchDocument, WritesItsNineMembersInOrderAndReadsThemBack) {
+TEST(TicTacToeMatchDocument, WritesItsNineMembersInOrderAndReadsThemBack) {
     Match match = sample();
     ASSERT_TRUE(match.is_consistent());
     EXPECT_EQ(qel_json::write(match).value(), kSample);
     EXPECT_EQ(qel_json::read<Match>(kSample).value(), match);
 }
 
-TEST(MatchDocument, OtherAcceptedForms) {
+TEST(TicTacToeMatchDocument, OtherAcceptedForms) {
     // Members in any order, unknown ones skipped, the last two left out, `wait` an integer.
     auto shuffled = qel_json::read<Match>(
         R"({"cells":[1,0,0,0,0,0,0,0,0],"version":{"any":[1,2]},"turn":1,"players":2,"scores":[0,0,0,0],)"
@@ -53,7 +53,7 @@ TEST(MatchDocument, OtherAcceptedForms) {
     EXPECT_EQ(short_array->round_wins, (std::array<std::uint32_t, 4>{}));
 }
 
-TEST(MatchDocument, UnreadableTexts) {
+TEST(TicTacToeMatchDocument, UnreadableTexts) {
     const std::string head = R"({"players":1,"turn":0,"scores":[0,0,0,0],)";
     const std::string tail = R"(,"moves":0,"finished":false})";
     const std::string cells = R"("cells":[0,0,0,0,0,0,0,0,0],"wait":0)";
@@ -89,7 +89,7 @@ TEST(MatchDocument, UnreadableTexts) {
     }
 }
 
-TEST(MatchConsistency, ReadableButNotResumable) {
+TEST(TicTacToeMatchConsistency, ReadableButNotResumable) {
     auto changed = [](auto change) {
         Match match = sample();
         change(match);
@@ -165,7 +165,7 @@ TEST(MatchConsistency, ReadableButNotResumable) {
     for (const Case& c : cases) EXPECT_FALSE(c.match.is_consistent()) << c.name;
 }
 
-TEST(Opening, ResumesOnlyAConsistentMatchOfTheSameCountAndCountsItsRound) {
+TEST(TicTacToeOpening, ResumesOnlyAConsistentMatchOfTheSameCountAndCountsItsRound) {
     Match two = Match::create(2);
     two.play(4);
     struct Case {
@@ -205,7 +205,7 @@ TEST(Opening, ResumesOnlyAConsistentMatchOfTheSameCountAndCountsItsRound) {
 }
 
 // A preference store of the test's own.
-class Store : public ::testing::Test {
+class TicTacToeStore : public ::testing::Test {
 protected:
     void SetUp() override {
         env_.set("QEL_PREFS_DIR", dir_.path().string());
@@ -216,7 +216,7 @@ protected:
     qel::testing::TempDir dir_;
 };
 
-TEST_F(Store, AnUnreadableMatchIsSetAsideAndANewMatchStarts) {
+TEST_F(TicTacToeStore, AnUnreadableMatchIsSetAsideAndANewMatchStarts) {
     qel_test::on_fresh_thread([] {
         const std::string text = R"({"players":1,"turn":0,"scores":[0,0,0,0],"cells":[0,0,0,0,0,0,0,0],"wait":0})";
         qel_part_preferences::set(gamekit::save_key(kSaveKey), text);
@@ -230,7 +230,7 @@ TEST_F(Store, AnUnreadableMatchIsSetAsideAndANewMatchStarts) {
     });
 }
 
-TEST_F(Store, AStoredMatchComesBackAndAnInconsistentOneStaysStored) {
+TEST_F(TicTacToeStore, AStoredMatchComesBackAndAnInconsistentOneStaysStored) {
     qel_test::on_fresh_thread([] {
         gamekit::store(kSaveKey, sample());
         OpenedDocuments opened = open_documents(1);

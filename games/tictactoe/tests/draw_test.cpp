@@ -12,7 +12,7 @@ namespace {
 
 namespace canvas = qel_pieces::canvas;
 
-TEST(BoardGeometry, SizesFromTheCanvas) {
+TEST(TicTacToeBoardGeometry, SizesFromTheCanvas) {
     BoardGeometry small = board_geometry(300, 200);
     EXPECT_NEAR(small.cell, 62.6667, 1e-3);
     EXPECT_NEAR(small.x0, 56, 1e-9);
@@ -27,7 +27,7 @@ TEST(BoardGeometry, SizesFromTheCanvas) {
     EXPECT_EQ(board_geometry(0, 0).cell, 0);
 }
 
-TEST(BoardGeometry, HitTestEdges) {
+TEST(TicTacToeBoardGeometry, HitTestEdges) {
     BoardGeometry g = board_geometry(1000, 800);  // cell 120 at (320, 220)
     struct Case {
         double x;
@@ -56,7 +56,7 @@ TEST(BoardGeometry, HitTestEdges) {
     EXPECT_TRUE(painter.commands.empty());
 }
 
-TEST(Selection, ArrowsWrapModuloNine) {
+TEST(TicTacToeSelection, ArrowsWrapModuloNine) {
     EXPECT_EQ(moved_selection(0, Arrow::Left), 8u);
     EXPECT_EQ(moved_selection(0, Arrow::Up), 6u);
     EXPECT_EQ(moved_selection(8, Arrow::Right), 0u);
@@ -66,7 +66,7 @@ TEST(Selection, ArrowsWrapModuloNine) {
     EXPECT_EQ(moved_selection(4, Arrow::Down), 7u);
 }
 
-TEST(MarkGrowth, AtMostFiveTimesTheCappedDelta) {
+TEST(TicTacToeMarkGrowth, AtMostFiveTimesTheCappedDelta) {
     Cells cells{};
     cells[0] = kCross;
     std::array<double, 9> scale{};
@@ -94,7 +94,7 @@ std::vector<const Command*> all_of(const canvas::Painter& painter) {
     return found;
 }
 
-TEST(DrawBoard, BackgroundMarksHighlightGridAndWinningLine) {
+TEST(TicTacToeDrawBoard, BackgroundMarksHighlightGridAndWinningLine) {
     qel_test::on_fresh_thread([] {
         qel_core::image::Image cross(11, {});
         qel_core::image::Image ring(12, {});
@@ -133,7 +133,7 @@ TEST(DrawBoard, BackgroundMarksHighlightGridAndWinningLine) {
     });
 }
 
-TEST(DrawBoard, BackgroundFollowsTheTurnAndMissingImagesDrawNoMark) {
+TEST(TicTacToeDrawBoard, BackgroundFollowsTheTurnAndMissingImagesDrawNoMark) {
     Match match = Match::create(1);
     match.play(0);
     canvas::Painter painter;
@@ -146,7 +146,7 @@ TEST(DrawBoard, BackgroundFollowsTheTurnAndMissingImagesDrawNoMark) {
     EXPECT_EQ(all_of<canvas::Stroke>(painter).size(), 4u) << "the grid alone";
 }
 
-TEST(HomeTile, FillThenTheStretchedBanner) {
+TEST(TicTacToeHomeTile, FillThenTheStretchedBanner) {
     qel_test::on_fresh_thread([] {
         canvas::Painter before;
         draw_home_tile(before, std::nullopt, 200, 100);

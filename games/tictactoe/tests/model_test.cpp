@@ -29,7 +29,7 @@ Match with_board(std::uint64_t players, const std::string& picture) {
     return match;
 }
 
-TEST(Match, NewMatchPlaysZeroAsOneAndMoreThanTwoAsTwo) {
+TEST(TicTacToeMatch, NewMatchPlaysZeroAsOneAndMoreThanTwoAsTwo) {
     struct Case {
         std::uint64_t count;
         std::uint64_t players;
@@ -44,7 +44,7 @@ TEST(Match, NewMatchPlaysZeroAsOneAndMoreThanTwoAsTwo) {
     }
 }
 
-TEST(Match, RefusedMovesChangeNothingWaitIncluded) {
+TEST(TicTacToeMatch, RefusedMovesChangeNothingWaitIncluded) {
     Match occupied = with_board(2, "x........");
     Match finished = with_board(2, "xxxoo....");
     finished.finished = true;
@@ -69,7 +69,7 @@ TEST(Match, RefusedMovesChangeNothingWaitIncluded) {
     }
 }
 
-TEST(Match, MarksAlternateAndAWinKeepsTheTurnOnTheWinner) {
+TEST(TicTacToeMatch, MarksAlternateAndAWinKeepsTheTurnOnTheWinner) {
     Match match = Match::create(2);
     for (std::size_t cell : {0, 3, 1, 4}) match.play(cell);
     EXPECT_EQ(match.turn, 0u);
@@ -82,7 +82,7 @@ TEST(Match, MarksAlternateAndAWinKeepsTheTurnOnTheWinner) {
     EXPECT_EQ(match.winners(), std::vector<std::size_t>{0});
 }
 
-TEST(Match, ANinthMarkThatCompletesALineWins) {
+TEST(TicTacToeMatch, ANinthMarkThatCompletesALineWins) {
     // x o o / o x x / x o _ : the fifth cross on cell 8 closes the diagonal from the top left.
     Match match = with_board(2, "xoooxxxo.");
     ASSERT_EQ(match.turn, 0u);
@@ -93,7 +93,7 @@ TEST(Match, ANinthMarkThatCompletesALineWins) {
     EXPECT_EQ(match.winner(), 0u);
 }
 
-TEST(Match, ADrawIsRecordedWithoutARoundWin) {
+TEST(TicTacToeMatch, ADrawIsRecordedWithoutARoundWin) {
     // x o x / x o o / o x _ : the ninth mark on cell 8 completes no line.
     Match match = with_board(2, "xoxxooox.");
     match.round_wins = {2, 1, 0, 0};
@@ -107,7 +107,7 @@ TEST(Match, ADrawIsRecordedWithoutARoundWin) {
     EXPECT_EQ(match.round_wins, (std::array<std::uint32_t, 4>{2, 1, 0, 0}));
 }
 
-TEST(Match, RecordRoundCountsOnceAndSaturates) {
+TEST(TicTacToeMatch, RecordRoundCountsOnceAndSaturates) {
     Match match = with_board(2, "xx.oo....");
     match.play(2);
     match.record_round();
@@ -126,7 +126,7 @@ TEST(Match, RecordRoundCountsOnceAndSaturates) {
     EXPECT_FALSE(unfinished.recorded);
 }
 
-TEST(Match, TwoLinesAtOnceReportTheTopRow) {
+TEST(TicTacToeMatch, TwoLinesAtOnceReportTheTopRow) {
     // _ x x / x o o / x o o : a cross on cell 0 closes the top row and the left column together.
     Match match = with_board(2, ".xxxooxoo");
     ASSERT_EQ(match.turn, 0u);

@@ -22,11 +22,11 @@ std::string shown(const LocalizedText& text) {
     return qel_localization::without_isolation_marks(qel_localization_ui::resolve(text));
 }
 
-TEST(Catalog, EveryLocaleHasEveryTextAndParses) {
+TEST(TicTacToeCatalog, EveryLocaleHasEveryTextAndParses) {
     EXPECT_EQ(qel_localization::check_catalog(catalog(), kAppLocales), std::vector<std::string>{});
 }
 
-TEST(Catalog, TitlesAndArguments) {
+TEST(TicTacToeCatalog, TitlesAndArguments) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
         EXPECT_EQ(shown(title()), "Tic-Tac-Toe");
