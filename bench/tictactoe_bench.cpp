@@ -7,9 +7,7 @@
 
 #include <array>
 #include <optional>
-#include <vector>
 
-#include "gamekit/canvas.hpp"
 #include "tictactoe/draw.hpp"
 #include "tictactoe/model.hpp"
 
@@ -40,12 +38,10 @@ void BM_FinishedRoundFrame(benchmark::State& state) {
     tictactoe::MarkImages marks = [&](std::size_t sprite, double) -> std::optional<qel_core::image::Image> {
         return sprite == 0 ? cross : ring;
     };
-    std::vector<std::size_t> winners = match.winners();
     for (auto _ : state) {
         qel_pieces::canvas::Painter painter;
         painter.commands.reserve(512);
-        tictactoe::draw_board(painter, match, true, 4, scale, marks, 1280, 800);
-        gamekit::draw_celebration(painter, winners, 1280, 800, 0.6);
+        tictactoe::paint_board(painter, match, true, 4, scale, marks, 0.6, 1280, 800);
         benchmark::DoNotOptimize(painter.commands.data());
     }
     state.SetItemsProcessed(state.iterations());

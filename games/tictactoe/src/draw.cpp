@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gamekit/canvas.hpp"
+
 namespace tictactoe {
 
 namespace canvas = qel_pieces::canvas;
@@ -105,6 +107,13 @@ void draw_board(canvas::Painter& painter, const Match& match, bool selection_vis
                                            g.centre_y(line->second)),
                        kWinningLine, line_width(0.09 * g.cell));
     }
+}
+
+void paint_board(canvas::Painter& painter, const Match& match, bool selection_visible, std::size_t selection,
+                 const std::array<double, 9>& mark_scale, const MarkImages& marks, double end_clock, double width,
+                 double height) {
+    draw_board(painter, match, selection_visible, selection, mark_scale, marks, width, height);
+    if (match.finished) gamekit::draw_celebration(painter, match.winners(), width, height, end_clock);
 }
 
 void draw_home_tile(canvas::Painter& painter, const std::optional<qel_core::image::Image>& banner, double width,

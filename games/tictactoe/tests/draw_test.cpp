@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gamekit/canvas.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace tictactoe {
@@ -144,6 +145,26 @@ TEST(TicTacToeDrawBoard, BackgroundFollowsTheTurnAndMissingImagesDrawNoMark) {
     EXPECT_EQ(fills[0]->paint, canvas::Paint(kRingTurnBackground));
     EXPECT_TRUE(all_of<canvas::DrawImage>(painter).empty());
     EXPECT_EQ(all_of<canvas::Stroke>(painter).size(), 4u) << "the grid alone";
+}
+
+TEST(TicTacToeDrawBoard, TheCelebrationComesOnceTheRoundIsOver) {
+    Match match = Match::create(2);
+    canvas::Painter running;
+    paint_board(running, match, false, 0, {}, nullptr, 0.5, 1000, 800);
+    canvas::Painter board_only;
+    draw_board(board_only, match, false, 0, {}, nullptr, 1000, 800);
+    EXPECT_EQ(running.commands, board_only.commands);
+
+    for (std::size_t cell : {0, 1, 2, 4, 3, 5, 7, 6, 8}) match.play(cell);
+    ASSERT_TRUE(match.finished);
+    canvas::Painter drawn;
+    paint_board(drawn, match, false, 0, {}, nullptr, 0.5, 1000, 800);
+    canvas::Painter confetti;
+    gamekit::draw_confetti(confetti, 1000, 800, 0.5);
+    canvas::Painter expected;
+    draw_board(expected, match, false, 0, {}, nullptr, 1000, 800);
+    expected.commands.insert(expected.commands.end(), confetti.commands.begin(), confetti.commands.end());
+    EXPECT_EQ(drawn.commands, expected.commands) << "a draw: confetti without a glow";
 }
 
 TEST(TicTacToeHomeTile, FillThenTheStretchedBanner) {

@@ -69,6 +69,13 @@ using MarkImages = std::function<std::optional<qel_core::image::Image>(std::size
 void draw_board(qel_pieces::canvas::Painter& painter, const Match& match, bool selection_visible, std::size_t selection,
                 const std::array<double, 9>& mark_scale, const MarkImages& marks, double width, double height);
 
+// The board canvas's whole picture: the board, then, once the round is over, the game kit's
+// celebration at `end_clock` seconds after its end (the winner's glow and confetti; confetti alone
+// after a draw).
+void paint_board(qel_pieces::canvas::Painter& painter, const Match& match, bool selection_visible,
+                 std::size_t selection, const std::array<double, 9>& mark_scale, const MarkImages& marks,
+                 double end_clock, double width, double height);
+
 // The home tile: the fill, and the banner stretched over it once it has loaded.
 void draw_home_tile(qel_pieces::canvas::Painter& painter, const std::optional<qel_core::image::Image>& banner,
                     double width, double height);
