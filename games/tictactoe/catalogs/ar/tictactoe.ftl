@@ -1,0 +1,7 @@
+# SPDX-License-Identifier: CC-BY-SA-4.0
+
+nav_tictactoe = إكس أو
+party_ttt_rules = ضع ثلاث علامات متطابقة في صف أو عمود أو قطر. اللاعب 1 يلعب بالإكس واللاعب 2 بالدائرة. في اللعب الفردي تواجه الكمبيوتر.
+party_cross = إكس
+party_ring = دائرة
+party_wins_count = مرات الفوز: { $n }

@@ -1,0 +1,125 @@
+#include "tictactoe/draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gamekit/canvas.hpp"
+
+namespace tictactoe {
+
+namespace canvas = qel_pieces::canvas;
+
+namespace {
+
+constexpr Rgba kGrid{0, 0, 0, 1};
+constexpr Rgba kWinningLine{1, 1, 1, 1};
+
+canvas::StrokeStyle line_width(double width) {
+    canvas::StrokeStyle style;
+    style.width = width;
+    return style;
+}
+
+}  // namespace
+
+std::optional<std::size_t> BoardGeometry::hit(double x, double y) const {
+    if (!(cell > 0)) return std::nullopt;
+    for (std::size_t i = 0; i < 9; ++i) {
+        double left = x0 + static_cast<double>(i % 3) * cell;
+        double top = y0 + static_cast<double>(i / 3) * cell;
+        if (left <= x && x < left + cell && top <= y && y < top + cell) return i;
+    }
+    return std::nullopt;
+}
+
+BoardGeometry board_geometry(double width, double height) {
+    double by_width = 0.66 * width / 3.0;
+    double by_height = (height - 12.0) / 3.0;
+    double cell = std::isnan(by_height) ? by_width : std::min(by_width, by_height);
+    // A width that is not a number leaves no board at all.
+    if (std::isnan(cell)) cell = 0;
+    cell = std::clamp(cell, 0.0, kMaxCell);
+    return BoardGeometry{cell, (width - 3 * cell) / 2, (height - 3 * cell) / 2};
+}
+
+std::size_t moved_selection(std::size_t selection, Arrow arrow) {
+    std::size_t s = selection % 9;
+    switch (arrow) {
+        case Arrow::Left:
+            return (s + 8) % 9;
+        case Arrow::Right:
+            return (s + 1) % 9;
+        case Arrow::Up:
+            return (s + 6) % 9;
+        case Arrow::Down:
+            return (s + 3) % 9;
+    }
+    return s;
+}
+
+void grow_marks(std::array<double, 9>& mark_scale, const Cells& cells, double dt) {
+    if (!(dt > 0)) return;
+    double limit = 5.0 * std::min(dt, 0.1);
+    for (std::size_t i = 0; i < 9; ++i) {
+        double target = cells[i] != kEmpty ? 1.0 : 0.0;
+        mark_scale[i] += std::clamp(target - mark_scale[i], -limit, limit);
+    }
+}
+
+bool marks_growing(const std::array<double, 9>& mark_scale, const Cells& cells) {
+    for (std::size_t i = 0; i < 9; ++i) {
+        double target = cells[i] != kEmpty ? 1.0 : 0.0;
+        if (std::abs(target - mark_scale[i]) > 0.001) return true;
+    }
+    return false;
+}
+
+void draw_board(canvas::Painter& painter, const Match& match, bool selection_visible, std::size_t selection,
+                const std::array<double, 9>& mark_scale, const MarkImages& marks, double width, double height) {
+    BoardGeometry g = board_geometry(width, height);
+    if (g.cell < kMinPaintedCell) return;
+    canvas::fill(painter, canvas::Shape::rect(0, 0, width, height),
+                 match.turn == 0 ? kCrossTurnBackground : kRingTurnBackground);
+    for (std::size_t i = 0; i < 9; ++i) {
+        std::uint8_t value = match.cells[i];
+        if ((value == kCross || value == kRing) && marks) {
+            if (std::optional<qel_core::image::Image> image = marks(value - 1u, kMarkSize * g.cell)) {
+                double s = mark_scale[i] * kMarkSize * g.cell;
+                canvas::draw_image(painter, *image, canvas::Rect{g.centre_x(i) - s / 2, g.centre_y(i) - s / 2, s, s});
+            }
+        }
+        if (selection_visible && selection == i) {
+            double x = g.x0 + static_cast<double>(i % 3) * g.cell + 2;
+            double y = g.y0 + static_cast<double>(i / 3) * g.cell + 2;
+            canvas::stroke(painter, canvas::Shape::rounded_rect(8, x, y, g.cell - 4, g.cell - 4), kHighlight,
+                           line_width(2));
+        }
+    }
+    canvas::StrokeStyle grid = line_width(0.14 * g.cell);
+    for (int k = 1; k <= 2; ++k) {
+        double at = k * g.cell;
+        canvas::stroke(painter, canvas::Shape::line(g.x0 + at, g.y0, g.x0 + at, g.y0 + 3 * g.cell), kGrid, grid);
+        canvas::stroke(painter, canvas::Shape::line(g.x0, g.y0 + at, g.x0 + 3 * g.cell, g.y0 + at), kGrid, grid);
+    }
+    if (auto line = match.winning_line()) {
+        canvas::stroke(painter,
+                       canvas::Shape::line(g.centre_x(line->first), g.centre_y(line->first), g.centre_x(line->second),
+                                           g.centre_y(line->second)),
+                       kWinningLine, line_width(0.09 * g.cell));
+    }
+}
+
+void paint_board(canvas::Painter& painter, const Match& match, bool selection_visible, std::size_t selection,
+                 const std::array<double, 9>& mark_scale, const MarkImages& marks, double end_clock, double width,
+                 double height) {
+    draw_board(painter, match, selection_visible, selection, mark_scale, marks, width, height);
+    if (match.finished) gamekit::draw_celebration(painter, match.winners(), width, height, end_clock);
+}
+
+void draw_home_tile(canvas::Painter& painter, const std::optional<qel_core::image::Image>& banner, double width,
+                    double height) {
+    canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), kTileBackground);
+    if (banner) canvas::draw_image(painter, *banner, canvas::Rect{0, 0, width, height});
+}
+
+}  // namespace tictactoe
