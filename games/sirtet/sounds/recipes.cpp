@@ -31,8 +31,8 @@ std::vector<std::int16_t> rotate() {
 // A piece settling: a soft thump of low noise under a short, falling wooden knock.
 std::vector<std::int16_t> lock() {
     Take take(0.14);
-    take.add(
-        Noise{.length = 0.06, .attack = 0.001, .decay = 0.02, .low_cut = 80.0, .high_cut = 900.0, .gain = 0.8, .seed = 71});
+    take.add(Noise{
+        .length = 0.06, .attack = 0.001, .decay = 0.02, .low_cut = 80.0, .high_cut = 900.0, .gain = 0.8, .seed = 71});
     take.add(Tone{.hold = 0.04,
                   .frequency = note(C4),
                   .glide_to = note(G4) / 2.0,

@@ -50,8 +50,24 @@ struct IconCell {
     std::uint64_t kind;
 };
 constexpr std::array<IconCell, 18> kIcon = {{
-    {0, 7, 5}, {1, 7, 5}, {2, 7, 3}, {3, 7, 3}, {5, 7, 1}, {6, 7, 1}, {7, 7, 4}, {0, 6, 5}, {2, 6, 3},
-    {3, 6, 6}, {5, 6, 1}, {6, 6, 1}, {3, 5, 6}, {2, 5, 6}, {3, 1, 2}, {2, 2, 2}, {3, 2, 2}, {4, 2, 2},
+    {0, 7, 5},
+    {1, 7, 5},
+    {2, 7, 3},
+    {3, 7, 3},
+    {5, 7, 1},
+    {6, 7, 1},
+    {7, 7, 4},
+    {0, 6, 5},
+    {2, 6, 3},
+    {3, 6, 6},
+    {5, 6, 1},
+    {6, 6, 1},
+    {3, 5, 6},
+    {2, 5, 6},
+    {3, 1, 2},
+    {2, 2, 2},
+    {3, 2, 2},
+    {4, 2, 2},
 }};
 
 Rgba with_alpha(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, alpha}; }
@@ -74,8 +90,7 @@ bool is_clearing(const Game& game, std::int64_t row) {
            game.clearing.end();
 }
 
-void draw_piece(const Game& game, canvas::Painter& painter, const BoardGeometry& well, std::int64_t row,
-                Rgba colour) {
+void draw_piece(const Game& game, canvas::Painter& painter, const BoardGeometry& well, std::int64_t row, Rgba colour) {
     for (const Offset& cell : PIECE_CELLS[game.kind][game.rot]) {
         std::int64_t r = row + cell.row;
         if (r < 0) continue;
@@ -95,8 +110,7 @@ void draw_banner(const Game& game, canvas::Painter& painter, const BoardGeometry
     gamekit::draw_centered_text(painter, label, glow, x + 1.5, y, 30, kBlack);
     gamekit::draw_centered_text(painter, label, glow, x, y - 1.5, 30, kBlack);
     gamekit::draw_centered_text(painter, label, glow, x, y + 1.5, 30, kBlack);
-    gamekit::draw_centered_text(painter, label, with_alpha(banner.rows >= 4 ? kGold : kWhite, fade), x, y, 30,
-                                kBlack);
+    gamekit::draw_centered_text(painter, label, with_alpha(banner.rows >= 4 ? kGold : kWhite, fade), x, y, 30, kBlack);
 }
 
 }  // namespace
@@ -133,7 +147,8 @@ void draw_board(const Game& game, canvas::Painter& painter, double width, double
     canvas::Shape floor = canvas::Shape::rounded_rect(6, well.x - 3, well.y - 3, well_width + 6, well_height + 6);
     canvas::fill(painter, floor, kWellFloor);
     canvas::fill(painter, floor, well_glow());
-    canvas::stroke(painter, canvas::Shape::rounded_rect(5.5, well.x - 2.5, well.y - 2.5, well_width + 5, well_height + 5),
+    canvas::stroke(painter,
+                   canvas::Shape::rounded_rect(5.5, well.x - 2.5, well.y - 2.5, well_width + 5, well_height + 5),
                    kOutline, canvas::StrokeStyle{});
 
     for (std::int64_t row = 0; row < kRows; ++row) {
@@ -182,9 +197,10 @@ void draw_tile_art(canvas::Painter& painter, double width, double height) {
     const double ox = (width - 8 * s) / 2;
     const double oy = (height - 8 * s) / 2;
     for (const IconCell& cell : kIcon) {
-        canvas::fill(painter,
-                     canvas::Shape::rounded_rect(0.18 * s, ox + cell.column * s + 1, oy + cell.row * s + 1, s - 2, s - 2),
-                     piece_color(cell.kind));
+        canvas::fill(
+            painter,
+            canvas::Shape::rounded_rect(0.18 * s, ox + cell.column * s + 1, oy + cell.row * s + 1, s - 2, s - 2),
+            piece_color(cell.kind));
     }
 }
 

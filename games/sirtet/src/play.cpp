@@ -188,9 +188,7 @@ Phase opening_phase(bool instructions_shown, std::int64_t score) {
     return score > 0 ? Phase::Paused : Phase::Playing;
 }
 
-Phase help_return_phase(const Game& game) {
-    return game.score >= 1 && !game.over ? Phase::Paused : Phase::Playing;
-}
+Phase help_return_phase(const Game& game) { return game.score >= 1 && !game.over ? Phase::Paused : Phase::Playing; }
 
 bool is_new_high_score(std::int64_t score, std::int64_t best) { return score > 0 && score >= best; }
 

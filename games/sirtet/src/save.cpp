@@ -45,8 +45,9 @@ void restore(Game& game, const SaveState& saved) {
         std::transform(saved.grid.begin(), saved.grid.end(), game.grid.begin(),
                        [](std::int8_t cell) { return std::max(cell, kEmpty); });
     }
-    bool kinds_valid = saved.kind < kKinds && saved.next < kKinds &&
-                       std::all_of(saved.bag.begin(), saved.bag.end(), [](std::uint64_t kind) { return kind < kKinds; });
+    bool kinds_valid =
+        saved.kind < kKinds && saved.next < kKinds &&
+        std::all_of(saved.bag.begin(), saved.bag.end(), [](std::uint64_t kind) { return kind < kKinds; });
     if (kinds_valid) {
         game.kind = saved.kind;
         game.rot = saved.rot & 3;

@@ -58,8 +58,8 @@ canvas::Painter board(const Game& game) {
 }
 
 TEST(SirtetDraw, PieceColours) {
-    const int expected[7][3] = {{48, 214, 232},  {238, 205, 43}, {172, 97, 209}, {45, 210, 100},
-                                {228, 68, 68},   {73, 118, 223}, {238, 134, 43}};
+    const int expected[7][3] = {{48, 214, 232}, {238, 205, 43}, {172, 97, 209}, {45, 210, 100},
+                                {228, 68, 68},  {73, 118, 223}, {238, 134, 43}};
     for (std::uint64_t kind = 0; kind < 7; ++kind) {
         Rgba c = piece_color(kind);
         EXPECT_EQ(std::lround(c.red * 255), expected[kind][0]) << kind;
@@ -153,7 +153,7 @@ TEST(SirtetDraw, TheGhostLiesUnderThePieceAndIsDrawnFirst) {
 TEST(SirtetDraw, ClearingRowsAreWhiteWithoutThePiece) {
     Game game = sized_game(208, 408);
     game.grid[19 * kColumns + 0] = 3;
-    game.grid[10 * kColumns + 2] = 8;  // any other value takes the last colour
+    game.grid[10 * kColumns + 2] = 8;   // any other value takes the last colour
     game.grid[11 * kColumns + 2] = -7;  // any negative value is empty
     game.clearing = {17};
     canvas::Painter painter = board(game);

@@ -72,7 +72,7 @@ TEST(SirtetGame, SpawnedCellsOfEveryKind) {
         std::set<std::int32_t> columns;
     };
     const Case cases[] = {
-        {0, {0}, {3, 4, 5, 6}}, {1, {-1, 0}, {4, 5}},    {2, {-1, 0}, {3, 4, 5}}, {3, {-1, 0}, {3, 4, 5}},
+        {0, {0}, {3, 4, 5, 6}},  {1, {-1, 0}, {4, 5}},    {2, {-1, 0}, {3, 4, 5}}, {3, {-1, 0}, {3, 4, 5}},
         {4, {-1, 0}, {3, 4, 5}}, {5, {-1, 0}, {3, 4, 5}}, {6, {-1, 0}, {3, 4, 5}},
     };
     for (const Case& c : cases) {
@@ -99,15 +99,15 @@ TEST(SirtetGame, FitAtTheWallsTheFloorAndAboveTheWell) {
         bool fits;
     };
     const Case cases[] = {
-        {1, 0, 5, -1, true},    // O's blocks have column offsets 1 and 2
-        {0, 0, 5, -1, false},   // I lying flat reaches column -1
-        {0, 0, 5, 6, true},     // columns 6-9
-        {0, 0, 5, 7, false},    // column 10
-        {0, 1, -3, 0, true},    // standing I: rows -3 to 0, above the well is free
-        {0, 1, 16, 0, true},    // rows 16-19
-        {0, 1, 17, 0, false},   // row 20
-        {0, 0, 18, 0, true},    // flat I on row 19
-        {0, 0, 19, 0, false},   // flat I on row 20
+        {1, 0, 5, -1, true},   // O's blocks have column offsets 1 and 2
+        {0, 0, 5, -1, false},  // I lying flat reaches column -1
+        {0, 0, 5, 6, true},    // columns 6-9
+        {0, 0, 5, 7, false},   // column 10
+        {0, 1, -3, 0, true},   // standing I: rows -3 to 0, above the well is free
+        {0, 1, 16, 0, true},   // rows 16-19
+        {0, 1, 17, 0, false},  // row 20
+        {0, 0, 18, 0, true},   // flat I on row 19
+        {0, 0, 19, 0, false},  // flat I on row 20
         {0, 0, std::numeric_limits<std::int32_t>::max(), 0, false},
         {0, 1, 5, std::numeric_limits<std::int32_t>::min(), false},
     };
@@ -162,7 +162,8 @@ TEST(SirtetGame, MovesAreRefusedDuringTheClearingPauseAndAfterTheEnd) {
     EXPECT_FALSE(game.shift(1));
     EXPECT_FALSE(game.soft_drop());
     EXPECT_FALSE(game.rotate());
-    EXPECT_EQ(std::tuple(game.prow, game.pcol, game.rot, game.score), std::tuple(5, 3, std::uint64_t{0}, std::int64_t{0}));
+    EXPECT_EQ(std::tuple(game.prow, game.pcol, game.rot, game.score),
+              std::tuple(5, 3, std::uint64_t{0}, std::int64_t{0}));
 
     game.clearing.clear();
     game.over = true;

@@ -27,7 +27,12 @@ Game board_game() {
 
 TEST(SirtetFrame, TheTimeStepIsCappedAndNeverNegative) {
     const std::pair<double, double> cases[] = {
-        {0.016, 0.016}, {0.1, 0.1}, {2.0, 0.1}, {0.0, 0.0}, {-1.0, 0.0}, {std::nan(""), 0.0},
+        {0.016, 0.016},
+        {0.1, 0.1},
+        {2.0, 0.1},
+        {0.0, 0.0},
+        {-1.0, 0.0},
+        {std::nan(""), 0.0},
         {std::numeric_limits<double>::infinity(), 0.1},
     };
     for (auto [elapsed, step] : cases) EXPECT_EQ(frame_step(elapsed), step) << elapsed;

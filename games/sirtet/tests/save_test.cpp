@@ -63,8 +63,7 @@ TEST(SirtetSave, AGameRoundTrips) {
     EXPECT_EQ(std::tuple(restored.kind, restored.rot, restored.prow, restored.pcol, restored.next),
               std::tuple(game.kind, game.rot, game.prow, game.pcol, game.next));
     EXPECT_EQ(restored.bag, game.bag);
-    EXPECT_EQ(std::tuple(restored.score, restored.best, restored.lines),
-              std::tuple(game.score, game.best, game.lines));
+    EXPECT_EQ(std::tuple(restored.score, restored.best, restored.lines), std::tuple(game.score, game.best, game.lines));
     EXPECT_EQ(restored.clearing, game.clearing);
     EXPECT_EQ(restored.clear_timer, 0.01) << "the rows go at the first tick";
     EXPECT_EQ(restored.rng, Game::fresh(3).rng) << "the random state is not stored";
@@ -95,7 +94,7 @@ TEST(SirtetSave, TheReaderIsStrict) {
         return text.replace(at, from.size(), to);
     };
     const std::string bad[] = {
-        replaced(R"(,"clearing":[])", ""),                     // a member missing
+        replaced(R"(,"clearing":[])", ""),                      // a member missing
         replaced(R"("lines":17)", R"("lines":17,"lines":17)"),  // a member twice
         replaced(R"("score":1234)", R"("score":1.5)"),          // a fraction
         replaced(R"("score":1234)", R"("score":1e3)"),          // an exponent
@@ -103,8 +102,8 @@ TEST(SirtetSave, TheReaderIsStrict) {
         replaced(R"("kind":2)", R"("kind":-2)"),                // negative for an unsigned field
         replaced(R"("kind":2)", R"("kind":null)"),
         replaced(R"("rot":3)", R"("rot":true)"),
-        replaced(R"("prow":7)", R"("prow":2147483648)"),        // beyond 32 bits
-        replaced(R"("grid":[-1)", R"("grid":[128)"),            // beyond 8 bits
+        replaced(R"("prow":7)", R"("prow":2147483648)"),  // beyond 32 bits
+        replaced(R"("grid":[-1)", R"("grid":[128)"),      // beyond 8 bits
         replaced(R"("clearing":[])", R"("clearing":[-1])"),
         good + "x",
         "",
@@ -128,7 +127,8 @@ TEST(SirtetSave, RestoreChecksWhatTheReaderLeaves) {
         {"199 cells", [](SaveState& s) { s.grid.pop_back(); },
          [&](const Game& g) {
              EXPECT_EQ(g.grid, fresh.grid) << "an empty well";
-             EXPECT_EQ(std::tuple(g.score, g.lines, g.kind, g.next), std::tuple(base.score, base.lines, base.kind, base.next));
+             EXPECT_EQ(std::tuple(g.score, g.lines, g.kind, g.next),
+                       std::tuple(base.score, base.lines, base.kind, base.next));
              EXPECT_EQ(g.bag, base.bag);
          }},
         {"201 cells", [](SaveState& s) { s.grid.push_back(-1); },
@@ -145,9 +145,16 @@ TEST(SirtetSave, RestoreChecksWhatTheReaderLeaves) {
              EXPECT_EQ(std::tuple(g.score, g.lines, g.best), std::tuple(base.score, base.lines, base.best));
          }},
         {"next 7", [](SaveState& s) { s.next = 7; }, [&](const Game& g) { EXPECT_EQ(g.kind, fresh.kind); }},
-        {"a bag entry 7", [](SaveState& s) { s.bag = {1, 7}; }, [&](const Game& g) { EXPECT_EQ(g.bag, fresh.bag); }},
+        {"a bag entry 7",
+         [](SaveState& s) {
+             s.bag = {1, 7};
+         },
+         [&](const Game& g) { EXPECT_EQ(g.bag, fresh.bag); }},
         {"rot 5", [](SaveState& s) { s.rot = 5; }, [](const Game& g) { EXPECT_EQ(g.rot, 1u); }},
-        {"clearing [3, 25, 19]", [](SaveState& s) { s.clearing = {3, 25, 19}; },
+        {"clearing [3, 25, 19]",
+         [](SaveState& s) {
+             s.clearing = {3, 25, 19};
+         },
          [](const Game& g) {
              EXPECT_EQ(g.clearing, (std::vector<std::uint64_t>{3, 19}));
              EXPECT_EQ(g.clear_timer, 0.01);
@@ -317,7 +324,8 @@ TEST_F(SirtetStore, Settings) {
         EXPECT_EQ(defaults.vibrations, gamekit::default_feedback().vibrations);
 
         store_settings(false, true);
-        EXPECT_EQ(prefs::get("save.sirtet.settings"), R"({"sounds":false,"vibrations":true,"instructions_shown":true})");
+        EXPECT_EQ(prefs::get("save.sirtet.settings"),
+                  R"({"sounds":false,"vibrations":true,"instructions_shown":true})");
         EXPECT_EQ(load_settings(), (gamekit::GameSettings{false, true, true}));
 
         prefs::set("save.sirtet.settings", R"({"vibrations":false,"instructions_shown":true})");
