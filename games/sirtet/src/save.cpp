@@ -83,8 +83,8 @@ Game open_game() {
 }
 
 gamekit::GameSettings load_settings() {
-    if (std::optional<gamekit::GameSettings> stored = gamekit::load<gamekit::GameSettings>(documents().settings)) {
-        return *stored;
+    if (std::optional<SettingsDocument> stored = gamekit::load<SettingsDocument>(documents().settings)) {
+        return gamekit::GameSettings{stored->sounds, stored->vibrations, stored->instructions_shown};
     }
     gamekit::GameSettings defaults = gamekit::default_feedback();
     defaults.instructions_shown = false;
@@ -93,7 +93,7 @@ gamekit::GameSettings load_settings() {
 
 void store_settings(bool sounds, bool vibrations) {
     gamekit::store(documents().settings,
-                   gamekit::GameSettings{.sounds = sounds, .vibrations = vibrations, .instructions_shown = true});
+                   SettingsDocument{.sounds = sounds, .vibrations = vibrations, .instructions_shown = true});
 }
 
 void store_best(std::int64_t best) { gamekit::store(documents().records, best); }

@@ -331,7 +331,10 @@ TEST_F(SirtetStore, Settings) {
         prefs::set("save.sirtet.settings", R"({"vibrations":false,"instructions_shown":true})");
         EXPECT_EQ(load_settings(), (gamekit::GameSettings{true, false, true})) << "sounds may be left out";
 
-        for (const char* bad : {R"({"sounds":false,"instructions_shown":true})",
+        prefs::set("save.sirtet.settings", "[false,true,true]");
+        EXPECT_EQ(load_settings(), (gamekit::GameSettings{false, true, true})) << "the array form";
+
+        for (const char* bad : {R"({"sounds":false,"instructions_shown":true})", "[false,true]",
                                 R"({"sounds":1,"vibrations":false,"instructions_shown":true})",
                                 R"({"vibrations":false,"instructions_shown":"yes"})"}) {
             prefs::set("save.sirtet.settings", bad);

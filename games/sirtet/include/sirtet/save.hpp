@@ -54,6 +54,23 @@ struct SaveState {
     friend bool operator==(const SaveState&, const SaveState&) = default;
 };
 
+// The settings document: the kit's `GameSettings` as stored for this game alone. "sounds" may be
+// left out (then on); "vibrations" and "instructions_shown" are required; the document may also be
+// an array of the three values in member order.
+struct SettingsDocument {
+    bool sounds = true;
+    bool vibrations = true;
+    bool instructions_shown = false;
+
+    static constexpr auto json_record() {
+        return qel_json::record(qel_json::defaulted("sounds", &SettingsDocument::sounds),
+                                qel_json::required("vibrations", &SettingsDocument::vibrations),
+                                qel_json::required("instructions_shown", &SettingsDocument::instructions_shown))
+            .accept_array();
+    }
+    friend bool operator==(const SettingsDocument&, const SettingsDocument&) = default;
+};
+
 // A new game dealt from the kit's seed (fixed when the app set one, else the clock).
 Game fresh_game();
 
