@@ -151,6 +151,8 @@ Key key_from_name(std::string_view name) {
     return Key::Other;
 }
 
+bool key_acts(Key key, bool repeat) { return !(repeat && key == Key::Escape); }
+
 std::optional<Cue> press_arrow(Game& game, Key key) {
     const std::uint64_t rot = game.rot;
     const std::int32_t prow = game.prow;

@@ -208,6 +208,15 @@ TEST(SirtetControls, ArrowsTapAndThePauseKey) {
     EXPECT_EQ(press_arrow(game, Key::Left), std::nullopt) << "blocked at the wall";
 }
 
+TEST(SirtetControls, OnlyThePressOfEscapeActs) {
+    EXPECT_TRUE(key_acts(Key::Escape, false));
+    EXPECT_FALSE(key_acts(Key::Escape, true));
+    for (Key arrow : {Key::Left, Key::Right, Key::Up, Key::Down}) {
+        EXPECT_TRUE(key_acts(arrow, false));
+        EXPECT_TRUE(key_acts(arrow, true)) << "arrows repeat";
+    }
+}
+
 TEST(SirtetControls, Phases) {
     EXPECT_EQ(toggled_pause(Phase::Paused, false), Phase::Playing);
     EXPECT_EQ(toggled_pause(Phase::Playing, false), Phase::Paused);

@@ -94,6 +94,10 @@ enum class Key : std::uint8_t { Left = 0, Right = 1, Up = 2, Down = 3, Escape = 
 // "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Escape"; anything else is Other.
 Key key_from_name(std::string_view name);
 
+// Whether a key event acts: arrows on the press and on every auto-repeat, Escape on the press only
+// (a held Escape would open and close the pause card at the repeat rate).
+bool key_acts(Key key, bool repeat);
+
 // An arrow key while playing: Left and Right shift, Up turns, Down soft-drops. The answer is the
 // rotate sound when the piece turned, else the move sound when it moved, else none (also for keys
 // other than the arrows).
