@@ -106,7 +106,8 @@ TEST(SirtetDraw, TheWellOnA300By500Board) {
     EXPECT_NEAR(first->size, 22.6, 1e-12);
 
     game.banner = ClearBanner{1, 0.9};
-    auto texts = texts_of(board(game));
+    canvas::Painter with_banner = board(game);
+    auto texts = texts_of(with_banner);
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_DOUBLE_EQ(texts[4]->x, 150);
     EXPECT_DOUBLE_EQ(texts[4]->y, 396);
@@ -188,7 +189,8 @@ TEST(SirtetDraw, BannerFadesAndFourRowsAreGold) {
         };
         for (const Case& c : cases) {
             game.banner = c.banner;
-            auto texts = texts_of(board(game));
+            canvas::Painter painter = board(game);
+            auto texts = texts_of(painter);
             ASSERT_EQ(texts.size(), 5u);
             const double x = 104, y = 4 + 400 - 100;
             const double offsets[4][2] = {{-1.5, 0}, {1.5, 0}, {0, -1.5}, {0, 1.5}};
