@@ -17,8 +17,13 @@ using namespace soundgen::notes;
 // A piece picked up: a quick upward pluck over a breath of air.
 std::vector<std::int16_t> lift() {
     Take take(0.12);
-    take.add(Noise{.length = 0.04, .attack = 0.002, .decay = 0.012, .low_cut = 2500.0, .high_cut = 8000.0,
-                   .gain = 0.35, .seed = 101});
+    take.add(Noise{.length = 0.04,
+                   .attack = 0.002,
+                   .decay = 0.012,
+                   .low_cut = 2500.0,
+                   .high_cut = 8000.0,
+                   .gain = 0.35,
+                   .seed = 101});
     take.add(Tone{.hold = 0.04,
                   .frequency = note(C5),
                   .glide_to = note(G5),
@@ -33,8 +38,13 @@ std::vector<std::int16_t> lift() {
 // A block set down on the board: a short wooden knock.
 std::vector<std::int16_t> knock(double frequency, double body, double peak, std::uint32_t seed) {
     Take take(0.2);
-    take.add(Noise{.length = 0.03, .attack = 0.001, .decay = 0.01, .low_cut = 600.0, .high_cut = 4000.0,
-                   .gain = 0.6, .seed = seed});
+    take.add(Noise{.length = 0.03,
+                   .attack = 0.001,
+                   .decay = 0.01,
+                   .low_cut = 600.0,
+                   .high_cut = 4000.0,
+                   .gain = 0.6,
+                   .seed = seed});
     take.add(Tone{.hold = 0.03,
                   .frequency = frequency,
                   .glide_to = frequency * 0.8,
@@ -50,8 +60,13 @@ std::vector<std::int16_t> place() { return knock(note(G4), 0.05, 0.55, 103); }
 // A big piece: a lower, fuller knock with a thump under it.
 std::vector<std::int16_t> place_big() {
     Take take(0.3);
-    take.add(Noise{.length = 0.05, .attack = 0.001, .decay = 0.018, .low_cut = 300.0, .high_cut = 3000.0,
-                   .gain = 0.7, .seed = 107});
+    take.add(Noise{.length = 0.05,
+                   .attack = 0.001,
+                   .decay = 0.018,
+                   .low_cut = 300.0,
+                   .high_cut = 3000.0,
+                   .gain = 0.7,
+                   .seed = 107});
     take.add(Tone{.hold = 0.05,
                   .frequency = note(C4),
                   .glide_to = note(C4) * 0.75,
@@ -59,7 +74,12 @@ std::vector<std::int16_t> place_big() {
                   .attack = 0.001,
                   .decay = 0.09,
                   .release = 0.06});
-    take.add(Tone{.hold = 0.06, .frequency = 90.0, .glide_to = 60.0, .attack = 0.002, .decay = 0.06, .release = 0.05,
+    take.add(Tone{.hold = 0.06,
+                  .frequency = 90.0,
+                  .glide_to = 60.0,
+                  .attack = 0.002,
+                  .decay = 0.06,
+                  .release = 0.05,
                   .gain = 0.6});
     return take.finish(0.62);
 }
@@ -67,8 +87,13 @@ std::vector<std::int16_t> place_big() {
 // A piece put back: a soft falling slide.
 std::vector<std::int16_t> cancel() {
     Take take(0.2);
-    take.add(Noise{.length = 0.12, .attack = 0.01, .decay = 0.05, .low_cut = 800.0, .high_cut = 3500.0,
-                   .gain = 0.25, .seed = 109});
+    take.add(Noise{.length = 0.12,
+                   .attack = 0.01,
+                   .decay = 0.05,
+                   .low_cut = 800.0,
+                   .high_cut = 3500.0,
+                   .gain = 0.25,
+                   .seed = 109});
     take.add(Tone{.hold = 0.1,
                   .frequency = note(G5),
                   .glide_to = note(C5),
@@ -84,8 +109,13 @@ std::vector<std::int16_t> cancel() {
 std::vector<std::int16_t> clear(int level) {
     static const int kSteps[] = {C5, E5, G5, C6, E6, G6, C6};
     Take take(0.45 + 0.08 * level);
-    take.add(Noise{.length = 0.18 + 0.03 * level, .attack = 0.01, .decay = 0.07 + 0.01 * level, .low_cut = 2000.0,
-                   .high_cut = 9000.0, .gain = 0.3 + 0.04 * level, .seed = static_cast<std::uint32_t>(113 + level)});
+    take.add(Noise{.length = 0.18 + 0.03 * level,
+                   .attack = 0.01,
+                   .decay = 0.07 + 0.01 * level,
+                   .low_cut = 2000.0,
+                   .high_cut = 9000.0,
+                   .gain = 0.3 + 0.04 * level,
+                   .seed = static_cast<std::uint32_t>(113 + level)});
     const int notes = 2 + level;
     for (int i = 0; i < notes && i < 7; ++i) {
         take.add(Tone{.start = 0.045 * i,
@@ -109,16 +139,35 @@ std::vector<std::int16_t> clear_5() { return clear(5); }
 // The board emptied: a long shimmering sweep up to a ringing chord.
 std::vector<std::int16_t> perfect() {
     Take take(1.6);
-    take.add(Noise{.length = 0.6, .attack = 0.05, .decay = 0.25, .low_cut = 3000.0, .high_cut = 12000.0, .gain = 0.35,
+    take.add(Noise{.length = 0.6,
+                   .attack = 0.05,
+                   .decay = 0.25,
+                   .low_cut = 3000.0,
+                   .high_cut = 12000.0,
+                   .gain = 0.35,
                    .seed = 127});
     const int sweep[] = {C5, E5, G5, C6, E6, G6};
     for (int i = 0; i < 6; ++i) {
-        take.add(Tone{.start = 0.05 * i, .hold = 0.05, .frequency = note(sweep[i]), .timbre = bell(), .attack = 0.002,
-                      .decay = 0.15, .release = 0.05, .gain = 0.5});
+        take.add(Tone{.start = 0.05 * i,
+                      .hold = 0.05,
+                      .frequency = note(sweep[i]),
+                      .timbre = bell(),
+                      .attack = 0.002,
+                      .decay = 0.15,
+                      .release = 0.05,
+                      .gain = 0.5});
     }
     for (int step : {C6, E6, G6, C5}) {
-        take.add(Tone{.start = 0.34, .hold = 0.7, .frequency = note(step), .timbre = bell(), .attack = 0.006,
-                      .decay = 0.7, .release = 0.4, .gain = 0.4, .vibrato_rate = 5.5, .vibrato_semitones = 0.08});
+        take.add(Tone{.start = 0.34,
+                      .hold = 0.7,
+                      .frequency = note(step),
+                      .timbre = bell(),
+                      .attack = 0.006,
+                      .decay = 0.7,
+                      .release = 0.4,
+                      .gain = 0.4,
+                      .vibrato_rate = 5.5,
+                      .vibrato_semitones = 0.08});
     }
     return take.finish(0.8);
 }
@@ -128,12 +177,26 @@ std::vector<std::int16_t> record() {
     Take take(1.4);
     const int call[] = {G4, C5, E5, G5};
     for (int i = 0; i < 4; ++i) {
-        take.add(Tone{.start = 0.11 * i, .hold = 0.09, .frequency = note(call[i]), .timbre = soft_square(),
-                      .attack = 0.008, .decay = 0.3, .release = 0.04, .gain = 0.55});
+        take.add(Tone{.start = 0.11 * i,
+                      .hold = 0.09,
+                      .frequency = note(call[i]),
+                      .timbre = soft_square(),
+                      .attack = 0.008,
+                      .decay = 0.3,
+                      .release = 0.04,
+                      .gain = 0.55});
     }
     for (int step : {C5, E5, G5, C6}) {
-        take.add(Tone{.start = 0.46, .hold = 0.6, .frequency = note(step), .timbre = soft_square(), .attack = 0.01,
-                      .decay = 0.8, .release = 0.3, .gain = 0.35, .vibrato_rate = 5.0, .vibrato_semitones = 0.06});
+        take.add(Tone{.start = 0.46,
+                      .hold = 0.6,
+                      .frequency = note(step),
+                      .timbre = soft_square(),
+                      .attack = 0.01,
+                      .decay = 0.8,
+                      .release = 0.3,
+                      .gain = 0.35,
+                      .vibrato_rate = 5.0,
+                      .vibrato_semitones = 0.06});
     }
     return take.finish(0.8);
 }

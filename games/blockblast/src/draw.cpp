@@ -130,14 +130,12 @@ void draw_board(Painter& painter, const BoardView& view) {
         const Rgba veil{1, 1, 1, 0.1 + 0.08 * std::sin(8 * view.elapsed)};
         for (std::uint32_t cell = 0; cell < kCells; ++cell) {
             if (lit_cell(cell)) {
-                canvas::fill(painter, cell_square(bx + (cell % kSide) * c, by + (cell / kSide) * c, c, 0.16 * c),
-                             veil);
+                canvas::fill(painter, cell_square(bx + (cell % kSide) * c, by + (cell / kSide) * c, c, 0.16 * c), veil);
             }
         }
     }
 
-    if (view.hold == Hold::Keyboard && !view.preview_valid && view.held_slot < kSlots &&
-        game.tray[view.held_slot]) {
+    if (view.hold == Hold::Keyboard && !view.preview_valid && view.held_slot < kSlots && game.tray[view.held_slot]) {
         for (const Offset& o : SHAPES[game.tray[view.held_slot]->shape].cells()) {
             const double x = bx + (view.key_col + o.column) * c;
             const double y = by + (view.key_row + o.row) * c;
@@ -192,8 +190,7 @@ Transform Transform::scaled_about(double k, double cx, double cy) {
     return Transform{k, 0, 0, k, cx * (1 - k), cy * (1 - k)};
 }
 
-void draw_block(Painter& painter, std::uint8_t colour, double x, double y, double size, double opacity,
-                double scale) {
+void draw_block(Painter& painter, std::uint8_t colour, double x, double y, double size, double opacity, double scale) {
     if (!(opacity > 0)) return;
     const double gap = std::max(0.05 * size, 0.8);
     const double q = scale * (size - 2 * gap);
@@ -237,7 +234,8 @@ void draw_praise_label(Painter& painter, const Transform& transform, const Prais
     canvas::save(painter);
     apply(painter, transform);
     draw_outlined_text(painter, praise.text, colour, true, 0, 0, size, opacity);
-    if (praise.subtitle) draw_outlined_text(painter, *praise.subtitle, kAmber, false, 0, 0.95 * size, 0.55 * size, opacity);
+    if (praise.subtitle)
+        draw_outlined_text(painter, *praise.subtitle, kAmber, false, 0, 0.95 * size, 0.55 * size, opacity);
     canvas::restore(painter);
 }
 
@@ -281,10 +279,10 @@ void paint_board(Painter& painter, const BoardView& view) {
         const Shape& shape = SHAPES[piece.shape];
         const Origin at = tray_piece_origin(view, slot);
         const double alpha = game.game_over || shape.fits_anywhere(game.grid) ? 1.0 : 0.32;
-        draw_tray_piece(painter,
-                        Transform::scaled_about(k, at.x + shape.width() * at.cell / 2,
-                                                at.y + shape.height() * at.cell / 2),
-                        piece, at.x, at.cell, at.y, alpha);
+        draw_tray_piece(
+            painter,
+            Transform::scaled_about(k, at.x + shape.width() * at.cell / 2, at.y + shape.height() * at.cell / 2), piece,
+            at.x, at.cell, at.y, alpha);
     }
 
     // Pieces flying back to their slots.
@@ -317,10 +315,10 @@ void paint_board(Painter& painter, const BoardView& view) {
         canvas::save(painter);
         canvas::transform(painter, std::cos(shard.angle), std::sin(shard.angle), -std::sin(shard.angle),
                           std::cos(shard.angle), shard.x, shard.y);
-        canvas::fill(painter,
-                     canvas::Shape::rounded_rect(0.2 * shard.size, -shard.size / 2, -shard.size / 2, shard.size,
-                                                 shard.size),
-                     with_alpha(kShades[shard.colour & 7].base, alpha));
+        canvas::fill(
+            painter,
+            canvas::Shape::rounded_rect(0.2 * shard.size, -shard.size / 2, -shard.size / 2, shard.size, shard.size),
+            with_alpha(kShades[shard.colour & 7].base, alpha));
         canvas::restore(painter);
     }
 
@@ -346,8 +344,12 @@ void paint_board(Painter& painter, const BoardView& view) {
         const double angle = praise.level >= 5 ? (1 - k) * -0.14 : 0;
         const double ax = l.board_x + l.board / 2;
         const double ay = l.board_y + 0.42 * l.board;
-        const Transform at{scale * std::cos(angle), scale * std::sin(angle), -scale * std::sin(angle),
-                           scale * std::cos(angle), ax, ay};
+        const Transform at{scale * std::cos(angle),
+                           scale * std::sin(angle),
+                           -scale * std::sin(angle),
+                           scale * std::cos(angle),
+                           ax,
+                           ay};
         draw_praise_label(painter, at, praise, praise_size(praise.level) * s, level_colour(praise.level), alpha);
     }
 

@@ -389,7 +389,8 @@ bool Game::from_save(const SaveState& save) {
 SaveState Game::to_save() const {
     SaveState save;
     save.grid.reserve(kCells);
-    for (const Cell& cell : grid) save.grid.push_back(cell.filled != 0 ? static_cast<std::int8_t>(cell.colour & 7) : -1);
+    for (const Cell& cell : grid)
+        save.grid.push_back(cell.filled != 0 ? static_cast<std::int8_t>(cell.colour & 7) : -1);
     for (const std::optional<Piece>& piece : tray) {
         if (piece) {
             save.tray.emplace_back(SavedPiece{std::string(SHAPES[piece->shape].name), piece->colour});

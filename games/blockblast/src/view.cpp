@@ -451,8 +451,6 @@ void step_particles(std::vector<Particle>& particles, double dt, double canvas_h
     });
 }
 
-std::string counter_text(double shown) {
-    return std::to_string(qel::saturating_cast<std::int64_t>(std::round(shown)));
-}
+std::string counter_text(double shown) { return std::to_string(qel::saturating_cast<std::int64_t>(std::round(shown))); }
 
 }  // namespace blockblast

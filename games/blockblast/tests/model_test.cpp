@@ -42,11 +42,12 @@ std::size_t filled(const Grid& grid) {
 }
 
 TEST(Shapes, TheTableInItsOrderWithItsCells) {
-    const char* names[] = {"dot",     "h2",      "h3",     "h4",     "h5",     "v2",     "v3",     "v4",    "v5",
-                           "sq2",     "sq3",     "L_bl",   "L_br",   "L_tl",   "L_tr",   "L23_bl", "L23_br",
-                           "L23_tl",  "L23_tr",  "L33_bl", "L33_br", "L33_tl", "L33_tr", "rect2x3",
-                           "rect3x2", "T_up",    "T_dn",   "T_lt",   "T_rt",   "S_h",    "Z_h",    "S_v",    "Z_v"};
-    const int counts[] = {1, 2, 3, 4, 5, 2, 3, 4, 5, 4, 9, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 4, 4, 4, 4, 4, 4, 4, 4};
+    const char* names[] = {"dot",    "h2",     "h3",     "h4",     "h5",     "v2",      "v3",      "v4",     "v5",
+                           "sq2",    "sq3",    "L_bl",   "L_br",   "L_tl",   "L_tr",    "L23_bl",  "L23_br", "L23_tl",
+                           "L23_tr", "L33_bl", "L33_br", "L33_tl", "L33_tr", "rect2x3", "rect3x2", "T_up",   "T_dn",
+                           "T_lt",   "T_rt",   "S_h",    "Z_h",    "S_v",    "Z_v"};
+    const int counts[] = {1, 2, 3, 4, 5, 2, 3, 4, 5, 4, 9, 3, 3, 3, 3, 4, 4,
+                          4, 4, 5, 5, 5, 5, 6, 6, 4, 4, 4, 4, 4, 4, 4, 4};
     ASSERT_EQ(SHAPES.size(), 33u);
     for (std::size_t i = 0; i < SHAPES.size(); ++i) {
         const Shape& shape = SHAPES[i];
@@ -85,8 +86,8 @@ TEST(Shapes, WhereTheyFit) {
     EXPECT_FALSE(SHAPES[0].fits_at(empty, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 
     // One free 3 × 3 block at rows 5 to 7, columns 2 to 4; a single hole elsewhere.
-    const Grid holes = grid_of({"XXXXXXXX", "XXXX.XXX", "XXXXXXXX", "XXXXXXXX", "XXXXXXXX", "XX...XXX", "XX...XXX",
-                                "XX...XXX"});
+    const Grid holes =
+        grid_of({"XXXXXXXX", "XXXX.XXX", "XXXXXXXX", "XXXXXXXX", "XXXXXXXX", "XX...XXX", "XX...XXX", "XX...XXX"});
     EXPECT_TRUE(sq3.fits_anywhere(holes));
     EXPECT_TRUE(sq3.fits_at(holes, 5, 2));
     EXPECT_FALSE(sq3.fits_in_row(holes, 4));
@@ -102,8 +103,8 @@ TEST(Shapes, WhereTheyFit) {
 }
 
 TEST(Lines, ACrossingRowAndColumnClearFifteenCellsOnce) {
-    Grid grid = grid_of({"...3....", "...3....", "12345670", "...3....", "...3....", "...3....", "...3....",
-                         "...3...."});
+    Grid grid =
+        grid_of({"...3....", "...3....", "12345670", "...3....", "...3....", "...3....", "...3....", "...3...."});
     grid[0].colour = 6;  // an empty cell keeps a colour byte, and it is not listed
     EXPECT_EQ(full_rows(grid), std::vector<std::uint32_t>{2});
     EXPECT_EQ(full_columns(grid), std::vector<std::uint32_t>{3});
@@ -187,9 +188,9 @@ TEST(Place, ScoresByLinesBlocksAndCombo) {
 }
 
 TEST(Place, ACrossingClearCountsTwoLinesAndListsTheSharedCellOnce) {
-    Game game = game_with(grid_of({"XXX.XXXX", "...X....", "...X....", "...X....", "...X....", "...X....",
-                                   "...X....", "...X...."}),
-                          {piece("dot", 5), piece("h2"), std::nullopt});
+    Game game = game_with(
+        grid_of({"XXX.XXXX", "...X....", "...X....", "...X....", "...X....", "...X....", "...X....", "...X...."}),
+        {piece("dot", 5), piece("h2"), std::nullopt});
     std::optional<PlaceOutcome> outcome = game.place(0, 0, 3);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->placed, std::vector<std::uint32_t>{3});
@@ -204,9 +205,9 @@ TEST(Place, ACrossingClearCountsTwoLinesAndListsTheSharedCellOnce) {
 }
 
 TEST(Place, ThreeQuietPlacementsEndTheCombo) {
-    Game game = game_with(grid_of({"XXXXXXX.", "........", "........", "........", "........", "........",
-                                   "........", "X......."}),
-                          {piece("dot"), piece("dot"), piece("dot")});
+    Game game = game_with(
+        grid_of({"XXXXXXX.", "........", "........", "........", "........", "........", "........", "X......."}),
+        {piece("dot"), piece("dot"), piece("dot")});
     ASSERT_EQ(game.place(0, 0, 7)->combo, 1u);
     game.tray = {piece("dot"), piece("dot"), piece("dot")};
     EXPECT_EQ(game.place(0, 3, 3)->combo, 1u);
@@ -219,9 +220,9 @@ TEST(Place, ThreeQuietPlacementsEndTheCombo) {
 }
 
 TEST(Place, RefusalsChangeNothing) {
-    Game game = game_with(grid_of({"X.......", "........", "........", "........", "........", "........",
-                                   "........", "........"}),
-                          {piece("h2"), std::nullopt, piece("v5")});
+    Game game = game_with(
+        grid_of({"X.......", "........", "........", "........", "........", "........", "........", "........"}),
+        {piece("h2"), std::nullopt, piece("v5")});
     const Game before = game;
     EXPECT_FALSE(game.place(3, 1, 1));
     EXPECT_FALSE(game.place(1, 1, 1)) << "empty slot";
@@ -240,8 +241,8 @@ TEST(Place, RefusalsChangeNothing) {
 
 TEST(Place, TheLastPieceRefillsAndGameOverJudgesTheNewTray) {
     // A board with single holes only: a dot fits, nothing larger.
-    const Grid sparse = grid_of({"X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X",
-                                 "X.X.X.X.", ".X.X.X.."});
+    const Grid sparse =
+        grid_of({"X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.."});
     Game game = game_with(sparse, {std::nullopt, piece("dot"), std::nullopt}, Difficulty::Hard);
     std::optional<PlaceOutcome> outcome = game.place(1, 7, 7);
     ASSERT_TRUE(outcome);
@@ -267,9 +268,9 @@ TEST(Place, ScoreAndBestSaturate) {
 }
 
 TEST(Place, PreviewAndCenteredFit) {
-    Game game = game_with(grid_of({"XXXXXX..", "XXXXXX..", "........", "........", "........", "........",
-                                   "........", "........"}),
-                          {piece("sq2"), piece("sq3"), piece("dot")});
+    Game game = game_with(
+        grid_of({"XXXXXX..", "XXXXXX..", "........", "........", "........", "........", "........", "........"}),
+        {piece("sq2"), piece("sq3"), piece("dot")});
     const Game before = game;
     EXPECT_EQ(game.preview_clears(0, 0, 6), (Lines{{0, 1}, {}}));
     EXPECT_EQ(game.preview_clears(0, 2, 6), Lines{});

@@ -39,8 +39,7 @@ struct Transform {
 
 // One block in the size × size square at (x, y): its inner side is scale × (size − 2 gaps); nothing
 // when opacity ≤ 0 or the side is 0.5 or less.
-void draw_block(Painter& painter, std::uint8_t colour, double x, double y, double size, double opacity,
-                double scale);
+void draw_block(Painter& painter, std::uint8_t colour, double x, double y, double size, double opacity, double scale);
 // A text centred on (x, y), weight 900: with a glow, four copies around it in its colour; a soft
 // shadow; then the text. Nothing when opacity ≤ 0.
 void draw_outlined_text(Painter& painter, std::string_view text, Rgba colour, bool glow, double x, double y,

@@ -30,9 +30,8 @@ inline constexpr std::array<gamekit::SoundEffect, 5> SOUND_CLEAR = {{
     {.path = "sounds/blockblast/clear_5.wav", .haptic_pattern = {{0, 3}}},
 }};
 // Game over, 450 ms after the final placement.
-inline constexpr gamekit::SoundEffect SOUND_GAME_OVER{.path = "sounds/shared/over_puzzle.wav",
-                                                      .haptic_pattern = {{0, 2}, {150, 2}, {320, 5}},
-                                                      .delay_ms = 450};
+inline constexpr gamekit::SoundEffect SOUND_GAME_OVER{
+    .path = "sounds/shared/over_puzzle.wav", .haptic_pattern = {{0, 2}, {150, 2}, {320, 5}}, .delay_ms = 450};
 
 // The game's own sounds in the order the screen preloads them.
 inline constexpr std::array<std::string_view, 11> GAME_SOUNDS = {
