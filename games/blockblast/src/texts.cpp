@@ -42,9 +42,8 @@ LocalizedText difficulty_detail(Difficulty difficulty) {
 }
 
 std::string name_text(std::string_view key, std::optional<std::int64_t> n) {
-    LocalizedText message = text(key);
-    if (n) message = std::move(message).arg("n", *n);
-    return qel_localization_ui::resolve(message);
+    if (n) return qel_localization_ui::resolve(text(key).arg("n", *n));
+    return qel_localization_ui::resolve(text(key));
 }
 
 }  // namespace blockblast

@@ -126,14 +126,14 @@ TEST(SaveState, LoadingChecksAndRecomputes) {
     ASSERT_TRUE(stuck.from_save(*qel_json::read<SaveState>(document(checkerboard, R"([["h2",1],null,["sq2",4]])"))));
     EXPECT_TRUE(stuck.game_over);
     Game open = Game::create(3, Difficulty::Normal);
-    ASSERT_TRUE(open.from_save(*qel_json::read<SaveState>(
-        document("0", kTray, R"("score":-50,"best":-70,"combo":0,"since_clear":0,"difficulty":"Normal","game_over":true)"))));
+    ASSERT_TRUE(open.from_save(*qel_json::read<SaveState>(document(
+        "0", kTray, R"("score":-50,"best":-70,"combo":0,"since_clear":0,"difficulty":"Normal","game_over":true)"))));
     EXPECT_FALSE(open.game_over);
     EXPECT_EQ(open.score, 0) << "a negative score reads as 0";
     EXPECT_EQ(open.best, 0);
     Game ahead = Game::create(3, Difficulty::Normal);
-    ASSERT_TRUE(ahead.from_save(*qel_json::read<SaveState>(
-        document("0", kTray, R"("score":500,"best":80,"combo":0,"since_clear":0,"difficulty":"Normal","game_over":false)"))));
+    ASSERT_TRUE(ahead.from_save(*qel_json::read<SaveState>(document(
+        "0", kTray, R"("score":500,"best":80,"combo":0,"since_clear":0,"difficulty":"Normal","game_over":false)"))));
     EXPECT_EQ(ahead.best, 500);
 }
 
@@ -197,9 +197,9 @@ TEST_F(StoredDocuments, ResettingTheRecordsWithNoScreenOpen) {
     EXPECT_FALSE(prefs::get("save.blockblast.best"));
 
     prefs::set("save.blockblast.best", "2000");
-    prefs::set("save.blockblast.v1",
-               document("0", kTray, R"("score":300,"best":2000,"combo":0,"since_clear":0,)"
-                                    R"("difficulty":"Hard","game_over":false,"extra":1)"));
+    prefs::set("save.blockblast.v1", document("0", kTray,
+                                              R"("score":300,"best":2000,"combo":0,"since_clear":0,)"
+                                              R"("difficulty":"Hard","game_over":false,"extra":1)"));
     reset_records();
     EXPECT_FALSE(prefs::get("save.blockblast.best"));
     std::optional<SaveState> stored = gamekit::load<SaveState>(kSaveKey);

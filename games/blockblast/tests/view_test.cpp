@@ -201,9 +201,9 @@ TEST(Drop, PraiseLevelsSubtitlesAndSounds) {
         const char* subtitle;
     };
     const Case cases[] = {
-        {1, 1, false, 1, nullptr},       {1, 2, false, 2, "bb_combo:2"}, {2, 1, false, 2, "bb_lines:2"},
-        {3, 1, false, 3, "bb_lines:3"},  {1, 3, false, 3, "bb_combo:3"}, {4, 1, false, 4, "bb_lines:4"},
-        {1, 5, false, 4, "bb_combo:5"},  {5, 1, false, 5, "bb_lines:5"}, {1, 7, false, 5, "bb_combo:7"},
+        {1, 1, false, 1, nullptr},      {1, 2, false, 2, "bb_combo:2"}, {2, 1, false, 2, "bb_lines:2"},
+        {3, 1, false, 3, "bb_lines:3"}, {1, 3, false, 3, "bb_combo:3"}, {4, 1, false, 4, "bb_lines:4"},
+        {1, 5, false, 4, "bb_combo:5"}, {5, 1, false, 5, "bb_lines:5"}, {1, 7, false, 5, "bb_combo:7"},
         {2, 1, true, 6, "bb_lines:2"},
     };
     for (const Case& c : cases) {
