@@ -20,6 +20,9 @@ struct ShapeBits {
     std::uint64_t inside = 0;
     int height = 0;
     int width = 0;
+    // The bit distance of each cell from the corner.
+    std::array<std::uint8_t, 9> shifts{};
+    std::uint8_t count = 0;
 };
 
 constexpr std::array<ShapeBits, kShapeCount> make_shape_bits() {
@@ -30,6 +33,7 @@ constexpr std::array<ShapeBits, kShapeCount> make_shape_bits() {
         b.mask = shape.mask();
         b.height = shape.height();
         b.width = shape.width();
+        for (const Offset& o : shape.cells()) b.shifts[b.count++] = static_cast<std::uint8_t>(o.row * kSide + o.column);
         for (int row = 0; row + b.height <= kSide; ++row) {
             for (int column = 0; column + b.width <= kSide; ++column) {
                 b.inside |= std::uint64_t{1} << (row * kSide + column);
@@ -47,7 +51,7 @@ std::uint64_t fit_positions(std::uint32_t shape, std::uint64_t occupied) {
     const ShapeBits& b = kShapeBits[shape];
     std::uint64_t fits = b.inside;
     const std::uint64_t free = ~occupied;
-    for (const Offset& o : SHAPES[shape].cells()) fits &= free >> (o.row * kSide + o.column);
+    for (std::uint8_t i = 0; i < b.count; ++i) fits &= free >> b.shifts[i];
     return fits;
 }
 

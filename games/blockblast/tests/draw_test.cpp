@@ -22,13 +22,9 @@ std::vector<const canvas::Fill*> fills(const Painter& painter) {
     return found;
 }
 
-canvas::Rect rect_of(const canvas::Fill& fill) {
-    return std::get<canvas::Shape::RoundedRect>(fill.shape.payload).rect;
-}
+canvas::Rect rect_of(const canvas::Fill& fill) { return std::get<canvas::Shape::RoundedRect>(fill.shape.payload).rect; }
 
-Rgba colour_of(const canvas::Fill& fill) {
-    return std::get<Rgba>(std::get<canvas::Color>(fill.paint.payload).payload);
-}
+Rgba colour_of(const canvas::Fill& fill) { return std::get<Rgba>(std::get<canvas::Color>(fill.paint.payload).payload); }
 
 BoardView draw_view(const Grid& grid, Tray tray) {
     Game game = Game::create(9, Difficulty::Normal);
@@ -71,8 +67,7 @@ TEST(PaintBoard, TrayPiecesThatFitNowhereAreDimmedUntilTheGameEnds) {
         std::vector<double> alphas;
         for (const canvas::Fill* fill : fills(painter)) {
             const canvas::Rect r = rect_of(*fill);
-            if (r.y > v.layout.tray_y && fill->paint.tag == canvas::Paint::Tag::Color &&
-                colour_of(*fill).red < 0.9) {
+            if (r.y > v.layout.tray_y && fill->paint.tag == canvas::Paint::Tag::Color && colour_of(*fill).red < 0.9) {
                 alphas.push_back(colour_of(*fill).alpha);
             }
         }
