@@ -2,6 +2,24 @@
 
 namespace blockblast {
 
+const gamekit::SoundEffect& clear_sound(std::uint32_t level) {
+    switch (level) {
+        case 0:
+        case 1:
+            return SOUND_CLEAR_1;
+        case 2:
+            return SOUND_CLEAR_2;
+        case 3:
+            return SOUND_CLEAR_3;
+        case 4:
+            return SOUND_CLEAR_4;
+        case 5:
+            return SOUND_CLEAR_5;
+        default:
+            return SOUND_PERFECT;
+    }
+}
+
 std::vector<gamekit::SoundEffect> drop_sounds(const DropOutcome& outcome) {
     std::vector<gamekit::SoundEffect> sounds;
     switch (outcome.kind) {
@@ -13,7 +31,7 @@ std::vector<gamekit::SoundEffect> drop_sounds(const DropOutcome& outcome) {
                 sounds.push_back(placed.placed.size() > 5 ? SOUND_PLACE_BIG : SOUND_PLACE);
             } else {
                 sounds.push_back(SOUND_PLACE_UNDER_CLEAR);
-                sounds.push_back(level >= 6 ? SOUND_PERFECT : SOUND_CLEAR[level - 1]);
+                sounds.push_back(clear_sound(level));
             }
             if (placed.game_over) sounds.push_back(SOUND_GAME_OVER);
             break;

@@ -174,7 +174,7 @@ TEST(Drop, PlacedNotPlacedAndReturned) {
     DropOutcome placed = drop_piece(view, kEcho);
     ASSERT_EQ(placed.kind, DropKind::Placed);
     EXPECT_EQ(placed.placement->points, 130);
-    EXPECT_EQ(drop_sounds(placed), (std::vector<gamekit::SoundEffect>{SOUND_PLACE_UNDER_CLEAR, SOUND_CLEAR[0]}));
+    EXPECT_EQ(drop_sounds(placed), (std::vector<gamekit::SoundEffect>{SOUND_PLACE_UNDER_CLEAR, SOUND_CLEAR_1}));
     EXPECT_EQ(view.flashes.size(), 8u);
     EXPECT_EQ(view.shards.size(), 24u);
     EXPECT_TRUE(view.pops.empty()) << "the placed cells were cleared";
@@ -222,7 +222,9 @@ TEST(Drop, PraiseLevelsSubtitlesAndSounds) {
         EXPECT_EQ(view.shake_amplitude > 0, c.level >= 2);
         std::vector<gamekit::SoundEffect> sounds = drop_sounds(DropOutcome{DropKind::Placed, outcome});
         ASSERT_EQ(sounds.size(), 2u);
-        EXPECT_EQ(sounds[1], c.perfect ? SOUND_PERFECT : SOUND_CLEAR[c.level - 1]);
+        EXPECT_EQ(sounds[1], clear_sound(c.level));
+        EXPECT_EQ(sounds[1].path.view(), c.perfect ? "sounds/blockblast/perfect.wav"
+                                                   : "sounds/blockblast/clear_" + std::to_string(c.level) + ".wav");
     }
     // A perfect clear says one of its two words, "PERFECT CLEAR!" about one time in three.
     int perfect_words = 0;

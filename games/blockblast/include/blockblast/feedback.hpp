@@ -3,6 +3,7 @@
 // kit's shared ones. Pure: the screen plays the effects it is given, in order, through the kit.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,13 +23,16 @@ inline constexpr gamekit::SoundEffect SOUND_PERFECT{.path = "sounds/blockblast/p
                                                     .haptic_pattern = {{0, 3}, {120, 3}}};
 inline constexpr gamekit::SoundEffect SOUND_RECORD{.path = "sounds/blockblast/record.wav",
                                                    .haptic_pattern = {{0, 3}, {150, 3}}};
-inline constexpr std::array<gamekit::SoundEffect, 5> SOUND_CLEAR = {{
-    {.path = "sounds/blockblast/clear_1.wav", .haptic_pattern = {{0, 2}}},
-    {.path = "sounds/blockblast/clear_2.wav", .haptic_pattern = {{0, 2}}},
-    {.path = "sounds/blockblast/clear_3.wav", .haptic_pattern = {{0, 3}}},
-    {.path = "sounds/blockblast/clear_4.wav", .haptic_pattern = {{0, 3}}},
-    {.path = "sounds/blockblast/clear_5.wav", .haptic_pattern = {{0, 3}}},
-}};
+inline constexpr gamekit::SoundEffect SOUND_CLEAR_1{.path = "sounds/blockblast/clear_1.wav",
+                                                    .haptic_pattern = {{0, 2}}};
+inline constexpr gamekit::SoundEffect SOUND_CLEAR_2{.path = "sounds/blockblast/clear_2.wav",
+                                                    .haptic_pattern = {{0, 2}}};
+inline constexpr gamekit::SoundEffect SOUND_CLEAR_3{.path = "sounds/blockblast/clear_3.wav",
+                                                    .haptic_pattern = {{0, 3}}};
+inline constexpr gamekit::SoundEffect SOUND_CLEAR_4{.path = "sounds/blockblast/clear_4.wav",
+                                                    .haptic_pattern = {{0, 3}}};
+inline constexpr gamekit::SoundEffect SOUND_CLEAR_5{.path = "sounds/blockblast/clear_5.wav",
+                                                    .haptic_pattern = {{0, 3}}};
 // Game over, 450 ms after the final placement.
 inline constexpr gamekit::SoundEffect SOUND_GAME_OVER{
     .path = "sounds/shared/over_puzzle.wav", .haptic_pattern = {{0, 2}, {150, 2}, {320, 5}}, .delay_ms = 450};
@@ -40,6 +44,9 @@ inline constexpr std::array<std::string_view, 11> GAME_SOUNDS = {
     "sounds/blockblast/clear_3.wav", "sounds/blockblast/clear_4.wav", "sounds/blockblast/clear_5.wav",
     "sounds/blockblast/perfect.wav", "sounds/blockblast/record.wav",
 };
+
+// The clear sound of a praise level: clear_1 to clear_5, perfect for 6.
+const gamekit::SoundEffect& clear_sound(std::uint32_t level);
 
 // The sounds of a drop: a placement by size or by its clear (the game-over sound after it when it
 // ended the game), warning for a piece that did not fit on the board, cancel for one put back.
