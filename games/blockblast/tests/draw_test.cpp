@@ -36,7 +36,7 @@ BoardView draw_view(const Grid& grid, Tray tray) {
     return view;
 }
 
-TEST(DrawBlock, ThreeFillsInsideTheCellOrNothing) {
+TEST(BlockBlastDrawBlock, ThreeFillsInsideTheCellOrNothing) {
     Painter painter;
     draw_block(painter, 12, 10, 20, 40, 0.5, 1);
     std::vector<const canvas::Fill*> body = fills(painter);
@@ -57,7 +57,7 @@ TEST(DrawBlock, ThreeFillsInsideTheCellOrNothing) {
     EXPECT_TRUE(none.commands.empty());
 }
 
-TEST(PaintBoard, TrayPiecesThatFitNowhereAreDimmedUntilTheGameEnds) {
+TEST(BlockBlastPaintBoard, TrayPiecesThatFitNowhereAreDimmedUntilTheGameEnds) {
     Grid checkerboard{};
     for (std::size_t i = 0; i < 64; ++i) checkerboard[i].filled = (i / 8 + i % 8) % 2 == 0;
     BoardView view = draw_view(checkerboard, {Piece{0, 2}, Piece{9, 3}, std::nullopt});
@@ -78,7 +78,7 @@ TEST(PaintBoard, TrayPiecesThatFitNowhereAreDimmedUntilTheGameEnds) {
     EXPECT_EQ(tray_alphas(view), (std::vector<double>{1, 1, 1, 1, 1}));
 }
 
-TEST(PaintBoard, TheSameViewPaintsTheSameList) {
+TEST(BlockBlastPaintBoard, TheSameViewPaintsTheSameList) {
     BoardView view = draw_view(Grid{}, {Piece{10, 1}, Piece{4, 2}, Piece{25, 3}});
     ASSERT_EQ(keyboard_pick_up(view, 1, no_text).kind, KeyKind::Selected);
     Painter first;
@@ -88,7 +88,7 @@ TEST(PaintBoard, TheSameViewPaintsTheSameList) {
     EXPECT_EQ(first.commands, second.commands);
 }
 
-TEST(PaintBoard, PreviewGhostAndLineVeil) {
+TEST(BlockBlastPaintBoard, PreviewGhostAndLineVeil) {
     Grid grid{};
     for (int c = 0; c < 7; ++c) grid[c] = Cell{1, 5};
     BoardView view = draw_view(grid, {Piece{0, 6}, std::nullopt, std::nullopt});
@@ -115,7 +115,7 @@ TEST(PaintBoard, PreviewGhostAndLineVeil) {
     EXPECT_GE(veils, 8);
 }
 
-TEST(PaintBoard, ARestoredFinishedGameIsDimmedAtOnce) {
+TEST(BlockBlastPaintBoard, ARestoredFinishedGameIsDimmedAtOnce) {
     Grid grid{};
     grid[0] = Cell{1, 1};
     grid[63] = Cell{1, 2};
@@ -142,7 +142,7 @@ TEST(PaintBoard, ARestoredFinishedGameIsDimmedAtOnce) {
     EXPECT_EQ(partly, 1);
 }
 
-TEST(PaintBoard, APerfectClearFrame) {
+TEST(BlockBlastPaintBoard, APerfectClearFrame) {
     Grid grid{};
     for (int c = 0; c < 7; ++c) grid[c] = Cell{1, 5};
     BoardView view = draw_view(grid, {Piece{0, 6}, Piece{0, 2}, Piece{0, 3}});
@@ -160,7 +160,7 @@ TEST(PaintBoard, APerfectClearFrame) {
     EXPECT_EQ(texts, 2u + 6u) << "the pop-up with its shadow, the praise with its glow and shadow";
 }
 
-TEST(TileIcon, TooSmallDrawsNothingAndTheBoardIsEightySixPercent) {
+TEST(BlockBlastTileIcon, TooSmallDrawsNothingAndTheBoardIsEightySixPercent) {
     Painter tiny;
     tile_icon_draw(tiny, 3, 100);
     EXPECT_TRUE(tiny.commands.empty());

@@ -41,7 +41,7 @@ std::size_t filled(const Grid& grid) {
     return static_cast<std::size_t>(std::count_if(grid.begin(), grid.end(), [](const Cell& c) { return c.filled; }));
 }
 
-TEST(Shapes, TheTableInItsOrderWithItsCells) {
+TEST(BlockBlastShapes, TheTableInItsOrderWithItsCells) {
     const char* names[] = {"dot",    "h2",     "h3",     "h4",     "h5",     "v2",      "v3",      "v4",     "v5",
                            "sq2",    "sq3",    "L_bl",   "L_br",   "L_tl",   "L_tr",    "L23_bl",  "L23_br", "L23_tl",
                            "L23_tr", "L33_bl", "L33_br", "L33_tl", "L33_tr", "rect2x3", "rect3x2", "T_up",   "T_dn",
@@ -71,7 +71,7 @@ TEST(Shapes, TheTableInItsOrderWithItsCells) {
     EXPECT_FALSE(shape_index("rect2X3"));
 }
 
-TEST(Shapes, WhereTheyFit) {
+TEST(BlockBlastShapes, WhereTheyFit) {
     const Grid empty{};
     const Shape& h5 = SHAPES[index_of("h5")];
     const Shape& v5 = SHAPES[index_of("v5")];
@@ -102,7 +102,7 @@ TEST(Shapes, WhereTheyFit) {
     EXPECT_EQ(fitting_shapes(empty), all);
 }
 
-TEST(Lines, ACrossingRowAndColumnClearFifteenCellsOnce) {
+TEST(BlockBlastLines, ACrossingRowAndColumnClearFifteenCellsOnce) {
     Grid grid =
         grid_of({"...3....", "...3....", "12345670", "...3....", "...3....", "...3....", "...3....", "...3...."});
     grid[0].colour = 6;  // an empty cell keeps a colour byte, and it is not listed
@@ -120,7 +120,7 @@ TEST(Lines, ACrossingRowAndColumnClearFifteenCellsOnce) {
     EXPECT_EQ(placed_cells(SHAPES[index_of("T_dn")], 2, 3), (std::vector<std::uint32_t>{20, 27, 28, 29}));
 }
 
-TEST(Place, ScoresByLinesBlocksAndCombo) {
+TEST(BlockBlastPlace, ScoresByLinesBlocksAndCombo) {
     struct Case {
         const char* what;
         std::array<std::string_view, 8> board;
@@ -187,7 +187,7 @@ TEST(Place, ScoresByLinesBlocksAndCombo) {
     }
 }
 
-TEST(Place, ACrossingClearCountsTwoLinesAndListsTheSharedCellOnce) {
+TEST(BlockBlastPlace, ACrossingClearCountsTwoLinesAndListsTheSharedCellOnce) {
     Game game = game_with(
         grid_of({"XXX.XXXX", "...X....", "...X....", "...X....", "...X....", "...X....", "...X....", "...X...."}),
         {piece("dot", 5), piece("h2"), std::nullopt});
@@ -204,7 +204,7 @@ TEST(Place, ACrossingClearCountsTwoLinesAndListsTheSharedCellOnce) {
     EXPECT_TRUE(game.tray[1]) << "slots never shift";
 }
 
-TEST(Place, ThreeQuietPlacementsEndTheCombo) {
+TEST(BlockBlastPlace, ThreeQuietPlacementsEndTheCombo) {
     Game game = game_with(
         grid_of({"XXXXXXX.", "........", "........", "........", "........", "........", "........", "X......."}),
         {piece("dot"), piece("dot"), piece("dot")});
@@ -219,7 +219,7 @@ TEST(Place, ThreeQuietPlacementsEndTheCombo) {
     EXPECT_TRUE(third->refilled);
 }
 
-TEST(Place, RefusalsChangeNothing) {
+TEST(BlockBlastPlace, RefusalsChangeNothing) {
     Game game = game_with(
         grid_of({"X.......", "........", "........", "........", "........", "........", "........", "........"}),
         {piece("h2"), std::nullopt, piece("v5")});
@@ -239,7 +239,7 @@ TEST(Place, RefusalsChangeNothing) {
     EXPECT_TRUE(game.can_place(0, 1, 1)) << "geometry alone";
 }
 
-TEST(Place, TheLastPieceRefillsAndGameOverJudgesTheNewTray) {
+TEST(BlockBlastPlace, TheLastPieceRefillsAndGameOverJudgesTheNewTray) {
     // A board with single holes only: a dot fits, nothing larger.
     const Grid sparse =
         grid_of({"X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.."});
@@ -258,7 +258,7 @@ TEST(Place, TheLastPieceRefillsAndGameOverJudgesTheNewTray) {
     EXPECT_FALSE(stuck.any_fit());
 }
 
-TEST(Place, ScoreAndBestSaturate) {
+TEST(BlockBlastPlace, ScoreAndBestSaturate) {
     Game game = game_with(Grid{}, {piece("dot"), piece("dot"), piece("dot")});
     game.score = std::numeric_limits<std::int64_t>::max() - 5;
     game.best = game.score;
@@ -267,7 +267,7 @@ TEST(Place, ScoreAndBestSaturate) {
     EXPECT_EQ(game.best, std::numeric_limits<std::int64_t>::max());
 }
 
-TEST(Place, PreviewAndCenteredFit) {
+TEST(BlockBlastPlace, PreviewAndCenteredFit) {
     Game game = game_with(
         grid_of({"XXXXXX..", "XXXXXX..", "........", "........", "........", "........", "........", "........"}),
         {piece("sq2"), piece("sq3"), piece("dot")});
@@ -282,7 +282,7 @@ TEST(Place, PreviewAndCenteredFit) {
     EXPECT_EQ(empty.centered_fit(2), (Position{3, 2}));
 }
 
-TEST(Refill, NewGamesAndTheGenerator) {
+TEST(BlockBlastRefill, NewGamesAndTheGenerator) {
     Game zero = Game::create(0, Difficulty::Normal);
     Game one = Game::create(1, Difficulty::Normal);
     EXPECT_EQ(zero, one) << "seed 0 runs as 1";
@@ -312,7 +312,7 @@ TEST(Refill, NewGamesAndTheGenerator) {
     EXPECT_EQ(kept, expected);
 }
 
-TEST(Refill, ColoursDifferAndTheSameSeedDealsTheSame) {
+TEST(BlockBlastRefill, ColoursDifferAndTheSameSeedDealsTheSame) {
     for (Difficulty difficulty : {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard}) {
         for (std::uint64_t seed = 1; seed < 400; seed += 3) {
             Game game = Game::create(seed, difficulty);
@@ -330,7 +330,7 @@ TEST(Refill, ColoursDifferAndTheSameSeedDealsTheSame) {
 const std::array<std::string_view, 8> kCheckerboard = {"X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X",
                                                        "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X"};
 
-TEST(Refill, NormalGivesUpAfterTenSets) {
+TEST(BlockBlastRefill, NormalGivesUpAfterTenSets) {
     Game game = game_with(grid_of(kCheckerboard), {}, Difficulty::Normal);
     game.rng = 99;
     Game reference = game;
@@ -341,7 +341,7 @@ TEST(Refill, NormalGivesUpAfterTenSets) {
     for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(game.tray[k], eleventh[k]);
 }
 
-TEST(Refill, EasyBuildsADealThatFitsInSlotOrder) {
+TEST(BlockBlastRefill, EasyBuildsADealThatFitsInSlotOrder) {
     Game game = game_with(grid_of(kCheckerboard), {}, Difficulty::Easy);
     game.rng = 4242;
     Game reference = game;
@@ -367,7 +367,7 @@ bool placeable_in_some_order(const Grid& grid, const Tray& tray) {
     return false;
 }
 
-TEST(Refill, EveryEasyDealOnACrowdedBoardCanBePlaced) {
+TEST(BlockBlastRefill, EveryEasyDealOnACrowdedBoardCanBePlaced) {
     std::uint64_t noise = 0x1234567;
     int crowded = 0;
     for (int round = 0; round < 300; ++round) {
@@ -391,7 +391,7 @@ TEST(Refill, EveryEasyDealOnACrowdedBoardCanBePlaced) {
     EXPECT_GT(crowded, 200);
 }
 
-TEST(Search, TheBudgetCountsTrialPlacementsOfAllButTheLastShape) {
+TEST(BlockBlastSearch, TheBudgetCountsTrialPlacementsOfAllButTheLastShape) {
     const Grid empty{};
     const std::uint32_t one[] = {10};
     std::uint32_t budget = 0;

@@ -27,7 +27,7 @@ std::string document(const std::string& grid_start, const std::string& tray,
 
 const std::string kTray = R"([["sq2",3],null,["L33_tr",7]])";
 
-TEST(SaveState, WrittenCompactInMemberOrderAndReadBack) {
+TEST(BlockBlastSaveState, WrittenCompactInMemberOrderAndReadBack) {
     Game game = Game::create(21, Difficulty::Hard);
     game.grid[0] = Cell{1, 5};
     game.grid[9] = Cell{0, 4};  // an emptied cell keeps its colour byte but is written empty
@@ -57,7 +57,7 @@ TEST(SaveState, WrittenCompactInMemberOrderAndReadBack) {
     EXPECT_EQ(restored.rng, rng) << "the generator is not stored";
 }
 
-TEST(SaveState, StrictReading) {
+TEST(BlockBlastSaveState, StrictReading) {
     const std::string good = document("0,1", kTray);
     ASSERT_TRUE(qel_json::read<SaveState>(good));
     EXPECT_TRUE(qel_json::read<SaveState>(" " + good.substr(0, good.size() - 1) + R"(,"extra":[1,{}]} )"))
@@ -82,7 +82,7 @@ TEST(SaveState, StrictReading) {
     for (const std::string& text : bad) EXPECT_FALSE(qel_json::read<SaveState>(text)) << text;
 }
 
-TEST(SaveState, WhatMakesAGame) {
+TEST(BlockBlastSaveState, WhatMakesAGame) {
     struct Case {
         std::string text;
         bool valid;
@@ -112,7 +112,7 @@ TEST(SaveState, WhatMakesAGame) {
     }
 }
 
-TEST(SaveState, LoadingChecksAndRecomputes) {
+TEST(BlockBlastSaveState, LoadingChecksAndRecomputes) {
     // Three empty slots: a new tray at once.
     Game refilled = Game::create(3, Difficulty::Normal);
     ASSERT_TRUE(refilled.from_save(*qel_json::read<SaveState>(document("0", "[null,null,null]"))));
@@ -137,7 +137,7 @@ TEST(SaveState, LoadingChecksAndRecomputes) {
     EXPECT_EQ(ahead.best, 500);
 }
 
-class StoredDocuments : public ::testing::Test {
+class BlockBlastStoredDocuments : public ::testing::Test {
 protected:
     void SetUp() override {
         env_.set("QEL_PREFS_DIR", dir_.path().string());
@@ -147,7 +147,7 @@ protected:
     qel::testing::ScopedEnv env_;
 };
 
-TEST_F(StoredDocuments, OpeningTakesTheGameAndTheLargerBest) {
+TEST_F(BlockBlastStoredDocuments, OpeningTakesTheGameAndTheLargerBest) {
     prefs::set("save.blockblast.v1", document("0,1,2", kTray));
     prefs::set("save.blockblast.best", "900");
     Opening opening = open_stored_game(17);
@@ -160,7 +160,7 @@ TEST_F(StoredDocuments, OpeningTakesTheGameAndTheLargerBest) {
     EXPECT_EQ(open_stored_game(17).game.best, 300) << "the game's own best is larger";
 }
 
-TEST_F(StoredDocuments, AGameThatIsNotAGameIsRemovedAndTheBestStays) {
+TEST_F(BlockBlastStoredDocuments, AGameThatIsNotAGameIsRemovedAndTheBestStays) {
     prefs::set("save.blockblast.v1", document("-2", kTray));
     prefs::set("save.blockblast.best", "1250");
     Opening opening = open_stored_game(17);
@@ -179,7 +179,7 @@ TEST_F(StoredDocuments, AGameThatIsNotAGameIsRemovedAndTheBestStays) {
     EXPECT_TRUE(prefs::get("save.blockblast.v1.unreadable"));
 }
 
-TEST_F(StoredDocuments, BestAndSettings) {
+TEST_F(BlockBlastStoredDocuments, BestAndSettings) {
     EXPECT_EQ(load_best(), 0);
     store_best(-12);
     EXPECT_EQ(prefs::get("save.blockblast.best"), std::optional<std::string>("-12"));
@@ -191,7 +191,7 @@ TEST_F(StoredDocuments, BestAndSettings) {
     EXPECT_FALSE(load_settings().instructions_shown) << "without vibrations: the app-wide defaults";
 }
 
-TEST_F(StoredDocuments, ResettingTheRecordsWithNoScreenOpen) {
+TEST_F(BlockBlastStoredDocuments, ResettingTheRecordsWithNoScreenOpen) {
     prefs::set("save.blockblast.best", "2000");
     reset_records();
     EXPECT_FALSE(prefs::get("save.blockblast.best"));

@@ -50,7 +50,7 @@ void expect_layout(const Layout& l, const Layout& expected) {
     EXPECT_NEAR(l.tray_cell, expected.tray_cell, 1e-9);
 }
 
-TEST(Layout, BoardAndTrayForTheCanvas) {
+TEST(BlockBlastLayout, BoardAndTrayForTheCanvas) {
     expect_layout(Layout::of(400, 600), Layout{12, 25.92, 376, 47, 419.92, 154.16, 125.333, 26.32, 400, 600});
     expect_layout(Layout::of(600, 900), Layout{70, 116.7, 460, 57.5, 594.7, 188.6, 153.333, 32.2, 600, 900});
     // However small, the board keeps 40 / 1.41.
@@ -66,7 +66,7 @@ TEST(Layout, BoardAndTrayForTheCanvas) {
     EXPECT_NEAR(Layout::of(1280, 800).scale(), 460.0 / 380, 1e-12);
 }
 
-TEST(Layout, TrayHitEdges) {
+TEST(BlockBlastLayout, TrayHitEdges) {
     const Layout l = Layout::of(400, 600);
     const double top = l.tray_y - 0.5 * l.cell;
     const double bottom = l.tray_y + l.tray_h + l.cell;
@@ -82,7 +82,7 @@ TEST(Layout, TrayHitEdges) {
     EXPECT_FALSE(l.tray_slot_at(NAN, l.tray_y + 10));
 }
 
-TEST(Hold, PointerPickUpLiftsForTouchOnly) {
+TEST(BlockBlastHold, PointerPickUpLiftsForTouchOnly) {
     BoardView view = view_with(Grid{}, {make_piece("dot"), make_piece("sq2"), make_piece("h3")});
     const Layout& l = view.layout;
     const double y = l.tray_y + l.tray_h / 2;
@@ -104,7 +104,7 @@ TEST(Hold, PointerPickUpLiftsForTouchOnly) {
     EXPECT_EQ(drawn_held_origin(view), held_piece_origin(view));
 }
 
-TEST(Hold, WhatCannotBePickedUp) {
+TEST(BlockBlastHold, WhatCannotBePickedUp) {
     BoardView view = view_with(Grid{}, {make_piece("dot"), std::nullopt, make_piece("h3")});
     const Layout& l = view.layout;
     const double y = l.tray_y + 5;
@@ -123,7 +123,7 @@ TEST(Hold, WhatCannotBePickedUp) {
     EXPECT_TRUE(begin_pointer_hold(view, l.board_x + 5, y, true));
 }
 
-TEST(Hold, PreviewRoundsHalvesAwayFromZero) {
+TEST(BlockBlastHold, PreviewRoundsHalvesAwayFromZero) {
     BoardView view = view_with(Grid{}, {make_piece("dot"), make_piece("dot"), make_piece("dot")});
     const Layout& l = view.layout;
     view.hold = Hold::Pointer;
@@ -144,7 +144,7 @@ TEST(Hold, PreviewRoundsHalvesAwayFromZero) {
     EXPECT_TRUE(place_corner_at(0.0, 1.0)) << "valid again";
 }
 
-TEST(Drop, PlacedNotPlacedAndReturned) {
+TEST(BlockBlastDrop, PlacedNotPlacedAndReturned) {
     BoardView view = view_with(row_short_of(0, 5, 3), {make_piece("h3", 6), make_piece("sq2"), make_piece("dot")});
     const Layout& l = view.layout;
     // Over the board where it does not fit.
@@ -192,7 +192,7 @@ TEST(Drop, PlacedNotPlacedAndReturned) {
     EXPECT_EQ(view.flashes[1].spin, -1);
 }
 
-TEST(Drop, PraiseLevelsSubtitlesAndSounds) {
+TEST(BlockBlastDrop, PraiseLevelsSubtitlesAndSounds) {
     struct Case {
         std::size_t lines;
         std::uint32_t combo;
@@ -251,7 +251,7 @@ TEST(Drop, PraiseLevelsSubtitlesAndSounds) {
     EXPECT_EQ(SOUND_GAME_OVER.delay_ms, 450u);
 }
 
-TEST(Keyboard, PickMoveDropAndSwap) {
+TEST(BlockBlastKeyboard, PickMoveDropAndSwap) {
     BoardView view = view_with(Grid{}, {make_piece("dot"), make_piece("sq2"), make_piece("h3")});
     // 2 picks the middle piece at the fitting spot nearest the centre; 2 again places it there.
     KeyOutcome picked = keyboard_pick_up(view, 1, kEcho);
@@ -301,7 +301,7 @@ TEST(Keyboard, PickMoveDropAndSwap) {
     EXPECT_EQ(keyboard_move(view, 0, 1).kind, KeyKind::Nothing);
 }
 
-TEST(Keyboard, AMisfitIsRefusedAndAPointerHoldIgnoresDigits) {
+TEST(BlockBlastKeyboard, AMisfitIsRefusedAndAPointerHoldIgnoresDigits) {
     Grid grid{};
     grid[3 * 8 + 4] = Cell{1, 0};
     BoardView view = view_with(grid, {make_piece("h3"), make_piece("dot"), make_piece("dot")});
@@ -322,7 +322,7 @@ TEST(Keyboard, AMisfitIsRefusedAndAPointerHoldIgnoresDigits) {
     EXPECT_EQ(keyboard_move(view, 0, 1).kind, KeyKind::Nothing);
 }
 
-TEST(Tick, ClocksListsAndCounters) {
+TEST(BlockBlastTick, ClocksListsAndCounters) {
     BoardView view = view_with(row_short_of(0, 7, 1), {make_piece("dot"), std::nullopt, std::nullopt});
     view.appear_clocks = {-0.1, -0.17, -0.24};
     EXPECT_TRUE(animating(view));
@@ -363,7 +363,7 @@ TEST(Tick, ClocksListsAndCounters) {
     EXPECT_EQ(view.layout, Layout::of(400, 600));
 }
 
-TEST(Tick, CountersAndTheGameOverHandOff) {
+TEST(BlockBlastTick, CountersAndTheGameOverHandOff) {
     BoardView view = view_with(Grid{}, {});
     view.game.score = 1000;
     view.shown_score = 0;
@@ -392,7 +392,7 @@ TEST(Tick, CountersAndTheGameOverHandOff) {
     EXPECT_FALSE(is_new_best(0, 0));
 }
 
-TEST(Physics, ShardsAndConfetti) {
+TEST(BlockBlastPhysics, ShardsAndConfetti) {
     std::vector<Shard> shards = {Shard{.x = 0, .y = 0, .vx = 10, .vy = 0, .delay = 0.05, .life = 0.2},
                                  Shard{.x = 0, .y = 0, .vx = 10, .vy = 0, .delay = 0, .life = 0.05}};
     step_shards(shards, 0.1);
@@ -414,7 +414,7 @@ TEST(Physics, ShardsAndConfetti) {
     EXPECT_NEAR(confetti[0].y, 3.8, 1e-9);
 }
 
-TEST(Counters, RoundedHalfAwayFromZeroAndSaturated) {
+TEST(BlockBlastCounters, RoundedHalfAwayFromZeroAndSaturated) {
     EXPECT_EQ(counter_text(2.5), "3");
     EXPECT_EQ(counter_text(-2.5), "-3");
     EXPECT_EQ(counter_text(2.49), "2");
