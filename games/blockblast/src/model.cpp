@@ -68,18 +68,33 @@ std::uint64_t without_full_lines(std::uint64_t occupied) {
     return occupied & ~(rows * kRow0) & ~(columns * kColumn0);
 }
 
-SequenceFit search(std::uint64_t occupied, std::span<const std::uint32_t> shapes, std::uint32_t& budget) {
-    std::uint64_t fits = fit_positions(shapes[0], occupied);
-    if (shapes.size() == 1) return fits != 0 ? SequenceFit::Yes : SequenceFit::No;
-    const std::uint64_t mask = kShapeBits[shapes[0]].mask;
+// Every trial placement of `first` (one unit of budget each), followed by the test of `last` on the
+// board it leaves.
+SequenceFit search_pair(std::uint64_t occupied, std::uint32_t first, std::uint32_t last, std::uint32_t& budget) {
+    std::uint64_t fits = fit_positions(first, occupied);
+    const std::uint64_t mask = kShapeBits[first].mask;
     // Lowest bit first: rows top to bottom, columns left to right.
     while (fits != 0) {
         const int at = std::countr_zero(fits);
         fits &= fits - 1;
         if (budget == 0) return SequenceFit::OutOfBudget;
         --budget;
-        std::uint64_t next = without_full_lines(occupied | (mask << at));
-        SequenceFit answer = search(next, shapes.subspan(1), budget);
+        if (fit_positions(last, without_full_lines(occupied | (mask << at))) != 0) return SequenceFit::Yes;
+    }
+    return SequenceFit::No;
+}
+
+SequenceFit search(std::uint64_t occupied, std::span<const std::uint32_t> shapes, std::uint32_t& budget) {
+    if (shapes.size() == 1) return fit_positions(shapes[0], occupied) != 0 ? SequenceFit::Yes : SequenceFit::No;
+    if (shapes.size() == 2) return search_pair(occupied, shapes[0], shapes[1], budget);
+    std::uint64_t fits = fit_positions(shapes[0], occupied);
+    const std::uint64_t mask = kShapeBits[shapes[0]].mask;
+    while (fits != 0) {
+        const int at = std::countr_zero(fits);
+        fits &= fits - 1;
+        if (budget == 0) return SequenceFit::OutOfBudget;
+        --budget;
+        SequenceFit answer = search(without_full_lines(occupied | (mask << at)), shapes.subspan(1), budget);
         if (answer != SequenceFit::No) return answer;
     }
     return SequenceFit::No;
