@@ -138,7 +138,7 @@ std::vector<std::int16_t> clear_5() { return clear(5); }
 
 // The board emptied: a long shimmering sweep up to a ringing chord.
 std::vector<std::int16_t> perfect() {
-    Take take(1.6);
+    Take take(1.4);
     take.add(Noise{.length = 0.6,
                    .attack = 0.05,
                    .decay = 0.25,
