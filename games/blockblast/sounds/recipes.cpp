@@ -159,12 +159,12 @@ std::vector<std::int16_t> perfect() {
     }
     for (int step : {C6, E6, G6, C5}) {
         take.add(Tone{.start = 0.34,
-                      .hold = 0.7,
+                      .hold = 0.6,
                       .frequency = note(step),
                       .timbre = bell(),
                       .attack = 0.006,
-                      .decay = 0.7,
-                      .release = 0.4,
+                      .decay = 0.6,
+                      .release = 0.35,
                       .gain = 0.4,
                       .vibrato_rate = 5.5,
                       .vibrato_semitones = 0.08});
