@@ -186,6 +186,18 @@ Rgba level_colour(std::uint32_t level) { return kLevelColours[std::min<std::uint
 double popup_size(std::uint32_t level) { return kPopupSizes[std::min<std::uint32_t>(level, 6)]; }
 double praise_size(std::uint32_t level) { return kPraiseSizes[std::min<std::uint32_t>(level, 6)]; }
 
+Rgba difficulty_colour(Difficulty difficulty) {
+    switch (difficulty) {
+        case Difficulty::Easy:
+            return Rgba{0.35, 0.75, 0.45, 1};
+        case Difficulty::Hard:
+            return Rgba{0.9, 0.35, 0.3, 1};
+        case Difficulty::Normal:
+            break;
+    }
+    return Rgba{0.3, 0.6, 0.95, 1};
+}
+
 Transform Transform::scaled_about(double k, double cx, double cy) {
     return Transform{k, 0, 0, k, cx * (1 - k), cy * (1 - k)};
 }

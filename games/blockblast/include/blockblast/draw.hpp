@@ -29,6 +29,9 @@ Rgba level_colour(std::uint32_t level);
 double popup_size(std::uint32_t level);
 double praise_size(std::uint32_t level);
 
+// The colour of a difficulty on the picker and the game-over card: green, blue, red.
+Rgba difficulty_colour(Difficulty difficulty);
+
 // The 2D transform (a, b, c, d, e, f): x' = a x + c y + e, y' = b x + d y + f.
 struct Transform {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
