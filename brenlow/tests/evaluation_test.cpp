@@ -46,8 +46,7 @@ TEST(Evaluation, PhaseCountsPiecesAndIsCapped) {
     EXPECT_EQ(game_phase(at("4k3/8/8/8/8/8/8/R2QK1N1 w - - 0 1")), 2 + 4 + 1);
     // With phase 0 the score is the end-game score alone.
     Position pawns = at("4k3/pppppppp/8/8/8/3P4/PPP1PPPP/4K3 w - - 0 1");
-    EXPECT_EQ(evaluate_static(pawns),
-              side_score(pawns, White, 0) - side_score(pawns, Black, 0) + brenlow::tempo);
+    EXPECT_EQ(evaluate_static(pawns), side_score(pawns, White, 0) - side_score(pawns, Black, 0) + brenlow::tempo);
 }
 
 TEST(Evaluation, TaperTruncatesTowardZero) {
