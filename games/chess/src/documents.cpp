@@ -17,7 +17,6 @@ struct StoredEnd {
     }
 };
 
-
 }  // namespace
 
 std::string_view pace_name(Pace pace) {

@@ -34,9 +34,23 @@ struct PositionHash {
 // What the solver says of one position when it does not settle the question by itself.
 enum class Verdict { CanMate, CannotMate, Open };
 
-Verdict ask_solver(const vaskit::SolverPosition& position, bool black) {
+// Whether the moves, played from the position, are legal and end with the side mating.
+bool mates(const vaskit::SolverPosition& position, bool black, const std::vector<Move>& line) {
+    vaskit::SolverPosition p = position;
+    for (const Move& m : line) {
+        if (!p.is_legal(m)) return false;
+        p = p.after(m);
+    }
+    return p.in_check() && p.side_to_move() == (black ? chessboard::White : chessboard::Black) &&
+           !chessboard::has_legal_move(p);
+}
+
+Verdict ask_solver(const vaskit::SolverPosition& position, bool black, std::vector<Move>* found = nullptr) {
     vaskit::HelpmateOutcome outcome = vaskit::find_helpmate(position, black);
-    if (outcome.verdict == vaskit::Verdict::Found) return Verdict::CanMate;
+    if (outcome.verdict == vaskit::Verdict::Found) {
+        if (found) *found = std::move(outcome.line);
+        return Verdict::CanMate;
+    }
     if (outcome.verdict == vaskit::Verdict::Unwinnable) return Verdict::CannotMate;
     return vaskit::quick_unwinnable(position, black) ? Verdict::CannotMate : Verdict::Open;
 }
@@ -60,9 +74,11 @@ bool end_fits_position(const Game& game, const End& end) {
             // A flag falls only on a running clock, which stops at zero.
             if (game.pace == Pace::Untimed || game.remaining[game.side_to_move()] != 0.0) return false;
             [[fallthrough]];
-        case Reason::Resigned:
+        case Reason::Resigned: {
             // Won by the side not to move, or drawn when that side cannot mate.
-            return outcome_against_side_to_move(game.board, end.reason) == end;
+            std::vector<Move> known_mate = game.known_mates[1 - game.side_to_move()];
+            return outcome_against_side_to_move(game.board, end.reason, known_mate) == end;
+        }
         default:
             // Mate, stalemate, dead positions and the automatic draws come from the moves alone.
             return false;
@@ -92,9 +108,32 @@ std::optional<std::uint8_t> captured_kind(const Position& board, Move move) {
 Square shown_destination(const Position& board, Move move) { return chessboard::landing_square(board, move); }
 
 bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side) {
+    std::vector<Move> unused;
+    return is_dead_for(position, side, unused);
+}
+
+bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side, std::vector<Move>& known_mate) {
     const bool black = side != 0;
-    Verdict first = ask_solver(position, black);
-    if (first != Verdict::Open) return first == Verdict::CannotMate;
+    // A mate found a move or two ago often still stands: the moves since touched none of its pieces,
+    // or were its own first moves.
+    if (!known_mate.empty()) {
+        if (mates(position, black, known_mate)) return false;
+        if (known_mate.size() > 2) {
+            std::vector<Move> rest(known_mate.begin() + 2, known_mate.end());
+            if (mates(position, black, rest)) {
+                known_mate = std::move(rest);
+                return false;
+            }
+        }
+    }
+    std::vector<Move> line;
+    Verdict first = ask_solver(position, black, &line);
+    if (first == Verdict::CanMate) {
+        // An empty line is a mate already on the board, which proves nothing later.
+        known_mate = std::move(line);
+        return false;
+    }
+    if (first == Verdict::CannotMate) return true;
 
     // Neither answer settled it: every position reachable from here must be one where the side
     // cannot mate. The walk is bounded by a count of positions, not by time, so that replaying a
@@ -117,8 +156,13 @@ bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side) {
 }
 
 End outcome_against_side_to_move(const Position& board, Reason reason) {
+    std::vector<Move> unused;
+    return outcome_against_side_to_move(board, reason, unused);
+}
+
+End outcome_against_side_to_move(const Position& board, Reason reason, std::vector<Move>& known_mate) {
     const std::uint8_t opponent = std::uint8_t(chessboard::opposite(board.side_to_move()));
-    if (is_dead_for(solver_position(board), opponent)) return End{std::nullopt, reason};
+    if (is_dead_for(solver_position(board), opponent, known_mate)) return End{std::nullopt, reason};
     return End{opponent, reason};
 }
 
@@ -155,7 +199,8 @@ bool Game::play(Move move) {
     // The end test: checkmate and stalemate first, then a dead position, then the counting rules.
     if (!chessboard::has_legal_move(board)) {
         end = board.in_check() ? End{mover, Reason::Mate} : End{std::nullopt, Reason::Stalemate};
-    } else if (is_dead_for(solver_position(board), side_to_move()) && is_dead_for(solver_position(board), mover)) {
+    } else if (is_dead_for(solver_position(board), side_to_move(), known_mates[side_to_move()]) &&
+               is_dead_for(solver_position(board), mover, known_mates[mover])) {
         end = End{std::nullopt, Reason::Dead};
     } else if (halfmoves >= seventy_five_move_limit) {
         end = End{std::nullopt, Reason::SeventyFive};
@@ -212,11 +257,11 @@ bool Game::claim_draw_with(Move move) {
 }
 
 void Game::flag_fall() {
-    if (!end) end = outcome_against_side_to_move(board, Reason::Flag);
+    if (!end) end = outcome_against_side_to_move(board, Reason::Flag, known_mates[1 - side_to_move()]);
 }
 
 void Game::resign() {
-    if (!end) end = outcome_against_side_to_move(board, Reason::Resigned);
+    if (!end) end = outcome_against_side_to_move(board, Reason::Resigned, known_mates[1 - side_to_move()]);
 }
 
 void Game::agree_draw() {

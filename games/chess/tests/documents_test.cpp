@@ -29,9 +29,8 @@ TEST(Documents, WritesTheExamplesExactly) {
 
     // A draw is written with its null winner; every reason by its name.
     Saved drawn{2, Pace::Rapid, chess::Clocks{{600.5, 1e-3}}, {}, End{std::nullopt, Reason::SeventyFive}};
-    EXPECT_EQ(chess::write_saved(drawn).value(),
-              R"({"players":2,"pace":"Rapid","remaining":[600.5,0.001],"moves":[],)"
-              R"("end":{"winner":null,"reason":"SeventyFive"}})");
+    EXPECT_EQ(chess::write_saved(drawn).value(), R"({"players":2,"pace":"Rapid","remaining":[600.5,0.001],"moves":[],)"
+                                                 R"("end":{"winner":null,"reason":"SeventyFive"}})");
     EXPECT_EQ(chess::write_saved(std::nullopt).value(), "null");
 
     gamekit::GameSettings settings{true, false, true};
@@ -42,8 +41,9 @@ TEST(Documents, WritesTheExamplesExactly) {
 
 TEST(Documents, EscapesTexts) {
     Saved odd{1, Pace::Untimed, {}, {"a\"b\\c", std::string("\b\t\n\f\r\x01\x1f", 7), "é/"}, std::nullopt};
-    EXPECT_EQ(chess::write_saved(odd).value(),
-              R"({"players":1,"pace":"Untimed","remaining":[0.0,0.0],"moves":["a\"b\\c","\b\t\n\f\r\u0001\u001f","é/"],"end":null})");
+    EXPECT_EQ(
+        chess::write_saved(odd).value(),
+        R"({"players":1,"pace":"Untimed","remaining":[0.0,0.0],"moves":["a\"b\\c","\b\t\n\f\r\u0001\u001f","é/"],"end":null})");
     auto read = chess::read_saved(chess::write_saved(odd).value());
     ASSERT_TRUE(read && *read);
     EXPECT_EQ(**read, odd);
@@ -70,16 +70,20 @@ TEST(Documents, ReadsWhatTheRulesAllow) {
         {"no_end", R"({"players":1,"pace":"Blitz","remaining":[300,300],"moves":[]})",
          Saved{1, Pace::Blitz, chess::Clocks{{300.0, 300.0}}, {}, std::nullopt}},
         {"any_order_and_whitespace",
-         "{ \"moves\" : [ \"e2e4\" ] ,\n\t\"end\":null, \"remaining\":[1.5, 2e2],\r\n \"pace\":\"Rapid\",\"players\":2 }",
+         "{ \"moves\" : [ \"e2e4\" ] ,\n\t\"end\":null, \"remaining\":[1.5, 2e2],\r\n \"pace\":\"Rapid\",\"players\":2 "
+         "}",
          Saved{2, Pace::Rapid, chess::Clocks{{1.5, 200.0}}, {"e2e4"}, std::nullopt}},
-        {"unknown_members", R"({"comment":[1,{"x":2}],"players":1,"pace":"Untimed","remaining":[0,0],)"
-                            R"("moves":[],"end":{"note":"x","reason":"Agreement"},"zz":null})",
+        {"unknown_members",
+         R"({"comment":[1,{"x":2}],"players":1,"pace":"Untimed","remaining":[0,0],)"
+         R"("moves":[],"end":{"note":"x","reason":"Agreement"},"zz":null})",
          Saved{1, Pace::Untimed, {}, {}, End{std::nullopt, Reason::Agreement}}},
-        {"end_without_winner", R"({"players":2,"pace":"Untimed","remaining":[0,0],"moves":[],)"
-                               R"("end":{"reason":"Resigned"}})",
+        {"end_without_winner",
+         R"({"players":2,"pace":"Untimed","remaining":[0,0],"moves":[],)"
+         R"("end":{"reason":"Resigned"}})",
          Saved{2, Pace::Untimed, {}, {}, End{std::nullopt, Reason::Resigned}}},
-        {"winner_beyond_one_reads", R"({"players":3,"pace":"Untimed","remaining":[0,0],"moves":[],)"
-                                    R"("end":{"winner":7,"reason":"Flag"}})",
+        {"winner_beyond_one_reads",
+         R"({"players":3,"pace":"Untimed","remaining":[0,0],"moves":[],)"
+         R"("end":{"winner":7,"reason":"Flag"}})",
          Saved{3, Pace::Untimed, {}, {}, End{7, Reason::Flag}}},
     };
     for (const Case& c : cases) {
@@ -128,8 +132,7 @@ TEST(Documents, RefusesMalformedSavedGames) {
         {"moves_null", R"({"players":1,"pace":"Blitz","remaining":[300,300],"moves":null})", ""},
         {"end_number", R"({"players":1,"pace":"Blitz","remaining":[300,300],"moves":[],"end":5})", ""},
         {"end_without_reason", R"({"players":1,"pace":"Blitz","remaining":[300,300],"moves":[],"end":{}})", "reason"},
-        {"reason_case", R"({"players":1,"pace":"Blitz","remaining":[300,300],"moves":[],"end":{"reason":"mate"}})",
-         ""},
+        {"reason_case", R"({"players":1,"pace":"Blitz","remaining":[300,300],"moves":[],"end":{"reason":"mate"}})", ""},
         {"winner_negative",
          R"({"players":1,"pace":"Blitz","remaining":[300,300],"moves":[],"end":{"winner":-1,"reason":"Mate"}})", ""},
         {"winner_fraction",
@@ -183,7 +186,8 @@ TEST(Documents, SettingsAndBoardTurn) {
 
     EXPECT_EQ(chess::read_flip("  true \n"), true);
     EXPECT_EQ(chess::read_flip("false"), false);
-    for (const char* bad : {"1", "\"true\"", "True", "null", "", "true false"}) EXPECT_FALSE(chess::read_flip(bad)) << bad;
+    for (const char* bad : {"1", "\"true\"", "True", "null", "", "true false"})
+        EXPECT_FALSE(chess::read_flip(bad)) << bad;
 }
 
 }  // namespace

@@ -99,9 +99,9 @@ TEST(Record, Castling) {
 }
 
 TEST(Record, MoveTextsAreReadExactly) {
-    const char* refused[] = {"",      "e2",     "e2e",   "e2e4 ", " e2e4", "E2E4",  "e2E4",   "i2i4",
-                             "e0e1",  "e9e8",   "e2e4q", "e2e4k", "e2e4p", "e2e4Q", "e2e4qq", "e2-e4",
-                             "e1h1",  "0-0",    "e2e3e", "e7e8",  "e2e5",  "a1a1"};
+    const char* refused[] = {"",     "e2",   "e2e",   "e2e4 ", " e2e4", "E2E4",  "e2E4",   "i2i4",
+                             "e0e1", "e9e8", "e2e4q", "e2e4k", "e2e4p", "e2e4Q", "e2e4qq", "e2-e4",
+                             "e1h1", "0-0",  "e2e3e", "e7e8",  "e2e5",  "a1a1"};
     for (const char* text : refused) {
         Game game = from("r3k2r/4P3/8/8/8/8/4P3/R3K2R w KQkq - 0 1");
         Game before = game;
@@ -385,8 +385,8 @@ TEST(FromSaved, RefusesWhatDoesNotFit) {
         {"mate_with_wrong_winner", saved(2, Pace::Untimed, {0, 0}, "f2f3 e7e5 g2g4 d8h4", End{0, Reason::Mate}), 2},
         {"mate_stored_as_draw", saved(2, Pace::Untimed, {0, 0}, "f2f3 e7e5 g2g4 d8h4", End{std::nullopt, Reason::Mate}),
          2},
-        {"mate_stored_as_resignation",
-         saved(2, Pace::Untimed, {0, 0}, "f2f3 e7e5 g2g4 d8h4", End{1, Reason::Resigned}), 2},
+        {"mate_stored_as_resignation", saved(2, Pace::Untimed, {0, 0}, "f2f3 e7e5 g2g4 d8h4", End{1, Reason::Resigned}),
+         2},
         // Ends a running game cannot receive without a move.
         {"mate_not_on_the_board", saved(2, Pace::Untimed, {0, 0}, "e2e4", End{0, Reason::Mate}), 2},
         {"stalemate_with_winner", saved(2, Pace::Untimed, {0, 0}, "e2e4", End{1, Reason::Stalemate}), 2},

@@ -94,6 +94,10 @@ struct Game {
     std::optional<LastMove> last_move;
     // Half-moves since the last pawn move or capture.
     std::uint16_t halfmoves = 0;
+    // Per side, the last mating line the dead-position test found: played out again first, a line
+    // that still mates proves the side can mate without a new search. Speeds the test up only; its
+    // answers are the same without it.
+    std::array<std::vector<Move>, 2> known_mates;
 
     // A new game in the standard position, both clocks at the pace's starting time.
     static Game fresh(std::uint64_t players, Pace pace);
@@ -156,15 +160,18 @@ inline const vaskit::SolverPosition& solver_position(const Position& board) { re
 
 // Most new positions the dead-position test asks the solver about when it has to explore the
 // positions reachable from the one given; past it the side counts as able to mate.
-inline constexpr std::size_t dead_position_exploration_limit = 256;
+inline constexpr std::size_t dead_position_exploration_limit = 32;
 
 // Whether the side (0 White, 1 Black) can no longer checkmate by any series of legal moves, both
 // sides cooperating. True is a proof; when the solver stays open and the exploration reaches its
 // bound the answer is false, so that no game is drawn and no win withheld on a guess.
 bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side);
+// The same, trying a known mating line of the side first; a line the solver finds replaces it.
+bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side, std::vector<Move>& known_mate);
 
 // The end of a flag fall or a resignation of the side to move: the opponent wins unless it cannot
 // mate.
 End outcome_against_side_to_move(const Position& board, Reason reason);
+End outcome_against_side_to_move(const Position& board, Reason reason, std::vector<Move>& known_mate);
 
 }  // namespace chess
