@@ -351,6 +351,28 @@ TEST(DeadPosition, SolverAnswersBothSides) {
     }
 }
 
+TEST(DeadPosition, AKnownLineIsOnlyAShortcut) {
+    // A stale line (its moves no longer legal, or no longer mating) changes no answer.
+    const chessboard::Move junk{12, 28, chessboard::no_kind};
+    std::vector<chessboard::Move> line{junk, junk, junk};
+    EXPECT_TRUE(chess::is_dead_for(at("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0, line));
+    Position rook = at("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    line = {junk, junk, junk};
+    EXPECT_FALSE(chess::is_dead_for(rook, 0, line));
+    // The line found is kept, and it mates.
+    ASSERT_FALSE(line.empty());
+    Position p = rook;
+    for (const auto& m : line) {
+        ASSERT_TRUE(p.is_legal(m));
+        p = p.after(m);
+    }
+    EXPECT_TRUE(p.in_check());
+    EXPECT_FALSE(chessboard::has_legal_move(p));
+    // Given again, it settles the question by itself.
+    EXPECT_FALSE(chess::is_dead_for(rook, 0, line));
+    EXPECT_TRUE(chess::is_dead_for(rook, 1, line));
+}
+
 // Restoring a stored game.
 chess::Saved saved(std::uint64_t players, Pace pace, std::array<double, 2> clocks, const std::string& texts,
                    std::optional<End> end = std::nullopt) {
