@@ -4,7 +4,8 @@
 //     stay within a 16 ms frame;
 //   - restoring a stored game of 150 moves (300 half-moves), replaying and testing every move: within
 //     200 ms.
-// Times are the thread's processor time per call.
+// Times are the thread's processor time per call. CHESS_BENCH_GAMES sets the number of played games in
+// the suite (12 unless set).
 // The suite is one master game and games played by a one-ply chooser over the static evaluation with
 // seeded noise, which walk from the opening through exchanges into the bare endings where the
 // dead-position test has the most to do.
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,7 +81,9 @@ std::vector<std::string> played_game(std::uint64_t seed, int noise, std::size_t 
 std::vector<std::vector<std::string>> suite() {
     static const std::vector<std::vector<std::string>> games = [] {
         std::vector<std::vector<std::string>> out{split(opera)};
-        for (std::uint64_t seed = 1; seed <= 12; ++seed) out.push_back(played_game(seed, 60, 600));
+        std::uint64_t count = 12;
+        if (const char* text = std::getenv("CHESS_BENCH_GAMES")) count = std::strtoull(text, nullptr, 10);
+        for (std::uint64_t seed = 1; seed <= count; ++seed) out.push_back(played_game(seed, 60, 600));
         return out;
     }();
     return games;
@@ -119,7 +123,8 @@ BENCHMARK(BM_EndTestAfterEveryMove)->Unit(benchmark::kMillisecond);
 
 // A stored game of exactly 300 half-moves still in progress: the first seed whose game lasts.
 chess::Saved long_game() {
-    for (std::uint64_t seed = 100;; ++seed) {
+    // Seeds from 100 on are tried in turn; 151 is the first whose game lasts, so the search starts there.
+    for (std::uint64_t seed = 151;; ++seed) {
         std::vector<std::string> moves = played_game(seed, 400, 300);
         if (moves.size() < 300) continue;
         Game replay = Game::fresh(1, chess::Pace::Rapid);
