@@ -1,0 +1,161 @@
+// The chess rules as the screen meets them, on the UI thread:
+//   - every move of a suite of games through `Game::play`, which runs the end test (the dead-position
+//     solver once or twice) after each: the median and the 99th percentile of one move, which must
+//     stay within a 16 ms frame;
+//   - restoring a stored game of 150 moves (300 half-moves), replaying and testing every move: within
+//     200 ms.
+// Times are the thread's processor time per call. CHESS_BENCH_GAMES sets the number of played games in
+// the suite (12 unless set).
+// The suite is one master game and games played by a one-ply chooser over the static evaluation with
+// seeded noise, which walk from the opening through exchanges into the bare endings where the
+// dead-position test has the most to do.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "brenlow/evaluation.hpp"
+#include "chess/documents.hpp"
+#include "chess/model.hpp"
+#include "chessboard/notation.hpp"
+
+namespace {
+
+using chess::Game;
+
+// The calling thread's processor time in seconds: on a loaded machine the wall clock also counts the
+// time other programs held the processor, which says nothing of this code.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+std::vector<std::string> split(const std::string& texts) {
+    std::vector<std::string> out;
+    std::istringstream in(texts);
+    for (std::string text; in >> text;) out.push_back(text);
+    return out;
+}
+
+// The Opera game, 1858.
+const char* const opera =
+    "e2e4 e7e5 g1f3 d7d6 d2d4 c8g4 d4e5 g4f3 d1f3 d6e5 f1c4 g8f6 f3b3 d8e7 b1c3 c7c6 c1g5 b7b5 c3b5 c6b5 "
+    "c4b5 b8d7 e1c1 a8d8 d1d7 d8d7 h1d1 e7e6 b5d7 f6d7 b3b8 d7b8 d1d8";
+
+std::uint64_t next(std::uint64_t& state) {
+    state += 0x9e3779b97f4a7c15ULL;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// A game chosen one ply deep by the static evaluation, with up to `noise` centipawns of seeded
+// randomness per move, until it ends or reaches the half-move limit.
+std::vector<std::string> played_game(std::uint64_t seed, int noise, std::size_t limit) {
+    Game game = Game::fresh(2, chess::Pace::Untimed);
+    while (game.in_progress() && game.moves.size() < limit) {
+        std::vector<chess::Move> moves = chess::legal_moves(game.board);
+        chess::Move best = moves.front();
+        std::int64_t best_score = INT64_MIN;
+        for (const chess::Move& m : moves) {
+            std::int64_t score = -std::int64_t(brenlow::evaluate_static(game.board.after(m)));
+            if (noise > 0) score += std::int64_t(next(seed) % std::uint64_t(noise));
+            if (score > best_score) {
+                best_score = score;
+                best = m;
+            }
+        }
+        game.play(best);
+    }
+    return game.moves;
+}
+
+std::vector<std::vector<std::string>> suite() {
+    static const std::vector<std::vector<std::string>> games = [] {
+        std::vector<std::vector<std::string>> out{split(opera)};
+        std::uint64_t count = 12;
+        if (const char* text = std::getenv("CHESS_BENCH_GAMES")) count = std::strtoull(text, nullptr, 10);
+        for (std::uint64_t seed = 1; seed <= count; ++seed) out.push_back(played_game(seed, 60, 600));
+        return out;
+    }();
+    return games;
+}
+
+void BM_EndTestAfterEveryMove(benchmark::State& state) {
+    const auto games = suite();
+    std::vector<double> seconds;
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        for (const auto& texts : games) {
+            Game game = Game::fresh(2, chess::Pace::Rapid);
+            for (const std::string& text : texts) {
+                auto move = chessboard::parse_uci(game.board, text);
+                if (!move) {
+                    state.SkipWithError("a move of the suite does not read");
+                    return;
+                }
+                double start = thread_seconds();
+                bool played = game.play(*move);
+                seconds.push_back(thread_seconds() - start);
+                if (!played) {
+                    state.SkipWithError("a move of the suite is refused");
+                    return;
+                }
+                ++moves;
+            }
+        }
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["moves"] = double(moves) / double(state.iterations());
+    state.counters["median_ms"] = 1000 * seconds[seconds.size() / 2];
+    state.counters["p99_ms"] = 1000 * seconds[std::min(seconds.size() - 1, seconds.size() * 99 / 100)];
+    state.counters["max_ms"] = 1000 * seconds.back();
+}
+BENCHMARK(BM_EndTestAfterEveryMove)->Unit(benchmark::kMillisecond);
+
+// A stored game of exactly 300 half-moves still in progress: the first seed whose game lasts.
+chess::Saved long_game() {
+    // Seeds from 100 on are tried in turn; 151 is the first whose game lasts, so the search starts there.
+    for (std::uint64_t seed = 151;; ++seed) {
+        std::vector<std::string> moves = played_game(seed, 400, 300);
+        if (moves.size() < 300) continue;
+        Game replay = Game::fresh(1, chess::Pace::Rapid);
+        for (const std::string& text : moves) replay.play_text(text);
+        if (!replay.in_progress()) continue;
+        replay.remaining = {12.5, 7.25};
+        return replay.to_saved();
+    }
+}
+
+void BM_RestoreA150MoveGame(benchmark::State& state) {
+    const chess::Saved saved = long_game();
+    std::string text = chess::write_saved(saved).value_or("");
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        double start = thread_seconds();
+        auto read = chess::read_saved(text);
+        std::optional<Game> game = read && *read ? Game::from_saved(**read, 1) : std::nullopt;
+        seconds.push_back(thread_seconds() - start);
+        if (!game || game->moves.size() != 300) {
+            state.SkipWithError("the stored game does not restore");
+            return;
+        }
+        benchmark::DoNotOptimize(game);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median_ms"] = 1000 * seconds[seconds.size() / 2];
+    state.counters["max_ms"] = 1000 * seconds.back();
+}
+BENCHMARK(BM_RestoreA150MoveGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
