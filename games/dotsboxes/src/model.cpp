@@ -75,9 +75,7 @@ std::vector<Cue> Game::tick(double dt) {
     return {Cue{*closed > 0 ? kBoxCue : kLineCue, 0}};
 }
 
-bool Game::wants_frames() const {
-    return finished || delay > 0 || (last && pulse < kBoxGrowth) || computer_to_move();
-}
+bool Game::wants_frames() const { return finished || delay > 0 || (last && pulse < kBoxGrowth) || computer_to_move(); }
 
 std::optional<std::uint32_t> Game::computer_edge() {
     std::uint32_t best_closing = kEdges;

@@ -57,8 +57,8 @@ SavedMatch to_save(const Game& game) {
 }
 
 Game from_save(const SavedMatch& saved) {
-    Game game = Game::create(static_cast<std::uint32_t>(std::min<std::uint64_t>(saved.humans, kMaxPlayers)),
-                             saved.seed);
+    Game game =
+        Game::create(static_cast<std::uint32_t>(std::min<std::uint64_t>(saved.humans, kMaxPlayers)), saved.seed);
     game.count = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(saved.count, 2, kMaxPlayers));
     game.turn = static_cast<std::uint32_t>(std::min<std::uint64_t>(saved.turn, game.count - 1));
     std::copy_n(saved.edges.begin(), std::min<std::size_t>(saved.edges.size(), kEdges), game.edges.begin());

@@ -25,11 +25,14 @@ LocalizedText player_name(const Game& game, std::uint32_t player) {
     return kit_text("party_player").arg("n", static_cast<std::int64_t>(player) + 1);
 }
 
-LocalizedText turn_text(const Game& game) { return kit_text("party_turn").arg("player", qel_localization_ui::resolve(player_name(game, game.turn))); }
+LocalizedText turn_text(const Game& game) {
+    return kit_text("party_turn").arg("player", qel_localization_ui::resolve(player_name(game, game.turn)));
+}
 
 LocalizedText outcome_text(const Game& game) {
     std::vector<std::uint32_t> best = winners(game);
-    if (best.size() == 1) return kit_text("party_wins").arg("player", qel_localization_ui::resolve(player_name(game, best.front())));
+    if (best.size() == 1)
+        return kit_text("party_wins").arg("player", qel_localization_ui::resolve(player_name(game, best.front())));
     return gamekit::label_party_draw();
 }
 

@@ -48,8 +48,7 @@ TEST(DotsBoxesSave, LastMayBeLeftOutAndOtherMembersSkipped) {
 }
 
 TEST(DotsBoxesSave, TheArrayFormHoldsElevenValues) {
-    std::string values =
-        "1,2,0,[" + join(60, "-1") + "],[" + join(25, "-1") + "],[0,0,0,0],0.6,null,1.0,false";
+    std::string values = "1,2,0,[" + join(60, "-1") + "],[" + join(25, "-1") + "],[0,0,0,0],0.6,null,1.0,false";
     auto read = qel_json::read<SavedMatch>("[" + values + ",5]");
     ASSERT_TRUE(read.has_value()) << read.error().message;
     EXPECT_EQ(from_save(*read), Game::create(1, 5));

@@ -27,10 +27,19 @@ TEST(DotsBoxesCatalog, EveryLocaleHasEveryTextAndParses) {
 
 TEST(DotsBoxesCatalog, TitlesInEveryLocale) {
     qel_test::on_fresh_thread([] {
-        constexpr std::array<std::string_view, 13> kTitles = {
-            "النقاط والمربعات", "Käsekästchen",     "Dots and Boxes",  "Puntos y cajas", "Points et carrés",
-            "बिंदु और डिब्बे",  "Titik dan kotak",  "Punti e quadrati", "点と四角",        "점과 상자",
-            "Pontos e caixas",  "Точки и квадраты", "点格棋"};
+        constexpr std::array<std::string_view, 13> kTitles = {"النقاط والمربعات",
+                                                              "Käsekästchen",
+                                                              "Dots and Boxes",
+                                                              "Puntos y cajas",
+                                                              "Points et carrés",
+                                                              "बिंदु और डिब्बे",
+                                                              "Titik dan kotak",
+                                                              "Punti e quadrati",
+                                                              "点と四角",
+                                                              "점과 상자",
+                                                              "Pontos e caixas",
+                                                              "Точки и квадраты",
+                                                              "点格棋"};
         for (std::size_t i = 0; i < kAppLocales.size(); ++i) {
             qel_localization::set_locale(kAppLocales[i]);
             EXPECT_EQ(shown(title()), kTitles[i]) << kAppLocales[i];

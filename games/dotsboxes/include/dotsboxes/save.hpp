@@ -43,8 +43,7 @@ struct SavedMatch {
                    qel_json::required("boxes", &SavedMatch::boxes), qel_json::required("scores", &SavedMatch::scores),
                    qel_json::required("delay", &SavedMatch::delay), qel_json::defaulted("last", &SavedMatch::last),
                    qel_json::required("pulse", &SavedMatch::pulse),
-                   qel_json::required("finished", &SavedMatch::finished),
-                   qel_json::required("seed", &SavedMatch::seed))
+                   qel_json::required("finished", &SavedMatch::finished), qel_json::required("seed", &SavedMatch::seed))
             .accept_array();
     }
     friend bool operator==(const SavedMatch&, const SavedMatch&) = default;
