@@ -10,12 +10,18 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "dotsboxes/model.hpp"
 #include "qel_json/codec.hpp"
 
 namespace dotsboxes {
+
+// The documents' keys in the preference store (each stored under "save." and the key); the
+// settings are the kit's `GameSettings`.
+inline constexpr std::string_view kMatchKey = "dotsboxes.v1";
+inline constexpr std::string_view kSettingsKey = "dotsboxes.settings";
 
 // The four scores: exactly four entries.
 struct SavedScores {
