@@ -39,11 +39,11 @@ enum Member : std::size_t {
     Recorded,
     MemberCount
 };
-constexpr std::array<std::string_view, MemberCount> kNames = {
-    "players", "turn", "scores", "cells", "matched", "seen", "rng", "first", "second",
-    "wait", "moves", "finished", "round_wins", "recorded"};
+constexpr std::array<std::string_view, MemberCount> kNames = {"players", "turn",     "scores",     "cells",   "matched",
+                                                              "seen",    "rng",      "first",      "second",  "wait",
+                                                              "moves",   "finished", "round_wins", "recorded"};
 constexpr std::size_t kShortestArray = RoundWins;
-constexpr std::array<bool, MemberCount> kRequired = {true, true,  true, true, true, false, false,
+constexpr std::array<bool, MemberCount> kRequired = {true,  true,  true, true, true, false, false,
                                                      false, false, true, true, true, false, false};
 
 template <class T, std::size_t N>
@@ -126,7 +126,8 @@ Match Codec<Match>::read(Reader& reader) {
         std::size_t index = 0;
         while (reader.next_element()) {
             if (index == MemberCount) {
-                reader.fail_at(reader.value_offset(), "more than " + std::to_string(MemberCount) + " values for a match");
+                reader.fail_at(reader.value_offset(),
+                               "more than " + std::to_string(MemberCount) + " values for a match");
             }
             read_member(reader, match, index);
             present[index++] = true;

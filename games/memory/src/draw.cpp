@@ -46,7 +46,8 @@ CardPose card_pose(const Play& play, const Layout& layout, double canvas_width, 
     const std::size_t collector = play.collector[card];
     const double away = pose.height + canvas_height / 2;
     const double drop = collector == 0 || collector == 3 ? away : -away;
-    pose.centre_x = (canvas_width / 2 + s * (at.column - 1.5) * 0.35) * p + (layout.x0 + at.column * s + s / 2) * (1 - p);
+    pose.centre_x =
+        (canvas_width / 2 + s * (at.column - 1.5) * 0.35) * p + (layout.x0 + at.column * s + s / 2) * (1 - p);
     pose.centre_y = (canvas_height / 2) * p + (layout.y0 + at.row * s + s / 2) * (1 - p) + drop * q * q;
     pose.tilt = static_cast<double>(static_cast<int>((14 * card) % 17) - 8);
     pose.face_up = f >= 0.5;
@@ -61,8 +62,8 @@ void draw_card(canvas::Painter& painter, const CardPose& pose, double side, std:
     canvas::transform(painter, std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), pose.centre_x,
                       pose.centre_y);
     canvas::fill(painter,
-                 canvas::Shape::rounded_rect(0.07 * side, -w / 2 + 0.035 * side, -h / 2 + (0.05 + 0.06 * pose.lift) * side,
-                                             w, h),
+                 canvas::Shape::rounded_rect(0.07 * side, -w / 2 + 0.035 * side,
+                                             -h / 2 + (0.05 + 0.06 * pose.lift) * side, w, h),
                  kCardShadow);
     const canvas::Rect destination = to_canvas(-w / 2, -h / 2, w, h);
     if (pose.face_up) {

@@ -74,8 +74,7 @@ Play Play::opened(Match match) {
     return play;
 }
 
-Opening open_match(std::optional<Match> stored, std::uint64_t home_count, std::uint64_t seed,
-                   bool instructions_shown) {
+Opening open_match(std::optional<Match> stored, std::uint64_t home_count, std::uint64_t seed, bool instructions_shown) {
     const std::uint64_t clamped = std::clamp<std::uint64_t>(home_count, 1, kMaxPlayers);
     Opening opening;
     opening.kept = stored && stored->is_valid() && stored->players == clamped;

@@ -40,8 +40,9 @@ std::string result_text(const Match& match) {
 
 std::string status_text(const Match& match) {
     if (match.finished) return result_text(match);
-    return qel_localization_ui::resolve(party("party_turn").arg(
-        "player", qel_localization_ui::resolve(seat_name(match, static_cast<std::size_t>(match.turn)))));
+    return qel_localization_ui::resolve(
+        party("party_turn")
+            .arg("player", qel_localization_ui::resolve(seat_name(match, static_cast<std::size_t>(match.turn)))));
 }
 
 std::string series_text(const Match& match, std::size_t seat) {

@@ -27,7 +27,7 @@ std::vector<std::size_t> seats_of(const SeatList& list) { return {list.begin(), 
 
 TEST(MemoryDeal, SeedOneDealsTheKnownTable) {
     const Match match = Match::create(1, 1);
-    const std::array<std::uint8_t, kCards> expected = {9,  3,  6, 4,  12, 8, 10, 11, 10, 5,  2,  7, 0,  2, 15,
+    const std::array<std::uint8_t, kCards> expected = {9,  3, 6, 4, 12, 8, 10, 11, 10, 5,  2, 7, 0, 2,  15,
                                                        13, 0, 4, 5, 14, 9, 14, 12, 13, 11, 6, 8, 7, 15, 3};
     EXPECT_EQ(match.cells, expected);
     EXPECT_EQ(std::count(match.cells.begin(), match.cells.end(), 1), 0) << "face 1 is left out";
@@ -245,12 +245,15 @@ TEST(MemoryValidity, EachInvariantRejectsItsBreach) {
         change(match);
         cases.push_back({name, match, valid});
     };
-    add("a fresh deal", base, [](Match&) {}, true);
+    add(
+        "a fresh deal", base, [](Match&) {}, true);
     add("players 0", base, [](Match& m) { m.players = 0; });
     add("players 5", base, [](Match& m) { m.players = 5; });
-    add("turn 1 of one human is the computer's", base, [](Match& m) { m.players = 1, m.turn = 1; }, true);
+    add(
+        "turn 1 of one human is the computer's", base, [](Match& m) { m.players = 1, m.turn = 1; }, true);
     add("turn 2 of two seats", base, [](Match& m) { m.turn = 2; });
-    add("wait 1.8", mismatch, [](Match& m) { m.wait = 1.8; }, true);
+    add(
+        "wait 1.8", mismatch, [](Match& m) { m.wait = 1.8; }, true);
     add("wait 1.9", mismatch, [](Match& m) { m.wait = 1.9; });
     add("wait below 0", base, [](Match& m) { m.wait = -0.001; });
     add("wait NaN", base, [](Match& m) { m.wait = NAN; });
@@ -259,14 +262,20 @@ TEST(MemoryValidity, EachInvariantRejectsItsBreach) {
     add("face 16", base, [](Match& m) { m.cells[m.cells[0] == 0 ? 1 : 0] = 16; });
     add("a face on three cards", base, [&](Match& m) { m.cells[stranger(m, 0)] = m.cells[0]; });
     add("one card of a pair matched", base, [](Match& m) { m.matched[0] = true; });
-    add("scores summing to 7 with 14 matched", seven, [](Match&) {}, true);
+    add(
+        "scores summing to 7 with 14 matched", seven, [](Match&) {}, true);
     add("scores summing to 6 with 14 matched", seven, [](Match& m) { m.scores[0] = 6; });
     add("scores summing to 7 with 12 matched", seven, [&](Match& m) {
         std::uint64_t card = 0;
         while (!m.matched[card]) ++card;
         m.matched[card] = m.matched[partner(m, card)] = false;
     });
-    add("scores split between seats", seven, [](Match& m) { m.scores = {3, 4, 0, 0}; }, true);
+    add(
+        "scores split between seats", seven,
+        [](Match& m) {
+            m.scores = {3, 4, 0, 0};
+        },
+        true);
     add("a score above 15", base, [](Match& m) { m.scores = {16, 0, 0, 0}; });
     add("first matched", seven, [](Match& m) {
         std::uint64_t card = 0;
@@ -281,18 +290,24 @@ TEST(MemoryValidity, EachInvariantRejectsItsBreach) {
         m.matched.fill(true);
         m.scores = {15, 0, 0, 0};
     });
-    add("every card matched and finished", base, [](Match& m) {
-        m.matched.fill(true);
-        m.scores = {8, 7, 0, 0};
-        m.finished = true;
-    }, true);
-    add("round wins, moves, seen and rng are free", base, [](Match& m) {
-        m.round_wins = {4000000000u, 0, 7, 9};
-        m.moves = 123456;
-        m.seen.fill(true);
-        m.rng = 0;
-        m.recorded = true;
-    }, true);
+    add(
+        "every card matched and finished", base,
+        [](Match& m) {
+            m.matched.fill(true);
+            m.scores = {8, 7, 0, 0};
+            m.finished = true;
+        },
+        true);
+    add(
+        "round wins, moves, seen and rng are free", base,
+        [](Match& m) {
+            m.round_wins = {4000000000u, 0, 7, 9};
+            m.moves = 123456;
+            m.seen.fill(true);
+            m.rng = 0;
+            m.recorded = true;
+        },
+        true);
     for (const Case& c : cases) EXPECT_EQ(c.match.is_valid(), c.valid) << c.name;
 }
 
@@ -474,7 +489,8 @@ TEST(MemoryComputer, DrawsOnceForEveryRandomCardAndNeverForAKnownOne) {
             if (before.first) {
                 known = known || before.cells[p] == before.cells[*before.first];
             } else {
-                for (std::uint64_t q : candidates) known = known || (q != p && before.seen[q] && before.cells[q] == before.cells[p]);
+                for (std::uint64_t q : candidates)
+                    known = known || (q != p && before.seen[q] && before.cells[q] == before.cells[p]);
             }
         }
         std::uint64_t state = before.rng;

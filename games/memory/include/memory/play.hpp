@@ -128,8 +128,7 @@ struct Opening {
     Phase phase = Phase::Playing;
     Phase return_phase = Phase::Playing;
 };
-Opening open_match(std::optional<Match> stored, std::uint64_t home_count, std::uint64_t seed,
-                   bool instructions_shown);
+Opening open_match(std::optional<Match> stored, std::uint64_t home_count, std::uint64_t seed, bool instructions_shown);
 
 // A new match on the open board with the same player count. The round wins carry over only when it
 // is dealt from the result card (`phase` is `Result`); every card lies face down at once. The flip
