@@ -83,8 +83,9 @@ TEST(MemoryDocuments, AMatchIsWrittenInMemberOrderAndReadsBackTheSame) {
     const Match fresh = Match::create(1, 1);
     const std::string text = *qel_json::write(fresh);
     EXPECT_EQ(text.substr(0, std::string(kFreshSeedOne).size()), kFreshSeedOne);
-    EXPECT_EQ(text.substr(text.find(",\"first\"")),
-              R"(,"first":null,"second":null,"wait":0.0,"moves":0,"finished":false,"round_wins":[0,0,0,0],"recorded":false})");
+    EXPECT_EQ(
+        text.substr(text.find(",\"first\"")),
+        R"(,"first":null,"second":null,"wait":0.0,"moves":0,"finished":false,"round_wins":[0,0,0,0],"recorded":false})");
     EXPECT_EQ(qel_json::read<Match>(text), fresh);
 
     Match played = Match::create(3, 77);
