@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memory/shipped_assets.hpp"
 #include "model_fixture.hpp"
 
 namespace memory {
@@ -25,6 +26,14 @@ std::vector<std::string> sound_names(const Reaction& reaction) {
 const std::string kFlip = "sounds/memory/flip.wav";
 const std::string kPair = "sounds/memory/pair.wav";
 const std::string kCollect = "sounds/memory/collect.wav";
+
+TEST(MemorySounds, TheScreenPlaysExactlyTheRecipeTablesSoundsAtTheirVolumes) {
+    ASSERT_EQ(kSounds.size(), kRecipeSounds.size());
+    for (std::size_t i = 0; i < kSounds.size(); ++i) EXPECT_EQ(kSounds[i], kRecipeSounds[i]);
+    EXPECT_EQ(kFlipSound.volume, 0.7f);
+    EXPECT_EQ(kPairSound.volume, 0.7f);
+    EXPECT_EQ(kCollectSound.volume, 0.5f);
+}
 
 // --- layout, taps and keys ------------------------------------------------------------------------
 
