@@ -150,7 +150,7 @@ BoxedPiece status_row(const ScreenPtr& screen) {
     cells.push_back(counter(
         screen, gamekit::label_gk_score(), [](const Game& game) { return std::to_string(game.score); }, "tf_score"));
     cells.push_back(counter(
-        screen, gamekit::label_tf_difficulty(),
+        screen, gamekit::label_gk_level(),
         [](const Game& game) { return qel_localization_ui::resolve(difficulty_name(game.difficulty)); },
         "tf_difficulty"));
     cells.push_back(counter(
