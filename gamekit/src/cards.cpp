@@ -32,8 +32,8 @@ BoxedPiece difficulty_row(DifficultyOption option, Rgba colour, bool current) {
     LocalizedText name = option.name;
     std::vector<BoxedPiece> words;
     words.push_back(decorate::label(std::move(option.name), {.kind = TextStyleKind::Emphasis, .colour = kText}));
-    words.push_back(decorate::label(std::move(option.detail),
-                                    {.kind = TextStyleKind::Label, .colour = kDimmed, .wrap = true}));
+    words.push_back(
+        decorate::label(std::move(option.detail), {.kind = TextStyleKind::Label, .colour = kDimmed, .wrap = true}));
     std::vector<BoxedPiece> parts;
     parts.push_back(Decorated(column(std::move(words), 4, CrossAlignment::Start)).expand(Axis::Width).boxed());
     if (current) parts.push_back(chrome::check_mark(colour));
@@ -55,8 +55,8 @@ BoxedPiece result_card(ResultCard parts, LocalizedText heading, Rgba heading_col
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(std::move(heading), heading_colour));
     if (parts.subtitle) {
-        rows.push_back(decorate::label(std::move(*parts.subtitle),
-                                       {.kind = TextStyleKind::Subheading, .colour = kDimmed}));
+        rows.push_back(
+            decorate::label(std::move(*parts.subtitle), {.kind = TextStyleKind::Subheading, .colour = kDimmed}));
     }
     if (parts.message) {
         rows.push_back(Decorated(decorate::label(std::move(*parts.message),
@@ -103,7 +103,8 @@ Button close_game_button(ElementId id) {
 BoxedPiece pause_card(PauseCard parts) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(label_gk_paused(), kText));
-    rows.push_back(chrome::card_button(label_gk_resume(), kGreen, std::move(parts.ids.resume), std::move(parts.resume)));
+    rows.push_back(
+        chrome::card_button(label_gk_resume(), kGreen, std::move(parts.ids.resume), std::move(parts.resume)));
     rows.push_back(
         chrome::card_button(label_gk_new_game(), kBlue, std::move(parts.ids.new_game), std::move(parts.new_game)));
     rows.push_back(

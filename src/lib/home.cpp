@@ -133,7 +133,9 @@ BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, Lo
         title, gamekit::decorate::LabelLook{.kind = qel_spec::TextStyleKind::Body,
                                             .weight = qel_draw::canvas::FontWeight::Bold,
                                             .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                            .colour = {1, 1, 1, 1}});
+                                            .colour = {1, 1, 1, 1},
+                                            // A long title ("Dots and Boxes") takes two lines on a narrow tile.
+                                            .wrap = true});
     std::vector<BoxedPiece> column;
     column.push_back(Decorated(std::move(art)).expand(Axis::Width).boxed());
     column.push_back(std::move(caption));

@@ -46,11 +46,11 @@ using Action = std::function<void()>;
 inline constexpr Rgba kText{1, 1, 1, 1};
 inline constexpr Rgba kDimmed{1, 1, 1, 0.55};
 inline constexpr Rgba kGold{1.0, 0.84, 0.25, 1.0};
-inline constexpr Rgba kGreen{0.3, 0.7, 0.4, 1.0};    // Resume, Play Again
-inline constexpr Rgba kBlue{0.3, 0.55, 0.95, 1.0};   // New Game
-inline constexpr Rgba kSlate{0.3, 0.4, 0.6, 1.0};    // Settings
-inline constexpr Rgba kViolet{0.4, 0.4, 0.7, 1.0};   // Instructions
-inline constexpr Rgba kRed{0.85, 0.3, 0.3, 1.0};     // Close Game, resets
+inline constexpr Rgba kGreen{0.3, 0.7, 0.4, 1.0};   // Resume, Play Again
+inline constexpr Rgba kBlue{0.3, 0.55, 0.95, 1.0};  // New Game
+inline constexpr Rgba kSlate{0.3, 0.4, 0.6, 1.0};   // Settings
+inline constexpr Rgba kViolet{0.4, 0.4, 0.7, 1.0};  // Instructions
+inline constexpr Rgba kRed{0.85, 0.3, 0.3, 1.0};    // Close Game, resets
 
 // A button of a card, 180 wide; without a fill it keeps the button style's own colour.
 struct Button {
