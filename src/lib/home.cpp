@@ -367,7 +367,7 @@ void player_count_chip(std::size_t n, qel_reactive::Signal<std::size_t> count, s
     Decorated chip(std::move(handled));
     if (n >= kFewestPlayers && n <= kMostPlayers) {
         chips.push_back(std::move(chip)
-                            .element_id(qel_pieces::ElementId::from_static(kChipIds[n - 1]))
+                            .element_id(qel_pieces::ElementId(std::string(kChipIds[n - 1])))
                             .expand(Axis::Width)
                             .boxed());
     } else {
