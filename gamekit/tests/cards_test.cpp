@@ -66,8 +66,8 @@ TEST(PauseCard, ShowsTheStandardButtonsUnderTheGamesIdsAndRunsEachAction) {
             .instructions = note("instructions"),
         }));
         EXPECT_EQ(screen.at(card).element_id, std::optional<std::string>("my_pause"));
-        EXPECT_EQ(shown_texts(screen, card), (std::vector<std::string>{"PAUSED", "Resume", "New Game", "Settings",
-                                                                       "Instructions", "Close Game"}));
+        EXPECT_EQ(shown_texts(screen, card),
+                  (std::vector<std::string>{"PAUSED", "Resume", "New Game", "Settings", "Instructions", "Close Game"}));
         for (std::string_view id : {"my_resume", "my_new", "my_settings", "my_help"}) press(screen, card, id);
         EXPECT_EQ(ran, (std::vector<std::string>{"resume", "new game", "settings", "instructions"}));
         EXPECT_TRUE(by_id(screen, card, "my_quit"));
@@ -82,10 +82,10 @@ TEST(DifficultyCard, MarksTheCurrentLevelChoosesOnATapAndWrapsItsTitle) {
         for (auto [name, id] : {std::pair{label_gk_easy(), "lv_easy"}, std::pair{label_gk_medium(), "lv_medium"},
                                 std::pair{label_gk_hard(), "lv_hard"}}) {
             std::string level(id);
-            options.push_back({.name = name,
-                               .detail = label_gk_level(),
-                               .id = ElementId(level),
-                               .choose = [&ran, level] { ran.push_back(level); }});
+            options.push_back(
+                {.name = name, .detail = label_gk_level(), .id = ElementId(level), .choose = [&ran, level] {
+                     ran.push_back(level);
+                 }});
         }
         NodeId card = screen.mount(cards::difficulty_card({.id = ElementId::from_static("lv_card"),
                                                            .options = std::move(options),

@@ -80,13 +80,13 @@ const gamekit::Documents& documents() {
     return game;
 }
 
-void reset_best() {
+bool reset_best() {
     // An open page forgets its best itself; its next save then stores it. The saved game keeps a
     // copy of the best of its own.
-    documents().reset_records<SaveState>([](SaveState& saved) { saved.best = 0; });
+    return documents().reset_records<SaveState>([](SaveState& saved) { saved.best = 0; });
 }
 
-void reset_records() { reset_best(); }
+bool reset_records() { return reset_best(); }
 
 qel_core::present::Future<> confirm_reset_high_score() {
     return gamekit::cards::reset_confirmation({.title = gamekit::label_gk_reset_high_score_title(),

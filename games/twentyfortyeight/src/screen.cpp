@@ -128,14 +128,12 @@ BoxedPiece undo_region(const ScreenPtr& screen) {
     return Decorated(std::move(region)).padding(8, 8, 8, 8).boxed();
 }
 
-BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::string (*read)(const Game&),
-                   ElementId id) {
+BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::string (*read)(const Game&), ElementId id) {
     std::function<std::string()> value = [screen, read] {
         screen->redraw.track();
         return read(*screen->game.borrow());
     };
-    return Decorated(
-               chrome::status_cell(std::move(caption), std::move(value), kCounterColour, std::move(id)))
+    return Decorated(chrome::status_cell(std::move(caption), std::move(value), kCounterColour, std::move(id)))
         .min_width(80)
         .boxed();
 }

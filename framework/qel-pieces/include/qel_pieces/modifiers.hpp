@@ -22,7 +22,7 @@ class StaticText {
 public:
     template <std::size_t N>
     consteval StaticText(const char (&literal)[N]) : text_(literal, N - 1) {}  // NOLINT: implicit by design
-    consteval StaticText(std::string_view constant) : text_(constant) {}      // NOLINT: implicit by design
+    consteval StaticText(std::string_view constant) : text_(constant) {}       // NOLINT: implicit by design
     constexpr std::string_view view() const { return text_; }
 
 private:
