@@ -41,15 +41,13 @@ void BM_DrawSlidingFullBoard(benchmark::State& state) {
     qel_localization::set_locale("en");
     Game game;
     game.grid = {2, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64, 128, 128, 256, 256};
-    game.canvas_width = 2560;
-    game.canvas_height = 1600;
     game.drag(Direction::Left, 1.0);
     game.release();
     game.anim_t = 0.5;
     for (auto _ : state) {
         qel_pieces::canvas::Painter painter;
         painter.commands.reserve(64);
-        twentyfortyeight::draw_board(game, painter, game.canvas_width, game.canvas_height);
+        twentyfortyeight::draw_board(game, painter, 2560, 1600);
         benchmark::DoNotOptimize(painter.commands.data());
     }
 }

@@ -109,10 +109,12 @@ void scrim(canvas::Painter& painter, double width, double height) {
 }
 
 BoxedPiece heading(LocalizedText text, Rgba colour) {
+    // A long title ("Choose Difficulty" at this size) takes a second line rather than losing its end.
     return label(std::move(text), {.kind = TextStyleKind::Display,
                                    .weight = FontWeight::Black,
                                    .alignment = TextAlignment::Center,
-                                   .colour = colour});
+                                   .colour = colour,
+                                   .wrap = true});
 }
 
 BoxedPiece section_label(LocalizedText text) {

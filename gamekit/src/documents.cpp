@@ -108,13 +108,13 @@ std::string save_key(std::string_view key) {
     return storage;
 }
 
-void detail::store_text(std::string_view key, std::expected<std::string, qel_json::Error> text) {
+bool detail::store_text(std::string_view key, std::expected<std::string, qel_json::Error> text) {
     if (!text) {
         report("failed to serialize save ", key, text.error().message);
-        return;
+        return false;
     }
     // A store that cannot write its file reports that itself; the game goes on.
-    qel_part_preferences::set(save_key(key), *text);
+    return qel_part_preferences::set(save_key(key), *text);
 }
 
 std::optional<std::string> detail::stored_text(std::string_view key) {
@@ -132,7 +132,11 @@ void detail::set_aside_unreadable(std::string_view key, std::string_view text, c
     if (qel_part_preferences::set(aside, text)) qel_part_preferences::remove(save_key(key));
 }
 
-void remove_save(std::string_view key) { qel_part_preferences::remove(save_key(key)); }
+bool remove_save(std::string_view key) {
+    std::string stored = save_key(key);
+    // Removing a key that is not there reports false as well: what counts is that none is left.
+    return qel_part_preferences::remove(stored) || !qel_part_preferences::contains(stored);
+}
 
 void register_pause_hook(std::string_view key, Hook hook) {
     if (!owner_scope_live("pause", key)) return;
@@ -203,9 +207,9 @@ Documents Documents::of(std::string_view game, DocumentNames names) {
     return documents;
 }
 
-bool Documents::reset_records() const {
-    if (!records.empty()) remove_save(records);
-    return notify_reset(reset);
+Documents::Reset Documents::reset_records() const {
+    bool cleared = records.empty() || remove_save(records);
+    return Reset{.cleared = cleared, .screen_open = notify_reset(reset)};
 }
 
 }  // namespace gamekit

@@ -168,7 +168,7 @@ public:
         model.level = option;
     }
     std::vector<BoardCommand> commands(const Tiles& model) const override {
-        return {BoardCommand{label_sol_undo(), model.claimed() > 0}, BoardCommand{label_gk_reset_confirm(), false}};
+        return {BoardCommand{label_gk_undo(), model.claimed() > 0}, BoardCommand{label_gk_reset_confirm(), false}};
     }
     std::vector<BoardCue> run_command(Tiles& model, std::size_t index) const override {
         log.push_back("command " + std::to_string(index));

@@ -385,17 +385,19 @@ TEST(ChromeLabels, UseTheirKindWeightAlignmentAndColour) {
             FontWeight weight;
             leaves::TextAlignment alignment;
             Rgba colour;
+            bool wraps;
         };
         Rgba gold{1, 0.8, 0.2, 1};
         std::vector<Case> cases;
         cases.push_back({"heading", chrome::heading(label_gk_paused(), gold), TextStyleKind::Display, FontWeight::Black,
-                         leaves::TextAlignment::Center, gold});
+                         leaves::TextAlignment::Center, gold, true});
         cases.push_back({"section label",
                          chrome::section_label(label_gk_data()),
                          TextStyleKind::Label,
                          FontWeight::SemiBold,
                          leaves::TextAlignment::Leading,
-                         {1, 1, 1, 0.55}});
+                         {1, 1, 1, 0.55},
+                         false});
         for (Case& c : cases) {
             NodeId node = screen.mount(std::move(c.piece));
             const auto* props = screen.recording.props_as<leaves::LabelProps>(node);
@@ -405,6 +407,7 @@ TEST(ChromeLabels, UseTheirKindWeightAlignmentAndColour) {
             EXPECT_EQ(props->alignment, c.alignment) << c.name;
             EXPECT_EQ(props->colour, std::optional(canvas::Color::literal(c.colour))) << c.name;
             EXPECT_EQ(props->dim, 0) << c.name;
+            EXPECT_EQ(props->wrap, c.wraps ? 1 : 0) << c.name;
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,6 +313,34 @@ TEST_F(Documents, ClearingRecordsLeavesAnOpenGameToItsOwnSave) {
         reset_records();
         EXPECT_EQ(log, Strings{"reset"});
         EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 4096}));
+    });
+}
+
+// A reset reports success only when no stored copy of the records is left.
+TEST_F(Documents, ResettingRecordsReportsWhetherTheStoreLetThemGo) {
+    qel_test::on_fresh_thread([this] {
+        const gamekit::Documents game = gamekit::Documents::of("twentyfortyeight", {.records = "best"});
+        auto clear_best = [](Vec2& saved) { saved.y = 0; };
+
+        store("twentyfortyeight.best", 4096);
+        store("twentyfortyeight.v1", Vec2{5, 4096});
+        EXPECT_TRUE((game.reset_records<Vec2>(clear_best)));
+        EXPECT_EQ(load<int>("twentyfortyeight.best"), std::nullopt);
+        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 0}));
+        EXPECT_TRUE(game.reset_records().cleared) << "nothing stored is no failure";
+
+        // A store that cannot be rewritten (its lock cannot be taken) keeps the records: the reset
+        // says so rather than claiming success, and the saved game's copy stays as well.
+        store("twentyfortyeight.best", 2048);
+        store("twentyfortyeight.v1", Vec2{5, 2048});
+        const std::filesystem::path lock = dir_.path() / (std::string(app_id_) + ".store.lock");
+        std::filesystem::remove(lock);
+        std::filesystem::create_directory(lock);
+        EXPECT_FALSE((game.reset_records<Vec2>(clear_best)));
+        EXPECT_FALSE(game.reset_records().cleared);
+        std::filesystem::remove(lock);
+        EXPECT_EQ(load<int>("twentyfortyeight.best"), std::optional(2048));
+        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 2048}));
     });
 }
 

@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 13> kLocales = {"ar", "de", "en", "es",  
                                                        "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
 
 // Every message in catalog order, with the English the games were designed around.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 59> kEnglish = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 57> kEnglish = {{
     {"gk_close", "Close Game"},
     {"gk_pause", "Pause"},
     {"gk_paused", "PAUSED"},
@@ -56,12 +56,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 59> kEnglish
     {"gk_reset_high_score_message", "This will permanently reset the high score to zero."},
     {"gk_reset_confirm", "Reset"},
     {"gk_game_over_heading", "Game over"},
-    {"tf_difficulty", "Difficulty"},
-    {"sol_undo", "Undo"},
-    {"su_difficulty", "Difficulty"},
-    {"su_easy", "Easy"},
-    {"su_medium", "Medium"},
-    {"su_hard", "Hard"},
+    {"gk_you_won", "YOU WIN!"},
+    {"gk_choose_difficulty", "Choose Difficulty"},
+    {"gk_level", "Difficulty"},
+    {"gk_undo", "Undo"},
     {"gk_two_players", "Two players"},
     {"gk_difficulty", "Computer difficulty"},
     {"gk_easy", "Easy"},
@@ -108,7 +106,7 @@ struct Label {
     std::string_view key;
 };
 
-const std::array<Label, 46> kLabels = {{
+const std::array<Label, 44> kLabels = {{
     {label_gk_close, "gk_close"},
     {label_gk_pause, "gk_pause"},
     {label_gk_paused, "gk_paused"},
@@ -131,12 +129,10 @@ const std::array<Label, 46> kLabels = {{
     {label_gk_reset_high_score_message, "gk_reset_high_score_message"},
     {label_gk_reset_confirm, "gk_reset_confirm"},
     {label_gk_game_over_heading, "gk_game_over_heading"},
-    {label_tf_difficulty, "tf_difficulty"},
-    {label_sol_undo, "sol_undo"},
-    {label_su_difficulty, "su_difficulty"},
-    {label_su_easy, "su_easy"},
-    {label_su_medium, "su_medium"},
-    {label_su_hard, "su_hard"},
+    {label_gk_you_won, "gk_you_won"},
+    {label_gk_choose_difficulty, "gk_choose_difficulty"},
+    {label_gk_level, "gk_level"},
+    {label_gk_undo, "gk_undo"},
     {label_gk_two_players, "gk_two_players"},
     {label_gk_difficulty, "gk_difficulty"},
     {label_gk_easy, "gk_easy"},

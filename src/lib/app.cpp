@@ -123,10 +123,12 @@ BoxedPiece app_root() {
     });
 }
 
-void reset_all_records() {
+bool reset_all_records() {
+    bool cleared = true;
     for (GameKind kind : record_keepers()) {
-        if (GameEntry entry = game_entry(kind); entry.reset_records) entry.reset_records();
+        if (GameEntry entry = game_entry(kind); entry.reset_records && !entry.reset_records()) cleared = false;
     }
+    return cleared;
 }
 
 }  // namespace quindle

@@ -107,6 +107,26 @@ public:
     }
 };
 
+// Gives a tile's caption the room of two lines whatever its length, so a title that wraps ("Dots
+// and Boxes" on a narrow tile) leaves every tile of a row the same height. The caption sits centred
+// in that room.
+class CaptionLayout final : public layout::Layout {
+public:
+    layout::Size measure(layout::LayoutHost& host, const std::vector<NodeId>& children,
+                         layout::SizeProposal proposal) override {
+        if (children.empty()) return {};
+        layout::Size line = host.measure_child(children.front(), layout::SizeProposal{std::nullopt, std::nullopt});
+        layout::Size fitted = host.measure_child(children.front(), layout::SizeProposal{proposal.width, std::nullopt});
+        return {proposal.width.value_or(fitted.width), std::fmax(fitted.height, 2 * line.height)};
+    }
+    void place(layout::LayoutHost& host, const std::vector<NodeId>& children, layout::Rect bounds) override {
+        if (children.empty()) return;
+        layout::Size fitted = host.measure_child(children.front(), layout::SizeProposal{bounds.width, std::nullopt});
+        double height = std::fmin(fitted.height, bounds.height);
+        host.place_child(children.front(), {0, (bounds.height - height) / 2, bounds.width, height});
+    }
+};
+
 BoxedPiece in_layout(BoxedPiece content, layout::LayoutHandle handle) {
     return qel_pieces::make_piece([content = std::move(content), handle](const NodeId& parent) mutable {
         NodeId node = qel_core::tree::mount_layout_node(parent, handle, {}, false, {});
@@ -133,10 +153,12 @@ BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, Lo
         title, gamekit::decorate::LabelLook{.kind = qel_spec::TextStyleKind::Body,
                                             .weight = qel_draw::canvas::FontWeight::Bold,
                                             .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                            .colour = {1, 1, 1, 1}});
+                                            .colour = {1, 1, 1, 1},
+                                            // A long title ("Dots and Boxes") takes two lines on a narrow tile.
+                                            .wrap = true});
     std::vector<BoxedPiece> column;
     column.push_back(Decorated(std::move(art)).expand(Axis::Width).boxed());
-    column.push_back(std::move(caption));
+    column.push_back(in_layout(std::move(caption), std::make_shared<CaptionLayout>()));
     BoxedPiece content = in_layout(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 10,
                                                             layout::CrossAlignment::Center, std::move(column)),
                                    std::make_shared<TileContentLayout>());
@@ -365,7 +387,7 @@ void player_count_chip(std::size_t n, qel_reactive::Signal<std::size_t> count, s
     Decorated chip(std::move(handled));
     if (n >= kFewestPlayers && n <= kMostPlayers) {
         chips.push_back(std::move(chip)
-                            .element_id(qel_pieces::ElementId::from_static(kChipIds[n - 1]))
+                            .element_id(qel_pieces::ElementId(std::string(kChipIds[n - 1])))
                             .expand(Axis::Width)
                             .boxed());
     } else {

@@ -51,7 +51,7 @@ void caption_text(qel_pieces::canvas::Painter& painter, double width, double hei
 // The whole canvas in black at 0.72.
 void scrim(qel_pieces::canvas::Painter& painter, double width, double height);
 
-// A centred title in the caller's colour: 26 points, heaviest weight.
+// A centred title in the caller's colour: 26 points, heaviest weight, wrapping when too long.
 BoxedPiece heading(LocalizedText text, Rgba colour);
 // A small caption above a group of settings.
 BoxedPiece section_label(LocalizedText text);

@@ -48,8 +48,9 @@ struct GameDescriptor {
     // The page, living as long as the owner scope current when it is built; receives the player
     // count as the rule's `count` says.
     std::function<qel_pieces::BoxedPiece(std::optional<std::size_t> players)> open_screen;
-    // Clears the game's records, stored and open; empty for a game without records.
-    std::function<void()> reset_records;
+    // Clears the game's records, stored and open; true when none is left stored (false when the
+    // store could not be rewritten). Empty for a game without records.
+    std::function<bool()> reset_records;
     // The page's colour, also behind its tile.
     Rgba accent{0, 0, 0, 1};
     PlayerRule players;

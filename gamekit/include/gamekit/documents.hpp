@@ -37,17 +37,17 @@ using Hook = std::shared_ptr<const std::function<void()>>;
 std::string save_key(std::string_view key);
 
 namespace detail {
-void store_text(std::string_view key, std::expected<std::string, qel_json::Error> text);
+bool store_text(std::string_view key, std::expected<std::string, qel_json::Error> text);
 std::optional<std::string> stored_text(std::string_view key);
 void set_aside_unreadable(std::string_view key, std::string_view text, const qel_json::Error& error);
 void register_save(std::string_view key, Hook save);
 }  // namespace detail
 
 // Writes `document` under the key's storage key. When it cannot be written as JSON, the earlier
-// stored text stays and the failure is reported on standard error.
+// stored text stays and the failure is reported on standard error. True when it was written.
 template <qel_json::Codable T>
-void store(std::string_view key, const T& document) {
-    detail::store_text(key, qel_json::write(document));
+bool store(std::string_view key, const T& document) {
+    return detail::store_text(key, qel_json::write(document));
 }
 
 // The document stored under the key, or none: none silently when nothing is stored, and none after
@@ -64,8 +64,9 @@ std::optional<T> load(std::string_view key) {
     return std::move(*document);
 }
 
-// Removes the key's storage key; whether it existed is not reported.
-void remove_save(std::string_view key);
+// Removes the key's storage key. True when nothing is stored under it afterwards (removed now, or
+// never stored); false when the store could not be rewritten and the document is still there.
+bool remove_save(std::string_view key);
 
 // Enters `hook` under the key (replacing an earlier one), watches the app lifecycle, and removes
 // the entry again when the current owner scope ends, unless a later registration replaced it.
@@ -111,20 +112,30 @@ struct Documents {
 
     static Documents of(std::string_view game, DocumentNames names = {});
 
+    // What clearing the records did.
+    struct Reset {
+        // The stored records are gone (or there were none); false when the store could not be
+        // rewritten, so the records are still there.
+        bool cleared = false;
+        // An open screen was told to forget the records it holds.
+        bool screen_open = false;
+    };
     // Clears the records: removes their document, then lets the open screen forget those it holds.
-    // True when a screen was open; otherwise a saved game that keeps a copy of the records is
-    // cleared by the caller (see the overload below).
-    bool reset_records() const;
+    // With no screen open, a saved game that keeps a copy of the records is cleared by the caller
+    // (see the overload below).
+    Reset reset_records() const;
     // As above; with no screen open, the saved game (when one reads) is given to `clear_saved` and
-    // stored again.
+    // stored again. True when every stored copy of the records is gone.
     template <qel_json::Codable Save, class Clear>
     requires std::invocable<Clear&, Save&>
-    void reset_records(Clear clear_saved) const {
-        if (reset_records()) return;
+    bool reset_records(Clear clear_saved) const {
+        Reset reset = reset_records();
+        if (reset.screen_open) return reset.cleared;
         if (std::optional<Save> saved = load<Save>(save)) {
             clear_saved(*saved);
-            store(save, *saved);
+            if (!store(save, *saved)) return false;
         }
+        return reset.cleared;
     }
 };
 

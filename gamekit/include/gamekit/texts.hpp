@@ -41,21 +41,21 @@ qel_localization_ui::LocalizedText label_gk_reset_high_score_title();
 qel_localization_ui::LocalizedText label_gk_reset_high_score_message();
 qel_localization_ui::LocalizedText label_gk_reset_confirm();
 qel_localization_ui::LocalizedText label_gk_game_over_heading();
+// The won card's heading ("YOU WIN!") and the difficulty picker's title ("Choose Difficulty").
+qel_localization_ui::LocalizedText label_gk_you_won();
+qel_localization_ui::LocalizedText label_gk_choose_difficulty();
+// "Difficulty" (a game's own level, as a counter caption or settings row) and "Undo".
+qel_localization_ui::LocalizedText label_gk_level();
+qel_localization_ui::LocalizedText label_gk_undo();
 
-// Texts named after the game that first needed them, shared by others since.
-qel_localization_ui::LocalizedText label_tf_difficulty();
-qel_localization_ui::LocalizedText label_sol_undo();
-qel_localization_ui::LocalizedText label_su_difficulty();
-qel_localization_ui::LocalizedText label_su_easy();
-qel_localization_ui::LocalizedText label_su_medium();
-qel_localization_ui::LocalizedText label_su_hard();
-
-// Mode and computer-difficulty choosers.
-qel_localization_ui::LocalizedText label_gk_two_players();
-qel_localization_ui::LocalizedText label_gk_difficulty();
+// The levels, for a game's own difficulty and the computer's alike.
 qel_localization_ui::LocalizedText label_gk_easy();
 qel_localization_ui::LocalizedText label_gk_medium();
 qel_localization_ui::LocalizedText label_gk_hard();
+
+// Mode and computer-difficulty choosers ("Two players", "Computer difficulty").
+qel_localization_ui::LocalizedText label_gk_two_players();
+qel_localization_ui::LocalizedText label_gk_difficulty();
 
 // Party, board and arena games.
 qel_localization_ui::LocalizedText label_party_controls();

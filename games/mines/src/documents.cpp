@@ -8,6 +8,6 @@ const gamekit::Documents& documents() {
     return game;
 }
 
-bool reset_records() { return documents().reset_records(); }
+bool reset_records() { return documents().reset_records().cleared; }
 
 }  // namespace mines

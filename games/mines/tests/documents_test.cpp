@@ -90,10 +90,10 @@ TEST(MinesDocuments, KeysAndResettingWithNoScreenOpen) {
     gamekit::store(kRecordsKey, records);
     gamekit::store(kSettingsKey, Settings{});
     EXPECT_EQ(gamekit::load<Records>(kRecordsKey), records);
-    EXPECT_FALSE(reset_records());
+    EXPECT_TRUE(reset_records());
     EXPECT_FALSE(prefs::get("save.mines.records"));
     EXPECT_TRUE(prefs::get("save.mines.settings")) << "only the records go";
-    EXPECT_FALSE(reset_records()) << "nothing stored is no error";
+    EXPECT_TRUE(reset_records()) << "nothing stored is no error";
 
     // Damaged records are set aside; the settings beside them stay.
     prefs::set("save.mines.records", R"({"played":[1,2,3],"won":[0,1,2],"best":[null,1]})");

@@ -21,11 +21,11 @@ LocalizedText title() { return text("nav_sudoku"); }
 LocalizedText difficulty_label(Difficulty difficulty) {
     switch (difficulty) {
         case Difficulty::Easy:
-            return gamekit::label_su_easy();
+            return gamekit::label_gk_easy();
         case Difficulty::Medium:
-            return gamekit::label_su_medium();
+            return gamekit::label_gk_medium();
         case Difficulty::Hard:
-            return gamekit::label_su_hard();
+            return gamekit::label_gk_hard();
         case Difficulty::Expert:
             break;
     }

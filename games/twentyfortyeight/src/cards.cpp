@@ -4,16 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
-#include "gamekit/decorate.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tasks/local_tasks.hpp"
-#include "qel_core/tree/mount.hpp"
-#include "qel_pieces/inputs.hpp"
 #include "twentyfortyeight/screen.hpp"
 #include "twentyfortyeight/texts.hpp"
 #include "element_ids.hpp"
 #include "twentyfortyeight/catalog_entries.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
 
 TF_ID("tf_pause_menu");
 TF_ID("tf_resume");
@@ -43,37 +41,12 @@ TF_ID("tf_help_done");
 
 namespace twentyfortyeight {
 
-namespace chrome = gamekit::chrome;
-namespace containers = qel_pieces::containers;
-using gamekit::decorate::Axis;
-using gamekit::decorate::Decorated;
-using qel_core::layout::CrossAlignment;
+namespace cards = gamekit::cards;
+using chrome_paragraph = gamekit::chrome::Paragraph;
 using qel_pieces::ElementId;
 using ScreenRef = std::shared_ptr<Screen>;
-using gamekit::Rgba;
 
 namespace {
-
-constexpr Rgba kWhite{1, 1, 1, 1};
-constexpr Rgba kGold{1.0, 0.84, 0.25, 1.0};
-constexpr Rgba kGreen{0.3, 0.7, 0.4, 1.0};
-constexpr Rgba kBlue{0.3, 0.55, 0.95, 1.0};
-constexpr Rgba kSlate{0.3, 0.4, 0.6, 1.0};
-constexpr Rgba kViolet{0.4, 0.4, 0.7, 1.0};
-constexpr Rgba kRed{0.85, 0.3, 0.3, 1.0};
-
-struct DifficultyOption {
-    Difficulty difficulty;
-    Rgba colour;
-    std::string_view id;
-};
-constexpr std::array<DifficultyOption, 3> kDifficultyOptions = {{
-    {Difficulty::Easy, {0.35, 0.75, 0.45, 1.0}, "tf_diff_easy"},
-    {Difficulty::Normal, {0.3, 0.6, 0.95, 1.0}, "tf_diff_normal"},
-    {Difficulty::Hard, {0.9, 0.35, 0.3, 1.0}, "tf_diff_hard"},
-}};
-
-ElementId id_of(std::string_view id) { return ElementId::from_static(id); }
 
 std::function<void()> go_to(const ScreenRef& screen, Dialog dialog) {
     return [screen, dialog] { show_dialog(*screen, dialog); };
@@ -88,39 +61,36 @@ std::function<void()> to_board(const ScreenRef& screen) {
     return [screen] { close_dialogs(*screen); };
 }
 
-std::string number_text(std::int64_t value) { return std::to_string(value); }
-
 BoxedPiece pause_card(const ScreenRef& screen) {
-    std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(gamekit::label_gk_paused(), kWhite));
-    rows.push_back(chrome::card_button(gamekit::label_gk_resume(), kGreen, id_of("tf_resume"), to_board(screen)));
-    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"),
-                                       go_to(screen, Dialog::DifficultyPicker)));
-    rows.push_back(chrome::card_button(gamekit::label_gk_settings(), kSlate, id_of("tf_settings"),
-                                       go_to(screen, Dialog::Settings)));
-    rows.push_back(chrome::card_button(gamekit::label_gk_instructions(), kViolet, id_of("tf_instructions"),
-                                       go_to(screen, Dialog::Help)));
-    rows.push_back(chrome::close_game_button(kRed, id_of("tf_quit")));
-    return chrome::card(std::move(rows), 14, id_of("tf_pause_menu"));
+    return cards::pause_card({
+        .ids = {.card = ElementId::from_static("tf_pause_menu"),
+                .resume = ElementId::from_static("tf_resume"),
+                .new_game = ElementId::from_static("tf_new_game"),
+                .settings = ElementId::from_static("tf_settings"),
+                .instructions = ElementId::from_static("tf_instructions"),
+                .quit = ElementId::from_static("tf_quit")},
+        .resume = to_board(screen),
+        .new_game = go_to(screen, Dialog::DifficultyPicker),
+        .settings = go_to(screen, Dialog::Settings),
+        .instructions = go_to(screen, Dialog::Help),
+    });
 }
 
 BoxedPiece won_card(const ScreenRef& screen) {
     std::int64_t score = screen->game.borrow()->score;
-    std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(text(key::tf_won_title), kGold));
-    rows.push_back(Decorated(gamekit::decorate::label(text(key::tf_won_message),
-                                                      {.kind = qel_spec::TextStyleKind::Body,
-                                                       .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                       .colour = {1, 1, 1, 0.85},
-                                                       .wrap = true}))
-                       .expand(Axis::Width)
-                       .max_width(260)
-                       .boxed());
-    rows.push_back(chrome::result_value(gamekit::label_gk_score(), number_text(score), kWhite, id_of("tf_won_score")));
-    rows.push_back(chrome::card_button(text(key::tf_keep_going), kGreen, id_of("tf_keep_going"), to_board(screen)));
-    rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), kBlue, id_of("tf_new_game"),
-                                       go_to(screen, Dialog::DifficultyPicker)));
-    return chrome::card(std::move(rows), 14, id_of("tf_won"));
+    std::vector<cards::Button> buttons;
+    buttons.push_back(
+        {text(key::tf_keep_going), cards::kGreen, ElementId::from_static("tf_keep_going"), to_board(screen)});
+    buttons.push_back({gamekit::label_gk_new_game(), cards::kBlue, ElementId::from_static("tf_new_game"),
+                       go_to(screen, Dialog::DifficultyPicker)});
+    return cards::won_card({
+        .id = ElementId::from_static("tf_won"),
+        .heading = text(key::tf_won_title),
+        .message = text(key::tf_won_message),
+        .results = {{gamekit::label_gk_score(), std::to_string(score), cards::kText,
+                     ElementId::from_static("tf_won_score")}},
+        .buttons = std::move(buttons),
+    });
 }
 
 BoxedPiece game_over_card(const ScreenRef& screen) {
@@ -128,103 +98,87 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
         auto game = screen->game.borrow();
         return std::pair(game->score, game->best);
     }();
-    std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(gamekit::label_gk_game_over(), kWhite));
-    rows.push_back(chrome::result_value(gamekit::label_gk_score(), number_text(score), kGold, id_of("tf_final_score")));
-    rows.push_back(chrome::result_value(gamekit::label_gk_best(), number_text(best), kWhite, id_of("tf_best")));
+    cards::ResultCard parts{.id = ElementId::from_static("tf_game_over")};
+    parts.results.push_back(
+        {gamekit::label_gk_score(), std::to_string(score), cards::kGold, ElementId::from_static("tf_final_score")});
+    parts.results.push_back(
+        {gamekit::label_gk_best(), std::to_string(best), cards::kText, ElementId::from_static("tf_best")});
     // The game that just ended reached or set the best score; an empty game never counts.
     if (score > 0 && score >= best) {
-        rows.push_back(Decorated(gamekit::decorate::label(gamekit::label_gk_new_high_score(),
-                                                          {.kind = qel_spec::TextStyleKind::Subheading,
-                                                           .weight = qel_draw::canvas::FontWeight::Bold,
-                                                           .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                           .colour = kGold}))
-                           .element_id(id_of("tf_new_high_score"))
-                           .boxed());
+        parts.record = cards::Record{gamekit::label_gk_new_high_score(), ElementId::from_static("tf_new_high_score")};
     }
-    rows.push_back(chrome::card_button(gamekit::label_gk_play_again(), kBlue, id_of("tf_play_again"),
-                                       go_to(screen, Dialog::DifficultyPicker)));
-    rows.push_back(chrome::close_game_button(kRed, id_of("tf_quit")));
-    return chrome::card(std::move(rows), 14, id_of("tf_game_over"));
+    parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("tf_play_again"),
+                             go_to(screen, Dialog::DifficultyPicker)});
+    parts.buttons.push_back(cards::close_game_button(ElementId::from_static("tf_quit")));
+    return cards::game_over_card(std::move(parts));
 }
 
-BoxedPiece difficulty_row(const ScreenRef& screen, const DifficultyOption& option, Difficulty current) {
-    std::vector<BoxedPiece> words;
-    words.push_back(gamekit::decorate::label(difficulty_name(option.difficulty),
-                                             {.kind = qel_spec::TextStyleKind::Emphasis, .colour = kWhite}));
-    words.push_back(
-        gamekit::decorate::label(difficulty_detail(option.difficulty),
-                                 {.kind = qel_spec::TextStyleKind::Label, .colour = {1, 1, 1, 0.55}, .wrap = true}));
-    std::vector<BoxedPiece> parts;
-    parts.push_back(
-        Decorated(gamekit::decorate::stack(containers::Axis::Vertical, 4, CrossAlignment::Start, std::move(words)))
-            .expand(Axis::Width)
-            .boxed());
-    if (option.difficulty == current) parts.push_back(chrome::check_mark(option.colour));
-    Rgba fill = option.colour;
-    fill.alpha = 0.18;
-    Difficulty chosen = option.difficulty;
-    return Decorated(
-               gamekit::decorate::stack(containers::Axis::Horizontal, 8, CrossAlignment::Center, std::move(parts)))
-        .padding(14, 14, 14, 14)
-        .background(fill)
-        .rounded_corners(14)
-        .expand(Axis::Width)
-        .max_width(300)
-        .tap_action(std::make_shared<const std::function<void()>>([screen, chosen] { new_game(*screen, chosen); }))
-        .accessibility_label(difficulty_name(option.difficulty))
-        .element_id(id_of(option.id))
-        .boxed();
+cards::DifficultyOption option(const ScreenRef& screen, Difficulty level, gamekit::Rgba colour, ElementId element) {
+    return {.name = difficulty_name(level),
+            .detail = difficulty_detail(level),
+            .colour = colour,
+            .id = std::move(element),
+            .choose = [screen, level] { new_game(*screen, level); }};
 }
 
 BoxedPiece difficulty_card(const ScreenRef& screen) {
     Difficulty current = screen->game.borrow()->difficulty;
-    std::vector<BoxedPiece> options;
-    for (const DifficultyOption& option : kDifficultyOptions)
-        options.push_back(difficulty_row(screen, option, current));
-    std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(text(key::tf_choose_difficulty), kWhite));
-    rows.push_back(
-        gamekit::decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Center, std::move(options)));
-    rows.push_back(chrome::card_button(gamekit::label_gk_cancel(), std::nullopt, id_of("tf_cancel"), go_back(screen)));
-    return chrome::card(std::move(rows), 16, id_of("tf_difficulty_picker"));
-}
-
-BoxedPiece switch_of(qel_reactive::Signal<bool> value, std::string_view id) {
-    qel_pieces::leaves::Toggle toggle{std::move(value)};
-    BoxedPiece piece = qel_pieces::make_piece([toggle = std::move(toggle)](const qel_core::NodeId& parent) mutable {
-        return qel_pieces::leaves::mount_toggle(std::move(toggle), parent);
+    std::vector<cards::DifficultyOption> options;
+    options.push_back(
+        option(screen, Difficulty::Easy, {0.35, 0.75, 0.45, 1.0}, ElementId::from_static("tf_diff_easy")));
+    options.push_back(
+        option(screen, Difficulty::Normal, {0.3, 0.6, 0.95, 1.0}, ElementId::from_static("tf_diff_normal")));
+    options.push_back(option(screen, Difficulty::Hard, {0.9, 0.35, 0.3, 1.0}, ElementId::from_static("tf_diff_hard")));
+    std::size_t chosen = current == Difficulty::Easy ? 0 : current == Difficulty::Normal ? 1 : 2;
+    return cards::difficulty_card({
+        .id = ElementId::from_static("tf_difficulty_picker"),
+        .options = std::move(options),
+        .current = chosen,
+        .cancel_id = ElementId::from_static("tf_cancel"),
+        .cancel = go_back(screen),
     });
-    return Decorated(std::move(piece)).element_id(id_of(id)).boxed();
 }
 
 BoxedPiece settings_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(gamekit::label_gk_settings(), kWhite));
-    rows.push_back(chrome::section_label(title()));
-    rows.push_back(chrome::setting_row(gamekit::label_gk_sounds(), switch_of(screen->feedback.sounds, "tf_sounds")));
+    rows.push_back(gamekit::chrome::section_label(gamekit::label_gk_data()));
     rows.push_back(
-        chrome::setting_row(gamekit::label_gk_vibrations(), switch_of(screen->feedback.vibrations, "tf_vibrations")));
-    rows.push_back(chrome::section_label(gamekit::label_gk_data()));
-    rows.push_back(chrome::card_button(gamekit::label_gk_reset_high_score(), kRed, id_of("tf_reset_high_score"),
-                                       [] { qel_core::present::spawn(confirm_reset_high_score()); }));
-    rows.push_back(chrome::card_button(gamekit::label_gk_done(), std::nullopt, id_of("tf_done"), go_back(screen)));
-    return chrome::card(std::move(rows), 12, id_of("tf_settings_card"));
+        cards::button({gamekit::label_gk_reset_high_score(), cards::kRed, ElementId::from_static("tf_reset_high_score"),
+                       [] { qel_core::present::spawn(confirm_reset_high_score()); }}));
+    return cards::settings_card({
+        .id = ElementId::from_static("tf_settings_card"),
+        .section = title(),
+        .sounds = screen->feedback.sounds,
+        .sounds_id = ElementId::from_static("tf_sounds"),
+        .vibrations = screen->feedback.vibrations,
+        .vibrations_id = ElementId::from_static("tf_vibrations"),
+        .extra_rows = std::move(rows),
+        .done_id = ElementId::from_static("tf_done"),
+        .done = go_back(screen),
+    });
 }
 
 BoxedPiece help_card(const ScreenRef& screen) {
-    using Kind = chrome::Paragraph::Kind;
-    std::vector<chrome::Paragraph> entries = {
-        {Kind::Body, text(key::tf_help_intro)},  {Kind::Heading, text(key::tf_help_play)},
-        {Kind::Body, text(key::tf_help_play_1)}, {Kind::Body, text(key::tf_help_play_2)},
-        {Kind::Body, text(key::tf_help_play_3)}, {Kind::Heading, text(key::tf_help_goal)},
-        {Kind::Body, text(key::tf_help_goal_1)}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
-        {Kind::Body, text(key::tf_help_over_1)}, {Kind::Heading, text(key::tf_help_tips)},
-        {Kind::Body, text(key::tf_help_tips_1)}, {Kind::Body, text(key::tf_help_tips_2)},
-        {Kind::Body, text(key::tf_help_tips_3)},
-    };
-    BoxedPiece card = chrome::instructions_card(title(), std::move(entries), id_of("tf_help_done"), go_back(screen));
-    return Decorated(std::move(card)).element_id(id_of("tf_instructions_card")).boxed();
+    using Kind = chrome_paragraph::Kind;
+    return cards::instructions_card({
+        .id = ElementId::from_static("tf_instructions_card"),
+        .title = title(),
+        .paragraphs = {{Kind::Body, text(key::tf_help_intro)},
+                       {Kind::Heading, text(key::tf_help_play)},
+                       {Kind::Body, text(key::tf_help_play_1)},
+                       {Kind::Body, text(key::tf_help_play_2)},
+                       {Kind::Body, text(key::tf_help_play_3)},
+                       {Kind::Heading, text(key::tf_help_goal)},
+                       {Kind::Body, text(key::tf_help_goal_1)},
+                       {Kind::Heading, gamekit::label_gk_game_over_heading()},
+                       {Kind::Body, text(key::tf_help_over_1)},
+                       {Kind::Heading, text(key::tf_help_tips)},
+                       {Kind::Body, text(key::tf_help_tips_1)},
+                       {Kind::Body, text(key::tf_help_tips_2)},
+                       {Kind::Body, text(key::tf_help_tips_3)}},
+        .done_id = ElementId::from_static("tf_help_done"),
+        .done = go_back(screen),
+    });
 }
 
 }  // namespace

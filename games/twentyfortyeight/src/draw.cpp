@@ -129,7 +129,7 @@ void draw_tile(canvas::Painter& painter, std::uint32_t value, double x, double y
 
 void draw_board(const Game& game, canvas::Painter& painter, double width, double height) {
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), kBackground);
-    const BoardLayout layout = layout_for(game.canvas_width, game.canvas_height);
+    const BoardLayout layout = layout_for(width, height);
     canvas::fill(painter, canvas::Shape::rounded_rect(kBoardRadius, layout.x, layout.y, layout.side, layout.side),
                  kBoard);
     for (std::size_t row = 0; row < kSide; ++row) {

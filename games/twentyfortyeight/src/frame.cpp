@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamekit/cards.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
@@ -21,11 +22,6 @@ namespace {
 
 // A late frame advances the animations by this much at most, so a stall never skips a move's slide.
 constexpr double kMaxFrameStep = 0.1;
-
-// The alert shows the text of the moment it opens.
-std::string resolved_once(const qel_localization_ui::LocalizedText& text) {
-    return qel_reactive::untrack([&] { return qel_localization_ui::resolve(text); });
-}
 
 }  // namespace
 
@@ -84,28 +80,18 @@ const gamekit::Documents& documents() {
     return game;
 }
 
-void reset_best() {
+bool reset_best() {
     // An open page forgets its best itself; its next save then stores it. The saved game keeps a
     // copy of the best of its own.
-    documents().reset_records<SaveState>([](SaveState& saved) { saved.best = 0; });
+    return documents().reset_records<SaveState>([](SaveState& saved) { saved.best = 0; });
 }
 
-void reset_records() { reset_best(); }
+bool reset_records() { return reset_best(); }
 
 qel_core::present::Future<> confirm_reset_high_score() {
-    namespace present = qel_core::present;
-    present::Alert alert;
-    alert.title = resolved_once(gamekit::label_gk_reset_high_score_title());
-    alert.message = resolved_once(gamekit::label_gk_reset_high_score_message());
-    // Reset first, then Cancel, which is also the answer when the alert is closed.
-    alert.buttons = {
-        {resolved_once(gamekit::label_gk_reset_confirm()), present::ButtonRole::Destructive},
-        {resolved_once(gamekit::label_gk_cancel()), present::ButtonRole::Cancel},
-    };
-    present::PresentationSpec spec{std::move(alert)};
-    present::PresentationState shown = present::begin(std::move(spec));
-    present::Response answer = co_await shown;
-    if (answer.chosen_button() == std::optional<std::uint64_t>(0)) reset_best();
+    return gamekit::cards::reset_confirmation({.title = gamekit::label_gk_reset_high_score_title(),
+                                               .message = gamekit::label_gk_reset_high_score_message(),
+                                               .reset = [] { reset_best(); }});
 }
 
 }  // namespace twentyfortyeight

@@ -65,11 +65,6 @@ constexpr Rgba kCounterColour{119.0 / 255.0, 110.0 / 255.0, 101.0 / 255.0, 1.0};
 
 void paint_board(Screen& screen, canvas::Painter& painter, double width, double height) {
     screen.redraw.track();
-    {
-        auto game = screen.game.borrow_mut();
-        game->canvas_width = width;
-        game->canvas_height = height;
-    }
     draw_board(*screen.game.borrow(), painter, width, height);
 }
 
@@ -133,14 +128,12 @@ BoxedPiece undo_region(const ScreenPtr& screen) {
     return Decorated(std::move(region)).padding(8, 8, 8, 8).boxed();
 }
 
-BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::string (*read)(const Game&),
-                   std::string_view id) {
+BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::string (*read)(const Game&), ElementId id) {
     std::function<std::string()> value = [screen, read] {
         screen->redraw.track();
         return read(*screen->game.borrow());
     };
-    return Decorated(
-               chrome::status_cell(std::move(caption), std::move(value), kCounterColour, ElementId::from_static(id)))
+    return Decorated(chrome::status_cell(std::move(caption), std::move(value), kCounterColour, std::move(id)))
         .min_width(80)
         .boxed();
 }
@@ -148,13 +141,15 @@ BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::string (
 BoxedPiece status_row(const ScreenPtr& screen) {
     std::vector<BoxedPiece> cells;
     cells.push_back(counter(
-        screen, gamekit::label_gk_score(), [](const Game& game) { return std::to_string(game.score); }, "tf_score"));
+        screen, gamekit::label_gk_score(), [](const Game& game) { return std::to_string(game.score); },
+        ElementId::from_static("tf_score")));
     cells.push_back(counter(
-        screen, gamekit::label_tf_difficulty(),
+        screen, gamekit::label_gk_level(),
         [](const Game& game) { return qel_localization_ui::resolve(difficulty_name(game.difficulty)); },
-        "tf_difficulty"));
+        ElementId::from_static("tf_difficulty")));
     cells.push_back(counter(
-        screen, gamekit::label_gk_best(), [](const Game& game) { return std::to_string(game.best); }, "tf_best"));
+        screen, gamekit::label_gk_best(), [](const Game& game) { return std::to_string(game.best); },
+        ElementId::from_static("tf_best")));
     return chrome::status_row(std::move(cells));
 }
 

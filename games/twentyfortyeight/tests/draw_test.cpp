@@ -16,17 +16,16 @@ namespace canvas = qel_pieces::canvas;
 
 constexpr Rgba rgb8(int r, int g, int b) { return Rgba{r / 255.0, g / 255.0, b / 255.0, 1.0}; }
 
-Game sized(double width, double height, Grid grid = {}) {
+Game with_grid(Grid grid = {}) {
     Game game;
     game.grid = grid;
-    game.canvas_width = width;
-    game.canvas_height = height;
     return game;
 }
 
-canvas::DrawCommands board_of(const Game& game) {
+// The board drawn on a canvas of `width` by `height`: the size comes from the arguments alone.
+canvas::DrawCommands board_of(const Game& game, double width = 400, double height = 600) {
     canvas::Painter painter;
-    draw_board(game, painter, game.canvas_width, game.canvas_height);
+    draw_board(game, painter, width, height);
     return painter.commands;
 }
 
@@ -68,7 +67,7 @@ TEST(BoardLayout, TheBoardFitsTheCanvasButNeverShrinksBelow80) {
         {"a canvas not laid out yet", 0, 0, -40, 0, 80},
     };
     for (const Case& c : cases) {
-        canvas::DrawCommands commands = board_of(sized(c.width, c.height));
+        canvas::DrawCommands commands = board_of(with_grid(), c.width, c.height);
         ASSERT_EQ(commands.size(), 18u) << c.name << ": background, board and 16 empty cells";
         Box board = rounded(commands[1]);
         EXPECT_DOUBLE_EQ(board.x, c.x) << c.name;
@@ -118,7 +117,7 @@ TEST(Tiles, ColourAndNumberFollowTheValue) {
 TEST(Tiles, MotionFollowsTheDragTheSlideAndThePop) {
     // 400 × 600: board at (16, 116), side 368, cell 82, pitch 90.
     const double bx = 16, by = 116, cell = 82, pitch = 90;
-    Game game = sized(400, 600, Grid{2, 0, 0, 0});
+    Game game = with_grid(Grid{2, 0, 0, 0});
     game.drag(Direction::Right, 0.5);
     canvas::DrawCommands dragging = board_of(game);
     ASSERT_EQ(dragging.size(), 20u);
@@ -131,7 +130,7 @@ TEST(Tiles, MotionFollowsTheDragTheSlideAndThePop) {
 
     // The pop at its start: the merged tile 1.18 times the cell, the new tile a point with its number
     // at full size.
-    Game popping = sized(400, 600, Grid{4, 2});
+    Game popping = with_grid(Grid{4, 2});
     popping.phase = Phase::Popping;
     popping.anim_t = 0;
     popping.pop_cells.push_back({0, 0});
@@ -149,7 +148,7 @@ TEST(Tiles, MotionFollowsTheDragTheSlideAndThePop) {
 TEST(Overlay, GameOverVeilsTheBoardKeepGoingShowsBelowItAfterAWin) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
-        Game game = sized(400, 600, Grid{2});
+        Game game = with_grid(Grid{2});
         game.won = true;
         canvas::DrawCommands won = board_of(game);
         ASSERT_EQ(texts(won).size(), 2u);

@@ -1,7 +1,6 @@
 #pragma once
-// The 2048 page on a recording tree with a frame clock: the kit's test store and sound output
-// (gamekit-testing), and helpers that act as a player would: keys and drags on the board, taps and
-// presses by element id, displayed frames.
+// The 2048 page on the kit's page driver (gamekit-testing) with the kit's test store and sound
+// output, and the game's own helpers: keys and drags on the board, its cards and counters.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "gamekit/settings.hpp"
+#include "gamekit_testing/page.hpp"
 #include "gamekit_testing/sound_output.hpp"
 #include "gamekit_testing/store.hpp"
 #include "gamekit/sound.hpp"
@@ -31,7 +31,6 @@
 #include "qel_pieces/canvas.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "twentyfortyeight/shipped_assets.hpp"
-#include "qel_test/framed_tree.hpp"
 #include "twentyfortyeight/save.hpp"
 #include "twentyfortyeight/screen.hpp"
 
@@ -106,64 +105,22 @@ protected:
     }
 };
 
-// Each displayed frame is followed by the reactive flush the main loop would run.
-struct Clocked : qel_test::FramedTree {
-    void frame(double seconds) {
-        qel_test::FramedTree::frame(seconds);
-        qel_reactive::flush_now();
-    }
-};
-
-// One open page. Build it on the test's own UI thread.
-struct Page {
-    Clocked& tree = qel_test::RecordingTree::install_as<Clocked>();
-    NodeId window = tree.make_root();
-    qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
-    NodeId root;
-    double now = 0;
-
-    Page() {
-        qel_localization::set_locale("en");
-        qel_core::frame::set_frame_host(std::make_shared<qel_core::frame::TreeFrameHost>());
-        root = qel_reactive::with_owner(owner, [&] { return qel_pieces::build(open_screen(), window); });
-        qel_reactive::flush_now();
-        resize(400, 600);
-    }
-
-    void close() { qel_reactive::dispose_owner(owner); }
-
-    std::vector<NodeId> all_nodes(NodeId from) const { return tree.subtree_of(from); }
-    std::optional<NodeId> by_id(std::string_view id) const { return tree.with_element_id(root, id); }
-    NodeId must(std::string_view id) const {
-        std::optional<NodeId> node = by_id(id);
-        EXPECT_TRUE(node) << "no element " << id;
-        return node.value_or(root);
-    }
-    bool shows(std::string_view id) const { return by_id(id).has_value(); }
+// One open page, driven through the kit's page driver. Build it on the test's own UI thread.
+struct Page : gamekit::test::PageDriver {
+    Page() : PageDriver([] { return open_screen(); }) { resize(400, 600); }
 
     // The card on screen, told by its element id.
     std::string card() const {
-        for (std::string_view id : {"tf_pause_menu", "tf_won", "tf_game_over", "tf_difficulty_picker",
-                                    "tf_settings_card", "tf_instructions_card"}) {
-            if (shows(id)) return std::string(id);
-        }
-        return "none";
+        return first_shown({"tf_pause_menu", "tf_won", "tf_game_over", "tf_difficulty_picker", "tf_settings_card",
+                            "tf_instructions_card"});
     }
 
-    void resize(double width, double height) {
-        NodeId board = must("tf_canvas");
-        tree.set_frame(board, {0, 0, width, height});
-        tree.dispatch(board, {qel_core::EventKind::SizeChanged, qel_core::event::Pair{width, height}});
-        qel_reactive::flush_now();
-    }
-
+    void resize(double width, double height) { resize_canvas("tf_canvas", width, height); }
     void key(const char* name, qel_core::event::KeyPhase phase = qel_core::event::KeyPhase::Pressed) {
-        tree.dispatch(must("tf_canvas"), qel_core::NativeEvent::key(name, 0, phase));
-        qel_reactive::flush_now();
+        key_on("tf_canvas", name, phase);
     }
     void drag(qel_core::event::GesturePhase phase, double dx, double dy) {
-        tree.dispatch(must("tf_canvas"), {qel_core::EventKind::Drag, qel_core::event::Drag{200, 300, dx, dy, phase}});
-        qel_reactive::flush_now();
+        drag_on("tf_canvas", phase, 200, 300, dx, dy);
     }
     // A drag from its start to (dx, dy), then lifted there.
     void swipe(double dx, double dy) {
@@ -171,43 +128,10 @@ struct Page {
         drag(qel_core::event::GesturePhase::Changed, dx, dy);
         drag(qel_core::event::GesturePhase::Ended, dx, dy);
     }
-    void tap(std::string_view id) {
-        tree.dispatch(must(id), qel_core::NativeEvent::tap(1, 1));
-        qel_reactive::flush_now();
-    }
-    void press(std::string_view id) {
-        for (NodeId inner : all_nodes(must(id))) {
-            if (tree.at(inner).kind == "qel.button") {
-                tree.dispatch(inner, qel_core::NativeEvent::simple(qel_core::EventKind::ButtonPressed));
-                qel_reactive::flush_now();
-                return;
-            }
-        }
-        ADD_FAILURE() << id << " is no button";
-    }
-    // Displayed frames 50 ms apart until the page stops asking for them.
-    void run_frames() {
-        for (int i = 0; i < 100 && tree.wants_frames(); ++i) {
-            now += 0.05;
-            tree.frame(now);
-        }
-    }
-
-    // The texts a canvas drew last.
-    std::vector<std::string> texts_of(std::string_view id) const {
-        std::vector<std::string> found;
-        const auto* list = tree.at(must(id)).draw_commands.get_if<canvas::DrawCommands>();
-        if (list == nullptr) return found;
-        for (const canvas::DrawCommand& command : *list) {
-            if (const auto* text = command.get_if<canvas::DrawText>()) {
-                found.push_back(qel_localization::without_isolation_marks(text->text));
-            }
-        }
-        return found;
-    }
+    std::vector<std::string> texts_of(std::string_view id) const { return canvas_texts(id); }
     // The value shown by a status cell (its second text).
     std::string counter(std::string_view id) const {
-        std::vector<std::string> texts = texts_of(id);
+        std::vector<std::string> texts = canvas_texts(id);
         return texts.size() == 2 ? texts[1] : "?";
     }
 };

@@ -58,8 +58,9 @@ std::array<double, kGameCount> visibility_targets(bool filter_on, std::size_t co
 
 // The root piece: tidies the store, applies the fixed seed and the settings, builds the state.
 BoxedPiece app_root();
-// Calls every record-keeping game's reset, in a fixed order.
-void reset_all_records();
+// Calls every record-keeping game's reset, in a fixed order, each even after another failed. True
+// when every one of them cleared its stored records.
+bool reset_all_records();
 
 // --- the home screen --------------------------------------------------------------------------------
 
@@ -96,7 +97,8 @@ struct GameEntry {
     std::function<BoxedPiece()> home_tile;
     // Receives the player count when the game takes one.
     std::function<BoxedPiece(std::optional<std::size_t>)> open_screen;
-    std::function<void()> reset_records;
+    // True when none of the game's records is left stored.
+    std::function<bool()> reset_records;
     // False until the game itself is part of the program: its tile and page are stand-ins.
     bool landed = false;
 };

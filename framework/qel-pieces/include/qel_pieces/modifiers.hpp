@@ -3,6 +3,7 @@
 // id, and it names the native view), and an opacity and a transform that follow a value through
 // the tree's animated opacity and position operations.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,14 +15,28 @@
 
 namespace qel_pieces {
 
+// Text the program holds for as long as it runs: a string literal, or a constant viewing one. The
+// constructors run at compile time, so text built at run time (whose storage may end while an id
+// still borrows it) does not compile here and goes through `ElementId(std::string)` instead.
+class StaticText {
+public:
+    template <std::size_t N>
+    consteval StaticText(const char (&literal)[N]) : text_(literal, N - 1) {}  // NOLINT: implicit by design
+    consteval StaticText(std::string_view constant) : text_(constant) {}       // NOLINT: implicit by design
+    constexpr std::string_view view() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
 // An element id: borrowed static text, or an owned string. Copying keeps static text borrowed.
 class ElementId {
 public:
     ElementId() = default;
-    // Static text only: the id borrows it without a copy.
-    static ElementId from_static(std::string_view text) {
+    // A string literal (or a constant viewing one): the id borrows it without a copy.
+    static ElementId from_static(StaticText text) {
         ElementId id;
-        id.text_ = text;
+        id.text_ = text.view();
         return id;
     }
     explicit ElementId(std::string owned) : text_(std::move(owned)) {}

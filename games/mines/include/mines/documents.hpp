@@ -23,8 +23,8 @@ inline constexpr std::string_view kRecordsKey = "mines.records";
 // The three documents; the open screen's reset hook is registered under the records' key.
 const gamekit::Documents& documents();
 
-// Clears the records: removes the stored ones and lets an open screen forget its own. True when a
-// screen was open.
+// Clears the records: removes the stored ones and lets an open screen forget its own. True when no
+// records are left stored (also when there were none); false when the store could not be rewritten.
 bool reset_records();
 
 // A per-difficulty array: exactly three entries in a document.

@@ -10,7 +10,6 @@ tf_hard = Schwer
 tf_detail_easy = Nur 2er erscheinen. 3 Rückgängig pro Spiel.
 tf_detail_normal = Klassische Regeln. 90 % Zweier, 10 % Vierer.
 tf_detail_hard = 20 % Vierer. Zwei neue Kacheln pro Zug.
-tf_choose_difficulty = Schwierigkeit wählen
 tf_undo = Rückgängig ({ $n })
 tf_undo_a11y = Letzten Zug rückgängig machen
 tf_won_message = Du hast die 2048-Kachel geschafft. Weiterspielen für mehr Punkte?

@@ -10,7 +10,6 @@ tf_hard = Hard
 tf_detail_easy = Only 2s spawn. 3 undos per game.
 tf_detail_normal = Classic rules. 90% twos, 10% fours.
 tf_detail_hard = 20% fours. Two tiles spawn per move.
-tf_choose_difficulty = Choose Difficulty
 tf_undo = Undo ({ $n })
 tf_undo_a11y = Undo the last move
 tf_won_message = You made the 2048 tile. Keep going for a higher score?

@@ -10,7 +10,6 @@ tf_hard = Difícil
 tf_detail_easy = Solo aparecen 2. 3 deshacer por partida.
 tf_detail_normal = Reglas clásicas. 90 % de doses, 10 % de cuatros.
 tf_detail_hard = 20 % de cuatros. Aparecen dos fichas por jugada.
-tf_choose_difficulty = Elige la dificultad
 tf_undo = Deshacer ({ $n })
 tf_undo_a11y = Deshacer la última jugada
 tf_won_message = Has conseguido la ficha 2048. ¿Sigues jugando para una puntuación mayor?

@@ -10,7 +10,6 @@ tf_hard = Difficile
 tf_detail_easy = Seuls des 2 apparaissent. 3 annulations par partie.
 tf_detail_normal = Règles classiques. 90 % de 2, 10 % de 4.
 tf_detail_hard = 20 % de 4. Deux tuiles apparaissent à chaque coup.
-tf_choose_difficulty = Choisir la difficulté
 tf_undo = Annuler ({ $n })
 tf_undo_a11y = Annuler le dernier coup
 tf_won_message = Vous avez obtenu la tuile 2048. Continuer pour un meilleur score ?

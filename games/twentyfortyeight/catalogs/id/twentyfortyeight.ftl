@@ -10,7 +10,6 @@ tf_hard = Sulit
 tf_detail_easy = Hanya angka 2 yang muncul. 3 kali urung per permainan.
 tf_detail_normal = Aturan klasik. 90% angka 2, 10% angka 4.
 tf_detail_hard = 20% angka 4. Dua ubin muncul tiap langkah.
-tf_choose_difficulty = Pilih Tingkat Kesulitan
 tf_undo = Urungkan ({ $n })
 tf_undo_a11y = Urungkan langkah terakhir
 tf_won_message = Kamu berhasil membuat ubin 2048. Lanjutkan untuk skor lebih tinggi?

@@ -10,7 +10,6 @@ tf_hard = Difficile
 tf_detail_easy = Compaiono solo 2. 3 annullamenti a partita.
 tf_detail_normal = Regole classiche. 90% di 2, 10% di 4.
 tf_detail_hard = 20% di 4. Due tessere nuove a ogni mossa.
-tf_choose_difficulty = Scegli la difficoltà
 tf_undo = Annulla ({ $n })
 tf_undo_a11y = Annulla l’ultima mossa
 tf_won_message = Hai creato la tessera 2048. Continui per un punteggio più alto?

@@ -10,7 +10,6 @@ tf_hard = むずかしい
 tf_detail_easy = 出るのは2だけ。1ゲームに3回まで戻せます。
 tf_detail_normal = 定番ルール。2が90%、4が10%。
 tf_detail_hard = 4が20%。1手ごとにタイルが2枚出ます。
-tf_choose_difficulty = 難易度を選択
 tf_undo = 戻す（{ $n }）
 tf_undo_a11y = 最後の手を戻す
 tf_won_message = 2048のタイルができました。さらに高得点を目指しますか？

@@ -10,7 +10,6 @@ tf_hard = 어려움
 tf_detail_easy = 2만 나옵니다. 게임당 되돌리기 3번.
 tf_detail_normal = 기본 규칙. 2가 90%, 4가 10%.
 tf_detail_hard = 4가 20%. 한 번 움직일 때마다 타일 2개.
-tf_choose_difficulty = 난이도 선택
 tf_undo = 되돌리기 ({ $n })
 tf_undo_a11y = 마지막 수 되돌리기
 tf_won_message = 2048 타일을 만들었어요. 더 높은 점수에 도전할까요?

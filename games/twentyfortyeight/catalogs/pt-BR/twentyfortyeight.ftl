@@ -10,7 +10,6 @@ tf_hard = Difícil
 tf_detail_easy = Só aparecem 2. 3 desfazer por partida.
 tf_detail_normal = Regras clássicas. 90% de 2, 10% de 4.
 tf_detail_hard = 20% de 4. Duas peças novas por jogada.
-tf_choose_difficulty = Escolha a dificuldade
 tf_undo = Desfazer ({ $n })
 tf_undo_a11y = Desfazer a última jogada
 tf_won_message = Você fez a peça 2048. Continuar para uma pontuação maior?

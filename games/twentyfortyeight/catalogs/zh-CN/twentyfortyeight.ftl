@@ -10,7 +10,6 @@ tf_hard = 困难
 tf_detail_easy = 只出现 2。每局可撤销 3 次。
 tf_detail_normal = 经典规则。90% 出 2，10% 出 4。
 tf_detail_hard = 20% 出 4。每步出现两块方块。
-tf_choose_difficulty = 选择难度
 tf_undo = 撤销（{ $n }）
 tf_undo_a11y = 撤销上一步
 tf_won_message = 你合成了 2048 方块。继续挑战更高分吗？

@@ -17,8 +17,7 @@ using Rgba = qel_pieces::canvas::Rgba;
 // stone for every other value.
 Rgba tile_colour(std::uint32_t value);
 
-// One frame of the board for a canvas of `width` by `height`. The board is laid out for the size
-// stored in the game (`canvas_width`, `canvas_height`), which the screen keeps equal to it.
+// One frame of the board for a canvas of `width` by `height`, laid out for that size alone.
 void draw_board(const Game& game, qel_pieces::canvas::Painter& painter, double width, double height);
 
 // One tile of `value` in the cell whose top-left corner is (x, y), `cell` across, its square scaled

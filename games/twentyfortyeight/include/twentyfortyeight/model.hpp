@@ -151,9 +151,6 @@ struct Game {
     // Merge targets, then spawned cells: what pops.
     Cells pop_cells;
     std::vector<GameEvent> events;
-    // The board canvas's size, written before each paint.
-    double canvas_width = 0;
-    double canvas_height = 0;
 
     // A new Normal game from `seed` with two tiles.
     static Game fresh(std::uint64_t seed);

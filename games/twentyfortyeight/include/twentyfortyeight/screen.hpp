@@ -71,7 +71,7 @@ BoxedPiece open_screen();
 // The artwork of the game's tile on the home screen.
 BoxedPiece home_tile();
 // Clears the best score: the stored one, and the open page's or else the saved game's.
-void reset_records();
+bool reset_records();
 
 // --- what the page's handlers do (exposed for the tests and the shell's automation) ----------------
 
@@ -103,7 +103,7 @@ bool wants_frames(Screen& screen);
 bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame);
 
 // Clears the best score as `reset_records` does.
-void reset_best();
+bool reset_best();
 // The in-game "Reset High Score?" alert; resets on Reset, changes nothing otherwise.
 qel_core::present::Future<> confirm_reset_high_score();
 
