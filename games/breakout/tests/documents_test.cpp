@@ -230,7 +230,7 @@ TEST_F(BreakoutStore, KeysStoresAndResettingWithNoScreenOpen) {
     EXPECT_FALSE(opening.settings.sounds);
     EXPECT_EQ(opening.phase, Phase::Playing);
 
-    EXPECT_FALSE(reset_records());
+    EXPECT_TRUE(reset_records());
     EXPECT_FALSE(prefs::get("save.breakout.best"));
     EXPECT_TRUE(prefs::get("save.breakout.v2")) << "the game in progress stays";
 }

@@ -27,7 +27,8 @@ inline constexpr std::string_view kSettingsKey = "breakout.settings";
 // The three documents; the open screen's reset hook is registered under the saved game's key.
 const gamekit::Documents& documents();
 
-// Removes the stored best and lets an open screen set its best to 0; true when a screen was open.
+// Removes the stored best and lets an open screen set its best to 0; false when the store could not
+// be rewritten, so the best is still there.
 // A stored game in progress is left as it is.
 bool reset_records();
 
