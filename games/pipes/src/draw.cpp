@@ -119,7 +119,11 @@ void draw_home_tile(canvas::Painter& painter, double width, double height) {
     static const Board board = home_board();
     static const Flood flood = board.flood();
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), kHomeBackground);
-    draw_board(painter, board, flood, BoardView{.show_selection = false, .selected = 0, .turn = std::nullopt, .turn_elapsed = 1.0, .solved_elapsed = 2.0}, width, height);
+    draw_board(
+        painter, board, flood,
+        BoardView{
+            .show_selection = false, .selected = 0, .turn = std::nullopt, .turn_elapsed = 1.0, .solved_elapsed = 2.0},
+        width, height);
 }
 
 }  // namespace pipes

@@ -48,31 +48,46 @@ Flood flood_of(const std::vector<std::uint8_t>& tiles, std::uint64_t size) {
     if (n == 0 || size == 0) return flood;
     const std::uint64_t source = n / 2;
 
-    // The queue never holds more than every tile once, so a vector with a read position serves.
-    std::vector<std::uint64_t> queue;
-    queue.reserve(n);
+    // Each queued tile carries its column, so the east and west edges need no division; north and
+    // south are plain bounds. Every tile is queued at most once, so a buffer of n serves: on the
+    // stack for the boards the game plays, on the heap for anything larger.
+    struct Queued {
+        std::uint64_t tile;
+        std::uint64_t column;
+    };
+    constexpr std::size_t kInline = 81;
+    std::array<Queued, kInline> inline_queue;
+    std::vector<Queued> heap_queue;
+    if (n > kInline) heap_queue.resize(n);
+    Queued* queue = n > kInline ? heap_queue.data() : inline_queue.data();
+    std::size_t back = 0;
     flood.distance[source] = 0;
-    queue.push_back(source);
-    for (std::size_t front = 0; front < queue.size(); ++front) {
-        const std::uint64_t i = queue[front];
+    queue[back++] = {source, source % size};
+    for (std::size_t front = 0; front < back; ++front) {
+        const auto [i, column] = queue[front];
         const std::optional<std::uint32_t> here = flood.distance[i];
         if (!here) qel::panic("a tile is queued only once its distance is set");
         ++flood.reached;
-        for (Direction d : kDirections) {
-            if ((tiles[i] & port_bit(d)) == 0) continue;
-            std::optional<std::uint64_t> j = neighbour(size, i, d);
-            if (!j || (tiles[*j] & port_bit(opposite(d))) == 0 || flood.distance[*j]) continue;
-            flood.distance[*j] = *here + 1;
-            queue.push_back(*j);
-        }
+        const std::uint8_t mask = tiles[i];
+        auto visit = [&](std::uint64_t j, std::uint64_t j_column, Direction d) {
+            if ((tiles[j] & port_bit(opposite(d))) == 0 || flood.distance[j]) return;
+            flood.distance[j] = *here + 1;
+            queue[back++] = {j, j_column};
+        };
+        if ((mask & 1U) != 0 && i >= size) visit(i - size, column, Direction::North);
+        if ((mask & 2U) != 0 && column + 1 < size) visit(i + 1, column + 1, Direction::East);
+        if ((mask & 4U) != 0 && i + size < n) visit(i + size, column, Direction::South);
+        if ((mask & 8U) != 0 && column != 0) visit(i - 1, column - 1, Direction::West);
     }
 
-    for (std::uint64_t i = 0; i < n; ++i) {
-        for (Direction d : kDirections) {
-            if ((tiles[i] & port_bit(d)) == 0) continue;
-            std::optional<std::uint64_t> j = neighbour(size, i, d);
-            if (!j || (tiles[*j] & port_bit(opposite(d))) == 0) ++flood.open_ends;
-        }
+    // Open ends over every tile, connected or not. A port facing a neighbour that has the facing
+    // port is a joint; any other port is open.
+    for (std::uint64_t i = 0, column = 0; i < n; ++i, column = column + 1 == size ? 0 : column + 1) {
+        const std::uint8_t mask = tiles[i];
+        if ((mask & 1U) != 0 && (i < size || (tiles[i - size] & 4U) == 0)) ++flood.open_ends;
+        if ((mask & 2U) != 0 && (column + 1 >= size || (tiles[i + 1] & 8U) == 0)) ++flood.open_ends;
+        if ((mask & 4U) != 0 && (i + size >= n || (tiles[i + size] & 1U) == 0)) ++flood.open_ends;
+        if ((mask & 8U) != 0 && (column == 0 || (tiles[i - 1] & 2U) == 0)) ++flood.open_ends;
     }
     return flood;
 }
@@ -116,38 +131,70 @@ bool Board::toggle_lock(std::uint64_t tile) {
     return true;
 }
 
-Candidates unvisited_neighbours(std::uint64_t size, std::uint64_t tile, const std::vector<bool>& visited) {
+namespace {
+
+// The candidates of a tile whose column is known, over visited flags of any kind.
+template <class Visited>
+Candidates candidates_at(std::uint64_t size, std::uint64_t n, std::uint64_t tile, std::uint64_t column,
+                         const Visited& visited) {
     Candidates candidates;
-    for (Direction d : kDirections) {
-        std::optional<std::uint64_t> j = neighbour(size, tile, d);
-        if (j && !visited[*j]) candidates.entries[candidates.count++] = {d, *j};
-    }
+    auto offer = [&](Direction d, std::uint64_t j) {
+        if (!visited[j]) candidates.entries[candidates.count++] = {d, j};
+    };
+    if (tile >= size) offer(Direction::North, tile - size);
+    if (column + 1 < size) offer(Direction::East, tile + 1);
+    if (tile + size < n) offer(Direction::South, tile + size);
+    if (column != 0) offer(Direction::West, tile - 1);
     return candidates;
+}
+
+// Position (value mod count) for the one to four candidates a tile can have, without a division
+// where a mask does the same.
+std::size_t pick(std::uint64_t value, std::size_t count) {
+    switch (count) {
+        case 1:
+            return 0;
+        case 2:
+            return value & 1U;
+        case 4:
+            return value & 3U;
+        default:
+            return static_cast<std::size_t>(value % count);
+    }
+}
+
+}  // namespace
+
+Candidates unvisited_neighbours(std::uint64_t size, std::uint64_t tile, const std::vector<bool>& visited) {
+    if (size == 0) return {};
+    return candidates_at(size, visited.size(), tile, tile % size, visited);
 }
 
 std::vector<std::uint8_t> generate_network(std::uint64_t size, std::uint64_t seed) {
     const std::uint64_t n = size * size;
     std::vector<std::uint8_t> masks(n, 0);
     if (n == 0) return masks;
-    std::vector<bool> visited(n, false);
-    std::vector<std::uint64_t> stack;
+    std::vector<std::uint8_t> visited(n, 0);
+    // The stack holds each tile with its column, so the walk never divides to find an edge.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> stack;
     stack.reserve(n);
     const std::uint64_t source = n / 2;
-    visited[source] = true;
-    stack.push_back(source);
+    visited[source] = 1;
+    stack.emplace_back(source, source % size);
     XorShift stream{network_stream_start(seed)};
     while (!stack.empty()) {
-        const std::uint64_t c = stack.back();
-        Candidates candidates = unvisited_neighbours(size, c, visited);
+        const auto [c, column] = stack.back();
+        const Candidates candidates = candidates_at(size, n, c, column, visited);
         if (candidates.count == 0) {
             stack.pop_back();
             continue;
         }
-        const auto [d, j] = candidates.entries[stream.next() % candidates.count];
+        const auto [d, j] = candidates.entries[pick(stream.next(), candidates.count)];
         masks[c] = static_cast<std::uint8_t>(masks[c] | port_bit(d));
         masks[j] = static_cast<std::uint8_t>(masks[j] | port_bit(opposite(d)));
-        visited[j] = true;
-        stack.push_back(j);
+        visited[j] = 1;
+        const std::uint64_t j_column = d == Direction::East ? column + 1 : d == Direction::West ? column - 1 : column;
+        stack.emplace_back(j, j_column);
     }
     return masks;
 }

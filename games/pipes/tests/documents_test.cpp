@@ -119,8 +119,8 @@ TEST(PipesDocuments, UnreadableTexts) {
     };
     for (const char* text : saves) EXPECT_FALSE(qel_json::read<SaveState>(text)) << text;
 
-    const char* records[] = {R"({"best":[null,null]})", R"({"best":[1,2,3,4]})", R"({"best":[-1,null,null]})",
-                             R"({})", R"({"best":null})"};
+    const char* records[] = {R"({"best":[null,null]})", R"({"best":[1,2,3,4]})", R"({"best":[-1,null,null]})", R"({})",
+                             R"({"best":null})"};
     for (const char* text : records) EXPECT_FALSE(qel_json::read<Records>(text)) << text;
     auto empty = qel_json::read<Records>(R"({"best":[null,null,null],"other":1})");
     ASSERT_TRUE(empty);
@@ -148,8 +148,8 @@ TEST(PipesRecords, FewestRotationsPerSize) {
         std::optional<std::uint32_t> after;
         bool changed;
     };
-    const Case cases[] = {{35, 40, 35, false}, {50, 40, 40, true}, {std::nullopt, 40, 40, true}, {40, 40, 40, false},
-                          {0, 0, 0, false}};
+    const Case cases[] = {
+        {35, 40, 35, false}, {50, 40, 40, true}, {std::nullopt, 40, 40, true}, {40, 40, 40, false}, {0, 0, 0, false}};
     for (const Case& c : cases) {
         Records records;
         records.best.values = {3, c.before, 9};

@@ -135,7 +135,13 @@ TEST(PipesDraw, TheTurnSweepsClockwise) {
 // The glow alpha of each tile's wave frame, none for a tile without one.
 std::vector<double> glows(const Board& board, double solved_elapsed) {
     canvas::Painter painter;
-    draw_board(painter, board, board.flood(), BoardView{.show_selection = false, .selected = 0, .turn = std::nullopt, .turn_elapsed = 0, .solved_elapsed = solved_elapsed}, 316, 316);
+    draw_board(painter, board, board.flood(),
+               BoardView{.show_selection = false,
+                         .selected = 0,
+                         .turn = std::nullopt,
+                         .turn_elapsed = 0,
+                         .solved_elapsed = solved_elapsed},
+               316, 316);
     std::vector<double> found;
     for (const auto& command : painter.commands) {
         const auto* stroke = command.get_if<canvas::Stroke>();
@@ -184,8 +190,8 @@ TEST(PipesDraw, PadlockUnderTheSelectionFrame) {
 
 TEST(PipesDraw, HomeTile) {
     Board board = home_board();
-    EXPECT_EQ(board.tiles, (std::vector<std::uint8_t>{12, 12, 6, 10, 9, 5, 5, 3, 12, 1, 5, 3, 8, 3, 12, 3, 10, 12, 6,
-                                                      13, 4, 10, 11, 9, 2}));
+    EXPECT_EQ(board.tiles, (std::vector<std::uint8_t>{12, 12, 6, 10, 9,  5, 5,  3, 12, 1,  5, 3, 8,
+                                                      3,  12, 3, 10, 12, 6, 13, 4, 10, 11, 9, 2}));
     Flood flood = board.flood();
     EXPECT_EQ(flood.reached, 4U);
     EXPECT_EQ(flood.open_ends, 8U);

@@ -17,10 +17,10 @@ namespace {
 
 using testing::board_of;
 
-const std::vector<std::uint8_t> kNetwork5Seed15 = {6, 12, 6, 10, 12, 5, 5, 3, 12, 1,  5, 3, 8,
+const std::vector<std::uint8_t> kNetwork5Seed15 = {6, 12, 6, 10, 12, 5, 5,  3, 12, 1,  5, 3, 8,
                                                    3, 12, 3, 10, 12, 6, 13, 2, 10, 11, 9, 1};
-const std::vector<std::uint8_t> kPuzzle5Seed15 = {3, 6, 6, 10, 9, 5, 10, 6, 3, 2, 10, 3, 2,
-                                                  9, 3, 9, 5,  6, 6, 14, 2, 10, 7, 3, 2};
+const std::vector<std::uint8_t> kPuzzle5Seed15 = {3, 6, 6, 10, 9, 5, 10, 6, 3,  2, 10, 3, 2,
+                                                  9, 3, 9, 5,  6, 6, 14, 2, 10, 7, 3,  2};
 
 TEST(PipesRules, RotateClockwiseTable) {
     const std::array<std::uint8_t, 16> expected = {0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15};
@@ -126,7 +126,7 @@ TEST(PipesFlood, TreeDistancesArePathLengths) {
     ASSERT_TRUE(flood.is_solved());
     // The source's one port leads west, then up through tile 6 to the top row and down the left
     // column.
-    const std::pair<std::uint64_t, std::uint32_t> path[] = {{12, 0}, {11, 1}, {6, 2}, {1, 3},
+    const std::pair<std::uint64_t, std::uint32_t> path[] = {{12, 0}, {11, 1}, {6, 2},  {1, 3},
                                                             {0, 4},  {5, 5},  {10, 6}, {15, 7}};
     for (auto [tile, steps] : path) EXPECT_EQ(flood.distance[tile], steps) << tile;
     // On a tree every joint links a tile to one a step nearer the source.

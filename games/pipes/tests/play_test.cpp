@@ -150,9 +150,9 @@ TEST(PipesInput, KeysAndSelectionWraps) {
         std::uint64_t to;
     };
     const MoveCase moves[] = {
-        {0, KeyCommand::Left, 6},   {6, KeyCommand::Right, 0}, {3, KeyCommand::Up, 45}, {45, KeyCommand::Down, 3},
-        {24, KeyCommand::Left, 23}, {24, KeyCommand::Right, 25}, {24, KeyCommand::Up, 17}, {24, KeyCommand::Down, 31},
-        {48, KeyCommand::Right, 42}, {42, KeyCommand::Left, 48}, {48, KeyCommand::Down, 6}, {24, KeyCommand::Turn, 24},
+        {0, KeyCommand::Left, 6},    {6, KeyCommand::Right, 0},   {3, KeyCommand::Up, 45},   {45, KeyCommand::Down, 3},
+        {24, KeyCommand::Left, 23},  {24, KeyCommand::Right, 25}, {24, KeyCommand::Up, 17},  {24, KeyCommand::Down, 31},
+        {48, KeyCommand::Right, 42}, {42, KeyCommand::Left, 48},  {48, KeyCommand::Down, 6}, {24, KeyCommand::Turn, 24},
     };
     for (const MoveCase& c : moves) {
         EXPECT_EQ(move_selection(c.from, 7, c.arrow), c.to) << c.from << " " << static_cast<int>(c.arrow);

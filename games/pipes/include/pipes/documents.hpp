@@ -40,11 +40,10 @@ struct SaveState {
     std::uint32_t moves = 0;
 
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("size", &SaveState::size),
-                                qel_json::required("seed", &SaveState::seed),
-                                qel_json::required("tiles", &SaveState::tiles),
-                                qel_json::required("locked", &SaveState::locked),
-                                qel_json::required("moves", &SaveState::moves));
+        return qel_json::record(
+            qel_json::required("size", &SaveState::size), qel_json::required("seed", &SaveState::seed),
+            qel_json::required("tiles", &SaveState::tiles), qel_json::required("locked", &SaveState::locked),
+            qel_json::required("moves", &SaveState::moves));
     }
     friend bool operator==(const SaveState&, const SaveState&) = default;
 };
