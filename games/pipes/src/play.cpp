@@ -116,4 +116,36 @@ std::uint64_t move_selection(std::uint64_t s, std::uint64_t n, KeyCommand arrow)
     }
 }
 
+KeyResult on_key(Play& play, Overlay overlay, const qel_spec::Key& key, Records& records) {
+    using Kind = KeyResult::Kind;
+    if (overlay == Overlay::Paused && key.tag == qel_spec::Key::Tag::Escape) return {Kind::Resume};
+    if (overlay != Overlay::None) return {};
+    const KeyCommand command = key_command(key);
+    switch (command) {
+        case KeyCommand::None:
+            return {};
+        case KeyCommand::Pause:
+            return {Kind::Pause, TileAction::Ignored, true};
+        case KeyCommand::Turn:
+        case KeyCommand::Lock:
+            return {Kind::Acted, play.act_on_tile(play.selection, command == KeyCommand::Lock, records), true};
+        case KeyCommand::Left:
+        case KeyCommand::Right:
+        case KeyCommand::Up:
+        case KeyCommand::Down:
+            play.selection = move_selection(play.selection, play.board.size, command);
+            return {Kind::Moved, TileAction::Ignored, true};
+    }
+    return {};
+}
+
+std::optional<TileAction> on_board_tap(Play& play, Overlay overlay, double width, double height, double x, double y,
+                                       bool lock_mode, Records& records) {
+    if (overlay != Overlay::None || play.solved()) return std::nullopt;
+    std::optional<std::uint64_t> tile = hit_tile(width, height, play.board.size, x, y);
+    if (!tile) return std::nullopt;
+    play.selection = *tile;
+    return play.act_on_tile(*tile, lock_mode, records);
+}
+
 }  // namespace pipes

@@ -159,5 +159,60 @@ TEST(PipesInput, KeysAndSelectionWraps) {
     }
 }
 
+TEST(PipesInput, KeysOnTheBoardAndOnCards) {
+    using Kind = KeyResult::Kind;
+    using Tag = qel_spec::Key::Tag;
+    const auto space = qel_spec::Key::of_character(U' ');
+    const auto ell = qel_spec::Key::of_character(U'L');
+    const auto escape = qel_spec::Key::named(Tag::Escape);
+    Records records;
+    Play play = Play::begin(Board::create(7, 3));
+
+    // L locks the selected tile whatever the lock mode; Space on it is then refused.
+    EXPECT_EQ(on_key(play, Overlay::None, ell, records), (KeyResult{Kind::Acted, TileAction::LockChanged, true}));
+    EXPECT_EQ(on_key(play, Overlay::None, space, records), (KeyResult{Kind::Acted, TileAction::Refused, true}));
+    EXPECT_EQ(on_key(play, Overlay::None, qel_spec::Key::named(Tag::ArrowLeft), records),
+              (KeyResult{Kind::Moved, TileAction::Ignored, true}));
+    EXPECT_EQ(play.selection, 6U);
+    EXPECT_EQ(on_key(play, Overlay::None, qel_spec::Key::named(Tag::Enter), records).action,
+              play.board.tiles[6] == 15 ? TileAction::Refused : TileAction::Turned);
+    EXPECT_EQ(on_key(play, Overlay::None, qel_spec::Key::named(Tag::Tab), records), KeyResult{});
+
+    // Escape pauses on the board and resumes only from the pause card; other cards ignore every key.
+    EXPECT_EQ(on_key(play, Overlay::None, escape, records).kind, Kind::Pause);
+    EXPECT_EQ(on_key(play, Overlay::Paused, escape, records), (KeyResult{Kind::Resume, TileAction::Ignored, false}));
+    const std::uint32_t moves = play.board.moves;
+    EXPECT_EQ(on_key(play, Overlay::Paused, space, records), KeyResult{});
+    EXPECT_EQ(on_key(play, Overlay::SettingsCard, escape, records), KeyResult{});
+    EXPECT_EQ(on_key(play, Overlay::SettingsCard, qel_spec::Key::of_character(U'p'), records), KeyResult{});
+    EXPECT_EQ(play.board.moves, moves);
+
+    // On a solved board the arrows still move; turns and locks do nothing.
+    Play solved = Play::begin(Board::create(7, 3));
+    solved.board.tiles = generate_network(7, 3);
+    solved.refresh_flood();
+    EXPECT_EQ(on_key(solved, Overlay::None, space, records).action, TileAction::Ignored);
+    EXPECT_EQ(on_key(solved, Overlay::None, ell, records).action, TileAction::Ignored);
+    EXPECT_EQ(on_key(solved, Overlay::None, qel_spec::Key::named(Tag::ArrowUp), records).kind, Kind::Moved);
+    EXPECT_EQ(solved.selection, 42U);
+}
+
+TEST(PipesInput, TapsSelectAndAct) {
+    Records records;
+    Play play = Play::begin(Board::create(5, 15));
+    // 800 × 600: cells of 112 from (120, 20). Tile 7 is row 1, column 2.
+    EXPECT_EQ(on_board_tap(play, Overlay::None, 800, 600, 120 + 2.5 * 112, 20 + 1.5 * 112, false, records),
+              TileAction::Turned);
+    EXPECT_EQ(play.selection, 7U);
+    EXPECT_EQ(play.board.moves, 1U);
+    EXPECT_EQ(on_board_tap(play, Overlay::None, 800, 600, 130, 30, true, records), TileAction::LockChanged);
+    EXPECT_EQ(play.selection, 0U);
+    EXPECT_EQ(on_board_tap(play, Overlay::None, 800, 600, 130, 30, false, records), TileAction::Refused);
+    EXPECT_EQ(on_board_tap(play, Overlay::None, 800, 600, 680, 300, false, records), std::nullopt);
+    EXPECT_EQ(on_board_tap(play, Overlay::Paused, 800, 600, 400, 300, false, records), std::nullopt);
+    EXPECT_EQ(play.selection, 0U) << "an ignored tap leaves the selection";
+    EXPECT_EQ(play.board.moves, 1U);
+}
+
 }  // namespace
 }  // namespace pipes

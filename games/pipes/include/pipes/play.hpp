@@ -107,4 +107,36 @@ KeyCommand key_command(const qel_spec::Key& key);
 // The selection moved one step on a `size` board, wrapping within its row or its column.
 std::uint64_t move_selection(std::uint64_t selection, std::uint64_t size, KeyCommand arrow);
 
+// What a key did on the board, for the screen to follow up: play the action's sound, pause or
+// resume (each with the select sound), and redraw.
+struct KeyResult {
+    enum class Kind : std::uint8_t {
+        // Not a key of the board, or a card is shown: nothing happened, no redraw.
+        Ignored,
+        // Escape on the pause card: back to the board (no redraw needed).
+        Resume,
+        // P or Escape on the board: pause.
+        Pause,
+        // Space, Enter or L: `action` says what the tile did.
+        Acted,
+        // An arrow moved the selection.
+        Moved,
+    };
+    Kind kind = Kind::Ignored;
+    TileAction action = TileAction::Ignored;
+    // Everything but Ignored and Resume redraws, so the selection frame and text follow.
+    bool redraw = false;
+    friend bool operator==(const KeyResult&, const KeyResult&) = default;
+};
+
+// A key pressed (or repeated) on the board with `overlay` showing. Space and Enter always turn and
+// L always locks, whatever the lock mode; arrows move the selection even on a solved board.
+KeyResult on_key(Play& play, Overlay overlay, const qel_spec::Key& key, Records& records);
+
+// A tap at (x, y) on the `width` by `height` board canvas with no card shown: selects the tile under
+// it and turns it, or flips its lock in lock mode. None when the tap is ignored (a card shows, the
+// board is solved, or the tap misses the board); the selection then stays.
+std::optional<TileAction> on_board_tap(Play& play, Overlay overlay, double width, double height, double x, double y,
+                                       bool lock_mode, Records& records);
+
 }  // namespace pipes
