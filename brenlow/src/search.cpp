@@ -10,8 +10,8 @@
 
 namespace brenlow {
 
-using chessboard::Bitboard;
 using chessboard::bit;
+using chessboard::Bitboard;
 using chessboard::Color;
 using chessboard::no_kind;
 using chessboard::Square;
@@ -44,8 +44,8 @@ bool has_piece(const Position& position, Color color) {
     using chessboard::Knight;
     using chessboard::Queen;
     using chessboard::Rook;
-    return (position.pieces(color) & (position.pieces(Knight) | position.pieces(Bishop) | position.pieces(Rook) |
-                                      position.pieces(Queen))) != 0;
+    return (position.pieces(color) &
+            (position.pieces(Knight) | position.pieces(Bishop) | position.pieces(Rook) | position.pieces(Queen))) != 0;
 }
 
 bool bare_minor(const Position& position) {
@@ -114,8 +114,7 @@ std::uint64_t encode_move(Move move) {
 Move decode_move(std::uint64_t data) {
     if (!(data & (std::uint64_t{1} << 15))) return no_move;
     std::uint64_t promotion = (data >> 12) & 7;
-    return Move{Square(data & 63), Square((data >> 6) & 63),
-                promotion == 0 ? no_kind : std::uint8_t(promotion - 1)};
+    return Move{Square(data & 63), Square((data >> 6) & 63), promotion == 0 ? no_kind : std::uint8_t(promotion - 1)};
 }
 
 }  // namespace
@@ -498,8 +497,7 @@ std::int32_t alpha_beta(Engine& engine, const Position& position, int depth, std
 
     const PlyMove previous = engine.ply_moves[ply];
     const Move counter = previous.some() ? engine.counter_moves[previous.kind][previous.move.to] : no_move;
-    order_moves(engine, position, std::span<Move>(moves.items.data(), moves.size), table_move, ply, counter,
-                previous);
+    order_moves(engine, position, std::span<Move>(moves.items.data(), moves.size), table_move, ply, counter, previous);
 
     engine.position_history.push_back(position.hash());
 
@@ -552,8 +550,8 @@ std::int32_t alpha_beta(Engine& engine, const Position& position, int depth, std
         } else {
             int reduction = 0;
             if (depth >= 3 && searched > (pv_node ? 1 : 0)) {
-                reduction = late_reduction(engine, LateMove{depth, searched, quiet, improving, pv_node, special,
-                                                            child.in_check(), history});
+                reduction = late_reduction(
+                    engine, LateMove{depth, searched, quiet, improving, pv_node, special, child.in_check(), history});
             }
             score = -alpha_beta(engine, child, new_depth - reduction, -alpha - 1, -alpha, ply + 1, true);
             if (reduction > 0 && score > alpha && !engine.stop) {

@@ -283,11 +283,11 @@ TEST(AlphaBeta, DrawsAndMatesBeforeAnySearch) {
         bool leaf;  // answered at the node itself
     };
     for (const Case& c : {
-             Case{"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 3, -30997, true},       // mated at ply 3
-             Case{"k7/8/1Q6/8/8/8/8/7K b - - 0 1", 3, 0, true},            // stalemate
-             Case{"k7/1Q6/1K6/8/8/8/8/8 b - - 100 80", 3, 0, true},        // fifty moves, even when mated
-             Case{"8/5k2/8/8/3B4/2K5/8/8 w - - 0 1", 1, 0, true},          // king and bishop
-             Case{"8/5k2/8/8/3N4/2K5/8/8 b - - 0 1", 1, 0, true},          // king and knight
+             Case{"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 3, -30997, true},  // mated at ply 3
+             Case{"k7/8/1Q6/8/8/8/8/7K b - - 0 1", 3, 0, true},        // stalemate
+             Case{"k7/1Q6/1K6/8/8/8/8/8 b - - 100 80", 3, 0, true},    // fifty moves, even when mated
+             Case{"8/5k2/8/8/3B4/2K5/8/8 w - - 0 1", 1, 0, true},      // king and bishop
+             Case{"8/5k2/8/8/3N4/2K5/8/8 b - - 0 1", 1, 0, true},      // king and knight
          }) {
         Engine engine(0);
         std::int32_t score = brenlow::search::alpha_beta(engine, at(c.fen), 1, -32000, 32000, c.ply, true);
@@ -402,8 +402,8 @@ TEST(Quiescence, StandPatCapturesAndChecks) {
 // --- Driver --------------------------------------------------------------------------------------
 
 TEST(Driver, AspirationWindows) {
-    using brenlow::search::Window;
     using brenlow::search::widen;
+    using brenlow::search::Window;
     Window w{15, 65, 25};
     EXPECT_FALSE(widen(w, 40));
     auto low = widen(w, 10);

@@ -34,11 +34,11 @@ inline constexpr std::int32_t mate_threshold = score_mate - max_ply;
 inline constexpr Move no_move{0, 0, chessboard::no_kind};
 
 struct SearchLimits {
-    bool use_clock = false;    // obey time_ms, when the engine has a clock
-    std::uint64_t time_ms = 0; // hard limit from the start of the call
-    std::uint64_t nodes = 0;   // 0 counts as 1
-    std::uint64_t lines = 0;   // principal variations wanted; 0 counts as 1
-    std::uint8_t depth = 0;    // deepest iteration; 0 counts as 1
+    bool use_clock = false;     // obey time_ms, when the engine has a clock
+    std::uint64_t time_ms = 0;  // hard limit from the start of the call
+    std::uint64_t nodes = 0;    // 0 counts as 1
+    std::uint64_t lines = 0;    // principal variations wanted; 0 counts as 1
+    std::uint8_t depth = 0;     // deepest iteration; 0 counts as 1
 };
 
 struct PvLine {
@@ -111,8 +111,7 @@ public:
 
     std::uint64_t size() const { return slots_.size(); }
     std::optional<TableEntry> probe(std::uint64_t hash, int ply) const;
-    void store(std::uint64_t hash, Move move, std::int32_t score, std::int32_t eval, int depth, Bound bound,
-               int ply);
+    void store(std::uint64_t hash, Move move, std::int32_t score, std::int32_t eval, int depth, Bound bound, int ply);
     // The raw words of a slot, for tests.
     std::array<std::uint64_t, 2> slot_words(std::uint64_t hash) const {
         const Slot& s = slots_[hash & mask_];
