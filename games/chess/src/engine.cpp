@@ -93,9 +93,8 @@ std::optional<ComputerSearch> ComputerSearch::create(const Position& board, std:
     bool first = true;
     for (Move m : moves) {
         const Position after = board.after(m);
-        std::int32_t score = after.in_check() && !chessboard::has_legal_move(after)
-                                 ? static_mate_score
-                                 : -brenlow::evaluate_static(after);
+        std::int32_t score = after.in_check() && !chessboard::has_legal_move(after) ? static_mate_score
+                                                                                    : -brenlow::evaluate_static(after);
         // Among equal scores the one listed last wins.
         if (first || score >= search.best_score_) {
             search.best_move_ = m;

@@ -75,9 +75,10 @@ TEST(ComputerEngine, MillisecondsSaturate) {
         double in;
         std::uint64_t out;
     };
-    for (Case c : {Case{-1.0, 0}, Case{0.0, 0}, Case{1.9, 1}, Case{1250.0, 1250},
-                   Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{1e30, UINT64_MAX},
-                   Case{18446744073709551616.0, UINT64_MAX}, Case{std::numeric_limits<double>::infinity(), UINT64_MAX}}) {
+    for (Case c :
+         {Case{-1.0, 0}, Case{0.0, 0}, Case{1.9, 1}, Case{1250.0, 1250},
+          Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{1e30, UINT64_MAX},
+          Case{18446744073709551616.0, UINT64_MAX}, Case{std::numeric_limits<double>::infinity(), UINT64_MAX}}) {
         EXPECT_EQ(chess::engine::saturating_ms(c.in), c.out) << c.in;
     }
     EXPECT_EQ(chess::engine::deadline_after(100, 1250), 1350u);
@@ -90,8 +91,8 @@ TEST(ComputerEngine, ThinkingPlans) {
         bool pause;
         std::uint64_t budget;
     };
-    for (Case c : {Case{std::nullopt, true, 1250}, Case{1.5, false, 150}, Case{2.0, false, 200},
-                   Case{2.5, true, 250}, Case{12.5, true, 1250}, Case{600.0, true, 1250}, Case{0.0, false, 0}}) {
+    for (Case c : {Case{std::nullopt, true, 1250}, Case{1.5, false, 150}, Case{2.0, false, 200}, Case{2.5, true, 250},
+                   Case{12.5, true, 1250}, Case{600.0, true, 1250}, Case{0.0, false, 0}}) {
         auto plan = chess::engine::plan_thinking(c.seconds);
         EXPECT_EQ(plan.pause, c.pause) << c.seconds.value_or(-1);
         EXPECT_EQ(plan.budget_ms, c.budget) << c.seconds.value_or(-1);
