@@ -90,6 +90,26 @@ TEST(ComputerTurn, UntimedGamePausesThenThinksAndMoves) {
     });
 }
 
+TEST(ComputerTurn, UntimedDeadlineIs1250MsAfterThePause) {
+    qel_test::on_fresh_thread([] {
+        TaskLoop& loop = TaskLoop::fresh();
+        Screen screen;
+        play(screen.game, "e2e4");
+        PendingCell pending = std::make_shared<std::optional<PendingMove>>();
+        chess::schedule_computer_move(pending, screen.hooks());
+        screen.now += 200;  // the pause
+        loop.fire_timers();
+        loop.run_posted();
+        ASSERT_EQ(screen.jobs.size(), 1u);
+        // At exactly the deadline the worker searches nothing: the static choice is played.
+        screen.now += 1250;
+        const chessboard::Move statics = chess::engine::ComputerSearch::create(screen.game.board, {})->best().move;
+        screen.run_jobs(loop);
+        EXPECT_EQ(screen.done, (std::vector<std::string>{"tick", "move " + chessboard::square_name(statics.from) +
+                                                                     chessboard::square_name(statics.to)}));
+    });
+}
+
 TEST(ComputerTurn, ShortClockThinksAtOnceWithATenthOfItsTime) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
@@ -106,9 +126,11 @@ TEST(ComputerTurn, ShortClockThinksAtOnceWithATenthOfItsTime) {
             // The deadline: the clock at submission plus 100 × seconds. Time passes past it before
             // the job runs, so it answers with the static choice at once.
             screen.now += std::uint64_t(seconds * 100);
+            const chessboard::Move statics = chess::engine::ComputerSearch::create(screen.game.board, {})->best().move;
             screen.run_jobs(loop);
             ASSERT_EQ(screen.done.size(), 2u) << seconds;
-            EXPECT_EQ(screen.done[1].substr(0, 5), "move ");
+            EXPECT_EQ(screen.done[1],
+                      "move " + chessboard::square_name(statics.from) + chessboard::square_name(statics.to));
             loop.fire_timers();
         }
     });
