@@ -22,6 +22,7 @@
 
 #include "brenlow/evaluation.hpp"
 #include "chess/documents.hpp"
+#include "chess/engine.hpp"
 #include "chess/model.hpp"
 #include "chessboard/notation.hpp"
 
@@ -155,6 +156,49 @@ void BM_RestoreA150MoveGame(benchmark::State& state) {
     state.counters["max_ms"] = 1000 * seconds.back();
 }
 BENCHMARK(BM_RestoreA150MoveGame)->Unit(benchmark::kMillisecond);
+
+// The computer's move as it is played: the static ranking, then 160 ms slices until 1.25 s or the
+// 600,000 nodes are spent, on the program's clock. Reports the depth reached and the time taken
+// from the start position and from middlegame positions, Black to move.
+void BM_ComputerMoveDepth(benchmark::State& state) {
+    const char* const positions[] = {
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 3 3",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 b - - 0 10",
+        "2kr3r/ppq2ppp/2n1b3/3pP3/3Q4/2P2N2/P4PPP/R1B2RK1 b - - 3 15",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+    };
+    const std::size_t index = std::size_t(state.range(0));
+    auto board = chessboard::Position::from_fen(positions[index]);
+    if (!board) {
+        state.SkipWithError("a position does not read");
+        return;
+    }
+    std::uint64_t depth = 0, slices = 0, nodes = 0, elapsed = 0;
+    for (auto _ : state) {
+        const std::uint64_t start = chess::engine::clock_ms();
+        const std::uint64_t deadline = start + chess::engine::max_budget_ms;
+        auto search = chess::engine::ComputerSearch::create(*board, {});
+        for (;;) {
+            const std::uint64_t now = chess::engine::clock_ms();
+            if (now >= deadline) break;
+            if (search->step(std::min<std::uint64_t>(deadline - now, chess::engine::max_slice_ms),
+                             chess::engine::node_budget)) {
+                break;
+            }
+        }
+        elapsed += chess::engine::clock_ms() - start;
+        depth += search->best_depth();
+        slices += search->slices();
+        nodes += chess::engine::node_budget - search->nodes_left();
+    }
+    const double n = double(state.iterations());
+    state.counters["depth"] = double(depth) / n;
+    state.counters["slices"] = double(slices) / n;
+    state.counters["nodes"] = double(nodes) / n;
+    state.counters["ms"] = double(elapsed) / n;
+}
+BENCHMARK(BM_ComputerMoveDepth)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config git clang-format
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev appstream
+  # the reference chess engine the engine benchmark is timed against
+  stockfish
   # GUI stack
   libgtk-4-dev libadwaita-1-dev librsvg2-dev libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev
   libfontconfig-dev libgraphene-1.0-dev
