@@ -1,5 +1,8 @@
 #include "vaskit/search.hpp"
 
+#include <algorithm>
+#include <bit>
+
 #include "chessboard/move_lists.hpp"
 #include "chessboard/movegen.hpp"
 #include "vaskit/deduction.hpp"
@@ -7,6 +10,82 @@
 namespace vaskit::search {
 
 using namespace chessboard;
+
+PositionTable::PositionTable(std::size_t expected)
+    : tags_(std::clamp<std::size_t>(std::bit_ceil(expected), 64, 1024)), entries_(tags_.size()) {}
+
+PositionTable::Key PositionTable::key_of(const SolverPosition& p) {
+    Key key;  // every field set below
+    key.hash = p.hash();
+    key.white = p.pieces(White);
+    key.occupied = p.occupied();
+    key.castling = p.castling_rooks();
+    // Bit i of the kind of the piece on each square: Pawn 0, Knight 1 ... King 5.
+    key.kind_bits[0] = p.pieces(Knight) | p.pieces(Rook) | p.pieces(King);
+    key.kind_bits[1] = p.pieces(Bishop) | p.pieces(Rook);
+    key.kind_bits[2] = p.pieces(Queen) | p.pieces(King);
+    key.side = p.side_to_move();
+    key.en_passant = p.en_passant();
+    return key;
+}
+
+// The slot holding the key, or the free one where it would go.
+std::size_t PositionTable::slot(const Key& key) const {
+    const std::size_t mask = tags_.size() - 1;
+    const std::uint64_t tag = key.hash | 1;
+    for (std::size_t i = std::size_t(key.hash) & mask;; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return i;
+        if (tags_[i] == tag && entries_[i].key == key) return i;
+    }
+}
+
+const std::uint8_t* PositionTable::find(const SolverPosition& p) const {
+    if (size_ == 0) return nullptr;
+    const std::size_t i = slot(key_of(p));
+    return tags_[i] ? &entries_[i].value : nullptr;
+}
+
+PositionTable::Probe PositionTable::probe(const SolverPosition& p) const {
+    Probe probe;  // every field set below
+    probe.key = key_of(p);
+    probe.index = slot(probe.key);
+    probe.found = tags_[probe.index] != 0;
+    return probe;
+}
+
+void PositionTable::store(Probe& probe, std::uint8_t value) {
+    if (!probe.found) {
+        // Kept at most half full, so that a probe stays short.
+        if (2 * (size_ + 1) > tags_.size()) {
+            grow();
+            probe.index = slot(probe.key);
+        }
+        tags_[probe.index] = probe.key.hash | 1;
+        entries_[probe.index].key = probe.key;
+        ++size_;
+        probe.found = true;
+    }
+    entries_[probe.index].value = value;
+}
+
+std::uint8_t& PositionTable::operator[](const SolverPosition& p) {
+    Probe found = probe(p);
+    if (!found.found) store(found, 0);
+    return entries_[found.index].value;
+}
+
+void PositionTable::grow() {
+    std::vector<std::uint64_t> old_tags(tags_.size() * 2);
+    std::vector<Entry> old_entries(old_tags.size());
+    old_tags.swap(tags_);
+    old_entries.swap(entries_);
+    for (std::size_t i = 0; i < old_tags.size(); ++i) {
+        if (!old_tags[i]) continue;
+        const std::size_t j = slot(old_entries[i].key);
+        tags_[j] = old_tags[i];
+        entries_[j] = old_entries[i];
+    }
+}
 
 bool black_is_mated(const SolverPosition& p, bool has_moves) {
     return !has_moves && p.side_to_move() == Black && p.in_check();
@@ -65,9 +144,11 @@ SolverPosition play_forced_moves(const SolverPosition& position, SearchContext& 
 
 HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, std::uint8_t ply) {
     const std::uint8_t remaining = ply > context.depth ? 0 : std::uint8_t(context.depth - ply);
-    if (context.position_table && !context.position_table->empty()) {
-        auto entry = context.position_table->find(p);
-        if (entry != context.position_table->end() && entry->second >= remaining) return HelpmateOutcome::unwinnable();
+    PositionTable* const table = context.position_table ? &*context.position_table : nullptr;
+    PositionTable::Probe probe;  // set only with a table
+    if (table) {
+        probe = table->probe(p);
+        if (probe.found && table->value(probe) >= remaining) return HelpmateOutcome::unwinnable();
     }
     const MoveList moves = legal_move_list(p);
     if (moves.empty()) {
@@ -79,7 +160,7 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
         context.incomplete = true;
         return HelpmateOutcome::unwinnable();
     }
-    if (context.position_table) (*context.position_table)[p] = remaining;
+    if (table) table->store(probe, remaining);
     for (const Move& m : moves) {
         if (!context.spend_node()) return HelpmateOutcome::unwinnable();
         std::uint8_t move_class = heuristics::classify_move(p, m, context.dead_end_moves, context.use_corner_distance,
