@@ -12,7 +12,8 @@ namespace vaskit::search {
 using namespace chessboard;
 
 PositionTable::PositionTable(std::size_t expected)
-    : tags_(std::clamp<std::size_t>(std::bit_ceil(expected), 64, 1024)), entries_(tags_.size()) {}
+    : tags_(std::clamp<std::size_t>(std::bit_ceil(expected), 64, 256)),
+      entries_(std::make_unique_for_overwrite<Entry[]>(tags_.size())) {}
 
 PositionTable::Key PositionTable::key_of(const SolverPosition& p) {
     Key key;  // every field set below
@@ -76,7 +77,7 @@ std::uint8_t& PositionTable::operator[](const SolverPosition& p) {
 
 void PositionTable::grow() {
     std::vector<std::uint64_t> old_tags(tags_.size() * 2);
-    std::vector<Entry> old_entries(old_tags.size());
+    std::unique_ptr<Entry[]> old_entries = std::make_unique_for_overwrite<Entry[]>(old_tags.size());
     old_tags.swap(tags_);
     old_entries.swap(entries_);
     for (std::size_t i = 0; i < old_tags.size(); ++i) {
@@ -150,8 +151,9 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
         probe = table->probe(p);
         if (probe.found && table->value(probe) >= remaining) return HelpmateOutcome::unwinnable();
     }
-    const MoveList moves = legal_move_list(p);
-    if (moves.empty()) {
+    // Most nodes are leaves at the depth limit, which only need to know whether any move exists:
+    // the whole list is made only where the search goes on.
+    if (!has_legal_move(p)) {
         if (black_is_mated(p, false)) return HelpmateOutcome::found(context.moves);
         return HelpmateOutcome::unwinnable();
     }
@@ -161,6 +163,7 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
         return HelpmateOutcome::unwinnable();
     }
     if (table) table->store(probe, remaining);
+    const MoveList moves = legal_move_list(p);
     for (const Move& m : moves) {
         if (!context.spend_node()) return HelpmateOutcome::unwinnable();
         std::uint8_t move_class = heuristics::classify_move(p, m, context.dead_end_moves, context.use_corner_distance,

@@ -142,6 +142,19 @@ public:
         return *this;
     }
     void push(Move m) { storage_.moves[size_++] = m; }
+    // The destinations of one moving piece, in the order push_moves gives them.
+    void push_destinations(Square from, Bitboard targets, bool promotes) {
+        Move* out = storage_.moves + size_;
+        while (targets) {
+            const Square to = pop_lsb(targets);
+            if (!promotes) {
+                *out++ = Move{from, to, no_kind};
+                continue;
+            }
+            for (Kind kind : {Knight, Bishop, Rook, Queen}) *out++ = Move{from, to, kind};
+        }
+        size_ = std::size_t(out - storage_.moves);
+    }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const Move* begin() const { return storage_.moves; }
@@ -171,14 +184,9 @@ void push_moves(List& list, Square from, Bitboard targets, bool promotes) {
 }
 
 inline MoveList legal_move_list(const Position& p, Bitboard origins = ~Bitboard{0}) {
-    struct Adapter {
-        MoveList& list;
-        void push_back(Move m) { list.push(m); }
-    };
     MoveList list;
-    Adapter adapter{list};
     generate(p, origins, [&](Square from, Bitboard targets, bool promotes) {
-        push_moves(adapter, from, targets, promotes);
+        list.push_destinations(from, targets, promotes);
         return true;
     });
     return list;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -47,8 +48,8 @@ public:
         friend bool operator==(const Key&, const Key&) = default;
     };
     struct Entry {
-        Key key{};
-        std::uint8_t value = 0;
+        Key key;
+        std::uint8_t value;
     };
     // One look-up that a later store may reuse while nothing else was stored in between, so that
     // the search works out a position's key and slot once per node.
@@ -69,7 +70,7 @@ private:
     // A probe walks the dense tags (the hash with its lowest bit set; 0 for a free slot) and reads
     // an entry only where the tag matches.
     std::vector<std::uint64_t> tags_;
-    std::vector<Entry> entries_;
+    std::unique_ptr<Entry[]> entries_;  // unset where the tag is 0
     std::size_t size_ = 0;
 };
 
