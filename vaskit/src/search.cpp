@@ -47,22 +47,20 @@ const std::uint8_t* PositionTable::find(const SolverPosition& p) const {
 }
 
 PositionTable::Probe PositionTable::probe(const SolverPosition& p) const {
-    Probe probe;  // every field set below
-    probe.key = key_of(p);
-    probe.index = slot(probe.key);
-    probe.found = tags_[probe.index] != 0;
-    return probe;
+    const std::size_t index = slot(key_of(p));
+    return Probe{index, tags_[index] != 0};
 }
 
-void PositionTable::store(Probe& probe, std::uint8_t value) {
+void PositionTable::store(Probe& probe, const SolverPosition& p, std::uint8_t value) {
     if (!probe.found) {
+        const Key key = key_of(p);
         // Kept at most half full, so that a probe stays short.
         if (2 * (size_ + 1) > tags_.size()) {
             grow();
-            probe.index = slot(probe.key);
+            probe.index = slot(key);
         }
-        tags_[probe.index] = probe.key.hash | 1;
-        entries_[probe.index].key = probe.key;
+        tags_[probe.index] = key.hash | 1;
+        entries_[probe.index].key = key;
         ++size_;
         probe.found = true;
     }
@@ -71,7 +69,7 @@ void PositionTable::store(Probe& probe, std::uint8_t value) {
 
 std::uint8_t& PositionTable::operator[](const SolverPosition& p) {
     Probe found = probe(p);
-    if (!found.found) store(found, 0);
+    if (!found.found) store(found, p, 0);
     return entries_[found.index].value;
 }
 
@@ -146,7 +144,7 @@ SolverPosition play_forced_moves(const SolverPosition& position, SearchContext& 
 HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, std::uint8_t ply) {
     const std::uint8_t remaining = ply > context.depth ? 0 : std::uint8_t(context.depth - ply);
     PositionTable* const table = context.position_table ? &*context.position_table : nullptr;
-    PositionTable::Probe probe;  // set only with a table
+    PositionTable::Probe probe{0, false};
     if (table) {
         probe = table->probe(p);
         if (probe.found && table->value(probe) >= remaining) return HelpmateOutcome::unwinnable();
@@ -162,13 +160,15 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
         context.incomplete = true;
         return HelpmateOutcome::unwinnable();
     }
-    if (table) table->store(probe, remaining);
+    if (table) table->store(probe, p, remaining);
     const MoveList moves = legal_move_list(p);
     for (const Move& m : moves) {
         if (!context.spend_node()) return HelpmateOutcome::unwinnable();
+        const SolverPosition child = p.after(m);
+        // The child's table slot is fetched while the move is classified.
+        if (table) table->prefetch(child);
         std::uint8_t move_class = heuristics::classify_move(p, m, context.dead_end_moves, context.use_corner_distance,
                                                             context.corner_distance);
-        const SolverPosition child = p.after(m);
         unsigned child_ply = move_class == 1           ? ply
                              : move_class == 2         ? ply + 4u
                              : context.after_free_move ? ply

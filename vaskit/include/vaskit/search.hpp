@@ -54,13 +54,16 @@ public:
     // One look-up that a later store may reuse while nothing else was stored in between, so that
     // the search works out a position's key and slot once per node.
     struct Probe {
-        Key key;
         std::size_t index;
         bool found;
     };
     Probe probe(const SolverPosition& p) const;
     std::uint8_t value(const Probe& probe) const { return entries_[probe.index].value; }
-    void store(Probe& probe, std::uint8_t value);
+    void store(Probe& probe, const SolverPosition& p, std::uint8_t value);
+    // Starts loading the slot where a probe of the position begins.
+    void prefetch(const SolverPosition& p) const {
+        __builtin_prefetch(&tags_[std::size_t(p.hash()) & (tags_.size() - 1)]);
+    }
 
 private:
     static Key key_of(const SolverPosition& p);
