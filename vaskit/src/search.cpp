@@ -94,7 +94,7 @@ bool trivially_dead(const SolverPosition& p) {
     const Bitboard white = p.pieces(White);
     const Bitboard white_king = p.pieces(White, King);
     if (white == white_king) return true;
-    if (count(white) == 2 && p.pieces(White, Knight) &&
+    if (p.pieces(White, Knight) && count(white) == 2 &&
         !(p.pieces(Black) & (p.pieces(Pawn) | p.pieces(Knight) | p.pieces(Bishop) | p.pieces(Rook))))
         return true;
     const Bitboard white_bishops = p.pieces(White, Bishop);
@@ -151,17 +151,18 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
     }
     // Most nodes are leaves at the depth limit, which only need to know whether any move exists:
     // the whole list is made only where the search goes on.
-    if (!has_legal_move(p)) {
+    const bool leaf = ply >= context.depth || context.moves.size() >= 128;
+    MoveList moves;
+    if (leaf ? !has_legal_move(p) : (moves = legal_move_list(p)).empty()) {
         if (black_is_mated(p, false)) return HelpmateOutcome::found(context.moves);
         return HelpmateOutcome::unwinnable();
     }
     if (trivially_dead(p)) return HelpmateOutcome::unwinnable();
-    if (ply >= context.depth || context.moves.size() >= 128) {
+    if (leaf) {
         context.incomplete = true;
         return HelpmateOutcome::unwinnable();
     }
     if (table) table->store(probe, p, remaining);
-    const MoveList moves = legal_move_list(p);
     for (const Move& m : moves) {
         if (!context.spend_node()) return HelpmateOutcome::unwinnable();
         const SolverPosition child = p.after(m);
