@@ -94,7 +94,10 @@ bool trivially_dead(const SolverPosition& p) {
     const Bitboard white = p.pieces(White);
     const Bitboard white_king = p.pieces(White, King);
     if (white == white_king) return true;
-    if (p.pieces(White, Knight) && count(white) == 2 &&
+    // Exactly two white men: one bit left once the lowest is cleared. (A bit test, as a popcount
+    // is a library call on the baseline processor the program is built for.)
+    const Bitboard without_lowest = white & (white - 1);
+    if (p.pieces(White, Knight) && without_lowest && !more_than_one(without_lowest) &&
         !(p.pieces(Black) & (p.pieces(Pawn) | p.pieces(Knight) | p.pieces(Bishop) | p.pieces(Rook))))
         return true;
     const Bitboard white_bishops = p.pieces(White, Bishop);
@@ -151,17 +154,17 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
     }
     // Most nodes are leaves at the depth limit, which only need to know whether any move exists:
     // the whole list is made only where the search goes on.
-    const bool leaf = ply >= context.depth || context.moves.size() >= 128;
-    MoveList moves;
-    if (leaf ? !has_legal_move(p) : (moves = legal_move_list(p)).empty()) {
-        if (black_is_mated(p, false)) return HelpmateOutcome::found(context.moves);
+    auto without_moves = [&] {
+        return black_is_mated(p, false) ? HelpmateOutcome::found(context.moves) : HelpmateOutcome::unwinnable();
+    };
+    if (ply >= context.depth || context.moves.size() >= 128) {
+        if (!has_legal_move(p)) return without_moves();
+        if (!trivially_dead(p)) context.incomplete = true;
         return HelpmateOutcome::unwinnable();
     }
+    const MoveList moves = legal_move_list(p);
+    if (moves.empty()) return without_moves();
     if (trivially_dead(p)) return HelpmateOutcome::unwinnable();
-    if (leaf) {
-        context.incomplete = true;
-        return HelpmateOutcome::unwinnable();
-    }
     if (table) table->store(probe, p, remaining);
     for (const Move& m : moves) {
         if (!context.spend_node()) return HelpmateOutcome::unwinnable();
