@@ -158,6 +158,9 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
         return black_is_mated(p, false) ? HelpmateOutcome::found(context.moves) : HelpmateOutcome::unwinnable();
     };
     if (ply >= context.depth || context.moves.size() >= 128) {
+        // A leaf is a mate, or else it at most marks the iteration incomplete. Once the mark is set,
+        // only a leaf where Black stands in check can still change anything.
+        if (context.incomplete && !(p.side_to_move() == Black && p.in_check())) return HelpmateOutcome::unwinnable();
         if (!has_legal_move(p)) return without_moves();
         if (!trivially_dead(p)) context.incomplete = true;
         return HelpmateOutcome::unwinnable();
