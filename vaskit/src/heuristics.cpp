@@ -51,12 +51,21 @@ std::uint8_t classify_move(const SolverPosition& p, Move move, const std::option
     const bool capture = p.piece_on(move.to) != no_piece;
     // The targets of the h8 side; their mirror across the board's middle file for the a8 side. The
     // corner is only worked out for the knight and king moves that need it.
-    auto target = [&p](unsigned h8_side) { return Square(mating_corner_flag(p) ? h8_side : h8_side ^ 7); };
-    using utils::distance_change;
+    auto target = [&p](unsigned h8_side) {
+        const Bitboard white_bishops = p.pieces(White, Bishop);
+        const bool corner =
+            (white_bishops & dark_squares) || (!white_bishops && (p.pieces(Black, Bishop) & ~dark_squares));
+        return Square(corner ? h8_side : h8_side ^ 7);
+    };
+    // What utils::distance_change gives, worked out here so that it is inlined at every move.
+    auto distance_change = [](Move m, Kind k, Square t) {
+        const auto& table = k == King ? utils::KING_DISTANCE : utils::KNIGHT_DISTANCE;
+        return int(table[m.to][t]) - int(table[m.from][t]);
+    };
 
     if (p.side_to_move() == Black) {
         if (use_corner_distance) {
-            if (count(p.occupied()) >= 6 && capture && (kind == Pawn || p.kind_on(move.to) == Pawn)) return free;
+            if (capture && (kind == Pawn || p.kind_on(move.to) == Pawn) && count(p.occupied()) >= 6) return free;
             if (kind == Bishop && corner_distance[move.to] < corner_distance[move.from]) return free;
         }
         if (kind == Knight && distance_change(move, kind, target(62)) < 0) return free;
