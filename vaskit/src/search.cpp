@@ -146,6 +146,11 @@ SolverPosition play_forced_moves(const SolverPosition& position, SearchContext& 
 
 HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, std::uint8_t ply) {
     const std::uint8_t remaining = ply > context.depth ? 0 : std::uint8_t(context.depth - ply);
+    // A leaf is a mate, or else it at most marks the iteration incomplete. Once the mark is set, only
+    // a leaf where Black stands in check can still change anything: the others need no table probe.
+    const bool leaf = ply >= context.depth || context.moves.size() >= 128;
+    if (leaf && context.incomplete && !(p.side_to_move() == Black && p.in_check()))
+        return HelpmateOutcome::unwinnable();
     PositionTable* const table = context.position_table ? &*context.position_table : nullptr;
     PositionTable::Probe probe{0, false};
     if (table) {
@@ -157,10 +162,7 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
     auto without_moves = [&] {
         return black_is_mated(p, false) ? HelpmateOutcome::found(context.moves) : HelpmateOutcome::unwinnable();
     };
-    if (ply >= context.depth || context.moves.size() >= 128) {
-        // A leaf is a mate, or else it at most marks the iteration incomplete. Once the mark is set,
-        // only a leaf where Black stands in check can still change anything.
-        if (context.incomplete && !(p.side_to_move() == Black && p.in_check())) return HelpmateOutcome::unwinnable();
+    if (leaf) {
         if (!has_legal_move(p)) return without_moves();
         if (!trivially_dead(p)) context.incomplete = true;
         return HelpmateOutcome::unwinnable();
@@ -171,19 +173,24 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
     if (table) table->store(probe, p, remaining);
     for (const Move& m : moves) {
         if (!context.spend_node()) return HelpmateOutcome::unwinnable();
-        const SolverPosition child = p.after(m);
-        // The child's table slot is fetched while the move is classified.
-        if (table) table->prefetch(child);
         std::uint8_t move_class = heuristics::classify_move(p, m, context.dead_end_moves, context.use_corner_distance,
                                                             context.corner_distance);
         unsigned child_ply = move_class == 1           ? ply
                              : move_class == 2         ? ply + 4u
                              : context.after_free_move ? ply
                                                        : ply + 1u;
+        const std::uint8_t next_ply = std::uint8_t(std::min(child_ply, 255u));
+        // After Black's move White is to move, so a leaf child can only find the iteration already
+        // incomplete and change nothing: it is not even made.
+        if (p.side_to_move() == Black && context.incomplete &&
+            (next_ply >= context.depth || context.moves.size() + 1 >= 128))
+            continue;
+        const SolverPosition child = p.after(m);
+        if (table) table->prefetch(child);
         context.moves.push_back(m);
         const bool after_free_move = context.after_free_move;
         context.after_free_move = move_class == 1;
-        HelpmateOutcome outcome = helpmate_dfs(child, context, std::uint8_t(std::min(child_ply, 255u)));
+        HelpmateOutcome outcome = helpmate_dfs(child, context, next_ply);
         if (outcome.verdict == Verdict::Found) return outcome;
         context.after_free_move = after_free_move;
         context.moves.pop_back();
