@@ -1,5 +1,5 @@
-#include <algorithm>
-#include <cstdlib>
+#include <array>
+#include <cstdint>
 
 #include "chessboard/bitboard.hpp"
 #include "vaskit/search.hpp"
@@ -15,11 +15,25 @@ bool mating_corner_flag(const SolverPosition& p) {
 
 namespace utils {
 
+namespace {
+
+// King steps between two squares, fixed when the program is built.
+constexpr std::array<std::array<std::uint8_t, 64>, 64> king_distances() {
+    std::array<std::array<std::uint8_t, 64>, 64> table{};
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b) {
+            const int files = a % 8 > b % 8 ? a % 8 - b % 8 : b % 8 - a % 8;
+            const int ranks = a / 8 > b / 8 ? a / 8 - b / 8 : b / 8 - a / 8;
+            table[a][b] = std::uint8_t(files > ranks ? files : ranks);
+        }
+    return table;
+}
+constexpr auto KING_DISTANCE = king_distances();
+
+}  // namespace
+
 std::int8_t distance_change(Move move, Kind kind, Square target) {
-    auto chebyshev = [](unsigned a, unsigned b) {
-        return std::max(std::abs(int(file_of(a)) - int(file_of(b))), std::abs(int(rank_of(a)) - int(rank_of(b))));
-    };
-    if (kind == King) return std::int8_t(chebyshev(move.to, target) - chebyshev(move.from, target));
+    if (kind == King) return std::int8_t(int(KING_DISTANCE[move.to][target]) - int(KING_DISTANCE[move.from][target]));
     if (kind == Knight)
         return std::int8_t(int(KNIGHT_DISTANCE[move.to][target]) - int(KNIGHT_DISTANCE[move.from][target]));
     return 0;
@@ -35,14 +49,23 @@ std::uint8_t classify_move(const SolverPosition& p, Move move, const std::option
     if (dead_end_moves && !dead_end_moves->empty() && dead_end_moves->contains(move)) return costly;
     const Kind kind = Kind(p.kind_on(move.from));
     const bool capture = p.piece_on(move.to) != no_piece;
-    const bool corner = mating_corner_flag(p);
-    // The targets of the h8 side; their mirror across the board's middle file for the a8 side.
-    auto target = [corner](unsigned h8_side) { return Square(corner ? h8_side : h8_side ^ 7); };
-    using utils::distance_change;
+    // The targets of the h8 side; their mirror across the board's middle file for the a8 side. The
+    // corner is only worked out for the knight and king moves that need it.
+    auto target = [&p](unsigned h8_side) {
+        const Bitboard white_bishops = p.pieces(White, Bishop);
+        const bool corner =
+            (white_bishops & dark_squares) || (!white_bishops && (p.pieces(Black, Bishop) & ~dark_squares));
+        return Square(corner ? h8_side : h8_side ^ 7);
+    };
+    // What utils::distance_change gives, worked out here so that it is inlined at every move.
+    auto distance_change = [](Move m, Kind k, Square t) {
+        const auto& table = k == King ? utils::KING_DISTANCE : utils::KNIGHT_DISTANCE;
+        return int(table[m.to][t]) - int(table[m.from][t]);
+    };
 
     if (p.side_to_move() == Black) {
         if (use_corner_distance) {
-            if (count(p.occupied()) >= 6 && capture && (kind == Pawn || p.kind_on(move.to) == Pawn)) return free;
+            if (capture && (kind == Pawn || p.kind_on(move.to) == Pawn) && count(p.occupied()) >= 6) return free;
             if (kind == Bishop && corner_distance[move.to] < corner_distance[move.from]) return free;
         }
         if (kind == Knight && distance_change(move, kind, target(62)) < 0) return free;

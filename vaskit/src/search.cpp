@@ -1,5 +1,8 @@
 #include "vaskit/search.hpp"
 
+#include <algorithm>
+#include <bit>
+
 #include "chessboard/move_lists.hpp"
 #include "chessboard/movegen.hpp"
 #include "vaskit/deduction.hpp"
@@ -7,6 +10,81 @@
 namespace vaskit::search {
 
 using namespace chessboard;
+
+PositionTable::PositionTable(std::size_t expected)
+    : tags_(std::clamp<std::size_t>(std::bit_ceil(expected), 64, 256)),
+      entries_(std::make_unique_for_overwrite<Entry[]>(tags_.size())) {}
+
+PositionTable::Key PositionTable::key_of(const SolverPosition& p) {
+    Key key;  // every field set below
+    key.hash = p.hash();
+    key.white = p.pieces(White);
+    key.occupied = p.occupied();
+    key.castling = p.castling_rooks();
+    // Bit i of the kind of the piece on each square: Pawn 0, Knight 1 ... King 5.
+    key.kind_bits[0] = p.pieces(Knight) | p.pieces(Rook) | p.pieces(King);
+    key.kind_bits[1] = p.pieces(Bishop) | p.pieces(Rook);
+    key.kind_bits[2] = p.pieces(Queen) | p.pieces(King);
+    key.side = p.side_to_move();
+    key.en_passant = p.en_passant();
+    return key;
+}
+
+// The slot holding the key, or the free one where it would go.
+std::size_t PositionTable::slot(const Key& key) const {
+    const std::size_t mask = tags_.size() - 1;
+    const std::uint64_t tag = key.hash | 1;
+    for (std::size_t i = std::size_t(key.hash) & mask;; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return i;
+        if (tags_[i] == tag && entries_[i].key == key) return i;
+    }
+}
+
+const std::uint8_t* PositionTable::find(const SolverPosition& p) const {
+    if (size_ == 0) return nullptr;
+    const std::size_t i = slot(key_of(p));
+    return tags_[i] ? &entries_[i].value : nullptr;
+}
+
+PositionTable::Probe PositionTable::probe(const SolverPosition& p) const {
+    const std::size_t index = slot(key_of(p));
+    return Probe{index, tags_[index] != 0};
+}
+
+void PositionTable::store(Probe& probe, const SolverPosition& p, std::uint8_t value) {
+    if (!probe.found) {
+        const Key key = key_of(p);
+        // Kept at most half full, so that a probe stays short.
+        if (2 * (size_ + 1) > tags_.size()) {
+            grow();
+            probe.index = slot(key);
+        }
+        tags_[probe.index] = key.hash | 1;
+        entries_[probe.index].key = key;
+        ++size_;
+        probe.found = true;
+    }
+    entries_[probe.index].value = value;
+}
+
+std::uint8_t& PositionTable::operator[](const SolverPosition& p) {
+    Probe found = probe(p);
+    if (!found.found) store(found, p, 0);
+    return entries_[found.index].value;
+}
+
+void PositionTable::grow() {
+    std::vector<std::uint64_t> old_tags(tags_.size() * 2);
+    std::unique_ptr<Entry[]> old_entries = std::make_unique_for_overwrite<Entry[]>(old_tags.size());
+    old_tags.swap(tags_);
+    old_entries.swap(entries_);
+    for (std::size_t i = 0; i < old_tags.size(); ++i) {
+        if (!old_tags[i]) continue;
+        const std::size_t j = slot(old_entries[i].key);
+        tags_[j] = old_tags[i];
+        entries_[j] = old_entries[i];
+    }
+}
 
 bool black_is_mated(const SolverPosition& p, bool has_moves) {
     return !has_moves && p.side_to_move() == Black && p.in_check();
@@ -16,7 +94,10 @@ bool trivially_dead(const SolverPosition& p) {
     const Bitboard white = p.pieces(White);
     const Bitboard white_king = p.pieces(White, King);
     if (white == white_king) return true;
-    if (count(white) == 2 && p.pieces(White, Knight) &&
+    // Exactly two white men: one bit left once the lowest is cleared. (A bit test, as a popcount
+    // is a library call on the baseline processor the program is built for.)
+    const Bitboard without_lowest = white & (white - 1);
+    if (p.pieces(White, Knight) && without_lowest && !more_than_one(without_lowest) &&
         !(p.pieces(Black) & (p.pieces(Pawn) | p.pieces(Knight) | p.pieces(Bishop) | p.pieces(Rook))))
         return true;
     const Bitboard white_bishops = p.pieces(White, Bishop);
@@ -65,34 +146,51 @@ SolverPosition play_forced_moves(const SolverPosition& position, SearchContext& 
 
 HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, std::uint8_t ply) {
     const std::uint8_t remaining = ply > context.depth ? 0 : std::uint8_t(context.depth - ply);
-    if (context.position_table && !context.position_table->empty()) {
-        auto entry = context.position_table->find(p);
-        if (entry != context.position_table->end() && entry->second >= remaining) return HelpmateOutcome::unwinnable();
+    // A leaf is a mate, or else it at most marks the iteration incomplete. Once the mark is set, only
+    // a leaf where Black stands in check can still change anything: the others need no table probe.
+    const bool leaf = ply >= context.depth || context.moves.size() >= 128;
+    if (leaf && context.incomplete && !(p.side_to_move() == Black && p.in_check()))
+        return HelpmateOutcome::unwinnable();
+    PositionTable* const table = context.position_table ? &*context.position_table : nullptr;
+    PositionTable::Probe probe{0, false};
+    if (table) {
+        probe = table->probe(p);
+        if (probe.found && table->value(probe) >= remaining) return HelpmateOutcome::unwinnable();
+    }
+    // Most nodes are leaves at the depth limit, which only need to know whether any move exists:
+    // the whole list is made only where the search goes on.
+    auto without_moves = [&] {
+        return black_is_mated(p, false) ? HelpmateOutcome::found(context.moves) : HelpmateOutcome::unwinnable();
+    };
+    if (leaf) {
+        if (!has_legal_move(p)) return without_moves();
+        if (!trivially_dead(p)) context.incomplete = true;
+        return HelpmateOutcome::unwinnable();
     }
     const MoveList moves = legal_move_list(p);
-    if (moves.empty()) {
-        if (black_is_mated(p, false)) return HelpmateOutcome::found(context.moves);
-        return HelpmateOutcome::unwinnable();
-    }
+    if (moves.empty()) return without_moves();
     if (trivially_dead(p)) return HelpmateOutcome::unwinnable();
-    if (ply >= context.depth || context.moves.size() >= 128) {
-        context.incomplete = true;
-        return HelpmateOutcome::unwinnable();
-    }
-    if (context.position_table) (*context.position_table)[p] = remaining;
+    if (table) table->store(probe, p, remaining);
     for (const Move& m : moves) {
         if (!context.spend_node()) return HelpmateOutcome::unwinnable();
         std::uint8_t move_class = heuristics::classify_move(p, m, context.dead_end_moves, context.use_corner_distance,
                                                             context.corner_distance);
-        const SolverPosition child = p.after(m);
         unsigned child_ply = move_class == 1           ? ply
                              : move_class == 2         ? ply + 4u
                              : context.after_free_move ? ply
                                                        : ply + 1u;
+        const std::uint8_t next_ply = std::uint8_t(std::min(child_ply, 255u));
+        // After Black's move White is to move, so a leaf child can only find the iteration already
+        // incomplete and change nothing: it is not even made.
+        if (p.side_to_move() == Black && context.incomplete &&
+            (next_ply >= context.depth || context.moves.size() + 1 >= 128))
+            continue;
+        const SolverPosition child = p.after(m);
+        if (table) table->prefetch(child);
         context.moves.push_back(m);
         const bool after_free_move = context.after_free_move;
         context.after_free_move = move_class == 1;
-        HelpmateOutcome outcome = helpmate_dfs(child, context, std::uint8_t(std::min(child_ply, 255u)));
+        HelpmateOutcome outcome = helpmate_dfs(child, context, next_ply);
         if (outcome.verdict == Verdict::Found) return outcome;
         context.after_free_move = after_free_move;
         context.moves.pop_back();

@@ -248,3 +248,64 @@ TEST(Saturation, BlockedPieceKeepsItsSquare) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PositionTable, KeepsEveryPositionApartThroughGrowth) {
+    // Positions that differ only in the side to move, a castling right or an en-passant capture are
+    // different entries; the clocks do not count.
+    search::PositionTable table;
+    const Position castling = board("r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1");
+    const Position no_castling = board("r3k3/8/8/8/8/8/8/4K2R w q - 0 1");
+    const Position black_to_move = board("r3k3/8/8/8/8/8/8/4K2R b Kq - 0 1");
+    const Position later = board("r3k3/8/8/8/8/8/8/4K2R w Kq - 7 40");
+    const Position en_passant = board("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    const Position no_en_passant = board("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1");
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.find(castling), nullptr);
+    table[castling] = 1;
+    table[no_castling] = 2;
+    table[black_to_move] = 3;
+    table[en_passant] = 4;
+    table[no_en_passant] = 5;
+    EXPECT_EQ(table[later], 1);
+    EXPECT_EQ(table.size(), 5u);
+
+    // Every position reachable in three plies from the start, far more than the first allocation.
+    std::vector<Position> level{Position::start()}, all;
+    for (int depth = 0; depth < 3; ++depth) {
+        std::vector<Position> next;
+        for (const Position& p : level)
+            for (const Move& m : chessboard::legal_move_list(p)) next.push_back(p.after(m));
+        all.insert(all.end(), next.begin(), next.end());
+        level = std::move(next);
+    }
+    search::PositionTable walked(1000);
+    std::size_t distinct = 0;
+    for (const Position& p : all) {
+        const std::uint8_t* stored = walked.find(p);
+        if (!stored) {
+            walked[p] = std::uint8_t(p.hash() % 250 + 1);
+            ++distinct;
+        } else {
+            EXPECT_EQ(*stored, std::uint8_t(p.hash() % 250 + 1));
+        }
+    }
+    EXPECT_EQ(walked.size(), distinct);
+    EXPECT_GT(distinct, 5000u);
+    for (const Position& p : all) {
+        const std::uint8_t* stored = walked.find(p);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(*stored, std::uint8_t(p.hash() % 250 + 1));
+    }
+    // A probe reused for the store lands in the same entry.
+    search::PositionTable::Probe probe = table.probe(later);
+    EXPECT_TRUE(probe.found);
+    EXPECT_EQ(table.value(probe), 1);
+    search::PositionTable::Probe fresh = table.probe(Position::start());
+    EXPECT_FALSE(fresh.found);
+    table.store(fresh, Position::start(), 9);
+    EXPECT_EQ(*table.find(Position::start()), 9);
+}
+
+}  // namespace

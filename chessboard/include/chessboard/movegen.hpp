@@ -13,6 +13,7 @@
 //   bool sink(Square from, Bitboard targets, bool promotes)   // false stops
 // so counting needs no list and the any-move test stops at the first piece that moves.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -127,18 +128,45 @@ bool generate(const Position& p, Bitboard origins, Sink&& sink) {
     return !t || sink(king, t, false);
 }
 
-// A list of moves on the stack: no position has more than 218 legal moves.
+// A list of moves on the stack: no position has more than 218 legal moves. The storage is left
+// unset until a move is pushed: searches make one list per node, and clearing 256 moves each time
+// cost more than generating them.
 class MoveList {
 public:
-    void push(Move m) { moves_[size_++] = m; }
+    MoveList() {}
+    MoveList(const MoveList& other) : size_(other.size_) { std::copy_n(other.begin(), size_, storage_.moves); }
+    MoveList& operator=(const MoveList& other) {
+        if (this == &other) return *this;
+        size_ = other.size_;
+        std::copy_n(other.begin(), size_, storage_.moves);
+        return *this;
+    }
+    void push(Move m) { storage_.moves[size_++] = m; }
+    // The destinations of one moving piece, in the order push_moves gives them.
+    void push_destinations(Square from, Bitboard targets, bool promotes) {
+        Move* out = storage_.moves + size_;
+        while (targets) {
+            const Square to = pop_lsb(targets);
+            if (!promotes) {
+                *out++ = Move{from, to, no_kind};
+                continue;
+            }
+            for (Kind kind : {Knight, Bishop, Rook, Queen}) *out++ = Move{from, to, kind};
+        }
+        size_ = std::size_t(out - storage_.moves);
+    }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const Move* begin() const { return moves_.data(); }
-    const Move* end() const { return moves_.data() + size_; }
-    const Move& operator[](std::size_t i) const { return moves_[i]; }
+    const Move* begin() const { return storage_.moves; }
+    const Move* end() const { return storage_.moves + size_; }
+    const Move& operator[](std::size_t i) const { return storage_.moves[i]; }
 
 private:
-    std::array<Move, 256> moves_;
+    union Storage {
+        Storage() {}
+        Move moves[256];
+    };
+    Storage storage_;
     std::size_t size_ = 0;
 };
 
@@ -156,14 +184,9 @@ void push_moves(List& list, Square from, Bitboard targets, bool promotes) {
 }
 
 inline MoveList legal_move_list(const Position& p, Bitboard origins = ~Bitboard{0}) {
-    struct Adapter {
-        MoveList& list;
-        void push_back(Move m) { list.push(m); }
-    };
     MoveList list;
-    Adapter adapter{list};
     generate(p, origins, [&](Square from, Bitboard targets, bool promotes) {
-        push_moves(adapter, from, targets, promotes);
+        list.push_destinations(from, targets, promotes);
         return true;
     });
     return list;

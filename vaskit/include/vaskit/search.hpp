@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,7 +24,59 @@ struct MoveHash {
     }
 };
 
-using PositionTable = std::unordered_map<SolverPosition, std::uint8_t, PositionHash>;
+// Searched positions, each with the remaining depth it was last expanded with. The search probes it
+// at every node, so it is one flat array with open addressing over the position's 64-bit hash, never
+// an allocation per entry; an entry also holds the whole placement, castling rights, en-passant
+// square and side to move, so two positions never share an entry however their hashes fall.
+class PositionTable {
+public:
+    explicit PositionTable(std::size_t expected = 0);
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    // The stored value, or null when the position was never stored.
+    const std::uint8_t* find(const SolverPosition& p) const;
+    // The position's value, stored as 0 when it is new.
+    std::uint8_t& operator[](const SolverPosition& p);
+
+    // Left unset when declared: the search makes one per node and fills every field.
+    struct Key {
+        std::uint64_t hash;
+        chessboard::Bitboard white, occupied, castling;
+        std::array<chessboard::Bitboard, 3> kind_bits;  // bit i of each piece's kind
+        std::uint8_t side, en_passant;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct Entry {
+        Key key;
+        std::uint8_t value;
+    };
+    // One look-up that a later store may reuse while nothing else was stored in between, so that
+    // the search works out a position's key and slot once per node.
+    struct Probe {
+        std::size_t index;
+        bool found;
+    };
+    Probe probe(const SolverPosition& p) const;
+    std::uint8_t value(const Probe& probe) const { return entries_[probe.index].value; }
+    void store(Probe& probe, const SolverPosition& p, std::uint8_t value);
+    // Starts loading the slot where a probe of the position begins.
+    void prefetch(const SolverPosition& p) const {
+        __builtin_prefetch(&tags_[std::size_t(p.hash()) & (tags_.size() - 1)]);
+    }
+
+private:
+    static Key key_of(const SolverPosition& p);
+    std::size_t slot(const Key& key) const;
+    void grow();
+
+    // A probe walks the dense tags (the hash with its lowest bit set; 0 for a free slot) and reads
+    // an entry only where the tag matches.
+    std::vector<std::uint64_t> tags_;
+    std::unique_ptr<Entry[]> entries_;  // unset where the tag is 0
+    std::size_t size_ = 0;
+};
+
 using PositionSet = std::unordered_set<SolverPosition, PositionHash>;
 using MoveSet = std::unordered_set<Move, MoveHash>;
 
