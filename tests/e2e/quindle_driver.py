@@ -286,8 +286,9 @@ def decode_png(data):
 
 
 def holds(app, element, **expected):
-    """Whether the frame check of `element` passes with these expectations (fields of assert_frame)."""
-    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.1}
+    """Whether the frame check of `element` passes with these expectations (fields of assert_frame),
+    asked once: the shortest timeout leaves no time for a retry."""
+    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.001}
     step.update(expected)
     return bool(app.step(step).get("ok"))
 

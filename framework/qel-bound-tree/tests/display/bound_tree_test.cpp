@@ -707,6 +707,50 @@ TEST_F(BoundTreeOnDisplay, ATransitionAnimatesTheFadesBelowIt) {
     EXPECT_DOUBLE_EQ(gtk_widget_get_opacity(widget(inner)), 1.0);
 }
 
+// What the tree applied reads back as displayed: the translations of the element and its
+// ancestors add up, the nearest background shows, and an ancestor that clips what it holds bounds
+// the part of the element on screen.
+TEST_F(BoundTreeOnDisplay, TheDisplayedStateReadsTranslationBackgroundAndClip) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId outer =
+        element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{10, 10, 100, 50}}));
+    NodeId inner = element(outer, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    update_props(
+        outer,
+        AnyValue(qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{0, 0, 1, 1})}),
+        false);
+    run_layout();
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(inner)); }));
+    gtk_widget_set_overflow(widget(outer), GTK_OVERFLOW_VISIBLE);
+
+    ViewTransform moved;
+    moved.tx = 5;
+    moved.ty = -3;
+    animate_position(outer, moved);
+    ViewTransform nudged;
+    nudged.tx = 2;
+    animate_position(inner, nudged);
+    std::optional<ViewBounds> shown = view_bounds(inner);
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_TRUE(shown->translation.has_value());
+    EXPECT_DOUBLE_EQ(shown->translation->x, 7);
+    EXPECT_DOUBLE_EQ(shown->translation->y, -3);
+    ASSERT_TRUE(shown->background.has_value());
+    EXPECT_DOUBLE_EQ(shown->background->blue, 1);
+    EXPECT_DOUBLE_EQ(shown->background->red, 0);
+    EXPECT_FALSE(shown->clip.has_value());
+
+    gtk_widget_set_overflow(widget(outer), GTK_OVERFLOW_HIDDEN);
+    shown = view_bounds(inner);
+    ASSERT_TRUE(shown.has_value() && shown->clip.has_value());
+    const std::optional<ViewBounds> around = view_bounds(outer);
+    ASSERT_TRUE(around.has_value());
+    EXPECT_DOUBLE_EQ(shown->clip->width, around->rect.width);
+    EXPECT_DOUBLE_EQ(shown->clip->height, around->rect.height);
+    // Its own clip limits what it holds, not the element itself.
+    EXPECT_FALSE(around->clip.has_value());
+}
+
 // A box painted red and mounted in a shown window is captured red once its window has painted;
 // a node that is gone has no window to capture.
 TEST_F(BoundTreeOnDisplay, ACaptureOfAMountedRedBoxReadsRed) {
