@@ -863,7 +863,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         });
     }
 
-    if (sidebar.navigation != 0) register_sidebar_stack(shared);
+    if (sidebar.navigation) register_sidebar_stack(shared);
     save_selection(sidebar);
     return nav;
 }

@@ -75,7 +75,7 @@ struct ReorderConfig {
 struct ScrollRequest {
     std::uint64_t row = 0;
     qel_core::list::ScrollAlignment alignment = qel_core::list::ScrollAlignment::IfNeeded;
-    std::uint8_t animated = 0;
+    bool animated = false;
     friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
 };
 
