@@ -183,6 +183,22 @@ qel_core::tree::ViewTransform tile_transform(double visibility) {
     return transform;
 }
 
+// The tile fades and scales with its visibility, on its own view: a tile at full visibility (every
+// tile when the home screen opens) is left as it was built, so the first frame pays for nothing it
+// does not show.
+void follow_visibility(const AppStatePtr& state, std::size_t position, NodeId tile) {
+    auto shown = std::make_shared<double>(1.0);
+    qel_reactive::create_render_effect([state, position, tile, shown] {
+        const double visibility = state->visibility.get()[position];
+        if (visibility == *shown) return;
+        *shown = visibility;
+        qel_reactive::untrack([&] {
+            qel_core::tree::animate_opacity(tile, visibility);
+            qel_core::tree::animate_position(tile, tile_transform(visibility));
+        });
+    });
+}
+
 BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position) {
     const GameKind kind = kHomeOrder[position];
     return qel_pieces::make_piece([state, position, kind](const NodeId& parent) {
@@ -192,26 +208,14 @@ BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position) {
                    game_visible_for_players(kind, players_for(*state), state->filter.get());
         });
         region.then_branch = structure::shared_fn([state, position, kind] {
-            qel_pieces::WrappedPiece piece;
-            piece.inner = home_tile(state->route, kind);
-            piece.wrappers.emplace_back([state, kind](BoxedPiece inner) -> BoxedPiece {
-                return qel_pieces::make_piece([state, kind, inner = std::move(inner)](const NodeId& at) mutable {
-                    qel_pieces::decorators::EnabledDecorator enabled;
-                    enabled.enabled = qel_pieces::Source<bool>::from_fn([state, kind] {
-                        return game_visible_for_players(kind, players_for(*state), state->filter.get());
-                    });
-                    enabled.child = qel_pieces::ChildBuilder(std::move(inner));
-                    return qel_pieces::decorators::enabled(std::move(enabled), at);
-                });
-            });
-            piece = qel_pieces::decorators::opacity(
-                std::move(piece),
-                qel_pieces::Source<double>::from_fn([state, position] { return state->visibility.get()[position]; }));
-            piece = qel_pieces::decorators::transform(
-                std::move(piece), qel_pieces::Source<qel_core::tree::ViewTransform>::from_fn(
-                                      [state, position] { return tile_transform(state->visibility.get()[position]); }));
-            BoxedPiece built = qel_pieces::make_piece([piece = std::move(piece)](const NodeId& at) mutable {
-                return qel_pieces::build_with_modifiers(std::move(piece), at);
+            BoxedPiece built = qel_pieces::make_piece([state, position, kind](const NodeId& at) {
+                qel_pieces::decorators::EnabledDecorator enabled;
+                enabled.enabled = qel_pieces::Source<bool>::from_fn(
+                    [state, kind] { return game_visible_for_players(kind, players_for(*state), state->filter.get()); });
+                enabled.child = qel_pieces::ChildBuilder(home_tile(state->route, kind));
+                const NodeId tile = qel_pieces::decorators::enabled(std::move(enabled), at);
+                follow_visibility(state, position, tile);
+                return tile;
             });
             return qel_pieces::ChildBuilder(Decorated(std::move(built)).expand(Axis::Width).boxed());
         });

@@ -63,20 +63,22 @@ NodeId home_element(const std::string& element_id) {
     return found.value_or(NodeId{});
 }
 
-// The scale and opacity the tile of `kind` shows: its cell wraps the tile in an opacity container
-// and that in a transform container.
+// The scale and opacity the tile of `kind` shows: the last ones sent to the tile or an element
+// around it; a tile that was sent none stands at full size and fully opaque.
 struct TileLook {
-    double scale = 0;
-    double anchor_x = 0;
-    double anchor_y = 0;
-    double opacity = 0;
+    double scale = 1;
+    double anchor_x = 0.5;
+    double anchor_y = 0.5;
+    double opacity = 1;
 };
 
 TileLook tile_look(HomeRecordingTree& tree, GameKind kind) {
     TileLook look;
+    bool faded = false;
     for (std::optional<NodeId> at = qel_core::tree::find_by_id("tile_" + id(kind)); at; at = tree.at(*at).parent) {
-        if (auto opacity = tree.opacities.find(*at); opacity != tree.opacities.end() && look.opacity == 0) {
+        if (auto opacity = tree.opacities.find(*at); opacity != tree.opacities.end() && !faded) {
             look.opacity = opacity->second;
+            faded = true;
         }
         if (auto transform = tree.transforms.find(*at); transform != tree.transforms.end()) {
             EXPECT_EQ(transform->second.sx, transform->second.sy);
@@ -89,7 +91,6 @@ TileLook tile_look(HomeRecordingTree& tree, GameKind kind) {
             return look;
         }
     }
-    ADD_FAILURE() << "no transform around tile_" << id(kind);
     return look;
 }
 

@@ -285,20 +285,38 @@ def decode_png(data):
     return width, height, zlib.decompress(idat)
 
 
-def native_frame(app, element):
-    """(x, y, width, height) of an element's view in the window. The frame check is asked for a place
-    no view can have, and its answer names each value it found instead."""
-    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.1}
-    step.update({field: -1e6 for field in ("x", "y", "width", "height")})
-    error = app.step(step).get("error") or ""
-    found = {}
-    for part in error.split(";"):
-        words = part.replace(":", " ").split()
-        for i in range(len(words) - 2):
-            if words[i] == "native" and words[i + 1] in ("x", "y", "width", "height"):
-                found[words[i + 1]] = float(words[i + 2])
-    assert len(found) == 4, f"no native frame for {element}: {error!r}"
-    return found["x"], found["y"], found["width"], found["height"]
+def holds(app, element, **expected):
+    """Whether the frame check of `element` passes with these expectations (fields of assert_frame),
+    asked once: the shortest timeout leaves no time for a retry."""
+    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.001}
+    step.update(expected)
+    return bool(app.step(step).get("ok"))
+
+
+def measure(app, element, field, relative_to=None, low=-2048.0, high=2048.0, within=0.5):
+    """The value of one field of an element's frame, found by the frame check alone: it passes when
+    both the framework's and the native frame lie within the tolerance of the value asked for, so
+    halving the range that passes closes in on the value both agree on."""
+    extra = {"relative_to": relative_to} if relative_to else {}
+    assert holds(app, element, **{field: (low + high) / 2, "tolerance": (high - low) / 2}, **extra), \
+        f"{element} {field} lies outside {low}..{high}, or its two frames disagree"
+    while high - low > within:
+        middle = (low + high) / 2
+        if holds(app, element, **{field: (low + middle) / 2, "tolerance": (middle - low) / 2}, **extra):
+            high = middle
+        else:
+            low = middle
+    value = (low + high) / 2
+    # Both frames agree on it: the check holds at this value to the frame check's own tolerance.
+    assert holds(app, element, **{field: value, "tolerance": 1}, **extra), f"{element} {field} near {value}"
+    return value
+
+
+def frame(app, element):
+    """(x, y, width, height) of an element in the window, measured through the frame check, on which
+    the framework's frame and the native view's agree."""
+    return tuple(measure(app, element, field, low=0.0 if field in ("width", "height") else -2048.0)
+                 for field in ("x", "y", "width", "height"))
 
 
 # Running the scripts -------------------------------------------------------------------------------

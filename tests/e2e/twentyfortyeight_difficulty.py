@@ -2,7 +2,7 @@
 """2048's difficulty as a player changes it: a new game on Easy brings the Undo button below the
 board, inside the window at the opening size and taller, without reopening the game."""
 
-from quindle_driver import Program, native_frame, run
+from quindle_driver import Program, frame, run
 
 # Window sizes (width, height) the undo button must fit in.
 SIZES = [(720, 780), (720, 900)]
@@ -35,8 +35,8 @@ def undo_button_fits_when_easy_is_chosen(binary):
             new_game_on(app, "easy")
             app.wait_for("tf_undo")
             app.ok({"op": "wait_idle", "timeout_secs": 30})
-            board = native_frame(app, "tf_canvas")
-            undo = native_frame(app, "tf_undo")
+            board = frame(app, "tf_canvas")
+            undo = frame(app, "tf_undo")
             where = f"{width}x{height}: board {board}, undo {undo}"
             assert undo[3] > 0, f"{where}: the undo button has no height"
             assert undo[1] >= board[1] + board[3] - 1, f"{where}: the undo button overlaps the board"

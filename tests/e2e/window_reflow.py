@@ -7,7 +7,7 @@ the whole window."""
 import base64
 import zlib
 
-from quindle_driver import Program, run
+from quindle_driver import Program, measure, run
 
 PADDING = 20  # the page's padding around the grid
 SPACING = 16  # between tiles and between lines
@@ -170,32 +170,6 @@ def page_covers_the_window(where, png):
     bottom = [x for x in range(width // 4, 3 * width // 4) if not same(rows[height - 1][x])]
     assert not right, f"{where}: the right edge is not the page's fill {fill} at y={right[:5]}: {rows[right[0]][-12:]}"
     assert not bottom, f"{where}: the bottom edge is not the page's fill {fill} at x={bottom[:5]}"
-
-
-def holds(app, element, **expected):
-    """Whether the frame check of `element` passes with these expectations (fields of assert_frame)."""
-    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.1}
-    step.update(expected)
-    return bool(app.step(step).get("ok"))
-
-
-def measure(app, element, field, relative_to=None, low=-2048.0, high=2048.0, within=0.5):
-    """The value of one field of an element's frame, found by the frame check alone: it passes when
-    both the framework's and the native frame lie within the tolerance of the value asked for, so
-    halving the range that passes closes in on the value both agree on."""
-    extra = {"relative_to": relative_to} if relative_to else {}
-    assert holds(app, element, **{field: (low + high) / 2, "tolerance": (high - low) / 2}, **extra), \
-        f"{element} {field} lies outside {low}..{high}, or its two frames disagree"
-    while high - low > within:
-        middle = (low + high) / 2
-        if holds(app, element, **{field: (low + middle) / 2, "tolerance": (middle - low) / 2}, **extra):
-            high = middle
-        else:
-            low = middle
-    value = (low + high) / 2
-    # Both frames agree on it: the check holds at this value to the frame check's own tolerance.
-    assert holds(app, element, **{field: value, "tolerance": 1}, **extra), f"{element} {field} near {value}"
-    return value
 
 
 if __name__ == "__main__":

@@ -321,6 +321,17 @@ std::optional<NativeSnapshot> BoundTree::control_snapshot(NodeId element) {
 }
 
 // The view's own frame in its window, at the opacity of every view it sits in.
+namespace {
+// The common part of two rectangles; an empty one where they do not meet.
+Rect clip_intersection(const Rect& a, const Rect& b) {
+    const double left = std::fmax(a.x, b.x);
+    const double top = std::fmax(a.y, b.y);
+    const double right = std::fmin(a.x + a.width, b.x + b.width);
+    const double bottom = std::fmin(a.y + a.height, b.y + b.height);
+    return Rect{left, top, std::fmax(right - left, 0.0), std::fmax(bottom - top, 0.0)};
+}
+}  // namespace
+
 std::optional<ViewBounds> BoundTree::view_bounds(NodeId element) {
     Store& s = *store_;
     const Node* node = s.live_node(element);
@@ -328,15 +339,26 @@ std::optional<ViewBounds> BoundTree::view_bounds(NodeId element) {
     qel::ObjectRef view = node->view;
     std::optional<ViewBounds> bounds = qel_toolkit_gtk::view_bounds(view.as<GtkWidget>());
     if (!bounds) return std::nullopt;
+    // A view's own clip limits what it holds, not the view itself.
+    bounds->clip.reset();
+    Point translation = bounds->translation.value_or(Point{});
     for (NodeId at = node->parent; const Node* up = s.live_node(at); at = up->parent) {
         if (up->view) {
             qel::ObjectRef outer = up->view;
             if (std::optional<ViewBounds> around = qel_toolkit_gtk::view_bounds(outer.as<GtkWidget>())) {
                 bounds->opacity *= around->opacity;
+                if (around->translation) {
+                    translation.x += around->translation->x;
+                    translation.y += around->translation->y;
+                }
+                if (!bounds->background) bounds->background = around->background;
+                if (around->clip)
+                    bounds->clip = bounds->clip ? clip_intersection(*bounds->clip, *around->clip) : *around->clip;
             }
         }
         if (up->parent == at) break;
     }
+    bounds->translation = translation;
     return bounds;
 }
 

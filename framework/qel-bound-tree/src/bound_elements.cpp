@@ -9,6 +9,7 @@
 
 #include "bound_store.hpp"
 #include "qel/log.hpp"
+#include "qel_core/environment/ambient.hpp"
 #include "qel_core/input/events.hpp"
 #include "qel_core/input/gesture.hpp"
 #include "qel_core/menu/item.hpp"
@@ -23,6 +24,7 @@
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
+#include "qel_toolkit_gtk/children.hpp"
 #include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/measure.hpp"
 #include "qel_toolkit_gtk/menus.hpp"
@@ -324,14 +326,88 @@ void BoundTree::set_selectable(NodeId element, bool selectable) {
     if (node->view) qel_toolkit_gtk::set_label_selectable(widget_of(*node), selectable);
 }
 
-void BoundTree::set_focus_group(NodeId element, std::uint8_t group) {
-    if (Node* node = store_->live_node(element)) node->focus_group = group;
+// --- transitions -------------------------------------------------------------------------------
+
+std::optional<qel_spec::Animation> BoundTree::Store::effective_transition(NodeId id) const {
+    if (transition_count == 0 || reduce_motion_now()) return std::nullopt;
+    for (NodeId at = id; const Node* node = live_node(at); at = node->parent) {
+        if (node->transition) return node->transition;
+        if (node->parent == at) break;
+    }
+    return std::nullopt;
 }
 
-std::uint8_t BoundTree::focus_group_of(NodeId element) {
-    const Node* node = store_->live_node(element);
-    return node ? node->focus_group : 0;
+void BoundTree::set_transition(NodeId element, std::optional<qel_spec::Animation> animation) {
+    Store& s = *store_;
+    Node* node = s.live_node(element);
+    if (node == nullptr) return;
+    if (node->transition && !animation && s.transition_count > 0) --s.transition_count;
+    if (!node->transition && animation) ++s.transition_count;
+    node->transition = std::move(animation);
 }
+
+// --- layout direction --------------------------------------------------------------------------
+
+bool BoundTree::Store::right_to_left(NodeId id) const {
+    if (direction_overrides == 0) return layout_is_rtl();
+    NodeId at = id;
+    while (const Node* node = live_node(at)) {
+        if (node->direction) return *node->direction == LayoutDirection::RightToLeft;
+        NodeId up = node->parent;
+        if (up == kNoParent) {
+            std::optional<NodeId> shown_by = cell_container(at);
+            if (!shown_by) break;
+            up = *shown_by;
+        }
+        if (up == at) break;
+        at = up;
+    }
+    return layout_is_rtl();
+}
+
+void BoundTree::Store::apply_direction(NodeId id, bool rtl) {
+    Node* node = live_node(id);
+    const std::uint8_t direction = rtl ? 1 : 0;
+    if (node == nullptr || !node->view || node->applied_direction == direction) return;
+    node->applied_direction = direction;
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::apply_direction(view.as<GtkWidget>(), node->kind, direction);
+}
+
+void BoundTree::set_layout_direction(NodeId element, LayoutDirection direction) {
+    Store& s = *store_;
+    Node* node = s.live_node(element);
+    if (node == nullptr) return;
+    if (direction == LayoutDirection::Inherit) {
+        if (!node->direction) return;
+        node->direction.reset();
+        --s.direction_overrides;
+    } else {
+        if (node->direction == direction) return;
+        if (!node->direction) ++s.direction_overrides;
+        node->direction = direction;
+    }
+    // The subtree, with the cells its lists and trees show, takes the direction it now lays out in.
+    std::vector<NodeId> pending{element};
+    while (!pending.empty()) {
+        const NodeId at = pending.back();
+        pending.pop_back();
+        const Node* current = s.live_node(at);
+        if (current == nullptr) continue;
+        pending.insert(pending.end(), current->children.begin(), current->children.end());
+        if (auto list = s.lists.find(at); list != s.lists.end()) {
+            for (const auto& [key, cell] : list->second.cells) pending.push_back(cell.root);
+        }
+        if (auto tree = s.trees.find(at); tree != s.trees.end()) {
+            for (const auto& [row, cell] : tree->second.cells) pending.push_back(cell.root);
+        }
+        s.apply_direction(at, s.right_to_left(at));
+    }
+    s.invalidate_up(element);
+    s.invalidate_subtree(element);
+}
+
+bool BoundTree::is_right_to_left(NodeId element) { return store_->right_to_left(element); }
 
 void BoundTree::set_secure_text(NodeId element, TextFieldOptions options) {
     Node* node = store_->live_node(element);
@@ -599,7 +675,7 @@ void BoundTree::animate_opacity(NodeId element, double opacity) {
     const Node* node = store_->live_node(element);
     if (node == nullptr || !node->view) return;
     qel::ObjectRef view = node->view;
-    qel_toolkit_gtk::animate_opacity(view.as<GtkWidget>(), std::nullopt, opacity);
+    qel_toolkit_gtk::animate_opacity(view.as<GtkWidget>(), store_->effective_transition(element), opacity);
 }
 
 void BoundTree::animate_position(NodeId element, ViewTransform target) {
@@ -609,7 +685,8 @@ void BoundTree::animate_position(NodeId element, ViewTransform target) {
     // transform again at the frame's size.
     const Rect frame = node->frame.value_or(Rect{});
     qel::ObjectRef view = node->view;
-    qel_toolkit_gtk::animate_position(view.as<GtkWidget>(), target, std::nullopt, frame.width, frame.height);
+    qel_toolkit_gtk::animate_position(view.as<GtkWidget>(), target, store_->effective_transition(element), frame.width,
+                                      frame.height);
 }
 
 void BoundTree::enable_tap(NodeId element, Action handler) {

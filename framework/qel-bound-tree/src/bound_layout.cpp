@@ -101,7 +101,7 @@ Size BoundTree::Store::measure(NodeId id, layout::SizeProposal proposal) {
     std::vector<NodeId> children = node->children;
     Size size;
     if (layout) {
-        BoundHost host(*this, id, 0, 0, Size{}, layout_is_rtl());
+        BoundHost host(*this, id, 0, 0, Size{}, right_to_left(id));
         size = layout->measure(host, children, proposal);
     }
     node = live_node(id);
@@ -129,7 +129,7 @@ std::optional<double> BoundTree::Store::baseline(NodeId id, Size size) {
         }
     } else if (layout::LayoutHandle layout = node->layout) {
         std::vector<NodeId> children = node->children;
-        BoundHost host(*this, id, 0, 0, size, layout_is_rtl());
+        BoundHost host(*this, id, 0, 0, size, right_to_left(id));
         result = layout->baseline(host, children, size);
     }
     if (Node* still = live_node(id)) still->baseline_cache = BaselineEntry{true, width_key, height_key, result};
@@ -175,8 +175,9 @@ void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, do
         !(node->frame && bound_frame_close(*node->frame, frame))) {
         qel::ObjectRef view = node->view;
         const std::string kind = node->kind;
-        qel_toolkit_gtk::set_view_frame(
-            view.as<GtkWidget>(), qel_toolkit_gtk::Frame{frame.x, frame.y, frame.width, frame.height}, std::nullopt);
+        qel_toolkit_gtk::set_view_frame(view.as<GtkWidget>(),
+                                        qel_toolkit_gtk::Frame{frame.x, frame.y, frame.width, frame.height},
+                                        effective_transition(id));
         if (std::shared_ptr<layout::SizedPropsBuilder> sized = layout::sized_props(id)) {
             AnyValue change = sized->build(frame.width, frame.height);
             if (change.has_value() && live_node(id) != nullptr) {
@@ -190,11 +191,8 @@ void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, do
     node = live_node(id);
     if (node == nullptr) return;
     // Views take the direction the layout runs in, for their own text and inner widgets.
-    if (const std::uint8_t direction = layout_is_rtl() ? 1 : 0; node->view && node->applied_direction != direction) {
-        node->applied_direction = direction;
-        qel::ObjectRef view = node->view;
-        qel_toolkit_gtk::apply_direction(view.as<GtkWidget>(), node->kind, direction);
-    }
+    const bool rtl = right_to_left(id);
+    apply_direction(id, rtl);
     node = live_node(id);
     if (node == nullptr) return;
     bool relayout_rows = false;
@@ -220,7 +218,7 @@ void BoundTree::Store::commit(NodeId id, Rect rect, bool placed_by_container, do
     layout::LayoutHandle layout = node->layout;
     std::vector<NodeId> children = node->children;
     if (!layout) return;
-    BoundHost host(*this, id, child_x, child_y, Size{frame.width, frame.height}, layout_is_rtl());
+    BoundHost host(*this, id, child_x, child_y, Size{frame.width, frame.height}, rtl);
     layout->place(host, children, Rect{0, 0, frame.width, frame.height});
 }
 

@@ -60,7 +60,10 @@ struct Node {
     bool focusable = false;
     bool visible = true;
     bool selectable = false;
-    std::uint8_t focus_group = 2;
+    // How this node's views move and fade, for it and the descendants without one of their own.
+    std::optional<qel_spec::Animation> transition;
+    // The reading direction set on this node itself; none follows the parent.
+    std::optional<LayoutDirection> direction;
     std::vector<NodeId> children;
     std::vector<MeasureEntry> measure_cache;
     std::optional<std::string> element_id;
@@ -169,6 +172,11 @@ struct BoundTree::Store {
     // Open popovers: anchor to content root (one per anchor).
     std::unordered_map<NodeId, NodeId> popovers;
     std::vector<std::string> known_ids;
+    // How many live nodes carry a direction of their own; while none does, every node takes the
+    // app's direction without a walk.
+    std::size_t direction_overrides = 0;
+    // How many live nodes carry a transition; while none does, every change applies at once.
+    std::size_t transition_count = 0;
     bool dirty = true;
 
     // --- slots ----------------------------------------------------------------------------------
@@ -198,6 +206,14 @@ struct BoundTree::Store {
     bool disabled_through(NodeId id) const;
     void add_known_id(std::string_view id);
     bool is_root(NodeId id) const;
+    // The direction a node lays out in: the nearest one set on it or an ancestor (a cell's walk
+    // goes on at the list or tree that shows it), else the app's.
+    bool right_to_left(NodeId id) const;
+    // The animation a change of the node's view runs with: none under reduced motion, else the
+    // transition of the node or its nearest ancestor with one.
+    std::optional<qel_spec::Animation> effective_transition(NodeId id) const;
+    // Gives the view of `id` that direction when it does not have it yet.
+    void apply_direction(NodeId id, bool rtl);
 
     // --- layout ---------------------------------------------------------------------------------
     Size measure(NodeId id, layout::SizeProposal proposal);

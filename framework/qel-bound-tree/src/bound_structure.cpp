@@ -79,6 +79,8 @@ NodeId BoundTree::Store::insert(Node node) {
 
 void BoundTree::Store::free_slot(NodeId id) {
     Node& node = nodes[id.index];
+    if (node.direction && direction_overrides > 0) --direction_overrides;
+    if (node.transition && transition_count > 0) --transition_count;
     const std::uint32_t version = node.version + 1;
     node = Node{};
     node.version = version;

@@ -160,6 +160,12 @@ bool update_toolbar(NodeId window, qel_core::toolbar::ToolbarItemUpdate update) 
 void scroll_to(NodeId element, ScrollTarget target) {
     call([&](NativeTree& installed) { installed.scroll_to(element, std::move(target)); });
 }
+bool scroll_reveal(NodeId element, bool animated) {
+    return call([&](NativeTree& installed) { return installed.scroll_reveal(element, animated); });
+}
+void set_transition(NodeId element, std::optional<qel_spec::Animation> animation) {
+    call([&](NativeTree& installed) { installed.set_transition(element, animation); });
+}
 bool scroll_to_reveal(NodeId element, std::uint64_t row) {
     return call([&](NativeTree& installed) { return installed.scroll_to_reveal(element, row); });
 }
@@ -184,11 +190,11 @@ void animate_position(NodeId element, ViewTransform target) {
 void set_selectable(NodeId element, bool selectable) {
     call([&](NativeTree& installed) { installed.set_selectable(element, selectable); });
 }
-void set_focus_group(NodeId element, std::uint8_t group) {
-    call([&](NativeTree& installed) { installed.set_focus_group(element, group); });
+void set_layout_direction(NodeId element, LayoutDirection direction) {
+    call([&](NativeTree& installed) { installed.set_layout_direction(element, direction); });
 }
-std::uint8_t focus_group_of(NodeId element) {
-    return call([&](NativeTree& installed) { return installed.focus_group_of(element); });
+bool is_right_to_left(NodeId element) {
+    return call([&](NativeTree& installed) { return installed.is_right_to_left(element); });
 }
 double text_scale_factor(const TextStyle& style) {
     return call([&](NativeTree& installed) { return installed.text_scale_factor(style); });

@@ -172,33 +172,24 @@ NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::
     return cover;
 }
 
-bool open_preferences() {
-    std::optional<detail::PreferencesRegistration> registration = *part().preferences.borrow_mut();
-    if (!registration) {
-        QEL_LOG_WARN("qel_core::windows", "open_preferences without register_preferences — ignored");
-        return false;
-    }
-    qel_spec::AppDescription spec = std::move(registration->spec);
+NodeId open_keyed_window(qel_spec::AppDescription spec, const std::string& key, WindowKind kind,
+                         ContentBuilder builder) {
     spec.window_id.reset();
-    const std::string id = kPreferencesId;
-
-    if (std::optional<NodeId> existing = window_by_id(id)) {
+    if (std::optional<NodeId> existing = window_by_id(key)) {
         reshow_cover(*existing);
         activate_window(*existing);
-        return true;
+        return *existing;
     }
 
     qel_reactive::OwnerKey owner = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
-    ContentBuilder builder = registration->builder;
-    NodeId root = tree::open_window(AnyValue(spec), 1);
+    NodeId root = tree::open_window(AnyValue(spec), static_cast<std::uint8_t>(kind));
     if (root.is_none()) {
-        open_window(id, true, owner, [builder](NodeId parent) {
+        return open_window(key, true, owner, [builder](NodeId parent) {
             if (builder) (*builder)(parent);
         });
-        return true;
     }
 
-    add_window(root, id, true, owner, NativeContent{});
+    add_window(root, key, true, owner, NativeContent{});
     attach_window_events(root);
     if (spec.frame_key) restore_frame(root, *spec.frame_key);
     build_in_window(owner, root, [&] {
@@ -213,6 +204,16 @@ bool open_preferences() {
             tree::resize_window_root(root, spec.window_size.width, bottom);
         }
     }
+    return root;
+}
+
+bool open_preferences() {
+    std::optional<detail::PreferencesRegistration> registration = *part().preferences.borrow_mut();
+    if (!registration) {
+        QEL_LOG_WARN("qel_core::windows", "open_preferences without register_preferences — ignored");
+        return false;
+    }
+    (void)open_keyed_window(std::move(registration->spec), kPreferencesId, WindowKind::Settings, registration->builder);
     return true;
 }
 

@@ -124,6 +124,44 @@ TEST(Windows, PreferencesOpenNativelyOnceAndThenActivate) {
     });
 }
 
+// A keyed window opens once with its title, size and kind; each key has a window of its own, and
+// opening a key again brings its window back.
+TEST(Windows, KeyedWindowsOpenOncePerKeyWithTheirSpecAndKind) {
+    on_fresh_thread([] {
+        Fixture f;
+        int builds = 0;
+        auto builder = std::make_shared<const std::function<void(NodeId)>>([&](NodeId) { ++builds; });
+        qel_spec::AppDescription about = qel_spec::AppDescription::new_description();
+        about.name = "About Quindle";
+        about.window_size = {320, 480};
+        about.window_id = "ignored";
+
+        const NodeId first = windows::open_keyed_window(about, "qel.about", windows::WindowKind::About, builder);
+        ASSERT_EQ(f.tree.opened_specs.size(), 1u);
+        EXPECT_EQ(f.tree.opened_kinds, std::vector<std::uint8_t>{2});
+        const auto* handed = f.tree.opened_specs[0].get_if<qel_spec::AppDescription>();
+        ASSERT_NE(handed, nullptr);
+        EXPECT_EQ(handed->name, "About Quindle");
+        EXPECT_EQ(handed->window_size.width, 320);
+        EXPECT_EQ(handed->window_size.height, 480);
+        EXPECT_FALSE(handed->window_id);
+        EXPECT_EQ(builds, 1);
+        EXPECT_EQ(windows::find_window("qel.about"), first);
+
+        windows::activate_window(f.main);
+        EXPECT_EQ(windows::open_keyed_window(about, "qel.about", windows::WindowKind::About, builder), first);
+        EXPECT_EQ(f.tree.opened_specs.size(), 1u);
+        EXPECT_EQ(builds, 1);
+        EXPECT_EQ(windows::frontmost_root(), first);
+
+        const NodeId page =
+            windows::open_keyed_window(about, "qel.settings.sound", windows::WindowKind::Settings, builder);
+        EXPECT_NE(page, first);
+        EXPECT_EQ(f.tree.opened_kinds, (std::vector<std::uint8_t>{2, 1}));
+        EXPECT_EQ(builds, 2);
+    });
+}
+
 TEST(Windows, WithoutRegistrationsNothingOpens) {
     on_fresh_thread([] {
         Fixture f;

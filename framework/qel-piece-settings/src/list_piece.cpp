@@ -8,29 +8,27 @@ namespace qel_pieces::structure {
 
 bool MaybeDynamic::value_untracked() const {
     if (function) return qel_reactive::untrack([&] { return (*function)(); });
-    return fixed == 1;
+    return fixed;
 }
 
 namespace detail {
 
 ListProps list_props(const std::optional<DeleteConfig>& deletion, bool activatable, bool selectable, bool reorderable,
-                     bool swipeable, bool sectioned, const MaybeDynamic& dynamic_flag, std::uint8_t sizing_word,
-                     double sizing_value, std::uint8_t option_a, std::uint8_t option_b, std::uint8_t separators) {
+                     bool swipeable, bool sectioned, const MaybeDynamic& dynamic_flag, RowSizing sizing,
+                     double sizing_value, RowSeparators separators) {
     ListProps props;
-    props.sizing_word = sizing_word;
+    props.sizing = sizing;
     props.sizing_value = sizing_value;
     if (deletion && deletion->label) props.delete_label = text_get_untracked(*deletion->label);
     props.activatable = activatable;
     props.selectable = selectable;
-    props.option_a = option_a;
     props.reorderable = reorderable;
     // A sectioned list deletes through its sections' own rules, so the backend offers no delete.
     props.deletable = deletion.has_value() && !sectioned;
     props.swipeable = swipeable;
     props.dynamic_flag = dynamic_flag.value_untracked();
     props.sectioned = sectioned;
-    props.option_b = option_b;
-    props.show_separators = separators;
+    props.separators = separators;
     return props;
 }
 

@@ -88,6 +88,79 @@ bool page_flag_of(NavModel& model, const std::string& id) {
     return false;
 }
 
+namespace {
+
+// The detail side stops showing a page: the selection was cleared.
+void hide_detail(NavSplitState& state) {
+    if (!state.detail_shown) return;
+    state.detail_shown = false;
+    send_detail_shown(state, false);
+    pop_split_back_handler(state);
+}
+
+// A page already built for the destination is shown again.
+bool show_built_page(NavSplitState& state, const std::string& id) {
+    const auto shown = std::ranges::find(state.pages, id, &NavPageEntry::id);
+    if (shown == state.pages.end()) return false;
+    NavUpdate update{NavUpdate::Kind::ShowPage, {}, false};
+    update.index = static_cast<std::uint64_t>(shown - state.pages.begin());
+    send_split_update(state, std::move(update));
+    qel_core::tree::relayout();
+    state.current = id;
+    return true;
+}
+
+// How a gated destination is shown: whether it stands in place of the gate page, whether it is
+// held back until the gate opens, and the title it is shown under while it is presented.
+struct GateStep {
+    bool gated = false;
+    bool held_back = false;
+    std::optional<Text> live_title;
+};
+
+GateStep pass_gate(NavSplitState& state, const std::string& id, std::string& title) {
+    GateStep step;
+    if (!state.gating) return step;
+    // Only mode 1 shows a gated destination in place of the gate page, and only once the binding
+    // opens the gate; until then the destination is held back.
+    const bool candidate = state.mode == 1 && state.gate_in_mode_one && state.gate.has_value();
+    const bool passes = gate_passes(state, id);
+    step.gated = candidate && passes;
+    if (step.gated && !state.detail_shown) {
+        state.detail_shown = true;
+        send_detail_shown(state, true);
+        push_clears_selection(state);
+    }
+    if (candidate && !passes) hide_detail(state);
+    if (step.gated && !state.gate->get_untracked()) {
+        send_detail_shown(state, true);
+        step.held_back = true;
+        return step;
+    }
+    if (passes && state.fixed_title) {
+        step.live_title = *state.fixed_title;
+        title = text_get_untracked(*step.live_title);
+    }
+    return step;
+}
+
+// Builds the destination's page under its own owner and answers that owner.
+qel_reactive::OwnerKey build_destination_page(NavSplitState& state, const std::string& id, NodeId node,
+                                              std::optional<Text> live_title, const std::string& title) {
+    const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(state.page_owner_parent);
+    if (state.page_builder) {
+        qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*state.page_builder)(id), node); });
+    } else if (PageBuilder builder = page_for(*state.model, id)) {
+        qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*builder)(), node); });
+    }
+    if (live_title) {
+        qel_reactive::with_owner(page_owner, [&] { follow_split_title(state, std::move(*live_title), title); });
+    }
+    return page_owner;
+}
+
+}  // namespace
+
 void select_destination(NavSplitState& state, const std::string& id) {
     if (state.current == id) return;
     const bool stacked = nav_mode_stacked(state.mode);
@@ -98,11 +171,7 @@ void select_destination(NavSplitState& state, const std::string& id) {
     state.current.reset();
     state.held_back.reset();
     if (id.empty()) {
-        if (state.detail_shown) {
-            state.detail_shown = false;
-            send_detail_shown(state, false);
-            pop_split_back_handler(state);
-        }
+        hide_detail(state);
         return;
     }
 
@@ -111,70 +180,28 @@ void select_destination(NavSplitState& state, const std::string& id) {
     if (found == columns.ids.end()) return;
     std::string title = columns.titles[static_cast<std::size_t>(found - columns.ids.begin())];
     if (state.on_select) state.on_select(id);
+    if (show_built_page(state, id)) return;
 
-    const auto shown = std::ranges::find(state.pages, id, &NavPageEntry::id);
-    if (shown != state.pages.end()) {
-        NavUpdate update{NavUpdate::Kind::ShowPage, {}, false};
-        update.index = static_cast<std::uint64_t>(shown - state.pages.begin());
-        send_split_update(state, std::move(update));
-        qel_core::tree::relayout();
+    GateStep gate = pass_gate(state, id, title);
+    if (gate.held_back) {
         state.current = id;
+        state.held_back = id;
         return;
     }
-
-    bool gated = false;
-    std::optional<Text> live_title;
-    if (state.gating) {
-        // Only mode 1 shows a gated destination in place of the gate page, and only once the
-        // binding opens the gate; until then the destination is held back.
-        const bool candidate = state.mode == 1 && state.gate_in_mode_one && state.gate.has_value();
-        const bool passes = gate_passes(state, id);
-        gated = candidate && passes;
-        if (gated && !state.detail_shown) {
-            state.detail_shown = true;
-            send_detail_shown(state, true);
-            push_clears_selection(state);
-        }
-        if (candidate && !passes && state.detail_shown) {
-            state.detail_shown = false;
-            send_detail_shown(state, false);
-            pop_split_back_handler(state);
-        }
-        if (gated && !state.gate->get_untracked()) {
-            send_detail_shown(state, true);
-            state.current = id;
-            state.held_back = id;
-            return;
-        }
-        if (passes && state.fixed_title) {
-            live_title = *state.fixed_title;
-            title = text_get_untracked(*live_title);
-        }
-    }
-    if (!live_title) live_title = split_title_of(*state.model, id);
+    if (!gate.live_title) gate.live_title = split_title_of(*state.model, id);
 
     const bool flag = page_flag_of(*state.model, id);
     const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 2},
                                        state.scope.sizes);
-    bool back_handler = false;
-    if (!stacked && state.gating) {
-        if (gated) {
-            push_closes_gate(state);
-        } else {
-            push_clears_selection(state);
-        }
-        back_handler = true;
+    const bool back_handler = !stacked && state.gating;
+    if (back_handler && gate.gated) {
+        push_closes_gate(state);
+    } else if (back_handler) {
+        push_clears_selection(state);
     }
     if (!stacked) send_split_update(state, NavUpdate{NavUpdate::Kind::DetailHeader, title, flag});
-    const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(state.page_owner_parent);
-    if (state.page_builder) {
-        qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*state.page_builder)(id), node); });
-    } else if (PageBuilder builder = page_for(*state.model, id)) {
-        qel_reactive::with_owner(page_owner, [&] { build_in_nav_scope(state.scope, (*builder)(), node); });
-    }
-    if (live_title) {
-        qel_reactive::with_owner(page_owner, [&] { follow_split_title(state, std::move(*live_title), title); });
-    }
+    const qel_reactive::OwnerKey page_owner =
+        build_destination_page(state, id, node, std::move(gate.live_title), title);
     state.pages.push_back(NavPageEntry{id, page_owner, node, back_handler});
     if (stacked) {
         NavUpdate update{NavUpdate::Kind::ShowPage, {}, false};
@@ -185,6 +212,63 @@ void select_destination(NavSplitState& state, const std::string& id) {
     state.current = id;
 }
 
+namespace {
+
+// Into the stacked modes the pages of the recorded path are built again, then the selection's.
+void enter_stacked(NavSplitState& state) {
+    const std::vector<std::string> path = state.recorded_path;
+    for (const std::string& id : path) {
+        if (id.empty()) break;
+        select_destination(state, id);
+    }
+    select_destination(state, state.selection.get_untracked());
+}
+
+// Out of them the path is recorded and every page but the current one goes.
+void leave_stacked(NavSplitState& state) {
+    state.recorded_path.clear();
+    for (const NavPageEntry& page : state.pages) {
+        if (page.id != state.current) state.recorded_path.push_back(page.id);
+    }
+    for (std::size_t i = state.pages.size(); i-- > 0;) {
+        if (state.pages[i].id != state.current) unmount_split_page(state, i, false);
+    }
+    qel_core::tree::relayout();
+}
+
+// Mode 1 with a gate: a listed destination that passes stands in place of the gate page, or is
+// held back while the gate is closed.
+void present_gated_in_mode_one(NavSplitState& state, bool listed) {
+    if (!listed || !gate_passes(state, *state.current)) return;
+    if (!state.detail_shown) {
+        state.detail_shown = true;
+        send_detail_shown(state, true);
+    }
+    drop_split_back_handlers(state);
+    push_clears_selection(state);
+    if (state.gate->get_untracked()) {
+        push_closes_gate(state);
+    } else if (!state.pages.empty()) {
+        unmount_split_page(state, state.pages.size() - 1, true);
+        state.held_back = state.current;
+        qel_core::tree::relayout();
+    }
+}
+
+// Mode 0 with a gate: the page stands beside the list again.
+void gate_beside(NavSplitState& state) {
+    state.detail_shown = false;
+    if (state.pages.empty() && state.current) {
+        const std::string id = *std::exchange(state.current, std::nullopt);
+        select_destination(state, id);
+    } else if (!state.pages.empty()) {
+        drop_split_back_handlers(state);
+        push_clears_selection(state);
+    }
+}
+
+}  // namespace
+
 void apply_nav_mode(NavSplitState& state, std::uint8_t mode) {
     const std::uint8_t old = state.mode;
     state.mode = mode;
@@ -193,21 +277,9 @@ void apply_nav_mode(NavSplitState& state, std::uint8_t mode) {
     const bool was_stacked = nav_mode_stacked(old);
     const bool now_stacked = nav_mode_stacked(mode);
     if (!was_stacked && now_stacked) {
-        const std::vector<std::string> path = state.recorded_path;
-        for (const std::string& id : path) {
-            if (id.empty()) break;
-            select_destination(state, id);
-        }
-        select_destination(state, state.selection.get_untracked());
+        enter_stacked(state);
     } else if (was_stacked && !now_stacked) {
-        state.recorded_path.clear();
-        for (const NavPageEntry& page : state.pages) {
-            if (page.id != state.current) state.recorded_path.push_back(page.id);
-        }
-        for (std::size_t i = state.pages.size(); i-- > 0;) {
-            if (state.pages[i].id != state.current) unmount_split_page(state, i, false);
-        }
-        qel_core::tree::relayout();
+        leave_stacked(state);
     }
     if (mode == 1 && !state.gating) return;
     const NavColumns columns = qel_reactive::untrack([&] { return nav_group_rows(*state.model); });
@@ -216,29 +288,9 @@ void apply_nav_mode(NavSplitState& state, std::uint8_t mode) {
     if (state.gating && listed && state.on_select) state.on_select(*state.current);
     if (!state.gate_in_mode_one || !state.gate) return;
     if (mode == 1) {
-        if (!listed || !gate_passes(state, *state.current)) return;
-        if (!state.detail_shown) {
-            state.detail_shown = true;
-            send_detail_shown(state, true);
-        }
-        drop_split_back_handlers(state);
-        push_clears_selection(state);
-        if (state.gate->get_untracked()) {
-            push_closes_gate(state);
-        } else if (!state.pages.empty()) {
-            unmount_split_page(state, state.pages.size() - 1, true);
-            state.held_back = state.current;
-            qel_core::tree::relayout();
-        }
+        present_gated_in_mode_one(state, listed);
     } else if (mode == 0) {
-        state.detail_shown = false;
-        if (state.pages.empty() && state.current) {
-            const std::string id = *std::exchange(state.current, std::nullopt);
-            select_destination(state, id);
-        } else if (!state.pages.empty()) {
-            drop_split_back_handlers(state);
-            push_clears_selection(state);
-        }
+        gate_beside(state);
     }
 }
 

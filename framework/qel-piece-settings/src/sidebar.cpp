@@ -273,7 +273,7 @@ NodeId mount_list_form(const std::shared_ptr<SidebarShared>& shared, const NodeI
         structure::share<std::string(const Row&)>([](const Row& row) { return row.key; }),
         structure::share<BoxedPiece(qel_reactive::Signal<Row>, qel_reactive::Signal<std::string>)>(
             [](qel_reactive::Signal<Row> row, qel_reactive::Signal<std::string>) { return sidebar_title_cell(row); }));
-    list.sizing_word = 0;
+    list.sizing = structure::RowSizing::Fixed;
     list.sizing_value = 36;
     // Bumped after every user selection, so the list asks for its selected rows again even when
     // the selection keeps its value (the native list may show another row selected).
@@ -567,19 +567,8 @@ void register_sidebar_stack(const std::shared_ptr<SidebarShared>& shared) {
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [serial] { qel_core::nav::unregister_stack(serial); });
 }
 
-}  // namespace
-
-NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
-    auto shared = std::make_shared<SidebarShared>();
-    shared->owner = qel_reactive::current_owner();
-    shared->selection = sidebar.selection;
-    shared->reorder = sidebar.reorder;
-    shared->menu_predicate = sidebar.menu_predicate;
-    shared->row_states = sidebar.row_states;
-    // Bumped by the rows follower each time it sends the rows; the row states are sent after it.
-    qel_reactive::Signal<std::uint64_t> revision(std::uint64_t{0});
-    shared->model = std::make_shared<NavModel>();
-    NavModel& model = *shared->model;
+// The destinations, with the fixed pages taken out of their rows.
+void fill_model(NavModel& model, NavSidebar& sidebar) {
     model.fallback_page = sidebar.fallback_page;
     for (auto& entry : sidebar.entries) {
         if (auto* item = std::get_if<NavItem>(&entry)) {
@@ -589,142 +578,121 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             model.entries.emplace_back(std::get<NavGenerator>(std::move(entry)));
         }
     }
+}
 
-    LayoutInput layout_input;
-    layout_input.layout_override = sidebar.layout_override;
-    layout_input.layout = sidebar.layout;
-    Support* answers[] = {&layout_input.side_by_side, &layout_input.adaptive_modes, &layout_input.collapsing_sidebar,
-                          &layout_input.mode_events, &layout_input.gate_page};
+// What the layout is chosen by: the sidebar's own settings, the backend's answers to the layout
+// capabilities and the size classes of the window.
+LayoutInput read_layout_input(const NavSidebar& sidebar, NodeId window) {
+    LayoutInput input;
+    input.layout_override = sidebar.layout_override;
+    input.layout = sidebar.layout;
+    Support* answers[] = {&input.side_by_side, &input.adaptive_modes, &input.collapsing_sidebar, &input.mode_events,
+                          &input.gate_page};
     for (std::uint8_t i = 0; i < 5; ++i) {
         *answers[i] = qel_core::tree::supports(static_cast<std::uint8_t>(kFirstLayoutCapability + i));
     }
-    const NodeId window = qel_core::toolbar::owner_node();
-    std::tie(layout_input.horizontal, layout_input.vertical) =
-        layout_size_bytes(qel_core::ambient::size_classes_untracked(window));
-    const LayoutChoice layout = choose_layout(layout_input);
+    std::tie(input.horizontal, input.vertical) = layout_size_bytes(qel_core::ambient::size_classes_untracked(window));
+    return input;
+}
 
-    const std::string title = text_get_untracked(sidebar.title);
-    NavColumns first = shared->snapshot_untracked();
-    // A gate page that is not a page of its own goes with each gated destination's page.
-    const bool gating = layout_input.gate_page != Support::NotOffered && sidebar.gate_page && layout.secondary != 2;
-
-    // The selection saved under the state key, unless a deep link decides what is shown.
-    if (sidebar.state_key && !qel_core::nav::has_initial_deep_link()) {
-        if (std::optional<std::string> saved = qel_core::nav::load_nav_state(*sidebar.state_key)) {
-            if (saved->empty() || std::ranges::find(first.ids, *saved) != first.ids.end()) {
-                sidebar.selection.set(*saved);
-            }
-        }
+// The selection saved under the state key, unless a deep link decides what is shown.
+void restore_saved_selection(NavSidebar& sidebar, const NavColumns& first) {
+    if (!sidebar.state_key || qel_core::nav::has_initial_deep_link()) return;
+    std::optional<std::string> saved = qel_core::nav::load_nav_state(*sidebar.state_key);
+    if (saved && (saved->empty() || std::ranges::find(first.ids, *saved) != first.ids.end())) {
+        sidebar.selection.set(*saved);
     }
+}
 
-    // Whether the destination shown first passes the gate.
-    std::uint8_t outcome = 1;
-    if (layout_input.gate_page != Support::NotOffered && sidebar.gate_predicate) {
-        std::string asked = sidebar.selection.get_untracked();
-        if (asked.empty() && !first.ids.empty()) asked = first.ids.front();
-        if (!asked.empty()) outcome = (*sidebar.gate_predicate)(asked) ? 1 : 0;
-    }
-    // The pages stand beside the list while the mode is 0; the flag follows the mode.
-    auto side_by_side = std::make_shared<bool>(layout.mode == 0);
-    auto column_cell = std::make_shared<std::optional<NodeId>>();
-    const NodeId nav = qel_core::tree::mount_element_with_layout(
-        parent, "qel.nav", qel_core::AnyValue(sidebar_nav_props()),
-        std::make_shared<qel_piece_settings::SettingsNavSplitLayout>(shared->sizes, side_by_side, column_cell), {},
-        false);
-    shared->nav = nav;
-    // The backend's sidebar layout opens its list column at a width of its own: bring it to ours.
-    qel_core::tree::update_props(nav, qel_core::AnyValue(sidebar_width_update(sidebar.sidebar_width)), false);
-    NavSplitState& split = shared->split;
-    split.model = shared->model;
-    split.selection = shared->selection;
-    split.page_owner_parent = shared->owner;
-    split.scope = NavScope{nav, shared->sizes, std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
+// Whether the destination shown first passes the gate.
+std::uint8_t first_gate_outcome(const NavSidebar& sidebar, const LayoutInput& input, const NavColumns& first) {
+    if (input.gate_page == Support::NotOffered || !sidebar.gate_predicate) return 1;
+    std::string asked = sidebar.selection.get_untracked();
+    if (asked.empty() && !first.ids.empty()) asked = first.ids.front();
+    if (asked.empty()) return 1;
+    return (*sidebar.gate_predicate)(asked) ? 1 : 0;
+}
+
+// A gate page the backend shows as a page of its own frames each destination's page.
+void frame_destinations(NavSplitState& split, NavSidebar& sidebar, const std::shared_ptr<NavModel>& model,
+                        const NavColumns& first) {
+    auto frame = std::make_shared<DestinationFrame>();
+    frame->frame_captures = std::move(sidebar.frame_captures);
+    frame->fixed_title = sidebar.fixed_title;
+    frame->model = model;
+    frame->gate_page = sidebar.gate_page;
+    frame->scope = split.scope;
+    frame->ids = first.ids;
+    frame->titles = first.titles;
+    frame->mode = split.mode_signal;
+    frame->size_classes = std::make_shared<const std::function<std::pair<std::uint8_t, std::uint8_t>()>>(
+        [window = qel_core::toolbar::owner_node()]() -> std::pair<std::uint8_t, std::uint8_t> {
+            const qel_core::ambient::SizeClasses classes = qel_core::ambient::size_classes(window);
+            if (!classes.known()) return {kNoSizeClass, kNoSizeClass};
+            return {static_cast<std::uint8_t>(classes.width_class), static_cast<std::uint8_t>(classes.height_class)};
+        });
+    frame->gate_predicate = sidebar.gate_predicate;
+    frame->sidebar_width = sidebar.sidebar_width;
+    frame->gate = sidebar.gate;
+    split.page_builder = std::make_shared<const std::function<BoxedPiece(const std::string&)>>(
+        [frame = std::shared_ptr<const DestinationFrame>(std::move(frame))](const std::string& id) {
+            return destination_frame(frame, id);
+        });
+}
+
+// The detail pages' state: the mode the layout chose, and the gate.
+void set_up_split(SidebarShared& shared, NavSidebar& sidebar, const LayoutInput& input, const LayoutChoice& layout,
+                  bool gating, const std::shared_ptr<bool>& side_by_side) {
+    NavSplitState& split = shared.split;
+    split.model = shared.model;
+    split.selection = shared.selection;
+    split.page_owner_parent = shared.owner;
+    split.scope = NavScope{shared.nav, shared.sizes, std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
                            side_by_side, std::make_shared<std::uint64_t>(0)};
     split.mode = layout.mode;
     split.mode_signal = qel_reactive::Signal<std::uint8_t>(layout.mode);
     split.gating = gating;
-    split.gate_in_mode_one = gating && layout_input.gate_page == Support::Partly;
+    split.gate_in_mode_one = gating && input.gate_page == Support::Partly;
     split.has_gate_page = sidebar.gate_page != nullptr;
     split.gate = sidebar.gate;
     split.gate_predicate = sidebar.gate_predicate;
     split.fixed_title = sidebar.fixed_title;
-    split.outcome = outcome;
-    if (sidebar.gate_page && !gating) {
-        auto frame = std::make_shared<DestinationFrame>();
-        frame->frame_captures = std::move(sidebar.frame_captures);
-        frame->fixed_title = sidebar.fixed_title;
-        frame->model = shared->model;
-        frame->gate_page = sidebar.gate_page;
-        frame->scope = split.scope;
-        frame->ids = first.ids;
-        frame->titles = first.titles;
-        frame->mode = split.mode_signal;
-        frame->size_classes = std::make_shared<
-            const std::function<std::pair<std::uint8_t, std::uint8_t>()>>([window = qel_core::toolbar::owner_node()]()
-                                                                              -> std::pair<std::uint8_t, std::uint8_t> {
-            const qel_core::ambient::SizeClasses classes = qel_core::ambient::size_classes(window);
-            if (!classes.known()) return {255, 255};
-            return {static_cast<std::uint8_t>(classes.width_class), static_cast<std::uint8_t>(classes.height_class)};
-        });
-        frame->gate_predicate = sidebar.gate_predicate;
-        frame->sidebar_width = sidebar.sidebar_width;
-        frame->gate = sidebar.gate;
-        split.page_builder = std::make_shared<const std::function<BoxedPiece(const std::string&)>>(
-            [frame = std::shared_ptr<const DestinationFrame>(std::move(frame))](const std::string& id) {
-                return destination_frame(frame, id);
-            });
-    }
-    const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
-    *column_cell = column;
-    std::weak_ptr<SidebarShared> weak_split = shared;
-    if (sidebar.on_event) {
-        qel_pieces::attach_handler(
-            nav, [on_event = sidebar.on_event](const qel_core::NativeEvent& event) { (*on_event)(event); });
-    }
-    attach_sidebar_events(nav, sidebar, split.scope.back_handlers, [weak_split](bool done) {
-        auto live = weak_split.lock();
-        return live && busy_back_closes_gate(live->split, done);
-    });
+}
 
-    const NavListChoice choice = choose_list_form(sidebar.section_state.has_value(), sidebar.reorder,
-                                                  qel_core::tree::supports(kListDragCapability));
-    if (choice.form != NavListForm::Menu) {
-        // The list and tree forms read the rows through a signal that changes only when a row
-        // shows something else.
-        shared->rows = qel_reactive::Signal<std::vector<ListRowView>>(nav_rows_from_model(first));
-        auto cache = std::make_shared<std::optional<std::vector<ListRowView>>>();
-        std::weak_ptr<NavModel> weak_model = shared->model;
-        qel_reactive::Effect([weak_model, rows = *shared->rows, cache] {
-            auto model_now = weak_model.lock();
-            if (!model_now) return;
-            std::vector<ListRowView> next = nav_rows_from_model(nav_group_rows(*model_now));
-            if (*cache && (*cache)->size() == next.size() && nav_rows_equal(**cache, next, next.size())) return;
-            qel_reactive::untrack([&] { rows.set(next); });
-            *cache = std::move(next);
-        });
-    }
-    const SidebarColumn sidebar_column = mount_sidebar_column(column, sidebar.sidebar_header, sidebar.sidebar_footer);
+// The list and tree forms read the rows through a signal that changes only when a row shows
+// something else.
+void follow_rows_signal(SidebarShared& shared, const NavColumns& first) {
+    shared.rows = qel_reactive::Signal<std::vector<ListRowView>>(nav_rows_from_model(first));
+    auto cache = std::make_shared<std::optional<std::vector<ListRowView>>>();
+    std::weak_ptr<NavModel> weak_model = shared.model;
+    qel_reactive::Effect([weak_model, rows = *shared.rows, cache] {
+        auto model_now = weak_model.lock();
+        if (!model_now) return;
+        std::vector<ListRowView> next = nav_rows_from_model(nav_group_rows(*model_now));
+        if (*cache && (*cache)->size() == next.size() && nav_rows_equal(**cache, next, next.size())) return;
+        qel_reactive::untrack([&] { rows.set(next); });
+        *cache = std::move(next);
+    });
+}
+
+// The element that shows the destinations, in the form chosen for them.
+NodeId mount_destinations(const std::shared_ptr<SidebarShared>& shared, NavSidebar& sidebar,
+                          const NavListChoice& choice, const NodeId& list_parent) {
     NodeId list;
     if (choice.form == NavListForm::List) {
-        list = mount_list_form(shared, sidebar_column.list_parent);
+        list = mount_list_form(shared, list_parent);
     } else if (choice.form == NavListForm::Tree) {
-        list = mount_tree_form(shared, sidebar, sidebar_column.list_parent);
+        list = mount_tree_form(shared, sidebar, list_parent);
     } else {
-        list = mount_menu_form(shared, choice.menu_reorders, sidebar_column.list_parent);
+        list = mount_menu_form(shared, choice.menu_reorders, list_parent);
         follow_menu_byte(list, sidebar);
     }
     qel_core::tree::set_element_id(list, choice.element_id);
-    if (sidebar_column.finish) sidebar_column.finish();
+    return list;
+}
 
-    if (gating) {
-        split.passes = qel_reactive::Signal<std::uint8_t>(outcome);
-        mount_gate_page(split.scope, title, sidebar.gate_page, *split.passes, split.mode_signal, sidebar.gate);
-        split.on_select = [weak_split](const std::string& id) {
-            if (auto live = weak_split.lock()) refresh_gate_outcome(live->split, id);
-        };
-    }
-
-    // The selection: the page beside the sidebar follows it.
+// The selection: the page beside the sidebar follows it, and the menu shows it.
+void follow_selection(const std::shared_ptr<SidebarShared>& shared) {
     auto handled = std::make_shared<std::optional<std::string>>();
     qel_reactive::Effect([shared, handled] {
         std::string selected = shared->selection.get();
@@ -739,55 +707,143 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             }
         });
     });
-    create_gate_effects(std::shared_ptr<NavSplitState>(shared, &shared->split));
+}
 
-    // Row changes: the selection and the shown page are repaired, and the menu is told.
+// After the rows changed: pages of destinations that left go, and so does a selection that is
+// neither listed nor kept by the menu predicate; outside mode 1 the first row is then selected.
+void repair_after_row_change(SidebarShared& live, const std::vector<std::string>& ids) {
+    std::string selected = live.selection.get();
+    const bool listed = std::ranges::find(ids, selected) != ids.end();
+    const bool retained = !selected.empty() && !listed && live.menu_predicate && (*live.menu_predicate)(selected);
+    std::vector<std::string> gone;
+    for (const NavPageEntry& page : live.split.pages) {
+        if (std::ranges::find(ids, page.id) == ids.end() && !(retained && page.id == selected)) {
+            gone.push_back(page.id);
+        }
+    }
+    for (const std::string& id : gone) drop_destination_page(live.split, id);
+    if (!selected.empty() && !listed && !retained) {
+        selected.clear();
+        live.selection.set(selected);
+    }
+    if (live.split.mode != 1 && !ids.empty() && selected.empty()) live.selection.set(ids.front());
+}
+
+// The menu is told the new rows: only the rows that show something else when the rows, their
+// sections and menus are the same ones.
+void tell_menu_rows(SidebarShared& live, const NavColumns& columns, const std::optional<NavColumns>& last) {
+    if (!live.menu_node || !last) return;
+    std::optional<std::vector<std::size_t>> changed;
+    if (last->ids == columns.ids && last->section_titles == columns.section_titles && last->menus == columns.menus) {
+        changed.emplace();
+        for (std::size_t i = 0; i < columns.ids.size(); ++i) {
+            if (row_changed_at(columns, *last, i)) changed->push_back(i);
+        }
+    }
+    qel_core::tree::update_props(
+        *live.menu_node, qel_core::AnyValue(nav_menu_rows_update(columns, live.selection.get(), std::move(changed))),
+        true);
+}
+
+// Row changes: the selection and the shown page are repaired, and the menu is told.
+void follow_row_changes(const std::weak_ptr<SidebarShared>& weak, const qel_reactive::Signal<std::uint64_t>& revision) {
     auto last_columns = std::make_shared<std::optional<NavColumns>>();
-    std::weak_ptr<SidebarShared> weak = shared;
     qel_reactive::Effect([weak, last_columns, revision] {
         auto live = weak.lock();
         if (!live) return;
         NavColumns columns = nav_group_rows(*live->model);
         if (*last_columns == columns) return;
         qel_reactive::untrack([&] {
-            const std::vector<std::string>& ids = columns.ids;
-            std::string selected = live->selection.get();
-            const bool listed = std::ranges::find(ids, selected) != ids.end();
-            const bool retained =
-                !selected.empty() && !listed && live->menu_predicate && (*live->menu_predicate)(selected);
-            std::vector<std::string> gone;
-            for (const NavPageEntry& page : live->split.pages) {
-                if (std::ranges::find(ids, page.id) == ids.end() && !(retained && page.id == selected)) {
-                    gone.push_back(page.id);
-                }
-            }
-            for (const std::string& id : gone) drop_destination_page(live->split, id);
-            if (!selected.empty() && !listed && !retained) {
-                selected.clear();
-                live->selection.set(selected);
-            }
-            if (live->split.mode != 1 && !ids.empty() && selected.empty()) live->selection.set(ids.front());
-            if (live->menu_node) {
-                std::optional<std::vector<std::size_t>> changed;
-                if (*last_columns && (*last_columns)->ids == ids &&
-                    (*last_columns)->section_titles == columns.section_titles &&
-                    (*last_columns)->menus == columns.menus) {
-                    changed.emplace();
-                    for (std::size_t i = 0; i < ids.size(); ++i) {
-                        if (row_changed_at(columns, **last_columns, i)) changed->push_back(i);
-                    }
-                }
-                if (*last_columns) {
-                    qel_core::tree::update_props(
-                        *live->menu_node,
-                        qel_core::AnyValue(nav_menu_rows_update(columns, live->selection.get(), std::move(changed))),
-                        true);
-                }
-            }
+            repair_after_row_change(*live, columns.ids);
+            tell_menu_rows(*live, columns, *last_columns);
             revision.set(revision.get_untracked() + 1);
         });
         *last_columns = std::move(columns);
     });
+}
+
+// The selection is saved under the state key each time it changes.
+void save_selection(const NavSidebar& sidebar) {
+    if (!sidebar.state_key) return;
+    auto handed = std::make_shared<std::optional<std::string>>();
+    qel_reactive::Effect([selection = sidebar.selection, handed, key = *sidebar.state_key] {
+        std::string selected = selection.get();
+        if (*handed == selected) return;
+        *handed = selected;
+        qel_reactive::untrack([&] { qel_core::nav::save_nav_state(key, selected); });
+    });
+}
+
+}  // namespace
+
+NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
+    auto shared = std::make_shared<SidebarShared>();
+    shared->owner = qel_reactive::current_owner();
+    shared->selection = sidebar.selection;
+    shared->reorder = sidebar.reorder;
+    shared->menu_predicate = sidebar.menu_predicate;
+    shared->row_states = sidebar.row_states;
+    // Bumped by the rows follower each time it sends the rows; the row states are sent after it.
+    qel_reactive::Signal<std::uint64_t> revision(std::uint64_t{0});
+    shared->model = std::make_shared<NavModel>();
+    fill_model(*shared->model, sidebar);
+
+    const NodeId window = qel_core::toolbar::owner_node();
+    const LayoutInput layout_input = read_layout_input(sidebar, window);
+    const LayoutChoice layout = choose_layout(layout_input);
+
+    const std::string title = text_get_untracked(sidebar.title);
+    NavColumns first = shared->snapshot_untracked();
+    // A gate page that is not a page of its own goes with each gated destination's page.
+    const bool gating = layout_input.gate_page != Support::NotOffered && sidebar.gate_page && layout.secondary != 2;
+    restore_saved_selection(sidebar, first);
+    const std::uint8_t outcome = first_gate_outcome(sidebar, layout_input, first);
+
+    // The pages stand beside the list while the mode is 0; the flag follows the mode.
+    auto side_by_side = std::make_shared<bool>(layout.mode == 0);
+    auto column_cell = std::make_shared<std::optional<NodeId>>();
+    const NodeId nav = qel_core::tree::mount_element_with_layout(
+        parent, "qel.nav", qel_core::AnyValue(sidebar_nav_props()),
+        std::make_shared<qel_piece_settings::SettingsNavSplitLayout>(shared->sizes, side_by_side, column_cell), {},
+        false);
+    shared->nav = nav;
+    // The backend's sidebar layout opens its list column at a width of its own: bring it to ours.
+    qel_core::tree::update_props(nav, qel_core::AnyValue(sidebar_width_update(sidebar.sidebar_width)), false);
+    set_up_split(*shared, sidebar, layout_input, layout, gating, side_by_side);
+    NavSplitState& split = shared->split;
+    split.outcome = outcome;
+    if (sidebar.gate_page && !gating) frame_destinations(split, sidebar, shared->model, first);
+    const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
+    *column_cell = column;
+    std::weak_ptr<SidebarShared> weak_split = shared;
+    if (sidebar.on_event) {
+        qel_pieces::attach_handler(
+            nav, [on_event = sidebar.on_event](const qel_core::NativeEvent& event) { (*on_event)(event); });
+    }
+    attach_sidebar_events(nav, sidebar, split.scope.back_handlers, [weak_split](bool done) {
+        auto live = weak_split.lock();
+        return live && busy_back_closes_gate(live->split, done);
+    });
+
+    const NavListChoice choice = choose_list_form(sidebar.section_state.has_value(), sidebar.reorder,
+                                                  qel_core::tree::supports(kListDragCapability));
+    if (choice.form != NavListForm::Menu) follow_rows_signal(*shared, first);
+    const SidebarColumn sidebar_column = mount_sidebar_column(column, sidebar.sidebar_header, sidebar.sidebar_footer);
+    (void)mount_destinations(shared, sidebar, choice, sidebar_column.list_parent);
+    if (sidebar_column.finish) sidebar_column.finish();
+
+    if (gating) {
+        split.passes = qel_reactive::Signal<std::uint8_t>(outcome);
+        mount_gate_page(split.scope, title, sidebar.gate_page, *split.passes, split.mode_signal, sidebar.gate);
+        split.on_select = [weak_split](const std::string& id) {
+            if (auto live = weak_split.lock()) refresh_gate_outcome(live->split, id);
+        };
+    }
+
+    follow_selection(shared);
+    create_gate_effects(std::shared_ptr<NavSplitState>(shared, &shared->split));
+    std::weak_ptr<SidebarShared> weak = shared;
+    follow_row_changes(weak, revision);
 
     if (shared->menu_node) {
         std::weak_ptr<SidebarShared> weak_ids = shared;
@@ -807,18 +863,8 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
         });
     }
 
-    if (sidebar.navigation != 0) register_sidebar_stack(shared);
-
-    if (sidebar.state_key) {
-        auto handed = std::make_shared<std::optional<std::string>>();
-        std::string key = *sidebar.state_key;
-        qel_reactive::Effect([selection = sidebar.selection, handed, key] {
-            std::string selected = selection.get();
-            if (*handed == selected) return;
-            *handed = selected;
-            qel_reactive::untrack([&] { qel_core::nav::save_nav_state(key, selected); });
-        });
-    }
+    if (sidebar.navigation) register_sidebar_stack(shared);
+    save_selection(sidebar);
     return nav;
 }
 

@@ -54,15 +54,40 @@ void register_about_command() {
     qel_core::windows::set_about_command(id);
 }
 
-// Opens an auxiliary window of its own whose content is the About page.
+// The description of a window the piece opens: the app's, with its own title and size.
+qel_spec::AppDescription window_spec(std::string title, double width, double height, bool fit_height) {
+    qel_spec::AppDescription spec =
+        qel_core::windows::app_description().value_or(qel_spec::AppDescription::new_description());
+    spec.title = nullptr;
+    spec.name = std::move(title);
+    spec.display_name = spec.name;
+    spec.window_size.width = width;
+    spec.window_size.height = height;
+    spec.min_window_size.reset();
+    spec.frame_key.reset();
+    spec.fit_content_height = fit_height;
+    return spec;
+}
+
+constexpr double kAboutWidth = 320;
+constexpr double kAboutHeight = 480;
+constexpr double kGroupPageWidth = 480;
+constexpr double kGroupPageHeight = 560;
+
+// "About <name>", in the language of the moment it is asked (the window keeps it once open).
+std::string about_window_title(const SettingsState& state) {
+    std::string name =
+        state.about && state.about->name ? qel_pieces::text_get_untracked(*state.about->name) : std::string("Quindle");
+    std::string locale = qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
+    return qel_localization::format_app(locale, "qel_about_app", {{"app", std::move(name)}});
+}
+
+// Opens a window of its own whose content is the About page, 320 by 480 and shortened to the page.
 void open_about_window(const std::shared_ptr<SettingsState>& state) {
-    if (qel_core::windows::find_window("qel.about")) {
-        qel_core::windows::activate_window(*qel_core::windows::find_window("qel.about"));
-        return;
-    }
-    qel_reactive::OwnerKey owner = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
-    qel_core::windows::open_window("qel.about", true, owner,
-                                   [state](qel_core::NodeId parent) { qel_pieces::build(about_page(state), parent); });
+    auto builder = std::make_shared<const std::function<void(qel_core::NodeId)>>(
+        [state](qel_core::NodeId parent) { qel_pieces::build(about_page(state), parent); });
+    (void)qel_core::windows::open_keyed_window(window_spec(about_window_title(*state), kAboutWidth, kAboutHeight, true),
+                                               "qel.about", qel_core::windows::WindowKind::About, builder);
 }
 
 // The own window's route: "about", "settings" or a visible group's id, shown in the own window.
@@ -289,10 +314,14 @@ void open_group_page(const std::shared_ptr<SettingsState>& state, const std::str
     thread_state().pages[name] = builder;
     if (g_subpage_pusher != nullptr && !state->uses_own_window() && g_subpage_pusher(name, builder)) return;
     if (!state->uses_own_window()) {
-        qel_reactive::OwnerKey owner = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
-        qel_core::windows::open_window("qel.settings." + name, true, owner, [builder](qel_core::NodeId parent) {
-            if (builder) qel_pieces::build((*builder)(), parent);
-        });
+        // A settings window of its own, titled with the page's name, shortened to the page.
+        auto content =
+            std::make_shared<const std::function<void(qel_core::NodeId)>>([builder](qel_core::NodeId parent) {
+                if (builder) qel_pieces::build((*builder)(), parent);
+            });
+        (void)qel_core::windows::open_keyed_window(window_spec(name, kGroupPageWidth, kGroupPageHeight, true),
+                                                   "qel.settings." + name, qel_core::windows::WindowKind::Settings,
+                                                   content);
         return;
     }
     std::vector<std::optional<std::string>> path = state->path.get_untracked();

@@ -240,7 +240,7 @@ void fallback_reveal_effect(const std::shared_ptr<TreeFallbackState>& state,
             auto shown = std::ranges::find(rows, row, &VisibleRow::id);
             if (shown == rows.end()) return;
             request.set(ScrollRequest{static_cast<std::uint64_t>(shown - rows.begin()),
-                                      qel_core::list::ScrollAlignment::IfNeeded, 1});
+                                      qel_core::list::ScrollAlignment::IfNeeded, true});
         });
     });
 }

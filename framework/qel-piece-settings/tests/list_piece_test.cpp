@@ -248,7 +248,7 @@ TEST(ListPiece, ScrollRequestsAndTheEndTriggerScrollOnlyAfterTheBuild) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         StringList rows({"a", "b", "c"});
         qel_reactive::Signal<std::optional<ScrollRequest>> request(
-            std::optional<ScrollRequest>(ScrollRequest{1, list::ScrollAlignment::IfNeeded, 0}));
+            std::optional<ScrollRequest>(ScrollRequest{1, list::ScrollAlignment::IfNeeded, false}));
         qel_reactive::Signal<bool> flag(false);
         qel_reactive::Trigger to_end = qel_reactive::create_trigger();
         List<std::string, std::string> value = rows.value();
@@ -262,7 +262,7 @@ TEST(ListPiece, ScrollRequestsAndTheEndTriggerScrollOnlyAfterTheBuild) {
         EXPECT_TRUE(record->scrolls.empty());
         EXPECT_TRUE(record->options.empty());
 
-        request.set(ScrollRequest{2, list::ScrollAlignment::Start, 1});
+        request.set(ScrollRequest{2, list::ScrollAlignment::Start, true});
         qel_reactive::flush_now();
         ASSERT_EQ(record->scrolls.size(), 1u);
         EXPECT_EQ(record->scrolls[0].item, std::uint64_t{2});

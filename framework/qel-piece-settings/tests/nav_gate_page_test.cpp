@@ -93,7 +93,7 @@ TEST(GatePage, ABackendWithGatePagesGetsOneAndHearsTheSelectionsGateAnswer) {
         gate_page_layout(tree, qel_core::tree::Support::Native);
         qel_reactive::Signal<bool> gate(false);
         NavSidebar sidebar = gated_sidebar("open", gate);
-        sidebar.navigation = 1;
+        sidebar.navigation = true;
         auto selection = sidebar.selection;
         const NodeId nav = build_nav_sidebar(std::move(sidebar), root);
         qel_reactive::flush_now();

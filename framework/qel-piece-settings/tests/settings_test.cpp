@@ -249,6 +249,55 @@ TEST(SettingsInstall, OpenPathFollowsTheFirstSegmentAndIgnoresHiddenGroups) {
     });
 }
 
+// A tree that opens windows of its own and keeps what each was opened with.
+class OpeningTree : public RecordingTree {
+public:
+    std::vector<std::pair<qel_spec::AppDescription, std::uint8_t>> opened;
+    NodeId open_window(qel_core::AnyValue window, std::uint8_t kind) override {
+        if (const auto* spec = window.get_if<qel_spec::AppDescription>()) opened.emplace_back(*spec, kind);
+        return make_root(480, 640);
+    }
+};
+
+// The About window and a group's page open in windows of their own, once per key: the About one
+// titled with the app's name, 320 by 480, the page titled with its name, 480 by 560, both shortened
+// to their content.
+TEST(SettingsWindows, AboutAndGroupPagesOpenOneWindowEachWithTheirTitleAndSize) {
+    qel_test::with_tree<OpeningTree>([](OpeningTree& tree, NodeId) {
+        gtk_like(tree);
+        About about = About::make();
+        about.name = Text(std::string("Quindle"));
+        std::shared_ptr<SettingsState> state = bare().group(plain_group("general")).about(std::move(about)).install();
+        ASSERT_FALSE(state->uses_own_window());
+
+        EXPECT_TRUE(open_path("about"));
+        ASSERT_EQ(tree.opened.size(), 1u);
+        const auto& [about_spec, about_kind] = tree.opened[0];
+        EXPECT_EQ(about_kind, 2);
+        EXPECT_THAT(about_spec.name, HasSubstr("Quindle"));
+        EXPECT_EQ(about_spec.window_size.width, 320);
+        EXPECT_EQ(about_spec.window_size.height, 480);
+        EXPECT_TRUE(about_spec.fit_content_height);
+        const std::optional<NodeId> about_window = qel_core::windows::find_window("qel.about");
+        ASSERT_TRUE(about_window);
+        EXPECT_TRUE(open_path("about"));
+        EXPECT_EQ(tree.opened.size(), 1u);
+
+        open_group_page(state, "Licences", std::make_shared<const std::function<BoxedPiece()>>([] {
+                            return label_from_text(Text(std::string("Licence text")));
+                        }));
+        ASSERT_EQ(tree.opened.size(), 2u);
+        const auto& [page_spec, page_kind] = tree.opened[1];
+        EXPECT_EQ(page_kind, 1);
+        EXPECT_EQ(page_spec.name, "Licences");
+        EXPECT_EQ(page_spec.window_size.width, 480);
+        EXPECT_EQ(page_spec.window_size.height, 560);
+        EXPECT_TRUE(page_spec.fit_content_height);
+        EXPECT_TRUE(qel_core::windows::find_window("qel.settings.Licences"));
+        EXPECT_NE(qel_core::windows::find_window("qel.settings.Licences"), about_window);
+    });
+}
+
 TEST(SettingsInstall, OwnWindowModeShowsTheSettingsInTheirOwnWindowWithAPath) {
     qel_test::with_tree([](RecordingTree& tree, NodeId) {
         gtk_like(tree);

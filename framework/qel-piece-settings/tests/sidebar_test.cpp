@@ -491,7 +491,7 @@ TEST(Sidebar, BackGesturesRoutesSearchAndFoldingReachTheirCallbacks) {
         };
         NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("A")));
         sidebar.entries.emplace_back(app.generator());
-        sidebar.navigation = 1;
+        sidebar.navigation = true;
         sidebar.back_handlers = handlers;
         sidebar.on_collapse = std::make_shared<const std::function<void(bool)>>(
             [&](bool folded) { calls.push_back(folded ? "fold" : "unfold"); });

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "qel_core/layout/content.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "qel_core/tasks/sleep.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/containers_scroll.hpp"
@@ -51,13 +53,56 @@ void bind_offset(NodeId element, ScrollOffsetBinding binding) {
     });
 }
 
+// Whether the view is scrolling, as the scrolling callback last heard it.
+struct ScrollingState {
+    // The view has reported a scroll phase: its phases decide from then on.
+    bool phases_seen = false;
+    // The pending fall back to false, when there is one.
+    qel_core::present::TaskId settle = 0;
+    void forget_settle() {
+        if (settle != 0) qel_core::present::forget(std::exchange(settle, 0));
+    }
+};
+
+void report_scrolling(NodeId element, std::shared_ptr<const std::function<void(bool)>> on_scrolling) {
+    auto state = std::make_shared<ScrollingState>();
+    qel_reactive::on_cleanup(qel_reactive::current_owner(), [state] { state->forget_settle(); });
+    attach_handler(element, [state, on_scrolling](const qel_core::NativeEvent& event) {
+        if (event.kind == qel_core::EventKind::ScrollPhase) {
+            const auto* phase = event.as<qel_core::event::ScrollPhase>();
+            if (phase == nullptr) return;
+            state->phases_seen = true;
+            state->forget_settle();
+            (*on_scrolling)(*phase != qel_core::event::ScrollPhase::Idle);
+        } else if (event.kind == qel_core::EventKind::ScrollOffset && !state->phases_seen) {
+            (*on_scrolling)(true);
+            state->forget_settle();
+            state->settle = qel_core::present::spawn(delayed_false(on_scrolling));
+        }
+    });
+}
+
 }  // namespace
 
+qel_core::present::Future<> delayed_false(std::shared_ptr<const std::function<void(bool)>> on_scrolling) {
+    co_await qel_core::present::sleep(kScrollSettleMs);
+    if (on_scrolling) (*on_scrolling)(false);
+}
+
 NodeId scroll(ScrollOptions options, const NodeId& parent) {
-    auto layout =
-        std::make_shared<qel_core::layout::ScrollContentLayout>(options.insets, options.axis == Axis::Horizontal);
+    const bool horizontal = options.axis == Axis::Horizontal;
+    auto layout = std::make_shared<qel_core::layout::ScrollContentLayout>(options.insets, horizontal);
     std::tuple<ChildBuilder> content{std::move(options.content)};
-    NodeId element = mount_container(parent, "qel.scroll", layout, true, content);
+    NodeId element;
+    if (options.on_scrolling) {
+        // The view then reports its movements and, where it can, its phases.
+        element = qel_core::tree::mount_element_with_layout(
+            parent, "qel.scroll", qel_core::AnyValue(ScrollProps{horizontal, false, true, true}), layout, {}, true);
+        std::apply([&](auto&... child) { (build_child(std::move(child), element), ...); }, content);
+        report_scrolling(element, options.on_scrolling);
+    } else {
+        element = mount_container(parent, "qel.scroll", layout, true, content);
+    }
     if (options.offset) bind_offset(element, std::move(*options.offset));
     if (options.position) {
         attach_handler(element, [position = *options.position](const qel_core::NativeEvent& event) {

@@ -8,6 +8,8 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "qel_reactive/poster.hpp"
+#include "qel_spec/dates.hpp"
 #include "qel_spec/text.hpp"
 #include "flag_byte.hpp"
 
@@ -97,6 +99,31 @@ NodeId mount_slider(Slider piece, const NodeId& parent) {
     return node;
 }
 
+namespace {
+
+// Sends the binding's range to the field, at the end of the reactive turn that asked for it, once
+// the effects of that turn have settled the text it is kept within.
+void bind_text_selection(NodeId node, TextSelectionBinding binding, qel_reactive::Signal<std::string> text) {
+    auto made = std::make_shared<bool>(false);
+    qel_reactive::create_render_effect(
+        [node, binding = std::move(binding), text, made, owner = qel_reactive::current_owner()] {
+            binding.changed.track();
+            if (!std::exchange(*made, true)) return;
+            qel_reactive::untrack([&] {
+                qel_reactive::add_turn_end_once([node, range = binding.range, text, owner] {
+                    if (!range || !qel_reactive::owner_alive(owner)) return;
+                    const auto [start, end] = (*range)();
+                    const auto [first, last] = qel_spec::clamp_selection(start, end, text.get_untracked());
+                    qel_reactive::post_main([node, first, last] {
+                        qel_core::tree::update_props(node, qel_core::AnyValue(TextSelectionUpdate{first, last}), false);
+                    });
+                });
+            });
+        });
+}
+
+}  // namespace
+
 NodeId mount_text_field(TextField piece, const NodeId& parent) {
     std::string text = piece.value.get_untracked();
     TextFieldProps props{text, piece.placeholder ? text_get_untracked(*piece.placeholder) : std::string(),
@@ -121,6 +148,8 @@ NodeId mount_text_field(TextField piece, const NodeId& parent) {
             qel_reactive::untrack([&] { qel_core::tree::set_secure_text(node, options(now.first, now.second)); });
         });
     }
+
+    if (piece.selection) bind_text_selection(node, std::move(*piece.selection), piece.value);
 
     struct Echo {
         std::optional<std::string> received;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/containers_scroll.hpp"
+#include "qel_reactive/poster.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/post_queue.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
 
@@ -122,6 +125,66 @@ TEST(ScrollPiece, UserScrollingReachesTheBindingWithoutEcho) {
 
         recording.dispatch(scroll, {qel_core::EventKind::ScrollPosition, qel_core::event::Pair{3, 4}});
         EXPECT_EQ(position.get_untracked(), (std::pair<double, double>{3, 4}));
+    });
+}
+
+// The timers handed to the process's delayed poster, waiting until the test fires them.
+struct HeldTimers {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint32_t, qel_reactive::Task>> pending;
+
+    static HeldTimers& get() {
+        static HeldTimers* held = [] {
+            auto* made = new HeldTimers();
+            qel_reactive::install_delayed_poster([made](std::uint32_t delay, qel_reactive::Task task) {
+                std::lock_guard lock(made->mutex);
+                made->pending.emplace_back(delay, std::move(task));
+            });
+            return made;
+        }();
+        return *held;
+    }
+    std::vector<std::pair<std::uint32_t, qel_reactive::Task>> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(pending, {});
+    }
+};
+
+// Without scroll phases the view counts as scrolling from each movement until 150 ms after the
+// last one (a movement within that time starts the wait again); once the view reports phases,
+// they decide alone.
+TEST(ScrollPiece, ScrollingEndsAfterTheLastMovementOrWithTheReportedPhase) {
+    with_tree([](RecordingTree& recording, NodeId root) {
+        HeldTimers& timers = HeldTimers::get();
+        (void)timers.take();
+        qel_test::PostQueue& posted = qel_test::PostQueue::get();
+        std::vector<bool> told;
+        containers::ScrollOptions options;
+        options.on_scrolling =
+            std::make_shared<const std::function<void(bool)>>([&](bool now) { told.push_back(now); });
+        options.content = [](const NodeId& parent) { return tree::mount_element(parent, "qel.label", {}, {}); };
+        NodeId scroll = containers::scroll(std::move(options), root);
+        const auto* props = recording.props_as<containers::ScrollProps>(scroll);
+        ASSERT_NE(props, nullptr);
+        EXPECT_TRUE(props->report_offset);
+        EXPECT_TRUE(props->report_phase);
+
+        recording.dispatch(scroll, {qel_core::EventKind::ScrollOffset, qel_core::event::Pair{0, 10}});
+        recording.dispatch(scroll, {qel_core::EventKind::ScrollOffset, qel_core::event::Pair{0, 20}});
+        EXPECT_EQ(told, (std::vector<bool>{true, true}));
+        std::vector<std::pair<std::uint32_t, qel_reactive::Task>> fired = timers.take();
+        ASSERT_EQ(fired.size(), 2u);
+        EXPECT_EQ(fired[0].first, containers::kScrollSettleMs);
+        for (auto& [delay, task] : fired) task();
+        posted.run();
+        EXPECT_EQ(told, (std::vector<bool>{true, true, false}));  // the first wait was dropped
+
+        told.clear();
+        recording.dispatch(scroll, {qel_core::EventKind::ScrollPhase, qel_core::event::ScrollPhase::Scrolling});
+        recording.dispatch(scroll, {qel_core::EventKind::ScrollOffset, qel_core::event::Pair{0, 30}});
+        recording.dispatch(scroll, {qel_core::EventKind::ScrollPhase, qel_core::event::ScrollPhase::Idle});
+        EXPECT_EQ(told, (std::vector<bool>{true, false}));
+        EXPECT_TRUE(timers.take().empty());
     });
 }
 

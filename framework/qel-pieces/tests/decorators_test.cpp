@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/post_queue.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
 
@@ -223,30 +225,25 @@ TEST(ElementDecorators, EnabledCursorAndAccessibilityChangeTheChild) {
     });
 }
 
-std::mutex g_posted_mutex;
-std::vector<qel_reactive::Task> g_posted;
-
 TEST(FocusDecorator, ReportedFocusReachesTheBindingWithoutEcho) {
-    qel_reactive::install_main_poster([](qel_reactive::Task task) {
-        std::lock_guard lock(g_posted_mutex);
-        g_posted.push_back(std::move(task));
-    });
-    with_tree<ElementCallTree>([](auto& recording, NodeId root) {
+    // The process's one main poster, shared with the other tests that post.
+    std::deque<qel_reactive::Task>& posted = qel_test::PostQueue::get().tasks;
+    with_tree<ElementCallTree>([&posted](auto& recording, NodeId root) {
         qel_reactive::Signal<bool> focused{false};
         NodeId field = deco::focus(
             {{[focused] { return focused.get(); }, [focused](bool v) { focused.set(v); }}, label_child()}, root);
         qel_reactive::flush_now();
-        EXPECT_TRUE(g_posted.empty());  // a first false asks nothing
+        EXPECT_TRUE(posted.empty());  // a first false asks nothing
 
         recording.dispatch(field, qel_core::NativeEvent::focus(true));
         qel_reactive::flush_now();
         EXPECT_TRUE(focused.get_untracked());
-        EXPECT_TRUE(g_posted.empty());  // the element already has it
+        EXPECT_TRUE(posted.empty());  // the element already has it
 
         focused.set(false);
         qel_reactive::flush_now();
-        ASSERT_EQ(g_posted.size(), 1u);
-        std::exchange(g_posted, {}).front()();
+        ASSERT_EQ(posted.size(), 1u);
+        std::exchange(posted, {}).front()();
         using Call = std::pair<NodeId, std::uint8_t>;
         EXPECT_EQ(recording.focus_requests, (std::vector<Call>{{field, 0}}));
     });

@@ -9,6 +9,7 @@
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/post_queue.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_test/with_tree.hpp"
 
@@ -115,6 +116,45 @@ TEST(InputsTextField, TypingUpdatesTheValueWithoutEchoAndRespectsTheLimit) {
         recording.dispatch(node, NativeEvent::simple(EventKind::TextCommitted));
         EXPECT_EQ(submits, 1);
         EXPECT_EQ(value.get_untracked(), "new");
+    });
+}
+
+// A selection goes to the field only when asked, after the field was made, kept within the text
+// counted in characters and put in order.
+TEST(InputsTextField, AskedSelectionsReachTheFieldWithinTheText) {
+    with_tree([](RecordingTree& recording, NodeId root) {
+        qel_test::PostQueue& posted = qel_test::PostQueue::get();
+        qel_reactive::Signal<std::string> value{std::string("\xC3\xA9\xC3\xA9\xC3\xA9")};  // three two-byte characters
+        auto range = std::make_shared<std::pair<std::size_t, std::size_t>>(5, 1);
+        qel_reactive::Trigger changed = qel_reactive::create_trigger();
+        leaves::TextField field{.value = value};
+        field.selection = leaves::TextSelectionBinding{
+            changed,
+            std::make_shared<const std::function<std::pair<std::size_t, std::size_t>()>>([range] { return *range; })};
+        NodeId node = leaves::mount_text_field(std::move(field), root);
+        auto selections = [&] {
+            std::vector<leaves::TextSelectionUpdate> out;
+            for (const qel_core::AnyValue& update : recording.at(node).updates) {
+                if (const auto* selection = update.get_if<leaves::TextSelectionUpdate>()) out.push_back(*selection);
+            }
+            return out;
+        };
+        qel_reactive::flush_now();
+        posted.run();
+        EXPECT_TRUE(selections().empty());
+
+        changed.notify();
+        qel_reactive::flush_now();
+        posted.run();
+        ASSERT_EQ(selections().size(), 1u);
+        EXPECT_EQ(selections()[0], (leaves::TextSelectionUpdate{1, 3}));
+
+        *range = {0, 2};
+        changed.notify();
+        qel_reactive::flush_now();
+        posted.run();
+        ASSERT_EQ(selections().size(), 2u);
+        EXPECT_EQ(selections()[1], (leaves::TextSelectionUpdate{0, 2}));
     });
 }
 

@@ -78,6 +78,59 @@ bool overflows_double(std::string_view token) {
     return magnitude + exponent > 0;
 }
 
+// What a failure reports: its message and how much of the text it consumed.
+struct Failure {
+    const char* message;
+    std::size_t consumed;
+};
+
+char char_in(std::string_view text, std::size_t k) { return k < text.size() ? text[k] : '\0'; }
+
+// Whether the last character before `at`, white space aside, is a comma.
+bool comma_before(std::string_view text, std::size_t at) {
+    std::size_t k = at;
+    while (k > 0 && is_json_space(text[k - 1])) --k;
+    return k > 0 && text[k - 1] == ',';
+}
+
+[[noreturn]] void fail_at(const Failure& failure) { TextReader::fail(failure.message, failure.consumed); }
+
+Failure number_failure(std::string_view text, std::size_t at) {
+    const std::size_t k = number_fault(text, at);
+    if (k >= text.size()) return {"EOF while parsing a value", text.size()};
+    return {"invalid number", k + 1};
+}
+
+// A literal read as far as it matches "true", "false" or "null".
+Failure literal_failure(std::string_view text, std::size_t at) {
+    const char first = char_in(text, at);
+    std::string_view literal = first == 't' ? "true" : first == 'f' ? "false" : "null";
+    std::size_t k = 0;
+    while (k < literal.size() && at + k < text.size() && text[at + k] == literal[k]) ++k;
+    if (at + k >= text.size()) return {"EOF while parsing a value", text.size()};
+    return {"expected ident", at + k + 1};
+}
+
+Failure escape_failure(std::string_view text, std::size_t at) {
+    if (char_in(text, at + 1) != 'u') return {"invalid escape", at + 2};
+    std::size_t k = at + 2;
+    while (k < text.size() && k < at + 6 && is_hex_digit(text[k])) ++k;
+    if (k >= text.size()) return {"EOF while parsing a string", text.size()};
+    return {"invalid escape", k + 1};
+}
+
+Failure surrogate_failure(std::string_view text, std::size_t at) {
+    const std::size_t end = text.size();
+    const char first = char_in(text, at + 2);
+    const bool trailing_half = (first == 'd' || first == 'D') &&
+                               std::string_view("cdefCDEF").find(char_in(text, at + 3)) != std::string_view::npos;
+    if (trailing_half) return {"lone leading surrogate in hex escape", at + 6};
+    if (char_in(text, at + 6) != '\\' || char_in(text, at + 7) != 'u') {
+        return {"unexpected end of hex escape", std::min(at + 7, end)};
+    }
+    return {"lone leading surrogate in hex escape", std::min(at + 12, end)};
+}
+
 }  // namespace
 
 TextReader::TextReader(std::string_view text)
@@ -111,62 +164,34 @@ void TextReader::translate(const qel_json::Error& error, Context context) const 
     using qel_json::Fault;
     const std::size_t at = error.offset;
     const std::size_t end = text_.size();
-    auto char_at = [&](std::size_t k) { return k < end ? text_[k] : '\0'; };
     switch (error.fault) {
-        case Fault::EndOfText: {
+        case Fault::EndOfText:
             if (context == Context::ArrayNext) fail("EOF while parsing a list", end);
-            if (context == Context::ObjectNext) {
-                // After a member's comma a value was promised; anywhere else the object was.
-                std::size_t k = at;
-                while (k > 0 && is_json_space(text_[k - 1])) --k;
-                if (k > 0 && text_[k - 1] == ',') fail("EOF while parsing a value", end);
-                fail("EOF while parsing an object", end);
-            }
+            // After a member's comma a value was promised; anywhere else in an object the object was.
+            if (context == Context::ObjectNext && !comma_before(text_, at)) fail("EOF while parsing an object", end);
             fail("EOF while parsing a value", end);
-        }
         case Fault::UnexpectedCharacter:
             fail("expected value", at + 1);
-        case Fault::InvalidNumber: {
-            std::size_t k = number_fault(text_, at);
-            if (k >= end) fail("EOF while parsing a value", end);
-            fail("invalid number", k + 1);
-        }
-        case Fault::InvalidLiteral: {
-            std::string_view literal = char_at(at) == 't' ? "true" : char_at(at) == 'f' ? "false" : "null";
-            std::size_t k = 0;
-            while (k < literal.size() && at + k < end && text_[at + k] == literal[k]) ++k;
-            if (at + k >= end) fail("EOF while parsing a value", end);
-            fail("expected ident", at + k + 1);
-        }
+        case Fault::InvalidNumber:
+            fail_at(number_failure(text_, at));
+        case Fault::InvalidLiteral:
+            fail_at(literal_failure(text_, at));
         case Fault::UnterminatedString:
             fail("EOF while parsing a string", end);
         case Fault::ControlCharacter:
             fail("control character (\\u0000-\\u001F) found while parsing a string", at + 1);
         case Fault::InvalidUtf8:
             fail("invalid unicode code point", at + 1);
-        case Fault::InvalidEscape: {
-            if (char_at(at + 1) != 'u') fail("invalid escape", at + 2);
-            std::size_t k = at + 2;
-            while (k < end && k < at + 6 && is_hex_digit(text_[k])) ++k;
-            if (k >= end) fail("EOF while parsing a string", end);
-            fail("invalid escape", k + 1);
-        }
-        case Fault::UnpairedSurrogate: {
-            char first = char_at(at + 2);
-            bool trailing_half = (first == 'd' || first == 'D') &&
-                                 std::string_view("cdefCDEF").find(char_at(at + 3)) != std::string_view::npos;
-            if (trailing_half) fail("lone leading surrogate in hex escape", at + 6);
-            if (char_at(at + 6) != '\\' || char_at(at + 7) != 'u') {
-                fail("unexpected end of hex escape", std::min(at + 7, end));
-            }
-            fail("lone leading surrogate in hex escape", std::min(at + 12, end));
-        }
+        case Fault::InvalidEscape:
+            fail_at(escape_failure(text_, at));
+        case Fault::UnpairedSurrogate:
+            fail_at(surrogate_failure(text_, at));
         case Fault::ExpectedCommaOrBracket:
             fail("expected `,` or `]`", at + 1);
         case Fault::ValueAfterComma:
             fail("trailing comma", at + 1);
         case Fault::ExpectedMemberName:
-            if (char_at(at) == '}') fail("trailing comma", at + 1);
+            if (char_in(text_, at) == '}') fail("trailing comma", at + 1);
             fail("key must be a string", at + 1);
         case Fault::ExpectedColon:
             if (at >= end) fail("EOF while parsing an object", end);

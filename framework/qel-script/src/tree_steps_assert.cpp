@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -147,11 +148,31 @@ Response assert_focused(const proto::AssertFocused& step) {
 
 // ---- geometry and native state ----------------------------------------------------------------
 
+// The element's layout frame moved into its window's coordinates: a frame is laid out relative to
+// the nearest ancestor with a view of its own, so the frames of those ancestors add up. Compared
+// with the native frame, which is in window coordinates, a nested element's place can then match.
+static std::optional<qel_core::tree::Rect> frame_in_window(NodeId node) {
+    std::optional<qel_core::tree::Rect> frame = qel_core::tree::element_frame(node);
+    if (!frame) return std::nullopt;
+    NodeId at = node;
+    for (int depth = 0; depth < 4096; ++depth) {
+        std::optional<NodeId> up = qel_core::tree::parent_of(at);
+        if (!up || *up == at) break;
+        at = *up;
+        if (!qel_core::tree::native_view(at)) continue;
+        if (std::optional<qel_core::tree::Rect> host = qel_core::tree::element_frame(at)) {
+            frame->x += host->x;
+            frame->y += host->y;
+        }
+    }
+    return frame;
+}
+
 Response assert_frame(const proto::AssertFrame& step) {
     const double tolerance = step.tolerance.value_or(1.0);
     auto node = resolve_element(step.id);
     if (!node) return node.error();
-    std::optional<qel_core::tree::Rect> frame = qel_core::tree::element_frame(*node);
+    std::optional<qel_core::tree::Rect> frame = frame_in_window(*node);
     if (!frame) return retry(qel::quoted(step.id) + " has no frame");
     // The native frame is the view's place in its window, as the toolkit laid it out.
     std::optional<qel_core::tree::ViewBounds> native = qel_core::tree::view_bounds(*node);
@@ -162,7 +183,7 @@ Response assert_frame(const proto::AssertFrame& step) {
     if (step.relative_to) {
         auto other = resolve_element(*step.relative_to);
         if (!other) return other.error();
-        std::optional<qel_core::tree::Rect> other_frame = qel_core::tree::element_frame(*other);
+        std::optional<qel_core::tree::Rect> other_frame = frame_in_window(*other);
         if (!other_frame) return retry(qel::quoted(*step.relative_to) + " has no frame");
         origin_x = other_frame->x;
         origin_y = other_frame->y;
@@ -208,9 +229,18 @@ Response assert_displayed(const proto::AssertDisplayed& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
     qel_reactive::flush();
-    // The toolkit reports the view's frame and its effective opacity; translations and backgrounds
-    // as displayed are not read back.
+    // What the tree applied to the view and its ancestors: opacity, translation, background, and
+    // the part of its frame that the clips around it leave on screen.
     std::optional<qel_core::tree::ViewBounds> shown = qel_core::tree::view_bounds(*node);
+    if (shown && shown->clip) {
+        const qel_core::tree::Rect& clip = *shown->clip;
+        const double left = std::fmax(shown->rect.x, clip.x);
+        const double top = std::fmax(shown->rect.y, clip.y);
+        shown->rect.width = std::fmax(std::fmin(shown->rect.x + shown->rect.width, clip.x + clip.width) - left, 0.0);
+        shown->rect.height = std::fmax(std::fmin(shown->rect.y + shown->rect.height, clip.y + clip.height) - top, 0.0);
+    }
+    const std::optional<qel_core::tree::Point> translation = shown ? shown->translation : std::nullopt;
+    const std::optional<qel_spec::Rgba> fill = shown ? shown->background : std::nullopt;
     const double opacity_tolerance = step.tolerance.value_or(0.05);
     const double size_tolerance = step.tolerance.value_or(1.0);
     std::vector<std::string> mismatches;
@@ -228,12 +258,16 @@ Response assert_displayed(const proto::AssertDisplayed& step) {
         }
     };
     check("opacity", shown.has_value(), step.opacity, shown ? shown->opacity : 0, opacity_tolerance);
-    check("translation", false, step.tx, 0, size_tolerance);
-    check("translation", false, step.ty, 0, size_tolerance);
+    check("translation", translation.has_value(), step.tx, translation ? translation->x : 0, size_tolerance);
+    check("translation", translation.has_value(), step.ty, translation ? translation->y : 0, size_tolerance);
     check("frame", shown.has_value(), step.width, shown ? shown->rect.width : 0, size_tolerance);
     check("frame", shown.has_value(), step.height, shown ? shown->rect.height : 0, size_tolerance);
     if (background) {
-        for (std::uint8_t channel : *background) check("background", false, channel / 255.0, 0, opacity_tolerance);
+        const std::array<double, 3> displayed =
+            fill ? std::array<double, 3>{fill->red, fill->green, fill->blue} : std::array<double, 3>{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            check("background", fill.has_value(), (*background)[i] / 255.0, displayed[i], opacity_tolerance);
+        }
     }
     if (!mismatches.empty()) {
         std::string joined;

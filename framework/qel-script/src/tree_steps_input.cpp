@@ -213,9 +213,9 @@ Response scroll_to(const proto::ScrollTo& step) {
             return refuse("scroll_to: unknown edge " + qel::quoted(*step.edge) + " (top|bottom|leading|trailing)");
         }
         const auto edge = static_cast<qel_core::tree::ScrollEdge>(found - std::begin(kEdges));
-        target = ScrollTarget{ScrollTarget::Kind::Edge, 0, edge, 0, 0};
+        target = ScrollTarget::to_edge(edge);
     } else if (step.x || step.y) {
-        target = ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, step.x.value_or(0.0), step.y.value_or(0.0)};
+        target = ScrollTarget::to_offset(step.x.value_or(0.0), step.y.value_or(0.0));
     }
     if (target) {
         if (!takes_scroll_target(qel_core::tree::kind_of(*node), *target)) {
@@ -225,11 +225,16 @@ Response scroll_to(const proto::ScrollTo& step) {
         qel_reactive::flush();
         return Response::success();
     }
-    // Bring the element into view: scroll its nearest enclosing scroll view to the element's place.
+    // Bring the element into view: the tree reveals it in its nearest scroll view or list; a tree
+    // that cannot has that scroll view scrolled to the element's place.
+    if (qel_core::tree::scroll_reveal(*node, true)) {
+        qel_reactive::flush();
+        return Response::success();
+    }
     for (std::optional<NodeId> up = qel_core::tree::parent_of(*node); up; up = qel_core::tree::parent_of(*up)) {
         if (qel_core::tree::kind_of(*up) != "qel.scroll") continue;
         const auto offset = qel_core::tree::offset_in_ancestor(*node, *up);
-        qel_core::tree::scroll_to(*up, ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, offset.x, offset.y});
+        qel_core::tree::scroll_to(*up, ScrollTarget::to_offset(offset.x, offset.y));
         qel_reactive::flush();
         return Response::success();
     }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "qel/log.hpp"
+#include "qel_core/environment/ambient.hpp"
 #include "qel_core/input/events.hpp"
 #include "qel_core/tree/tree.hpp"
 #include "qel_test/recording_tree.hpp"
@@ -296,13 +297,16 @@ void RecordingTree::set_selectable(NodeId element, bool selectable) {
     if (RecordedElement* recorded = live(element)) recorded->selectable = selectable;
 }
 
-void RecordingTree::set_focus_group(NodeId element, std::uint8_t group) {
-    if (RecordedElement* recorded = live(element)) recorded->focus_group = group;
+void RecordingTree::set_layout_direction(NodeId element, tree::LayoutDirection direction) {
+    if (RecordedElement* recorded = live(element)) recorded->direction = direction;
 }
 
-std::uint8_t RecordingTree::focus_group_of(NodeId element) {
-    const RecordedElement* recorded = live(element);
-    return recorded ? recorded->focus_group : 0;
+// The nearest direction set on the element or an ancestor, else the app's.
+bool RecordingTree::is_right_to_left(NodeId element) {
+    for (const RecordedElement* at = live(element); at != nullptr; at = at->parent ? live(*at->parent) : nullptr) {
+        if (at->direction != tree::LayoutDirection::Inherit) return at->direction == tree::LayoutDirection::RightToLeft;
+    }
+    return qel_core::layout_is_rtl();
 }
 
 double RecordingTree::text_scale_factor(const qel_core::TextStyle&) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -350,6 +351,16 @@ std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
     out.rect = {x, y, static_cast<double>(gtk_widget_get_width(view)),
                 static_cast<double>(gtk_widget_get_height(view))};
     out.opacity = gtk_widget_get_opacity(view);
+    // What was applied to this view itself: its translation, its own solid fill, and, when it
+    // clips what it holds (a decoration's clip or a hidden overflow), its frame as the clip its
+    // descendants are seen through.
+    const ViewTransform transform = current_transform(view);
+    out.translation = qel_core::tree::Point{transform.tx, transform.ty};
+    std::optional<ViewDecoration> decoration = view_decoration(view);
+    if (decoration && decoration->fill && decoration->fill->tag == Paint::Tag::Color) {
+        out.background = std::get<Color>(decoration->fill->payload).resolve();
+    }
+    if ((decoration && decoration->clip) || gtk_widget_get_overflow(view) == GTK_OVERFLOW_HIDDEN) out.clip = out.rect;
     return out;
 }
 

@@ -137,6 +137,42 @@ GtkWidget* build_picker(const AnyValue& props, std::uint64_t node) {
     return view;
 }
 
+namespace {
+
+bool button_active(GtkWidget* button) {
+    return GTK_IS_TOGGLE_BUTTON(button) ? gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) != FALSE
+                                        : gtk_check_button_get_active(GTK_CHECK_BUTTON(button)) != FALSE;
+}
+
+// The position chosen now, -1 for none.
+std::int64_t chosen_position(GtkWidget* view, const PickerRecord& record) {
+    if (!is_button_style(record.style)) {
+        const guint position = gtk_drop_down_get_selected(GTK_DROP_DOWN(view));
+        return position != GTK_INVALID_LIST_POSITION ? static_cast<std::int64_t>(position) : -1;
+    }
+    std::int64_t chosen = -1;
+    for (std::size_t i = 0; i < record.buttons.size(); ++i) {
+        if (button_active(record.buttons[i].as<GtkWidget>())) chosen = static_cast<std::int64_t>(i);
+    }
+    return chosen;
+}
+
+// New options keep the chosen position where it still exists.
+void replace_labels(GtkWidget* view, PickerRecord& record, const std::vector<std::string>& labels) {
+    const std::int64_t chosen = chosen_position(view, record);
+    if (!is_button_style(record.style)) {
+        record.updating.while_raised([&] {
+            ObjectRef list = ObjectRef::adopt(string_list(labels));
+            gtk_drop_down_set_model(GTK_DROP_DOWN(view), list.as<GListModel>());
+        });
+    } else {
+        record.updating.while_raised([&] { fill_buttons(view, record, labels); });
+    }
+    select_quietly(view, record, chosen);
+}
+
+}  // namespace
+
 void apply_picker_update(GtkWidget* view, const AnyValue& update) {
     const auto* change = update.get_if<PickerUpdate>();
     if (view == nullptr || change == nullptr) return;
@@ -148,26 +184,7 @@ void apply_picker_update(GtkWidget* view, const AnyValue& update) {
     } else if (const auto* selected = std::get_if<PickerUpdate::Selected>(&change->change)) {
         select_quietly(view, record, selected->index);
     } else if (const auto* labels = std::get_if<PickerUpdate::Labels>(&change->change)) {
-        // New options keep the chosen position where it still exists.
-        std::int64_t chosen = -1;
-        if (!is_button_style(record.style)) {
-            const guint position = gtk_drop_down_get_selected(GTK_DROP_DOWN(view));
-            if (position != GTK_INVALID_LIST_POSITION) chosen = position;
-            record.updating.while_raised([&] {
-                ObjectRef list = ObjectRef::adopt(string_list(labels->labels));
-                gtk_drop_down_set_model(GTK_DROP_DOWN(view), list.as<GListModel>());
-            });
-        } else {
-            for (std::size_t i = 0; i < record.buttons.size(); ++i) {
-                GtkWidget* button = record.buttons[i].as<GtkWidget>();
-                const bool active = GTK_IS_TOGGLE_BUTTON(button)
-                                        ? gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) != FALSE
-                                        : gtk_check_button_get_active(GTK_CHECK_BUTTON(button)) != FALSE;
-                if (active) chosen = static_cast<std::int64_t>(i);
-            }
-            record.updating.while_raised([&] { fill_buttons(view, record, labels->labels); });
-        }
-        select_quietly(view, record, chosen);
+        replace_labels(view, record, labels->labels);
         picker_records().insert(view, std::move(record));
     }
 }

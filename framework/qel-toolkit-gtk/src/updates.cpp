@@ -4,6 +4,8 @@
 
 #include <adwaita.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -147,6 +149,10 @@ void update_text_field(GtkWidget* view, const AnyValue& update) {
         set_entry_text(view, typed->text);
     } else if (const auto* placeholder = update.get_if<leaves::PlaceholderUpdate>()) {
         gtk_entry_set_placeholder_text(GTK_ENTRY(view), placeholder->placeholder.c_str());
+    } else if (const auto* selection = update.get_if<leaves::TextSelectionUpdate>()) {
+        // Both are character positions, as the editable counts them.
+        const auto position = [](std::uint64_t at) { return static_cast<int>(std::min<std::uint64_t>(at, INT_MAX)); };
+        gtk_editable_select_region(GTK_EDITABLE(view), position(selection->start), position(selection->end));
     }
 }
 

@@ -88,11 +88,13 @@ public:
     void update_props(NodeId element, AnyValue update, bool needs_layout) override;
     void scroll_to(NodeId element, ScrollTarget target) override;
     bool scroll_to_reveal(NodeId element, std::uint64_t row) override;
+    bool scroll_reveal(NodeId element, bool animated) override;
+    void set_transition(NodeId element, std::optional<qel_spec::Animation> animation) override;
     void set_draw_commands(NodeId element, AnyValue commands) override;
     Subscription add_frame_callback(NodeId element, FrameCallback callback) override;
     void set_selectable(NodeId element, bool selectable) override;
-    void set_focus_group(NodeId element, std::uint8_t group) override;
-    std::uint8_t focus_group_of(NodeId element) override;
+    void set_layout_direction(NodeId element, LayoutDirection direction) override;
+    bool is_right_to_left(NodeId element) override;
     double text_scale_factor(const TextStyle& style) override;
     void set_secure_text(NodeId element, TextFieldOptions options) override;
     void set_cursor(NodeId element, std::string cursor) override;

@@ -602,8 +602,11 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
     ShownWindow window(root_view_.as<GtkWidget>());
     NodeId scroll = element(root_, "qel.scroll", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 400, 2000}}),
                             AnyValue(qel_pieces::containers::ScrollProps{}));
-    NodeId content = element(scroll, "qel.container", true);
-    (void)content;
+    NodeId content =
+        element(scroll, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 1500, 100, 40}}));
+    NodeId deep = element(content, "qel.container", true);
+    set_element_id(deep, "scroll:deep");
+    NodeId unplaced = element(content, "qel.container", true);
     run_layout();
     GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget(scroll)));
     ASSERT_TRUE(loop_until(
@@ -619,16 +622,133 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
         // An animated scroll stops within half a pixel of its target.
         return loop_until([&] { return std::abs(gtk_adjustment_get_value(vertical) - value) <= 0.5; });
     };
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, ScrollEdge::Bottom, 0, 0});
+    scroll_to(scroll, ScrollTarget::to_edge(ScrollEdge::Bottom));
     EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, 0, 120});
+    scroll_to(scroll, ScrollTarget::to_offset(0, 120));
     EXPECT_TRUE(settles_at(120)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Offset, 0, {}, 0, 1e9});
+    scroll_to(scroll, ScrollTarget::to_offset(0, 1e9));
     EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
-    scroll_to(scroll, ScrollTarget{ScrollTarget::Kind::Edge, 0, ScrollEdge::Top, 0, 0});
+    scroll_to(scroll, ScrollTarget::to_edge(ScrollEdge::Top));
     EXPECT_TRUE(settles_at(0)) << gtk_adjustment_get_value(vertical);
     // A list row or a view-less node is nothing a scroll view can go to.
     EXPECT_FALSE(scroll_to_reveal(scroll, 0));
+
+    // An element is brought into view by its id: the least movement that shows its frame, whose
+    // bottom edge then meets the view's.
+    const double page = gtk_adjustment_get_page_size(vertical);
+    scroll_to(scroll, ScrollTarget::to_element("scroll:deep"));
+    EXPECT_TRUE(settles_at(1540 - page)) << gtk_adjustment_get_value(vertical);
+    scroll_to(scroll, ScrollTarget::to_edge(ScrollEdge::Top));
+    EXPECT_TRUE(settles_at(0)) << gtk_adjustment_get_value(vertical);
+    EXPECT_TRUE(scroll_reveal(deep, false));
+    EXPECT_TRUE(settles_at(1540 - page)) << gtk_adjustment_get_value(vertical);
+    // A node that was never placed has nothing to reveal; neither has one outside any scroll view.
+    EXPECT_FALSE(scroll_reveal(unplaced, false));
+    EXPECT_FALSE(scroll_reveal(scroll, false));
+}
+
+// A direction set on a container reaches its subtree's views and its layout, a child can set its
+// own, and taking the container's away leaves the subtree on the app's direction again.
+TEST_F(BoundTreeOnDisplay, ALayoutDirectionAppliesToTheSubtreeUntilItIsRemoved) {
+    NodeId outer =
+        element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 200, 100}}));
+    NodeId inner = element(outer, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 50, 20}}));
+    NodeId leaf = element(inner, "qel.container", true);
+    run_layout();
+    EXPECT_FALSE(is_right_to_left(leaf));
+
+    set_layout_direction(outer, LayoutDirection::RightToLeft);
+    EXPECT_TRUE(is_right_to_left(outer));
+    EXPECT_TRUE(is_right_to_left(leaf));
+    EXPECT_EQ(gtk_widget_get_direction(widget(leaf)), GTK_TEXT_DIR_RTL);
+    run_layout();
+    EXPECT_EQ(gtk_widget_get_direction(widget(leaf)), GTK_TEXT_DIR_RTL);
+
+    set_layout_direction(inner, LayoutDirection::LeftToRight);
+    EXPECT_TRUE(is_right_to_left(outer));
+    EXPECT_FALSE(is_right_to_left(leaf));
+    EXPECT_EQ(gtk_widget_get_direction(widget(leaf)), GTK_TEXT_DIR_LTR);
+
+    set_layout_direction(inner, LayoutDirection::Inherit);
+    set_layout_direction(inner, LayoutDirection::Inherit);  // nothing of its own left to remove
+    EXPECT_TRUE(is_right_to_left(leaf));
+    set_layout_direction(outer, LayoutDirection::Inherit);
+    EXPECT_FALSE(is_right_to_left(leaf));
+    EXPECT_EQ(gtk_widget_get_direction(widget(leaf)), GTK_TEXT_DIR_LTR);
+    // The app's direction still rules where nothing is set.
+    set_layout_rtl(true);
+    EXPECT_TRUE(is_right_to_left(leaf));
+}
+
+// A transition set on a container animates the fades of the views below it on the frame clock;
+// without one (or once it is cleared, twice over) they change at once.
+TEST_F(BoundTreeOnDisplay, ATransitionAnimatesTheFadesBelowIt) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId outer = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 40}}));
+    NodeId inner = element(outer, "qel.container", true);
+    run_layout();
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(inner)); }));
+
+    qel_spec::Animation fade;
+    fade.duration_ms = 150;
+    set_transition(outer, fade);
+    animate_opacity(inner, 0.25);
+    EXPECT_GT(gtk_widget_get_opacity(widget(inner)), 0.9);  // not at once
+    // The fade runs on the window's frame clock: wait for it in real time.
+    const gint64 until = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+    while (std::abs(gtk_widget_get_opacity(widget(inner)) - 0.25) >= 0.01 && g_get_monotonic_time() < until) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
+    EXPECT_NEAR(gtk_widget_get_opacity(widget(inner)), 0.25, 0.01);
+
+    set_transition(outer, std::nullopt);
+    set_transition(outer, std::nullopt);
+    animate_opacity(inner, 1.0);
+    EXPECT_DOUBLE_EQ(gtk_widget_get_opacity(widget(inner)), 1.0);
+}
+
+// What the tree applied reads back as displayed: the translations of the element and its
+// ancestors add up, the nearest background shows, and an ancestor that clips what it holds bounds
+// the part of the element on screen.
+TEST_F(BoundTreeOnDisplay, TheDisplayedStateReadsTranslationBackgroundAndClip) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId outer =
+        element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{10, 10, 100, 50}}));
+    NodeId inner = element(outer, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    update_props(
+        outer,
+        AnyValue(qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{0, 0, 1, 1})}),
+        false);
+    run_layout();
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(inner)); }));
+    gtk_widget_set_overflow(widget(outer), GTK_OVERFLOW_VISIBLE);
+
+    ViewTransform moved;
+    moved.tx = 5;
+    moved.ty = -3;
+    animate_position(outer, moved);
+    ViewTransform nudged;
+    nudged.tx = 2;
+    animate_position(inner, nudged);
+    std::optional<ViewBounds> shown = view_bounds(inner);
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_TRUE(shown->translation.has_value());
+    EXPECT_DOUBLE_EQ(shown->translation->x, 7);
+    EXPECT_DOUBLE_EQ(shown->translation->y, -3);
+    ASSERT_TRUE(shown->background.has_value());
+    EXPECT_DOUBLE_EQ(shown->background->blue, 1);
+    EXPECT_DOUBLE_EQ(shown->background->red, 0);
+    EXPECT_FALSE(shown->clip.has_value());
+
+    gtk_widget_set_overflow(widget(outer), GTK_OVERFLOW_HIDDEN);
+    shown = view_bounds(inner);
+    ASSERT_TRUE(shown.has_value() && shown->clip.has_value());
+    const std::optional<ViewBounds> around = view_bounds(outer);
+    ASSERT_TRUE(around.has_value());
+    EXPECT_DOUBLE_EQ(shown->clip->width, around->rect.width);
+    EXPECT_DOUBLE_EQ(shown->clip->height, around->rect.height);
+    // Its own clip limits what it holds, not the element itself.
+    EXPECT_FALSE(around->clip.has_value());
 }
 
 // A box painted red and mounted in a shown window is captured red once its window has painted;

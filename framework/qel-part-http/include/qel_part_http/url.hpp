@@ -37,6 +37,9 @@ public:
     friend bool operator==(const Url&, const Url&) = default;
 
 private:
+    // The steps of `parse`.
+    friend struct UrlParser;
+
     std::string scheme_;
     std::string username_;
     std::string password_;

@@ -305,28 +305,198 @@ bool host_is_ip_address(std::string_view host) {
     return v4 && *v4;
 }
 
-std::optional<Url> Url::parse(std::string_view raw, const Url* base) {
-    // Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.
-    while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= 0x20) raw.remove_prefix(1);
-    while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= 0x20) raw.remove_suffix(1);
-    std::string cleaned;
-    for (char c : raw) {
-        if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
-    }
-    std::string_view input = cleaned;
+// What follows the scheme, cut into what goes before the query, the query and the fragment.
+struct UrlParts {
+    std::string_view rest;
+    std::string_view query;
+    std::string_view fragment;
+    bool has_query = false;
+    bool has_fragment = false;
+};
 
-    Url url;
-    // Scheme.
-    std::size_t colon = std::string_view::npos;
-    if (!input.empty() && is_alpha(input[0])) {
+struct UrlParser {
+    bool special = false;
+
+    bool is_slash(char c) const { return c == '/' || (special && c == '\\'); }
+
+    // Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.
+    static std::string cleaned(std::string_view raw) {
+        while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= 0x20) raw.remove_prefix(1);
+        while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= 0x20) raw.remove_suffix(1);
+        std::string out;
+        for (char c : raw) {
+            if (c != '\t' && c != '\n' && c != '\r') out += c;
+        }
+        return out;
+    }
+
+    // Where the scheme's colon is: after a letter and letters, digits, "+", "-" or ".".
+    static std::size_t scheme_colon(std::string_view input) {
+        if (input.empty() || !is_alpha(input[0])) return std::string_view::npos;
         std::size_t i = 1;
         while (i < input.size() &&
                (is_alpha(input[i]) || is_digit(input[i]) || input[i] == '+' || input[i] == '-' || input[i] == '.')) {
             ++i;
         }
-        if (i < input.size() && input[i] == ':') colon = i;
+        return i < input.size() && input[i] == ':' ? i : std::string_view::npos;
     }
 
+    // The fragment and the query are split off first; what is left is the authority and the path.
+    static UrlParts split_query_and_fragment(std::string_view rest) {
+        UrlParts parts;
+        if (std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
+            parts.fragment = rest.substr(hash + 1);
+            rest = rest.substr(0, hash);
+            parts.has_fragment = true;
+        }
+        if (std::size_t question = rest.find('?'); question != std::string_view::npos) {
+            parts.query = rest.substr(question + 1);
+            rest = rest.substr(0, question);
+            parts.has_query = true;
+        }
+        parts.rest = rest;
+        return parts;
+    }
+
+    static void set_userinfo(Url& url, std::string_view userinfo) {
+        std::size_t split = userinfo.find(':');
+        append_encoded(url.username_, userinfo.substr(0, split), kUserinfoEncode);
+        if (split != std::string_view::npos) append_encoded(url.password_, userinfo.substr(split + 1), kUserinfoEncode);
+    }
+
+    static bool set_port(Url& url, std::string_view port_text) {
+        if (port_text.empty()) return true;
+        if (!std::ranges::all_of(port_text, is_digit)) return false;
+        unsigned long port = 0;
+        auto [ptr, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+        if (error != std::errc() || port > 65535) return false;
+        if (default_port(url.scheme_) != port) url.port_ = static_cast<std::uint16_t>(port);
+        return true;
+    }
+
+    // user:password@host:port; false when the host or the port does not read.
+    bool set_authority(Url& url, std::string_view auth) const {
+        if (std::size_t at = auth.rfind('@'); at != std::string_view::npos) {
+            set_userinfo(url, auth.substr(0, at));
+            auth = auth.substr(at + 1);
+        }
+        // The port's colon is the first one outside an IPv6 address's brackets.
+        std::string_view host_text = auth;
+        std::string_view port_text;
+        bool in_brackets = false;
+        for (std::size_t i = 0; i < auth.size(); ++i) {
+            if (auth[i] == '[') in_brackets = true;
+            if (auth[i] == ']') in_brackets = false;
+            if (auth[i] == ':' && !in_brackets) {
+                host_text = auth.substr(0, i);
+                port_text = auth.substr(i + 1);
+                break;
+            }
+        }
+        if (host_text.empty()) {
+            if (special || !port_text.empty() || !url.username_.empty()) return false;
+        } else {
+            std::optional<std::string> host = parse_host(host_text, special);
+            if (!host) return false;
+            url.host_ = std::move(*host);
+        }
+        url.has_host_ = true;
+        return set_port(url, port_text);
+    }
+
+    // An absolute URL's authority and path (or its opaque path); false when it does not read.
+    bool set_hierarchy(Url& url, std::string_view rest) const {
+        bool authority = false;
+        if (special) {
+            std::size_t slashes = 0;
+            while (slashes < rest.size() && is_slash(rest[slashes])) ++slashes;
+            if (url.scheme_ == "file") return false;
+            rest.remove_prefix(slashes);
+            authority = true;
+        } else if (rest.starts_with("//")) {
+            rest.remove_prefix(2);
+            authority = true;
+        } else if (!rest.starts_with('/')) {
+            url.opaque_path_ = true;
+            append_encoded(url.path_, rest, "");
+            return true;
+        }
+        std::string_view path_text = rest;
+        if (authority) {
+            std::size_t end = 0;
+            while (end < rest.size() && !is_slash(rest[end])) ++end;
+            path_text = rest.substr(end);
+            if (!set_authority(url, rest.substr(0, end))) return false;
+        }
+        std::vector<std::string> segments;
+        merge_segments(segments, path_text.empty() ? std::string_view() : path_text.substr(1), special);
+        url.path_ = (segments.empty() && !special && path_text.empty()) ? "" : join_segments(segments);
+        return true;
+    }
+
+    // The path of a reference against the base's: from the root, beside the base's last segment,
+    // or the base's own (whose query it keeps when it has none).
+    void merge_reference_path(Url& url, const Url& base, const UrlParts& parts) const {
+        std::vector<std::string> segments;
+        if (!parts.rest.empty() && is_slash(parts.rest[0])) {
+            merge_segments(segments, parts.rest.substr(1), special);
+        } else if (!parts.rest.empty()) {
+            segments = split_path(base.path_);
+            if (!segments.empty()) segments.pop_back();
+            merge_segments(segments, parts.rest, special);
+        } else {
+            segments = split_path(base.path_);
+            if (!parts.has_query) url.query_ = base.query_;
+        }
+        url.path_ = join_segments(segments);
+    }
+
+    static void set_fragment(Url& url, const UrlParts& parts) {
+        if (!parts.has_fragment) return;
+        url.fragment_ = std::string();
+        append_encoded(*url.fragment_, parts.fragment, kFragmentEncode);
+    }
+
+    void set_query_and_fragment(Url& url, const UrlParts& parts) const {
+        if (parts.has_query) {
+            url.query_ = std::string();
+            append_encoded(*url.query_, parts.query, special ? kSpecialQueryEncode : kQueryEncode);
+        }
+        set_fragment(url, parts);
+    }
+
+    // A reference resolved against the base.
+    std::optional<Url> resolve(Url url, const Url& base, std::string_view input, const UrlParts& parts) const {
+        if (base.opaque_path_) {
+            // Only a fragment can follow an opaque path.
+            if (!parts.rest.empty() || parts.has_query) return std::nullopt;
+            Url copy = base;
+            copy.fragment_ = std::nullopt;
+            set_fragment(copy, parts);
+            return copy;
+        }
+        url.scheme_ = base.scheme_;
+        if (parts.rest.size() >= 2 && is_slash(parts.rest[0]) && is_slash(parts.rest[1])) {
+            // Scheme-relative: parse again with the base's scheme.
+            return Url::parse(base.scheme_ + ":" + std::string(input), nullptr);
+        }
+        url.username_ = base.username_;
+        url.password_ = base.password_;
+        url.host_ = base.host_;
+        url.has_host_ = base.has_host_;
+        url.port_ = base.port_;
+        merge_reference_path(url, base, parts);
+        set_query_and_fragment(url, parts);
+        return url;
+    }
+};
+
+std::optional<Url> Url::parse(std::string_view raw, const Url* base) {
+    const std::string cleaned = UrlParser::cleaned(raw);
+    std::string_view input = cleaned;
+
+    Url url;
+    const std::size_t colon = UrlParser::scheme_colon(input);
     std::string_view rest;
     if (colon != std::string_view::npos) {
         for (char c : input.substr(0, colon)) url.scheme_ += static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
@@ -336,139 +506,16 @@ std::optional<Url> Url::parse(std::string_view raw, const Url* base) {
         url.scheme_ = base->scheme_;
         rest = input;
     }
-    const bool special = url_is_special(url.scheme_);
-    auto is_slash = [&](char c) { return c == '/' || (special && c == '\\'); };
-
-    // Split off the fragment and the query first; what is left is the authority and the path.
-    std::string_view fragment, query;
-    bool has_fragment = false, has_query = false;
-    if (std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
-        fragment = rest.substr(hash + 1);
-        rest = rest.substr(0, hash);
-        has_fragment = true;
-    }
-    if (std::size_t question = rest.find('?'); question != std::string_view::npos) {
-        query = rest.substr(question + 1);
-        rest = rest.substr(0, question);
-        has_query = true;
-    }
+    const UrlParser parser{url_is_special(url.scheme_)};
+    const UrlParts parts = UrlParser::split_query_and_fragment(rest);
 
     // "http:path" against an http base is a reference, as is anything without a scheme.
     const bool relative =
-        colon == std::string_view::npos ||
-        (special && base != nullptr && base->scheme_ == url.scheme_ && (rest.empty() || !is_slash(rest[0])));
-
-    bool authority = false;
-    std::string_view path_text;
-    if (!relative) {
-        if (special) {
-            std::size_t slashes = 0;
-            while (slashes < rest.size() && is_slash(rest[slashes])) ++slashes;
-            if (url.scheme_ == "file") return std::nullopt;
-            rest.remove_prefix(slashes);
-            authority = true;
-        } else if (rest.starts_with("//")) {
-            rest.remove_prefix(2);
-            authority = true;
-        } else if (!rest.starts_with('/')) {
-            url.opaque_path_ = true;
-            append_encoded(url.path_, rest, "");
-        }
-        if (authority) {
-            std::size_t end = 0;
-            while (end < rest.size() && !is_slash(rest[end])) ++end;
-            std::string_view auth = rest.substr(0, end);
-            path_text = rest.substr(end);
-            if (std::size_t at = auth.rfind('@'); at != std::string_view::npos) {
-                std::string_view userinfo = auth.substr(0, at);
-                auth = auth.substr(at + 1);
-                std::size_t split = userinfo.find(':');
-                append_encoded(url.username_, userinfo.substr(0, split), kUserinfoEncode);
-                if (split != std::string_view::npos) {
-                    append_encoded(url.password_, userinfo.substr(split + 1), kUserinfoEncode);
-                }
-            }
-            std::string_view host_text = auth;
-            std::string_view port_text;
-            bool in_brackets = false;
-            for (std::size_t i = 0; i < auth.size(); ++i) {
-                if (auth[i] == '[') in_brackets = true;
-                if (auth[i] == ']') in_brackets = false;
-                if (auth[i] == ':' && !in_brackets) {
-                    host_text = auth.substr(0, i);
-                    port_text = auth.substr(i + 1);
-                    break;
-                }
-            }
-            if (host_text.empty()) {
-                if (special || !port_text.empty() || !url.username_.empty()) return std::nullopt;
-                url.has_host_ = true;
-            } else {
-                std::optional<std::string> host = parse_host(host_text, special);
-                if (!host) return std::nullopt;
-                url.host_ = std::move(*host);
-                url.has_host_ = true;
-            }
-            if (!port_text.empty()) {
-                if (!std::ranges::all_of(port_text, is_digit)) return std::nullopt;
-                unsigned long port = 0;
-                auto [ptr, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-                if (error != std::errc() || port > 65535) return std::nullopt;
-                if (default_port(url.scheme_) != port) url.port_ = static_cast<std::uint16_t>(port);
-            }
-        } else if (!url.opaque_path_) {
-            path_text = rest;
-        }
-        if (!url.opaque_path_) {
-            std::vector<std::string> segments;
-            merge_segments(segments, path_text.empty() ? std::string_view() : path_text.substr(1), special);
-            url.path_ = (segments.empty() && !special && path_text.empty()) ? "" : join_segments(segments);
-        }
-    } else {
-        // A reference resolved against the base.
-        if (base->opaque_path_) {
-            if (!rest.empty() || has_query) return std::nullopt;
-            Url copy = *base;
-            copy.fragment_ = std::nullopt;
-            if (has_fragment) {
-                copy.fragment_ = std::string();
-                append_encoded(*copy.fragment_, fragment, kFragmentEncode);
-            }
-            return copy;
-        }
-        url.scheme_ = base->scheme_;
-        if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
-            // Scheme-relative: parse again with the base's scheme.
-            std::string full = base->scheme_ + ":" + std::string(input);
-            return parse(full, nullptr);
-        }
-        url.username_ = base->username_;
-        url.password_ = base->password_;
-        url.host_ = base->host_;
-        url.has_host_ = base->has_host_;
-        url.port_ = base->port_;
-        std::vector<std::string> segments;
-        if (!rest.empty() && is_slash(rest[0])) {
-            merge_segments(segments, rest.substr(1), special);
-        } else if (!rest.empty()) {
-            segments = split_path(base->path_);
-            if (!segments.empty()) segments.pop_back();
-            merge_segments(segments, rest, special);
-        } else {
-            segments = split_path(base->path_);
-            if (!has_query) url.query_ = base->query_;
-        }
-        url.path_ = join_segments(segments);
-    }
-
-    if (has_query) {
-        url.query_ = std::string();
-        append_encoded(*url.query_, query, special ? kSpecialQueryEncode : kQueryEncode);
-    }
-    if (has_fragment) {
-        url.fragment_ = std::string();
-        append_encoded(*url.fragment_, fragment, kFragmentEncode);
-    }
+        colon == std::string_view::npos || (parser.special && base != nullptr && base->scheme_ == url.scheme_ &&
+                                            (parts.rest.empty() || !parser.is_slash(parts.rest[0])));
+    if (relative) return parser.resolve(std::move(url), *base, input, parts);
+    if (!parser.set_hierarchy(url, parts.rest)) return std::nullopt;
+    parser.set_query_and_fragment(url, parts);
     return url;
 }
 

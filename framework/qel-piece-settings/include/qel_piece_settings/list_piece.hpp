@@ -42,15 +42,20 @@ Shared<F> share(Body&& body) {
 // A boolean option fixed at build or answered by a function; guards read it untracked.
 struct MaybeDynamic {
     Shared<bool()> function;
-    std::uint8_t fixed = 0;
+    bool fixed = false;
     bool value_untracked() const;
 };
+
+// How tall a list's rows are: all the sizing value, or as the backend lays each one out.
+enum class RowSizing : std::uint8_t { Fixed = 0, Automatic = 1 };
+// Whether the native list draws separators between its rows.
+enum class RowSeparators : std::uint8_t { Shown = 1, Hidden = 2 };
 
 struct DeleteConfig {
     std::optional<Text> label;
     Shared<void(std::uint64_t row)> on_delete;
     Shared<bool(std::uint64_t row)> guard;
-    MaybeDynamic enabled{nullptr, 1};
+    MaybeDynamic enabled{nullptr, true};
 };
 
 struct Allow {};
@@ -63,14 +68,14 @@ using ReorderVerdict = std::variant<Allow, Deny, Retarget>;
 struct ReorderConfig {
     Shared<void(std::uint64_t from, std::uint64_t to)> on_reorder;
     Shared<ReorderVerdict(std::uint64_t from, std::uint64_t to)> guard;
-    MaybeDynamic enabled{nullptr, 1};
+    MaybeDynamic enabled{nullptr, true};
 };
 
 // A programmatic scroll to a row; the list acknowledges it once performed.
 struct ScrollRequest {
     std::uint64_t row = 0;
     qel_core::list::ScrollAlignment alignment = qel_core::list::ScrollAlignment::IfNeeded;
-    std::uint8_t animated = 0;
+    bool animated = false;
     friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
 };
 
@@ -99,19 +104,17 @@ struct SelectionBinding {
 
 // What the "qel.list" node carries for the backend.
 struct ListProps {
-    std::uint8_t sizing_word = 1;
+    RowSizing sizing = RowSizing::Automatic;
     double sizing_value = 0;
     std::string delete_label;
     bool activatable = false;
     bool selectable = false;
-    std::uint8_t option_a = 0;
     bool reorderable = false;
     bool deletable = false;
     bool swipeable = false;
     bool dynamic_flag = false;
     bool sectioned = false;
-    std::uint8_t option_b = 0;
-    std::uint8_t show_separators = 2;
+    RowSeparators separators = RowSeparators::Hidden;
     friend bool operator==(const ListProps&, const ListProps&) = default;
 };
 
@@ -123,7 +126,7 @@ struct List {
     List(Shared<std::vector<Row>()> rows, Shared<K(const Row&)> key, CellBuilder cell)
         : cell_builder(std::move(cell)), rows_source(std::move(rows)), row_key(std::move(key)) {}
 
-    std::uint8_t sizing_word = 1;
+    RowSizing sizing = RowSizing::Automatic;
     double sizing_value = 0;
     std::optional<DeleteConfig> deletion;
     CellBuilder cell_builder;
@@ -159,9 +162,7 @@ struct List {
     double end_threshold = 0;
     Shared<std::uint64_t(std::uint64_t row)> section_of;
     CellBuilder section_cell_builder;
-    std::uint8_t option_a = 0;
-    std::uint8_t option_b = 0;
-    std::uint8_t show_separators = 2;
+    RowSeparators separators = RowSeparators::Hidden;
 };
 
 namespace detail {
@@ -291,8 +292,8 @@ struct Mounted {
 
 // The parts of the build that do not depend on the row type.
 ListProps list_props(const std::optional<DeleteConfig>& deletion, bool activatable, bool selectable, bool reorderable,
-                     bool swipeable, bool sectioned, const MaybeDynamic& dynamic_flag, std::uint8_t sizing_word,
-                     double sizing_value, std::uint8_t option_a, std::uint8_t option_b, std::uint8_t separators);
+                     bool swipeable, bool sectioned, const MaybeDynamic& dynamic_flag, RowSizing sizing,
+                     double sizing_value, RowSeparators separators);
 std::int64_t reorder_target(const std::optional<ReorderConfig>& reorder, std::uint64_t from, std::uint64_t to);
 bool delete_allowed(const std::optional<DeleteConfig>& deletion, std::uint64_t row);
 std::vector<qel_core::list::SwipeAction> convert_swipe_actions(const std::vector<SwipeAction>& actions);
@@ -325,8 +326,8 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
     const List<Row, K>& l = mounted->list;
     ListProps props = detail::list_props(
         l.deletion, l.on_activate != nullptr, l.on_select || l.on_activate || l.on_selection_changed || l.selection,
-        l.reorder.has_value(), l.leading_swipe || l.trailing_swipe, l.section_of != nullptr, l.dynamic_flag,
-        l.sizing_word, l.sizing_value, l.option_a, l.option_b, l.show_separators);
+        l.reorder.has_value(), l.leading_swipe || l.trailing_swipe, l.section_of != nullptr, l.dynamic_flag, l.sizing,
+        l.sizing_value, l.separators);
     const NodeId node = qel_core::tree::mount_element(parent, "qel.list", qel_core::AnyValue(props), {});
     mounted->node = node;
     std::weak_ptr<detail::Mounted<Row, K>> weak = mounted;
@@ -378,7 +379,7 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
 
     // The spec the core's list driver asks in items.
     list::ListSpec spec;
-    if (l.sizing_word == 0) spec.item_height = l.sizing_value;
+    if (l.sizing == RowSizing::Fixed) spec.item_height = l.sizing_value;
     spec.count = [weak] {
         auto live = weak.lock();
         return live ? live->count() : std::uint64_t{0};

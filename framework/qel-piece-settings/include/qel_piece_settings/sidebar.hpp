@@ -162,9 +162,8 @@ struct NavSidebar {
     std::shared_ptr<const std::function<void(const std::string&, bool)>> on_section_toggled;
     std::shared_ptr<const std::function<BoxedPiece(const std::string&)>> fallback_page;
     double sidebar_width = 300;
-    // Non-zero: the sidebar takes part in the core's navigation (routes, back).
-    std::uint8_t navigation = 0;
-    std::uint8_t props_flag = 1;
+    // The sidebar takes part in the core's navigation (routes, back).
+    bool navigation = false;
     std::uint8_t layout = 2;
     std::optional<std::uint8_t> layout_override;
     // Back gestures on the sidebar go to the innermost of these handlers (pages push their own).

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "qel_core/layout/layout.hpp"
+#include "qel_core/tasks/future.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
@@ -27,6 +29,9 @@ struct ScrollOptions {
     std::optional<ScrollOffsetBinding> offset;
     // Follows the horizontal and vertical offsets the view reports.
     std::optional<qel_reactive::Signal<std::pair<double, double>>> position;
+    // Told true when the view starts scrolling and false once it has stopped: from the view's own
+    // scroll phases when it reports them, otherwise 150 ms after the last movement.
+    std::shared_ptr<const std::function<void(bool)>> on_scrolling;
     ChildBuilder content;
 };
 
@@ -47,6 +52,12 @@ struct ScrollOffsetUpdate {
 };
 
 NodeId scroll(ScrollOptions options, const NodeId& parent);
+
+// How long a view that reports no scroll phases must stand still before it counts as stopped.
+inline constexpr std::uint32_t kScrollSettleMs = 150;
+// Calls `on_scrolling` with false once `kScrollSettleMs` have passed; the caller forgets the task
+// when the view moves again before that.
+qel_core::present::Future<> delayed_false(std::shared_ptr<const std::function<void(bool)>> on_scrolling);
 
 // `value` limited to the range; the bounds are put in order first and a NaN bound limits nothing.
 double limit_to_range(double value, std::pair<double, double> range);

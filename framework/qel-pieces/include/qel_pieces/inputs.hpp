@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -62,6 +63,20 @@ struct EnabledUpdate {
     std::uint8_t enabled = 1;
 };
 
+// Puts a text field's selection on a range each time `changed` is notified after the field was
+// made: `range` answers the start and the end in characters, which are kept within the text and
+// put in order before they reach the field.
+struct TextSelectionBinding {
+    qel_reactive::Trigger changed;
+    std::shared_ptr<const std::function<std::pair<std::size_t, std::size_t>()>> range;
+};
+// The selection a text field is asked to show, in characters.
+struct TextSelectionUpdate {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    friend bool operator==(const TextSelectionUpdate&, const TextSelectionUpdate&) = default;
+};
+
 struct TextField {
     qel_reactive::Signal<std::string> value;
     std::optional<Text> placeholder{};
@@ -71,6 +86,7 @@ struct TextField {
     Source<bool> read_only{false};
     qel_core::tree::ContentKind content_kind = qel_core::tree::ContentKind::FreeForm;
     std::shared_ptr<const std::function<void()>> on_submit{};
+    std::optional<TextSelectionBinding> selection{};
 };
 struct TextFieldProps {
     std::string text;

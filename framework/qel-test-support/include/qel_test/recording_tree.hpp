@@ -58,7 +58,7 @@ struct RecordedElement {
     bool needs_placing = false;
     bool tweaked = false;
     bool selectable = false;
-    std::uint8_t focus_group = 2;
+    tree::LayoutDirection direction = tree::LayoutDirection::Inherit;
     std::uint8_t hint_byte = 0;
     std::optional<std::string> tooltip;
     std::optional<std::int64_t> selected_index;
@@ -183,8 +183,8 @@ public:
     void update_props(NodeId element, AnyValue update, bool needs_layout) override;
     void set_draw_commands(NodeId element, AnyValue commands) override;
     void set_selectable(NodeId element, bool selectable) override;
-    void set_focus_group(NodeId element, std::uint8_t group) override;
-    std::uint8_t focus_group_of(NodeId element) override;
+    void set_layout_direction(NodeId element, tree::LayoutDirection direction) override;
+    bool is_right_to_left(NodeId element) override;
     double text_scale_factor(const qel_core::TextStyle& style) override;
     void set_secure_text(NodeId element, tree::TextFieldOptions options) override;
     void mark_tweaked(NodeId element) override;

@@ -1,6 +1,6 @@
 #pragma once
 // The one interface through which the core, the pieces and the automation tools create, update,
-// attach and query native elements. Its 184 operations keep a fixed order. An operation on a stale
+// attach and query native elements. Its 186 operations keep a fixed order. An operation on a stale
 // element does nothing and answers its empty value; the defaults below are those empty values, so
 // an implementation overrides what its platform offers.
 
@@ -18,6 +18,7 @@
 #include "qel_core/tree/records.hpp"
 #include "qel_core/windows/window_state.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_spec/animation.hpp"
 #include "qel_spec/platform.hpp"
 
 namespace qel_core::tree {
@@ -89,8 +90,9 @@ public:
     /* 51 */ virtual void animate_opacity(NodeId /*element*/, double /*opacity*/) {}
     /* 52 */ virtual void animate_position(NodeId /*element*/, ViewTransform /*target*/) {}
     /* 53 */ virtual void set_selectable(NodeId /*element*/, bool /*selectable*/) {}
-    /* 54 */ virtual void set_focus_group(NodeId /*element*/, std::uint8_t /*group*/) {}
-    /* 55 */ virtual std::uint8_t focus_group_of(NodeId /*element*/) { return 0; }
+    // The element's own reading direction (`Inherit` removes it), applied to its subtree.
+    /* 54 */ virtual void set_layout_direction(NodeId /*element*/, LayoutDirection /*direction*/) {}
+    /* 55 */ virtual bool is_right_to_left(NodeId /*element*/) { return false; }
     /* 56 */ virtual double text_scale_factor(const TextStyle& /*style*/) { return 1.0; }
     /* 57 */ virtual void set_secure_text(NodeId /*element*/, TextFieldOptions /*options*/) {}
     /* 58 */ virtual void set_cursor(NodeId /*element*/, std::string /*cursor*/) {}
@@ -269,6 +271,12 @@ public:
     }
     // The record given to `enable_drop_target` on this very element (ancestors are not searched).
     /* 183 */ virtual std::optional<AnyValue> drop_target_of(NodeId /*element*/) { return std::nullopt; }
+    // Scrolls the nearest scrolling ancestor (a scroll view, or the list whose cell holds the
+    // element) so that the element's frame shows; false when it has none or was never placed.
+    /* 184 */ virtual bool scroll_reveal(NodeId /*element*/, bool /*animated*/) { return false; }
+    // How the element's views move and fade from now on, and its descendants' that ask for none
+    // of their own; none stops asking. Reduced motion overrides it.
+    /* 185 */ virtual void set_transition(NodeId /*element*/, std::optional<qel_spec::Animation> /*animation*/) {}
 };
 
 }  // namespace qel_core::tree

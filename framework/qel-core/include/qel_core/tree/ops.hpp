@@ -54,6 +54,8 @@ bool set_header_items(NodeId window, std::vector<qel_core::toolbar::ToolbarOp> o
 bool update_toolbar(NodeId window, qel_core::toolbar::ToolbarItemUpdate update);
 void scroll_to(NodeId element, ScrollTarget target);
 bool scroll_to_reveal(NodeId element, std::uint64_t row);
+bool scroll_reveal(NodeId element, bool animated);
+void set_transition(NodeId element, std::optional<qel_spec::Animation> animation);
 void update_props(NodeId element, AnyValue update, bool needs_layout);
 void set_draw_commands(NodeId element, AnyValue commands);
 Subscription add_frame_callback(NodeId element, FrameCallback callback);
@@ -61,8 +63,8 @@ void set_frame_override(NodeId element, std::optional<Rect> frame);
 void animate_opacity(NodeId element, double opacity);
 void animate_position(NodeId element, ViewTransform target);
 void set_selectable(NodeId element, bool selectable);
-void set_focus_group(NodeId element, std::uint8_t group);
-std::uint8_t focus_group_of(NodeId element);
+void set_layout_direction(NodeId element, LayoutDirection direction);
+bool is_right_to_left(NodeId element);
 double text_scale_factor(const TextStyle& style);
 void set_secure_text(NodeId element, TextFieldOptions options);
 // Whether the element was last made a secure (hidden-text) field.

@@ -88,14 +88,27 @@ struct Insets {
 // Leading and trailing follow the reading direction.
 enum class ScrollEdge : std::uint8_t { Top = 0, Bottom = 1, Leading = 2, Trailing = 3 };
 
+// Where to scroll: a row of a list, an edge, an offset, or the element carrying an element ID,
+// which its nearest scrolling ancestor brings into view.
 struct ScrollTarget {
-    enum class Kind : std::uint8_t { Row = 0, Edge = 1, Offset = 2 };
+    enum class Kind : std::uint8_t { Row = 0, Edge = 1, Offset = 2, Id = 3 };
     Kind kind = Kind::Offset;
     std::uint64_t row = 0;
     ScrollEdge edge = ScrollEdge::Top;
     double x = 0;
     double y = 0;
+    std::string id{};
+
+    static ScrollTarget to_edge(ScrollEdge edge) { return ScrollTarget{Kind::Edge, 0, edge, 0, 0, {}}; }
+    static ScrollTarget to_offset(double x, double y) { return ScrollTarget{Kind::Offset, 0, {}, x, y, {}}; }
+    static ScrollTarget to_element(std::string id) {
+        return ScrollTarget{Kind::Id, 0, ScrollEdge::Top, 0, 0, std::move(id)};
+    }
 };
+
+// The reading direction a subtree is laid out in. `Inherit` is only asked for: it removes an
+// element's own direction so that it follows its parent again.
+enum class LayoutDirection : std::uint8_t { LeftToRight = 0, RightToLeft = 1, Inherit = 2 };
 
 // What a text field is for, so the backend can pick the input purpose and hints of its entry. The
 // Alt kinds behave like their namesakes; callers that send them keep their numbers.
@@ -139,9 +152,16 @@ struct AccessibilitySnapshot {
     friend bool operator==(const AccessibilitySnapshot&, const AccessibilitySnapshot&) = default;
 };
 
+// What a view shows as displayed: its frame in the window's content, the product of its own and
+// its ancestors' opacities, the sum of the translations set on it and its ancestors, the nearest
+// background set on it or an ancestor, and the rectangle (in the same coordinates as `rect`) an
+// ancestor that clips its children leaves visible of it.
 struct ViewBounds {
     Rect rect;
     double opacity = 1;
+    std::optional<Point> translation;
+    std::optional<Rgba> background;
+    std::optional<Rect> clip;
 };
 
 struct CapturedImage {

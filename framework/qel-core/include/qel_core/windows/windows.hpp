@@ -132,6 +132,15 @@ void add_window(NodeId root, std::optional<std::string> id, bool auxiliary, qel_
                 WindowContent content);
 NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::OwnerKey owner,
                    OnceContentBuilder builder);
+// What a window is opened as, as the tree is told: a plain window, a settings window or an About
+// window.
+enum class WindowKind : std::uint8_t { Plain = 0, Settings = 1, About = 2 };
+// Opens the window `spec` describes (its title, size and `fit_content_height`) under `key`, with
+// the content `builder` makes; a window already open under that key is brought back instead. Where
+// the tree opens no window of its own the content shows in a cover over the main window. Answers
+// the window's root.
+NodeId open_keyed_window(qel_spec::AppDescription spec, const std::string& key, WindowKind kind,
+                         ContentBuilder builder);
 bool open_preferences();
 bool open_about();
 void activate_window(NodeId root);
