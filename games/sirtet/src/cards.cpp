@@ -77,11 +77,12 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
     cards::ResultCard parts{.id = ElementId::from_static("st_game_over")};
     parts.results.push_back(
         {gamekit::label_gk_score(), count_text(score), cards::kGold, ElementId::from_static("st_final_score")});
-    parts.results.push_back({text(key::st_level), count_text(level_for(lines)), cards::kText,
-                             ElementId::from_static("st_final_level")});
+    parts.results.push_back(
+        {text(key::st_level), count_text(level_for(lines)), cards::kText, ElementId::from_static("st_final_level")});
     parts.results.push_back(
         {text(key::st_lines), count_text(lines), cards::kText, ElementId::from_static("st_final_lines")});
-    parts.results.push_back({gamekit::label_gk_best(), count_text(best), cards::kText, ElementId::from_static("st_best")});
+    parts.results.push_back(
+        {gamekit::label_gk_best(), count_text(best), cards::kText, ElementId::from_static("st_best")});
     if (is_new_high_score(score, best)) {
         parts.record = cards::Record{gamekit::label_gk_new_high_score(), ElementId::from_static("st_new_high_score")};
     }
@@ -94,9 +95,9 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
 BoxedPiece settings_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(gamekit::chrome::section_label(gamekit::label_gk_data()));
-    rows.push_back(cards::button({gamekit::label_gk_reset_high_score(), cards::kRed,
-                                  ElementId::from_static("st_reset_high_score"),
-                                  [] { qel_core::present::spawn(reset_best_dialog()); }}));
+    rows.push_back(
+        cards::button({gamekit::label_gk_reset_high_score(), cards::kRed, ElementId::from_static("st_reset_high_score"),
+                       [] { qel_core::present::spawn(reset_best_dialog()); }}));
     return cards::settings_card({
         .id = ElementId::from_static("st_settings_card"),
         .section = title(),

@@ -48,7 +48,8 @@ constexpr gamekit::Rgba kValueColour{1, 1, 1, 1};
 void handle_board_event(Screen& screen, const qel_core::NativeEvent& event) {
     qel_reactive::untrack([&] {
         if (event.kind == qel_core::EventKind::Drag) {
-            if (const auto* drag = event.as<qel_core::event::Drag>()) on_board_drag(screen, drag->phase, drag->x, drag->y);
+            if (const auto* drag = event.as<qel_core::event::Drag>())
+                on_board_drag(screen, drag->phase, drag->x, drag->y);
         } else if (event.kind == qel_core::EventKind::Tap) {
             on_board_tap(screen);
         } else if (event.kind == qel_core::EventKind::Key) {
@@ -73,8 +74,8 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
         // Arrow keys and Escape reach the board while it has the keyboard focus.
         qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node,
-                                   [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); });
+        qel_pieces::attach_handler(
+            node, [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); });
     });
     BoxedPiece board = qel_pieces::make_piece(
         [board = canvas::canvas_piece(std::move(piece)), focus = screen->board_focus](const NodeId& parent) mutable {
@@ -115,14 +116,14 @@ BoxedPiece next_preview(const ScreenPtr& screen) {
 
 BoxedPiece status_row(const ScreenPtr& screen) {
     std::vector<BoxedPiece> cells;
-    cells.push_back(
-        Decorated(counter(
-                      screen, gamekit::label_gk_score(), [](const Game& game) { return game.score; },
-                      ElementId::from_static("st_score")))
-            .min_width(72)
-            .boxed());
+    cells.push_back(Decorated(counter(
+                                  screen, gamekit::label_gk_score(), [](const Game& game) { return game.score; },
+                                  ElementId::from_static("st_score")))
+                        .min_width(72)
+                        .boxed());
     cells.push_back(counter(
-        screen, text(key::st_level), [](const Game& game) { return game.level(); }, ElementId::from_static("st_level")));
+        screen, text(key::st_level), [](const Game& game) { return game.level(); },
+        ElementId::from_static("st_level")));
     cells.push_back(counter(
         screen, text(key::st_lines), [](const Game& game) { return game.lines; }, ElementId::from_static("st_lines")));
     cells.push_back(next_preview(screen));
@@ -133,8 +134,8 @@ BoxedPiece page(const ScreenPtr& screen) {
     gamekit::screen::Page parts;
     parts.background = Rgba{10.0 / 255.0, 10.0 / 255.0, 20.0 / 255.0, 1.0};
     BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("st_pause"), [screen] { on_pause_tap(*screen); });
-    parts.content.push_back(chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen),
-                                                gamekit::decorate::empty_node()));
+    parts.content.push_back(
+        chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen), gamekit::decorate::empty_node()));
     // The game runs exactly while no card shows.
     parts.wants_frames = [screen] { return screen->phase.get() == Phase::Playing; };
     parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); };
