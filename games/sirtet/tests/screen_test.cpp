@@ -88,8 +88,9 @@ TEST_F(PageTest, KeysTapsAndDragsMoveThePieceWithTheirSounds) {
         page.tap("st_canvas");
         page.key("ArrowDown");
         page.key("a");
-        EXPECT_EQ(sounds_played(), (Names{"sounds/shared/tick.wav", "sounds/shared/tick.wav", "sounds/sirtet/rotate.wav",
-                                          "sounds/sirtet/rotate.wav", "sounds/shared/tick.wav"}));
+        EXPECT_EQ(sounds_played(),
+                  (Names{"sounds/shared/tick.wav", "sounds/shared/tick.wav", "sounds/sirtet/rotate.wav",
+                         "sounds/sirtet/rotate.wav", "sounds/shared/tick.wav"}));
         EXPECT_EQ(page.counter("st_score"), "1") << "a soft drop scores a point";
         // Across the piece follows the finger from where the drag began; down, every whole cell
         // past the anchor drops it a row.
