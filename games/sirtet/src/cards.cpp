@@ -2,6 +2,7 @@
 // confirmation that resets the best score.
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 

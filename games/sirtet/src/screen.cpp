@@ -12,6 +12,7 @@
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
+#include "gamekit/texts.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/canvas.hpp"
@@ -132,7 +133,7 @@ BoxedPiece status_row(const ScreenPtr& screen) {
 
 BoxedPiece page(const ScreenPtr& screen) {
     gamekit::screen::Page parts;
-    parts.background = Rgba{10.0 / 255.0, 10.0 / 255.0, 20.0 / 255.0, 1.0};
+    parts.background = gamekit::Rgba{10.0 / 255.0, 10.0 / 255.0, 20.0 / 255.0, 1.0};
     BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("st_pause"), [screen] { on_pause_tap(*screen); });
     parts.content.push_back(
         chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen), gamekit::decorate::empty_node()));
