@@ -46,9 +46,9 @@ inline std::vector<std::string> sounds_played() {
     return names;
 }
 
-class PageTest : public gamekit::test::OwnStore {
+class SirtetPageTest : public gamekit::test::OwnStore {
 protected:
-    PageTest() : OwnStore("sirtet") {}
+    SirtetPageTest() : OwnStore("sirtet") {}
 
     void SetUp() override {
         OwnStore::SetUp();

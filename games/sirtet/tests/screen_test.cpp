@@ -20,7 +20,7 @@ bool contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-TEST_F(PageTest, TheFirstOpeningShowsTheInstructionsOnceAndTheirDoneLeadsToThePauseCardOfAGameWithPoints) {
+TEST_F(SirtetPageTest, TheFirstOpeningShowsTheInstructionsOnceAndTheirDoneLeadsToThePauseCardOfAGameWithPoints) {
     store_game(saved_game(250, 250, 3));
     on_fresh_thread([] {
         Page page;
@@ -45,7 +45,7 @@ TEST_F(PageTest, TheFirstOpeningShowsTheInstructionsOnceAndTheirDoneLeadsToThePa
     });
 }
 
-TEST_F(PageTest, AGameWithoutPointsOpensInPlayAndTheInstructionsFromThePauseCardGoStraightBack) {
+TEST_F(SirtetPageTest, AGameWithoutPointsOpensInPlayAndTheInstructionsFromThePauseCardGoStraightBack) {
     store_settings_seen();
     store_game(saved_game(0, 40, 139));
     on_fresh_thread([] {
@@ -72,7 +72,7 @@ TEST_F(PageTest, AGameWithoutPointsOpensInPlayAndTheInstructionsFromThePauseCard
     });
 }
 
-TEST_F(PageTest, KeysTapsAndDragsMoveThePieceWithTheirSounds) {
+TEST_F(SirtetPageTest, KeysTapsAndDragsMoveThePieceWithTheirSounds) {
     store_settings_seen();
     SaveState state = saved_game(0);
     state.kind = 2;  // T
@@ -122,7 +122,7 @@ TEST_F(PageTest, KeysTapsAndDragsMoveThePieceWithTheirSounds) {
     });
 }
 
-TEST_F(PageTest, TheAppLeavingTheForegroundPausesPlayAndStoresTheGameButLeavesACardAlone) {
+TEST_F(SirtetPageTest, TheAppLeavingTheForegroundPausesPlayAndStoresTheGameButLeavesACardAlone) {
     store_settings_seen();
     on_fresh_thread([] {
         Page page;
@@ -148,7 +148,7 @@ SaveState game_about_to_end(std::int64_t score, std::int64_t best, std::int64_t 
     return state;
 }
 
-TEST_F(PageTest, TheGameOverCardShowsTheFiguresOfTheEndAndStoresTheBest) {
+TEST_F(SirtetPageTest, TheGameOverCardShowsTheFiguresOfTheEndAndStoresTheBest) {
     store_settings_seen();
     prefs::set("save.sirtet.best", "100");
     store_game(game_about_to_end(500, 100, 12));
@@ -186,7 +186,7 @@ TEST_F(PageTest, TheGameOverCardShowsTheFiguresOfTheEndAndStoresTheBest) {
     });
 }
 
-TEST_F(PageTest, AGameEndingBelowTheBestShowsNoNewHighScore) {
+TEST_F(SirtetPageTest, AGameEndingBelowTheBestShowsNoNewHighScore) {
     store_settings_seen();
     prefs::set("save.sirtet.best", "900");
     store_game(game_about_to_end(0, 0, 0));
@@ -205,7 +205,7 @@ TEST_F(PageTest, AGameEndingBelowTheBestShowsNoNewHighScore) {
     });
 }
 
-TEST_F(PageTest, ResettingTheRecordsWhileThePageIsOpenClearsItsLiveBest) {
+TEST_F(SirtetPageTest, ResettingTheRecordsWhileThePageIsOpenClearsItsLiveBest) {
     store_settings_seen();
     prefs::set("save.sirtet.best", "1200");
     store_game(saved_game(0, 300));
