@@ -98,8 +98,8 @@ void store_settings(bool sounds, bool vibrations) {
 
 void store_best(std::int64_t best) { gamekit::store(documents().records, best); }
 
-void reset_records() {
-    documents().reset_records<SaveState>([](SaveState& saved) { saved.best = 0; });
+bool reset_records() {
+    return documents().reset_records<SaveState>([](SaveState& saved) { saved.best = 0; });
 }
 
 std::string count_text(std::int64_t value) { return std::to_string(value); }

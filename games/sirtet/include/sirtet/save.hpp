@@ -109,8 +109,8 @@ void store_best(std::int64_t best);
 
 // Clears the best score: its document goes; an open screen sets its live best to 0 through its
 // reset hook (and stores its game later itself); with no screen open, a saved game that reads is
-// stored again with best 0.
-void reset_records();
+// stored again with best 0. False when the store kept a document it was asked to let go.
+bool reset_records();
 
 // The decimal digits of `value`, "-" before a negative one, no grouping.
 std::string count_text(std::int64_t value);

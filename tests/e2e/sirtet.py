@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Sirtet as a user meets it: it opens from its tile with the instructions, moves its piece by the
+arrow keys, turns it by a tap and by ArrowUp, follows a drag across and down, pauses by Escape and by
+the button, and plays on until the well is full, when the card's best is the final score. A second
+game ending lower keeps that best. A game left with points comes back after the program is started
+again under its pause card, with the same score and lines."""
+
+import glob
+import json
+import os
+import shutil
+import tempfile
+
+from quindle_driver import Program, native_frame, run
+
+# A fixed seed deals the same pieces every run.
+SEED = {"QEL_GAMES_SEED": "5050"}
+
+
+def open_sirtet(app):
+    app.wait_for("tile_sirtet", 60)
+    app.tap("tile_sirtet")
+    app.wait_for("st_canvas")
+
+
+def unescape(text):
+    """A value of the preference store's key=value lines."""
+    out = []
+    chars = iter(text)
+    for char in chars:
+        if char != "\\":
+            out.append(char)
+            continue
+        following = next(chars, "")
+        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
+    return "".join(out)
+
+
+def stored(data, key):
+    """The document the program stored under `key`, read from its preference store."""
+    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
+        if not os.path.isfile(path):
+            continue
+        try:
+            with open(path, encoding="utf-8") as file:
+                lines = file.read().splitlines()
+        except (OSError, UnicodeDecodeError):
+            continue
+        for line in lines:
+            if line.startswith(key + "="):
+                return json.loads(unescape(line[len(key) + 1:]))
+    return None
+
+
+def cell_of(app):
+    """The board's cell size as the drag measures it, and the board's size."""
+    _, _, width, height = native_frame(app, "st_canvas")
+    return max(min((width - 8) / 10, (height - 8) / 20), 6), width, height
+
+
+def pause_and_resume(app):
+    app.ok({"op": "key", "id": "st_canvas", "key": "Escape"})
+    app.wait_for("st_pause_menu")
+    app.ok({"op": "key", "id": "st_canvas", "key": "Escape"})
+    app.ok({"op": "assert_missing", "id": "st_pause_menu"})
+    app.tap("st_pause")
+    app.wait_for("st_pause_menu")
+    app.tap("st_resume")
+    app.ok({"op": "assert_missing", "id": "st_pause_menu"})
+
+
+def play_to_the_end(app, drop_share):
+    """Drops every piece where it enters, dragged down by `drop_share` of the board's height, until
+    the well is full; answers the final score."""
+    cell, width, height = cell_of(app)
+    for _ in range(80):
+        if app.step({"op": "wait_for", "id": "st_game_over", "timeout_secs": 0.05}).get("ok"):
+            break
+        end = [width / 2, cell + drop_share * (height - 2 * cell)]
+        app.ok({"op": "drag", "id": "st_canvas", "from": [width / 2, cell], "to": end})
+        # The piece locks once gravity finds it resting.
+        if app.step({"op": "wait_for", "id": "st_game_over", "timeout_secs": 1.2}).get("ok"):
+            break
+    app.wait_for("st_game_over", 30)
+    return app.read_number("st_score")
+
+
+def best_is(data, number):
+    """Whether the best the game stored is `number` (the card's figures are not read out)."""
+    return stored(data, "save.sirtet.best") == number
+
+
+def sirtet_plays_ends_and_is_restored(binary):
+    data = tempfile.mkdtemp(prefix="quindle-e2e-sirtet-")
+    try:
+        with Program(binary, data_dir=data, extra_env=SEED) as app:
+            open_sirtet(app)
+            app.wait_for("st_instructions_card")
+            app.tap("st_help_done")
+            app.ok({"op": "assert_missing", "id": "st_instructions_card"})
+            assert app.read_number("st_score") == 0, "a first game starts at 0"
+
+            # Two steps left, two quarter turns (a tap and ArrowUp), then a drag two cells right
+            # and three and a half down: back at the spawn column, three rows lower for 3 points.
+            cell, width, _ = cell_of(app)
+            app.ok({"op": "key", "id": "st_canvas", "key": "ArrowLeft"})
+            app.ok({"op": "key", "id": "st_canvas", "key": "ArrowLeft"})
+            app.ok({"op": "tap", "id": "st_canvas"})
+            app.ok({"op": "key", "id": "st_canvas", "key": "ArrowUp"})
+            start = [width / 2, 2 * cell]
+            app.ok({"op": "drag", "id": "st_canvas", "from": start,
+                    "to": [start[0] + 2.2 * cell, start[1] + 3.5 * cell]})
+            score = app.read_number("st_score", 3)
+            assert score == 3, f"the drag down scored {score}, not 3"
+            pause_and_resume(app)
+
+            # Leaving stores the game: the piece turned twice and is back in its column.
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_sirtet")
+            saved = stored(data, "save.sirtet.v1")
+            assert saved is not None, "leaving stored no game"
+            assert saved["rot"] == 2 and saved["pcol"] == 3, f"the piece stands at {saved}"
+            assert saved["score"] == 3, f"stored score {saved['score']}"
+
+            app.tap("tile_sirtet")
+            app.wait_for("st_pause_menu")
+            app.tap("st_resume")
+            first = play_to_the_end(app, 1.0)
+            assert first > 3, f"a game of full drops ended at {first}"
+            assert best_is(data, first), f"the best stored is {stored(data, 'save.sirtet.best')}, not {first}"
+            app.ok({"op": "assert_visible", "id": "st_new_high_score"})
+
+            # A second game of short drops ends lower: the best stays.
+            app.tap("st_play_again")
+            app.ok({"op": "assert_missing", "id": "st_game_over"})
+            assert app.read_number("st_score") == 0
+            second = play_to_the_end(app, 0.35)
+            assert second < first, f"the second game ({second}) did not end below the first ({first})"
+            assert best_is(data, first), "the best changed with a lower game"
+            app.ok({"op": "assert_missing", "id": "st_new_high_score"})
+
+            # A third game left with points.
+            app.tap("st_play_again")
+            for _ in range(4):
+                app.ok({"op": "key", "id": "st_canvas", "key": "ArrowDown"})
+            app.ok({"op": "key", "id": "st_canvas", "key": "Escape"})
+            app.wait_for("st_pause_menu")
+            left_score = app.read_number("st_score", 4)
+            left_lines = app.read_number("st_lines")
+            assert left_score >= 4, f"four soft drops scored {left_score}"
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_sirtet")
+
+        with Program(binary, data_dir=data, extra_env=SEED) as again:
+            open_sirtet(again)
+            again.wait_for("st_pause_menu")
+            again.ok({"op": "assert_missing", "id": "st_instructions_card"})
+            assert again.read_number("st_score", left_score) == left_score, "the score was not kept"
+            assert again.read_number("st_lines", left_lines) == left_lines, "the lines were not kept"
+            again.tap("st_new_game")
+            again.ok({"op": "assert_missing", "id": "st_pause_menu"})
+            assert again.read_number("st_score") == 0
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([sirtet_plays_ends_and_is_restored])
