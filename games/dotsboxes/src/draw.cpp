@@ -1,0 +1,184 @@
+#include "dotsboxes/draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "dotsboxes/texts.hpp"
+#include "gamekit/canvas.hpp"
+#include "qel_localization_ui/localized.hpp"
+
+namespace dotsboxes {
+
+namespace canvas = qel_pieces::canvas;
+
+namespace {
+
+constexpr Rgba rgb(int r, int g, int b) { return Rgba{r / 255.0, g / 255.0, b / 255.0, 1.0}; }
+
+constexpr Rgba kFreeLine = rgb(255, 255, 255);
+constexpr Rgba kDot = rgb(0, 0, 0);
+constexpr Rgba kTurnText = rgb(67, 67, 67);
+constexpr Rgba kCardRim = rgb(0, 0, 0);
+constexpr Rgba kCardFace = rgb(47, 51, 62);
+
+constexpr double kLineWidth = 0.17;
+constexpr double kDotRadius = 0.16;
+constexpr double kCardHeight = 39;
+constexpr double kCardRadius = 19.5;
+// A tap takes a line closer than this share of a cell.
+constexpr double kReach = 0.28;
+
+// The home tile's picture is laid out for this canvas.
+constexpr double kPreviewWidth = 360;
+constexpr double kPreviewHeight = 780;
+constexpr double kPreviewLift = 190;
+constexpr std::array<std::uint32_t, 10> kPreviewLines = {0, 5, 30, 31, 1, 6, 32, 10, 36, 37};
+
+std::size_t player_slot(std::int64_t player) {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(player, 0, kMaxPlayers - 1));
+}
+
+bool borders_last(const Game& game, std::uint32_t box) {
+    if (!game.last) return false;
+    for (std::uint32_t side : box_sides(box)) {
+        if (side == *game.last) return true;
+    }
+    return false;
+}
+
+double growth(double pulse, double span) { return std::clamp(pulse / span, 0.0, 1.0); }
+
+// Distance from (px, py) to the segment from (x1, y1) to (x2, y2) of an axis-aligned edge: the
+// point against its nearest point, each coordinate clamped between the ends.
+double distance_to(double px, double py, double x1, double y1, double x2, double y2) {
+    double nx = std::clamp(px, std::min(x1, x2), std::max(x1, x2));
+    double ny = std::clamp(py, std::min(y1, y2), std::max(y1, y2));
+    return std::hypot(px - nx, py - ny);
+}
+
+}  // namespace
+
+Layout Layout::of(double width, double height) {
+    Layout layout;
+    layout.side = std::min(0.9 * width, std::max(height - 120, 0.0));
+    layout.cell = layout.side / 5;
+    layout.x0 = (width - layout.side) / 2;
+    layout.y0 = (height - layout.side) / 2;
+    return layout;
+}
+
+void draw_board(canvas::Painter& painter, const Game& game, double width, double height) {
+    const Layout layout = Layout::of(width, height);
+    const double c = layout.cell;
+    std::size_t mover = player_slot(game.turn);
+    canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), LINE_COLORS[mover]);
+    canvas::fill(painter, canvas::Shape::rounded_rect(0.45 * c, 0, layout.y0 - 0.75 * c, width, 6.5 * c),
+                 BAND_TINTS[mover]);
+
+    for (std::uint32_t box = 0; box < kBoxes; ++box) {
+        std::int8_t owner = game.boxes[box];
+        if (owner == kFree) continue;
+        double f = borders_last(game, box) ? growth(game.pulse, kBoxGrowth) : 1.0;
+        double side = c * f;
+        double cx = layout.dot_x(box % 5 + 0.5);
+        double cy = layout.dot_y(box / 5 + 0.5);
+        canvas::fill(painter, canvas::Shape::rect(cx - side / 2, cy - side / 2, side, side),
+                     LINE_COLORS[player_slot(owner)]);
+    }
+
+    for (std::uint32_t edge = 0; edge < kEdges; ++edge) {
+        EdgeEnds ends = edge_ends(edge);
+        double x1 = layout.dot_x(ends.x1);
+        double y1 = layout.dot_y(ends.y1);
+        double x2 = layout.dot_x(ends.x2);
+        double y2 = layout.dot_y(ends.y2);
+        if (game.last == edge) {
+            double t = growth(game.pulse, kLineGrowth);
+            x2 = x1 + (x2 - x1) * t;
+            y2 = y1 + (y2 - y1) * t;
+        }
+        std::int8_t owner = game.edges[edge];
+        gamekit::stroke_line(painter, owner == kFree ? kFreeLine : LINE_COLORS[player_slot(owner)], x1, y1, x2, y2,
+                             kLineWidth * c);
+    }
+
+    for (std::uint32_t row = 0; row < kDots; ++row) {
+        for (std::uint32_t column = 0; column < kDots; ++column)
+            gamekit::fill_circle(painter, kDot, layout.dot_x(column), layout.dot_y(row), kDotRadius * c);
+    }
+
+    draw_player_cards(painter, game, width, height);
+
+    gamekit::draw_centered_text(painter, qel_localization_ui::resolve(turn_text(game)), kTurnText, width / 2,
+                                std::max(layout.y0 - c, 100.0), 16);
+}
+
+void draw_player_cards(canvas::Painter& painter, const Game& game, double width, double height) {
+    double card_width = std::min(0.23 * width, 90.0);
+    for (std::uint32_t p = 0; p < std::min(game.count, kMaxPlayers); ++p) {
+        double x = p == 0 || p == 2 ? width - card_width + 5 : -5;
+        double y = p == 0 || p == 3 ? height - 46 : 7;
+        canvas::fill(painter, canvas::Shape::rounded_rect(kCardRadius, x, y, card_width, kCardHeight), kCardRim);
+        canvas::Shape face = canvas::Shape::rounded_rect(kCardRadius, x + 3, y + 3, card_width - 6, kCardHeight - 6);
+        canvas::fill(painter, face, kCardFace);
+        const Rgba colour = gamekit::PLAYER_COLORS[p];
+        if (p == game.turn) {
+            canvas::StrokeStyle outline;
+            outline.width = 2;
+            canvas::stroke(painter, face, colour, outline);
+        }
+        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(player_name(game, p)), colour,
+                                    x + card_width / 2, y + 10, 10);
+        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(score_text(game.scores[p])), colour,
+                                    x + card_width / 2, y + 26, 21);
+    }
+}
+
+Game preview_match() {
+    Game game = Game::create(2, 1);
+    for (std::uint32_t edge : kPreviewLines) {
+        game.delay = 0;
+        game.play_edge(edge);
+    }
+    return game;
+}
+
+void draw_home_tile(canvas::Painter& painter, double width, double height) {
+    (void)height;
+    double s = std::max(width, 0.0) / kPreviewWidth;
+    canvas::save(painter);
+    canvas::transform(painter, s, 0, 0, s, 0, -kPreviewLift * s);
+    draw_board(painter, preview_match(), kPreviewWidth, kPreviewHeight);
+    canvas::restore(painter);
+}
+
+std::optional<std::uint32_t> edge_at(const Game& game, double x, double y, double width, double height) {
+    const Layout layout = Layout::of(width, height);
+    double best = kReach * layout.cell;
+    std::optional<std::uint32_t> found;
+    for (std::uint32_t edge = 0; edge < kEdges; ++edge) {
+        if (game.edges[edge] != kFree) continue;
+        EdgeEnds ends = edge_ends(edge);
+        double distance = distance_to(x, y, layout.dot_x(ends.x1), layout.dot_y(ends.y1), layout.dot_x(ends.x2),
+                                      layout.dot_y(ends.y2));
+        if (distance < best) {
+            best = distance;
+            found = edge;
+        }
+    }
+    return found;
+}
+
+std::vector<Cue> handle_pointer(Game& game, qel_core::event::TouchPhase phase, double nx, double ny, double width,
+                                double height) {
+    if (phase != qel_core::event::TouchPhase::Ended) return {};
+    if (game.computer_to_move()) return {};
+    std::optional<std::uint32_t> edge = edge_at(game, nx * width, ny * height, width, height);
+    std::optional<std::uint32_t> closed = game.play_edge(edge.value_or(std::numeric_limits<std::uint32_t>::max()));
+    if (!closed) return {};
+    return {Cue{*closed > 0 ? kBoxCue : kLineCue, 0}};
+}
+
+}  // namespace dotsboxes
