@@ -119,7 +119,9 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
         return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))},
                                                   parent);
     });
-    return Decorated(std::move(labelled)).expand(Axis::Both).boxed();
+    // The id goes on the canvas itself: what automation and assistive technology find under it is
+    // what the player touches, labelled with the title and valued with the game's description.
+    return Decorated(std::move(labelled)).element_id(context->spec.board_id).expand(Axis::Both).boxed();
 }
 
 void pause(BoardContext& context) {
@@ -139,7 +141,7 @@ BoxedPiece pause_button(const std::shared_ptr<BoardContext>& context) {
 // The board, with the pause button over it when no top bar carries it; the area takes the board's
 // size.
 BoxedPiece board_area(const std::shared_ptr<BoardContext>& context) {
-    BoxedPiece area = qel_pieces::make_piece([context](const NodeId& parent) {
+    return qel_pieces::make_piece([context](const NodeId& parent) {
         NodeId container = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
             std::make_shared<qel_core::layout::OverlayLayout>(true, context->game->pause_alignment()), {}, false);
@@ -147,7 +149,6 @@ BoxedPiece board_area(const std::shared_ptr<BoardContext>& context) {
         if (context->spec.top_bar == TopBar::None) qel_pieces::build(pause_button(context), container);
         return container;
     });
-    return Decorated(std::move(area)).element_id(context->spec.board_id).boxed();
 }
 
 BoxedPiece top_bar(const std::shared_ptr<BoardContext>& context) {

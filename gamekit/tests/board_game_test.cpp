@@ -143,7 +143,9 @@ TEST_F(BoardTest, TheBoardFillsTheScreenUnderItsPauseButtonOnTheAccent) {
 
         std::vector<NodeId> layers = screen.layers();
         ASSERT_EQ(layers.size(), 4u);
-        EXPECT_EQ(layers[0], screen.must("tiles_board"));
+        // The board's id is on its canvas, under the area's first child.
+        EXPECT_EQ(screen.must("tiles_board"), screen.board_canvas());
+        EXPECT_EQ(screen.at(screen.must("tiles_board")).parent, screen.tree.children_of(layers[0]).front());
         auto area = std::dynamic_pointer_cast<layout::OverlayLayout>(screen.at(layers[0]).layout);
         ASSERT_TRUE(area);
         EXPECT_TRUE(area->first_sizes);
@@ -179,7 +181,7 @@ TEST_F(BoardTest, ThePartyTopBarCarriesThePauseButtonAndTheStatusRowFollowsTheGa
         screen.open(2, std::move(spec));
         NodeId board = screen.board_canvas();
         // The pause button is the top bar's, not over the board.
-        for (NodeId node : screen.all_nodes(screen.must("tiles_board"))) {
+        for (NodeId node : screen.all_nodes(*screen.at(screen.must("tiles_board")).parent)) {
             EXPECT_NE(screen.at(node).element_id, std::optional<std::string>("tiles_pause"));
         }
         // Gives every canvas but the board a size, so each draws; answers the colours the title was drawn in.
