@@ -44,8 +44,8 @@ BoxedPiece settings_card(const PartyCards& cards) {
     if (cards.settings_rows) rows = cards.settings_rows();
     rows.push_back(cards::switch_row(label_gk_sounds(), cards.sounds, cards.ids.sounds));
     rows.push_back(cards::switch_row(label_gk_vibrations(), cards.vibrations, cards.ids.vibrations));
-    rows.push_back(cards::button(
-        {.title = label_gk_done(), .fill = cards::kGreen, .id = cards.ids.done, .action = cards.back}));
+    rows.push_back(
+        cards::button({.title = label_gk_done(), .fill = cards::kGreen, .id = cards.ids.done, .action = cards.back}));
     std::vector<BoxedPiece> column;
     column.push_back(chrome::heading(label_gk_settings(), cards::kText));
     for (BoxedPiece& row : rows) column.push_back(std::move(row));
@@ -86,16 +86,21 @@ BoxedPiece result_card(const PartyCards& cards, PartyResult result) {
     if (result.leader && *result.leader < PLAYER_COLORS.size()) colour = PLAYER_COLORS[*result.leader];
     std::vector<BoxedPiece> rows;
     rows.push_back(multiplayer::status_pill(std::move(result.outcome), colour));
-    rows.push_back(Decorated(decorate::stack(containers::Axis::Vertical, 6, CrossAlignment::Center,
-                                             std::move(result.scoreboard)))
-                       .expand(Axis::Width)
-                       .boxed());
-    rows.push_back(decorate::label(label_party_round_wins(), {.kind = TextStyleKind::Label, .colour = {1, 1, 1, 0.85}}));
+    rows.push_back(
+        Decorated(decorate::stack(containers::Axis::Vertical, 6, CrossAlignment::Center, std::move(result.scoreboard)))
+            .expand(Axis::Width)
+            .boxed());
+    rows.push_back(
+        decorate::label(label_party_round_wins(), {.kind = TextStyleKind::Label, .colour = {1, 1, 1, 0.85}}));
     rows.push_back(series_row(std::move(result.series)));
-    rows.push_back(cards::button(
-        {.title = label_gk_play_again(), .fill = cards::kGreen, .id = cards.ids.play_again, .action = cards.play_again}));
-    rows.push_back(cards::button(
-        {.title = label_gk_new_game(), .fill = cards::kBlue, .id = cards.ids.change_players, .action = cards.new_series}));
+    rows.push_back(cards::button({.title = label_gk_play_again(),
+                                  .fill = cards::kGreen,
+                                  .id = cards.ids.play_again,
+                                  .action = cards.play_again}));
+    rows.push_back(cards::button({.title = label_gk_new_game(),
+                                  .fill = cards::kBlue,
+                                  .id = cards.ids.change_players,
+                                  .action = cards.new_series}));
     rows.push_back(chrome::close_game_button(cards::kSlate, cards.ids.result_quit));
     return chrome::card(std::move(rows), 10, cards.ids.result_card);
 }

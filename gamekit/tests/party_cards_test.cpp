@@ -35,7 +35,8 @@ std::optional<NodeId> by_id(const Screen& screen, NodeId node, std::string_view 
 }
 
 // The texts of the labels and buttons under `node`, in order, with the colour of each label.
-void collect(const Screen& screen, NodeId node, Strings& texts, std::vector<std::optional<canvas::Color>>* colours = nullptr) {
+void collect(const Screen& screen, NodeId node, Strings& texts,
+             std::vector<std::optional<canvas::Color>>* colours = nullptr) {
     if (const auto* label = screen.recording.props_as<leaves::LabelProps>(node)) {
         texts.push_back(qel_localization::without_isolation_marks(label->text));
         if (colours != nullptr) colours->push_back(label->colour);
@@ -137,15 +138,16 @@ TEST(PartyCards, TheResultCardShowsTheRoundAndTheSeriesInTheSeatsColours) {
     on_fresh_thread([] {
         Screen screen;
         Wiring wiring;
-        auto name = [](std::int64_t n) { return qel_localization_ui::localized(catalog(), "party_player").arg("n", n); };
+        auto name = [](std::int64_t n) {
+            return qel_localization_ui::localized(catalog(), "party_player").arg("n", n);
+        };
         std::vector<BoxedPiece> scoreboard;
         scoreboard.push_back(chrome::section_label(label_party_board()));
-        NodeId card = screen.mount(result_card(
-            wiring.cards,
-            {.outcome = label_party_draw(),
-             .leader = 2,
-             .scoreboard = std::move(scoreboard),
-             .series = {{name(1), 2, 0}, {label_party_computer(), 0, 1}, {name(3), 11, 2}}}));
+        NodeId card = screen.mount(
+            result_card(wiring.cards, {.outcome = label_party_draw(),
+                                       .leader = 2,
+                                       .scoreboard = std::move(scoreboard),
+                                       .series = {{name(1), 2, 0}, {label_party_computer(), 0, 1}, {name(3), 11, 2}}}));
         EXPECT_EQ(screen.at(card).element_id, std::optional<std::string>("pt_result"));
         Strings texts;
         std::vector<std::optional<canvas::Color>> colours;
@@ -153,9 +155,10 @@ TEST(PartyCards, TheResultCardShowsTheRoundAndTheSeriesInTheSeatsColours) {
         Strings series(texts.end() - 6, texts.end() - 3);
         EXPECT_EQ(series, (Strings{"Player 1: 2", "Computer: 0", "Player 3: 11"}));
         std::vector<std::optional<canvas::Color>> series_colours(colours.end() - 3, colours.end());
-        EXPECT_EQ(series_colours, (std::vector<std::optional<canvas::Color>>{canvas::Color::literal(PLAYER_COLORS[0]),
-                                                                            canvas::Color::literal(PLAYER_COLORS[1]),
-                                                                            canvas::Color::literal(PLAYER_COLORS[2])}));
+        EXPECT_EQ(series_colours,
+                  (std::vector<std::optional<canvas::Color>>{canvas::Color::literal(PLAYER_COLORS[0]),
+                                                             canvas::Color::literal(PLAYER_COLORS[1]),
+                                                             canvas::Color::literal(PLAYER_COLORS[2])}));
         EXPECT_EQ(*(texts.end() - 7), "Round wins");
         EXPECT_EQ(Strings(texts.end() - 3, texts.end()), (Strings{"Play Again", "New Game", "Close Game"}));
 
@@ -163,7 +166,8 @@ TEST(PartyCards, TheResultCardShowsTheRoundAndTheSeriesInTheSeatsColours) {
         bool pill = false;
         for (NodeId node : screen.recording.subtree_of(card)) {
             const auto* props = screen.recording.props_as<qel_pieces::decorators::ContainerProps>(node);
-            if (props && props->background == std::optional(qel_pieces::decorators::Paint(PLAYER_COLORS[2]))) pill = true;
+            if (props && props->background == std::optional(qel_pieces::decorators::Paint(PLAYER_COLORS[2])))
+                pill = true;
         }
         EXPECT_TRUE(pill);
 
