@@ -2,7 +2,7 @@
 """Dots and Boxes as a user meets it: it opens from its tile with its rules, a tapped line is drawn
 and the computer answers, lines are drawn until a box is claimed, the pause card stops play, and
 after the program is closed and started again the pause card shows over the same lines, boxes and
-scores."""
+scores. Each screen on the way passes the accessibility audit."""
 
 import re
 import shutil
@@ -68,6 +68,13 @@ def draw_line(app, edge, width, height):
         assert reads(app, YOUR_TURN, 15), "the computer did not answer"
 
 
+def audit(app, where):
+    """What assistive technology is shown matches what the screen declared."""
+    reply = app.step({"op": "a11y_audit"})
+    if not app.unsupported(reply) and not reply.get("ok"):
+        raise AssertionError(f"{where}: {reply.get('error')}")
+
+
 def open_game(app):
     app.wait_for("tile_dotsboxes", 60)
     app.tap("tile_dotsboxes")
@@ -80,9 +87,11 @@ def dotsboxes_plays_pauses_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_game(app)
             app.wait_for("dotsboxes_help_done")
+            audit(app, "Dots and Boxes with its rules")
             app.tap("dotsboxes_help_done")
             app.ok({"op": "assert_missing", "id": "board_help_card"})
             assert reads(app, YOUR_TURN, 5), "the match does not start with the person"
+            audit(app, "Dots and Boxes board")
             _, _, width, height = native_frame(app, "dotsboxes_board")
             fx, fy = box_centre(0, width, height)
             app.settled_screenshot()
@@ -106,6 +115,7 @@ def dotsboxes_plays_pauses_and_is_restored(binary):
 
             app.tap("dotsboxes_pause")
             app.wait_for("board_pause_card")
+            audit(app, "Dots and Boxes pause card")
             app.ok({"op": "nav_back"})
             app.wait_for("tile_dotsboxes")
 
