@@ -92,7 +92,10 @@ BoxedPiece open_screen(std::uint32_t players) {
         .save_key = std::string(kMatchKey),
         .settings_key = std::string(kSettingsKey),
         .title = title,
-        .help = [] { return std::vector<gamekit::chrome::Paragraph>{{gamekit::chrome::Paragraph::Kind::Body, rules()}}; },
+        .help =
+            [] {
+                return std::vector<gamekit::chrome::Paragraph>{{gamekit::chrome::Paragraph::Kind::Body, rules()}};
+            },
         .sounds = {kLineSound, kBoxSound, "sounds/shared/tap.wav"},
         .accent = ACCENT,
     };

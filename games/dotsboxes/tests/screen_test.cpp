@@ -100,7 +100,8 @@ struct Page : gamekit::test::PageDriver {
         return first_shown({"board_help_card", "board_pause_card", "board_settings_card", "board_result_card"});
     }
     std::string turn() const {
-        return qel_localization::without_isolation_marks(tree.at(must("dotsboxes_board")).accessibility.value.value_or(""));
+        return qel_localization::without_isolation_marks(
+            tree.at(must("dotsboxes_board")).accessibility.value.value_or(""));
     }
     // A finger down and up at (x, y) on the board.
     void tap_board(double x, double y) {
@@ -144,8 +145,9 @@ TEST_F(DotsBoxesPage, TheFirstOpeningShowsTheRulesThenTheMatchStarts) {
         page.press("dotsboxes_help_done");
         EXPECT_EQ(page.card(), "none");
         EXPECT_EQ(page.turn(), "Player 1's turn");
-        EXPECT_EQ(qel_localization::without_isolation_marks(*page.tree.at(page.must("dotsboxes_board")).accessibility.label),
-                  "Dots and Boxes");
+        EXPECT_EQ(
+            qel_localization::without_isolation_marks(*page.tree.at(page.must("dotsboxes_board")).accessibility.label),
+            "Dots and Boxes");
     });
     // Seen once, the rules stay away.
     on_fresh_thread([] {
@@ -215,8 +217,8 @@ TEST_F(DotsBoxesPage, ATappedLineIsDrawnAndTheComputerAnswers) {
         // A second finger while the first is down is not followed.
         using qel_core::event::TouchPhase;
         page.tree.dispatch(page.must("dotsboxes_board"),
-                           {qel_core::EventKind::Touches,
-                            qel_core::event::Touches{{{1, 300, 300, TouchPhase::Began}, {2, 56, 480, TouchPhase::Began}}}});
+                           {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, 300, 300, TouchPhase::Began},
+                                                                                    {2, 56, 480, TouchPhase::Began}}}});
         page.tree.dispatch(page.must("dotsboxes_board"),
                            {qel_core::EventKind::Touches, qel_core::event::Touches{{{2, 56, 480, TouchPhase::Ended}}}});
         qel_reactive::flush_now();
@@ -340,7 +342,8 @@ TEST_F(DotsBoxesPage, TheLastBoxShowsTheResultCardAfterOneAndAHalfSeconds) {
 }
 
 TEST_F(DotsBoxesPage, NewGameFromThePauseCardAndTheSoundSwitch) {
-    gamekit::store(kSettingsKey, gamekit::GameSettings{.sounds = false, .vibrations = true, .instructions_shown = true});
+    gamekit::store(kSettingsKey,
+                   gamekit::GameSettings{.sounds = false, .vibrations = true, .instructions_shown = true});
     Game running = Game::create(2, 9);
     testing::draw_lines(running, {0, 5, 30, 44});
     running.delay = 0;
