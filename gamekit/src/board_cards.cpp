@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "decorate.hpp"
+#include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/multiplayer.hpp"
 #include "gamekit/settings.hpp"
@@ -19,13 +20,21 @@
 #include "gamekit/screen_hooks.hpp"
 #include "element_ids.hpp"
 
+GAMEKIT_ID("board_pause_card");
 GAMEKIT_ID("board_resume");
 GAMEKIT_ID("board_new_game");
 GAMEKIT_ID("board_settings");
 GAMEKIT_ID("board_help");
 GAMEKIT_ID("board_quit");
+GAMEKIT_ID("board_settings_card");
+GAMEKIT_ID("board_sounds");
+GAMEKIT_ID("board_vibrations");
 GAMEKIT_ID("board_settings_done");
-GAMEKIT_KEYED_ID("board_command");
+GAMEKIT_ID("board_help_card");
+GAMEKIT_ID("board_result_card");
+GAMEKIT_ID("board_difficulty_card");
+GAMEKIT_KEYED_ID("board_level");
+GAMEKIT_ID("board_difficulty_cancel");
 
 namespace gamekit::chrome {
 
@@ -68,40 +77,13 @@ qel_pieces::BoxedPiece modal_card(qel_pieces::BoxedPiece content) {
 
 namespace gamekit::board_game {
 
-namespace canvas = qel_pieces::canvas;
 namespace containers = qel_pieces::containers;
 namespace leaves = qel_pieces::leaves;
 using decorate::Decorated;
 using qel_core::NodeId;
-using qel_core::layout::CrossAlignment;
 using qel_pieces::ElementId;
 
 namespace {
-
-constexpr Rgba kWhite{1, 1, 1, 1};
-constexpr Rgba kResumeColour{0.3, 0.7, 0.4, 1};
-constexpr Rgba kCommandColour{0.4, 0.4, 0.7, 1};
-constexpr Rgba kNewGameColour{0.3, 0.55, 0.95, 1};
-constexpr Rgba kSettingsColour{0.3, 0.4, 0.6, 1};
-constexpr Rgba kInstructionsColour{0.4, 0.4, 0.7, 1};
-constexpr Rgba kCloseColour{0.85, 0.3, 0.3, 1};
-constexpr double kButtonWidth = 180;
-
-BoxedPiece card_button(LocalizedText title, Rgba fill, ElementId id, Hook action, bool enabled = true) {
-    leaves::Button button(qel_pieces::text_from_localized(std::move(title)));
-    button.style = leaves::ButtonStyle{leaves::ButtonStyle::Kind::Suggested, {}};
-    button.tint = qel_pieces::Source<canvas::Color>(canvas::Color::literal(fill));
-    button.action = std::move(action);
-    button.enabled = qel_pieces::Source<bool>(enabled);
-    BoxedPiece piece = qel_pieces::make_piece([button = std::move(button)](const NodeId& parent) mutable {
-        return leaves::mount_button(std::move(button), parent);
-    });
-    return Decorated(std::move(piece)).frame(kButtonWidth, std::nullopt).element_id(std::move(id)).boxed();
-}
-
-BoxedPiece card(std::vector<BoxedPiece> rows) {
-    return chrome::modal_card(decorate::stack(containers::Axis::Vertical, 10, CrossAlignment::Center, std::move(rows)));
-}
 
 // The seats with the greatest score, in seat order; every seat when all scores are equal.
 std::vector<std::size_t> winners_of(const std::vector<std::uint32_t>& scores) {
@@ -113,56 +95,34 @@ std::vector<std::size_t> winners_of(const std::vector<std::uint32_t>& scores) {
     return winners;
 }
 
-void run_command(const std::shared_ptr<BoardContext>& context, std::size_t index) {
-    std::vector<BoardCue> cues;
-    {
-        auto writing = context->state.borrow_mut();
-        cues = context->game->run_command(*writing->model, index);
-    }
-    play_cues(*context, cues);
-    {
-        auto writing = context->state.borrow_mut();
-        writing->tracked_pointer.reset();
-        writing->game_over_delay = 0;
-    }
-    set_overlay(*context, BoardOverlay::None);
-}
-
-// The game's commands, New Game or Play Again, Settings, Instructions and Close Game.
-void append_common_buttons(const std::shared_ptr<BoardContext>& context, BoardOverlay card_value,
-                           std::vector<BoxedPiece>& rows) {
-    std::vector<BoardCommand> commands = [&] {
-        auto reading = context->state.borrow();
-        return context->game->commands(*reading->model);
-    }();
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        rows.push_back(card_button(std::move(commands[i].label), kCommandColour,
-                                   ElementId("board_command:" + std::to_string(i)),
-                                   hook_of([context, i] { run_command(context, i); }), commands[i].enabled));
-    }
-    LocalizedText again = card_value == BoardOverlay::GameOver ? label_gk_play_again() : label_gk_new_game();
-    rows.push_back(card_button(std::move(again), kNewGameColour, ElementId::from_static("board_new_game"),
-                               hook_of([context] { new_game(*context); })));
-    rows.push_back(card_button(label_gk_settings(), kSettingsColour, ElementId::from_static("board_settings"),
-                               hook_of([context] { set_overlay(*context, BoardOverlay::Settings); })));
-    rows.push_back(card_button(label_gk_instructions(), kInstructionsColour, ElementId::from_static("board_help"),
-                               hook_of([context, card_value] {
-                                   context->help_return = card_value;
-                                   set_overlay(*context, BoardOverlay::Help);
-                               })));
-    rows.push_back(chrome::close_game_button(kCloseColour, ElementId::from_static("board_quit")));
+bool has_levels(BoardContext& context) {
+    auto reading = context.state.borrow();
+    return !context.game->levels(*reading->model).empty();
 }
 
 BoxedPiece pause_card(const std::shared_ptr<BoardContext>& context) {
-    std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(label_gk_paused(), kWhite));
-    rows.push_back(card_button(label_gk_resume(), kResumeColour, ElementId::from_static("board_resume"),
-                               hook_of([context] { set_overlay(*context, BoardOverlay::None); })));
-    append_common_buttons(context, BoardOverlay::Paused, rows);
-    return card(std::move(rows));
+    return cards::pause_card({
+        .ids = {.card = ElementId::from_static("board_pause_card"),
+                .resume = ElementId::from_static("board_resume"),
+                .new_game = ElementId::from_static("board_new_game"),
+                .settings = ElementId::from_static("board_settings"),
+                .instructions = ElementId::from_static("board_help"),
+                .quit = ElementId::from_static("board_quit")},
+        .resume = [context] { open_card(*context, BoardCard::None); },
+        .new_game =
+            [context] {
+                if (has_levels(*context)) {
+                    open_card(*context, BoardCard::Difficulty);
+                } else {
+                    new_game(*context);
+                }
+            },
+        .settings = [context] { open_card(*context, BoardCard::Settings); },
+        .instructions = [context] { open_card(*context, BoardCard::Help); },
+    });
 }
 
-BoxedPiece game_over_card(const std::shared_ptr<BoardContext>& context) {
+BoxedPiece result_card(const std::shared_ptr<BoardContext>& context, bool won) {
     LocalizedText outcome;
     std::vector<std::uint32_t> scores;
     std::vector<std::size_t> winners;
@@ -179,17 +139,31 @@ BoxedPiece game_over_card(const std::shared_ptr<BoardContext>& context) {
     if (scores.size() >= 2 && winners.size() == 1 && winners.front() < PLAYER_COLORS.size()) {
         colour = PLAYER_COLORS[winners.front()];
     }
-    std::vector<BoxedPiece> rows;
-    rows.push_back(multiplayer::status_pill(std::move(outcome), colour));
-    rows.push_back(decorate::stack(containers::Axis::Horizontal, 6, CrossAlignment::Center, std::move(results)));
-    append_common_buttons(context, BoardOverlay::GameOver, rows);
-    return card(std::move(rows));
-}
-
-BoxedPiece toggle_of(qel_reactive::Signal<bool> value) {
-    return qel_pieces::make_piece([value](const NodeId& parent) {
-        return leaves::mount_toggle(leaves::Toggle{value, qel_pieces::Source<bool>(true)}, parent);
-    });
+    cards::ResultCard parts{
+        .id = ElementId::from_static("board_result_card"),
+        .buttons = {cards::Button{.title = label_gk_play_again(),
+                                  .fill = cards::kBlue,
+                                  .id = ElementId::from_static("board_new_game"),
+                                  .action = [context] { new_game(*context); }},
+                    cards::Button{.title = label_gk_settings(),
+                                  .fill = cards::kSlate,
+                                  .id = ElementId::from_static("board_settings"),
+                                  .action = [context] { open_card(*context, BoardCard::Settings); }},
+                    cards::Button{.title = label_gk_instructions(),
+                                  .fill = cards::kViolet,
+                                  .id = ElementId::from_static("board_help"),
+                                  .action = [context] { open_card(*context, BoardCard::Help); }},
+                    cards::close_game_button(ElementId::from_static("board_quit"))},
+        .spacing = 10,
+        .pieces = std::move(results),
+    };
+    if (won) {
+        // The won card keeps its gold heading and says the outcome under it.
+        parts.subtitle = std::move(outcome);
+        return cards::won_card(std::move(parts));
+    }
+    parts.banner = multiplayer::status_pill(std::move(outcome), colour);
+    return cards::game_over_card(std::move(parts));
 }
 
 // A picker over the row's options, and the effect that hands each new choice to the game.
@@ -224,59 +198,108 @@ BoxedPiece choice_row(const std::shared_ptr<BoardContext>& context, std::size_t 
 
 // Built when the card is built, so the rows' signals and effects live exactly as long as the card.
 BoxedPiece settings_card(const std::shared_ptr<BoardContext>& context) {
-    std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(label_gk_settings(), kWhite));
-    rows.push_back(chrome::setting_row(label_gk_sounds(), toggle_of(context->sounds)));
-    rows.push_back(chrome::setting_row(label_gk_vibrations(), toggle_of(context->vibrations)));
     std::vector<ChoiceRow> choices = [&] {
         auto reading = context->state.borrow();
         return context->game->settings_rows(*reading->model);
     }();
+    std::vector<BoxedPiece> rows;
     for (std::size_t i = 0; i < choices.size(); ++i) rows.push_back(choice_row(context, i, std::move(choices[i])));
-    // Whichever card opened the settings, Done leads to the pause card.
-    rows.push_back(card_button(label_gk_done(), kResumeColour, ElementId::from_static("board_settings_done"),
-                               hook_of([context] { set_overlay(*context, BoardOverlay::Paused); })));
-    return card(std::move(rows));
+    return cards::settings_card({
+        .id = ElementId::from_static("board_settings_card"),
+        .sounds = context->sounds,
+        .sounds_id = ElementId::from_static("board_sounds"),
+        .vibrations = context->vibrations,
+        .vibrations_id = ElementId::from_static("board_vibrations"),
+        .extra_rows = std::move(rows),
+        .done_id = ElementId::from_static("board_settings_done"),
+        .done = [context] { back(*context); },
+    });
 }
 
 BoxedPiece help_card(const std::shared_ptr<BoardContext>& context) {
-    std::vector<chrome::Paragraph> paragraphs{{chrome::Paragraph::Kind::Body, context->spec.help()}};
-    return chrome::instructions_card(context->spec.title(), std::move(paragraphs), context->spec.help_done_id,
-                                     [context] { set_overlay(*context, context->help_return); });
+    return cards::instructions_card({
+        .id = ElementId::from_static("board_help_card"),
+        .title = context->spec.title(),
+        .paragraphs = context->spec.help(),
+        .done_id = context->spec.help_done_id,
+        .done = [context] { back(*context); },
+    });
+}
+
+BoxedPiece difficulty_card(const std::shared_ptr<BoardContext>& context) {
+    std::vector<Level> levels;
+    std::size_t current = 0;
+    {
+        auto reading = context->state.borrow();
+        levels = context->game->levels(*reading->model);
+        current = context->game->level(*reading->model);
+    }
+    std::vector<cards::DifficultyOption> options;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        options.push_back({.name = std::move(levels[i].name),
+                           .detail = std::move(levels[i].detail),
+                           .id = ElementId("board_level:" + std::to_string(i)),
+                           .choose = [context, i] { new_game_at(*context, i); }});
+    }
+    return cards::difficulty_card({
+        .id = ElementId::from_static("board_difficulty_card"),
+        .options = std::move(options),
+        .current = current,
+        .cancel_id = ElementId::from_static("board_difficulty_cancel"),
+        .cancel = [context] { back(*context); },
+    });
+}
+
+void replace_model(BoardContext& context, std::unique_ptr<detail::ModelSlot> model) {
+    {
+        auto writing = context.state.borrow_mut();
+        writing->model = std::move(model);
+        writing->tracked_pointer.reset();
+        writing->game_over_delay = 0;
+    }
+    context.cards.close();
+    context.redraw.notify();
+}
+
+std::unique_ptr<detail::ModelSlot> restarted(BoardContext& context) {
+    std::uint64_t fresh_seed = seed();
+    auto reading = context.state.borrow();
+    return context.game->restart(*reading->model, context.players, fresh_seed);
 }
 
 }  // namespace
 
-BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardOverlay overlay) {
-    switch (overlay) {
-        case BoardOverlay::Paused:
+BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardCard card) {
+    switch (card) {
+        case BoardCard::Paused:
             return pause_card(context);
-        case BoardOverlay::GameOver:
-            return game_over_card(context);
-        case BoardOverlay::Settings:
+        case BoardCard::GameOver:
+            return result_card(context, false);
+        case BoardCard::Won:
+            return result_card(context, true);
+        case BoardCard::Settings:
             return settings_card(context);
-        case BoardOverlay::Help:
+        case BoardCard::Help:
             return help_card(context);
-        case BoardOverlay::None:
+        case BoardCard::Difficulty:
+            return difficulty_card(context);
+        case BoardCard::None:
             break;
     }
     return decorate::empty_node();
 }
 
-void new_game(BoardContext& context) {
-    std::uint64_t fresh_seed = seed();
-    std::unique_ptr<detail::ModelSlot> restarted = [&] {
-        auto reading = context.state.borrow();
-        return context.game->restart(*reading->model, context.players, fresh_seed);
-    }();
-    {
-        auto writing = context.state.borrow_mut();
-        writing->model = std::move(restarted);
-        writing->tracked_pointer.reset();
-        writing->game_over_delay = 0;
-    }
-    context.overlay.set(BoardOverlay::None);
-    context.redraw.notify();
+BoardCard result_card_of(BoardContext& context) {
+    auto reading = context.state.borrow();
+    return context.game->is_won(*reading->model) ? BoardCard::Won : BoardCard::GameOver;
+}
+
+void new_game(BoardContext& context) { replace_model(context, restarted(context)); }
+
+void new_game_at(BoardContext& context, std::size_t level) {
+    std::unique_ptr<detail::ModelSlot> model = restarted(context);
+    context.game->set_level(*model, level);
+    replace_model(context, std::move(model));
 }
 
 }  // namespace gamekit::board_game

@@ -52,44 +52,11 @@ thread_local std::function<double()> cue_clock;
 
 double cue_now() { return cue_clock ? cue_clock() : qel_core::clock_seconds(); }
 
-// Limits with fmin/fmax, so a strength that is not a number plays at the low end instead of
-// handing NaN to the mixer.
+// Limits with fmin/fmax, so a volume that is not a number plays silent instead of handing NaN to
+// the mixer.
 double clamped(double value, double low, double high) { return std::fmin(std::fmax(value, low), high); }
 
-struct CueSound {
-    std::size_t slot = 0;
-    double volume = 0;
-    bool rate_limited = false;
-};
-
-std::optional<CueSound> sound_of(const BoardCue& cue) {
-    switch (cue.variant) {
-        case 0:
-            return CueSound{0, 0.6};
-        case 1:
-            return CueSound{6, 0.22 + 0.6 * cue.strength};
-        case 2:
-            return CueSound{0, clamped(cue.strength, 0.1, 0.9), true};
-        case 3:
-            return CueSound{1, 0.7};
-        case 4:
-            return CueSound{5, 0.7};
-        case 5:
-            return CueSound{2, 0.5};
-        case 6:
-            return CueSound{3, clamped(cue.strength, 0.1, 0.8), true};
-        case 7:
-            return CueSound{4, clamped(cue.strength, 0.1, 0.8), true};
-        case 8:
-            return CueSound{5, 0.65};
-        case 9:
-            return CueSound{3, 0.75};
-        default:
-            return std::nullopt;
-    }
-}
-
-// The frame condition without a tracked read of the overlay.
+// The frame condition without a tracked read of the card.
 bool game_wants_frames(BoardContext& context) {
     auto reading = context.state.borrow();
     const detail::ModelSlot& model = *reading->model;
@@ -111,8 +78,8 @@ void draw_board(BoardContext& context, canvas::Painter& painter, double width, d
     context.game->draw(*reading->model, images, width, height, painter);
 }
 
-// The board's accessible label: the game's description, read again whenever the board redraws.
-qel_pieces::Text board_description(const std::shared_ptr<BoardContext>& context) {
+// The board's accessible value: the game's description, read again whenever the board redraws.
+qel_pieces::Text board_value(const std::shared_ptr<BoardContext>& context) {
     return qel_pieces::Text::dynamic([context] {
         context->redraw.track();
         LocalizedText text = [&] {
@@ -147,19 +114,23 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
     BoxedPiece labelled = qel_pieces::make_piece([drawn = std::move(drawn), context](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
-        spec.label = board_description(context);
+        spec.label = qel_pieces::text_from_localized(context->spec.title());
+        spec.value = board_value(context);
         return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))},
                                                   parent);
     });
-    return Decorated(std::move(labelled)).expand(Axis::Both).boxed();
+    // The id goes on the canvas itself: what automation and assistive technology find under it is
+    // what the player touches, labelled with the title and valued with the game's description.
+    return Decorated(std::move(labelled)).element_id(context->spec.board_id).expand(Axis::Both).boxed();
+}
+
+void pause(BoardContext& context) {
+    if (!context.cards.showing()) open_card(context, BoardCard::Paused);
 }
 
 BoxedPiece pause_button(const std::shared_ptr<BoardContext>& context) {
-    Hook pause = hook_of([context] {
-        if (context->overlay.get_untracked() == BoardOverlay::None) set_overlay(*context, BoardOverlay::Paused);
-    });
     return Decorated(decorate::canvas_of(chrome::pause_button_glyph))
-        .tap_action(std::move(pause))
+        .tap_action(hook_of([context] { pause(*context); }))
         .accessibility_label(label_gk_pause())
         .frame(44, 44)
         .padding(6, 6, 6, 6)
@@ -167,30 +138,75 @@ BoxedPiece pause_button(const std::shared_ptr<BoardContext>& context) {
         .boxed();
 }
 
-// The board with the pause button over it; the area takes the board's size.
+// The board, with the pause button over it when no top bar carries it; the area takes the board's
+// size.
 BoxedPiece board_area(const std::shared_ptr<BoardContext>& context) {
-    BoxedPiece area = qel_pieces::make_piece([context](const NodeId& parent) {
+    return qel_pieces::make_piece([context](const NodeId& parent) {
         NodeId container = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
             std::make_shared<qel_core::layout::OverlayLayout>(true, context->game->pause_alignment()), {}, false);
         qel_pieces::build(board_canvas(context), container);
-        qel_pieces::build(pause_button(context), container);
+        if (context->spec.top_bar == TopBar::None) qel_pieces::build(pause_button(context), container);
         return container;
     });
-    return Decorated(std::move(area)).element_id(context->spec.board_id).boxed();
+}
+
+BoxedPiece top_bar(const std::shared_ptr<BoardContext>& context) {
+    auto action = [context] { pause(*context); };
+    if (context->spec.top_bar == TopBar::Plain) {
+        return chrome::top_bar(context->spec.title(), context->spec.pause_id, action);
+    }
+    auto colour = [context] {
+        context->redraw.track();
+        std::optional<std::size_t> seat = [&] {
+            auto reading = context->state.borrow();
+            return context->game->seat_in_turn(*reading->model);
+        }();
+        return seat && *seat < PLAYER_COLORS.size() ? PLAYER_COLORS[*seat] : Rgba{1, 1, 1, 1};
+    };
+    return chrome::top_bar(context->spec.title(), colour, context->spec.pause_id, action);
+}
+
+BoxedPiece status_row(const std::shared_ptr<BoardContext>& context) {
+    std::vector<BoxedPiece> cells;
+    for (std::size_t i = 0; i < context->spec.status.size(); ++i) {
+        const StatusCell& cell = context->spec.status[i];
+        auto value = [context, i] {
+            context->redraw.track();
+            auto reading = context->state.borrow();
+            return context->game->status_value(*reading->model, i);
+        };
+        auto colour = [context, i] {
+            context->redraw.track();
+            auto reading = context->state.borrow();
+            return context->game->status_colour(*reading->model, i);
+        };
+        cells.push_back(chrome::status_cell(cell.caption, value, colour, cell.id));
+    }
+    return chrome::status_row(std::move(cells));
 }
 
 BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
     screen::Page parts;
     parts.background = context->spec.accent;
-    parts.content.push_back(board_area(context));
+    if (context->spec.top_bar == TopBar::None && context->spec.status.empty()) {
+        parts.content.push_back(board_area(context));
+    } else {
+        std::vector<BoxedPiece> column;
+        if (context->spec.top_bar != TopBar::None) column.push_back(top_bar(context));
+        if (!context->spec.status.empty()) column.push_back(status_row(context));
+        column.push_back(Decorated(board_area(context)).expand(Axis::Both).boxed());
+        parts.content.push_back(Decorated(decorate::stack(qel_pieces::containers::Axis::Vertical, 0,
+                                                          qel_core::layout::CrossAlignment::Center, std::move(column)))
+                                    .expand(Axis::Both)
+                                    .boxed());
+    }
     parts.wants_frames = [context] { return needs_frames(*context); };
     parts.on_frame = [context](const qel_core::frame::FrameTick& frame) { return frame_tick(*context, frame); };
-    qel_reactive::Signal<BoardOverlay> overlay = context->overlay;
-    parts.card = [overlay] { return static_cast<std::uint8_t>(overlay.get()); };
-    parts.card_for = [context](std::uint8_t key) -> std::optional<BoxedPiece> {
-        return body(context, static_cast<BoardOverlay>(key));
-    };
+    screen::set_cards(parts, context->cards, [context](BoardCard card) -> std::optional<BoxedPiece> {
+        if (card == BoardCard::None) return std::nullopt;
+        return body(context, card);
+    });
     return screen::page(std::move(parts));
 }
 
@@ -203,12 +219,7 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
     screen::register_hooks(key, key,
                            {
                                // A card that is already up stays.
-                               .pause =
-                                   [context] {
-                                       if (context->overlay.get_untracked() == BoardOverlay::None) {
-                                           set_overlay(*context, BoardOverlay::Paused);
-                                       }
-                                   },
+                               .pause = [context] { pause(*context); },
                                .reset_records =
                                    [context] {
                                        {
@@ -222,13 +233,29 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
 
 }  // namespace
 
-void set_overlay(BoardContext& context, BoardOverlay overlay) {
-    {
-        auto writing = context.state.borrow_mut();
-        writing->tracked_pointer.reset();
-        context.game->release_press(*writing->model);
+namespace {
+
+void release_pointer(BoardContext& context) {
+    auto writing = context.state.borrow_mut();
+    writing->tracked_pointer.reset();
+    context.game->release_press(*writing->model);
+}
+
+}  // namespace
+
+void open_card(BoardContext& context, BoardCard card) {
+    release_pointer(context);
+    if (card == BoardCard::None) {
+        context.cards.close();
+    } else {
+        context.cards.open(card);
     }
-    context.overlay.set(overlay);
+    context.redraw.notify();
+}
+
+void back(BoardContext& context) {
+    release_pointer(context);
+    context.cards.back();
     context.redraw.notify();
 }
 
@@ -236,23 +263,19 @@ void set_cue_clock(std::function<double()> clock) { cue_clock = std::move(clock)
 
 void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
     for (const BoardCue& cue : cues) {
-        std::optional<CueSound> sound = sound_of(cue);
-        if (!sound) continue;
-        if (sound->rate_limited) {
+        if (cue.sound.empty()) continue;
+        if (cue.rate_limited) {
             double now = cue_now();
             auto writing = context.state.borrow_mut();
             if (now < writing->cue_limiter) continue;
             writing->cue_limiter = now + kCueInterval;
         }
-        const std::vector<std::string_view>& names = context.spec.sounds;
-        if (names.empty()) continue;
-        std::string_view name = sound->slot < names.size() ? names[sound->slot] : names.front();
-        play_sound_at_volume(context.sounds.get_untracked(), name, static_cast<float>(sound->volume));
+        play_sound_at_volume(context.sounds.get_untracked(), cue.sound, static_cast<float>(clamped(cue.volume, 0, 1)));
     }
 }
 
 void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points) {
-    if (context.overlay.get_untracked() != BoardOverlay::None) return;
+    if (context.cards.showing()) return;
     bool every_point = context.game->multi_touch();
     for (const qel_core::event::TouchPoint& point : points) {
         double width = 0;
@@ -284,20 +307,20 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
 
 void key_input(BoardContext& context, const qel_core::event::Key& key) {
     if (key.phase == qel_core::event::KeyPhase::Released) return;
-    BoardOverlay shown = context.overlay.get_untracked();
+    BoardCard shown = context.cards.get_untracked();
     if (key.name == "Escape") {
         bool over = [&] {
             auto reading = context.state.borrow();
             return context.game->is_over(*reading->model);
         }();
-        if (shown == BoardOverlay::Paused) {
-            set_overlay(context, BoardOverlay::None);
-        } else if (shown == BoardOverlay::None && !over) {
-            set_overlay(context, BoardOverlay::Paused);
+        if (shown == BoardCard::Paused) {
+            open_card(context, BoardCard::None);
+        } else if (shown == BoardCard::None && !over) {
+            open_card(context, BoardCard::Paused);
         }
         return;
     }
-    if (shown != BoardOverlay::None) return;
+    if (shown != BoardCard::None) return;
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();
@@ -310,7 +333,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
 
 bool needs_frames(BoardContext& context) {
     context.animate.track();
-    if (context.overlay.get() != BoardOverlay::None) return false;
+    if (context.cards.get() != BoardCard::None) return false;
     return game_wants_frames(context);
 }
 
@@ -333,7 +356,7 @@ bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) 
             writing->game_over_delay += dt;
             return writing->game_over_delay > kGameOverDelay;
         }();
-        if (show_card) set_overlay(context, BoardOverlay::GameOver);
+        if (show_card) open_card(context, result_card_of(context));
     }
     context.redraw.notify();
     return !qel_reactive::untrack([&] { return needs_frames(context); });
@@ -346,11 +369,12 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     screen::Feedback feedback = screen::open_feedback(spec.settings_key);
     std::unique_ptr<ModelSlot> saved = game->load_usable(spec.save_key, players);
 
-    BoardOverlay first = BoardOverlay::None;
+    BoardCard first = BoardCard::None;
     if (feedback.first_open) {
-        first = BoardOverlay::Help;
+        first = BoardCard::Help;
     } else if (saved) {
-        first = game->is_over(*saved) ? BoardOverlay::GameOver : BoardOverlay::Paused;
+        bool over = game->is_over(*saved);
+        first = !over ? BoardCard::Paused : game->is_won(*saved) ? BoardCard::Won : BoardCard::GameOver;
     }
 
     std::vector<sprites::ImageSignal> images;
@@ -360,7 +384,7 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     std::unique_ptr<ModelSlot> model = saved ? std::move(saved) : game->new_game(players, seed());
 
     auto context = std::make_shared<BoardContext>();
-    context->overlay = qel_reactive::Signal<BoardOverlay>(first);
+    context->cards.open(first);
     context->redraw = qel_reactive::create_trigger();
     context->animate = qel_reactive::create_trigger();
     context->spec = std::move(spec);

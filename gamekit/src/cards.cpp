@@ -53,7 +53,11 @@ BoxedPiece difficulty_row(DifficultyOption option, Rgba colour, bool current) {
 
 BoxedPiece result_card(ResultCard parts, LocalizedText heading, Rgba heading_colour) {
     std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::heading(std::move(heading), heading_colour));
+    if (parts.banner) {
+        rows.push_back(std::move(parts.banner));
+    } else {
+        rows.push_back(chrome::heading(std::move(heading), heading_colour));
+    }
     if (parts.subtitle) {
         rows.push_back(
             decorate::label(std::move(*parts.subtitle), {.kind = TextStyleKind::Subheading, .colour = kDimmed}));
@@ -71,6 +75,10 @@ BoxedPiece result_card(ResultCard parts, LocalizedText heading, Rgba heading_col
     for (Result& result : parts.results) {
         rows.push_back(chrome::result_value(std::move(result.caption), std::move(result.value), result.colour,
                                             std::move(result.id)));
+    }
+    if (!parts.pieces.empty()) {
+        rows.push_back(
+            decorate::stack(containers::Axis::Horizontal, 6, CrossAlignment::Center, std::move(parts.pieces)));
     }
     if (parts.record) {
         rows.push_back(Decorated(decorate::label(std::move(parts.record->text),

@@ -68,6 +68,17 @@ BoxedPiece title_of(LocalizedText title) {
         .boxed();
 }
 
+BoxedPiece pause_button(ElementId pause_id, std::function<void()> pause_action) {
+    return Decorated(canvas_of([](canvas::Painter& painter, double width, double height) {
+               draw_pause_glyph(painter, contrast_color(0.7), width / 2, height / 2, 24);
+           }))
+        .tap_action(hook_of(std::move(pause_action)))
+        .accessibility_label(label_gk_pause())
+        .frame(44, 44)
+        .element_id(std::move(pause_id))
+        .boxed();
+}
+
 BoxedPiece bar_row(BoxedPiece title, BoxedPiece trailing) {
     std::vector<BoxedPiece> children;
     children.push_back(close_button());
@@ -192,15 +203,18 @@ BoxedPiece title_bar(LocalizedText title) {
 }
 
 BoxedPiece top_bar(LocalizedText title, ElementId pause_id, std::function<void()> pause_action) {
-    BoxedPiece pause = Decorated(canvas_of([](canvas::Painter& painter, double width, double height) {
-                           draw_pause_glyph(painter, contrast_color(0.7), width / 2, height / 2, 24);
-                       }))
-                           .tap_action(hook_of(std::move(pause_action)))
-                           .accessibility_label(label_gk_pause())
-                           .frame(44, 44)
-                           .element_id(std::move(pause_id))
-                           .boxed();
-    return bar_row(title_of(std::move(title)), std::move(pause));
+    return bar_row(title_of(std::move(title)), pause_button(std::move(pause_id), std::move(pause_action)));
+}
+
+BoxedPiece top_bar(LocalizedText title, std::function<Rgba()> title_colour, ElementId pause_id,
+                   std::function<void()> pause_action) {
+    BoxedPiece heading = canvas_of(
+        [title, title_colour = std::move(title_colour)](canvas::Painter& painter, double width, double height) {
+            fitted_text(painter, width, height, title, 22, title_colour(), FontWeight::ExtraBold);
+        });
+    heading =
+        Decorated(std::move(heading)).accessibility_label(title).frame(std::nullopt, 33).expand(Axis::Width).boxed();
+    return bar_row(std::move(heading), pause_button(std::move(pause_id), std::move(pause_action)));
 }
 
 BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragraphs, ElementId done_id,
@@ -290,11 +304,17 @@ void status_cell_text(canvas::Painter& painter, double width, double height, con
 }
 
 BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id) {
+    return status_cell(
+        std::move(caption), std::move(value), [value_colour] { return value_colour; }, std::move(id));
+}
+
+BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, std::function<Rgba()> value_colour,
+                       ElementId id) {
     Rgba caption_colour = contrast_color(0.55);
     BoxedPiece drawn = canvas_of(
         [caption, value, caption_colour, value_colour](canvas::Painter& painter, double width, double height) {
             status_cell_text(painter, width, height, qel_localization_ui::resolve(caption), caption_colour, value(),
-                             value_colour);
+                             value_colour());
         });
     // Screen readers and automation read the number the canvas only draws.
     return Decorated(std::move(drawn))

@@ -94,9 +94,7 @@ Tiles almost_full(std::uint32_t players = 1) {
     return model;
 }
 
-constexpr Rgba kCommand{0.4, 0.4, 0.7, 1};
-
-TEST_F(BoardTest, PauseCardOffersResumeTheGamesCommandsAndTheCommonButtons) {
+TEST_F(BoardTest, PauseCardOffersResumeAndTheCommonButtons) {
     store("tiles.settings", kSeen);
     on_fresh_thread([] {
         OpenScreen screen;
@@ -104,11 +102,9 @@ TEST_F(BoardTest, PauseCardOffersResumeTheGamesCommandsAndTheCommonButtons) {
         screen.resize_board(300, 300);
         screen.tap_board(10, 10);
         tap_pause(screen);
-        ASSERT_EQ(screen.card(), BoardOverlay::Paused);
+        ASSERT_EQ(screen.card(), BoardCard::Paused);
         std::vector<ButtonSeen> expected{
             {"board_resume", "Resume", {0.3, 0.7, 0.4, 1}, true, 180},
-            {"board_command:0", "Undo", kCommand, true, 180},
-            {"board_command:1", "Reset", kCommand, false, 180},
             {"board_new_game", "New Game", {0.3, 0.55, 0.95, 1}, true, 180},
             {"board_settings", "Settings", {0.3, 0.4, 0.6, 1}, true, 180},
             {"board_help", "Instructions", {0.4, 0.4, 0.7, 1}, true, 180},
@@ -128,35 +124,63 @@ TEST_F(BoardTest, PauseCardOffersResumeTheGamesCommandsAndTheCommonButtons) {
         EXPECT_EQ(closes, 1);
 
         screen.press("board_resume");
-        EXPECT_EQ(screen.card(), BoardOverlay::None);
+        EXPECT_EQ(screen.card(), BoardCard::None);
         EXPECT_FALSE(screen.scrim_shows());
     });
 }
 
-TEST_F(BoardTest, ACommandRunsOnlyWhenEnabledClosesTheCardAndTheGameGoesOn) {
+TEST_F(BoardTest, NewGameOfAGameWithLevelsOpensThePickerThatRestartsAtTheLevelChosen) {
     store("tiles.settings", kSeen);
+    Tiles saved = almost_full();
+    saved.level = 1;
+    store("tiles.v1", saved);
     on_fresh_thread([] {
         OpenScreen screen;
+        screen.game->offers_levels = true;
         screen.open();
-        screen.resize_board(300, 300);
-        screen.tap_board(10, 10);
-        screen.tap_board(150, 150);
-        tap_pause(screen);
+        ASSERT_EQ(screen.card(), BoardCard::Paused);
+        screen.press("board_new_game");
+        ASSERT_EQ(screen.card(), BoardCard::Difficulty);
+        EXPECT_TRUE(screen.shows_check_on("board_level:1"));
+        EXPECT_FALSE(screen.shows_check_on("board_level:0"));
+
+        // Cancel goes back to the pause card; the game is untouched.
+        screen.press("board_difficulty_cancel");
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
+        screen.press("board_new_game");
         screen.game->log.clear();
-        qel_part_sound::reset();
-
-        screen.press("board_command:1");
-        EXPECT_TRUE(screen.game->log.empty());
-        EXPECT_EQ(screen.card(), BoardOverlay::Paused);
-
-        screen.press("board_command:0");
-        EXPECT_EQ(screen.game->log, (Strings{"command 0", "release"}));
-        EXPECT_EQ(playing(), (std::vector<Played>{at(kFourSounds[1], 0.7f)}));
-        EXPECT_EQ(screen.card(), BoardOverlay::None);
-        EXPECT_EQ(screen.game->drawn->claimed(), 1u);
-        screen.tap_board(290, 10);
-        EXPECT_EQ(screen.game->drawn->claimed(), 2u);
+        screen.tree.dispatch(screen.must("board_level:2"), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        EXPECT_EQ(screen.card(), BoardCard::None);
+        EXPECT_EQ(screen.game->log, (Strings{"level 2"}));
+        screen.resize_board(300, 300);
+        EXPECT_EQ(screen.game->drawn->claimed(), 0u);
+        EXPECT_EQ(screen.game->drawn->level, 2u);
     });
+}
+
+TEST_F(BoardTest, AGameTheGameCallsWonShowsTheWonCard) {
+    store("tiles.settings", kSeen);
+    for (bool won : {true, false}) {
+        store("tiles.v1", almost_full());
+        on_fresh_thread([&] {
+            OpenScreen screen;
+            screen.game->won_when_alone = won;
+            screen.open();
+            screen.press("board_resume");
+            finish(screen);
+            EXPECT_EQ(screen.card(), won ? BoardCard::Won : BoardCard::GameOver);
+            EXPECT_EQ(buttons(screen).front().id, "board_new_game");
+            screen.close();
+        });
+        // Reopened over the finished game, the same card.
+        on_fresh_thread([&] {
+            OpenScreen screen;
+            screen.game->won_when_alone = won;
+            screen.open();
+            EXPECT_EQ(screen.card(), won ? BoardCard::Won : BoardCard::GameOver);
+        });
+    }
 }
 
 TEST_F(BoardTest, InstructionsReturnToTheCardTheyWereOpenedFrom) {
@@ -164,12 +188,12 @@ TEST_F(BoardTest, InstructionsReturnToTheCardTheyWereOpenedFrom) {
         const char* name;
         bool first_opening;
         bool finished;
-        BoardOverlay back_to;
+        BoardCard back_to;
     };
     const Case cases[] = {
-        {"first opening starts play", true, false, BoardOverlay::None},
-        {"from the pause card", false, false, BoardOverlay::Paused},
-        {"from the game-over card", false, true, BoardOverlay::GameOver},
+        {"first opening starts play", true, false, BoardCard::None},
+        {"from the pause card", false, false, BoardCard::Paused},
+        {"from the game-over card", false, true, BoardCard::GameOver},
     };
     for (const Case& c : cases) {
         qel_part_preferences::remove("save.tiles.settings");
@@ -186,7 +210,7 @@ TEST_F(BoardTest, InstructionsReturnToTheCardTheyWereOpenedFrom) {
                 ASSERT_EQ(screen.card(), c.back_to) << c.name;
                 screen.press("board_help");
             }
-            ASSERT_EQ(screen.card(), BoardOverlay::Help) << c.name;
+            ASSERT_EQ(screen.card(), BoardCard::Help) << c.name;
             Strings texts;
             for (NodeId node : screen.all_nodes(screen.layers()[3])) {
                 if (const auto* label = screen.tree.props_as<leaves::LabelProps>(node)) texts.push_back(label->text);
@@ -201,27 +225,26 @@ TEST_F(BoardTest, InstructionsReturnToTheCardTheyWereOpenedFrom) {
     }
 }
 
-TEST_F(BoardTest, SettingsAlwaysLeadBackToThePauseCardAndAFinishedGameShowsItsCardAgain) {
+TEST_F(BoardTest, SettingsLeadBackToTheCardTheyWereOpenedFrom) {
     store("tiles.settings", kSeen);
     store("tiles.v1", almost_full());
     on_fresh_thread([] {
         OpenScreen screen;
         screen.open();
+        screen.press("board_settings");
+        ASSERT_EQ(screen.card(), BoardCard::Settings);
+        EXPECT_TRUE(screen.shows("board_sounds"));
+        EXPECT_TRUE(screen.shows("board_vibrations"));
+        screen.press("board_settings_done");
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
+
         screen.press("board_resume");
         finish(screen);
-        ASSERT_EQ(screen.card(), BoardOverlay::GameOver);
+        ASSERT_EQ(screen.card(), BoardCard::GameOver);
         screen.press("board_settings");
-        ASSERT_EQ(screen.card(), BoardOverlay::Settings);
-        EXPECT_EQ(buttons(screen),
-                  (std::vector<ButtonSeen>{{"board_settings_done", "Done", {0.3, 0.7, 0.4, 1}, true, 180}}));
+        ASSERT_EQ(screen.card(), BoardCard::Settings);
         screen.press("board_settings_done");
-        EXPECT_EQ(screen.card(), BoardOverlay::Paused);
-
-        // The delay is long past: the game-over card is back at the next frame.
-        screen.press("board_resume");
-        EXPECT_EQ(screen.card(), BoardOverlay::None);
-        screen.tree.frame(20);
-        EXPECT_EQ(screen.card(), BoardOverlay::GameOver);
+        EXPECT_EQ(screen.card(), BoardCard::GameOver);
     });
 }
 
@@ -249,7 +272,7 @@ TEST_F(BoardTest, GameOverPillTakesTheColourOfASingleWinnerAmongSeveralSeats) {
             screen.open();
             screen.press("board_resume");
             finish(screen);
-            ASSERT_EQ(screen.card(), BoardOverlay::GameOver) << c.name;
+            ASSERT_EQ(screen.card(), BoardCard::GameOver) << c.name;
             EXPECT_EQ(screen.game->last_winners, c.winners) << c.name;
 
             std::optional<Rgba> pill;
@@ -268,9 +291,9 @@ TEST_F(BoardTest, GameOverPillTakesTheColourOfASingleWinnerAmongSeveralSeats) {
             EXPECT_EQ(heading, !c.colour) << c.name << ": a plain pill is a white heading";
 
             std::vector<ButtonSeen> seen = buttons(screen);
-            ASSERT_EQ(seen.size(), 6u) << c.name;
-            EXPECT_EQ(seen[2].id, "board_new_game");
-            EXPECT_EQ(seen[2].title, "Play Again");
+            ASSERT_EQ(seen.size(), 4u) << c.name;
+            EXPECT_EQ(seen[0].id, "board_new_game");
+            EXPECT_EQ(seen[0].title, "Play Again");
         });
     }
 }
@@ -283,7 +306,7 @@ TEST_F(BoardTest, GameOverCardShowsTheGamesResultPiecesInARow) {
         screen.open(3);
         screen.press("board_resume");
         finish(screen);
-        ASSERT_EQ(screen.card(), BoardOverlay::GameOver);
+        ASSERT_EQ(screen.card(), BoardCard::GameOver);
         std::optional<NodeId> row;
         for (NodeId node : screen.all_nodes(screen.layers()[3])) {
             auto stack = std::dynamic_pointer_cast<layout::StackLayout>(screen.at(node).layout);
@@ -305,7 +328,7 @@ TEST_F(BoardTest, AChoiceRowAppliesEachNewChoiceOnce) {
         OpenScreen screen;
         screen.open();
         screen.press("board_settings");
-        ASSERT_EQ(screen.card(), BoardOverlay::Settings);
+        ASSERT_EQ(screen.card(), BoardCard::Settings);
         EXPECT_EQ(screen.game->log, Strings{"release"}) << "opening the card applies nothing";
         screen.game->log.clear();
         std::optional<NodeId> picker;
@@ -342,11 +365,11 @@ TEST_F(BoardTest, NewGameRestartsFromAFreshSeedKeepingWhatTheGameCarriesOver) {
         screen.open();
         screen.press("board_resume");
         finish(screen);
-        ASSERT_EQ(screen.card(), BoardOverlay::GameOver);
+        ASSERT_EQ(screen.card(), BoardCard::GameOver);
         std::optional<Tiles> stored = load<Tiles>("tiles.v1");
 
         screen.press("board_new_game");
-        EXPECT_EQ(screen.card(), BoardOverlay::None);
+        EXPECT_EQ(screen.card(), BoardCard::None);
         screen.resize_board(301, 301);
         Tiles fresh = *screen.game->drawn;
         EXPECT_EQ(fresh.claimed(), 0u);
@@ -363,23 +386,25 @@ TEST_F(BoardTest, NewGameRestartsFromAFreshSeedKeepingWhatTheGameCarriesOver) {
         double t = 50;
         screen.tree.frame(t);
         for (int i = 0; i < 14; ++i) screen.tree.frame(t += 0.1);
-        EXPECT_EQ(screen.card(), BoardOverlay::None);
+        EXPECT_EQ(screen.card(), BoardCard::None);
         screen.tree.frame(t += 0.1);
         screen.tree.frame(t += 0.1);
-        EXPECT_EQ(screen.card(), BoardOverlay::GameOver);
+        EXPECT_EQ(screen.card(), BoardCard::GameOver);
     });
 }
 
 TEST_F(BoardTest, CardIdsAreDeclaredForTheKit) {
     const auto& index = qel_core::element_id::declaration_index();
     ASSERT_TRUE(index.has_value()) << index.error();
-    for (std::string_view id : {"board_resume", "board_new_game", "board_settings", "board_help", "board_quit",
-                                "board_settings_done", "board_command"}) {
+    for (std::string_view id :
+         {"board_pause_card", "board_resume", "board_new_game", "board_settings", "board_help", "board_quit",
+          "board_settings_card", "board_sounds", "board_vibrations", "board_settings_done", "board_help_card",
+          "board_result_card", "board_difficulty_card", "board_level", "board_difficulty_cancel"}) {
         auto entry = std::find_if(index->begin(), index->end(), [&](const auto& e) { return e.id == id; });
         ASSERT_NE(entry, index->end()) << id;
         EXPECT_EQ(entry->package, "gamekit") << id;
         EXPECT_EQ(entry->version, "3.0.3") << id;
-        EXPECT_EQ(entry->keyed, id == "board_command") << id;
+        EXPECT_EQ(entry->keyed, id == "board_level") << id;
     }
 }
 

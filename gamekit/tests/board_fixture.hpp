@@ -46,6 +46,7 @@
 QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "tiles_board", false);
 QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "tiles_pause", false);
 QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "tiles_help_done", false);
+QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "tiles_claimed", false);
 
 namespace gamekit::board_game::testing {
 
@@ -83,10 +84,16 @@ struct Tiles {
     }
 };
 
+inline constexpr std::string_view kTapSound = "sounds/shared/tap.wav";
+
 class TilesGame final : public BoardGame<Tiles, Tiles> {
 public:
     bool touch_all = false;
     qel_core::layout::Alignment alignment = qel_core::layout::Alignment::Trailing;
+    // New Game opens the difficulty picker.
+    bool offers_levels = false;
+    // A full board of seat 0 is won.
+    bool won_when_alone = false;
     // Replaces the scores from the board when set.
     std::optional<std::vector<std::uint32_t>> forced_scores;
 
@@ -143,7 +150,7 @@ public:
         model.turn = (model.turn + 1) % std::max<std::uint32_t>(model.players, 1);
         model.moving = 0.3;
         model.best = std::max<std::uint32_t>(model.best, static_cast<std::uint32_t>(model.claimed()));
-        return {BoardCue{0, 0}};
+        return {BoardCue{kTapSound}};
     }
     std::vector<BoardCue> tick(Tiles& model, double dt) const override {
         log.push_back("tick " + number(dt));
@@ -157,7 +164,7 @@ public:
         auto free = std::find(model.cells.begin(), model.cells.end(), 0u);
         if (free == model.cells.end()) return {};
         *free = model.turn + 1;
-        return {BoardCue{0, 0}};
+        return {BoardCue{kTapSound}};
     }
     bool needs_frames(const Tiles& model) const override { return model.moving > 0; }
     std::vector<ChoiceRow> settings_rows(const Tiles& model) const override {
@@ -167,15 +174,26 @@ public:
         log.push_back("setting " + std::to_string(row) + " " + std::to_string(option));
         model.level = option;
     }
-    std::vector<BoardCommand> commands(const Tiles& model) const override {
-        return {BoardCommand{label_gk_undo(), model.claimed() > 0}, BoardCommand{label_gk_reset_confirm(), false}};
+    std::vector<Level> levels(const Tiles&) const override {
+        if (!offers_levels) return {};
+        return {Level{label_gk_easy(), label_gk_score()}, Level{label_gk_medium(), label_gk_score()},
+                Level{label_gk_hard(), label_gk_score()}};
     }
-    std::vector<BoardCue> run_command(Tiles& model, std::size_t index) const override {
-        log.push_back("command " + std::to_string(index));
-        auto last = std::find_if(model.cells.rbegin(), model.cells.rend(), [](std::uint32_t c) { return c != 0; });
-        if (last != model.cells.rend()) *last = 0;
-        return {BoardCue{3, 0}};
+    std::size_t level(const Tiles& model) const override { return model.level; }
+    void set_level(Tiles& model, std::size_t level) const override {
+        log.push_back("level " + std::to_string(level));
+        model.level = static_cast<std::uint32_t>(level);
     }
+    // Won when seat 0 holds every cell.
+    bool is_won(const Tiles& model) const override {
+        return won_when_alone && is_over(model) &&
+               std::all_of(model.cells.begin(), model.cells.end(), [](std::uint32_t c) { return c == 1; });
+    }
+    std::string status_value(const Tiles& model, std::size_t cell) const override {
+        return cell == 0 ? std::to_string(model.claimed()) : std::to_string(model.turn);
+    }
+    Rgba status_colour(const Tiles& model, std::size_t) const override { return PLAYER_COLORS[model.turn % 4]; }
+    std::optional<std::size_t> seat_in_turn(const Tiles& model) const override { return model.turn; }
     LocalizedText outcome(const Tiles&) const override { return label_gk_game_over(); }
     std::vector<std::uint32_t> scores(const Tiles& model) const override {
         if (forced_scores) return *forced_scores;
@@ -234,7 +252,7 @@ inline BoardGameSpec tiles_spec() {
     spec.save_key = "tiles.v1";
     spec.settings_key = "tiles.settings";
     spec.title = [] { return label_gk_instructions(); };
-    spec.help = [] { return label_party_controls(); };
+    spec.help = [] { return std::vector<chrome::Paragraph>{{chrome::Paragraph::Kind::Body, label_party_controls()}}; };
     spec.sounds = kFourSounds;
     spec.accent = Rgba{32.0 / 255.0, 38.0 / 255.0, 55.0 / 255.0, 1};
     return spec;
@@ -315,19 +333,38 @@ struct OpenScreen {
     }
 
     // Which card shows, told by the elements only that card has.
-    BoardOverlay card() const {
+    BoardCard card() const {
         std::vector<NodeId> all = layers();
         if (all.size() != 4) {
             ADD_FAILURE() << "the root has " << all.size() << " children";
-            return BoardOverlay::None;
+            return BoardCard::None;
         }
-        if (tree.children_of(all[3]).empty()) return BoardOverlay::None;
-        if (by_id("tiles_help_done")) return BoardOverlay::Help;
-        if (by_id("board_resume")) return BoardOverlay::Paused;
-        if (by_id("board_settings_done")) return BoardOverlay::Settings;
-        if (by_id("board_new_game")) return BoardOverlay::GameOver;
+        if (tree.children_of(all[3]).empty()) return BoardCard::None;
+        if (by_id("board_help_card")) return BoardCard::Help;
+        if (by_id("board_pause_card")) return BoardCard::Paused;
+        if (by_id("board_settings_card")) return BoardCard::Settings;
+        if (by_id("board_difficulty_card")) return BoardCard::Difficulty;
+        if (by_id("board_result_card")) return won_card_shows() ? BoardCard::Won : BoardCard::GameOver;
         ADD_FAILURE() << "an unknown card";
-        return BoardOverlay::None;
+        return BoardCard::None;
+    }
+    // The result card says "YOU WON" in its heading.
+    bool won_card_shows() const {
+        std::string heading = qel_localization_ui::resolve(label_gk_you_won());
+        for (NodeId node : all_nodes(must("board_result_card"))) {
+            if (const auto* label = tree.props_as<qel_pieces::leaves::LabelProps>(node)) {
+                if (label->text.find(heading) != std::string::npos) return true;
+            }
+        }
+        return false;
+    }
+    bool shows(std::string_view id) const { return by_id(id).has_value(); }
+    // The difficulty row carrying `id` has its check mark.
+    bool shows_check_on(std::string_view id) const {
+        for (NodeId node : all_nodes(must(id))) {
+            if (tree.at(node).kind == "qel.canvas" && node != must(id)) return true;
+        }
+        return false;
     }
     bool scrim_shows() const { return !tree.children_of(layers()[2]).empty(); }
 

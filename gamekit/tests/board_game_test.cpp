@@ -53,23 +53,23 @@ TEST_F(BoardTest, OpeningRestoresAUsableSaveOrStartsANewGameFromTheSeed) {
         std::optional<std::string> settings;  // stored text
         std::optional<std::string> save;      // stored text
         std::uint32_t players;
-        BoardOverlay card;
+        BoardCard card;
         bool restored;
         bool save_stays;  // the stored save text is still there, unchanged
     };
     std::string seen = *qel_json::write(kSeen);
     std::string running = *qel_json::write(running_game());
     const Case cases[] = {
-        {"first opening", std::nullopt, std::nullopt, 1, BoardOverlay::Help, false, false},
-        {"first opening with a save", std::nullopt, running, 1, BoardOverlay::Help, true, true},
-        {"a game in progress", seen, running, 1, BoardOverlay::Paused, true, true},
-        {"a finished game", seen, *qel_json::write(finished_game()), 1, BoardOverlay::GameOver, true, true},
-        {"no save", seen, std::nullopt, 1, BoardOverlay::None, false, false},
-        {"another player count", seen, running, 2, BoardOverlay::None, false, true},
+        {"first opening", std::nullopt, std::nullopt, 1, BoardCard::Help, false, false},
+        {"first opening with a save", std::nullopt, running, 1, BoardCard::Help, true, true},
+        {"a game in progress", seen, running, 1, BoardCard::Paused, true, true},
+        {"a finished game", seen, *qel_json::write(finished_game()), 1, BoardCard::GameOver, true, true},
+        {"no save", seen, std::nullopt, 1, BoardCard::None, false, false},
+        {"another player count", seen, running, 2, BoardCard::None, false, true},
         {"rejected by the game", seen, R"({"cells":[1],"players":1,"turn":0,"seed":1,"level":0,"best":0,"moving":0.0})",
-         1, BoardOverlay::None, false, true},
-        {"a save that does not read", seen, "{not json", 1, BoardOverlay::None, false, false},
-        {"settings that do not read", "[]", running, 1, BoardOverlay::Help, true, true},
+         1, BoardCard::None, false, true},
+        {"a save that does not read", seen, "{not json", 1, BoardCard::None, false, false},
+        {"settings that do not read", "[]", running, 1, BoardCard::Help, true, true},
     };
     for (const Case& c : cases) {
         prefs::remove("save.tiles.settings");
@@ -82,12 +82,12 @@ TEST_F(BoardTest, OpeningRestoresAUsableSaveOrStartsANewGameFromTheSeed) {
             OpenScreen screen;
             screen.open(c.players);
             EXPECT_EQ(screen.card(), c.card) << c.name;
-            EXPECT_EQ(screen.scrim_shows(), c.card != BoardOverlay::None) << c.name;
+            EXPECT_EQ(screen.scrim_shows(), c.card != BoardCard::None) << c.name;
 
             screen.resize_board(300, 300);
             ASSERT_TRUE(screen.game->drawn) << c.name;
             if (c.restored) {
-                Tiles expected = c.card == BoardOverlay::GameOver ? finished_game() : running_game();
+                Tiles expected = c.card == BoardCard::GameOver ? finished_game() : running_game();
                 EXPECT_EQ(screen.game->drawn->cells, expected.cells) << c.name;
                 EXPECT_EQ(screen.game->drawn->seed, 99u) << c.name;
             } else {
@@ -143,7 +143,9 @@ TEST_F(BoardTest, TheBoardFillsTheScreenUnderItsPauseButtonOnTheAccent) {
 
         std::vector<NodeId> layers = screen.layers();
         ASSERT_EQ(layers.size(), 4u);
-        EXPECT_EQ(layers[0], screen.must("tiles_board"));
+        // The board's id is on its canvas, under the area's first child.
+        EXPECT_EQ(screen.must("tiles_board"), screen.board_canvas());
+        EXPECT_EQ(screen.at(screen.must("tiles_board")).parent, screen.tree.children_of(layers[0]).front());
         auto area = std::dynamic_pointer_cast<layout::OverlayLayout>(screen.at(layers[0]).layout);
         ASSERT_TRUE(area);
         EXPECT_TRUE(area->first_sizes);
@@ -166,6 +168,53 @@ TEST_F(BoardTest, TheBoardFillsTheScreenUnderItsPauseButtonOnTheAccent) {
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->width, std::optional(44.0));
         EXPECT_EQ(frame->height, std::optional(44.0));
+    });
+}
+
+TEST_F(BoardTest, ThePartyTopBarCarriesThePauseButtonAndTheStatusRowFollowsTheGame) {
+    store("tiles.settings", kSeen);
+    on_fresh_thread([] {
+        OpenScreen screen;
+        BoardGameSpec spec = tiles_spec();
+        spec.top_bar = TopBar::Party;
+        spec.status = {StatusCell{label_gk_score(), qel_pieces::ElementId::from_static("tiles_claimed")}};
+        screen.open(2, std::move(spec));
+        NodeId board = screen.board_canvas();
+        // The pause button is the top bar's, not over the board.
+        for (NodeId node : screen.all_nodes(*screen.at(screen.must("tiles_board")).parent)) {
+            EXPECT_NE(screen.at(node).element_id, std::optional<std::string>("tiles_pause"));
+        }
+        // Gives every canvas but the board a size, so each draws; answers the colours the title was drawn in.
+        auto title_colours = [&] {
+            std::vector<Rgba> colours;
+            for (NodeId node : screen.all_nodes(screen.root)) {
+                if (screen.at(node).kind != "qel.canvas" || node == board) continue;
+                screen.tree.set_frame(node, {0, 0, 240, 40});
+                screen.tree.dispatch(node, {qel_core::EventKind::SizeChanged, qel_core::event::Pair{240, 40}});
+            }
+            qel_reactive::flush_now();
+            for (NodeId node : screen.all_nodes(screen.root)) {
+                const auto* list = screen.at(node).draw_commands.get_if<canvas::DrawCommands>();
+                if (list == nullptr) continue;
+                for (const canvas::DrawCommand& command : *list) {
+                    const auto* text = command.get_if<canvas::DrawText>();
+                    if (text && plain(text->text) == "Instructions") colours.push_back(text->color);
+                }
+            }
+            return colours;
+        };
+        EXPECT_EQ(title_colours(), std::vector<Rgba>{PLAYER_COLORS[0]});
+        NodeId claimed = screen.must("tiles_claimed");
+        EXPECT_EQ(screen.at(claimed).accessibility.value, std::optional<std::string>("0"));
+
+        screen.resize_board(300, 300);
+        screen.tap_board(10, 10);
+        EXPECT_EQ(title_colours(), std::vector<Rgba>{PLAYER_COLORS[1]});
+        EXPECT_EQ(screen.at(claimed).accessibility.value, std::optional<std::string>("1"));
+
+        screen.tree.dispatch(screen.must("tiles_pause"), qel_core::NativeEvent::tap(22, 22));
+        qel_reactive::flush_now();
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
     });
 }
 
@@ -193,15 +242,15 @@ TEST_F(BoardTest, ThePauseButtonPausesOnlyARunningGame) {
         screen.open();
         screen.tree.dispatch(screen.must("tiles_pause"), qel_core::NativeEvent::tap(22, 22));
         qel_reactive::flush_now();
-        EXPECT_EQ(screen.card(), BoardOverlay::Paused);
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
         EXPECT_EQ(screen.game->log, Strings{"release"});
 
         screen.press("board_settings");
-        EXPECT_EQ(screen.card(), BoardOverlay::Settings);
+        EXPECT_EQ(screen.card(), BoardCard::Settings);
         // The scrim absorbs such a tap on screen; even when one gets through, the card stays.
         screen.tree.dispatch(screen.must("tiles_pause"), qel_core::NativeEvent::tap(22, 22));
         qel_reactive::flush_now();
-        EXPECT_EQ(screen.card(), BoardOverlay::Settings);
+        EXPECT_EQ(screen.card(), BoardCard::Settings);
     });
 }
 
@@ -226,11 +275,13 @@ TEST_F(BoardTest, TheBoardDrawsTheModelAtItsSizeWithTheImagesAndDescribesIt) {
         EXPECT_EQ(drawn[1].get_if<canvas::Fill>()->shape, canvas::Shape::rect(100, 50, 100, 50));
         // The spec's image (missing, so empty for good) then the game's extra image.
         EXPECT_EQ(screen.game->drawn_images, 2u);
-        EXPECT_EQ(plain(*screen.at(board).accessibility.label), "Player 2");
+        // The board's label is the title; its value the game's description, kept current.
+        EXPECT_EQ(plain(*screen.at(board).accessibility.label), "Instructions");
+        EXPECT_EQ(plain(*screen.at(board).accessibility.value), "Player 2");
 
         screen.tap_board(290, 140);
         EXPECT_EQ(screen.game->drawn->claimed(), 3u);
-        EXPECT_EQ(plain(*screen.at(board).accessibility.label), "Player 3");
+        EXPECT_EQ(plain(*screen.at(board).accessibility.value), "Player 3");
     });
 }
 
@@ -282,12 +333,12 @@ TEST_F(BoardTest, KeysReachTheGameWhileNoCardShowsAndEscapeTogglesThePauseCard) 
         EXPECT_EQ(screen.game->drawn->cells[0], 1u) << "the board was drawn again after the key";
 
         key("Escape");
-        EXPECT_EQ(screen.card(), BoardOverlay::Paused);
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
         screen.game->log.clear();
         key("Enter");
         EXPECT_EQ(screen.game->log, Strings{}) << "a card is up";
         key("Escape");
-        EXPECT_EQ(screen.card(), BoardOverlay::None);
+        EXPECT_EQ(screen.card(), BoardCard::None);
     });
 }
 
@@ -369,11 +420,11 @@ TEST_F(BoardTest, AFinishedGameShowsItsCardAfterOneAndAHalfSecondsOfFrameTime) {
         double t = 0;
         screen.tree.frame(t);
         for (int i = 0; i < 14; ++i) screen.tree.frame(t += 0.1);
-        EXPECT_EQ(screen.card(), BoardOverlay::None) << "1.4 seconds";
+        EXPECT_EQ(screen.card(), BoardCard::None) << "1.4 seconds";
         EXPECT_TRUE(screen.tree.wants_frames()) << "a finished game keeps animating";
         screen.tree.frame(t += 1.0);  // counts 0.1 only
         screen.tree.frame(t += 0.1);
-        EXPECT_EQ(screen.card(), BoardOverlay::GameOver);
+        EXPECT_EQ(screen.card(), BoardCard::GameOver);
         EXPECT_FALSE(screen.tree.wants_frames());
     });
 }
@@ -388,55 +439,36 @@ std::shared_ptr<BoardContext> cue_context(std::vector<std::string_view> sounds, 
     return context;
 }
 
-TEST_F(BoardTest, CuesPlayTheirSlotAtTheirVolumeOnlyWhenSoundsAreOn) {
-    const std::vector<std::string_view> seven(SHARED_SOUNDS.begin(), SHARED_SOUNDS.begin() + 7);
+TEST_F(BoardTest, CuesPlayTheSoundTheyNameAtTheirVolumeOnlyWhenSoundsAreOn) {
     struct Case {
         const char* name;
         BoardCue cue;
-        std::size_t slot;
         float volume;
     };
     const Case cases[] = {
-        {"0", {0, 0}, 0, 0.6f},
-        {"1 by strength", {1, 0.5}, 6, 0.52f},
-        {"2 clamped low", {2, 0}, 0, 0.1f},
-        {"2 clamped high", {2, 5}, 0, 0.9f},
-        {"2 not a number", {2, std::nan("")}, 0, 0.1f},
-        {"3", {3, 0}, 1, 0.7f},
-        {"4", {4, 0}, 5, 0.7f},
-        {"5", {5, 0}, 2, 0.5f},
-        {"6 by strength", {6, 0.4}, 3, 0.4f},
-        {"7 clamped", {7, 0.95}, 4, 0.8f},
-        {"8", {8, 0}, 5, 0.65f},
-        {"9", {9, 0}, 3, 0.75f},
+        {"at the default volume", {kFourSounds[0]}, 0.6f},
+        {"at its own volume", {kFourSounds[3], 0.7}, 0.7f},
+        {"a loud one capped", {kFourSounds[1], 3}, 1.0f},
     };
     on_fresh_thread([&] {
         test::UiLoop::fresh();
         for (const Case& c : cases) {
             qel_part_sound::reset();
-            auto context = cue_context(seven, true);
+            auto context = cue_context(kFourSounds, true);
             std::vector<BoardCue> cues{c.cue};
             play_cues(*context, cues);
-            EXPECT_EQ(playing(), (std::vector<Played>{at(seven[c.slot], c.volume)})) << c.name;
+            EXPECT_EQ(playing(), (std::vector<Played>{at(c.cue.sound, c.volume)})) << c.name;
         }
-
-        // A game with four sounds: slots 6, 5, 4 and 5 play its first.
-        qel_part_sound::reset();
-        auto four = cue_context(kFourSounds, true);
-        std::vector<BoardCue> beyond{{1, 0}, {4, 0}, {7, 0.5}, {8, 0}};
-        play_cues(*four, beyond);
-        std::vector<Played> expected{at(kFourSounds[0], 0.22f), at(kFourSounds[0], 0.7f), at(kFourSounds[0], 0.5f),
-                                     at(kFourSounds[0], 0.65f)};
-        EXPECT_EQ(playing(), expected);
 
         qel_part_sound::reset();
         auto silent = cue_context(kFourSounds, false);
-        std::vector<BoardCue> all{{0, 0}, {2, 0.5}, {9, 0}};
+        std::vector<BoardCue> all{{kFourSounds[0]}, {kFourSounds[1], 0.5, true}};
         play_cues(*silent, all);
         EXPECT_TRUE(playing().empty());
-        // An unknown variant plays nothing.
-        std::vector<BoardCue> unknown{{10, 1}};
-        play_cues(*four, unknown);
+        // A cue without a sound, and one whose volume is not a number, play nothing.
+        auto context = cue_context(kFourSounds, true);
+        std::vector<BoardCue> broken{{{}, 1}, {kFourSounds[2], std::nan("")}};
+        play_cues(*context, broken);
         EXPECT_TRUE(playing().empty());
     });
 }
@@ -448,14 +480,18 @@ TEST_F(BoardTest, RateLimitedCuesShareOneLimiter) {
         set_cue_clock([&now] { return now; });
         auto context = cue_context(kFourSounds, true);
         // Within 65 milliseconds of each other: only the first plays, and the others do not count.
-        std::vector<BoardCue> burst{{2, 0.5}, {6, 0.5}, {7, 0.5}, {2, 0.5}, {0, 0}};
+        std::vector<BoardCue> burst{{kFourSounds[0], 0.5, true},
+                                    {kFourSounds[3], 0.5, true},
+                                    {kFourSounds[2], 0.5, true},
+                                    {kFourSounds[0], 0.5, true},
+                                    {kFourSounds[1]}};
         play_cues(*context, burst);
-        EXPECT_EQ(playing(), (std::vector<Played>{at(kFourSounds[0], 0.5f), at(kFourSounds[0], 0.6f)}));
+        EXPECT_EQ(playing(), (std::vector<Played>{at(kFourSounds[0], 0.5f), at(kFourSounds[1], 0.6f)}));
 
         // Still inside the interval, then past it.
         qel_part_sound::reset();
         now = 100.06;
-        std::vector<BoardCue> soon{{6, 0.3}};
+        std::vector<BoardCue> soon{{kFourSounds[3], 0.3, true}};
         play_cues(*context, soon);
         EXPECT_TRUE(playing().empty());
         now = 100.07;
@@ -510,7 +546,7 @@ TEST_F(BoardTest, TheAppResigningActivePausesAndSavesTheClosingScreenSavesOnceMo
 
         lifecycle::emit(lifecycle::Phase::WillResignActive);
         qel_reactive::flush_now();
-        EXPECT_EQ(screen.card(), BoardOverlay::Paused);
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
         std::optional<Tiles> saved = load<Tiles>("tiles.v1");
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->claimed(), 1u);
@@ -520,7 +556,7 @@ TEST_F(BoardTest, TheAppResigningActivePausesAndSavesTheClosingScreenSavesOnceMo
         prefs::remove("save.tiles.v1");
         lifecycle::emit(lifecycle::Phase::WillResignActive);
         qel_reactive::flush_now();
-        EXPECT_EQ(screen.card(), BoardOverlay::Settings);
+        EXPECT_EQ(screen.card(), BoardCard::Settings);
         EXPECT_TRUE(load<Tiles>("tiles.v1"));
 
         screen.press("board_settings_done");

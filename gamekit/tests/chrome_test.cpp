@@ -740,6 +740,24 @@ TEST(StatusCell, RedrawsAndReadsOutTheValueWhenWhatItReadsChanges) {
     });
 }
 
+TEST(StatusCell, TheValuesColourFollowsTheSignalItReads) {
+    on_fresh_thread([] {
+        Screen screen;
+        qel_reactive::Signal<Rgba> colour(Rgba{1, 0, 0, 1});
+        NodeId outer = screen.mount(chrome::status_cell(
+            label_gk_score(), [] { return std::string("7"); }, [colour] { return colour.get(); },
+            qel_pieces::ElementId::from_static("close_game")));
+        NodeId cell = screen.must_find(outer, "qel.canvas");
+        screen.resize(cell, 90, 35.5);
+        qel_reactive::flush_now();
+        EXPECT_EQ(texts_of(screen.drawn(cell)).back()->color, (Rgba{1, 0, 0, 1}));
+        colour.set(Rgba{0, 0.5, 1, 1});
+        qel_reactive::flush_now();
+        EXPECT_EQ(texts_of(screen.drawn(cell)).back()->color, (Rgba{0, 0.5, 1, 1}));
+        EXPECT_EQ(texts_of(screen.drawn(cell)).back()->text, "7");
+    });
+}
+
 TEST(Card, TheIdGoesOnTheOutermostElementAndButtonsAre180Wide) {
     on_fresh_thread([] {
         Screen screen;

@@ -47,6 +47,9 @@ const char* bool_text(bool value);
 // accessibility label and value.
 struct Probe {
     std::string text;
+    // The accessible value of an element that has a label as well (a drawn board described by its
+    // title, its value saying whose turn it is).
+    std::optional<std::string> value_text;
     double value = 0;
     bool flag = false;
     bool enabled = true;

@@ -75,7 +75,9 @@ Response assert_value(const proto::AssertValue& step) {
     if (!probe) return probe.error();
     bool matches = false;
     if (step.value.is_string()) {
-        matches = without_marks(probe->text) == without_marks(step.value.get<std::string>());
+        // A labelled element is read by its value: the label names it, the value is what it shows.
+        const std::string wanted = without_marks(step.value.get<std::string>());
+        matches = without_marks(probe->value_text.value_or(probe->text)) == wanted;
     } else if (step.value.is_number()) {
         matches = std::fabs(step.value.get<double>() - probe->value) < 0.5;
     } else if (step.value.is_boolean()) {

@@ -131,6 +131,7 @@ std::expected<Probe, Response> probe_element(const std::string& id) {
     }
     if ((!described->native || !described->native->text) && described->accessibility) {
         probe.text = described->accessibility->label.value_or(described->accessibility->value.value_or(""));
+        if (described->accessibility->label) probe.value_text = described->accessibility->value;
     }
     if ((!described->native || !described->native->number) && described->accessibility) {
         if (auto number = number_in_accessible_value(described->accessibility->value)) probe.value = *number;

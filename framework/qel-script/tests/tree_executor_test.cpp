@@ -264,6 +264,25 @@ TEST_F(TreeExecutorTest, ADrawnCounterReadsItsLabelAsTextAndItsNumberAsValue) {
     }
 }
 
+TEST_F(TreeExecutorTest, ATextValueIsReadFromTheValueOfALabelledElement) {
+    NodeId board = tree_->create_element("qel.canvas", {}, {}, {}, true, false, {}, {});
+    tree_->append_child(root_, board);
+    tree_->set_element_id(board, "board");
+    tree_->set_frame(board, {0, 0, 40, 20});
+    qel_core::Accessibility record;
+    record.label = "Dots and Boxes";
+    record.value = "Player 1's turn";
+    tree_->set_accessibility(board, record);
+    EXPECT_EQ(run(R"({"op":"assert_value","id":"board","value":"Player 1's turn"})"), Response::success());
+    EXPECT_FALSE(run(R"({"op":"assert_value","id":"board","value":"Dots and Boxes","timeout_secs":0})").ok);
+    EXPECT_EQ(run(R"({"op":"assert_text","id":"board","text":"Dots and Boxes"})"), Response::success());
+
+    // Without a label the value is the element's text, as before.
+    record.label.reset();
+    tree_->set_accessibility(board, record);
+    EXPECT_EQ(run(R"({"op":"assert_value","id":"board","value":"Player 1's turn"})"), Response::success());
+}
+
 TEST_F(TreeExecutorTest, SamplePixelReadsTheElementsPixelAfterPaint) {
     element("swatch", {10, 20, 20, 20});
     capture_->image = qel_script_png_fixtures::kGreyGradient;  // pixel (x, y) is grey (3x + 5y) mod 256

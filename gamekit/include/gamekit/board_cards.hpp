@@ -1,7 +1,8 @@
 #pragma once
-// The cards of the board-game screen (pause, game over, settings, instructions) and the card frame
-// they sit in, which other game screens use for their own pause cards. Every change of card goes
-// through `set_overlay`, which also ends the tracked pointer and redraws the board.
+// The cards of the board-game screen (pause, settings, instructions, game over or won, difficulty
+// picker), built from the kit's standard cards (cards.hpp), and the card frame they sit in. Every
+// change of card goes through `open_card` or `back`, which also end the tracked pointer and redraw
+// the board.
 //
 // UI thread only.
 
@@ -32,11 +33,17 @@ qel_pieces::BoxedPiece modal_card(qel_pieces::BoxedPiece content);
 
 namespace gamekit::board_game {
 
-// The card for `overlay`; nothing for `BoardOverlay::None`.
-BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardOverlay overlay);
+// The card for `card`; nothing for `BoardCard::None`.
+BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardCard card);
 
-// New Game and Play Again: the game's restart of the model from a fresh seed, with no card up. The
-// new game reaches the store through the save hook.
+// The card a finished game shows: won when the game says so, else game over.
+BoardCard result_card_of(BoardContext& context);
+
+// Play Again, and New Game of a game without levels: the game's restart of the model from a fresh
+// seed, with no card up. The new game reaches the store through the save hook.
 void new_game(BoardContext& context);
+
+// New Game from the difficulty picker: the restart, then `level` set on it.
+void new_game_at(BoardContext& context, std::size_t level);
 
 }  // namespace gamekit::board_game

@@ -1,11 +1,21 @@
 #pragma once
 // The kit's complete screen for games played on one canvas board. A game supplies its description
-// (`BoardGameSpec`: ids, storage keys, texts, sounds, images, background) and a value implementing
-// `BoardGame` (its model and hooks); the screen does everything around the rules and the drawing:
-// it restores or starts the game, shows the board with a pause button, feeds touches and frame
-// ticks to the game, turns the game's sound cues into sounds, shows the pause, settings,
-// instructions and game-over cards, and writes the game in progress through the kit's save hook
-// (when the screen closes and when the app resigns active or terminates, never after single moves).
+// (`BoardGameSpec`: ids, storage keys, texts, sounds, images, background, top bar, status cells) and a
+// value implementing `BoardGame` (its model and hooks); the screen does everything around the rules
+// and the drawing: it restores or starts the game, shows the board (its accessible label the title,
+// its value the game's description) under an optional top bar and status row, feeds touches, keys
+// and frame ticks to the game, plays the sounds the game's cues name, shows the kit's standard cards
+// (pause, settings, instructions, game over or won, difficulty picker; cards.hpp), each returning to
+// the card it was opened from, and writes the game in progress through the kit's save hook (when the
+// screen closes and when the app resigns active or terminates, never after single moves).
+//
+//   class Game final : public gamekit::board_game::BoardGame<Match, SavedMatch> { ...hooks... };
+//   BoxedPiece open_screen(std::uint32_t players) {
+//       return gamekit::board_game::screen(players, {.board_id = ..., .pause_id = ..., .help_done_id = ...,
+//                                                    .save_key = ..., .settings_key = ..., .title = title,
+//                                                    .help = help, .sounds = {...}, .accent = ...},
+//                                          std::make_shared<Game>());
+//   }
 //
 // The game's model lives in one cell borrowed for reading or for writing, never both; every step
 // borrows it for one hook call and releases it before cues are played or signals written, so a
@@ -26,6 +36,8 @@
 #include <vector>
 
 #include "gamekit/canvas.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/game_screen.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/sprites.hpp"
 #include "qel/borrow_cell.hpp"
@@ -53,14 +65,24 @@ namespace gamekit::board_game {
 using qel_localization_ui::LocalizedText;
 using qel_pieces::BoxedPiece;
 
-// What shows over the board; the values are fixed.
-enum class BoardOverlay : std::uint8_t { None = 0, Paused = 1, Help = 2, Settings = 3, GameOver = 4 };
+// The cards of the board-game screen; the values are fixed (0 is the live board).
+enum class BoardCard : std::uint8_t {
+    None = 0,
+    Paused = 1,
+    Help = 2,
+    Settings = 3,
+    GameOver = 4,
+    Won = 5,
+    Difficulty = 6,
+};
 
-// A sound the game asks for: the variant (0 to 9) picks the sound slot and volume; the strength is
-// read by variants 1, 2, 6 and 7.
+// A sound the game asks for, by its name: one of the spec's `sounds` or a shared sound of the kit, a
+// static string. Rate-limited cues (a rolling or scraping sound asked for every frame) together play
+// at most once per 65 milliseconds.
 struct BoardCue {
-    std::uint64_t variant = 0;
-    double strength = 0;
+    std::string_view sound;
+    double volume = 0.6;
+    bool rate_limited = false;
     friend bool operator==(const BoardCue&, const BoardCue&) = default;
 };
 
@@ -71,10 +93,27 @@ struct ChoiceRow {
     std::uint32_t selected = 0;
 };
 
-// One button of the game's own on the pause and game-over cards.
-struct BoardCommand {
-    LocalizedText label;
-    bool enabled = true;
+// One level of the difficulty picker that New Game opens.
+struct Level {
+    LocalizedText name;
+    // A dimmed line under the name (what the level changes).
+    LocalizedText detail;
+};
+
+// One counter of the status row over the board.
+struct StatusCell {
+    LocalizedText caption;
+    qel_pieces::ElementId id;
+};
+
+// The bar over the board.
+enum class TopBar : std::uint8_t {
+    // None: the pause button sits over the board (`pause_alignment`).
+    None = 0,
+    // The close button, the title and the pause button.
+    Plain = 1,
+    // The same with the title in the colour of the seat in turn (`seat_in_turn`).
+    Party = 2,
 };
 
 // The images the board draws with: the spec's images in order, then the game's extra images. An
@@ -83,23 +122,27 @@ using BoardImages = std::vector<std::optional<qel_core::image::Image>>;
 
 struct BoardGameSpec {
     // Raster assets, each loaded when the screen opens. Static strings: the screen keeps the views.
-    std::vector<std::string_view> images;
+    std::vector<std::string_view> images{};
     // Declared by the game's own package.
-    qel_pieces::ElementId board_id;
-    qel_pieces::ElementId pause_id;
-    qel_pieces::ElementId help_done_id;
+    qel_pieces::ElementId board_id{};
+    qel_pieces::ElementId pause_id{};
+    qel_pieces::ElementId help_done_id{};
     // Document key of the saved game; also the key of the screen's pause, reset and save hooks.
-    std::string save_key;
+    std::string save_key{};
     // Document key of the game's `GameSettings`.
-    std::string settings_key;
-    // The game's name, title of the instructions card.
-    std::function<LocalizedText()> title;
-    // The game's rules, the paragraph of the instructions card.
-    std::function<LocalizedText()> help;
-    // Sound slot i plays entry i; at least one entry. Static strings, as `images`.
-    std::vector<std::string_view> sounds;
+    std::string settings_key{};
+    // The game's name: title of the instructions card and of the top bar, the board's accessible label.
+    std::function<LocalizedText()> title{};
+    // The game's rules, the paragraphs of the instructions card.
+    std::function<std::vector<chrome::Paragraph>()> help{};
+    // The game's own sounds, preloaded when the screen opens (the kit's shared ones always are).
+    // Static strings, as `images`.
+    std::vector<std::string_view> sounds{};
     // The background of the whole screen.
     Rgba accent{0, 0, 0, 1};
+    TopBar top_bar = TopBar::None;
+    // The counters of the status row between the top bar and the board; none shows no row.
+    std::vector<StatusCell> status{};
 };
 
 // The interface a game supplies. `Model` is the game in progress, `Save` its stored form (a
@@ -119,8 +162,15 @@ public:
     virtual Model from_save(Save document) const = 0;
     // Whether a loaded save may be played.
     virtual bool is_valid(const Save& document) const = 0;
+    // The number the screen was opened with that this game was started for (its human players): a
+    // save started for another count is not restored.
     virtual std::uint32_t player_count(const Model& model) const = 0;
     virtual bool is_over(const Model& model) const = 0;
+    // Over and won by the person playing: the won card shows in place of the game-over card.
+    virtual bool is_won(const Model& model) const {
+        (void)model;
+        return false;
+    }
     virtual Model new_game(std::uint32_t players, std::uint64_t seed) const = 0;
     // New Game and Play Again; a game may carry its own settings or records over from `finished`.
     virtual Model restart(const Model& finished, std::uint32_t players, std::uint64_t seed) const {
@@ -128,8 +178,8 @@ public:
         return new_game(players, seed);
     }
     // The records were cleared from the app's settings: forget them so they are not written back.
-    virtual void reset_records(Model& model) const = 0;
-    // The accessibility label of the board.
+    virtual void reset_records(Model& model) const { (void)model; }
+    // The board's accessible value (its label is the title): the status or whose turn it is.
     virtual LocalizedText description(const Model& model) const = 0;
     virtual void draw(const Model& model, const BoardImages& images, double width, double height,
                       qel_pieces::canvas::Painter& painter) const = 0;
@@ -152,6 +202,7 @@ public:
     }
     // True while something moves or a timer runs.
     virtual bool needs_frames(const Model& model) const = 0;
+    // The game's rows of the settings card, after the sound and vibration switches.
     virtual std::vector<ChoiceRow> settings_rows(const Model& model) const {
         (void)model;
         return {};
@@ -161,22 +212,44 @@ public:
         (void)row;
         (void)option;
     }
-    virtual std::vector<BoardCommand> commands(const Model& model) const {
+    // The levels New Game offers on the difficulty picker; none: New Game starts at once.
+    virtual std::vector<Level> levels(const Model& model) const {
         (void)model;
         return {};
     }
-    virtual std::vector<BoardCue> run_command(Model& model, std::size_t index) const {
+    // The level played (checked on the picker).
+    virtual std::size_t level(const Model& model) const {
         (void)model;
-        (void)index;
-        return {};
+        return 0;
     }
-    // The game-over card's line.
+    // Sets the level of a game just restarted from the picker.
+    virtual void set_level(Model& model, std::size_t level) const {
+        (void)model;
+        (void)level;
+    }
+    // The result line of the game-over and won cards.
     virtual LocalizedText outcome(const Model& model) const = 0;
     // One score per seat; the highest wins, ties share the win.
     virtual std::vector<std::uint32_t> scores(const Model& model) const = 0;
-    // What the game-over card shows under the outcome (player cards).
+    // What the result card shows under the outcome (player cards).
     virtual std::vector<BoxedPiece> result_pieces(const Model& model, std::span<const std::size_t> winners) const = 0;
-    // Where the pause button sits over the board.
+    // The value of status cell `cell`, and its colour.
+    virtual std::string status_value(const Model& model, std::size_t cell) const {
+        (void)model;
+        (void)cell;
+        return {};
+    }
+    virtual Rgba status_colour(const Model& model, std::size_t cell) const {
+        (void)model;
+        (void)cell;
+        return Rgba{1, 1, 1, 1};
+    }
+    // The seat whose colour the party top bar's title takes; none keeps it white.
+    virtual std::optional<std::size_t> seat_in_turn(const Model& model) const {
+        (void)model;
+        return std::nullopt;
+    }
+    // Where the pause button sits over the board when there is no top bar.
     virtual qel_core::layout::Alignment pause_alignment() const = 0;
     // True: every touch point reaches `pointer`; false: only those of the finger that touched first.
     virtual bool multi_touch() const = 0;
@@ -197,15 +270,6 @@ struct TypedModel final : ModelSlot {
     Model model;
 };
 
-template <class Model>
-Model& model_as(ModelSlot& slot) {
-    return static_cast<TypedModel<Model>&>(slot).model;
-}
-template <class Model>
-const Model& model_as(const ModelSlot& slot) {
-    return static_cast<const TypedModel<Model>&>(slot).model;
-}
-
 // A game's hooks over an erased model.
 class ErasedGame {
 public:
@@ -217,6 +281,7 @@ public:
     virtual std::unique_ptr<ModelSlot> restart(const ModelSlot& finished, std::uint32_t players,
                                                std::uint64_t seed) = 0;
     virtual bool is_over(const ModelSlot& model) = 0;
+    virtual bool is_won(const ModelSlot& model) = 0;
     virtual void reset_records(ModelSlot& model) = 0;
     virtual LocalizedText description(const ModelSlot& model) = 0;
     virtual void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
@@ -229,11 +294,15 @@ public:
     virtual bool needs_frames(const ModelSlot& model) = 0;
     virtual std::vector<ChoiceRow> settings_rows(const ModelSlot& model) = 0;
     virtual void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) = 0;
-    virtual std::vector<BoardCommand> commands(const ModelSlot& model) = 0;
-    virtual std::vector<BoardCue> run_command(ModelSlot& model, std::size_t index) = 0;
+    virtual std::vector<Level> levels(const ModelSlot& model) = 0;
+    virtual std::size_t level(const ModelSlot& model) = 0;
+    virtual void set_level(ModelSlot& model, std::size_t level) = 0;
     virtual LocalizedText outcome(const ModelSlot& model) = 0;
     virtual std::vector<std::uint32_t> scores(const ModelSlot& model) = 0;
     virtual std::vector<BoxedPiece> result_pieces(const ModelSlot& model, std::span<const std::size_t> winners) = 0;
+    virtual std::string status_value(const ModelSlot& model, std::size_t cell) = 0;
+    virtual Rgba status_colour(const ModelSlot& model, std::size_t cell) = 0;
+    virtual std::optional<std::size_t> seat_in_turn(const ModelSlot& model) = 0;
     virtual qel_core::layout::Alignment pause_alignment() = 0;
     virtual bool multi_touch() = 0;
     virtual void release_press(ModelSlot& model) = 0;
@@ -261,6 +330,7 @@ public:
         return wrap(game_->restart(of(finished), players, seed));
     }
     bool is_over(const ModelSlot& model) override { return game_->is_over(of(model)); }
+    bool is_won(const ModelSlot& model) override { return game_->is_won(of(model)); }
     void reset_records(ModelSlot& model) override { game_->reset_records(of(model)); }
     LocalizedText description(const ModelSlot& model) override { return game_->description(of(model)); }
     void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
@@ -281,15 +351,21 @@ public:
     void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) override {
         game_->apply_setting(of(model), row, option);
     }
-    std::vector<BoardCommand> commands(const ModelSlot& model) override { return game_->commands(of(model)); }
-    std::vector<BoardCue> run_command(ModelSlot& model, std::size_t index) override {
-        return game_->run_command(of(model), index);
-    }
+    std::vector<Level> levels(const ModelSlot& model) override { return game_->levels(of(model)); }
+    std::size_t level(const ModelSlot& model) override { return game_->level(of(model)); }
+    void set_level(ModelSlot& model, std::size_t level) override { game_->set_level(of(model), level); }
     LocalizedText outcome(const ModelSlot& model) override { return game_->outcome(of(model)); }
     std::vector<std::uint32_t> scores(const ModelSlot& model) override { return game_->scores(of(model)); }
     std::vector<BoxedPiece> result_pieces(const ModelSlot& model, std::span<const std::size_t> winners) override {
         return game_->result_pieces(of(model), winners);
     }
+    std::string status_value(const ModelSlot& model, std::size_t cell) override {
+        return game_->status_value(of(model), cell);
+    }
+    Rgba status_colour(const ModelSlot& model, std::size_t cell) override {
+        return game_->status_colour(of(model), cell);
+    }
+    std::optional<std::size_t> seat_in_turn(const ModelSlot& model) override { return game_->seat_in_turn(of(model)); }
     qel_core::layout::Alignment pause_alignment() override { return game_->pause_alignment(); }
     bool multi_touch() override { return game_->multi_touch(); }
     void release_press(ModelSlot& model) override { game_->release_press(of(model)); }
@@ -298,8 +374,8 @@ private:
     static std::unique_ptr<ModelSlot> wrap(Model model) {
         return std::make_unique<TypedModel<Model>>(std::move(model));
     }
-    static Model& of(ModelSlot& slot) { return model_as<Model>(slot); }
-    static const Model& of(const ModelSlot& slot) { return model_as<Model>(slot); }
+    static Model& of(ModelSlot& slot) { return static_cast<TypedModel<Model>&>(slot).model; }
+    static const Model& of(const ModelSlot& slot) { return static_cast<const TypedModel<Model>&>(slot).model; }
 
     std::shared_ptr<BoardGame<Model, Save>> game_;
 };
@@ -325,7 +401,8 @@ struct BoardContext {
     BoardGameSpec spec;
     // One per spec image, in order.
     std::vector<sprites::ImageSignal> images;
-    qel_reactive::Signal<BoardOverlay> overlay;
+    // The card showing and the way back from it.
+    screen::CardStack<BoardCard> cards;
     // Notified whenever the board must be drawn again.
     qel_reactive::Trigger redraw;
     // Notified after touch input, so that the frame condition is evaluated again.
@@ -338,8 +415,6 @@ struct BoardContext {
     qel::BorrowCell<GameState> state{"gamekit: the board game's state is already borrowed"};
     // The player count the screen opened with.
     std::uint32_t players = 0;
-    // Where the instructions card's Done goes.
-    BoardOverlay help_return = BoardOverlay::None;
 };
 
 namespace detail {
@@ -358,11 +433,14 @@ screen(std::uint32_t players, BoardGameSpec spec, std::shared_ptr<Game> game) {
                                std::make_shared<detail::GameAdapter<Model, Save>>(std::move(hooks)));
 }
 
-// Ends the tracked pointer (the game's press ends with it), then shows `overlay` and redraws.
-void set_overlay(BoardContext& context, BoardOverlay overlay);
+// Ends the tracked pointer (the game's press ends with it), then opens `card` over the one showing
+// (`BoardCard::None` closes every card) and redraws.
+void open_card(BoardContext& context, BoardCard card);
+// The same, returning to the card the one showing was opened from.
+void back(BoardContext& context);
 
-// Plays each cue as one of the spec's sounds, when sounds are on; variants 2, 6 and 7 together
-// play at most once per 65 milliseconds.
+// Plays each cue's sound at its volume, when sounds are on; rate-limited cues together play at most
+// once per 65 milliseconds.
 void play_cues(BoardContext& context, std::span<const BoardCue> cues);
 
 // Replaces the monotonic clock (in seconds) that spaces rate-limited cues on this thread, so tests
@@ -381,7 +459,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key);
 // stop.
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame);
 
-// No card shows and the game is over or wants frames. Tracks the overlay and `animate`.
+// No card shows and the game is over or wants frames. Tracks the card and `animate`.
 bool needs_frames(BoardContext& context);
 
 }  // namespace gamekit::board_game

@@ -139,6 +139,10 @@ struct ResultCard {
     // In order: Play Again, New Game, Close Game, ... (`close_game_button` makes the last).
     std::vector<Button> buttons{};
     double spacing = 14;
+    // In place of the heading, a piece of the game's (a status pill); none keeps the heading.
+    BoxedPiece banner{};
+    // A row of the game's pieces (player cards) under the figures, 6 apart.
+    std::vector<BoxedPiece> pieces{};
 };
 BoxedPiece game_over_card(ResultCard parts);
 BoxedPiece won_card(ResultCard parts);

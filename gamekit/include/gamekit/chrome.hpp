@@ -73,6 +73,10 @@ BoxedPiece status_row(std::vector<BoxedPiece> cells);
 BoxedPiece title_bar(LocalizedText title);
 // Close button, centred title and a 44 × 44 pause button carrying the caller's id and action.
 BoxedPiece top_bar(LocalizedText title, ElementId pause_id, std::function<void()> pause_action);
+// The same with the title drawn in the colour `title_colour` gives at every draw (the colour of the
+// seat in turn, for party play).
+BoxedPiece top_bar(LocalizedText title, std::function<Rgba()> title_colour, ElementId pause_id,
+                   std::function<void()> pause_action);
 // A dark card with a title, the paragraphs (scrolling past 360 high) and a Done button carrying the
 // caller's id and action.
 BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragraphs, ElementId done_id,
@@ -94,6 +98,9 @@ BoxedPiece check_mark(Rgba colour);
 // value is read at every draw, so whatever it reads redraws the cell. The caption is the cell's
 // accessibility label and the value its accessibility value, kept current the same way.
 BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id);
+// The same with the value's colour read at every draw too (from a signal, say), so it follows it.
+BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, std::function<Rgba()> value_colour,
+                       ElementId id);
 // The drawing of a status cell of `width` by `height` (0 by 0 before it is laid out).
 void status_cell_text(qel_pieces::canvas::Painter& painter, double width, double height, const std::string& caption,
                       Rgba caption_colour, const std::string& value, Rgba value_colour);
