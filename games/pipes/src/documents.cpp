@@ -12,7 +12,7 @@ const gamekit::Documents& documents() {
     return game;
 }
 
-bool reset_records() { return documents().reset_records(); }
+bool reset_records() { return documents().reset_records().cleared; }
 
 namespace {
 
