@@ -97,11 +97,11 @@ BoxedPiece dynamic_label(const StatePtr& state, std::function<std::string(const 
         state->redraw.track();
         return read(*state);
     });
-    return Decorated(gamekit::decorate::text_label(std::move(value),
-                                                   {.kind = kind,
-                                                    .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                    .colour = kSoftWhite,
-                                                    .wrap = true}))
+    return Decorated(
+               gamekit::decorate::text_label(std::move(value), {.kind = kind,
+                                                                .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                                .colour = kSoftWhite,
+                                                                .wrap = true}))
         .element_id(std::move(id))
         .boxed();
 }
@@ -130,8 +130,7 @@ BoxedPiece status_area(const StatePtr& state) {
     std::vector<BoxedPiece> parts;
     parts.push_back(chrome::status_row(std::move(cells)));
     parts.push_back(dynamic_label(
-        state,
-        [](const ScreenState& s) { return qel_localization_ui::resolve(status_text(s.play.borrow()->flood)); },
+        state, [](const ScreenState& s) { return qel_localization_ui::resolve(status_text(s.play.borrow()->flood)); },
         qel_spec::TextStyleKind::Body, ElementId::from_static("pp_status")));
     return gamekit::decorate::stack(containers::Axis::Vertical, 6, CrossAlignment::Center, std::move(parts));
 }
@@ -147,8 +146,8 @@ BoxedPiece lock_toggle(const StatePtr& state) {
 
 BoxedPiece info_panel(const StatePtr& state) {
     std::vector<BoxedPiece> row;
-    row.push_back(gamekit::decorate::label(text("pp_lock_mode"),
-                                           {.kind = qel_spec::TextStyleKind::Body, .colour = kSoftWhite}));
+    row.push_back(
+        gamekit::decorate::label(text("pp_lock_mode"), {.kind = qel_spec::TextStyleKind::Body, .colour = kSoftWhite}));
     row.push_back(lock_toggle(state));
     BoxedPiece lock_row =
         Decorated(gamekit::decorate::stack(containers::Axis::Horizontal, 10, CrossAlignment::Center, std::move(row)))
@@ -378,8 +377,7 @@ BoxedPiece open_screen() {
     *state->records.borrow_mut() = gamekit::load<Records>(kRecordsKey).value_or(Records{});
 
     gamekit::preload_sounds(kRecipeSounds);
-    gamekit::register_save_hook(kSaveKey, state,
-                                [](const ScreenState& s) { return s.play.borrow()->board.to_save(); });
+    gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& s) { return s.play.borrow()->board.to_save(); });
     gamekit::screen::register_hooks(kSaveKey, kRecordsKey,
                                     {
                                         .pause = [state] { state->pause(); },
