@@ -90,7 +90,10 @@ BoxedPiece size_picker(const StatePtr& state) {
     BoxedPiece control = qel_pieces::make_piece([picker = std::move(picker)](const NodeId& parent) mutable {
         return qel_pieces::inputs::mount_picker(std::move(picker), parent);
     });
-    return Decorated(std::move(control)).element_id(ElementId::from_static("pp_size")).boxed();
+    return Decorated(std::move(control))
+        .accessibility_label(text("pp_size"))
+        .element_id(ElementId::from_static("pp_size"))
+        .boxed();
 }
 
 BoxedPiece new_game_card(const StatePtr& state) {

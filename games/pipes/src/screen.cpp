@@ -141,7 +141,10 @@ BoxedPiece lock_toggle(const StatePtr& state) {
         return qel_pieces::leaves::mount_toggle(qel_pieces::leaves::Toggle{value, qel_pieces::Source<bool>(true)},
                                                 parent);
     });
-    return Decorated(std::move(toggle)).element_id(ElementId::from_static("pp_lock_mode")).boxed();
+    return Decorated(std::move(toggle))
+        .accessibility_label(text("pp_lock_mode"))
+        .element_id(ElementId::from_static("pp_lock_mode"))
+        .boxed();
 }
 
 BoxedPiece info_panel(const StatePtr& state) {

@@ -98,7 +98,8 @@ protected:
     }
 
     static void settings_seen() {
-        gamekit::store(kSettingsKey, Settings{.shell = {.sounds = true, .vibrations = true, .instructions_shown = true}});
+        gamekit::store(kSettingsKey,
+                       Settings{.shell = {.sounds = true, .vibrations = true, .instructions_shown = true}});
     }
     static void store_board(const Board& board) { gamekit::store(kSaveKey, board.to_save()); }
     static std::optional<Board> stored_board() {
