@@ -180,7 +180,7 @@ TEST(PipesDocuments, KeysStoringAndResettingWithNoScreenOpen) {
     gamekit::store(kRecordsKey, records);
     gamekit::store(kSaveKey, Board::create(9, 3).to_save());
     EXPECT_EQ(gamekit::load<Records>(kRecordsKey), records);
-    EXPECT_TRUE(reset_records()) << "the stored records are gone";
+    EXPECT_TRUE(reset_records()) << "cleared with no screen open";
     EXPECT_FALSE(prefs::get("save.pipes.records"));
     EXPECT_TRUE(prefs::get("save.pipes.v1")) << "only the records go";
 

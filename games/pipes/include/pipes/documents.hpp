@@ -26,8 +26,8 @@ inline constexpr std::string_view kRecordsKey = "pipes.records";
 // and pause hooks under the puzzle's.
 const gamekit::Documents& documents();
 
-// Clears the records: removes the stored ones and lets an open screen forget its own. False when the
-// store could not be rewritten, so the records are still there.
+// Clears the records: removes the stored ones and lets an open screen forget its own. True when the
+// stored records are gone (false when the store could not be rewritten).
 bool reset_records();
 
 // The puzzle: the five fields of `Board`. Reading checks only the JSON ranges; whether the puzzle
