@@ -290,11 +290,17 @@ void status_cell_text(canvas::Painter& painter, double width, double height, con
 }
 
 BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id) {
+    return status_cell(
+        std::move(caption), std::move(value), [value_colour] { return value_colour; }, std::move(id));
+}
+
+BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, std::function<Rgba()> value_colour,
+                       ElementId id) {
     Rgba caption_colour = contrast_color(0.55);
     BoxedPiece drawn = canvas_of(
         [caption, value, caption_colour, value_colour](canvas::Painter& painter, double width, double height) {
             status_cell_text(painter, width, height, qel_localization_ui::resolve(caption), caption_colour, value(),
-                             value_colour);
+                             value_colour());
         });
     // Screen readers and automation read the number the canvas only draws.
     return Decorated(std::move(drawn))

@@ -94,6 +94,9 @@ BoxedPiece check_mark(Rgba colour);
 // value is read at every draw, so whatever it reads redraws the cell. The caption is the cell's
 // accessibility label and the value its accessibility value, kept current the same way.
 BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, Rgba value_colour, ElementId id);
+// The same with a value colour read at each drawing (a colour that follows the game).
+BoxedPiece status_cell(LocalizedText caption, std::function<std::string()> value, std::function<Rgba()> value_colour,
+                       ElementId id);
 // The drawing of a status cell of `width` by `height` (0 by 0 before it is laid out).
 void status_cell_text(qel_pieces::canvas::Painter& painter, double width, double height, const std::string& caption,
                       Rgba caption_colour, const std::string& value, Rgba value_colour);
