@@ -48,19 +48,25 @@ BoxedPiece overlay(std::vector<BoxedPiece> layers) {
     });
 }
 
-BoxedPiece keyed(std::function<std::uint8_t()> key, std::function<BoxedPiece(std::uint8_t)> build) {
-    return qel_pieces::make_piece([key = std::move(key), build = std::move(build)](const NodeId& parent) mutable {
-        NodeId group =
-            qel_core::tree::mount_layout_node(parent, std::make_shared<qel_core::layout::FillLayout>(), {}, false);
+BoxedPiece either(std::function<bool()> condition, std::function<BoxedPiece()> then_build,
+                  std::function<BoxedPiece()> else_build) {
+    return qel_pieces::make_piece([condition = std::move(condition), then_build = std::move(then_build),
+                                   else_build = std::move(else_build)](const NodeId& parent) mutable {
         namespace structure = qel_pieces::structure;
-        structure::KeyedRegion region;
-        region.conditional.condition = structure::shared_fn([] { return false; });
-        region.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
-        region.key = std::make_shared<const std::function<std::uint8_t()>>(std::move(key));
-        region.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
-            [build = std::move(build)](std::uint8_t value) { return qel_pieces::ChildBuilder(build(value)); });
-        structure::mount_keyed(std::move(region), group);
-        return group;
+        structure::ConditionalRegion region;
+        region.condition = std::make_shared<const std::function<bool()>>(std::move(condition));
+        region.then_branch = structure::shared_fn([then_build] { return qel_pieces::ChildBuilder(then_build()); });
+        region.else_branch = structure::shared_fn([else_build] { return qel_pieces::ChildBuilder(else_build()); });
+        return structure::mount_dynamic(std::move(region), parent);
+    });
+}
+
+BoxedPiece labelled(BoxedPiece piece, std::function<std::string()> label) {
+    return qel_pieces::make_piece([piece = std::move(piece), label = std::move(label)](const NodeId& parent) mutable {
+        qel_pieces::AccessibilitySpec spec;
+        spec.label = qel_pieces::Text::dynamic(std::move(label));
+        return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(piece))},
+                                                  parent);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gamekit/canvas.hpp"
@@ -21,8 +22,12 @@ BoxedPiece with_keys(BoxedPiece piece, const ScreenPtr& screen);
 BoxedPiece aspect(BoxedPiece piece, double ratio);
 // The pieces laid over each other, each filling the whole.
 BoxedPiece overlay(std::vector<BoxedPiece> layers);
-// A region showing `build(key())`, rebuilt when the key changes.
-BoxedPiece keyed(std::function<std::uint8_t()> key, std::function<BoxedPiece(std::uint8_t)> build);
+// A region showing `then_build()` while `condition` holds and `else_build()` while not, rebuilt
+// when it changes.
+BoxedPiece either(std::function<bool()> condition, std::function<BoxedPiece()> then_build,
+                  std::function<BoxedPiece()> else_build);
+// The piece with an accessible label read at each change of what `label` reads.
+BoxedPiece labelled(BoxedPiece piece, std::function<std::string()> label);
 
 // The colour of a difficulty on the status row and the difficulty card.
 gamekit::Rgba difficulty_colour(Difficulty difficulty);

@@ -62,6 +62,11 @@ namespace {
 
 constexpr Rgba kTimeColour{0.60, 0.75, 0.95, 1.0};
 constexpr Rgba kGivenUpTimeColour{1.0, 0.55, 0.55, 1.0};
+// The control panel's sizes: buttons 32:49, keys square, the keypad as high as two buttons.
+constexpr double kButtonWidth = 64;
+constexpr double kButtonHeight = 98;
+constexpr double kKeySize = 64;
+constexpr double kKeyGap = 6;
 
 std::vector<BoxedPiece> pieces_of(BoxedPiece a, BoxedPiece b) {
     std::vector<BoxedPiece> list;
@@ -140,7 +145,10 @@ BoxedPiece board_view(const ScreenPtr& screen) {
     layers.push_back(Decorated(gamekit::decorate::canvas_of(draw_panel)).expand(Axis::Both).boxed());
     layers.push_back(std::move(grid));
     layers.push_back(pause_cover(screen));
-    return Decorated(aspect(overlay(std::move(layers)), 1.0)).max_width(350).boxed();
+    BoxedPiece square = Decorated(aspect(overlay(std::move(layers)), 1.0)).max_width(350).boxed();
+    std::vector<BoxedPiece> centred;
+    centred.push_back(std::move(square));
+    return overlay(std::move(centred));
 }
 
 // --- the status row -------------------------------------------------------------------------------
@@ -148,7 +156,7 @@ BoxedPiece board_view(const ScreenPtr& screen) {
 BoxedPiece status_row(const ScreenPtr& screen) {
     std::vector<BoxedPiece> cells;
     cells.push_back(chrome::status_cell(
-        gamekit::label_gk_difficulty(),
+        gamekit::label_gk_level(),
         [screen] {
             screen->board_changed.track();
             return qel_localization_ui::resolve(difficulty_label(screen->game.borrow()->difficulty));
@@ -179,18 +187,19 @@ BoxedPiece status_row(const ScreenPtr& screen) {
 
 // A tool button drawn from the game, its label read when it is built (a keyed region rebuilds it
 // when the text changes).
-BoxedPiece tool_button(const ScreenPtr& screen, Glyph glyph, LocalizedText label, ElementId id,
-                       std::function<void(Screen&)> action) {
+BoxedPiece tool_button(const ScreenPtr& screen, Glyph glyph, std::function<LocalizedText(const Game&)> label,
+                       ElementId id, std::function<void(Screen&)> action) {
     BoxedPiece drawn = board_canvas(screen, [glyph](canvas::Painter& painter, const Game& game, DigitFont, double w,
                                                     double h) { draw_tool_button(painter, game, glyph, w, h); });
-    return Decorated(aspect(Decorated(with_keys(std::move(drawn), screen))
-                                .tap_action(gamekit::hook_of([screen, action] { action(*screen); }))
-                                .accessibility_label(std::move(label))
-                                .element_id(std::move(id))
-                                .boxed(),
-                            32.0 / 49.0))
-        .expand(Axis::Width)
-        .boxed();
+    // The label says what the button shows ("Hint (2)", "Notes ✓"), so it follows the game.
+    BoxedPiece spoken = labelled(Decorated(with_keys(std::move(drawn), screen))
+                                     .tap_action(gamekit::hook_of([screen, action] { action(*screen); }))
+                                     .boxed(),
+                                 [screen, label = std::move(label)] {
+                                     screen->board_changed.track();
+                                     return qel_localization_ui::resolve(label(*screen->game.borrow()));
+                                 });
+    return Decorated(std::move(spoken)).element_id(std::move(id)).frame(kButtonWidth, kButtonHeight).boxed();
 }
 
 BoxedPiece split_half(const ScreenPtr& screen, Glyph glyph, LocalizedText label, bool leading, ElementId id,
@@ -200,88 +209,66 @@ BoxedPiece split_half(const ScreenPtr& screen, Glyph glyph, LocalizedText label,
         [glyph, label, leading, disabled](canvas::Painter& painter, const Game& game, DigitFont, double w, double h) {
             draw_split_half(painter, label, disabled(game), leading, glyph, w, h);
         });
-    return Decorated(aspect(Decorated(with_keys(std::move(drawn), screen))
-                                .tap_action(gamekit::hook_of([screen, action] { action(*screen); }))
-                                .accessibility_label(std::move(label))
-                                .element_id(std::move(id))
-                                .boxed(),
-                            64.0 / 49.0))
-        .expand(Axis::Width)
+    return Decorated(with_keys(std::move(drawn), screen))
+        .tap_action(gamekit::hook_of([screen, action] { action(*screen); }))
+        .accessibility_label(std::move(label))
+        .element_id(std::move(id))
+        .frame(kButtonWidth, kButtonHeight / 2)
         .boxed();
 }
 
+LocalizedText fixed_label(const char* key) { return text(key); }
+
 BoxedPiece notes_button(const ScreenPtr& screen) {
-    return keyed(
-        [screen] {
-            screen->board_changed.track();
-            return static_cast<std::uint8_t>(screen->game.borrow()->notes_mode ? 1 : 0);
-        },
-        [screen](std::uint8_t on) {
-            return tool_button(screen, Glyph::Pencil, text(on != 0 ? "su_notes_on" : "su_notes"),
-                               ElementId::from_static("su_notes"), on_toggle_notes);
-        });
+    return tool_button(
+        screen, Glyph::Pencil, [](const Game& game) { return text(game.notes_mode ? "su_notes_on" : "su_notes"); },
+        ElementId::from_static("su_notes"), on_toggle_notes);
 }
 
 BoxedPiece hint_button(const ScreenPtr& screen) {
-    // The key tells the label apart: 0 unlimited, 1 no hints, 2 + n for "Hint (n)".
-    return keyed(
-        [screen] {
-            screen->board_changed.track();
-            auto game = screen->game.borrow();
-            switch (game->difficulty) {
-                case Difficulty::Easy:
-                    return std::uint8_t{0};
-                case Difficulty::Medium:
-                    return static_cast<std::uint8_t>(2 + std::clamp(game->hints_remaining, 0, 200));
-                default:
-                    return std::uint8_t{1};
-            }
-        },
-        [screen](std::uint8_t key) {
-            auto label = [&] {
-                if (key == 0) return text("su_hint_unlimited");
-                if (key == 1) return text("su_hint");
-                return text("su_hint_n").arg("n", static_cast<std::int64_t>(key - 2));
-            }();
-            return tool_button(screen, Glyph::Bulb, std::move(label), ElementId::from_static("su_hint"), on_hint);
-        });
+    return tool_button(
+        screen, Glyph::Bulb, [](const Game& game) { return hint_label(game.difficulty, game.hints_remaining); },
+        ElementId::from_static("su_hint"), on_hint);
 }
 
 BoxedPiece undo_slot(const ScreenPtr& screen) {
-    return keyed(
+    return either(
         [screen] {
             screen->board_changed.track();
             auto game = screen->game.borrow();
-            return static_cast<std::uint8_t>(game->in_play() && game->cursor < game->history.size() ? 1 : 0);
+            return game->in_play() && game->cursor < game->history.size();
         },
-        [screen](std::uint8_t pair) {
-            if (pair == 0) {
-                return tool_button(screen, Glyph::Undo, text("su_undo"), ElementId::from_static("su_undo"), on_undo);
-            }
+        [screen] {
             return column(0, pieces_of(split_half(screen, Glyph::Undo, text("su_undo"), true,
                                                   ElementId::from_static("su_undo"), undo_disabled, on_undo),
                                        split_half(screen, Glyph::Redo, text("su_redo"), false,
                                                   ElementId::from_static("su_redo"), redo_disabled, on_redo)));
+        },
+        [screen] {
+            return tool_button(
+                screen, Glyph::Undo, [](const Game&) { return fixed_label("su_undo"); },
+                ElementId::from_static("su_undo"), on_undo);
         });
 }
 
 BoxedPiece checkpoint_slot(const ScreenPtr& screen) {
-    return keyed(
+    return either(
         [screen] {
             screen->board_changed.track();
-            return static_cast<std::uint8_t>(screen->game.borrow()->checkpoint_active ? 1 : 0);
+            return screen->game.borrow()->checkpoint_active;
         },
-        [screen](std::uint8_t pair) {
-            if (pair == 0) {
-                return tool_button(screen, Glyph::Flag, text("su_checkpoint"), ElementId::from_static("su_checkpoint"),
-                                   on_set_checkpoint);
-            }
+        [screen] {
             return column(
                 0, pieces_of(
                        split_half(screen, Glyph::Check, text("su_commit"), true, ElementId::from_static("su_commit"),
                                   checkpoint_pair_disabled, on_commit_checkpoint),
                        split_half(screen, Glyph::Cross, text("su_revert"), false, ElementId::from_static("su_revert"),
                                   checkpoint_pair_disabled, on_revert_checkpoint)));
+        },
+        [screen] {
+            return tool_button(
+                screen, Glyph::Flag, [](const Game&) { return fixed_label("su_checkpoint"); },
+                ElementId::from_static("su_checkpoint"), on_set_checkpoint);
         });
 }
 
@@ -295,7 +282,7 @@ BoxedPiece digit_key(const ScreenPtr& screen, std::uint8_t digit) {
                          .accessibility_label(text("su_key_a11y").arg("n", static_cast<std::int64_t>(digit)))
                          .element_id(ElementId("su_key:" + std::to_string(digit)))
                          .boxed();
-    return Decorated(aspect(std::move(key), 1.0)).expand(Axis::Width).boxed();
+    return Decorated(std::move(key)).frame(kKeySize, kKeySize).boxed();
 }
 
 BoxedPiece keypad(const ScreenPtr& screen) {
@@ -304,23 +291,18 @@ BoxedPiece keypad(const ScreenPtr& screen) {
         std::vector<BoxedPiece> keys;
         for (std::uint8_t c = 0; c < 3; ++c)
             keys.push_back(digit_key(screen, static_cast<std::uint8_t>(r * 3 + c + 1)));
-        rows.push_back(Decorated(row(6, std::move(keys))).expand(Axis::Width).boxed());
+        rows.push_back(row(kKeyGap, std::move(keys)));
     }
-    return Decorated(column(6, std::move(rows)))
-        .element_id(ElementId::from_static("su_keypad"))
-        .expand(Axis::Width)
-        .boxed();
+    return Decorated(column(kKeyGap, std::move(rows))).element_id(ElementId::from_static("su_keypad")).boxed();
 }
 
 BoxedPiece controls(const ScreenPtr& screen) {
     std::vector<BoxedPiece> parts;
-    parts.push_back(
-        Decorated(column(8, pieces_of(notes_button(screen), hint_button(screen)))).expand(Axis::Width).boxed());
-    // The keypad takes about three button widths: 204 of the panel's 344.
-    parts.push_back(Decorated(keypad(screen)).expand(Axis::Width).boxed());
-    parts.push_back(
-        Decorated(column(8, pieces_of(undo_slot(screen), checkpoint_slot(screen)))).expand(Axis::Width).boxed());
-    return Decorated(aspect(row(6, std::move(parts)), 86.0 / 51.0)).max_width(344).boxed();
+    // 344 by 204: two columns of 64-wide buttons beside a keypad of 64-pixel keys.
+    parts.push_back(column(8, pieces_of(notes_button(screen), hint_button(screen))));
+    parts.push_back(keypad(screen));
+    parts.push_back(column(8, pieces_of(undo_slot(screen), checkpoint_slot(screen))));
+    return row(6, std::move(parts));
 }
 
 // --- the page -------------------------------------------------------------------------------------
@@ -339,7 +321,10 @@ BoxedPiece stacked(const ScreenPtr& screen) {
     children.push_back(status_row(screen));
     children.push_back(Decorated(board_view(screen)).padding(0, 8, 0, 8).expand(Axis::Both).boxed());
     children.push_back(Decorated(controls(screen)).padding(12, 12, 16, 12).boxed());
-    return Decorated(column(0, std::move(children))).expand(Axis::Both).boxed();
+    return Decorated(column(0, std::move(children)))
+        .element_id(ElementId::from_static("su_page"))
+        .expand(Axis::Both)
+        .boxed();
 }
 
 BoxedPiece side_by_side(const ScreenPtr& screen) {
@@ -353,19 +338,19 @@ BoxedPiece side_by_side(const ScreenPtr& screen) {
                                    std::move(side))))
             .expand(Axis::Both)
             .boxed();
-    return Decorated(column(0, pieces_of(top_bar(screen), std::move(body)))).expand(Axis::Both).boxed();
+    return Decorated(column(0, pieces_of(top_bar(screen), std::move(body))))
+        .element_id(ElementId::from_static("su_page"))
+        .expand(Axis::Both)
+        .boxed();
 }
 
 // The body in the arrangement the window's height calls for, rebuilt when it crosses 480.
 BoxedPiece body(const ScreenPtr& screen) {
-    BoxedPiece arranged = keyed(
+    return either(
         [] {
-            return static_cast<std::uint8_t>(
-                qel_core::ambient::current_size_classes().height_class == qel_core::ambient::HeightClass::Compact ? 1
-                                                                                                                  : 0);
+            return qel_core::ambient::current_size_classes().height_class == qel_core::ambient::HeightClass::Compact;
         },
-        [screen](std::uint8_t side) { return side != 0 ? side_by_side(screen) : stacked(screen); });
-    return Decorated(std::move(arranged)).expand(Axis::Both).element_id(ElementId::from_static("su_page")).boxed();
+        [screen] { return side_by_side(screen); }, [screen] { return stacked(screen); });
 }
 
 // The page's background, which is also its key layer: it holds the keyboard focus while play is on.
