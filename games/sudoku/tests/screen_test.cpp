@@ -274,23 +274,32 @@ TEST_F(PageTest, KeysActOnTheBoard) {
 }
 
 TEST_F(PageTest, ArrowsMoveTheCursorFromTheCentreAndStopAtTheEdge) {
+    // A puzzle whose cells right of the centre (row 4, columns 5 and 8) are open.
+    std::uint64_t seed = 1;
+    while (fresh_game(Difficulty::Easy, seed).original[41] || fresh_game(Difficulty::Easy, seed).original[44]) ++seed;
+    const Game game = fresh_game(Difficulty::Easy, seed);
     store_seen();
-    store_game(fresh_game(Difficulty::Medium));
-    on_fresh_thread([] {
+    store_game(game);
+    on_fresh_thread([&] {
         Page page;
         page.key("ArrowRight");
         EXPECT_EQ(sounds_played().size(), 1u);
+        page.key("1");
+        EXPECT_EQ(page.cell(41), "1") << "no cursor: the arrow starts from the centre, one step right";
+        page.key("Backspace");
         page.key("ArrowRight", KeyPhase::Repeated);
         page.key("ArrowRight", KeyPhase::Repeated);
         page.key("ArrowRight", KeyPhase::Repeated);
-        EXPECT_EQ(sounds_played().size(), 4u) << "arrows repeat";
+        EXPECT_EQ(sounds_played().size(), 6u) << "arrows repeat";
         page.key("ArrowRight");
-        EXPECT_EQ(sounds_played().size(), 4u) << "column 8 is the edge: no move, no sound";
+        EXPECT_EQ(sounds_played().size(), 6u) << "column 8 is the edge: no move, no sound";
+        page.key("2");
+        EXPECT_EQ(page.cell(44), "2");
         page.key("Escape");
         page.key("ArrowLeft");
         page.key("Escape");
-        page.close();
-        // Row 4, column 8: the cursor is not stored, so the board tells it by its highlight.
+        page.key("3");
+        EXPECT_EQ(page.cell(44), "3") << "no arrow moves the cursor under the pause card";
     });
 }
 
@@ -350,14 +359,26 @@ TEST_F(PageTest, SettingsAreStoredAtOpeningAndOnEachChange) {
         page.press("su_help_done");
         page.key("Escape");
         page.press("su_settings");
-        page.tap("su_sounds");
+        // The Sounds switch flipped off, the digit font set to Lexend (the third).
         NodeId toggle = page.must("su_sounds");
-        page.tree.dispatch(toggle, qel_core::NativeEvent::simple(qel_core::EventKind::ValueChanged));
+        page.tree.dispatch(toggle, {qel_core::EventKind::SwitchFlipped, false});
         qel_reactive::flush_now();
+        EXPECT_FALSE(gamekit::load<Settings>(kSettingsKey)->sounds);
+        const std::size_t heard = sounds_played().size();
+        for (NodeId node : page.all_nodes(page.must("su_digit_font"))) {
+            if (page.tree.at(node).kind != "qel.picker") continue;
+            page.tree.dispatch(node, {qel_core::EventKind::SelectionChanged, std::uint64_t{2}});
+            qel_reactive::flush_now();
+        }
+        EXPECT_EQ(gamekit::load<Settings>(kSettingsKey)->digit_font, DigitFont::Lexend);
         page.press("su_done");
         page.press("su_new_game");
         page.tap("su_diff_hard");
-        EXPECT_EQ(gamekit::load<Settings>(kSettingsKey)->default_difficulty, Difficulty::Hard);
+        stored = gamekit::load<Settings>(kSettingsKey);
+        EXPECT_EQ(stored->default_difficulty, Difficulty::Hard);
+        EXPECT_FALSE(stored->sounds);
+        EXPECT_EQ(stored->digit_font, DigitFont::Lexend);
+        EXPECT_EQ(sounds_played().size(), heard) << "sounds are off: the new game starts in silence";
     });
 }
 
