@@ -148,7 +148,8 @@ BoxedPiece board_view(const ScreenPtr& screen) {
     BoxedPiece square = Decorated(aspect(overlay(std::move(layers)), 1.0)).max_width(350).boxed();
     std::vector<BoxedPiece> centred;
     centred.push_back(std::move(square));
-    return overlay(std::move(centred));
+    // The square sits in the middle of all the room it is given.
+    return Decorated(overlay(std::move(centred))).expand(Axis::Both).boxed();
 }
 
 // --- the status row -------------------------------------------------------------------------------
