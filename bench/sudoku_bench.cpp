@@ -3,7 +3,9 @@
 // puzzles, measured on this machine), which share of the puzzles has exactly one solution (the
 // generator makes no search, so it is reported, not required; the reference reaches 100 %), and what
 // one move costs the screen: rebuilding and comparing the lists of its 81 cells and 9 keys (goal:
-// under 1 ms).
+// under 1 ms). On the mounted page with the recording tree: one digit entered by its key, with the
+// reactive flush and every draw effect that runs (goal: under 2 ms, only the changed lists sent), and
+// a clock tick that does not reach a new second (nothing sent).
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +15,21 @@
 #include <cstdint>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "gamekit/documents.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/frame.hpp"
 #include "qel_localization/localizer.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/framed_tree.hpp"
+#include "qel_test/post_queue.hpp"
+#include "sudoku/save.hpp"
+#include "sudoku/screen.hpp"
+#include "sudoku/settings.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "sudoku/draw.hpp"
 #include "sudoku/model.hpp"
@@ -157,6 +173,91 @@ void BM_RedrawAfterMove(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(changed), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RedrawAfterMove)->Unit(benchmark::kMicrosecond);
+
+// The recording tree, counting the draw lists the canvases send.
+struct CountingTree : qel_test::FramedTree {
+    std::size_t sent = 0;
+    void set_draw_commands(qel_core::NodeId element, qel_core::AnyValue commands) override {
+        ++sent;
+        qel_test::FramedTree::set_draw_commands(element, std::move(commands));
+    }
+};
+
+// The sudoku page mounted on the recording tree over a store of its own, on an Easy game with the
+// cursor on its first open cell; every canvas sized as on screen.
+struct MountedPage {
+    MountedPage() {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / "quindle-sudoku-bench";
+        std::filesystem::create_directories(dir);
+        setenv("QEL_PREFS_DIR", dir.c_str(), 1);
+        setenv("QEL_APP_ID", "sudoku-bench", 1);
+        // The focus binding posts its first focus to the main loop.
+        (void)qel_test::PostQueue::get();
+        qel_localization::set_locale("en");
+        sudoku::Settings settings = sudoku::Settings::defaults(false, false);
+        settings.instructions_shown = true;
+        gamekit::store(sudoku::kSettingsKey, settings);
+        game = Game::fresh(42, Difficulty::Easy);
+        gamekit::store(sudoku::kSaveKey, sudoku::SaveState::from_game(game));
+        qel_core::frame::set_frame_host(std::make_shared<qel_core::frame::TreeFrameHost>());
+        root = qel_reactive::with_owner(owner, [&] { return qel_pieces::build(sudoku::open_screen(), window); });
+        qel_reactive::flush_now();
+        for (std::size_t i = 0; i < sudoku::kCells; ++i) resize("su_cell:" + std::to_string(i), 38);
+        for (int digit = 1; digit <= 9; ++digit) resize("su_key:" + std::to_string(digit), 64);
+        while (game.original[cell]) ++cell;
+        tree.dispatch(*tree.with_element_id(root, "su_cell:" + std::to_string(cell)), qel_core::NativeEvent::tap(1, 1));
+        qel_reactive::flush_now();
+        backdrop = *tree.with_element_id(root, "su_backdrop");
+    }
+    ~MountedPage() { qel_reactive::dispose_owner(owner); }
+
+    void resize(const std::string& id, double size) {
+        qel_core::NodeId node = *tree.with_element_id(root, id);
+        tree.set_frame(node, {0, 0, size, size});
+        tree.dispatch(node, {qel_core::EventKind::SizeChanged, qel_core::event::Pair{size, size}});
+        qel_reactive::flush_now();
+    }
+
+    CountingTree& tree = qel_test::RecordingTree::install_as<CountingTree>();
+    qel_core::NodeId window = tree.make_root();
+    qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+    qel_core::NodeId root;
+    qel_core::NodeId backdrop;
+    Game game;
+    std::size_t cell = 0;
+};
+
+// One digit by its key (placed, then taken back on the next round), flushed with its draw effects.
+void BM_DigitEntryOnTheMountedPage(benchmark::State& state) {
+    MountedPage page;
+    const std::string digit(1, static_cast<char>('0' + page.game.solution[page.cell]));
+    const std::size_t before = page.tree.sent;
+    for (auto _ : state) {
+        page.tree.dispatch(page.backdrop, qel_core::NativeEvent::key(digit, 0, qel_core::event::KeyPhase::Pressed));
+        qel_reactive::flush_now();
+    }
+    state.counters["lists_sent_per_entry"] =
+        benchmark::Counter(static_cast<double>(page.tree.sent - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DigitEntryOnTheMountedPage)->Unit(benchmark::kMicrosecond);
+
+// A frame of the running clock that stays within the same second.
+void BM_ClockTickWithinASecond(benchmark::State& state) {
+    MountedPage page;
+    double now = 0;
+    page.tree.frame(now);
+    qel_reactive::flush_now();
+    const std::size_t before = page.tree.sent;
+    for (auto _ : state) {
+        // 1 ns a frame: a whole second is never reached in any run this benchmark makes.
+        now += 1e-9;
+        page.tree.frame(now);
+        qel_reactive::flush_now();
+    }
+    state.counters["lists_sent_per_tick"] =
+        benchmark::Counter(static_cast<double>(page.tree.sent - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ClockTickWithinASecond)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

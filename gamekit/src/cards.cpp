@@ -119,6 +119,7 @@ BoxedPiece pause_card(PauseCard parts) {
         chrome::card_button(label_gk_settings(), kSlate, std::move(parts.ids.settings), std::move(parts.settings)));
     rows.push_back(chrome::card_button(label_gk_instructions(), kViolet, std::move(parts.ids.instructions),
                                        std::move(parts.instructions)));
+    for (Button& extra : parts.extra) rows.push_back(button(std::move(extra)));
     rows.push_back(chrome::close_game_button(kRed, std::move(parts.ids.quit)));
     return chrome::card(std::move(rows), 14, std::move(parts.ids.card));
 }
@@ -181,7 +182,7 @@ qel_core::present::Future<> reset_confirmation(ResetConfirmation parts) {
     alert.message = resolved_once(parts.message);
     // Reset first, then Cancel, which is also the answer when the alert is closed.
     alert.buttons = {
-        {resolved_once(label_gk_reset_confirm()), present::ButtonRole::Destructive},
+        {resolved_once(parts.confirm ? *parts.confirm : label_gk_reset_confirm()), present::ButtonRole::Destructive},
         {resolved_once(label_gk_cancel()), present::ButtonRole::Cancel},
     };
     present::PresentationSpec spec{std::move(alert)};

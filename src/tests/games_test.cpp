@@ -111,8 +111,9 @@ TEST(BuiltGames, EachDescriptorNamesAGameOnceAndSpeaksForIt) {
         EXPECT_EQ(static_cast<bool>(entry.reset_records), static_cast<bool>(game->reset_records)) << game->id;
     }
     EXPECT_TRUE(seen.contains("twentyfortyeight"));
-    EXPECT_EQ(descriptor_of(G::sudoku), nullptr) << "a stand-in until it is built";
-    EXPECT_FALSE(game_entry(G::sudoku).landed);
+    EXPECT_TRUE(seen.contains("sudoku"));
+    EXPECT_EQ(descriptor_of(G::pipes), nullptr) << "a stand-in until it is built";
+    EXPECT_FALSE(game_entry(G::pipes).landed);
 }
 
 TEST(BuiltGames, RecordsAreResetInAFixedOrder) {

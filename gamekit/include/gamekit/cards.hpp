@@ -75,6 +75,8 @@ struct PauseCard {
     Action new_game{};
     Action settings{};
     Action instructions{};
+    // A game's own buttons, between Instructions and Close Game.
+    std::vector<Button> extra{};
 };
 BoxedPiece pause_card(PauseCard parts);
 
@@ -177,6 +179,8 @@ BoxedPiece difficulty_card(DifficultyCard parts);
 struct ResetConfirmation {
     LocalizedText title{};
     LocalizedText message{};
+    // The destructive button's text; "Reset" without one.
+    std::optional<LocalizedText> confirm{};
     // Runs on Reset only.
     Action reset{};
 };

@@ -28,9 +28,10 @@ std::string_view digit_font_family(DigitFont font) {
     return kDigitFontFamilies[index < kDigitFontFamilies.size() ? index : 0];
 }
 
-void reset_records() {
-    gamekit::remove_save(kRecordsKey);
+bool reset_records() {
+    bool removed = gamekit::remove_save(kRecordsKey);
     gamekit::notify_reset(kRecordsKey);
+    return removed;
 }
 
 std::vector<std::pair<Difficulty, qel_localization_ui::LocalizedText>> difficulty_options(

@@ -87,8 +87,8 @@ struct Records {
 };
 
 // Forgets the stored records and has an open sudoku screen forget its own (its reset hook), so that
-// they are not written back.
-void reset_records();
+// they are not written back. True when no records are left stored.
+bool reset_records();
 
 // Each difficulty with its label ("Easy"), in the order given.
 std::vector<std::pair<Difficulty, qel_localization_ui::LocalizedText>> difficulty_options(

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Sudoku as a user meets it: it opens from its tile with the instructions, starts an Easy game from
+the pause card, takes cells by a tap and by the arrows, digits by the keys and the keypad, notes,
+undo and redo, a checkpoint that is reverted, hints until the puzzle is solved and counted; and a
+game left in progress comes back as it was, its clock no lower, after the program is started again."""
+
+import glob
+import json
+import os
+import shutil
+import tempfile
+import time
+
+from quindle_driver import Program, run
+
+# A fixed seed deals the same puzzles every run.
+SEED = {"QEL_GAMES_SEED": "4242"}
+
+
+def stored(data, key):
+    """The document the program stored under `key` ("sudoku.v2"), or None."""
+    for path in glob.glob(os.path.join(data, "config", "*", "preferences.store")):
+        with open(path, encoding="utf-8") as store:
+            for line in store:
+                name, _, value = line.rstrip("\n").partition("=")
+                if name == "save." + key:
+                    return json.loads(value)
+    return None
+
+
+def open_sudoku(app):
+    app.wait_for("tile_sudoku", 60)
+    app.tap("tile_sudoku")
+    app.wait_for("su_board")
+
+
+def key(app, name):
+    app.ok({"op": "key", "id": "su_backdrop", "key": name})
+
+
+def changes(app, action):
+    """Whether the window looks different once `action` ran and the page settled."""
+    before = app.settled_screenshot()
+    action()
+    return app.settled_screenshot() != before
+
+
+def new_easy_game(app):
+    app.tap("su_pause")
+    app.wait_for("su_pause_menu")
+    app.tap("su_new_game")
+    app.wait_for("su_difficulty_picker")
+    app.tap("su_diff_easy")
+    app.ok({"op": "assert_missing", "id": "su_difficulty_picker"})
+
+
+def sudoku_plays_and_is_restored(binary):
+    data = tempfile.mkdtemp(prefix="quindle-e2e-sudoku-")
+    try:
+        with Program(binary, data_dir=data, extra_env=SEED) as app:
+            open_sudoku(app)
+            app.wait_for("su_instructions_card")
+            app.tap("su_help_done")
+            app.ok({"op": "assert_missing", "id": "su_instructions_card"})
+            app.ok({"op": "assert_text", "id": "su_time", "text": "Time"})
+
+            new_easy_game(app)
+            game = stored(data, "sudoku.v2")
+            assert game and game["difficulty"] == "Easy", "the new game is stored at once"
+            open_cells = [i for i in range(81) if not game["original"][i]]
+            first = open_cells[0]
+            answer = str(game["solution"][first])
+
+            # A tap takes a cell; a digit by the keys fills it and the same digit clears it again.
+            app.tap(f"su_cell:{first}")
+            assert changes(app, lambda: key(app, answer)), "the digit key placed nothing"
+            assert changes(app, lambda: key(app, answer)), "the same digit did not clear the cell"
+            # The keypad fills it; Backspace clears it.
+            app.tap(f"su_key:{answer}")
+            assert changes(app, lambda: key(app, "Backspace")), "Backspace cleared nothing"
+            # The arrows move the cursor (from the tapped cell).
+            assert changes(app, lambda: key(app, "ArrowDown")), "the arrow moved nothing"
+            key(app, "ArrowUp")
+            # Notes: a pencilled 1 and 2, then notes off.
+            app.tap("su_notes")
+            key(app, "1")
+            key(app, "2")
+            app.tap("su_notes")
+            # Undo and redo: the pair shows once a redo is possible.
+            key(app, answer)
+            app.tap("su_undo")
+            app.wait_for("su_redo")
+            app.tap("su_redo")
+            app.ok({"op": "assert_missing", "id": "su_redo"})
+            # A checkpoint, a guess after it, and back to the checkpoint.
+            app.tap("su_checkpoint")
+            app.wait_for("su_revert")
+            second = open_cells[1]
+            app.tap(f"su_cell:{second}")
+            key(app, str(game["solution"][second] % 9 + 1))
+            app.tap("su_revert")
+            app.wait_for("su_checkpoint")
+
+            # Hints fill the board until the puzzle is solved (unlimited on Easy).
+            for _ in range(90):
+                if app.step({"op": "assert_visible", "id": "su_solved", "timeout_secs": 0.05}).get("ok"):
+                    break
+                app.tap("su_hint")
+            app.wait_for("su_solved")
+
+            # Play Again, a second Easy game, and the records count the first one.
+            app.tap("su_play_again")
+            app.wait_for("su_difficulty_picker")
+            app.tap("su_diff_easy")
+            app.ok({"op": "assert_missing", "id": "su_solved"})
+            app.tap("su_pause")
+            app.wait_for("su_pause_menu")
+            app.tap("su_settings")
+            app.wait_for("su_settings_card")
+            app.ok({"op": "assert_text", "id": "su_puzzles_solved", "text": "1"})
+            app.tap("su_done")
+            app.wait_for("su_pause_menu")
+            app.tap("su_resume")
+            app.ok({"op": "assert_missing", "id": "su_pause_menu"})
+
+            # The second game is left in progress: a digit placed, the clock running.
+            game = stored(data, "sudoku.v2")
+            cell = next(i for i in range(81) if not game["original"][i])
+            app.tap(f"su_cell:{cell}")
+            key(app, str(game["solution"][cell]))
+            time.sleep(2.2)
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_sudoku")
+        left = stored(data, "sudoku.v2")
+        assert left["values"][cell] == game["solution"][cell], "the placed digit was not stored"
+        assert left["elapsed_secs"] >= 2, "the clock did not run"
+
+        with Program(binary, data_dir=data, extra_env=SEED) as again:
+            open_sudoku(again)
+            again.ok({"op": "assert_missing", "id": "su_instructions_card"})
+            again.ok({"op": "assert_missing", "id": "su_pause_menu"})
+            time.sleep(1.2)
+            again.ok({"op": "nav_back"})
+            again.wait_for("tile_sudoku")
+        restored = stored(data, "sudoku.v2")
+        assert restored["difficulty"] == left["difficulty"] == "Easy", "the difficulty was not restored"
+        assert restored["values"] == left["values"], "the board was not restored"
+        assert restored["elapsed_secs"] >= left["elapsed_secs"], "the clock went back"
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([sudoku_plays_and_is_restored])
