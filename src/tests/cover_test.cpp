@@ -26,7 +26,7 @@ TEST(QuindleCover, TheRouteOpensAGamePageAndBackReturnsHome) {
         // Nothing to go back from on the home screen.
         EXPECT_FALSE(qel_pieces::nav::go_back());
 
-        state->route.set(static_cast<std::uint8_t>(GameKind::pipes));
+        state->route.set(static_cast<std::uint8_t>(GameKind::fruitmerge));
         qel_reactive::flush_now();
         EXPECT_GT(tree.live_count(), closed);  // the page is built on the cover
 

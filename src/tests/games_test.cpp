@@ -112,8 +112,8 @@ TEST(BuiltGames, EachDescriptorNamesAGameOnceAndSpeaksForIt) {
     }
     EXPECT_TRUE(seen.contains("twentyfortyeight"));
     EXPECT_TRUE(seen.contains("sudoku"));
-    EXPECT_EQ(descriptor_of(G::pipes), nullptr) << "a stand-in until it is built";
-    EXPECT_FALSE(game_entry(G::pipes).landed);
+    EXPECT_EQ(descriptor_of(G::fruitmerge), nullptr) << "a stand-in until it is built";
+    EXPECT_FALSE(game_entry(G::fruitmerge).landed);
 }
 
 TEST(BuiltGames, RecordsAreResetInAFixedOrder) {

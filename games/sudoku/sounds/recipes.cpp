@@ -110,7 +110,7 @@ std::vector<std::int16_t> checkpoint() {
 
 // The puzzle solved: a rising arpeggio resolving on a warm major chord.
 std::vector<std::int16_t> solved() {
-    Take take(1.6);
+    Take take(1.45);
     const int steps[] = {C5, E5, G5, C6, E6};
     for (int i = 0; i < 5; ++i) {
         take.add(Tone{.start = 0.09 * i,
@@ -124,7 +124,7 @@ std::vector<std::int16_t> solved() {
     }
     for (int step : {C5, E5, G5, C6}) {
         take.add(Tone{.start = 0.5,
-                      .hold = 0.6,
+                      .hold = 0.55,
                       .frequency = note(step),
                       .timbre = triangle(),
                       .attack = 0.02,
