@@ -8,7 +8,7 @@ import re
 import shutil
 import tempfile
 
-from quindle_driver import Program, native_frame, run
+from quindle_driver import Program, frame, run
 
 SEED = 15
 ENV = {"QEL_GAMES_SEED": str(SEED)}
@@ -135,7 +135,7 @@ def unfiltered(shot):
 
 def looks_of(app, element_id):
     """The pixels of the element's view as the window shows them now."""
-    x, y, width, height = native_frame(app, element_id)
+    x, y, width, height = frame(app, element_id)
     rows, bpp = unfiltered(app.settled_screenshot())
     left, right = int(x) * bpp, int(x + width) * bpp
     return [row[left:right] for row in rows[int(y):int(y + height)]]
@@ -152,7 +152,7 @@ class Board:
     def __init__(self, app, size):
         self.app = app
         self.size = size
-        _, _, width, height = native_frame(app, "pp_board")
+        _, _, width, height = frame(app, "pp_board")
         side = max(0.0, min(min(width, height) - 16, 560.0))
         self.left = (width - side) / 2
         self.top = (height - side) / 2

@@ -11,7 +11,7 @@ import os
 import shutil
 import tempfile
 
-from quindle_driver import Program, native_frame, run
+from quindle_driver import Program, frame, run
 
 # A fixed seed deals the same pieces every run.
 SEED = {"QEL_GAMES_SEED": "5050"}
@@ -54,7 +54,7 @@ def stored(data, key):
 
 def cell_of(app):
     """The board's cell size as the drag measures it, and the board's size."""
-    _, _, width, height = native_frame(app, "st_canvas")
+    _, _, width, height = frame(app, "st_canvas")
     return max(min((width - 8) / 10, (height - 8) / 20), 6), width, height
 
 
