@@ -100,7 +100,8 @@ BoxedPiece help_card(const ScreenRef& screen) {
     Phase back_to = help_done_target(*screen->game.borrow());
     std::vector<Paragraph> paragraphs;
     for (const HelpEntry& entry : kHelpEntries) {
-        paragraphs.push_back({entry.heading ? Paragraph::Kind::Heading : Paragraph::Kind::Body, breakout::text(entry.key)});
+        paragraphs.push_back(
+            {entry.heading ? Paragraph::Kind::Heading : Paragraph::Kind::Body, breakout::text(entry.key)});
     }
     return cards::instructions_card({
         .id = ElementId::from_static("bk_instructions_card"),
@@ -120,8 +121,8 @@ BoxedPiece level_complete_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(level_clear(level), cards::kGold));
     rows.push_back(card_stat(gamekit::label_gk_score(), score, cards::kText, ElementId::from_static("bk_clear_score")));
-    rows.push_back(cards::button({breakout::text(key::bk_next_level), cards::kGreen, ElementId::from_static("bk_next_level"),
-                                  [screen] { next_level(*screen); }}));
+    rows.push_back(cards::button({breakout::text(key::bk_next_level), cards::kGreen,
+                                  ElementId::from_static("bk_next_level"), [screen] { next_level(*screen); }}));
     return chrome::card(std::move(rows), 16, ElementId::from_static("bk_level_complete"));
 }
 
@@ -135,8 +136,8 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
     rows.push_back(chrome::heading(gamekit::label_gk_game_over(), cards::kText));
     rows.push_back(card_stat(gamekit::label_gk_score(), score, cards::kGold, ElementId::from_static("bk_final_score")));
     std::vector<BoxedPiece> pair;
-    pair.push_back(
-        card_stat(breakout::text(key::bk_level_caption), level, cards::kText, ElementId::from_static("bk_final_level")));
+    pair.push_back(card_stat(breakout::text(key::bk_level_caption), level, cards::kText,
+                             ElementId::from_static("bk_final_level")));
     pair.push_back(card_stat(gamekit::label_gk_best(), best, cards::kText, ElementId::from_static("bk_best")));
     rows.push_back(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 24,
                                             qel_core::layout::CrossAlignment::Center, std::move(pair)));

@@ -142,8 +142,8 @@ BoxedPiece moving_layer(const ScreenPtr& screen) {
             };
             return qel_pieces::decorators::cursor(std::move(decorator), parent);
         });
-    BoxedPiece focused = qel_pieces::make_piece(
-        [field = std::move(field), focus = screen->board_focus](const NodeId& parent) mutable {
+    BoxedPiece focused =
+        qel_pieces::make_piece([field = std::move(field), focus = screen->board_focus](const NodeId& parent) mutable {
             qel_pieces::decorators::FocusDecorator decorator{
                 .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
                 .child = qel_pieces::ChildBuilder(std::move(field)),
@@ -190,8 +190,8 @@ BoxedPiece status_row(const ScreenPtr& screen) {
     cells.push_back(lives_cell(screen));
     cells.push_back(Decorated(counter(
                                   screen, breakout::text(key::bk_level_caption),
-                                  [](const Game& game) { return static_cast<std::int64_t>(game.level); },
-                                  kLevelColour, ElementId::from_static("bk_level")))
+                                  [](const Game& game) { return static_cast<std::int64_t>(game.level); }, kLevelColour,
+                                  ElementId::from_static("bk_level")))
                         .min_width(56)
                         .boxed());
     return chrome::status_row(std::move(cells));

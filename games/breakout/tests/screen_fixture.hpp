@@ -123,8 +123,8 @@ struct Page : gamekit::test::PageDriver {
     ~Page() { qel_test::PostQueue::get().run(); }
 
     std::string card() const {
-        return first_shown({"bk_pause_menu", "bk_level_complete", "bk_game_over", "bk_settings_card",
-                            "bk_instructions_card"});
+        return first_shown(
+            {"bk_pause_menu", "bk_level_complete", "bk_game_over", "bk_settings_card", "bk_instructions_card"});
     }
     void key(const char* name, qel_core::event::KeyPhase phase = qel_core::event::KeyPhase::Pressed) {
         key_on("bk_canvas", name, phase);

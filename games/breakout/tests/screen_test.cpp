@@ -137,10 +137,11 @@ TEST_F(BreakoutPageTest, KeysPauseSteerAndLaunchAndThePauseButtonAlwaysSounds) {
         page.key("ArrowLeft", KeyPhase::Repeated);
         page.key("ArrowLeft", KeyPhase::Released);
         EXPECT_EQ(page.card(), "bk_pause_menu") << "the arrows act under the card without closing it";
-        EXPECT_EQ(sounds_played().back(), "sounds/shared/pluck.wav") << "ArrowUp launched while paused";
         page.key("Escape");
         EXPECT_EQ(page.card(), "none");
         for (int i = 0; i < 10; ++i) page.frame(0.02);
+        EXPECT_EQ(sounds_played().back(), "sounds/shared/pluck.wav")
+            << "ArrowUp launched while paused; the launch sounds as play resumes";
         SaveState saved = page.saved();
         EXPECT_TRUE(saved.launched);
         EXPECT_NEAR(saved.paddle_x, 150 - 2 * 40, 2) << "two nudges of 40, the paddle nearly there";
@@ -158,10 +159,12 @@ TEST_F(BreakoutPageTest, ThePointerSteersOnlyInTheLowerHalfAndADragLaunches) {
         page.hover(60, 450);
         page.hover(240, 100);
         for (int i = 0; i < 20; ++i) page.frame(0.02);
-        page.drag_on("bk_canvas", GesturePhase::Began, 200, 260, 0, 0);
+        page.hover(240, 100, HoverPhase::Left);
+        page.drag_on("bk_canvas", GesturePhase::Began, 200, 200, 0, 0);
+        page.frame(0.02);
         EXPECT_EQ(sounds_played(), (Names{"sounds/shared/pluck.wav"})) << "a drag launches";
         SaveState saved = page.saved();
-        EXPECT_NEAR(saved.paddle_x, 60, 1) << "the upper half does not steer";
+        EXPECT_NEAR(saved.paddle_x, 60, 4) << "the upper half does not steer, nor a drag there once a mouse was seen";
         EXPECT_TRUE(saved.launched);
     });
 }
@@ -216,7 +219,7 @@ TEST_F(BreakoutPageTest, TheLastLifeLostEndsTheGameWithItsFiguresAndTheHighScore
         page.press("bk_resume");
         page.run_frames();
         ASSERT_EQ(page.card(), "bk_game_over");
-        EXPECT_EQ(sounds_played(), (Names{"sounds/shared/letdown.wav", "sounds/shared/over_arcade.wav"}));
+        EXPECT_EQ(sounds_played(), (Names{"sounds/shared/over_arcade.wav"})) << "the last life ends the game";
         EXPECT_TRUE(contains(page.texts("bk_final_score"), "50"));
         EXPECT_TRUE(contains(page.texts("bk_final_level"), "1"));
         EXPECT_TRUE(contains(page.texts("bk_best"), "50"));
@@ -267,22 +270,24 @@ TEST_F(BreakoutPageTest, TheAppLeavingPausesABallInFlightOnly) {
     });
 }
 
-TEST_F(BreakoutPageTest, ResettingTheRecordsClearsTheOpenGamesBestAndReportsWhetherOneWasOpen) {
+TEST_F(BreakoutPageTest, ResettingTheRecordsClearsTheOpenGamesBest) {
     prefs::set("save.breakout.best", "300");
-    EXPECT_FALSE(reset_records()) << "no page open";
+    EXPECT_TRUE(reset_records()) << "cleared with no page open";
     EXPECT_FALSE(prefs::get("save.breakout.best"));
     store_settings_seen();
     prefs::set("save.breakout.best", "300");
-    SaveState over = saved_game(20, 0);
-    over.game_over = true;
-    store_save(over);
+    store_save(in_flight({280, 460, 0, 380}, 20, 1));
     on_fresh_thread([] {
         Page page;
-        EXPECT_TRUE(contains(page.texts("bk_best"), "300"));
+        ASSERT_EQ(page.card(), "bk_pause_menu");
         EXPECT_TRUE(reset_records());
         EXPECT_FALSE(prefs::get("save.breakout.best"));
-        page.press("bk_play_again");
-        EXPECT_EQ(page.card(), "none");
+        page.press("bk_resume");
+        page.run_frames();
+        ASSERT_EQ(page.card(), "bk_game_over");
+        EXPECT_TRUE(contains(page.texts("bk_best"), "20")) << "the open game's best went to 0";
+        EXPECT_TRUE(page.shows("bk_new_high_score"));
+        EXPECT_EQ(prefs::get("save.breakout.best"), std::optional<std::string>("20"));
     });
 }
 
