@@ -291,6 +291,34 @@ TEST_F(BreakoutPageTest, ResettingTheRecordsClearsTheOpenGamesBest) {
     });
 }
 
+TEST_F(BreakoutPageTest, FlippingTheSoundsSwitchIsStoredAtOnceAndSilencesTheGame) {
+    store_settings_seen();
+    store_save(saved_game());
+    on_fresh_thread([] {
+        Page page;
+        page.key("Escape");
+        page.press("bk_settings");
+        ASSERT_EQ(page.card(), "bk_settings_card");
+        std::optional<qel_core::NodeId> toggle;
+        for (qel_core::NodeId node : page.all_nodes(page.must("bk_sounds"))) {
+            if (page.tree.at(node).kind == "qel.toggle") toggle = node;
+        }
+        ASSERT_TRUE(toggle);
+        page.tree.dispatch(*toggle, {qel_core::EventKind::SwitchFlipped, false});
+        qel_reactive::flush_now();
+        EXPECT_EQ(prefs::get("save.breakout.settings"),
+                  std::optional<std::string>(R"({"sounds":false,"vibrations":true,"instructions_shown":true})"));
+        EXPECT_EQ(page.card(), "bk_settings_card") << "the card stays";
+        page.press("bk_done");
+        page.tap("bk_pause");
+        page.press("bk_resume");
+        page.tap("bk_canvas");
+        page.frame(0.02);
+        page.frame(0.02);
+        EXPECT_TRUE(sounds_played().empty()) << "nothing sounds with the switch off";
+    });
+}
+
 TEST_F(BreakoutPageTest, ACorruptSaveOpensAFreshGameAndKeepsTheBest) {
     store_settings_seen();
     prefs::set("save.breakout.best", "120");
