@@ -7,6 +7,7 @@ with the same bricks, score, lives and level."""
 import glob
 import json
 import os
+import re
 import shutil
 import tempfile
 import time
@@ -60,6 +61,14 @@ def as_record(save):
     return dict(zip(names, save)) if isinstance(save, list) else save
 
 
+def number_now(app, element_id):
+    """The number an element reads out now: asked against a value it never shows, without waiting."""
+    reply = app.step({"op": "assert_value", "id": element_id, "value": -1, "timeout_secs": 0.05})
+    found = re.search(r" value=(\S+) flag=(?:true|false)$", reply.get("error") or "")
+    assert found, f"reading {element_id}: {reply!r}"
+    return int(float(found.group(1)))
+
+
 def key(app, name):
     app.ok({"op": "key", "id": "bk_canvas", "key": name})
 
@@ -88,16 +97,16 @@ def breakout_plays_and_is_restored(binary):
             while time.monotonic() < deadline:
                 key(app, "ArrowLeft" if turn % 4 < 2 else "ArrowRight")
                 turn += 1
-                reply = app.step({"op": "assert_value", "id": "bk_score", "value": 0, "timeout_secs": 0.2})
-                if not reply.get("ok"):
-                    score = app.read_number("bk_score", 0)
+                score = number_now(app, "bk_score")
+                if score > 0:
                     break
+                time.sleep(0.1)
             assert score > 0, "no brick fell within a minute of play"
 
             key(app, "Escape")
             app.wait_for("bk_pause_menu")
-            paused_score = app.read_number("bk_score", score)
-            level = app.read_number("bk_level", 1)
+            paused_score = number_now(app, "bk_score")
+            level = number_now(app, "bk_level")
             app.ok({"op": "nav_back"})
             app.wait_for("tile_breakout")
             first = as_record(stored(data, SAVE_KEY))

@@ -15,7 +15,7 @@ const gamekit::GameDescriptor& descriptor() {
         // The home screen's player count means nothing to a game of one.
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },
-        .accent = {0.06, 0.06, 0.16, 1.0},
+        .accent = {0.04, 0.04, 0.12, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
     };
