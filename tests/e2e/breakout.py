@@ -12,7 +12,7 @@ import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run
 
 # A fixed seed draws the same launch angle and carriers every run.
 SEED = {"QEL_GAMES_SEED": "5252"}
@@ -69,6 +69,16 @@ def number_now(app, element_id):
     return int(float(found.group(1)))
 
 
+def size_of(app, element_id):
+    """(width, height) of an element, read from the refusal of a frame check no element passes."""
+    reply = app.step({"op": "assert_frame", "id": element_id, "width": -1, "height": -1, "timeout_secs": 0.001})
+    error = reply.get("error") or ""
+    width = re.search(r"Qel width (-?[\d.]+)", error)
+    height = re.search(r"Qel height (-?[\d.]+)", error)
+    assert width and height, f"the size of {element_id}: {reply!r}"
+    return float(width.group(1)), float(height.group(1))
+
+
 def key(app, name):
     app.ok({"op": "key", "id": "bk_canvas", "key": name})
 
@@ -85,7 +95,7 @@ def breakout_plays_and_is_restored(binary):
             assert app.read_number("bk_level", 1) == 1, "a first game starts on level 1"
 
             # The pointer in the lower half steers; then a tap launches.
-            _, _, width, height = frame(app, "bk_canvas")
+            width, height = size_of(app, "bk_canvas")
             app.ok({"op": "hover", "id": "bk_canvas", "at": [width * 0.3, height * 0.85]})
             time.sleep(0.5)
             app.ok({"op": "tap", "id": "bk_canvas"})
