@@ -1,0 +1,192 @@
+// The five cards over the field, one per phase but Playing, what their buttons do, and the
+// confirmation that resets the best score.
+
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "breakout/documents.hpp"
+#include "breakout/screen.hpp"
+#include "breakout/texts.hpp"
+#include "element_ids.hpp"
+#include "gamekit/cards.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
+#include "gamekit/texts.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "breakout/catalog_entries.hpp"
+
+BK_ID("bk_pause_menu");
+BK_ID("bk_resume");
+BK_ID("bk_new_game");
+BK_ID("bk_settings");
+BK_ID("bk_instructions");
+BK_ID("bk_quit");
+BK_ID("bk_settings_card");
+BK_ID("bk_sounds");
+BK_ID("bk_vibrations");
+BK_ID("bk_reset_high_score");
+BK_ID("bk_done");
+BK_ID("bk_instructions_card");
+BK_ID("bk_help_done");
+BK_ID("bk_level_complete");
+BK_ID("bk_clear_score");
+BK_ID("bk_next_level");
+BK_ID("bk_game_over");
+BK_ID("bk_final_score");
+BK_ID("bk_final_level");
+BK_ID("bk_best");
+BK_ID("bk_new_high_score");
+BK_ID("bk_play_again");
+
+namespace breakout {
+
+namespace cards = gamekit::cards;
+namespace chrome = gamekit::chrome;
+using Paragraph = gamekit::chrome::Paragraph;
+using gamekit::decorate::Decorated;
+using qel_pieces::ElementId;
+using ScreenRef = std::shared_ptr<ScreenState>;
+
+namespace {
+
+std::function<void()> go_to(const ScreenRef& screen, Phase phase) {
+    return [screen, phase] { set_phase(*screen, phase); };
+}
+
+std::function<void()> start_new_game(const ScreenRef& screen) {
+    return [screen] { new_game(*screen); };
+}
+
+BoxedPiece pause_card(const ScreenRef& screen) {
+    return cards::pause_card({
+        .ids = {.card = ElementId::from_static("bk_pause_menu"),
+                .resume = ElementId::from_static("bk_resume"),
+                .new_game = ElementId::from_static("bk_new_game"),
+                .settings = ElementId::from_static("bk_settings"),
+                .instructions = ElementId::from_static("bk_instructions"),
+                .quit = ElementId::from_static("bk_quit")},
+        .resume = go_to(screen, Phase::Playing),
+        .new_game = start_new_game(screen),
+        .settings = go_to(screen, Phase::Settings),
+        .instructions = go_to(screen, Phase::Instructions),
+    });
+}
+
+BoxedPiece settings_card(const ScreenRef& screen) {
+    std::vector<BoxedPiece> rows;
+    rows.push_back(chrome::section_label(gamekit::label_gk_data()));
+    rows.push_back(
+        cards::button({gamekit::label_gk_reset_high_score(), cards::kRed, ElementId::from_static("bk_reset_high_score"),
+                       [] { qel_core::present::spawn(confirm_reset_best()); }}));
+    return cards::settings_card({
+        .id = ElementId::from_static("bk_settings_card"),
+        .section = title(),
+        .sounds = screen->sounds,
+        .sounds_id = ElementId::from_static("bk_sounds"),
+        .vibrations = screen->vibrations,
+        .vibrations_id = ElementId::from_static("bk_vibrations"),
+        .extra_rows = std::move(rows),
+        .done_id = ElementId::from_static("bk_done"),
+        // Settings open from the pause card only, and go back to it.
+        .done = go_to(screen, Phase::Paused),
+    });
+}
+
+BoxedPiece help_card(const ScreenRef& screen) {
+    // Where Done leads is fixed when the card is built: back to the pause card while a ball is in
+    // flight, else straight into play.
+    Phase back_to = help_done_target(*screen->game.borrow());
+    std::vector<Paragraph> paragraphs;
+    for (const HelpEntry& entry : kHelpEntries) {
+        paragraphs.push_back(
+            {entry.heading ? Paragraph::Kind::Heading : Paragraph::Kind::Body, breakout::text(entry.key)});
+    }
+    return cards::instructions_card({
+        .id = ElementId::from_static("bk_instructions_card"),
+        .title = title(),
+        .paragraphs = std::move(paragraphs),
+        .done_id = ElementId::from_static("bk_help_done"),
+        .done = go_to(screen, back_to),
+    });
+}
+
+BoxedPiece level_complete_card(const ScreenRef& screen) {
+    // The level just cleared and its score, as they were when the card opened.
+    auto [level, score] = [&] {
+        auto game = screen->game.borrow();
+        return std::tuple(game->level, game->score);
+    }();
+    std::vector<BoxedPiece> rows;
+    rows.push_back(chrome::heading(level_clear(level), cards::kGold));
+    rows.push_back(card_stat(gamekit::label_gk_score(), score, cards::kText, ElementId::from_static("bk_clear_score")));
+    rows.push_back(cards::button({breakout::text(key::bk_next_level), cards::kGreen,
+                                  ElementId::from_static("bk_next_level"), [screen] { next_level(*screen); }}));
+    return chrome::card(std::move(rows), 16, ElementId::from_static("bk_level_complete"));
+}
+
+BoxedPiece game_over_card(const ScreenRef& screen) {
+    // The figures as the game ended; the card shows them until it is built again.
+    auto [score, best, level] = [&] {
+        auto game = screen->game.borrow();
+        return std::tuple(game->score, game->best, game->level);
+    }();
+    std::vector<BoxedPiece> rows;
+    rows.push_back(chrome::heading(gamekit::label_gk_game_over(), cards::kText));
+    rows.push_back(card_stat(gamekit::label_gk_score(), score, cards::kGold, ElementId::from_static("bk_final_score")));
+    std::vector<BoxedPiece> pair;
+    pair.push_back(card_stat(breakout::text(key::bk_level_caption), level, cards::kText,
+                             ElementId::from_static("bk_final_level")));
+    pair.push_back(card_stat(gamekit::label_gk_best(), best, cards::kText, ElementId::from_static("bk_best")));
+    rows.push_back(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 24,
+                                            qel_core::layout::CrossAlignment::Center, std::move(pair)));
+    if (new_high_score_line(score, best)) {
+        rows.push_back(Decorated(gamekit::decorate::label(gamekit::label_gk_new_high_score(),
+                                                          {.kind = qel_spec::TextStyleKind::Subheading,
+                                                           .weight = qel_draw::canvas::FontWeight::Bold,
+                                                           .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                           .colour = cards::kGold}))
+                           .element_id(ElementId::from_static("bk_new_high_score"))
+                           .boxed());
+    }
+    rows.push_back(cards::button({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("bk_play_again"),
+                                  start_new_game(screen)}));
+    rows.push_back(chrome::close_game_button(cards::kRed, ElementId::from_static("bk_quit")));
+    return chrome::card(std::move(rows), 14, ElementId::from_static("bk_game_over"));
+}
+
+}  // namespace
+
+BoxedPiece card_stat(qel_localization_ui::LocalizedText caption, std::int64_t value, gamekit::Rgba colour,
+                     ElementId id) {
+    return chrome::result_value(std::move(caption), std::to_string(value), colour, std::move(id));
+}
+
+bool new_high_score_line(std::int64_t score, std::int64_t best) { return score > 0 && score >= best; }
+
+std::optional<BoxedPiece> card_for_phase(const ScreenRef& screen, Phase phase) {
+    switch (phase) {
+        case Phase::Paused:
+            return pause_card(screen);
+        case Phase::LevelComplete:
+            return level_complete_card(screen);
+        case Phase::GameOver:
+            return game_over_card(screen);
+        case Phase::Settings:
+            return settings_card(screen);
+        case Phase::Instructions:
+            return help_card(screen);
+        case Phase::Playing:
+            break;
+    }
+    return std::nullopt;
+}
+
+qel_core::present::Future<> confirm_reset_best() {
+    return cards::reset_confirmation({.title = gamekit::label_gk_reset_high_score_title(),
+                                      .message = gamekit::label_gk_reset_high_score_message(),
+                                      .reset = [] { reset_records(); }});
+}
+
+}  // namespace breakout

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Breakout as a user meets it: it opens from its tile with the instructions, the paddle follows the
+pointer in the lower half, a tap launches the ball, the arrow keys steer until bricks fall, and Escape
+pauses. A game left in flight comes back after the program is started again under its pause card,
+with the same bricks, score, lives and level."""
+
+import glob
+import json
+import os
+import re
+import shutil
+import tempfile
+import time
+
+from quindle_driver import Program, run
+
+# A fixed seed draws the same launch angle and carriers every run.
+SEED = {"QEL_GAMES_SEED": "5252"}
+SAVE_KEY = "save.breakout.v2"
+
+
+def open_breakout(app):
+    app.wait_for("tile_breakout", 60)
+    app.tap("tile_breakout")
+    app.wait_for("bk_canvas")
+
+
+def unescape(text):
+    """A value of the preference store's key=value lines."""
+    out = []
+    chars = iter(text)
+    for char in chars:
+        if char != "\\":
+            out.append(char)
+            continue
+        following = next(chars, "")
+        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
+    return "".join(out)
+
+
+def stored(data, key):
+    """The document the program stored under `key`, read from its preference store."""
+    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
+        if not os.path.isfile(path):
+            continue
+        try:
+            with open(path, encoding="utf-8") as file:
+                lines = file.read().splitlines()
+        except (OSError, UnicodeDecodeError):
+            continue
+        for line in lines:
+            if line.startswith(key + "="):
+                return json.loads(unescape(line[len(key) + 1:]))
+    return None
+
+
+def as_record(save):
+    """The saved game as a record, whether it was written as an object or as an array."""
+    names = ["paddle_x", "ball", "alive", "score", "lives", "level", "game_over", "level_complete",
+             "launched"]
+    return dict(zip(names, save)) if isinstance(save, list) else save
+
+
+def number_now(app, element_id):
+    """The number an element reads out now: asked against a value it never shows, without waiting."""
+    reply = app.step({"op": "assert_value", "id": element_id, "value": -1, "timeout_secs": 0.05})
+    found = re.search(r" value=(\S+) flag=(?:true|false)$", reply.get("error") or "")
+    assert found, f"reading {element_id}: {reply!r}"
+    return int(float(found.group(1)))
+
+
+def size_of(app, element_id):
+    """(width, height) of an element, read from the refusal of a frame check no element passes."""
+    reply = app.step({"op": "assert_frame", "id": element_id, "width": -1, "height": -1, "timeout_secs": 0.001})
+    error = reply.get("error") or ""
+    width = re.search(r"Qel width (-?[\d.]+)", error)
+    height = re.search(r"Qel height (-?[\d.]+)", error)
+    assert width and height, f"the size of {element_id}: {reply!r}"
+    return float(width.group(1)), float(height.group(1))
+
+
+def key(app, name):
+    app.ok({"op": "key", "id": "bk_canvas", "key": name})
+
+
+def breakout_plays_and_is_restored(binary):
+    data = tempfile.mkdtemp(prefix="quindle-e2e-breakout-")
+    try:
+        with Program(binary, data_dir=data, extra_env=SEED) as app:
+            open_breakout(app)
+            app.wait_for("bk_instructions_card")
+            app.tap("bk_help_done")
+            app.ok({"op": "assert_missing", "id": "bk_instructions_card"})
+            assert app.read_number("bk_score") == 0, "a first game starts at 0"
+            assert app.read_number("bk_level", 1) == 1, "a first game starts on level 1"
+
+            # The pointer in the lower half steers; then a tap launches.
+            width, height = size_of(app, "bk_canvas")
+            app.ok({"op": "hover", "id": "bk_canvas", "at": [width * 0.3, height * 0.85]})
+            time.sleep(0.5)
+            app.ok({"op": "tap", "id": "bk_canvas"})
+
+            # Steer with the arrows until the ball breaks a brick or a life is lost.
+            score = 0
+            deadline = time.monotonic() + 60
+            turn = 0
+            while time.monotonic() < deadline:
+                key(app, "ArrowLeft" if turn % 4 < 2 else "ArrowRight")
+                turn += 1
+                score = number_now(app, "bk_score")
+                if score > 0:
+                    break
+                time.sleep(0.1)
+            assert score > 0, "no brick fell within a minute of play"
+
+            key(app, "Escape")
+            app.wait_for("bk_pause_menu")
+            paused_score = number_now(app, "bk_score")
+            level = number_now(app, "bk_level")
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_breakout")
+            first = as_record(stored(data, SAVE_KEY))
+            assert first is not None, "leaving stored no game"
+            assert first["score"] == paused_score, f"stored score {first['score']}, shown {paused_score}"
+            assert first["level"] == level
+            assert first["alive"].count(False) >= 1, "no fallen brick was stored"
+
+        with Program(binary, data_dir=data, extra_env=SEED) as again:
+            open_breakout(again)
+            if first["launched"] and not first["game_over"] and not first["level_complete"]:
+                again.wait_for("bk_pause_menu")
+            again.ok({"op": "assert_missing", "id": "bk_instructions_card"})
+            assert again.read_number("bk_score", paused_score) == paused_score, "the score was not kept"
+            assert again.read_number("bk_level", level) == level, "the level was not kept"
+            again.ok({"op": "nav_back"})
+            again.wait_for("tile_breakout")
+            second = as_record(stored(data, SAVE_KEY))
+            for field in ("alive", "score", "lives", "level", "launched"):
+                assert second[field] == first[field], f"{field}: {second[field]} after {first[field]}"
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([breakout_plays_and_is_restored])
