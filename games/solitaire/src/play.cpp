@@ -187,8 +187,7 @@ void celebrate(TableState& state, double dt, TickEvents& events) {
             b.trail_y = b.y;
         }
     }
-    compact(party.bouncers,
-            [&](Bouncer& b) { return b.x > -1.2 * w && b.x < state.layout_size.x + 0.2 * w; });
+    compact(party.bouncers, [&](Bouncer& b) { return b.x > -1.2 * w && b.x < state.layout_size.x + 0.2 * w; });
     if (party.trail.size() > kTrailLimit)
         party.trail.erase(party.trail.begin(),
                           party.trail.begin() + static_cast<std::ptrdiff_t>(party.trail.size() - kTrailLimit));
@@ -715,7 +714,7 @@ InputResult on_tap(Play& play, double x, double y) {
     state.pick.reset();
     const Hit hit = hit_test(state, x, y, 0.06 * state.layout.card_size.x);
     if (std::holds_alternative<HitStock>(hit)) return turn_stock(state);
-    if (const Run* run = std::get_if<Run>(&hit)) return send_to_best_spot(state, run->pile, run->count);
+    if (const PileRun* run = std::get_if<PileRun>(&hit)) return send_to_best_spot(state, run->pile, run->count);
     return {};
 }
 
@@ -733,7 +732,7 @@ InputResult on_key(Play& play, std::string_view key, bool repeat) {
                 return send_to_best_spot(state, Pile::waste(), 1);
             }
             if (game.table.waste.empty()) return {Kind::Refused, std::nullopt};
-            state.pick = Run{Pile::waste(), 1};
+            state.pick = PileRun{Pile::waste(), 1};
             state.hint = std::monostate{};
             return {Kind::Picked, std::nullopt};
         }
@@ -742,11 +741,11 @@ InputResult on_key(Play& play, std::string_view key, bool repeat) {
         if (!state.pick) {
             const std::uint32_t up = face_up_count(game, n);
             if (up == 0) return {Kind::Refused, std::nullopt};
-            state.pick = Run{column, up};
+            state.pick = PileRun{column, up};
             state.hint = std::monostate{};
             return {Kind::Picked, std::nullopt};
         }
-        const Run pick = *state.pick;
+        const PileRun pick = *state.pick;
         if (same_place(pick.pile, column)) {
             state.pick.reset();
             return send_to_best_spot(state, pick.pile, pick.count);
@@ -787,7 +786,7 @@ InputResult on_key(Play& play, std::string_view key, bool repeat) {
             next = (*found + 1) % list.size();
         }
         const Pile pile = list[next];
-        state.pick = Run{pile, pile.kind == PileKind::Column ? face_up_count(game, pile.index) : 1};
+        state.pick = PileRun{pile, pile.kind == PileKind::Column ? face_up_count(game, pile.index) : 1};
         state.hint = std::monostate{};
         return {Kind::Picked, std::nullopt};
     }
@@ -823,7 +822,7 @@ bool begin_drag(Play& play, double x, double y) {
     TableState& state = play.table;
     if (!accepts_input(state)) return false;
     const Hit hit = hit_test(state, x, y, 0.04 * state.layout.card_size.x);
-    const Run* run = std::get_if<Run>(&hit);
+    const PileRun* run = std::get_if<PileRun>(&hit);
     if (!run) return false;
     state.pick.reset();
     state.hint = std::monostate{};
@@ -916,19 +915,20 @@ InputResult end_drag(Play& play) {
     }
     fly_to_spots(state, poses, {});
     const Hit hit = hit_test(state, drag.pointer.x, drag.pointer.y, 0);
-    if (const Run* run = std::get_if<Run>(&hit); run && same_place(run->pile, drag.source) && run->count == drag.count)
+    if (const PileRun* run = std::get_if<PileRun>(&hit);
+        run && same_place(run->pile, drag.source) && run->count == drag.count)
         return {};
     return {InputResult::Kind::Refused, std::nullopt};
 }
 
 bool hover_at(Play& play, std::optional<Point> point) {
     TableState& state = play.table;
-    std::optional<Run> hover;
+    std::optional<PileRun> hover;
     if (point) {
         play.pointer_seen = true;
         if (accepts_input(state)) {
             const Hit hit = hit_test(state, point->x, point->y, 0);
-            if (const Run* run = std::get_if<Run>(&hit)) hover = *run;
+            if (const PileRun* run = std::get_if<PileRun>(&hit)) hover = *run;
         }
     }
     const bool changed = hover.has_value() != state.hover.has_value() ||

@@ -93,7 +93,8 @@ Spots card_spots(const TableState& state) {
             e = std::clamp((room - static_cast<double>(t) * d) / up_steps, 0.17 * h, 0.28 * h);
             fan_height = static_cast<double>(t) * d + up_steps * e;
         }
-        if (t > 0 && fan_height > room) d = std::clamp((room - up_steps * e) / static_cast<double>(t), 0.05 * h, 0.13 * h);
+        if (t > 0 && fan_height > room)
+            d = std::clamp((room - up_steps * e) / static_cast<double>(t), 0.05 * h, 0.13 * h);
         double y = layout.tableau_top;
         for (std::size_t i = 0; i < column.size(); ++i) {
             const bool face_up = i >= t;
@@ -115,11 +116,12 @@ Poses card_poses(const TableState& state, const Spots& spots) {
         const CardSpot& spot = spots[flight.card % kCardCount];
         pose.moving = true;
         if (flight.elapsed < flight.delay) {
-            pose = CardPose{flight.from.x, flight.from.y, flight.from.w, flight.from.h, 1, 0, flight.from_face_up, true};
+            pose =
+                CardPose{flight.from.x, flight.from.y, flight.from.w, flight.from.h, 1, 0, flight.from_face_up, true};
             continue;
         }
-        const double q = flight.duration > 0 ? std::clamp((flight.elapsed - flight.delay) / flight.duration, 0.0, 1.0)
-                                              : 1.0;
+        const double q =
+            flight.duration > 0 ? std::clamp((flight.elapsed - flight.delay) / flight.duration, 0.0, 1.0) : 1.0;
         const double s = q < 0.5 ? 4 * q * q * q : 1 - std::pow(2 - 2 * q, 3) / 2;
         const double rise = std::sin(std::numbers::pi * q);
         pose.x = flight.from.x + (spot.x - flight.from.x) * s;
@@ -209,12 +211,12 @@ Hit hit_test(const TableState& state, double x, double y, double slop) {
     const Spots spots = card_spots(state);
     if (!table.waste.empty()) {
         const CardSpot& top = spots[table.waste.back()];
-        if (contains(top.x, top.y, w, h, x, y, slop)) return Run{Pile::waste(), 1};
+        if (contains(top.x, top.y, w, h, x, y, slop)) return PileRun{Pile::waste(), 1};
     }
     for (std::uint32_t f = 0; f < kFoundationCount; ++f) {
         if (table.foundations[f].empty()) continue;
         if (contains(layout.foundation_at[f].x, layout.foundation_at[f].y, w, h, x, y, slop))
-            return Run{Pile::foundation(f), 1};
+            return PileRun{Pile::foundation(f), 1};
     }
     for (std::uint32_t k = 0; k < kColumnCount; ++k) {
         const std::vector<Card>& column = table.columns[k];
@@ -222,7 +224,7 @@ Hit hit_test(const TableState& state, double x, double y, double slop) {
             const CardSpot& spot = spots[column[i]];
             if (!contains(spot.x, spot.y, w, h, x, y, slop)) continue;
             if (i < table.face_down[k]) return HitNothing{};
-            return Run{Pile::column(k), static_cast<std::uint32_t>(column.size() - i)};
+            return PileRun{Pile::column(k), static_cast<std::uint32_t>(column.size() - i)};
         }
     }
     return HitNothing{};

@@ -65,8 +65,7 @@ TEST(Spots, ColumnFanSqueezesFaceUpBeforeFaceDown) {
     // Six face-down and twelve face-up cards.
     Table table;
     for (std::uint8_t i = 0; i < 6; ++i) table.columns[0].push_back(card(0, i));
-    for (std::uint8_t rank = 12, n = 0; n < 12; --rank, ++n)
-        table.columns[0].push_back(card(n % 2 == 0 ? 1 : 2, rank));
+    for (std::uint8_t rank = 12, n = 0; n < 12; --rank, ++n) table.columns[0].push_back(card(n % 2 == 0 ? 1 : 2, rank));
     table.face_down[0] = 6;
     // The room under the top row decides; the canvas itself never gets this short for 18 cards.
     const auto steps = [&](double room) {
@@ -200,16 +199,16 @@ TEST(HitTest, EdgesSlopFaceDownAndEmptyStock) {
     const Spots spots = card_spots(state);
 
     EXPECT_EQ(hit_test(state, l.stock_at.x, l.stock_at.y, 0), Hit(HitStock{}));  // empty stock, exact corner
-    EXPECT_EQ(hit_test(state, l.waste_at.x + w, l.waste_at.y + 1, 0), Hit(solitaire::Run{Pile::waste(), 1}));
+    EXPECT_EQ(hit_test(state, l.waste_at.x + w, l.waste_at.y + 1, 0), Hit(PileRun{Pile::waste(), 1}));
     EXPECT_EQ(hit_test(state, l.foundation_at[0].x + 2, l.foundation_at[0].y + 2, 0),
-              Hit(solitaire::Run{Pile::foundation(0), 1}));
+              Hit(PileRun{Pile::foundation(0), 1}));
     EXPECT_EQ(hit_test(state, l.foundation_at[1].x + 2, l.foundation_at[1].y + 2, 0), Hit(HitNothing{}));
 
     const CardSpot top = spots[card(1, 9)];
-    EXPECT_EQ(hit_test(state, top.x + 3, top.y + 3, 0), Hit(solitaire::Run{Pile::column(2), 1}));
+    EXPECT_EQ(hit_test(state, top.x + 3, top.y + 3, 0), Hit(PileRun{Pile::column(2), 1}));
     // Just beside the card: only with the tap's slop.
     EXPECT_EQ(hit_test(state, top.x - 0.05 * w, top.y + 3, 0), Hit(HitNothing{}));
-    EXPECT_EQ(hit_test(state, top.x - 0.05 * w, top.y + 3, 0.06 * w), Hit(solitaire::Run{Pile::column(2), 1}));
+    EXPECT_EQ(hit_test(state, top.x - 0.05 * w, top.y + 3, 0.06 * w), Hit(PileRun{Pile::column(2), 1}));
     // A face-down card ends the scan, even though column 3's card lies within the slop.
     const CardSpot down = spots[card(0, 1)];
     const double between = down.x + w + 0.5 * (l.column_x[3] - (down.x + w));

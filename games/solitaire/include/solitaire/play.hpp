@@ -32,7 +32,8 @@ inline constexpr double kDealWait = 0.8;
 inline constexpr double kStuckWait = 0.6;
 
 inline constexpr gamekit::SoundEffect kShuffleSound{
-    .path = "sounds/solitaire/shuffle.wav", .haptic_pattern = {{0, 6}, {70, 6}, {140, 6}, {210, 6}, {280, 6}, {350, 0}}};
+    .path = "sounds/solitaire/shuffle.wav",
+    .haptic_pattern = {{0, 6}, {70, 6}, {140, 6}, {210, 6}, {280, 6}, {350, 0}}};
 inline constexpr gamekit::SoundEffect kWinSound{.path = "sounds/solitaire/win.wav",
                                                 .haptic_pattern = {{0, 3}, {100, 0}, {200, 1}, {300, 2}, {460, 3}}};
 inline constexpr gamekit::SoundEffect kUndoSound{.path = "sounds/solitaire/undo.wav", .haptic_pattern = {{0, 0}}};

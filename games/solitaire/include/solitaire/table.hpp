@@ -125,10 +125,10 @@ struct Drag {
 };
 
 // A run of cards: the top `count` cards of a pile.
-struct Run {
+struct PileRun {
     Pile pile;
     std::uint32_t count = 1;
-    friend bool operator==(const Run&, const Run&) = default;
+    friend bool operator==(const PileRun&, const PileRun&) = default;
 };
 
 struct Spark {
@@ -218,8 +218,8 @@ struct TableState {
     bool stuck = false;
     double stuck_age = 0;
     std::optional<Drag> drag;
-    std::optional<Run> hover;
-    std::optional<Run> pick;
+    std::optional<PileRun> hover;
+    std::optional<PileRun> pick;
     Hint hint;
     double hint_age = 0;
     std::vector<Flight> flights;
@@ -269,7 +269,7 @@ struct HitStock {
 struct HitNothing {
     friend bool operator==(const HitNothing&, const HitNothing&) = default;
 };
-using Hit = std::variant<HitNothing, HitStock, Run>;
+using Hit = std::variant<HitNothing, HitStock, PileRun>;
 
 // What lies under (x, y) among the resting cards, `slop` outside their edges included.
 Hit hit_test(const TableState& state, double x, double y, double slop);
