@@ -75,7 +75,8 @@ TEST(Deal, WinnableSearchAnswersWithinFrames) {
     Play play = play_on(Table{});
     begin_deal(play.table, DrawMode::One, 5, true);
     EXPECT_TRUE(std::holds_alternative<PendingSearching>(play.table.pending_deal));
-    const double t = run_until(play, [&] { return !play.table.deal_pending(); }, 120);
+    const double t = run_until(
+        play, [&] { return !play.table.deal_pending(); }, 120);
     EXPECT_FALSE(play.table.deal_pending());
     EXPECT_GE(t, kDealWait - 1e-9);
     EXPECT_TRUE(validate_table(play.table.game.table));
@@ -247,7 +248,8 @@ TEST(Hint, SolvedFirstMoveOrDrawWithTheBannerWhenLost) {
     Play play = play_on(deal(3));
     start_hint(play);
     ASSERT_TRUE(play.hint_search);
-    run_until(play, [&] { return !play.hint_search; }, 60);
+    run_until(
+        play, [&] { return !play.hint_search; }, 60);
     EXPECT_FALSE(std::holds_alternative<std::monostate>(play.table.hint));
 
     // Proven lost and nothing to move: the stock when it has cards.
