@@ -37,10 +37,10 @@ canvas::StrokeStyle pen(double width) {
 
 void outline(canvas::Painter& painter, double x, double y, double w, double h, double inflate, double width,
              Rgba colour, double card_w) {
-    canvas::stroke(painter,
-                   canvas::Shape::rounded_rect(0.1 * card_w + inflate, x - inflate, y - inflate, w + 2 * inflate,
-                                               h + 2 * inflate),
-                   colour, pen(width));
+    canvas::stroke(
+        painter,
+        canvas::Shape::rounded_rect(0.1 * card_w + inflate, x - inflate, y - inflate, w + 2 * inflate, h + 2 * inflate),
+        colour, pen(width));
 }
 
 void glyph_text(canvas::Painter& painter, std::string_view words, Rgba colour, double x, double y, double size) {
@@ -178,9 +178,10 @@ void draw_suit(canvas::Painter& painter, std::uint8_t suit, double cx, double cy
         case 0: {  // spade: a heart upside down with a stem
             canvas::fill(painter, canvas::Shape::ellipse(cx - r, cy - 0.2 * r, r, r), colour);
             canvas::fill(painter, canvas::Shape::ellipse(cx, cy - 0.2 * r, r, r), colour);
-            canvas::fill(painter,
-                         canvas::Shape::polygon({{cx, cy - r}, {cx + 0.98 * r, cy + 0.25 * r}, {cx - 0.98 * r, cy + 0.25 * r}}),
-                         colour);
+            canvas::fill(
+                painter,
+                canvas::Shape::polygon({{cx, cy - r}, {cx + 0.98 * r, cy + 0.25 * r}, {cx - 0.98 * r, cy + 0.25 * r}}),
+                colour);
             canvas::fill(painter,
                          canvas::Shape::polygon({{cx, cy + 0.2 * r}, {cx + 0.3 * r, cy + r}, {cx - 0.3 * r, cy + r}}),
                          colour);
@@ -189,9 +190,10 @@ void draw_suit(canvas::Painter& painter, std::uint8_t suit, double cx, double cy
         case 1: {  // heart
             canvas::fill(painter, canvas::Shape::ellipse(cx - r, cy - 0.8 * r, r, r), colour);
             canvas::fill(painter, canvas::Shape::ellipse(cx, cy - 0.8 * r, r, r), colour);
-            canvas::fill(painter,
-                         canvas::Shape::polygon({{cx - 0.98 * r, cy - 0.2 * r}, {cx + 0.98 * r, cy - 0.2 * r}, {cx, cy + r}}),
-                         colour);
+            canvas::fill(
+                painter,
+                canvas::Shape::polygon({{cx - 0.98 * r, cy - 0.2 * r}, {cx + 0.98 * r, cy - 0.2 * r}, {cx, cy + r}}),
+                colour);
             break;
         }
         case 2: {  // club: three leaves and a stem
@@ -199,8 +201,8 @@ void draw_suit(canvas::Painter& painter, std::uint8_t suit, double cx, double cy
             gamekit::fill_circle(painter, colour, cx, cy - 0.45 * r, leaf);
             gamekit::fill_circle(painter, colour, cx - 0.48 * r, cy + 0.1 * r, leaf);
             gamekit::fill_circle(painter, colour, cx + 0.48 * r, cy + 0.1 * r, leaf);
-            canvas::fill(painter,
-                         canvas::Shape::polygon({{cx, cy}, {cx + 0.3 * r, cy + r}, {cx - 0.3 * r, cy + r}}), colour);
+            canvas::fill(painter, canvas::Shape::polygon({{cx, cy}, {cx + 0.3 * r, cy + r}, {cx - 0.3 * r, cy + r}}),
+                         colour);
             break;
         }
         default:  // diamond
@@ -289,15 +291,17 @@ void draw_table_layer(canvas::Painter& painter, const TableState& state) {
             canvas::StrokeStyle round = pen(std::max(0.06 * w, 1.5));
             round.cap = canvas::LineCap::Round;
             round.join = canvas::LineJoin::Round;
-            canvas::stroke(painter, canvas::Shape::arc(-std::numbers::pi / 3, 5 * std::numbers::pi / 3, cx - r, cy - r,
-                                                       2 * r, 2 * r),
-                           Rgba{1, 1, 1, 0.55}, round);
+            canvas::stroke(
+                painter,
+                canvas::Shape::arc(-std::numbers::pi / 3, 5 * std::numbers::pi / 3, cx - r, cy - r, 2 * r, 2 * r),
+                Rgba{1, 1, 1, 0.55}, round);
             const double ex = cx + 0.5 * r;
             const double ey = cy - 0.87 * r;
-            canvas::fill(painter,
-                         canvas::Shape::polygon(
-                             {{ex + 0.4 * r, ey - 0.1 * r}, {ex - 0.1 * r, ey - 0.42 * r}, {ex - 0.05 * r, ey + 0.3 * r}}),
-                         Rgba{1, 1, 1, 0.55});
+            canvas::fill(
+                painter,
+                canvas::Shape::polygon(
+                    {{ex + 0.4 * r, ey - 0.1 * r}, {ex - 0.1 * r, ey - 0.42 * r}, {ex - 0.05 * r, ey + 0.3 * r}}),
+                Rgba{1, 1, 1, 0.55});
         } else {
             canvas::fill(painter, canvas::Shape::ellipse(cx - 0.06 * w, cy - 0.06 * w, 0.12 * w, 0.12 * w),
                          Rgba{1, 1, 1, 0.3});
@@ -322,7 +326,8 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, const 
     const Poses poses = card_poses(state, spots);
     const double pulse = std::sin(6 * state.clock);
     if (state.hover && !state.drag) {
-        if (auto r = run_rect(state, poses, *state.hover)) outline(painter, r->x, r->y, r->w, r->h, 2, 2.0, Rgba{1, 1, 1, 0.55}, w);
+        if (auto r = run_rect(state, poses, *state.hover))
+            outline(painter, r->x, r->y, r->w, r->h, 2, 2.0, Rgba{1, 1, 1, 0.55}, w);
     }
     if (state.pick) {
         if (auto r = run_rect(state, poses, *state.pick))
@@ -345,7 +350,8 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, const 
         outline(painter, t.x, t.y, t.w, t.h, 2.5, 3.0, Rgba{1.0, 0.84, 0.25, 0.9}, w);
     }
     if (state.celebration)
-        for (const TrailStamp& stamp : state.celebration->trail) draw_trail_card(painter, stamp.card, stamp.x, stamp.y, w, h);
+        for (const TrailStamp& stamp : state.celebration->trail)
+            draw_trail_card(painter, stamp.card, stamp.x, stamp.y, w, h);
     std::vector<const Flight*> flights;
     for (const Flight& f : state.flights) flights.push_back(&f);
     std::stable_sort(flights.begin(), flights.end(), [&](const Flight* x, const Flight* y) {
@@ -467,11 +473,13 @@ void draw_undo_glyph(canvas::Painter& painter, double width, double height, bool
     const double r = 0.24 * std::min(width, height);
     canvas::StrokeStyle round = pen(2.4);
     round.cap = canvas::LineCap::Round;
-    canvas::stroke(painter, canvas::Shape::arc(-std::numbers::pi / 2, 1.3 * std::numbers::pi, cx - r, cy - r, 2 * r, 2 * r),
-                   ink, round);
-    canvas::fill(painter,
-                 canvas::Shape::polygon({{cx - 0.9 * r, cy - r}, {cx + 0.1 * r, cy - 1.55 * r}, {cx + 0.1 * r, cy - 0.45 * r}}),
-                 ink);
+    canvas::stroke(painter,
+                   canvas::Shape::arc(-std::numbers::pi / 2, 1.3 * std::numbers::pi, cx - r, cy - r, 2 * r, 2 * r), ink,
+                   round);
+    canvas::fill(
+        painter,
+        canvas::Shape::polygon({{cx - 0.9 * r, cy - r}, {cx + 0.1 * r, cy - 1.55 * r}, {cx + 0.1 * r, cy - 0.45 * r}}),
+        ink);
 }
 
 void draw_home_tile(canvas::Painter& painter, double width, double height) {

@@ -93,12 +93,12 @@ BoxedPiece stuck_card(const ScreenPtr& screen) {
         .heading_colour = cards::kText,
         .message = text("sol_stuck_message"),
     };
-    parts.buttons.push_back({gamekit::label_gk_undo(), cards::kGreen, ElementId::from_static("sol_stuck_undo"),
-                             [screen] {
-                                 set_overlay(*screen, Overlay::None);
-                                 Reaction reaction = undo_move(*screen->play.borrow_mut());
-                                 react(*screen, std::move(reaction));
-                             }});
+    parts.buttons.push_back(
+        {gamekit::label_gk_undo(), cards::kGreen, ElementId::from_static("sol_stuck_undo"), [screen] {
+             set_overlay(*screen, Overlay::None);
+             Reaction reaction = undo_move(*screen->play.borrow_mut());
+             react(*screen, std::move(reaction));
+         }});
     parts.buttons.push_back({gamekit::label_gk_new_game(), cards::kBlue, ElementId::from_static("sol_stuck_new"),
                              open_card(screen, Overlay::DrawPicker)});
     parts.buttons.push_back(cards::close_game_button(ElementId::from_static("sol_quit")));
@@ -151,20 +151,20 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
     const Stats stats = screen->play.borrow()->stats;
     std::vector<BoxedPiece> rows;
     rows.push_back(cards::switch_row(text("sol_winnable"), screen->winnable, ElementId::from_static("sol_winnable")));
-    rows.push_back(Decorated(gamekit::decorate::label(text("sol_winnable_detail"),
-                                                      {.kind = qel_spec::TextStyleKind::Label, .colour = cards::kDimmed}))
-                       .expand(Axis::Width)
-                       .max_width(300)
-                       .boxed());
+    rows.push_back(
+        Decorated(gamekit::decorate::label(text("sol_winnable_detail"),
+                                           {.kind = qel_spec::TextStyleKind::Label, .colour = cards::kDimmed}))
+            .expand(Axis::Width)
+            .max_width(300)
+            .boxed());
     rows.push_back(gamekit::chrome::section_label(text("sol_statistics")));
     rows.push_back(stats_row(stats, DrawMode::One));
     rows.push_back(stats_row(stats, DrawMode::Three));
-    rows.push_back(
-        cards::button({text("sol_reset_stats"), cards::kRed, ElementId::from_static("sol_reset_stats"), [] {
-                           cards::confirm_reset({.title = text("sol_reset_stats_title"),
-                                                 .message = text("sol_reset_stats_message"),
-                                                 .reset = [] { reset_records(); }});
-                       }}));
+    rows.push_back(cards::button({text("sol_reset_stats"), cards::kRed, ElementId::from_static("sol_reset_stats"), [] {
+                                      cards::confirm_reset({.title = text("sol_reset_stats_title"),
+                                                            .message = text("sol_reset_stats_message"),
+                                                            .reset = [] { reset_records(); }});
+                                  }}));
     return cards::settings_card({
         .id = ElementId::from_static("sol_settings_card"),
         .section = title(),

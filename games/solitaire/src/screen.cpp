@@ -212,13 +212,13 @@ BoxedPiece status_row(const ScreenPtr& screen) {
 }
 
 BoxedPiece icon_button(const ScreenPtr& screen, LocalizedText label, ElementId id,
-                       std::function<bool(const Play&)> enabled,
-                       void (*glyph)(canvas::Painter&, double, double, bool), std::function<void()> action) {
-    BoxedPiece icon = gamekit::decorate::canvas_of([screen, enabled, glyph](canvas::Painter& painter, double width,
-                                                                           double height) {
-        screen->status_trigger.track();
-        glyph(painter, width, height, enabled(*screen->play.borrow()));
-    });
+                       std::function<bool(const Play&)> enabled, void (*glyph)(canvas::Painter&, double, double, bool),
+                       std::function<void()> action) {
+    BoxedPiece icon =
+        gamekit::decorate::canvas_of([screen, enabled, glyph](canvas::Painter& painter, double width, double height) {
+            screen->status_trigger.track();
+            glyph(painter, width, height, enabled(*screen->play.borrow()));
+        });
     return Decorated(std::move(icon))
         .tap_action(gamekit::hook_of([screen, enabled, action = std::move(action)] {
             if (screen->overlay.showing() || !enabled(*screen->play.borrow())) return;
@@ -261,8 +261,7 @@ BoxedPiece page(const ScreenPtr& screen) {
     parts.background = kAccent;
     BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("sol_pause"), [screen] {
         pause(*screen);
-        gamekit::play_sound(screen->sounds.get_untracked(), screen->vibrations.get_untracked(),
-                            gamekit::SOUND_SELECT);
+        gamekit::play_sound(screen->sounds.get_untracked(), screen->vibrations.get_untracked(), gamekit::SOUND_SELECT);
     });
     parts.content.push_back(
         chrome::game_screen(std::move(top), status_row(screen), table_canvas(screen), buttons_row(screen)));
@@ -273,8 +272,7 @@ BoxedPiece page(const ScreenPtr& screen) {
         return !screen->overlay.showing() && needs_frames(*screen->play.borrow());
     };
     parts.on_frame = [screen](const qel_core::frame::FrameTick& tick) { return frame(*screen, tick); };
-    gamekit::screen::set_cards(parts, screen->overlay,
-                               [screen](Overlay overlay) { return card_for(screen, overlay); });
+    gamekit::screen::set_cards(parts, screen->overlay, [screen](Overlay overlay) { return card_for(screen, overlay); });
     return gamekit::screen::page(std::move(parts));
 }
 
