@@ -268,6 +268,30 @@ std::uint32_t face_up_count(const Game& game, std::uint32_t column) {
     return static_cast<std::uint32_t>(cards.size() - std::min<std::size_t>(game.table.face_down[column], cards.size()));
 }
 
+gamekit::SoundEffect deal_sound(std::uint32_t n) {
+    switch (n) {
+        case 0:
+            return {.path = "sounds/solitaire/deal_1.wav"};
+        case 1:
+            return {.path = "sounds/solitaire/deal_2.wav"};
+        case 2:
+            return {.path = "sounds/solitaire/deal_3.wav"};
+        default:
+            return {.path = "sounds/solitaire/deal_4.wav"};
+    }
+}
+
+gamekit::SoundEffect finish_sound(std::uint64_t n) {
+    switch (n) {
+        case 0:
+            return {.path = "sounds/solitaire/finish_1.wav"};
+        case 1:
+            return {.path = "sounds/solitaire/finish_2.wav"};
+        default:
+            return {.path = "sounds/solitaire/finish_3.wav"};
+    }
+}
+
 }  // namespace
 
 void Reaction::merge(Reaction other) {
@@ -550,16 +574,16 @@ Reaction on_frame(Play& play, double delta) {
     }
     const TickEvents events = tick(play.table, delta);
     if (events.deal_installed) {
-        static constexpr gamekit::SoundName kDeals[] = {"sounds/solitaire/deal_1.wav", "sounds/solitaire/deal_2.wav",
-                                                        "sounds/solitaire/deal_3.wav", "sounds/solitaire/deal_4.wav"};
-        for (std::uint32_t i = 0; i < 8; ++i)
-            reaction.sounds.push_back({.path = kDeals[i % 4], .delay_ms = 180 * i, .volume = 0.9f});
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            gamekit::SoundEffect sound = deal_sound(i % 4);
+            sound.delay_ms = 180 * i;
+            sound.volume = 0.9f;
+            reaction.sounds.push_back(std::move(sound));
+        }
         reaction.status_changed = true;
     }
     if (events.automatic_move) {
-        static constexpr gamekit::SoundName kFinish[] = {
-            "sounds/solitaire/finish_1.wav", "sounds/solitaire/finish_2.wav", "sounds/solitaire/finish_3.wav"};
-        reaction.sounds.push_back({.path = kFinish[play.finish_count % 3]});
+        reaction.sounds.push_back(finish_sound(play.finish_count % 3));
         ++play.finish_count;
     }
     if (events.win_started) reaction.merge(record_win(play));

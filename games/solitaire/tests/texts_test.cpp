@@ -29,8 +29,10 @@ TEST(SolitaireCatalog, TextsWithTheirArguments) {
         };
         qel_localization::set_locale("en");
         EXPECT_EQ(shown(title()), "Solitaire");
-        EXPECT_EQ(shown(text("sol_record").arg("won", std::int64_t{3}).arg("played", std::int64_t{7}).arg(
-                      "streak", std::int64_t{2})),
+        EXPECT_EQ(shown(text("sol_record")
+                            .arg("won", std::int64_t{3})
+                            .arg("played", std::int64_t{7})
+                            .arg("streak", std::int64_t{2})),
                   "Won 3 of 7 · Streak 2");
         EXPECT_EQ(qel_localization::without_isolation_marks(resolved("sol_shuffling")), "Shuffling…");
         qel_localization::set_locale("de");
