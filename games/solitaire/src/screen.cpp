@@ -151,15 +151,25 @@ void handle_event(const ScreenPtr& screen, const qel_core::NativeEvent& event) {
     }
 }
 
-BoxedPiece table_canvas(const ScreenPtr& screen) {
-    canvas::Canvas piece;
-    piece.draw = [screen](canvas::Painter& painter, double width, double height) {
+// The felt and the cards lying still: redrawn only when the scene key changes.
+BoxedPiece still_layer(const ScreenPtr& screen) {
+    BoxedPiece layer = gamekit::decorate::canvas_of([screen](canvas::Painter& painter, double width, double height) {
         screen->table_trigger.track();
-        screen->motion_trigger.track();
         auto play = screen->play.borrow_mut();
-        play->table.set_canvas(width, height);
+        if (width > 0 && height > 0) play->table.set_canvas(width, height);
         draw_felt(painter, width, height);
         draw_table_layer(painter, play->table);
+    });
+    return Decorated(std::move(layer)).expand(Axis::Both).boxed();
+}
+
+// Everything that moves, over the still layer; it takes the table's input.
+BoxedPiece motion_layer(const ScreenPtr& screen) {
+    canvas::Canvas piece;
+    piece.draw = [screen](canvas::Painter& painter, double width, double height) {
+        screen->motion_trigger.track();
+        auto play = screen->play.borrow_mut();
+        if (width > 0 && height > 0) play->table.set_canvas(width, height);
         draw_motion_layer(painter, play->table, [](std::string_view key) { return resolved(key); });
     };
     piece.on_mount.emplace_back([screen](NodeId node) {
@@ -183,6 +193,16 @@ BoxedPiece table_canvas(const ScreenPtr& screen) {
         .accessibility_label(text("sol_table_a11y"))
         .element_id(ElementId::from_static("sol_canvas"))
         .boxed();
+}
+
+BoxedPiece table_canvas(const ScreenPtr& screen) {
+    BoxedPiece layers = qel_pieces::make_piece(
+        [still = still_layer(screen), moving = motion_layer(screen)](const NodeId& parent) mutable {
+            return qel_pieces::containers::overlay(qel_pieces::containers::OverlayOptions{}, std::move(still),
+                                                   std::move(moving))
+                .build(parent);
+        });
+    return Decorated(std::move(layers)).expand(Axis::Both).boxed();
 }
 
 BoxedPiece status_row(const ScreenPtr& screen) {
