@@ -291,10 +291,8 @@ void draw_table_layer(canvas::Painter& painter, const TableState& state) {
             canvas::StrokeStyle round = pen(std::max(0.06 * w, 1.5));
             round.cap = canvas::LineCap::Round;
             round.join = canvas::LineJoin::Round;
-            canvas::stroke(
-                painter,
-                canvas::Shape::arc(-std::numbers::pi / 3, 5 * std::numbers::pi / 3, cx - r, cy - r, 2 * r, 2 * r),
-                Rgba{1, 1, 1, 0.55}, round);
+            canvas::stroke(painter, canvas::Shape::arc(-60, 300, cx - r, cy - r, 2 * r, 2 * r), Rgba{1, 1, 1, 0.55},
+                           round);
             const double ex = cx + 0.5 * r;
             const double ey = cy - 0.87 * r;
             canvas::fill(
@@ -473,13 +471,11 @@ void draw_undo_glyph(canvas::Painter& painter, double width, double height, bool
     const double r = 0.24 * std::min(width, height);
     canvas::StrokeStyle round = pen(2.4);
     round.cap = canvas::LineCap::Round;
-    canvas::stroke(painter,
-                   canvas::Shape::arc(-std::numbers::pi / 2, 1.3 * std::numbers::pi, cx - r, cy - r, 2 * r, 2 * r), ink,
-                   round);
-    canvas::fill(
-        painter,
-        canvas::Shape::polygon({{cx - 0.9 * r, cy - r}, {cx + 0.1 * r, cy - 1.55 * r}, {cx + 0.1 * r, cy - 0.45 * r}}),
-        ink);
+    canvas::stroke(painter, canvas::Shape::arc(-90, 270, cx - r, cy - r, 2 * r, 2 * r), ink, round);
+    canvas::fill(painter,
+                 canvas::Shape::polygon(
+                     {{cx - 0.45 * r, cy - r}, {cx + 0.15 * r, cy - 1.45 * r}, {cx + 0.15 * r, cy - 0.55 * r}}),
+                 ink);
 }
 
 void draw_home_tile(canvas::Painter& painter, double width, double height) {
