@@ -4,6 +4,10 @@
 // deal budget proves winnable, proves lost or gives up on, the share of deal searches that fall
 // back to an unproven deal, and the frames until a deal is ready.
 //
+// The table's drawing and geometry: one frame's motion layer at 1280 × 800 during the deal and
+// during a celebration with a full trail and confetti (goal: at most 4 ms), the table layer, and
+// the poses and the hit test that every pointer event computes.
+//
 // SOLITAIRE_BENCH_DEALS sets the number of deals per mode of the statistics (1000 unless set).
 
 #include <benchmark/benchmark.h>
@@ -14,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "solitaire/draw.hpp"
 #include "solitaire/lines.hpp"
+#include "solitaire/play.hpp"
 #include "solitaire/solver.hpp"
 
 namespace {
@@ -140,6 +146,77 @@ void BM_DealStatistics(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DealStatistics)->Arg(0)->Arg(1)->ArgName("three")->Iterations(1)->Unit(benchmark::kSecond);
+
+// --- the table -----------------------------------------------------------------------------------------
+
+solitaire::Play table_at(double width, double height) {
+    solitaire::Play play;
+    play.table.set_canvas(width, height);
+    play.table.game = solitaire::Game::start(solitaire::deal(0x5EED), DrawMode::One, false);
+    return play;
+}
+
+std::string key_text(std::string_view key) { return std::string(key); }
+
+// Mid-deal: the last installed deal with half its cards still flying.
+void BM_MotionLayerDuringDeal(benchmark::State& state) {
+    solitaire::Play play = table_at(1280, 800);
+    solitaire::begin_deal(play.table, DrawMode::One, 0x5EED, false);
+    for (int i = 0; i < 60 && play.table.deal_pending(); ++i) solitaire::tick(play.table, 1.0 / 60);
+    for (int i = 0; i < 40; ++i) solitaire::tick(play.table, 1.0 / 60);
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        solitaire::draw_motion_layer(painter, play.table, key_text);
+        benchmark::DoNotOptimize(painter.commands.size());
+    }
+}
+BENCHMARK(BM_MotionLayerDuringDeal)->Unit(benchmark::kMicrosecond);
+
+// A celebration with 200 trail stamps, cards in the air and 180 confetti pieces.
+void BM_MotionLayerDuringCelebration(benchmark::State& state) {
+    solitaire::Play play = table_at(1280, 800);
+    solitaire::Table won;
+    for (std::uint8_t suit = 0; suit < 4; ++suit)
+        for (std::uint8_t rank = 0; rank < 13; ++rank) won.foundations[suit].push_back(solitaire::card_of(suit, rank));
+    play.table.game = solitaire::Game::start(won, DrawMode::One, false);
+    play.table.game.won = true;
+    solitaire::tick(play.table, 1.0 / 60);
+    for (int i = 0; i < 90; ++i) solitaire::tick(play.table, 1.0 / 60);
+    solitaire::spawn_confetti(play.table, 70, 640, 300);
+    auto& party = *play.table.celebration;
+    while (party.trail.size() < solitaire::kTrailLimit) party.trail.push_back({party.trail.size() * 5.0, 3, 400});
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        solitaire::draw_motion_layer(painter, play.table, key_text);
+        benchmark::DoNotOptimize(painter.commands.size());
+    }
+    state.counters["bouncers"] = static_cast<double>(party.bouncers.size());
+    state.counters["confetti"] = static_cast<double>(play.table.confetti.size());
+}
+BENCHMARK(BM_MotionLayerDuringCelebration)->Unit(benchmark::kMicrosecond);
+
+void BM_TableLayer(benchmark::State& state) {
+    solitaire::Play play = table_at(1280, 800);
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        solitaire::draw_table_layer(painter, play.table);
+        benchmark::DoNotOptimize(painter.commands.size());
+    }
+}
+BENCHMARK(BM_TableLayer)->Unit(benchmark::kMicrosecond);
+
+// What one pointer event costs: the poses and a hit test.
+void BM_PosesAndHitTest(benchmark::State& state) {
+    solitaire::Play play = table_at(1280, 800);
+    double x = 0;
+    for (auto _ : state) {
+        const solitaire::Poses poses = solitaire::card_poses(play.table);
+        benchmark::DoNotOptimize(poses);
+        benchmark::DoNotOptimize(solitaire::hit_test(play.table, x, 400, 4));
+        x = x > 1280 ? 0 : x + 7;
+    }
+}
+BENCHMARK(BM_PosesAndHitTest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,0 +1,25 @@
+#pragma once
+// The game's own texts, catalog "solitaire" in the app's thirteen locales (English the default),
+// and the figures of the status row and the cards.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+
+namespace solitaire {
+
+using qel_localization_ui::LocalizedText;
+
+const qel_localization::Catalog& catalog();
+LocalizedText text(const char* key);
+// The text of a key resolved now, for the drawing.
+std::string resolved(std::string_view key);
+// "Solitaire".
+LocalizedText title();
+// Whole seconds (clamped to 0 .. 4294967295) as minutes, a colon and two-digit seconds.
+std::string time_text(double seconds);
+
+}  // namespace solitaire

@@ -1,0 +1,497 @@
+// Card art and the table's layers.
+
+#include "solitaire/draw.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "gamekit/canvas.hpp"
+
+namespace solitaire {
+
+namespace canvas = qel_pieces::canvas;
+
+namespace {
+
+constexpr Rgba kPaper{0.98, 0.97, 0.94, 1};
+constexpr Rgba kRedInk{0.82, 0.13, 0.17, 1};
+constexpr Rgba kBlackInk{0.10, 0.11, 0.16, 1};
+constexpr Rgba kBackBlue{0.13, 0.27, 0.55, 1};
+constexpr Rgba kBackLine{1, 1, 1, 0.22};
+constexpr Rgba kSlotBody{0, 0, 0, 0.16};
+constexpr Rgba kSlotOutline{1, 1, 1, 0.26};
+constexpr Rgba kGoldRgb{1.0, 0.84, 0.25, 1};
+
+Rgba faded(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, colour.alpha * alpha}; }
+Rgba of(const Colour& c, double alpha) { return Rgba{c.r, c.g, c.b, alpha}; }
+Rgba ink_of(Card card) { return suit_of(card) % 2 == 1 ? kRedInk : kBlackInk; }
+
+canvas::StrokeStyle pen(double width) {
+    canvas::StrokeStyle style;
+    style.width = width;
+    return style;
+}
+
+void outline(canvas::Painter& painter, double x, double y, double w, double h, double inflate, double width,
+             Rgba colour, double card_w) {
+    canvas::stroke(
+        painter,
+        canvas::Shape::rounded_rect(0.1 * card_w + inflate, x - inflate, y - inflate, w + 2 * inflate, h + 2 * inflate),
+        colour, pen(width));
+}
+
+void glyph_text(canvas::Painter& painter, std::string_view words, Rgba colour, double x, double y, double size) {
+    gamekit::draw_centered_text(painter, words, colour, x, y, size, canvas::FontWeight::Black);
+}
+
+// A centred text with its shadow and, when given, an outline.
+void label_text(canvas::Painter& painter, std::string_view words, Rgba fill, std::optional<Rgba> edge, double x,
+                double y, double size, double alpha) {
+    if (edge) {
+        const double o = 0.06 * size;
+        for (auto [dx, dy] : std::array<std::pair<double, double>, 4>{{{-o, 0}, {o, 0}, {0, -o}, {0, o}}})
+            glyph_text(painter, words, faded(*edge, 0.45 * alpha), x + dx, y + dy, size);
+    }
+    glyph_text(painter, words, Rgba{0, 0, 0, 0.55 * alpha}, x + 0.04 * size, y + 0.07 * size, size);
+    glyph_text(painter, words, faded(fill, alpha), x, y, size);
+}
+
+void slot(canvas::Painter& painter, double x, double y, double w, double h) {
+    canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), kSlotBody);
+    canvas::stroke(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), kSlotOutline, pen(1.5));
+}
+
+double back_ease(double t) { return 1 + 2.70158 * std::pow(t - 1, 3) + 1.70158 * std::pow(t - 1, 2); }
+double ease(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(2 - 2 * t, 3) / 2; }
+
+// The moving cards: flights, shakes, the drag and the launched ones.
+std::uint64_t moving_mask(const TableState& state, const Poses& poses) {
+    std::uint64_t mask = 0;
+    for (std::size_t card = 0; card < kCardCount; ++card)
+        if (poses[card].moving) mask |= std::uint64_t{1} << card;
+    (void)state;
+    return mask;
+}
+
+void pile_cards(canvas::Painter& painter, std::uint64_t mask, const Spots& spots, std::span<const Card> cards,
+                std::size_t limit) {
+    std::vector<Card> still;
+    still.reserve(cards.size());
+    for (Card card : cards)
+        if (!((mask >> card) & 1)) still.push_back(card);
+    const std::size_t from = still.size() > limit ? still.size() - limit : 0;
+    for (std::size_t i = from; i < still.size(); ++i) {
+        const CardSpot& s = spots[still[i]];
+        if (s.face_up) {
+            draw_card_face(painter, still[i], s.x, s.y, s.w, s.h, 1);
+        } else {
+            draw_card_back(painter, s.x, s.y, s.w, s.h, 1);
+        }
+    }
+}
+
+Point slot_of(const TableLayout& l, Pile pile) {
+    switch (pile.kind) {
+        case PileKind::Stock:
+            return l.stock_at;
+        case PileKind::Waste:
+            return l.waste_at;
+        case PileKind::Foundation:
+            return l.foundation_at[pile.index % kFoundationCount];
+        case PileKind::Column:
+            break;
+    }
+    return {l.column_x[pile.index % kColumnCount], l.tableau_top};
+}
+
+// The rectangle around the top `count` cards of a pile as posed now; none for an empty pile.
+std::optional<Rect> run_rect(const TableState& state, const Poses& poses, const PileRun& run) {
+    std::span<const Card> cards = state.game.table.pile(run.pile);
+    if (cards.empty()) return std::nullopt;
+    const std::size_t n = std::min<std::size_t>(run.count, cards.size());
+    const CardPose& first = poses[cards[cards.size() - n]];
+    const CardPose& last = poses[cards.back()];
+    return Rect{first.x, first.y, state.layout.card_size.x, last.y + last.h - first.y};
+}
+
+Rect target_rect(const TableState& state, const Spots& spots, Pile pile) {
+    std::span<const Card> cards = state.game.table.pile(pile);
+    const double w = state.layout.card_size.x;
+    const double h = state.layout.card_size.y;
+    if (!cards.empty()) return {spots[cards.back()].x, spots[cards.back()].y, w, h};
+    const Point at = slot_of(state.layout, pile);
+    return {at.x, at.y, w, h};
+}
+
+void shuffle_scene(canvas::Painter& painter, const TableState& state, const Translate& translate) {
+    const double width = state.layout_size.x;
+    const double height = state.layout_size.y;
+    const double cx = 0.5 * width;
+    const double cy = 0.42 * height;
+    const double w = std::max(state.layout.card_size.x, 48.0);
+    const double h = 1.4 * w;
+    const double top = cy - 0.5 * h;
+    for (double side : {-1.0, 1.0}) {
+        const double x = cx + 0.8 * w * side - 0.5 * w;
+        canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, x + 0.012 * w, top + 0.036 * w, w, h),
+                     Rgba{0, 0, 0, 0.24});
+        draw_card_back(painter, x, top, w, h, 1);
+    }
+    draw_card_back(painter, cx - 0.5 * w, top, w, h, 1);
+    std::array<std::pair<double, int>, 14> riffle{};
+    for (int i = 0; i < 14; ++i) {
+        const double p = 2.4 * state.pending_age + i / 14.0;
+        riffle[static_cast<std::size_t>(i)] = {p - std::floor(p), i};
+    }
+    std::stable_sort(riffle.begin(), riffle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto [p, i] : riffle) {
+        const double side = i % 2 == 0 ? -1 : 1;
+        const double e = ease(std::clamp(p, 0.0, 1.0));
+        const double start = cx + 0.8 * w * side;
+        const double x = start + (cx - start) * e;
+        const double y = cy + 0.28 * h * std::sin(-std::numbers::pi * p);
+        const double angle = (1 - e) * 0.35 * side;
+        canvas::save(painter);
+        canvas::transform(painter, std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), x, y);
+        draw_card_back(painter, -0.5 * w, -0.5 * h, w, h, 1);
+        canvas::restore(painter);
+    }
+    label_text(painter, translate("sol_shuffling"), Rgba{1, 1, 1, 1}, std::nullopt, cx, cy + 0.5 * h + 26, 20, 1);
+    if (state.deal_search)
+        label_text(painter, translate("sol_finding"), Rgba{1, 1, 1, 1}, std::nullopt, cx, cy + 0.5 * h + 50, 14, 1);
+}
+
+}  // namespace
+
+std::string_view rank_text(Card card) {
+    static constexpr std::array<std::string_view, 13> kRanks = {"A", "2", "3",  "4", "5", "6", "7",
+                                                                "8", "9", "10", "J", "Q", "K"};
+    return kRanks[rank_of(card) % 13];
+}
+
+void draw_suit(canvas::Painter& painter, std::uint8_t suit, double cx, double cy, double size, Rgba colour) {
+    const double r = size / 2;
+    switch (suit % 4) {
+        case 0: {  // spade: a heart upside down with a stem
+            canvas::fill(painter, canvas::Shape::ellipse(cx - r, cy - 0.2 * r, r, r), colour);
+            canvas::fill(painter, canvas::Shape::ellipse(cx, cy - 0.2 * r, r, r), colour);
+            canvas::fill(
+                painter,
+                canvas::Shape::polygon({{cx, cy - r}, {cx + 0.98 * r, cy + 0.25 * r}, {cx - 0.98 * r, cy + 0.25 * r}}),
+                colour);
+            canvas::fill(painter,
+                         canvas::Shape::polygon({{cx, cy + 0.2 * r}, {cx + 0.3 * r, cy + r}, {cx - 0.3 * r, cy + r}}),
+                         colour);
+            break;
+        }
+        case 1: {  // heart
+            canvas::fill(painter, canvas::Shape::ellipse(cx - r, cy - 0.8 * r, r, r), colour);
+            canvas::fill(painter, canvas::Shape::ellipse(cx, cy - 0.8 * r, r, r), colour);
+            canvas::fill(
+                painter,
+                canvas::Shape::polygon({{cx - 0.98 * r, cy - 0.2 * r}, {cx + 0.98 * r, cy - 0.2 * r}, {cx, cy + r}}),
+                colour);
+            break;
+        }
+        case 2: {  // club: three leaves and a stem
+            const double leaf = 0.56 * r;
+            gamekit::fill_circle(painter, colour, cx, cy - 0.45 * r, leaf);
+            gamekit::fill_circle(painter, colour, cx - 0.48 * r, cy + 0.1 * r, leaf);
+            gamekit::fill_circle(painter, colour, cx + 0.48 * r, cy + 0.1 * r, leaf);
+            canvas::fill(painter, canvas::Shape::polygon({{cx, cy}, {cx + 0.3 * r, cy + r}, {cx - 0.3 * r, cy + r}}),
+                         colour);
+            break;
+        }
+        default:  // diamond
+            canvas::fill(painter,
+                         canvas::Shape::polygon({{cx, cy - r}, {cx + 0.75 * r, cy}, {cx, cy + r}, {cx - 0.75 * r, cy}}),
+                         colour);
+            break;
+    }
+}
+
+void draw_card_face(canvas::Painter& painter, Card card, double x, double y, double w, double h, double opacity) {
+    canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), faded(kPaper, opacity));
+    canvas::stroke(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), Rgba{0, 0, 0, 0.18 * opacity},
+                   pen(std::max(0.012 * w, 0.75)));
+    const Rgba ink = faded(ink_of(card), opacity);
+    glyph_text(painter, rank_text(card), ink, x + 0.2 * w, y + 0.16 * h, 0.26 * w);
+    draw_suit(painter, suit_of(card), x + 0.2 * w, y + 0.33 * h, 0.17 * w, ink);
+    draw_suit(painter, suit_of(card), x + 0.6 * w, y + 0.62 * h, 0.5 * w, ink);
+}
+
+void draw_card_back(canvas::Painter& painter, double x, double y, double w, double h, double opacity) {
+    canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), faded(Rgba{1, 1, 1, 1}, opacity));
+    const double m = 0.06 * w;
+    canvas::fill(painter, canvas::Shape::rounded_rect(0.06 * w, x + m, y + m, w - 2 * m, h - 2 * m),
+                 faded(kBackBlue, opacity));
+    // The lattice: one command of diagonal strokes.
+    const double step = 0.16 * w;
+    std::vector<canvas::Point> offsets;
+    for (double d = -h; d < w; d += step) offsets.push_back({d, 0});
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rounded_rect(0.06 * w, x + m, y + m, w - 2 * m, h - 2 * m));
+    canvas::repeat(painter, canvas::Shape::line(x, y, x + h, y + h), std::move(offsets), pen(std::max(0.02 * w, 0.6)),
+                   faded(kBackLine, opacity));
+    canvas::restore(painter);
+}
+
+void draw_card_flipping(canvas::Painter& painter, Card card, const CardPose& pose) {
+    const double w = pose.w * pose.x_scale;
+    const double x = pose.x + (pose.w - w) / 2;
+    if (w < 0.5) return;
+    if (pose.face_up) {
+        canvas::save(painter);
+        canvas::transform(painter, pose.x_scale, 0, 0, 1, pose.x + pose.w / 2 * (1 - pose.x_scale), 0);
+        draw_card_face(painter, card, 0, pose.y, pose.w, pose.h, 1);
+        canvas::restore(painter);
+        (void)x;
+    } else {
+        draw_card_back(painter, x, pose.y, w, pose.h, 1);
+    }
+}
+
+void draw_trail_card(canvas::Painter& painter, Card card, double x, double y, double w, double h) {
+    canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), kPaper);
+    const Rgba ink = ink_of(card);
+    glyph_text(painter, rank_text(card), ink, x + 0.2 * w, y + 0.16 * h, 0.26 * w);
+    draw_suit(painter, suit_of(card), x + 0.6 * w, y + 0.62 * h, 0.5 * w, ink);
+}
+
+void draw_felt(canvas::Painter& painter, double width, double height) {
+    canvas::RadialGradient felt;
+    felt.center_x = 0.5;
+    felt.center_y = 0.5;
+    felt.radius = 0.8;
+    felt.stops = {{0, canvas::Color::literal(Rgba{0.11, 0.46, 0.29, 1.0})},
+                  {1, canvas::Color::literal(Rgba{0.03, 0.22, 0.14, 1.0})}};
+    canvas::fill(painter, canvas::Shape::rect(0, 0, std::max(width, 0.0), std::max(height, 0.0)), std::move(felt));
+}
+
+void draw_table_layer(canvas::Painter& painter, const TableState& state) {
+    const TableLayout& l = state.layout;
+    const double w = l.card_size.x;
+    const double h = l.card_size.y;
+    if (w < 8) return;
+    for (const Point& at : l.foundation_at) {
+        slot(painter, at.x, at.y, w, h);
+        gamekit::draw_centered_text(painter, "A", Rgba{1, 1, 1, 0.3}, at.x + w / 2, at.y + h / 2, 0.42 * w);
+    }
+    slot(painter, l.stock_at.x, l.stock_at.y, w, h);
+    const Table& table = state.game.table;
+    const bool pending = state.deal_pending();
+    if (table.stock.empty() && !pending) {
+        const double cx = l.stock_at.x + w / 2;
+        const double cy = l.stock_at.y + h / 2;
+        const double r = 0.26 * w;
+        if (!table.waste.empty()) {
+            canvas::StrokeStyle round = pen(std::max(0.06 * w, 1.5));
+            round.cap = canvas::LineCap::Round;
+            round.join = canvas::LineJoin::Round;
+            canvas::stroke(painter, canvas::Shape::arc(-60, 300, cx - r, cy - r, 2 * r, 2 * r), Rgba{1, 1, 1, 0.55},
+                           round);
+            const double ex = cx + 0.5 * r;
+            const double ey = cy - 0.87 * r;
+            canvas::fill(
+                painter,
+                canvas::Shape::polygon(
+                    {{ex + 0.4 * r, ey - 0.1 * r}, {ex - 0.1 * r, ey - 0.42 * r}, {ex - 0.05 * r, ey + 0.3 * r}}),
+                Rgba{1, 1, 1, 0.55});
+        } else {
+            canvas::fill(painter, canvas::Shape::ellipse(cx - 0.06 * w, cy - 0.06 * w, 0.12 * w, 0.12 * w),
+                         Rgba{1, 1, 1, 0.3});
+        }
+    }
+    for (double x : l.column_x) slot(painter, x, l.tableau_top, w, h);
+    if (pending) return;
+    const Spots spots = card_spots(state);
+    const std::uint64_t mask = moving_mask(state, card_poses(state, spots));
+    pile_cards(painter, mask, spots, table.stock, 2);
+    pile_cards(painter, mask, spots, table.waste, 4);
+    for (const auto& pile : table.foundations) pile_cards(painter, mask, spots, pile, 2);
+    for (const auto& pile : table.columns) pile_cards(painter, mask, spots, pile, pile.size());
+}
+
+void draw_motion_layer(canvas::Painter& painter, const TableState& state, const Translate& translate) {
+    const TableLayout& l = state.layout;
+    const double w = l.card_size.x;
+    const double h = l.card_size.y;
+    if (w < 8) return;
+    const Spots spots = card_spots(state);
+    const Poses poses = card_poses(state, spots);
+    const double pulse = std::sin(6 * state.clock);
+    if (state.hover && !state.drag) {
+        if (auto r = run_rect(state, poses, *state.hover))
+            outline(painter, r->x, r->y, r->w, r->h, 2, 2.0, Rgba{1, 1, 1, 0.55}, w);
+    }
+    if (state.pick) {
+        if (auto r = run_rect(state, poses, *state.pick))
+            outline(painter, r->x, r->y, r->w, r->h, 2.5, 3.0, Rgba{0.4, 0.86, 1.0, 0.55 + 0.35 * pulse}, w);
+    }
+    const double fade = std::clamp(1 - std::max(0.0, state.hint_age - 2.8) / 0.4, 0.0, 1.0);
+    const double a = (0.55 + 0.35 * pulse) * fade;
+    const Rgba hint_colour{1.0, 0.93, 0.45, a};
+    if (std::holds_alternative<Draw>(state.hint)) {
+        outline(painter, l.stock_at.x, l.stock_at.y, w, h, 2.75, 3.5, hint_colour, w);
+    } else if (const auto* move = std::get_if<Transfer>(&state.hint)) {
+        if (auto r = run_rect(state, poses, PileRun{move->from, move->count}))
+            outline(painter, r->x, r->y, r->w, r->h, 2.75, 3.5, hint_colour, w);
+        const Rect t = target_rect(state, spots, move->to);
+        outline(painter, t.x, t.y, t.w, t.h, 2.5, 3.0, Rgba{1.0, 0.93, 0.45, 0.8 * a}, w);
+    }
+    if (state.drag && state.drag->target) {
+        const Rect t = target_rect(state, spots, *state.drag->target);
+        canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, t.x, t.y, t.w, t.h), Rgba{1.0, 0.84, 0.25, 0.16});
+        outline(painter, t.x, t.y, t.w, t.h, 2.5, 3.0, Rgba{1.0, 0.84, 0.25, 0.9}, w);
+    }
+    if (state.celebration)
+        for (const TrailStamp& stamp : state.celebration->trail)
+            draw_trail_card(painter, stamp.card, stamp.x, stamp.y, w, h);
+    std::vector<const Flight*> flights;
+    for (const Flight& f : state.flights) flights.push_back(&f);
+    std::stable_sort(flights.begin(), flights.end(), [&](const Flight* x, const Flight* y) {
+        const bool xs = x->elapsed < x->delay;
+        const bool ys = y->elapsed < y->delay;
+        if (xs != ys) return xs;
+        return spots[x->card].z < spots[y->card].z;
+    });
+    const bool pending = state.deal_pending();
+    if (!pending) {
+        for (const Flight* f : flights) {
+            const CardPose& pose = poses[f->card];
+            if (pose.lift > 0.05) {
+                canvas::fill(painter,
+                             canvas::Shape::rounded_rect(0.09 * w, pose.x + 0.02 * w * pose.lift,
+                                                         pose.y + 0.06 * w * pose.lift, pose.w, pose.h),
+                             Rgba{0, 0, 0, 0.18 + 0.1 * std::min(pose.lift, 1.0)});
+            }
+            draw_card_flipping(painter, f->card, pose);
+        }
+        for (const Shake& s : state.shakes) {
+            const CardPose& pose = poses[s.card];
+            if (pose.face_up) {
+                draw_card_face(painter, s.card, pose.x, pose.y, pose.w, pose.h, 1);
+            } else {
+                draw_card_back(painter, pose.x, pose.y, pose.w, pose.h, 1);
+            }
+        }
+    }
+    if (state.drag) {
+        const Drag& drag = *state.drag;
+        const double px = drag.pointer.x;
+        const double py = drag.pointer.y - drag.lift;
+        const double c = std::cos(drag.tilt) * 1.05;
+        const double s = std::sin(drag.tilt) * 1.05;
+        canvas::save(painter);
+        canvas::transform(painter, c, s, -s, c, px - c * px + s * py, py - s * px - c * py);
+        for (Card card : drag.cards) {
+            const CardPose& pose = poses[card];
+            canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, pose.x + 0.02 * w, pose.y + 0.06 * w, w, h),
+                         Rgba{0, 0, 0, 0.28});
+        }
+        for (Card card : drag.cards) {
+            const CardPose& pose = poses[card];
+            draw_card_face(painter, card, pose.x, pose.y, w, h, 1);
+        }
+        canvas::restore(painter);
+    }
+    if (state.celebration)
+        for (const Bouncer& b : state.celebration->bouncers) draw_card_face(painter, b.card, b.x, b.y, w, h, 1);
+    if (pending) shuffle_scene(painter, state, translate);
+    for (const Glow& g : state.glows) {
+        const double t = std::clamp(g.age / kGlowTime, 0.0, 1.0);
+        const double grow = 1 - std::pow(1 - t, 3);
+        const double s = (1 + 0.9 * grow) * g.size;
+        canvas::stroke(painter, canvas::Shape::rounded_rect(0.12 * s, g.x - 0.5 * s, g.y - 0.7 * s, s, 1.4 * s),
+                       of(g.colour, 0.85 * (1 - g.age / kGlowTime)), pen(3.0));
+    }
+    for (const Spark& s : state.sparks) {
+        const double alpha = s.life_total > 0 ? std::clamp(s.life / s.life_total, 0.0, 1.0) : 0.0;
+        const double r = s.size;
+        const double c = std::cos(s.angle);
+        const double sn = std::sin(s.angle);
+        auto at = [&](double x, double y) { return canvas::Point{s.x + c * x - sn * y, s.y + sn * x + c * y}; };
+        canvas::fill(painter, canvas::Shape::polygon({at(0, -r), at(0.35 * r, 0), at(0, r), at(-0.35 * r, 0)}),
+                     of(s.colour, s.colour.a * alpha));
+    }
+    const double k = std::min(1.6, std::max(0.7, w / 70));
+    for (const Popup& p : state.popups) {
+        const double t1 = p.age / 0.22;
+        const double t2 = p.age / kPopupTime;
+        const double alpha = t2 < 0.6 ? 1 : 1 - (t2 - 0.6) / 0.4;
+        const double rise = 50 * k * (1 - std::pow(1 - std::clamp(t2, 0.0, 1.0), 3));
+        const double size = 18 * k * (0.6 + 0.4 * back_ease(std::clamp(t1, 0.0, 1.0)));
+        label_text(painter, p.text, of(p.colour, 1), std::nullopt, p.x, p.y - rise, size, alpha);
+    }
+    if (state.banner) {
+        const Banner& b = *state.banner;
+        const double duration = b.long_lived ? kBannerLong : kBannerShort;
+        const double alpha = std::min(1.0, std::max(0.0, (duration - b.age) / 0.4));
+        const double s = back_ease(std::clamp(b.age / 0.3, 0.0, 1.0));
+        const double size = (b.long_lived ? 46 : 30) * std::min(k, 1.3);
+        const double tilt = b.long_lived ? (1 - s) * -0.15 : 0.0;
+        const double scale = 0.6 * s + 0.4;
+        canvas::save(painter);
+        canvas::transform(painter, std::cos(tilt) * scale, std::sin(tilt) * scale, -std::sin(tilt) * scale,
+                          std::cos(tilt) * scale, 0.5 * state.layout_size.x, 0.4 * state.layout_size.y);
+        label_text(painter, translate(b.title), kGoldRgb, Rgba{0.55, 0.36, 0.0, 1}, 0, 0, size, alpha);
+        if (b.subtitle)
+            label_text(painter, translate(*b.subtitle), Rgba{1, 1, 1, 1}, std::nullopt, 0, 0.9 * size, 0.45 * size,
+                       alpha);
+        canvas::restore(painter);
+    }
+    for (const Confetto& c : state.confetti) {
+        const double alpha = std::clamp(c.life / 0.6, 0.0, 1.0);
+        const double co = std::cos(c.angle);
+        const double sn = std::sin(c.angle);
+        auto at = [&](double x, double y) { return canvas::Point{c.x + co * x - sn * y, c.y + sn * x + co * y}; };
+        const double hw = c.width / 2;
+        const double hh = c.height / 2;
+        canvas::fill(painter, canvas::Shape::polygon({at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh)}),
+                     of(c.colour, alpha));
+    }
+}
+
+void draw_hint_glyph(canvas::Painter& painter, double width, double height, bool enabled) {
+    const Rgba ink{1, 1, 1, enabled ? 0.92 : 0.35};
+    const double cx = width / 2;
+    const double cy = height / 2;
+    const double r = 0.22 * std::min(width, height);
+    canvas::stroke(painter, canvas::Shape::ellipse(cx - r, cy - 1.25 * r, 2 * r, 2 * r), ink, pen(2.2));
+    canvas::fill(painter, canvas::Shape::rect(cx - 0.45 * r, cy + 0.9 * r, 0.9 * r, 0.5 * r), ink);
+}
+
+void draw_undo_glyph(canvas::Painter& painter, double width, double height, bool enabled) {
+    const Rgba ink{1, 1, 1, enabled ? 0.92 : 0.35};
+    const double cx = width / 2;
+    const double cy = height / 2;
+    const double r = 0.24 * std::min(width, height);
+    canvas::StrokeStyle round = pen(2.4);
+    round.cap = canvas::LineCap::Round;
+    canvas::stroke(painter, canvas::Shape::arc(-90, 270, cx - r, cy - r, 2 * r, 2 * r), ink, round);
+    canvas::fill(painter,
+                 canvas::Shape::polygon(
+                     {{cx - 0.45 * r, cy - r}, {cx + 0.15 * r, cy - 1.45 * r}, {cx + 0.15 * r, cy - 0.55 * r}}),
+                 ink);
+}
+
+void draw_home_tile(canvas::Painter& painter, double width, double height) {
+    draw_felt(painter, width, height);
+    const double w = 0.34 * std::min(width, height / 1.2);
+    const double h = 1.4 * w;
+    const double cx = width / 2;
+    const double base = height / 2 + 0.55 * h;
+    const Card fan[] = {card_of(1, 0), card_of(0, 12), card_of(3, 11), card_of(2, 10)};
+    for (int i = 0; i < 4; ++i) {
+        const double angle = (i - 1.5) * 0.22;
+        canvas::save(painter);
+        canvas::transform(painter, std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), cx, base);
+        draw_card_face(painter, fan[i], -w / 2, -1.1 * h, w, h, 1);
+        canvas::restore(painter);
+    }
+}
+
+}  // namespace solitaire

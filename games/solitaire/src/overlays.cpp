@@ -1,0 +1,257 @@
+// The cards shown over the table, one at a time, and what their buttons do.
+
+#include <utility>
+#include <vector>
+
+#include "gamekit/cards.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
+#include "gamekit/texts.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "solitaire/screen.hpp"
+#include "solitaire/texts.hpp"
+#include "element_ids.hpp"
+
+SOL_ID("sol_pause_menu");
+SOL_ID("sol_resume");
+SOL_ID("sol_new_game");
+SOL_ID("sol_settings");
+SOL_ID("sol_instructions");
+SOL_ID("sol_quit");
+SOL_ID("sol_stuck_card");
+SOL_ID("sol_stuck_undo");
+SOL_ID("sol_stuck_new");
+SOL_ID("sol_draw_picker");
+SOL_ID("sol_draw_1");
+SOL_ID("sol_draw_3");
+SOL_ID("sol_cancel");
+SOL_ID("sol_settings_card");
+SOL_ID("sol_sounds");
+SOL_ID("sol_vibrations");
+SOL_ID("sol_winnable");
+SOL_ID("sol_reset_stats");
+SOL_ID("sol_done");
+SOL_ID("sol_win_card");
+SOL_ID("sol_final_time");
+SOL_ID("sol_final_moves");
+SOL_ID("sol_final_score");
+SOL_ID("sol_best_time");
+SOL_ID("sol_record");
+SOL_ID("sol_play_again");
+SOL_ID("sol_instructions_card");
+SOL_ID("sol_help_done");
+
+namespace solitaire {
+
+namespace cards = gamekit::cards;
+namespace containers = qel_pieces::containers;
+using gamekit::decorate::Axis;
+using gamekit::decorate::Decorated;
+using qel_core::layout::CrossAlignment;
+using qel_pieces::ElementId;
+using Rgba = qel_pieces::canvas::Rgba;
+
+namespace {
+
+constexpr Rgba kTurnOne{0.3, 0.7, 0.4, 1.0};
+constexpr Rgba kTurnThree{0.3, 0.55, 0.95, 1.0};
+
+std::function<void()> open_card(const ScreenPtr& screen, Overlay overlay) {
+    return [screen, overlay] { set_overlay(*screen, overlay); };
+}
+
+// Done and Cancel: back to the card this one was opened from, or to the table.
+std::function<void()> close_card(const ScreenPtr& screen) {
+    return [screen] {
+        screen->overlay.back();
+        if (!screen->overlay.showing()) screen->table_focus.set(true);
+        screen->table_trigger.notify();
+        screen->motion_trigger.notify();
+        screen->status_trigger.notify();
+    };
+}
+
+BoxedPiece pause_card(const ScreenPtr& screen) {
+    return cards::pause_card({
+        .ids = {.card = ElementId::from_static("sol_pause_menu"),
+                .resume = ElementId::from_static("sol_resume"),
+                .new_game = ElementId::from_static("sol_new_game"),
+                .settings = ElementId::from_static("sol_settings"),
+                .instructions = ElementId::from_static("sol_instructions"),
+                .quit = ElementId::from_static("sol_quit")},
+        .resume = [screen] { set_overlay(*screen, Overlay::None); },
+        .new_game = open_card(screen, Overlay::DrawPicker),
+        .settings = open_card(screen, Overlay::SettingsCard),
+        .instructions = open_card(screen, Overlay::InstructionsCard),
+    });
+}
+
+BoxedPiece stuck_card(const ScreenPtr& screen) {
+    cards::ResultCard parts{
+        .id = ElementId::from_static("sol_stuck_card"),
+        .heading = text("sol_stuck_title"),
+        .heading_colour = cards::kText,
+        .message = text("sol_stuck_message"),
+    };
+    parts.buttons.push_back(
+        {gamekit::label_gk_undo(), cards::kGreen, ElementId::from_static("sol_stuck_undo"), [screen] {
+             set_overlay(*screen, Overlay::None);
+             Reaction reaction = undo_move(*screen->play.borrow_mut());
+             react(*screen, std::move(reaction));
+         }});
+    parts.buttons.push_back({gamekit::label_gk_new_game(), cards::kBlue, ElementId::from_static("sol_stuck_new"),
+                             open_card(screen, Overlay::DrawPicker)});
+    parts.buttons.push_back(cards::close_game_button(ElementId::from_static("sol_quit")));
+    return cards::game_over_card(std::move(parts));
+}
+
+BoxedPiece draw_picker(const ScreenPtr& screen) {
+    const DrawMode current = screen->play.borrow()->table.game.mode;
+    std::vector<cards::DifficultyOption> options;
+    options.push_back({.name = text("sol_draw_one"),
+                       .detail = text("sol_detail_one"),
+                       .colour = kTurnOne,
+                       .id = ElementId::from_static("sol_draw_1"),
+                       .choose = [screen] { start_new_game(*screen, DrawMode::One); }});
+    options.push_back({.name = text("sol_draw_three"),
+                       .detail = text("sol_detail_three"),
+                       .colour = kTurnThree,
+                       .id = ElementId::from_static("sol_draw_3"),
+                       .choose = [screen] { start_new_game(*screen, DrawMode::Three); }});
+    return cards::difficulty_card({
+        .id = ElementId::from_static("sol_draw_picker"),
+        .title = text("sol_choose"),
+        .options = std::move(options),
+        .current = current == DrawMode::One ? 0u : 1u,
+        .cancel_id = ElementId::from_static("sol_cancel"),
+        .cancel = close_card(screen),
+    });
+}
+
+BoxedPiece stats_row(const Stats& stats, DrawMode mode) {
+    LocalizedText line = text(mode == DrawMode::One ? "sol_stats_one" : "sol_stats_three")
+                             .arg("won", static_cast<std::int64_t>(stats.won[mode]))
+                             .arg("played", static_cast<std::int64_t>(stats.played[mode]));
+    std::vector<BoxedPiece> parts;
+    parts.push_back(Decorated(gamekit::decorate::label(
+                                  std::move(line), {.kind = qel_spec::TextStyleKind::Body, .colour = {1, 1, 1, 0.85}}))
+                        .expand(Axis::Width)
+                        .boxed());
+    const std::optional<double>& best = stats.best_time[mode];
+    parts.push_back(gamekit::decorate::text_label(qel_pieces::Text(best ? time_text(*best) : "\u2014"),
+                                                  {.kind = qel_spec::TextStyleKind::Body, .colour = cards::kDimmed}));
+    return Decorated(
+               gamekit::decorate::stack(containers::Axis::Horizontal, 8, CrossAlignment::Center, std::move(parts)))
+        .expand(Axis::Width)
+        .max_width(300)
+        .boxed();
+}
+
+BoxedPiece settings_card(const ScreenPtr& screen) {
+    const Stats stats = screen->play.borrow()->stats;
+    std::vector<BoxedPiece> rows;
+    rows.push_back(cards::switch_row(text("sol_winnable"), screen->winnable, ElementId::from_static("sol_winnable")));
+    rows.push_back(
+        Decorated(gamekit::decorate::label(text("sol_winnable_detail"),
+                                           {.kind = qel_spec::TextStyleKind::Label, .colour = cards::kDimmed}))
+            .expand(Axis::Width)
+            .max_width(300)
+            .boxed());
+    rows.push_back(gamekit::chrome::section_label(text("sol_statistics")));
+    rows.push_back(stats_row(stats, DrawMode::One));
+    rows.push_back(stats_row(stats, DrawMode::Three));
+    rows.push_back(cards::button({text("sol_reset_stats"), cards::kRed, ElementId::from_static("sol_reset_stats"), [] {
+                                      cards::confirm_reset({.title = text("sol_reset_stats_title"),
+                                                            .message = text("sol_reset_stats_message"),
+                                                            .reset = [] { reset_records(); }});
+                                  }}));
+    return cards::settings_card({
+        .id = ElementId::from_static("sol_settings_card"),
+        .section = title(),
+        .sounds = screen->sounds,
+        .sounds_id = ElementId::from_static("sol_sounds"),
+        .vibrations = screen->vibrations,
+        .vibrations_id = ElementId::from_static("sol_vibrations"),
+        .extra_rows = std::move(rows),
+        .done_id = ElementId::from_static("sol_done"),
+        .done = close_card(screen),
+    });
+}
+
+BoxedPiece help_card(const ScreenPtr& screen) {
+    using Kind = gamekit::chrome::Paragraph::Kind;
+    return cards::instructions_card({
+        .id = ElementId::from_static("sol_instructions_card"),
+        .title = title(),
+        .paragraphs = {{Kind::Body, text("sol_help_intro")},
+                       {Kind::Heading, text("sol_help_play")},
+                       {Kind::Body, text("sol_help_play_1")},
+                       {Kind::Body, text("sol_help_play_2")},
+                       {Kind::Body, text("sol_help_play_3")},
+                       {Kind::Body, text("sol_help_play_4")},
+                       {Kind::Heading, text("sol_help_score")},
+                       {Kind::Body, text("sol_help_score_1")},
+                       {Kind::Body, text("sol_help_score_2")},
+                       {Kind::Heading, text("sol_help_winnable")},
+                       {Kind::Body, text("sol_help_winnable_1")},
+                       {Kind::Heading, text("sol_help_keys")},
+                       {Kind::Body, text("sol_help_keys_1")}},
+        .done_id = ElementId::from_static("sol_help_done"),
+        .done = close_card(screen),
+    });
+}
+
+BoxedPiece win_card(const ScreenPtr& screen) {
+    auto play = screen->play.borrow();
+    const Game& game = play->table.game;
+    const DrawMode mode = game.mode;
+    const std::optional<double> best = play->stats.best_time[mode];
+    cards::ResultCard parts{
+        .id = ElementId::from_static("sol_win_card"),
+        .heading = text("sol_you_win"),
+        .heading_colour = cards::kGold,
+        .subtitle = text(mode == DrawMode::One ? "sol_draw_one" : "sol_draw_three"),
+        .message = text("sol_record")
+                       .arg("won", static_cast<std::int64_t>(play->stats.won[mode]))
+                       .arg("played", static_cast<std::int64_t>(play->stats.played[mode]))
+                       .arg("streak", static_cast<std::int64_t>(play->stats.streak)),
+    };
+    parts.results.push_back(
+        {text("sol_time"), time_text(game.elapsed), cards::kText, ElementId::from_static("sol_final_time")});
+    parts.results.push_back(
+        {text("sol_moves"), std::to_string(game.moves), cards::kText, ElementId::from_static("sol_final_moves")});
+    parts.results.push_back({gamekit::label_gk_score(), std::to_string(game.score), cards::kGold,
+                             ElementId::from_static("sol_final_score")});
+    parts.results.push_back({text("sol_best_time"), time_text(best ? *best : game.elapsed), cards::kText,
+                             ElementId::from_static("sol_best_time")});
+    if (play->new_best_time)
+        parts.record = cards::Record{text("sol_new_best_time"), ElementId::from_static("sol_record")};
+    parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("sol_play_again"),
+                             open_card(screen, Overlay::DrawPicker)});
+    parts.buttons.push_back(cards::close_game_button(ElementId::from_static("sol_quit")));
+    return cards::won_card(std::move(parts));
+}
+
+}  // namespace
+
+std::optional<BoxedPiece> card_for(const ScreenPtr& screen, Overlay overlay) {
+    switch (overlay) {
+        case Overlay::PauseMenu:
+            return pause_card(screen);
+        case Overlay::WinCard:
+            return win_card(screen);
+        case Overlay::StuckCard:
+            return stuck_card(screen);
+        case Overlay::DrawPicker:
+            return draw_picker(screen);
+        case Overlay::SettingsCard:
+            return settings_card(screen);
+        case Overlay::InstructionsCard:
+            return help_card(screen);
+        case Overlay::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace solitaire

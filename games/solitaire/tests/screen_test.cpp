@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fixtures.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit_testing/page.hpp"
+#include "gamekit_testing/sound_output.hpp"
+#include "gamekit_testing/store.hpp"
+#include "qel_part_sound/imp/engine.hpp"
+#include "qel_part_sound/imp/pulse.hpp"
+#include "qel_part_sound/sound.hpp"
+#include "solitaire/shipped_assets.hpp"
+#include "qel_part_preferences/file.hpp"
+#include "qel_reactive/poster.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/fresh_thread.hpp"
+#include "solitaire/records.hpp"
+#include "solitaire/save.hpp"
+#include "solitaire/screen.hpp"
+#include "solitaire/storage.hpp"
+
+namespace solitaire {
+namespace {
+
+namespace prefs = qel_part_preferences;
+using qel_test::on_fresh_thread;
+using testing::card;
+using testing::suit_run;
+
+class PageTest : public gamekit::test::OwnStore {
+protected:
+    PageTest() : OwnStore("solitaire") {}
+
+    void SetUp() override {
+        OwnStore::SetUp();
+        // The table's focus binding and delayed sounds post to the UI loop; these tests drive the
+        // page without one, so posted work is dropped.
+        static const bool posters = [] {
+            qel_reactive::install_main_poster([](qel_reactive::Task) {});
+            qel_reactive::install_delayed_poster([](std::uint32_t, qel_reactive::Task) {});
+            return true;
+        }();
+        (void)posters;
+        qel_part_sound::imp::set_asset_source([](std::string_view) -> std::optional<std::vector<std::uint8_t>> {
+            return gamekit::test::mono_wav(gamekit::test::frames_of(0));
+        });
+        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
+            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
+        });
+        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
+        qel_part_sound::reset();
+    }
+    void TearDown() override {
+        qel_part_sound::imp::set_pulse_loader(nullptr);
+        qel_part_sound::imp::set_guard_clock(nullptr);
+        qel_part_sound::imp::set_asset_source(nullptr);
+    }
+
+    static void store_settings_seen() {
+        prefs::set("save.solitaire.settings",
+                   R"({"sounds":false,"vibrations":true,"instructions_shown":true,"winnable":false})");
+    }
+    static std::optional<Stats> stored_stats() { return gamekit::load<Stats>(kStatsKey); }
+};
+
+struct Page : gamekit::test::PageDriver {
+    Page() : PageDriver([] { return open_screen(); }) { resize_canvas("sol_canvas", 720, 600); }
+
+    std::string card() const {
+        return first_shown({"sol_pause_menu", "sol_win_card", "sol_stuck_card", "sol_draw_picker", "sol_settings_card",
+                            "sol_instructions_card"});
+    }
+    std::string counter(std::string_view id) const {
+        std::vector<std::string> texts = canvas_texts(id);
+        return texts.size() == 2 ? texts[1] : "?";
+    }
+};
+
+Game won_game() {
+    Table table;
+    for (std::uint8_t suit = 0; suit < 4; ++suit) table.foundations[suit] = suit_run(suit, 0, 12);
+    Game game = Game::start(table, DrawMode::Three, true);
+    game.won = true;
+    game.moves = 120;
+    game.score = 900;
+    game.elapsed = 200;
+    return game;
+}
+
+TEST_F(PageTest, FirstOpeningShowsTheInstructionsThenDealsTurnOne) {
+    on_fresh_thread([] {
+        Page page;
+        EXPECT_EQ(page.card(), "sol_instructions_card");
+        const std::optional<Settings> settings = gamekit::load<Settings>(kSettingsKey);
+        ASSERT_TRUE(settings);
+        EXPECT_TRUE(settings->instructions_shown);
+        EXPECT_TRUE(settings->winnable);
+        page.press("sol_help_done");
+        EXPECT_EQ(page.card(), "none");
+        page.run_frames();
+        EXPECT_EQ(page.counter("sol_moves"), "0");
+        page.close();
+        // Closed with the deal installed: the game is stored, Turn One.
+        std::optional<SaveState> saved = load_saved_game(kGameKey);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->mode, DrawMode::One);
+        EXPECT_EQ(saved->moves, 0u);
+    });
+    on_fresh_thread([] {
+        Page page;
+        EXPECT_EQ(page.card(), "none") << "the instructions show only once";
+    });
+}
+
+TEST_F(PageTest, ARestoredWonGameShowsTheWinCardAndIsNotCountedAgain) {
+    store_settings_seen();
+    Stats stats;
+    stats.played[DrawMode::Three] = 4;
+    stats.won[DrawMode::Three] = 2;
+    gamekit::store(kStatsKey, stats);
+    save_game(kGameKey, std::make_unique<Game>(won_game()).get());
+    on_fresh_thread([] {
+        Page page;
+        EXPECT_EQ(page.card(), "sol_win_card");
+        EXPECT_EQ(page.counter("sol_moves"), "120");
+        page.run_frames();
+        EXPECT_EQ(stored_stats()->won[DrawMode::Three], 2u);
+        // A new game from the card does not count the won game as abandoned.
+        page.press("sol_play_again");
+        EXPECT_EQ(page.card(), "sol_draw_picker");
+        page.tap("sol_draw_1");
+        EXPECT_EQ(page.card(), "none");
+        EXPECT_EQ(stored_stats()->played[DrawMode::Three], 4u);
+        EXPECT_FALSE(load_saved_game(kGameKey)) << "a new game removes the stored one";
+    });
+}
+
+TEST_F(PageTest, AStoredNullDealsAFreshGame) {
+    store_settings_seen();
+    prefs::set("save.solitaire.v1", "null");
+    on_fresh_thread([] {
+        Page page;
+        EXPECT_EQ(page.card(), "none");
+        page.run_frames();
+        EXPECT_EQ(page.counter("sol_moves"), "0");
+        EXPECT_FALSE(prefs::get("save.solitaire.v1.unreadable")) << "null is no damage";
+    });
+}
+
+TEST_F(PageTest, ResettingTheStatisticsReachesTheOpenPageOrTheStore) {
+    store_settings_seen();
+    Stats stats;
+    stats.played[DrawMode::One] = 9;
+    stats.streak = 3;
+    gamekit::store(kStatsKey, stats);
+    on_fresh_thread([] {
+        EXPECT_TRUE(reset_records());
+        EXPECT_FALSE(stored_stats());
+    });
+    gamekit::store(kStatsKey, stats);
+    on_fresh_thread([] {
+        Page page;
+        EXPECT_TRUE(reset_records());
+        qel_reactive::flush_now();
+        EXPECT_FALSE(stored_stats());
+        // The open page forgot its copy: a new game stores the cleared statistics.
+        page.tap("sol_pause");
+        page.press("sol_new_game");
+        page.tap("sol_draw_1");
+        ASSERT_TRUE(stored_stats());
+        EXPECT_EQ(stored_stats()->played[DrawMode::One], 0u);
+        EXPECT_EQ(stored_stats()->streak, 0u);
+    });
+}
+
+TEST_F(PageTest, EscapeTogglesThePauseMenu) {
+    store_settings_seen();
+    on_fresh_thread([] {
+        Page page;
+        page.key_on("sol_canvas", "Escape");
+        EXPECT_EQ(page.card(), "sol_pause_menu");
+        page.key_on("sol_canvas", "Escape", qel_core::event::KeyPhase::Repeated);
+        EXPECT_EQ(page.card(), "sol_pause_menu") << "a held Escape does not flicker the menu";
+        page.key_on("sol_canvas", "Escape");
+        EXPECT_EQ(page.card(), "none");
+        page.tap("sol_pause");
+        page.press("sol_settings");
+        EXPECT_EQ(page.card(), "sol_settings_card");
+        page.press("sol_done");
+        EXPECT_EQ(page.card(), "sol_pause_menu");
+    });
+}
+
+}  // namespace
+}  // namespace solitaire
