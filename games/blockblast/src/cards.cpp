@@ -136,9 +136,9 @@ BoxedPiece difficulty_picker(const ScreenRef& screen) {
 BoxedPiece settings_card(const ScreenRef& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(gamekit::chrome::section_label(gamekit::label_gk_data()));
-    rows.push_back(cards::button({gamekit::label_gk_reset_high_score(), cards::kRed,
-                                  ElementId::from_static("bb_reset_high_score"),
-                                  [] { qel_core::present::spawn(reset_best_dialog()); }}));
+    rows.push_back(
+        cards::button({gamekit::label_gk_reset_high_score(), cards::kRed, ElementId::from_static("bb_reset_high_score"),
+                       [] { qel_core::present::spawn(reset_best_dialog()); }}));
     return cards::settings_card({
         .id = ElementId::from_static("bb_settings_card"),
         .section = title(),

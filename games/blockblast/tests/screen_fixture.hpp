@@ -119,8 +119,7 @@ inline std::array<double, 2> cell_centre(int row, int column) {
     return {kLayout.board_x + (column + 0.5) * kLayout.cell, kLayout.board_y + (row + 0.5) * kLayout.cell};
 }
 inline std::array<double, 2> slot_centre(std::size_t slot) {
-    return {kLayout.board_x + (static_cast<double>(slot) + 0.5) * kLayout.slot_w,
-            kLayout.tray_y + kLayout.tray_h / 2};
+    return {kLayout.board_x + (static_cast<double>(slot) + 0.5) * kLayout.slot_w, kLayout.tray_y + kLayout.tray_h / 2};
 }
 
 // One open page, driven through the kit's page driver. Build it on the test's own UI thread.
@@ -134,8 +133,8 @@ struct Page : gamekit::test::PageDriver {
 
     // The card on screen, told by its element id.
     std::string card() const {
-        return first_shown({"bb_pause_menu", "bb_game_over", "bb_difficulty_picker", "bb_settings_card",
-                            "bb_instructions_card"});
+        return first_shown(
+            {"bb_pause_menu", "bb_game_over", "bb_difficulty_picker", "bb_settings_card", "bb_instructions_card"});
     }
     void key(const char* name, qel_core::event::KeyPhase phase = qel_core::event::KeyPhase::Pressed) {
         key_on("bb_canvas", name, phase);

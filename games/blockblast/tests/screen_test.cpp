@@ -24,6 +24,19 @@ std::size_t count_of(const Names& names, const std::string& name) {
     return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
 }
 
+// The sounds started since `before` was taken. A sound ends on its own after a second, so the
+// oldest of `before` may be gone from the later list.
+Names started_since(const Names& before, const Names& after) {
+    for (std::size_t gone = 0; gone <= before.size(); ++gone) {
+        const std::size_t kept = before.size() - gone;
+        if (kept <= after.size() &&
+            std::equal(before.begin() + static_cast<std::ptrdiff_t>(gone), before.end(), after.begin())) {
+            return Names(after.begin() + static_cast<std::ptrdiff_t>(kept), after.end());
+        }
+    }
+    return after;
+}
+
 bool filled(const SaveState& state, int row, int column) { return state.grid[row * kSide + column] >= 0; }
 
 TEST_F(BlockBlastPageTest, TheFirstOpeningShowsTheInstructionsOnceOverAFreshGame) {
@@ -111,7 +124,7 @@ TEST_F(BlockBlastPageTest, DragsPlaceAPieceOrSendItBackWithTheirSounds) {
 
         // The square taken straight to where it does not fit: half a cell above the tray, then over
         // the block just placed.
-        const std::size_t before = sounds_played().size();
+        const Names before = sounds_played();
         const std::array<double, 2> tray_edge{slot_centre(2)[0], kLayout.tray_y - 0.5 * kLayout.cell};
         page.pan(GesturePhase::Began, slot_centre(2));
         page.pan(GesturePhase::Changed, tray_edge);
@@ -122,7 +135,10 @@ TEST_F(BlockBlastPageTest, DragsPlaceAPieceOrSendItBackWithTheirSounds) {
         page.pan(GesturePhase::Changed, cell_centre(3, 4));
         page.pan(GesturePhase::Ended, cell_centre(3, 4));
         EXPECT_EQ(sounds_played().back(), "sounds/shared/warning.wav") << "released where it does not fit";
-        EXPECT_EQ(sounds_played().size(), before + 4) << "two lifts, cancel and warning; no tick over a misfit";
+        EXPECT_EQ(started_since(before, sounds_played()),
+                  (Names{"sounds/blockblast/lift.wav", "sounds/blockblast/cancel.wav", "sounds/blockblast/lift.wav",
+                         "sounds/shared/warning.wav"}))
+            << "no tick over a misfit";
 
         page.run_frames();
         const std::string shown = page.counter("bb_score");
@@ -191,15 +207,17 @@ TEST_F(BlockBlastPageTest, TheKeysPickMoveDropAndReturnPieces) {
 
         page.run_frames();  // the dot lands back in its slot
         page.key("1");
+        const Names held = sounds_played();
+        EXPECT_EQ(held.back(), "sounds/blockblast/lift.wav");
         page.key("Escape");
         EXPECT_EQ(page.card(), "bb_pause_menu") << "Escape pauses and the held piece goes back";
         page.key("1");
         page.key("ArrowDown");
-        EXPECT_EQ(sounds_played().size(), 11u) << "the board takes no keys under a card";
+        EXPECT_EQ(started_since(held, sounds_played()), Names{}) << "the board takes no keys under a card";
         page.key("Escape");
         EXPECT_EQ(page.card(), "none");
         page.key("ArrowDown");
-        EXPECT_EQ(sounds_played().size(), 11u) << "nothing was held any more";
+        EXPECT_EQ(started_since(held, sounds_played()), Names{}) << "nothing was held any more";
         page.close();
         std::optional<SaveState> saved = stored_game();
         ASSERT_TRUE(saved);
@@ -265,7 +283,8 @@ TEST_F(BlockBlastPageTest, TheLastPlacementEndsTheGameWithItsCardAfterTheDimming
     };
     const std::int64_t points = last_points();
     ASSERT_GT(points, 0);
-    for (const Case& c : {Case{"beats the best", 1000, 1000, true}, Case{"ties the best", 1000 - points, 1000, false}}) {
+    for (const Case& c :
+         {Case{"beats the best", 1000, 1000, true}, Case{"ties the best", 1000 - points, 1000, false}}) {
         SCOPED_TRACE(c.name);
         store_settings_seen();
         prefs::set("save.blockblast.best", std::to_string(c.best));
