@@ -32,8 +32,8 @@ std::int64_t load_best() { return gamekit::load<std::int64_t>(kBestKey).value_or
 
 void store_best(std::int64_t best) { gamekit::store(kBestKey, best); }
 
-void reset_records() {
-    documents().reset_records<SaveState>([](SaveState& saved) { saved.best = saved.score; });
+bool reset_records() {
+    return documents().reset_records<SaveState>([](SaveState& saved) { saved.best = saved.score; });
 }
 
 }  // namespace blockblast

@@ -193,14 +193,14 @@ TEST_F(BlockBlastStoredDocuments, BestAndSettings) {
 
 TEST_F(BlockBlastStoredDocuments, ResettingTheRecordsWithNoScreenOpen) {
     prefs::set("save.blockblast.best", "2000");
-    reset_records();
+    EXPECT_TRUE(reset_records());
     EXPECT_FALSE(prefs::get("save.blockblast.best"));
 
     prefs::set("save.blockblast.best", "2000");
     prefs::set("save.blockblast.v1", document("0", kTray,
                                               R"("score":300,"best":2000,"combo":0,"since_clear":0,)"
                                               R"("difficulty":"Hard","game_over":false,"extra":1)"));
-    reset_records();
+    EXPECT_TRUE(reset_records());
     EXPECT_FALSE(prefs::get("save.blockblast.best"));
     std::optional<SaveState> stored = gamekit::load<SaveState>(kSaveKey);
     ASSERT_TRUE(stored);

@@ -77,8 +77,9 @@ std::int64_t load_best();
 void store_best(std::int64_t best);
 
 // The app's reset of the records: removes the stored best; then either the open screen's reset hook
-// runs, or a stored game is written back with its best lowered to its score.
-void reset_records();
+// runs, or a stored game is written back with its best lowered to its score. True when no stored
+// copy of the best is left (false when the store could not be rewritten).
+bool reset_records();
 
 }  // namespace blockblast
 

@@ -1,0 +1,211 @@
+// The five cards shown over the board, what their buttons do, and the confirmation that resets the
+// best score.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "blockblast/draw.hpp"
+#include "blockblast/feedback.hpp"
+#include "blockblast/save.hpp"
+#include "blockblast/screen.hpp"
+#include "blockblast/texts.hpp"
+#include "gamekit/cards.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/texts.hpp"
+#include "qel_core/tasks/local_tasks.hpp"
+#include "element_ids.hpp"
+#include "blockblast/catalog_entries.hpp"
+
+BB_ID("bb_pause_menu");
+BB_ID("bb_resume");
+BB_ID("bb_new_game");
+BB_ID("bb_settings");
+BB_ID("bb_instructions");
+BB_ID("bb_quit");
+BB_ID("bb_game_over");
+BB_ID("bb_final_score");
+BB_ID("bb_final_best");
+BB_ID("bb_new_high_score");
+BB_ID("bb_play_again");
+BB_ID("bb_difficulty_picker");
+BB_ID("bb_diff_easy");
+BB_ID("bb_diff_normal");
+BB_ID("bb_diff_hard");
+BB_ID("bb_cancel");
+BB_ID("bb_settings_card");
+BB_ID("bb_sounds");
+BB_ID("bb_vibrations");
+BB_ID("bb_reset_high_score");
+BB_ID("bb_done");
+BB_ID("bb_instructions_card");
+BB_ID("bb_help_done");
+
+namespace blockblast {
+
+namespace cards = gamekit::cards;
+using Paragraph = gamekit::chrome::Paragraph;
+using qel_pieces::ElementId;
+using ScreenRef = std::shared_ptr<Screen>;
+
+namespace {
+
+std::function<void()> go_to(const ScreenRef& screen, Overlay overlay) {
+    return [screen, overlay] { show_overlay(*screen, overlay); };
+}
+
+// The picker opens over the card it came from (pause or game over); Cancel returns there.
+std::function<void()> open_difficulty(const ScreenRef& screen) {
+    return [screen] {
+        screen->overlay.open(Overlay::DifficultyPicker);
+        screen->redraw.notify();
+    };
+}
+
+BoxedPiece pause_card(const ScreenRef& screen) {
+    return cards::pause_card({
+        .ids = {.card = ElementId::from_static("bb_pause_menu"),
+                .resume = ElementId::from_static("bb_resume"),
+                .new_game = ElementId::from_static("bb_new_game"),
+                .settings = ElementId::from_static("bb_settings"),
+                .instructions = ElementId::from_static("bb_instructions"),
+                .quit = ElementId::from_static("bb_quit")},
+        .resume = go_to(screen, Overlay::None),
+        .new_game = open_difficulty(screen),
+        .settings = go_to(screen, Overlay::Settings),
+        .instructions = go_to(screen, Overlay::Instructions),
+    });
+}
+
+BoxedPiece game_over_card(const ScreenRef& screen) {
+    // The figures as the game ended, read once: the card shows them until it is built again.
+    std::int64_t score = 0;
+    std::int64_t best = 0;
+    Difficulty difficulty = Difficulty::Normal;
+    {
+        auto view = screen->board.borrow();
+        score = view->game.score;
+        best = view->game.best;
+        difficulty = view->game.difficulty;
+    }
+    cards::ResultCard parts{.id = ElementId::from_static("bb_game_over")};
+    parts.subtitle = difficulty_name(difficulty);
+    parts.message = text(key::bb_no_moves);
+    parts.results.push_back(
+        {gamekit::label_gk_score(), std::to_string(score), cards::kGold, ElementId::from_static("bb_final_score")});
+    parts.results.push_back(
+        {gamekit::label_gk_best(), std::to_string(best), cards::kText, ElementId::from_static("bb_final_best")});
+    if (is_new_best(score, best)) {
+        parts.record = cards::Record{gamekit::label_gk_new_high_score(), ElementId::from_static("bb_new_high_score")};
+    }
+    parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("bb_play_again"),
+                             open_difficulty(screen)});
+    parts.buttons.push_back(cards::close_game_button(ElementId::from_static("bb_quit")));
+    return cards::game_over_card(std::move(parts));
+}
+
+cards::DifficultyOption option(const ScreenRef& screen, Difficulty difficulty, ElementId id) {
+    return {
+        .name = difficulty_name(difficulty),
+        .detail = difficulty_detail(difficulty),
+        .colour = difficulty_colour(difficulty),
+        .id = std::move(id),
+        .choose = [screen, difficulty] { new_game_action(*screen, difficulty); },
+    };
+}
+
+BoxedPiece difficulty_picker(const ScreenRef& screen) {
+    const Difficulty current = screen->board.borrow()->game.difficulty;
+    cards::DifficultyCard parts{
+        .id = ElementId::from_static("bb_difficulty_picker"),
+        .title = text(key::bb_choose_difficulty),
+        .current = static_cast<std::size_t>(current),
+        .cancel_id = ElementId::from_static("bb_cancel"),
+        .cancel =
+            [screen] {
+                screen->overlay.back();
+                screen->redraw.notify();
+            },
+    };
+    parts.options.push_back(option(screen, Difficulty::Easy, ElementId::from_static("bb_diff_easy")));
+    parts.options.push_back(option(screen, Difficulty::Normal, ElementId::from_static("bb_diff_normal")));
+    parts.options.push_back(option(screen, Difficulty::Hard, ElementId::from_static("bb_diff_hard")));
+    return cards::difficulty_card(std::move(parts));
+}
+
+BoxedPiece settings_card(const ScreenRef& screen) {
+    std::vector<BoxedPiece> rows;
+    rows.push_back(gamekit::chrome::section_label(gamekit::label_gk_data()));
+    rows.push_back(
+        cards::button({gamekit::label_gk_reset_high_score(), cards::kRed, ElementId::from_static("bb_reset_high_score"),
+                       [] { qel_core::present::spawn(reset_best_dialog()); }}));
+    return cards::settings_card({
+        .id = ElementId::from_static("bb_settings_card"),
+        .section = title(),
+        .sounds = screen->feedback.sounds,
+        .sounds_id = ElementId::from_static("bb_sounds"),
+        .vibrations = screen->feedback.vibrations,
+        .vibrations_id = ElementId::from_static("bb_vibrations"),
+        .extra_rows = std::move(rows),
+        .done_id = ElementId::from_static("bb_done"),
+        // Settings open from the pause card only, and go back to it.
+        .done = go_to(screen, Overlay::Pause),
+    });
+}
+
+BoxedPiece instructions_card(const ScreenRef& screen) {
+    using Kind = Paragraph::Kind;
+    // Where Done leads is fixed when the card is built: back to the pause card in a running game
+    // with points, else straight into play.
+    const Overlay back_to = [&] {
+        auto view = screen->board.borrow();
+        return view->game.score > 0 && !view->game.game_over ? Overlay::Pause : Overlay::None;
+    }();
+    return cards::instructions_card({
+        .id = ElementId::from_static("bb_instructions_card"),
+        .title = title(),
+        .paragraphs = {{Kind::Body, text(key::bb_help_intro)},
+                       {Kind::Heading, text(key::bb_help_play)},
+                       {Kind::Body, text(key::bb_help_play_1)},
+                       {Kind::Body, text(key::bb_help_play_2)},
+                       {Kind::Body, text(key::bb_help_play_3)},
+                       {Kind::Heading, text(key::bb_help_score)},
+                       {Kind::Body, text(key::bb_help_score_1)},
+                       {Kind::Body, text(key::bb_help_score_2)},
+                       {Kind::Body, text(key::bb_help_score_3)},
+                       {Kind::Heading, text(key::bb_help_difficulty)},
+                       {Kind::Body, text(key::bb_help_difficulty_1)},
+                       {Kind::Heading, gamekit::label_gk_game_over_heading()},
+                       {Kind::Body, text(key::bb_help_over_1)}},
+        .done_id = ElementId::from_static("bb_help_done"),
+        .done = go_to(screen, back_to),
+    });
+}
+
+}  // namespace
+
+std::optional<BoxedPiece> card_for_overlay(const ScreenRef& screen, Overlay overlay) {
+    switch (overlay) {
+        case Overlay::Pause:
+            return pause_card(screen);
+        case Overlay::GameOver:
+            return game_over_card(screen);
+        case Overlay::DifficultyPicker:
+            return difficulty_picker(screen);
+        case Overlay::Settings:
+            return settings_card(screen);
+        case Overlay::Instructions:
+            return instructions_card(screen);
+        case Overlay::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+qel_core::present::Future<> reset_best_dialog() {
+    return cards::reset_confirmation({.title = gamekit::label_gk_reset_high_score_title(),
+                                      .message = gamekit::label_gk_reset_high_score_message(),
+                                      .reset = [] { reset_records(); }});
+}
+
+}  // namespace blockblast

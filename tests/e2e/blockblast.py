@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Block Blast as a user meets it: it opens from its tile with the instructions, takes a piece dragged
+from the tray onto the board and one carried by the keys, pauses, starts a new game on Easy from the
+pause card and places two more pieces. Left and started again, the program shows the board, the
+score and the best as they were left."""
+
+import glob
+import json
+import os
+import re
+import shutil
+import tempfile
+import time
+
+from quindle_driver import Program, frame, run
+
+# A fixed seed deals the same pieces every run.
+SEED = {"QEL_GAMES_SEED": "5151"}
+
+
+def open_blockblast(app):
+    app.wait_for("tile_blockblast", 60)
+    app.tap("tile_blockblast")
+    app.wait_for("bb_canvas")
+
+
+def unescape(text):
+    """A value of the preference store's key=value lines."""
+    out = []
+    chars = iter(text)
+    for char in chars:
+        if char != "\\":
+            out.append(char)
+            continue
+        following = next(chars, "")
+        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
+    return "".join(out)
+
+
+def stored(data, key):
+    """The document the program stored under `key`, read from its preference store."""
+    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
+        if not os.path.isfile(path):
+            continue
+        try:
+            with open(path, encoding="utf-8") as file:
+                lines = file.read().splitlines()
+        except (OSError, UnicodeDecodeError):
+            continue
+        for line in lines:
+            if line.startswith(key + "="):
+                return json.loads(unescape(line[len(key) + 1:]))
+    return None
+
+
+def layout(app):
+    """The board's corner and cell size, and the tray's top, slot width and height, as the game lays
+    them out on its canvas."""
+    _, _, width, height = frame(app, "bb_canvas")
+    avail_h = max(height - 24 - 18, 40)
+    avail_w = max(width - 24, 40)
+    board = min(avail_h / 1.41, avail_w, 460)
+    board_x = (width - board) / 2
+    board_y = max(avail_h - board - 0.41 * board, 0) / 2 + 12
+    return {"x": board_x, "y": board_y, "cell": board / 8, "tray_y": board_y + board + 18,
+            "slot_w": board / 3, "tray_h": 0.41 * board}
+
+
+def number_now(app, element_id, guess):
+    """The number a counter reads out now: `guess` when it reads that, else the number the refusal
+    names."""
+    reply = app.step({"op": "assert_value", "id": element_id, "value": guess, "timeout_secs": 0.2})
+    if reply.get("ok"):
+        return guess
+    found = re.search(r" probe text=.* value=(\S+) flag=(?:true|false)$", reply.get("error") or "")
+    assert found, f"reading {element_id}: {reply!r}"
+    number = float(found.group(1))
+    return int(number) if number.is_integer() else number
+
+
+def settled_number(app, element_id):
+    """The number a counter shows once it has stopped counting."""
+    last = number_now(app, element_id, 0)
+    for _ in range(40):
+        time.sleep(0.2)
+        number = number_now(app, element_id, last)
+        if number == last:
+            return number
+        last = number
+    return last
+
+
+def key(app, name):
+    app.ok({"op": "key", "id": "bb_canvas", "key": name})
+
+
+def carry_by_keys(app, digit):
+    """Picks the piece of a slot up by its digit (it lands where it fits nearest the centre) and drops
+    it with the same digit."""
+    key(app, digit)
+    key(app, digit)
+
+
+def pieces_on(board):
+    return sum(1 for cell in board if cell >= 0)
+
+
+def blockblast_plays_and_is_restored(binary):
+    data = tempfile.mkdtemp(prefix="quindle-e2e-blockblast-")
+    try:
+        with Program(binary, data_dir=data, extra_env=SEED) as app:
+            open_blockblast(app)
+            app.wait_for("bb_instructions_card")
+            app.tap("bb_help_done")
+            app.ok({"op": "assert_missing", "id": "bb_instructions_card"})
+            assert app.read_number("bb_score") == 0, "a first game starts at 0"
+            # The tray drops in first; a mouse over the board keeps the piece under the pointer.
+            time.sleep(0.6)
+            app.ok({"op": "hover", "id": "bb_canvas"})
+
+            # The middle piece dragged to the middle of the empty board fits whatever its shape.
+            geometry = layout(app)
+            start = [geometry["x"] + 1.5 * geometry["slot_w"], geometry["tray_y"] + geometry["tray_h"] / 2]
+            middle = [geometry["x"] + 4 * geometry["cell"], geometry["y"] + 4 * geometry["cell"]]
+            app.ok({"op": "drag", "id": "bb_canvas", "from": start, "to": middle})
+            dragged = settled_number(app, "bb_score")
+            assert dragged > 0, "the dragged piece scored nothing"
+
+            carry_by_keys(app, "1")
+            carried = settled_number(app, "bb_score")
+            assert carried > dragged, f"the carried piece did not score ({dragged} then {carried})"
+
+            key(app, "Escape")
+            app.wait_for("bb_pause_menu")
+            app.tap("bb_new_game")
+            app.wait_for("bb_difficulty_picker")
+            app.tap("bb_diff_easy")
+            app.ok({"op": "assert_missing", "id": "bb_difficulty_picker"})
+            assert settled_number(app, "bb_score") == 0, "the new game starts at 0"
+            best = settled_number(app, "bb_best")
+            assert best == carried, f"the best {best} is not the last game's score {carried}"
+
+            time.sleep(0.6)
+            carry_by_keys(app, "1")
+            carry_by_keys(app, "3")
+            score = settled_number(app, "bb_score")
+            assert score > 0, "two placements scored nothing"
+
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_blockblast")
+            saved = stored(data, "save.blockblast.v1")
+            assert saved is not None, "leaving stored no game"
+            assert saved["difficulty"] == "Easy", f"stored difficulty {saved['difficulty']}"
+            assert saved["score"] == score, f"stored score {saved['score']}, shown {score}"
+            assert pieces_on(saved["grid"]) > 0, "the board was stored empty"
+            assert saved["tray"][1] is not None and saved["tray"][0] is None and saved["tray"][2] is None
+
+        with Program(binary, data_dir=data, extra_env=SEED) as again:
+            open_blockblast(again)
+            again.ok({"op": "assert_missing", "id": "bb_instructions_card"})
+            again.ok({"op": "assert_missing", "id": "bb_pause_menu"})
+            assert settled_number(again, "bb_score") == score, "the score was not kept"
+            assert settled_number(again, "bb_best") == best, "the best was not kept"
+            again.ok({"op": "nav_back"})
+            again.wait_for("tile_blockblast")
+            assert stored(data, "save.blockblast.v1") == saved, "the board came back changed"
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([blockblast_plays_and_is_restored])
