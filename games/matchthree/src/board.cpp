@@ -134,8 +134,8 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
             for (const auto& [from, to] : step->shifts) {
                 if (to >= kCells) continue;
                 Point dest = cell_centre(to);
-                Point start = from >= kCells ? Point{dest.x, dest.y - static_cast<double>(from - kCells)}
-                                             : cell_centre(from);
+                Point start =
+                    from >= kCells ? Point{dest.x, dest.y - static_cast<double>(from - kCells)} : cell_centre(from);
                 double sx = g.x + start.x * c;
                 double sy = g.y + start.y * c;
                 if (step->kind == MoveStepKind::Swap && screen.release.state != 2) {
@@ -152,7 +152,8 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
                 }
                 at[to].x = sx + (g.x + dest.x * c - sx) * e;
                 at[to].y = sy + (g.y + dest.y * c - sy) * e;
-                if (step->kind == MoveStepKind::Fall && !still) at[to].scale = 1 + 0.06 * std::sin(2 * std::numbers::pi * t);
+                if (step->kind == MoveStepKind::Fall && !still)
+                    at[to].scale = 1 + 0.06 * std::sin(2 * std::numbers::pi * t);
             }
         }
     }

@@ -110,7 +110,9 @@ BoxedPiece label(std::string value, qel_spec::TextStyleKind kind, Rgba colour,
                                          LabelLook{.kind = kind, .weight = weight, .colour = colour, .wrap = true});
 }
 
-BoxedPiece framed(std::vector<BoxedPiece> rows, ElementId id) { return chrome::card(std::move(rows), 12, std::move(id)); }
+BoxedPiece framed(std::vector<BoxedPiece> rows, ElementId id) {
+    return chrome::card(std::move(rows), 12, std::move(id));
+}
 
 BoxedPiece pause_card(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
@@ -123,7 +125,8 @@ BoxedPiece pause_card(const ScreenPtr& screen) {
                                 gamekit::SOUND_SELECT);
         });
     }));
-    rows.push_back(button(text("mt_levels"), kOther, ElementId::from_static("mt_levels"), open(screen, Card::LevelMap)));
+    rows.push_back(
+        button(text("mt_levels"), kOther, ElementId::from_static("mt_levels"), open(screen, Card::LevelMap)));
     rows.push_back(button(text("mt_retry"), kRestart, ElementId::from_static("mt_restart"), [screen] {
         qel_reactive::untrack([&] { start_level(*screen, screen->save.borrow()->game.level); });
     }));
@@ -140,17 +143,17 @@ BoxedPiece pause_card(const ScreenPtr& screen) {
 BoxedPiece level_map(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(text("mt_levels"), kCardTitleBlue));
-    rows.push_back(gamekit::decorate::label(text("mt_map_intro"),
-                                            LabelLook{.kind = qel_spec::TextStyleKind::Label, .colour = kCardDim, .wrap = true}));
+    rows.push_back(gamekit::decorate::label(
+        text("mt_map_intro"), LabelLook{.kind = qel_spec::TextStyleKind::Label, .colour = kCardDim, .wrap = true}));
     Stars stars = screen->save.borrow()->stars;
     for (std::size_t i = 0; i < kLevelCount; ++i) {
         bool unlocked = i == 0 || stars[i - 1] != 0;
-        std::string star_line = !unlocked ? qel_localization_ui::resolve(text("mt_locked"))
+        std::string star_line = !unlocked      ? qel_localization_ui::resolve(text("mt_locked"))
                                 : stars[i] > 0 ? stars_text(stars[i])
                                                : kNoStars;
         std::vector<BoxedPiece> parts;
-        parts.push_back(Decorated(label(number_with_name(i), qel_spec::TextStyleKind::Body, unlocked ? Rgba{1, 1, 1, 1} : kCardDim,
-                                        qel_pieces::canvas::FontWeight::Bold))
+        parts.push_back(Decorated(label(number_with_name(i), qel_spec::TextStyleKind::Body,
+                                        unlocked ? Rgba{1, 1, 1, 1} : kCardDim, qel_pieces::canvas::FontWeight::Bold))
                             .expand(Axis::Width)
                             .boxed());
         parts.push_back(label(star_line, qel_spec::TextStyleKind::Label, unlocked ? kCardGold : kCardDim));
@@ -195,23 +198,23 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
     BoxedPiece theme_button = gamekit::decorate::text_label(
         qel_pieces::Text::dynamic([screen] {
             return qel_localization_ui::resolve(screen->theme.get() == Theme::Stones ? text("mt_theme_stones")
-                                                                                    : text("mt_theme_jewels"));
+                                                                                     : text("mt_theme_jewels"));
         }),
         LabelLook{.kind = qel_spec::TextStyleKind::Body, .weight = qel_pieces::canvas::FontWeight::Bold});
     rows.push_back(chrome::setting_row(
-        text("mt_theme"),
-        Decorated(std::move(theme_button))
-            .padding(6, 12, 6, 12)
-            .background(kOther)
-            .rounded_corners(10)
-            .tap_action(gamekit::hook_of([screen] {
-                qel_reactive::untrack([&] {
-                    screen->theme.set(screen->theme.get_untracked() == Theme::Stones ? Theme::Jewels : Theme::Stones);
-                });
-            }))
-            .accessibility_label(text("mt_theme"))
-            .element_id(ElementId::from_static("mt_theme"))
-            .boxed()));
+        text("mt_theme"), Decorated(std::move(theme_button))
+                              .padding(6, 12, 6, 12)
+                              .background(kOther)
+                              .rounded_corners(10)
+                              .tap_action(gamekit::hook_of([screen] {
+                                  qel_reactive::untrack([&] {
+                                      screen->theme.set(screen->theme.get_untracked() == Theme::Stones ? Theme::Jewels
+                                                                                                       : Theme::Stones);
+                                  });
+                              }))
+                              .accessibility_label(text("mt_theme"))
+                              .element_id(ElementId::from_static("mt_theme"))
+                              .boxed()));
     return cards::settings_card({
         .id = ElementId::from_static("mt_settings_card"),
         .section = std::nullopt,
@@ -247,10 +250,10 @@ BoxedPiece result_card(const ScreenPtr& screen) {
         text(detail), LabelLook{.kind = qel_spec::TextStyleKind::Body, .colour = kCardDim, .wrap = true}));
     if (!won) {
         for (std::size_t g = 0; g < goals.size(); ++g) {
-            std::string line = qel_localization_ui::resolve(
-                text(goals[g].kind == GoalKind::Collect ? "mt_goal_collect_name"
-                     : goals[g].kind == GoalKind::Frost ? "mt_goal_frost_name"
-                                                        : "mt_goal_score_name"));
+            std::string line =
+                qel_localization_ui::resolve(text(goals[g].kind == GoalKind::Collect ? "mt_goal_collect_name"
+                                                  : goals[g].kind == GoalKind::Frost ? "mt_goal_frost_name"
+                                                                                     : "mt_goal_score_name"));
             line += "  " + goal_count(*screen, g);
             rows.push_back(Decorated(label(line, qel_spec::TextStyleKind::Body,
                                            goals[g].met() ? kCardScoreGreen : Rgba{1, 1, 1, 1}))

@@ -31,7 +31,6 @@ constexpr Rgba kMint{135.0 / 255, 244.0 / 255, 209.0 / 255, 1};
 constexpr Rgba kLavender{212.0 / 255, 200.0 / 255, 233.0 / 255, 1};
 constexpr Rgba kStatusGrey{194.0 / 255, 179.0 / 255, 213.0 / 255, 1};
 
-
 void sound(const Screen& screen, const std::optional<gamekit::SoundEffect>& effect) {
     gamekit::play_sound(screen.sounds.get_untracked(), screen.vibrations.get_untracked(), effect);
 }
@@ -115,7 +114,8 @@ Rgba status_value_color(const Screen& screen, int kind, Rgba built) {
     if (moves >= 6) return kAmber;
     if (screen.reduced.get_untracked() || all_met(save->game)) return kRed;
     double x = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 1.4 * screen.clock);
-    return {1, 0.3098 + 0.3804 * x, 0.3882 + 0.3333 * x, 1};
+    // From the red at the trough to a pale red (255, 176, 184) at the crest.
+    return {1, kRed.green + (176.0 / 255 - kRed.green) * x, kRed.blue + (184.0 / 255 - kRed.blue) * x, 1};
 }
 
 double pulse_moves_scale(const Screen& screen) {
@@ -238,8 +238,7 @@ void start_level(Screen& screen, std::uint64_t level) {
 }
 
 bool swap_blocked(const Screen& screen) {
-    if (screen.overlay.get_untracked() != Card::None || !screen.steps.empty() || dragging(screen) ||
-        releasing(screen))
+    if (screen.overlay.get_untracked() != Card::None || !screen.steps.empty() || dragging(screen) || releasing(screen))
         return true;
     auto save = screen.save.borrow();
     return save->game.moves == 0 || all_met(save->game);
@@ -528,8 +527,8 @@ void frame_tick(Screen& screen, double dt) {
     if (screen.flash < 0.02) screen.flash = 0;
     screen.idle = idle_glow_allowed(screen) ? screen.idle + dt : 0;
     if (screen.idle >= 1.5) {
-        fx::tick(screen.effects,
-                 idle_candies(screen.save.borrow()->game, 0, kCells, screen.theme.get_untracked()), dt, 7);
+        fx::tick(screen.effects, idle_candies(screen.save.borrow()->game, 0, kCells, screen.theme.get_untracked()), dt,
+                 7);
     } else {
         fx::tick(screen.effects, std::nullopt, dt, 7);
     }

@@ -151,13 +151,16 @@ BoxedPiece goal_chip(const ScreenPtr& screen, std::size_t index) {
 
 BoxedPiece header(const ScreenPtr& screen) {
     std::vector<BoxedPiece> parts;
-    parts.push_back(text_line([screen] { return std::pair(level_line(*screen), Rgba{1, 1, 1, 0.8}); }, 14, 20,
-                              canvas::FontWeight::Bold, ElementId::from_static("mt_level")));
+    parts.push_back(text_line(
+        [screen] {
+            return std::pair(level_line(*screen), Rgba{1, 1, 1, 0.8});
+        },
+        14, 20, canvas::FontWeight::Bold, ElementId::from_static("mt_level")));
     std::vector<BoxedPiece> cells;
-    cells.push_back(Decorated(status_cell(screen, gamekit::label_gk_score(), 0, kCellScoreBlue,
-                                          ElementId::from_static("mt_score")))
-                        .min_width(72)
-                        .boxed());
+    cells.push_back(
+        Decorated(status_cell(screen, gamekit::label_gk_score(), 0, kCellScoreBlue, ElementId::from_static("mt_score")))
+            .min_width(72)
+            .boxed());
     cells.push_back(chrome::status_cell(
         text("mt_moves"), [screen] { return status_value(*screen, 1); }, Rgba{1, 1, 1, 1},
         ElementId::from_static("mt_moves")));
@@ -169,8 +172,8 @@ BoxedPiece header(const ScreenPtr& screen) {
                                              qel_core::layout::CrossAlignment::Center, std::move(chips)));
     parts.push_back(text_line([screen] { return goal_summary(*screen); }, 12, 18, canvas::FontWeight::Normal,
                               ElementId::from_static("mt_to_go")));
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 6,
-                                    qel_core::layout::CrossAlignment::Center, std::move(parts));
+    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 6, qel_core::layout::CrossAlignment::Center,
+                                    std::move(parts));
 }
 
 BoxedPiece footer_button(LocalizedText title, ElementId id, std::function<void()> action) {
@@ -182,9 +185,8 @@ BoxedPiece footer_button(LocalizedText title, ElementId id, std::function<void()
 
 BoxedPiece footer(const ScreenPtr& screen) {
     std::vector<BoxedPiece> buttons;
-    buttons.push_back(footer_button(text("mt_hint"), ElementId::from_static("mt_hint"), [screen] {
-        qel_reactive::untrack([&] { show_hint(*screen); });
-    }));
+    buttons.push_back(footer_button(text("mt_hint"), ElementId::from_static("mt_hint"),
+                                    [screen] { qel_reactive::untrack([&] { show_hint(*screen); }); }));
     buttons.push_back(footer_button(text("mt_levels"), ElementId::from_static("mt_map"), [screen] {
         qel_reactive::untrack([&] {
             screen->return_card = screen->overlay.get_untracked();
@@ -192,8 +194,8 @@ BoxedPiece footer(const ScreenPtr& screen) {
         });
     }));
     std::vector<BoxedPiece> parts;
-    parts.push_back(text_line([screen] { return std::pair(status_line(*screen), status_line_color(*screen)); }, 13,
-                              18, canvas::FontWeight::Normal, ElementId::from_static("mt_status")));
+    parts.push_back(text_line([screen] { return std::pair(status_line(*screen), status_line_color(*screen)); }, 13, 18,
+                              canvas::FontWeight::Normal, ElementId::from_static("mt_status")));
     parts.push_back(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 24,
                                              qel_core::layout::CrossAlignment::Center, std::move(buttons)));
     return Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 8,
@@ -205,9 +207,8 @@ BoxedPiece footer(const ScreenPtr& screen) {
 BoxedPiece page(const ScreenPtr& screen) {
     gamekit::screen::Page parts;
     parts.background = Rgba{24.0 / 255, 19.0 / 255, 46.0 / 255, 1};
-    BoxedPiece top = chrome::top_bar(text("nav_matchthree"), ElementId::from_static("mt_pause"), [screen] {
-        qel_reactive::untrack([&] { set_overlay(*screen, Card::Pause); });
-    });
+    BoxedPiece top = chrome::top_bar(text("nav_matchthree"), ElementId::from_static("mt_pause"),
+                                     [screen] { qel_reactive::untrack([&] { set_overlay(*screen, Card::Pause); }); });
     parts.content.push_back(chrome::game_screen(std::move(top), header(screen), board_canvas(screen), footer(screen)));
     // Frames run only while no card is up and the board has something to show.
     parts.wants_frames = [screen] {
