@@ -27,9 +27,10 @@ TEST_F(MatchThreePageTest, TheFirstVisitShowsTheRulesOnceAndStoresTheSettingsAtO
         EXPECT_EQ(page.card(), "mt_help");
         EXPECT_FALSE(page.tree.wants_frames()) << "no frames under a card";
         EXPECT_EQ(sounds_played(), (Names{"sounds/shared/select.wav"}));
-        EXPECT_EQ(prefs::get("save.matchthree.settings"),
-                  std::optional<std::string>(
-                      R"({"shell":{"sounds":true,"vibrations":true,"instructions_shown":true},"reduced":false,"theme":"jewels"})"));
+        EXPECT_EQ(
+            prefs::get("save.matchthree.settings"),
+            std::optional<std::string>(
+                R"({"shell":{"sounds":true,"vibrations":true,"instructions_shown":true},"reduced":false,"theme":"jewels"})"));
         page.press("mt_help_done");
         EXPECT_EQ(page.card(), "none");
         EXPECT_EQ(page.line("mt_level"), "01  /  Classic");
