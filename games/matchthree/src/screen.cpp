@@ -120,6 +120,30 @@ BoxedPiece status_cell(const ScreenPtr& screen, LocalizedText caption, int kind,
         std::move(caption), [screen, kind] { return status_value(*screen, kind); }, colour, std::move(id));
 }
 
+// The moves left: coloured by how few are left, and pulsing in size over the last five.
+BoxedPiece moves_cell(const ScreenPtr& screen) {
+    LocalizedText caption = text("mt_moves");
+    Rgba caption_colour = gamekit::contrast_color(0.55);
+    BoxedPiece drawn = gamekit::decorate::canvas_of(
+        [screen, caption, caption_colour](canvas::Painter& painter, double width, double height) {
+            std::string value = status_value(*screen, 1);
+            Rgba colour = status_value_color(*screen, 1, Rgba{1, 1, 1, 1});
+            double k = pulse_moves_scale(*screen);
+            canvas::save(painter);
+            canvas::transform(painter, k, 0, 0, k, width / 2 * (1 - k), height / 2 * (1 - k));
+            chrome::status_cell_text(painter, width, height, qel_localization_ui::resolve(caption), caption_colour,
+                                     value, colour);
+            canvas::restore(painter);
+        });
+    return Decorated(std::move(drawn))
+        .accessibility_label_value(caption, qel_pieces::Text::dynamic([screen] { return status_value(*screen, 1); }))
+        .frame(std::nullopt, 35.5)
+        .expand(Axis::Width)
+        .min_width(64)
+        .element_id(ElementId::from_static("mt_moves"))
+        .boxed();
+}
+
 BoxedPiece goal_chip(const ScreenPtr& screen, std::size_t index) {
     BoxedPiece chip = gamekit::decorate::canvas_of([screen, index](canvas::Painter& painter, double width, double h) {
         std::vector<GoalProgress> goals = screen->save.borrow()->game.goal_progress();
@@ -161,9 +185,7 @@ BoxedPiece header(const ScreenPtr& screen) {
         Decorated(status_cell(screen, gamekit::label_gk_score(), 0, kCellScoreBlue, ElementId::from_static("mt_score")))
             .min_width(72)
             .boxed());
-    cells.push_back(chrome::status_cell(
-        text("mt_moves"), [screen] { return status_value(*screen, 1); }, Rgba{1, 1, 1, 1},
-        ElementId::from_static("mt_moves")));
+    cells.push_back(moves_cell(screen));
     cells.push_back(status_cell(screen, text("mt_goals"), 2, kChipMint, ElementId::from_static("mt_goal")));
     parts.push_back(chrome::status_row(std::move(cells)));
     std::vector<BoxedPiece> chips;
