@@ -120,9 +120,9 @@ Rgba status_value_color(const Screen& screen, int kind, Rgba built) {
 
 double pulse_moves_scale(const Screen& screen) {
     screen.changed.track();
-    std::uint32_t moves = screen.save.borrow()->game.moves;
-    if (!low_moves(moves) || screen.reduced.get_untracked()) return 1;
-    return 1 + 0.08 * (0.5 + 0.5 * std::sin(2 * std::numbers::pi * 1.4 * screen.clock));
+    auto save = screen.save.borrow();
+    if (!low_moves(save->game.moves) || screen.reduced.get_untracked() || all_met(save->game)) return 1;
+    return 1 + 0.12 * (0.5 + 0.5 * std::sin(2 * std::numbers::pi * 1.4 * screen.clock));
 }
 
 std::string goal_name(const Screen& screen, std::size_t index) {
@@ -356,6 +356,27 @@ void on_board_drag(Screen& screen, qel_core::event::GesturePhase phase, double p
         }
     }
     screen.changed.notify();
+}
+
+void on_board_scroll(Screen& screen, qel_core::event::GesturePhase phase, double dx, double dy) {
+    using qel_core::event::GesturePhase;
+    if (phase == GesturePhase::Began) {
+        // A scroll reports no position: the drag starts on the keyboard cursor's cell.
+        Geometry g = board_geometry(screen.canvas_w, screen.canvas_h);
+        Point centre = cell_centre(screen.cursor < kCells ? screen.cursor : 0);
+        screen.scroll_active = true;
+        screen.scroll_x = g.x + centre.x * g.cell;
+        screen.scroll_y = g.y + centre.y * g.cell;
+        screen.scroll_dx = 0;
+        screen.scroll_dy = 0;
+    } else {
+        if (!screen.scroll_active) return;
+        screen.scroll_dx += dx;
+        screen.scroll_dy += dy;
+        screen.scroll_active = phase != GesturePhase::Ended;
+    }
+    on_board_drag(screen, phase, screen.scroll_x + screen.scroll_dx, screen.scroll_y + screen.scroll_dy,
+                  screen.scroll_dx, screen.scroll_dy);
 }
 
 void show_hint(Screen& screen) {

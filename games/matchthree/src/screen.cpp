@@ -73,6 +73,8 @@ void handle_board_event(const ScreenPtr& screen, const qel_core::NativeEvent& ev
         if (event.kind == qel_core::EventKind::Drag) {
             if (const auto* drag = event.as<qel_core::event::Drag>())
                 on_board_drag(s, drag->phase, drag->x, drag->y, drag->dx, drag->dy);
+        } else if (event.kind == qel_core::EventKind::Pan) {
+            if (const auto* pan = event.as<qel_core::event::Pan>()) on_board_scroll(s, pan->phase, pan->dx, pan->dy);
         } else if (event.kind == qel_core::EventKind::Tap) {
             const auto* point = event.as<qel_core::event::Point>();
             if (!point || s.busy_until > s.clock) return;
@@ -96,6 +98,8 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
     piece.on_mount.emplace_back([screen](NodeId node) {
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
+        // A touchpad's two-finger scroll drags too.
+        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Pan, false);
         qel_core::tree::set_focusable(node, true);
         qel_pieces::attach_handler(node,
                                    [screen](const qel_core::NativeEvent& event) { handle_board_event(screen, event); });

@@ -278,6 +278,12 @@ TEST_F(MatchThreeScreenTest, CursorKeysLocksAndAHeldDragCancelledByACard) {
         EXPECT_EQ(screen->cursor, 7u);
         on_board_key(*screen, "Home");
         EXPECT_EQ(screen->cursor, 0u);
+        auto holed = bare_screen(board(1), owner);
+        ASSERT_TRUE(is_hole(1, 0));
+        holed->cursor = 9;
+        on_board_tap(*holed, 0);
+        EXPECT_EQ(holed->cursor, 9u) << "a hole changes nothing";
+        EXPECT_FALSE(holed->has_selection);
         Game before = screen->save.borrow()->game;
         start_level(*screen, 3);
         EXPECT_EQ(screen->save.borrow()->game, before) << "level 4 is locked while level 3 has no star";
@@ -312,6 +318,18 @@ TEST_F(MatchThreeScreenTest, DragThresholds) {
         EXPECT_EQ(nudge->release.state, 0u) << "moved, previewing nothing: it snaps back";
         EXPECT_DOUBLE_EQ(nudge->busy_until, 0.15);
         EXPECT_EQ(nudge->save.borrow()->game.moves, 22u);
+
+        auto scrolled = bare_screen(one_swap_board(), owner);
+        on_board_scroll(*scrolled, GesturePhase::Changed, -30, 0);
+        EXPECT_EQ(scrolled->drag.state, 2u) << "no scroll before its start";
+        scrolled->cursor = 3;
+        on_board_scroll(*scrolled, GesturePhase::Began, 0, 0);
+        on_board_scroll(*scrolled, GesturePhase::Changed, -0.3 * cell, 0);
+        on_board_scroll(*scrolled, GesturePhase::Changed, -0.3 * cell, 0);
+        EXPECT_EQ(scrolled->drag.state, 1u);
+        EXPECT_EQ(scrolled->drag.target, 2u);
+        on_board_scroll(*scrolled, GesturePhase::Ended, 0, 0);
+        EXPECT_EQ(scrolled->save.borrow()->game.moves, 21u) << "a scroll drags the cursor's candy";
         qel_reactive::dispose_owner(owner);
     });
 }

@@ -122,6 +122,8 @@ void on_board_tap(Screen& screen, std::size_t cell);
 void try_swap(Screen& screen, std::size_t a, std::size_t b);
 // A pointer drag: p the current point, t the translation since the gesture began.
 void on_board_drag(Screen& screen, qel_core::event::GesturePhase phase, double px, double py, double tx, double ty);
+// A touchpad scroll over the board, played as a drag from the cursor's cell by the summed deltas.
+void on_board_scroll(Screen& screen, qel_core::event::GesturePhase phase, double dx, double dy);
 void on_board_key(Screen& screen, const std::string& key);
 void show_hint(Screen& screen);
 // Stores the running level and the stars.
