@@ -1,20 +1,25 @@
 // The five cards over the board: pause, level map, help, settings and the level end, and what
 // their buttons do.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gamekit/animation.hpp"
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
+#include "matchthree/points.hpp"
 #include "matchthree/screen.hpp"
 #include "matchthree/texts.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "paint.hpp"
 #include "element_ids.hpp"
 
 MT_ID("mt_pause_card");
@@ -228,6 +233,49 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
     });
 }
 
+// The medal of a won level: a glowing gold star under falling confetti in the levels' tints; the
+// confetti stands still under Reduce motion.
+BoxedPiece medal(bool still) {
+    qel_reactive::Signal<double> clock(0.0);
+    BoxedPiece drawn = gamekit::decorate::canvas_of([clock](qel_pieces::canvas::Painter& painter, double w, double h) {
+        double t = clock.get();
+        double cx = w / 2;
+        double cy = h / 2;
+        paint::fill(painter, qel_pieces::canvas::Shape::ellipse(cx - 54, cy - 54, 108, 108),
+                    paint::radial(0.5, 0.5, 0.5,
+                                  {paint::stop(0, Rgba{1.0, 0.84, 0.25, 0.4}),
+                                   paint::stop(1, Rgba{24.0 / 255, 19.0 / 255, 46.0 / 255, 0.0})}));
+        if (w > 0 && h > 0) {
+            for (int k = 0; k < 30; ++k) {
+                double v = 15 + 8 * (k % 5);
+                double x = std::fmod(61.7 * k, w);
+                double y = std::fmod(37.3 * k + v * t, h);
+                paint::fill(painter, paint::polygon(star_points(x, y, (k % 3) + 2.5, 4, 0, 8)),
+                            tint(static_cast<std::size_t>(k % 6), 0.65));
+            }
+        }
+        paint::fill(painter, paint::polygon(star_points(cx, cy + 3, 43, 5, 0, 10)),
+                    Rgba{189.0 / 255, 101.0 / 255, 30.0 / 255, 1.0});
+        paint::fill(
+            painter, paint::polygon(star_points(cx, cy, 43, 5, 0, 10)),
+            paint::linear(0.5, 0, 0.5, 1,
+                          {paint::stop(0, Rgba{1.0, 244.0 / 255, 184.0 / 255, 1.0}), paint::stop(1, kCardGold)}));
+        paint::fill(painter, paint::polygon(star_points(cx - 9, cy - 12, 8, 4, 0, 8)), Rgba{1, 1, 1, 0.8});
+    });
+    std::vector<BoxedPiece> parts;
+    parts.push_back(Decorated(std::move(drawn)).expand(Axis::Width).max_width(270).frame(std::nullopt, 108).boxed());
+    if (!still) {
+        parts.push_back(gamekit::animation::animator([] { return true; },
+                                                     [clock](const qel_core::frame::FrameTick& frame) {
+                                                         clock.set(clock.get_untracked() +
+                                                                   std::min(frame.delta.as_seconds(), 0.1));
+                                                         return false;
+                                                     }));
+    }
+    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 0, qel_core::layout::CrossAlignment::Center,
+                                    std::move(parts));
+}
+
 BoxedPiece result_card(const ScreenPtr& screen) {
     Game game = screen->save.borrow()->game;
     std::vector<GoalProgress> goals = game.goal_progress();
@@ -237,6 +285,7 @@ BoxedPiece result_card(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     if (won) {
         rows.push_back(chrome::heading(text(level == kLevelCount - 1 ? "mt_complete" : "mt_win"), kCardTitleBlue));
+        rows.push_back(medal(screen->reduced.get_untracked()));
     } else {
         rows.push_back(chrome::heading(text("mt_out"), Rgba{1, 1, 1, 1}));
     }

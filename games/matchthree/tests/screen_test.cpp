@@ -188,6 +188,27 @@ TEST_F(MatchThreePageTest, WinningOpensTheLevelEndWithStarsAndUnlocksTheNext) {
     });
 }
 
+TEST_F(MatchThreePageTest, TheMedalsConfettiKeepsFramesComingWithMotion) {
+    store_settings(false);
+    Game game = one_swap_board();
+    game.score = LEVELS[0].points - 1;
+    store_game(game);
+    on_fresh_thread([] {
+        Page page;
+        page.tap_cell(2);
+        page.tap_cell(3);
+        page.frames(200);
+        EXPECT_EQ(page.card(), "mt_result");
+        EXPECT_TRUE(page.tree.wants_frames()) << "the confetti falls";
+        page.press("mt_result_map");
+        EXPECT_EQ(page.card(), "mt_levels_card");
+        EXPECT_EQ(page.texts("mt_stage:1").back(), "\u2605\u2605\u2605");
+        EXPECT_NE(page.texts("mt_stage:2").back(), "Locked") << "the next level is open";
+        page.press("mt_map_done");
+        EXPECT_EQ(page.card(), "mt_result") << "back to the level end";
+    });
+}
+
 // --- the record, without a page ------------------------------------------------------------------
 
 class MatchThreeScreenTest : public MatchThreePageTest {};
