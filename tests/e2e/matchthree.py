@@ -166,7 +166,7 @@ def matchthree_plays_and_is_restored(binary):
             app.wait_for("mt_pause_card")
             app.tap("mt_settings")
             app.wait_for("mt_settings_card")
-            app.tap("mt_theme")
+            app.ok({"op": "select", "id": "mt_theme", "index": 1})
             assert wait_until(lambda: (stored(data, "save.matchthree.settings") or {}).get("theme") == "stones")
             app.tap("mt_settings_done")
             app.wait_for("mt_pause_card")

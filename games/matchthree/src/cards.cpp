@@ -18,6 +18,8 @@
 #include "matchthree/screen.hpp"
 #include "matchthree/texts.hpp"
 #include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/picker.hpp"
+#include "qel_pieces/sources.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "paint.hpp"
 #include "element_ids.hpp"
@@ -199,27 +201,31 @@ BoxedPiece help_card(const ScreenPtr& screen) {
 BoxedPiece settings_card(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(cards::switch_row(text("mt_reduced"), screen->reduced, ElementId::from_static("mt_reduced")));
-    // The theme: the button names the theme shown and turns to the other one.
-    BoxedPiece theme_button = gamekit::decorate::text_label(
-        qel_pieces::Text::dynamic([screen] {
-            return qel_localization_ui::resolve(screen->theme.get() == Theme::Stones ? text("mt_theme_stones")
-                                                                                     : text("mt_theme_jewels"));
+    // The theme: a picker of the two, first jewels, then stones.
+    qel_reactive::Signal<std::optional<std::uint64_t>> chosen(
+        std::optional<std::uint64_t>(static_cast<std::uint64_t>(screen->theme.get_untracked())));
+    qel_reactive::Effect follow([screen, chosen] {
+        std::optional<std::uint64_t> value = chosen.get();
+        qel_reactive::untrack([&] {
+            if (!value || *value > 1) return;
+            auto theme = static_cast<Theme>(*value);
+            if (screen->theme.get_untracked() != theme) screen->theme.set(theme);
+        });
+    });
+    qel_pieces::inputs::Picker picker{
+        "", qel_pieces::Source<qel_pieces::inputs::PickerOptions>::from_fn([] {
+            return qel_pieces::inputs::PickerOptions{
+                {0, qel_pieces::Text::dynamic([] { return qel_localization_ui::resolve(text("mt_theme_jewels")); })},
+                {1, qel_pieces::Text::dynamic([] { return qel_localization_ui::resolve(text("mt_theme_stones")); })}};
         }),
-        LabelLook{.kind = qel_spec::TextStyleKind::Body, .weight = qel_pieces::canvas::FontWeight::Bold});
-    rows.push_back(chrome::setting_row(
-        text("mt_theme"), Decorated(std::move(theme_button))
-                              .padding(6, 12, 6, 12)
-                              .background(kOther)
-                              .rounded_corners(10)
-                              .tap_action(gamekit::hook_of([screen] {
-                                  qel_reactive::untrack([&] {
-                                      screen->theme.set(screen->theme.get_untracked() == Theme::Stones ? Theme::Jewels
-                                                                                                       : Theme::Stones);
-                                  });
-                              }))
-                              .accessibility_label(text("mt_theme"))
-                              .element_id(ElementId::from_static("mt_theme"))
-                              .boxed()));
+        chosen, true, qel_pieces::inputs::PickerStyle::Linked};
+    BoxedPiece control = qel_pieces::make_piece([picker = std::move(picker)](const qel_core::NodeId& parent) mutable {
+        return qel_pieces::inputs::mount_picker(std::move(picker), parent);
+    });
+    rows.push_back(chrome::setting_row(text("mt_theme"), Decorated(std::move(control))
+                                                             .accessibility_label(text("mt_theme"))
+                                                             .element_id(ElementId::from_static("mt_theme"))
+                                                             .boxed()));
     return cards::settings_card({
         .id = ElementId::from_static("mt_settings_card"),
         .section = std::nullopt,

@@ -25,6 +25,7 @@
 #include "qel_part_sound/imp/engine.hpp"
 #include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
+#include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/post_queue.hpp"
 
@@ -109,6 +110,33 @@ struct Page : gamekit::test::PageDriver {
     void tap_cell(std::size_t cell) {
         tree.dispatch(must("mt_board"), qel_core::NativeEvent::tap(centre_x(cell), centre_y(cell)));
         qel_reactive::flush_now();
+    }
+    // Chooses option `index` of the picker carrying `id`, as the user does.
+    void select(std::string_view id, std::uint64_t index) {
+        for (NodeId inner : all_nodes(must(id))) {
+            if (tree.props_as<qel_pieces::inputs::PickerProps>(inner)) {
+                tree.dispatch(inner, qel_core::NativeEvent{qel_core::EventKind::SelectionChanged, index});
+                qel_reactive::flush_now();
+                return;
+            }
+        }
+        ADD_FAILURE() << id << " is no picker";
+    }
+    // The option the picker carrying `id` shows.
+    std::int64_t picked(std::string_view id) const {
+        for (NodeId inner : all_nodes(must(id))) {
+            if (const auto* props = tree.props_as<qel_pieces::inputs::PickerProps>(inner)) {
+                std::int64_t selected = props->selected;
+                for (const auto& update : tree.at(inner).updates) {
+                    if (const auto* change = update.get_if<qel_pieces::inputs::PickerUpdate>()) {
+                        if (const auto* s = std::get_if<qel_pieces::inputs::PickerUpdate::Selected>(&change->change))
+                            selected = s->index;
+                    }
+                }
+                return selected;
+            }
+        }
+        return -1;
     }
     std::string counter(std::string_view id) const {
         std::vector<std::string> texts = canvas_texts(id);

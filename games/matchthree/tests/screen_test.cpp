@@ -133,7 +133,7 @@ TEST_F(MatchThreePageTest, AThemeChangeIsStoredAndKeptAcrossOpenings) {
         page.key("p");
         page.press("mt_settings");
         EXPECT_EQ(page.card(), "mt_settings_card");
-        page.tap("mt_theme");
+        page.select("mt_theme", 1);
         EXPECT_NE(prefs::get("save.matchthree.settings")->find(R"("theme":"stones")"), std::string::npos);
         page.close();
     });
@@ -141,7 +141,7 @@ TEST_F(MatchThreePageTest, AThemeChangeIsStoredAndKeptAcrossOpenings) {
         Page page;
         page.key("p");
         page.press("mt_settings");
-        EXPECT_EQ(page.texts("mt_theme"), (Names{"Stones"}));
+        EXPECT_EQ(page.picked("mt_theme"), 1);
     });
 }
 
@@ -404,7 +404,7 @@ TEST_F(MatchThreeScreenTest, AThemeChangeEmptiesTheBursts) {
         page.frames(8);
         page.key("p");
         page.press("mt_settings");
-        page.tap("mt_theme");
+        page.select("mt_theme", 1);
         page.press("mt_settings_done");
         page.press("mt_resume");
         EXPECT_TRUE(page.tree.wants_frames()) << "the queued steps resume";
