@@ -88,6 +88,14 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
     }
     Shape board = Shape::rounded_rect(12, g.x, g.y, g.side, g.side);
     std::vector<double> glow(kCells, 0);
+    if (!stones) {
+        // A jewel glows while its shimmer plays.
+        for (const fx::Shimmer& shimmer : screen.effects.shimmers) {
+            if (shimmer.cell >= kCells || shimmer.age <= 0 || shimmer.duration <= 0) continue;
+            double s = std::sin(std::numbers::pi * shimmer.age / shimmer.duration);
+            glow[shimmer.cell] = std::max(glow[shimmer.cell], s * s * screen.effects.intensity);
+        }
+    }
     if (stones) {
         fx::draw_tide(list, board, screen.effects, g.x, g.y, c);
         fx::draw_twinkles(screen.effects, list, g.x, g.y, c, 0.5);
