@@ -12,8 +12,8 @@ const gamekit::GameDescriptor& descriptor() {
         .title = [] { return text("nav_matchthree"); },
         .home_tile = home_tile,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
-        // The stars live in the saved game, which the kit's data reset removes with it.
-        .reset_records = [] { return true; },
+        // No records of its own: the stars live in the saved game.
+        .reset_records = {},
         .accent = {24.0 / 255.0, 19.0 / 255.0, 46.0 / 255.0, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
