@@ -133,6 +133,9 @@ void BM_DrawJewelsClear(benchmark::State& state) {
         benchmark::DoNotOptimize(painter.commands);
     }
     state.counters["particles"] = static_cast<double>(screen->bursts.particles.size());
+    qel_pieces::canvas::Painter counted;
+    matchthree::draw_board(*screen, counted, 1280, 800);
+    state.counters["commands"] = static_cast<double>(counted.commands.size());
 }
 BENCHMARK(BM_DrawJewelsClear)->Unit(benchmark::kMicrosecond);
 

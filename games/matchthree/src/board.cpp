@@ -36,6 +36,8 @@ bool is_marked(const Screen& s, const gesture::Swipe& drag, std::size_t i) {
 void draw_board(Screen& screen, Painter& list, double w, double h) {
     Geometry g = board_geometry(w, h);
     if (g.cell < 2) return;
+    // A busy jewels frame runs to several thousand commands: one allocation instead of a dozen.
+    list.commands.reserve(list.commands.size() + 6144);
     const theme::BoardTheme& look = board_theme(screen);
     bool still = screen.reduced.get_untracked();
     bool stones = screen.theme.get_untracked() == Theme::Stones;
