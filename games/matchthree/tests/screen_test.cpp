@@ -394,6 +394,39 @@ TEST_F(MatchThreeScreenTest, StepDurationsShakeAndFlash) {
     });
 }
 
+TEST_F(MatchThreeScreenTest, ShakeAndFlashByDepthSpecialsAndTheme) {
+    on_fresh_thread([] {
+        auto owner = qel_reactive::create_child_owner();
+        struct Case {
+            std::uint32_t wave;
+            Special special;
+            Theme theme;
+            double shake;
+            double flash;
+        };
+        for (const Case& c :
+             {Case{1, Special::Plain, Theme::Jewels, 2, 0}, Case{2, Special::Plain, Theme::Jewels, 4, 0.22},
+              Case{2, Special::Plain, Theme::Stones, 0, 0.055}, Case{0, Special::Rainbow, Theme::Jewels, 6, 0.55},
+              Case{0, Special::Row, Theme::Jewels, 6, 0.35}}) {
+            Game game = one_swap_board();
+            game.grid[at(3, 3)] = Candy{1, c.special};
+            auto screen = bare_screen(game, owner);
+            screen->theme.set(c.theme);
+            MoveStep swap = MoveStep::snapshot(game, MoveStepKind::Swap);
+            MoveStep clear = MoveStep::snapshot(game, MoveStepKind::Clear);
+            clear.wave = c.wave;
+            clear.cleared = {at(3, 2), at(3, 3), at(3, 4)};
+            screen->steps = {swap, clear};
+            frame_tick(*screen, 0.1);
+            frame_tick(*screen, 0.1);
+            ASSERT_EQ(screen->steps.front().kind, MoveStepKind::Clear);
+            EXPECT_DOUBLE_EQ(screen->shake, c.shake) << "wave " << c.wave;
+            EXPECT_NEAR(screen->flash, c.flash, 1e-9) << "wave " << c.wave;
+        }
+        qel_reactive::dispose_owner(owner);
+    });
+}
+
 TEST_F(MatchThreeScreenTest, AThemeChangeEmptiesTheBursts) {
     store_settings();
     store_game(one_swap_board());
