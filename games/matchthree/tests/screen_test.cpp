@@ -394,6 +394,27 @@ TEST_F(MatchThreeScreenTest, StepDurationsShakeAndFlash) {
     });
 }
 
+TEST_F(MatchThreeScreenTest, EnteringTheLastFiveMovesFlashesRedOnce) {
+    on_fresh_thread([] {
+        auto owner = qel_reactive::create_child_owner();
+        Game six = one_swap_board();
+        six.moves = 6;
+        auto screen = bare_screen(six, owner);
+        try_swap(*screen, 2, 3);
+        EXPECT_DOUBLE_EQ(screen->flash, 0.45);
+        EXPECT_EQ(screen->flash_color, (Rgba{1, 79.0 / 255, 99.0 / 255, 1}));
+        Game five = one_swap_board();
+        five.moves = 5;
+        auto later = bare_screen(five, owner);
+        try_swap(*later, 2, 3);
+        EXPECT_EQ(later->flash, 0) << "from 5 to 4: no flash";
+        auto still = bare_screen(six, owner, true);
+        try_swap(*still, 2, 3);
+        EXPECT_EQ(still->flash, 0) << "none under Reduce motion";
+        qel_reactive::dispose_owner(owner);
+    });
+}
+
 TEST_F(MatchThreeScreenTest, ShakeAndFlashByDepthSpecialsAndTheme) {
     on_fresh_thread([] {
         auto owner = qel_reactive::create_child_owner();
