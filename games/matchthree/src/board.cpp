@@ -200,7 +200,7 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
     if (screen.flash > 0) paint::fill(list, frame, with_alpha(screen.flash_color, 0.4 * screen.flash));
     fx::draw_particles(screen.bursts, list, g.x, g.y, c);
     if (step && step->kind == MoveStepKind::Clear && step->points > 0) {
-        std::uint32_t depth = step->wave + 1;
+        std::uint32_t depth = std::max<std::uint32_t>(step->wave, 1);
         double pop = still ? 1 : 1 + (1 - t) * (1 - t) * look.combo_pop;
         double size = std::min(1 + 0.15 * (depth > 1 ? depth - 1 : 0), 1.6) * 0.65 * c * pop;
         Rgba colour = look.combo_colors[std::min<std::uint32_t>(depth, 3) - 1];

@@ -45,8 +45,9 @@ bool low_moves(std::uint32_t moves) { return moves >= 1 && moves <= 5; }
 bool dragging(const Screen& screen) { return screen.drag.state != 2; }
 bool releasing(const Screen& screen) { return screen.release.state != 2; }
 
-// A step's cascade depth: its wave counted from 1.
-std::uint32_t depth_of(const MoveStep& step) { return step.wave + 1; }
+// A step's cascade depth: 1 for the first clear of a swap, 2 for the next (the model counts its
+// waves from 1; the swap itself is wave 0).
+std::uint32_t depth_of(const MoveStep& step) { return step.wave; }
 
 Rgba candy_rgba(const Screen& screen, std::uint8_t color) { return board_theme(screen).candy_color(color); }
 

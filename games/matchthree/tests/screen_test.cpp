@@ -426,9 +426,9 @@ TEST_F(MatchThreeScreenTest, ShakeAndFlashByDepthSpecialsAndTheme) {
             double flash;
         };
         for (const Case& c :
-             {Case{1, Special::Plain, Theme::Jewels, 2, 0}, Case{2, Special::Plain, Theme::Jewels, 4, 0.22},
-              Case{2, Special::Plain, Theme::Stones, 0, 0.055}, Case{0, Special::Rainbow, Theme::Jewels, 6, 0.55},
-              Case{0, Special::Row, Theme::Jewels, 6, 0.35}}) {
+             {Case{1, Special::Plain, Theme::Jewels, 0, 0}, Case{2, Special::Plain, Theme::Jewels, 2, 0},
+              Case{3, Special::Plain, Theme::Jewels, 4, 0.22}, Case{3, Special::Plain, Theme::Stones, 0, 0.055},
+              Case{1, Special::Rainbow, Theme::Jewels, 6, 0.55}, Case{1, Special::Row, Theme::Jewels, 6, 0.35}}) {
             Game game = one_swap_board();
             game.grid[at(3, 3)] = Candy{1, c.special};
             auto screen = bare_screen(game, owner);
