@@ -3,16 +3,20 @@
 // heaviest swaps: two rainbows, which clear the whole board, and a rainbow with a wrapped candy,
 // which turns a colour into wrapped candies that go off in a chain. One swap must resolve within
 // 1 ms; the slowest of the prepared swaps is reported as `slowest_us` (each swap timed a few times
-// and its fastest run kept, so that a busy machine's pauses do not count).
+// and its fastest run kept, so that a busy machine's pauses do not count). And the board's draw list
+// for one frame at 1280 × 800: a full jewels board in a clear step with 260 particles, shimmer and
+// twinkles, and a stones board under its tide; each must stay within 4 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "matchthree/model.hpp"
+#include "matchthree/screen.hpp"
 
 namespace {
 
@@ -93,6 +97,58 @@ BENCHMARK(BM_HeaviestCascade)
     ->Arg(static_cast<int>(matchthree::Special::Rainbow))
     ->Arg(static_cast<int>(matchthree::Special::Wrapped))
     ->Arg(static_cast<int>(matchthree::Special::Row));
+
+// A screen record over a freshly dealt Classic board, its idle effects run for `seconds`.
+std::unique_ptr<matchthree::Screen> drawn_screen(matchthree::Theme theme, double seconds) {
+    auto screen = std::make_unique<matchthree::Screen>();
+    screen->theme = qel_reactive::Signal<matchthree::Theme>(theme);
+    screen->save.borrow_mut()->game = matchthree::Game::new_level(0, 0x5eed);
+    matchthree::fx::set_calm(screen->effects, theme == matchthree::Theme::Stones);
+    screen->bursts.calm = theme == matchthree::Theme::Stones;
+    auto candies = matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, theme);
+    for (double t = 0; t < seconds; t += 1.0 / 60) matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
+    return screen;
+}
+
+void BM_DrawJewelsClear(benchmark::State& state) {
+    auto screen = drawn_screen(matchthree::Theme::Jewels, 4);
+    matchthree::Game game = screen->save.borrow()->game;
+    auto swap = game.find_move();
+    matchthree::SwapResult result = game.resolve_swap(swap->first, swap->second);
+    for (matchthree::MoveStep& step : result.steps) {
+        if (step.kind == matchthree::MoveStepKind::Clear) {
+            screen->steps.push_back(step);
+            break;
+        }
+    }
+    screen->step_time = 0.1;
+    for (std::size_t i = 0; screen->bursts.particles.size() < matchthree::fx::kMaxParticles; ++i) {
+        matchthree::fx::burst(screen->bursts, {1, 0.5, 0.2, 1}, 0.5 + static_cast<double>(i % 7),
+                              0.5 + static_cast<double>(i / 7 % 7), 1);
+    }
+    matchthree::fx::update(screen->bursts, 0.05);
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        matchthree::draw_board(*screen, painter, 1280, 800);
+        benchmark::DoNotOptimize(painter.commands);
+    }
+    state.counters["particles"] = static_cast<double>(screen->bursts.particles.size());
+    qel_pieces::canvas::Painter counted;
+    matchthree::draw_board(*screen, counted, 1280, 800);
+    state.counters["commands"] = static_cast<double>(counted.commands.size());
+}
+BENCHMARK(BM_DrawJewelsClear)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawStonesTide(benchmark::State& state) {
+    auto screen = drawn_screen(matchthree::Theme::Stones, 6);
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        matchthree::draw_board(*screen, painter, 1280, 800);
+        benchmark::DoNotOptimize(painter.commands);
+    }
+    state.counters["waves"] = static_cast<double>(screen->effects.waves.size());
+}
+BENCHMARK(BM_DrawStonesTide)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,0 +1,235 @@
+// The board as drawn: frame, tiles, holes, frost, marks, candies through the theme with the step
+// being animated, the drag preview and its snap-back, the flash, the effect layers and the points
+// text of a clear; and the home tile.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "matchthree/helpers.hpp"
+#include "matchthree/screen.hpp"
+#include "matchthree/theme/jewels.hpp"
+#include "matchthree/theme/stones.hpp"
+#include "paint.hpp"
+
+namespace matchthree {
+
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+using canvas::Painter;
+using canvas::Shape;
+using paint::with_alpha;
+
+struct Drawn {
+    double x = 0, y = 0, scale = 1, emphasis = 0, shine = 0;
+};
+
+bool is_marked(const Screen& s, const gesture::Swipe& drag, std::size_t i) {
+    return (s.has_selection && s.selected == i) || (s.hint.shown && (s.hint.a == i || s.hint.b == i)) ||
+           (drag.state != 2 && drag.origin == i) || (drag.state == 1 && drag.target == i);
+}
+
+}  // namespace
+
+void draw_board(Screen& screen, Painter& list, double w, double h) {
+    Geometry g = board_geometry(w, h);
+    if (g.cell < 2) return;
+    // A busy jewels frame runs to several thousand commands: one allocation instead of a dozen.
+    list.commands.reserve(list.commands.size() + 6144);
+    const theme::BoardTheme& look = board_theme(screen);
+    bool still = screen.reduced.get_untracked();
+    bool stones = screen.theme.get_untracked() == Theme::Stones;
+    auto save = screen.save.borrow();
+    const Game& game = save->game;
+    const MoveStep* step = screen.steps.empty() ? nullptr : &screen.steps.front();
+    const Grid& grid = step ? step->grid : game.grid;
+    const std::vector<std::uint8_t>& frost = step ? step->frost : game.frost;
+    double clock = screen.clock;
+    if (screen.shake > 0) {
+        g.x += screen.shake * std::sin(73 * clock);
+        g.y += screen.shake * std::cos(61 * clock);
+    }
+    double c = g.cell;
+    // The drag shown: the live one, or the released one snapping back.
+    gesture::Swipe drag = screen.drag;
+    if (drag.state == 2 && screen.steps.empty() && screen.release.state != 2) {
+        drag = screen.release;
+        double k = std::pow(std::clamp(1 - screen.step_time / 0.16, 0.0, 1.0), 3);
+        drag.offset_x *= k;
+        drag.offset_y *= k;
+        drag.progress *= k;
+    }
+    Shape frame = Shape::rounded_rect(20, g.x - 8, g.y - 8, g.side + 16, g.side + 16);
+    paint::fill(list, frame, look.board_back);
+    std::uint32_t tint = look.frame_colors[std::min<std::uint64_t>(game.level, 5)];
+    paint::stroke(list, frame, theme::hex(tint, 0.45), 1);
+    for (std::size_t i = 0; i < kCells; ++i) {
+        double x = g.x + static_cast<double>(i % kColumns) * c;
+        double y = g.y + static_cast<double>(i / kColumns) * c;
+        if (is_hole(game.level, i)) {
+            paint::fill(list, paint::circle(x + c / 2, y + c / 2, c * 0.06), with_alpha(look.hole_mark, 0.2));
+            continue;
+        }
+        bool even = ((i % kColumns) + (i / kColumns)) % 2 == 0;
+        Shape tile = Shape::rounded_rect(c * 0.14, x + 1, y + 1, c - 2, c - 2);
+        paint::fill(list, tile, even ? look.tile_even : look.tile_odd);
+        if (i < frost.size() && frost[i] > 0) {
+            paint::fill(list, tile, Rgba{0.75, 0.9, 1, frost[i] > 1 ? 0.42 : 0.24});
+            paint::stroke(list, Shape::rounded_rect(c * 0.14, x + 3, y + 3, c - 6, c - 6), Rgba{0.9, 0.97, 1, 0.6},
+                          frost[i] > 1 ? 2 : 1);
+        }
+        if (is_marked(screen, drag, i)) {
+            double width = still ? 2.5 : 2.5 + look.frost_pulse * std::sin(look.pulse_rate * clock);
+            paint::stroke(list, tile, look.frost_rim, width);
+            paint::fill(list, tile, with_alpha(look.frost_rim, 0.12));
+        } else if (screen.cursor == i && screen.board_active.get_untracked()) {
+            paint::stroke(list, tile, with_alpha(look.marked_outline, 0.6), 1);
+        }
+    }
+    Shape board = Shape::rounded_rect(12, g.x, g.y, g.side, g.side);
+    std::vector<double> glow(kCells, 0);
+    if (!stones) {
+        // A jewel glows while its shimmer plays.
+        for (const fx::Shimmer& shimmer : screen.effects.shimmers) {
+            if (shimmer.cell >= kCells || shimmer.age <= 0 || shimmer.duration <= 0) continue;
+            double s = std::sin(std::numbers::pi * shimmer.age / shimmer.duration);
+            glow[shimmer.cell] = std::max(glow[shimmer.cell], s * s * screen.effects.intensity);
+        }
+    }
+    if (stones) {
+        fx::draw_tide(list, board, screen.effects, g.x, g.y, c);
+        fx::draw_twinkles(screen.effects, list, g.x, g.y, c, 0.5);
+        for (std::size_t i = 0; i < kCells && i < screen.effects.glow.size(); ++i)
+            glow[i] = screen.effects.glow[i] * screen.effects.intensity;
+    }
+    // Where each candy is during the step.
+    std::vector<Drawn> at(kCells);
+    for (std::size_t i = 0; i < kCells; ++i) {
+        Point centre = cell_centre(i);
+        at[i] = {g.x + centre.x * c, g.y + centre.y * c, 1, 0, 0};
+    }
+    std::vector<bool> clearing(kCells, false);
+    double t = 0;
+    if (step) {
+        double duration = step_duration(step->kind, false);
+        t = still ? 1 : std::clamp(screen.step_time / duration, 0.0, 1.0);
+        double e = 1 - std::pow(1 - t, 3);
+        if (step->kind == MoveStepKind::Clear) {
+            for (std::size_t i : step->cleared) {
+                clearing[i] = true;
+                at[i].scale = (1 + 0.25 * std::sin(std::numbers::pi * t)) * (1 - t);
+                at[i].emphasis = 1 - t;
+                if (look.shine_enabled) at[i].shine = 1 - t;
+                const Cell& candy = grid[i];
+                if (!candy) continue;
+                Rgba colour = look.candy_color(candy->color);
+                double r = c * (0.35 + 0.55 * t);
+                paint::fill(list, paint::circle(at[i].x, at[i].y, r),
+                            paint::radial(0.5, 0.5, 0.5,
+                                          {paint::stop(0, paint::white(look.beam_glow * (1 - t))),
+                                           paint::stop(1, with_alpha(colour, 0))}));
+                if (candy->special == Special::Row || candy->special == Special::Column) {
+                    Shape beam = candy->special == Special::Row ? Shape::line(g.x, at[i].y, g.x + g.side, at[i].y)
+                                                                : Shape::line(at[i].x, g.y, at[i].x, g.y + g.side);
+                    paint::stroke(list, beam, with_alpha(colour, look.beam_glow * 0.7 * (1 - t)), 0.34 * c * (1 - t));
+                    paint::stroke(list, beam, paint::white(std::min(1.0, look.beam_glow * 1.2 * (1 - t))),
+                                  0.12 * c * (1 - t));
+                }
+            }
+        } else if (step->kind == MoveStepKind::Reshuffle) {
+            for (Drawn& d : at) d.scale = std::clamp(screen.step_time / 0.4, 0.1, 1.0);
+        } else {
+            for (const auto& [from, to] : step->shifts) {
+                if (to >= kCells) continue;
+                Point dest = cell_centre(to);
+                Point start =
+                    from >= kCells ? Point{dest.x, dest.y - static_cast<double>(from - kCells)} : cell_centre(from);
+                double sx = g.x + start.x * c;
+                double sy = g.y + start.y * c;
+                if (step->kind == MoveStepKind::Swap && screen.release.state != 2) {
+                    const gesture::Swipe& rel = screen.release;
+                    if (from == rel.origin) {
+                        sx += rel.offset_x * c;
+                        sy += rel.offset_y * c;
+                    } else if (rel.state == 1 && from == rel.target) {
+                        sx += (static_cast<double>(rel.origin % 7) - static_cast<double>(rel.target % 7)) *
+                              rel.progress * c;
+                        sy += (static_cast<double>(rel.origin / 7) - static_cast<double>(rel.target / 7)) *
+                              rel.progress * c;
+                    }
+                }
+                at[to].x = sx + (g.x + dest.x * c - sx) * e;
+                at[to].y = sy + (g.y + dest.y * c - sy) * e;
+                if (step->kind == MoveStepKind::Fall && !still)
+                    at[to].scale = 1 + 0.06 * std::sin(2 * std::numbers::pi * t);
+            }
+        }
+    }
+    if (drag.state != 2) {
+        std::size_t o = drag.origin;
+        at[o].x += drag.offset_x * c;
+        at[o].y += drag.offset_y * c;
+        at[o].scale = 1.1;
+        at[o].emphasis = 1;
+        if (look.shine_enabled) at[o].shine = std::max(at[o].shine, 0.6 + 0.4 * std::abs(std::sin(7 * clock)));
+        if (drag.state == 1 && drag.target < kCells) {
+            std::size_t tg = drag.target;
+            at[tg].x += (static_cast<double>(o % 7) - static_cast<double>(tg % 7)) * drag.progress * c;
+            at[tg].y += (static_cast<double>(o / 7) - static_cast<double>(tg / 7)) * drag.progress * c;
+        }
+    }
+    auto draw_one = [&](std::size_t i) {
+        const Cell& candy = grid[i];
+        if (!candy) return;
+        theme::CandyLook candy_look{.shine = at[i].shine,
+                                    .emphasis = at[i].emphasis,
+                                    .glow = glow[i],
+                                    .time = still ? 0 : clock,
+                                    .cell = static_cast<double>(i)};
+        theme::draw_cell_candy(list, board, look, static_cast<std::uint8_t>(candy->special), candy->color, at[i].x,
+                               at[i].y, c, at[i].scale, candy_look);
+    };
+    for (std::size_t i = 0; i < kCells; ++i) {
+        if (drag.state != 2 && i == drag.origin) continue;
+        draw_one(i);
+    }
+    if (drag.state != 2 && drag.origin < kCells) draw_one(drag.origin);
+    if (!stones) fx::draw_shimmer(screen.effects, list, g.x, g.y, c);
+    if (screen.flash > 0) paint::fill(list, frame, with_alpha(screen.flash_color, 0.4 * screen.flash));
+    fx::draw_particles(screen.bursts, list, g.x, g.y, c);
+    if (step && step->kind == MoveStepKind::Clear && step->points > 0) {
+        std::uint32_t depth = std::max<std::uint32_t>(step->wave, 1);
+        double pop = still ? 1 : 1 + (1 - t) * (1 - t) * look.combo_pop;
+        double size = std::min(1 + 0.15 * (depth > 1 ? depth - 1 : 0), 1.6) * 0.65 * c * pop;
+        Rgba colour = look.combo_colors[std::min<std::uint32_t>(depth, 3) - 1];
+        std::string points = "+" + std::to_string(step->points);
+        double y = g.y + 0.42 * g.side - 20 * screen.step_time;
+        canvas::CanvasTextStyle style;
+        style.weight = canvas::FontWeight::Black;
+        style.size = size;
+        style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
+        style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
+        style.color = canvas::Color::literal(Rgba{24.0 / 255, 19.0 / 255, 46.0 / 255, 1});
+        canvas::draw_text(list, points, style, w / 2 + 1, y + 2);
+        style.color = canvas::Color::literal(colour);
+        canvas::draw_text(list, points, style, w / 2, y);
+    }
+}
+
+void draw_tile(Painter& list, double w, double h) {
+    // Level 0 dealt from seed 15, three specials placed, drawn still.
+    Screen screen;
+    Save save;
+    save.game = Game::new_level(0, 15);
+    save.game.grid[17] = Candy{0, Special::Row};
+    save.game.grid[24] = Candy{2, Special::Wrapped};
+    save.game.grid[31] = Candy{0, Special::Rainbow};
+    *screen.save.borrow_mut() = save;
+    screen.reduced.set(true);
+    screen.cursor = kCells;
+    draw_board(screen, list, w, h);
+}
+
+}  // namespace matchthree

@@ -1,0 +1,315 @@
+// The page: the settings and the saved level loaded through the kit, the hooks through which the
+// kit stores and pauses it, the two effects on the settings, and the pieces of the screen.
+
+#include "matchthree/screen.hpp"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/screen_hooks.hpp"
+#include "gamekit/settings.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit/texts.hpp"
+#include "matchthree/descriptor.hpp"
+#include "matchthree/texts.hpp"
+#include "qel_core/layout/content.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "element_ids.hpp"
+
+MT_ID("mt_pause");
+MT_ID("mt_level");
+MT_ID("mt_score");
+MT_ID("mt_moves");
+MT_ID("mt_goal");
+GAMEKIT_KEYED_ELEMENT_ID("matchthree", "mt_goal_row");
+MT_ID("mt_to_go");
+MT_ID("mt_board");
+MT_ID("mt_status");
+MT_ID("mt_hint");
+MT_ID("mt_map");
+
+namespace matchthree {
+
+namespace canvas = qel_pieces::canvas;
+namespace chrome = gamekit::chrome;
+using gamekit::decorate::Axis;
+using gamekit::decorate::Decorated;
+using qel_core::NodeId;
+using qel_pieces::ElementId;
+
+namespace {
+
+constexpr Rgba kCellScoreBlue{158.0 / 255, 191.0 / 255, 233.0 / 255, 1};
+constexpr Rgba kChipMint{135.0 / 255, 244.0 / 255, 209.0 / 255, 1};
+constexpr Rgba kChipLavender{212.0 / 255, 200.0 / 255, 233.0 / 255, 1};
+
+// One line of text computed at each draw, centred, in its colour.
+BoxedPiece text_line(std::function<std::pair<std::string, Rgba>()> read, double size, double height,
+                     canvas::FontWeight weight, ElementId id) {
+    BoxedPiece line = gamekit::decorate::canvas_of(
+        [read = std::move(read), size, weight](canvas::Painter& painter, double width, double h) {
+            auto [value, colour] = read();
+            canvas::CanvasTextStyle style;
+            style.weight = weight;
+            style.size = size;
+            style.color = canvas::Color::literal(colour);
+            style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
+            style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
+            canvas::draw_text(painter, value, style, width / 2, h / 2);
+        });
+    return Decorated(std::move(line)).frame(std::nullopt, height).expand(Axis::Width).element_id(id).boxed();
+}
+
+void handle_board_event(const ScreenPtr& screen, const qel_core::NativeEvent& event) {
+    qel_reactive::untrack([&] {
+        Screen& s = *screen;
+        if (event.kind == qel_core::EventKind::Drag) {
+            if (const auto* drag = event.as<qel_core::event::Drag>())
+                on_board_drag(s, drag->phase, drag->x, drag->y, drag->dx, drag->dy);
+        } else if (event.kind == qel_core::EventKind::Pan) {
+            if (const auto* pan = event.as<qel_core::event::Pan>()) on_board_scroll(s, pan->phase, pan->dx, pan->dy);
+        } else if (event.kind == qel_core::EventKind::Tap) {
+            const auto* point = event.as<qel_core::event::Point>();
+            if (!point || s.busy_until > s.clock) return;
+            if (std::optional<std::size_t> cell = cell_at(s, point->x, point->y)) on_board_tap(s, *cell);
+        } else if (event.kind == qel_core::EventKind::Key) {
+            const auto* key = event.as<qel_core::event::Key>();
+            if (key && key->phase != qel_core::event::KeyPhase::Released) on_board_key(s, key->name);
+        }
+    });
+}
+
+BoxedPiece board_canvas(const ScreenPtr& screen) {
+    canvas::Canvas piece;
+    piece.draw = [screen](canvas::Painter& painter, double width, double height) {
+        screen->changed.track();
+        screen->theme.get();
+        screen->canvas_w = width;
+        screen->canvas_h = height;
+        draw_board(*screen, painter, width, height);
+    };
+    piece.on_mount.emplace_back([screen](NodeId node) {
+        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
+        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
+        // A touchpad's two-finger scroll drags too.
+        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Pan, false);
+        qel_core::tree::set_focusable(node, true);
+        qel_pieces::attach_handler(node,
+                                   [screen](const qel_core::NativeEvent& event) { handle_board_event(screen, event); });
+    });
+    BoxedPiece board = qel_pieces::make_piece(
+        [board = canvas::canvas_piece(std::move(piece)), focus = screen->board_active](const NodeId& parent) mutable {
+            qel_pieces::decorators::FocusDecorator decorator{
+                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
+                .child = qel_pieces::ChildBuilder(std::move(board)),
+            };
+            return qel_pieces::decorators::focus(std::move(decorator), parent);
+        });
+    return Decorated(std::move(board))
+        .accessibility_label(text("mt_board_a11y"))
+        .element_id(ElementId::from_static("mt_board"))
+        .expand(Axis::Both)
+        .boxed();
+}
+
+BoxedPiece status_cell(const ScreenPtr& screen, LocalizedText caption, int kind, Rgba colour, ElementId id) {
+    return chrome::status_cell(
+        std::move(caption), [screen, kind] { return status_value(*screen, kind); }, colour, std::move(id));
+}
+
+// The moves left: coloured by how few are left, and pulsing in size over the last five.
+BoxedPiece moves_cell(const ScreenPtr& screen) {
+    LocalizedText caption = text("mt_moves");
+    Rgba caption_colour = gamekit::contrast_color(0.55);
+    BoxedPiece drawn = gamekit::decorate::canvas_of(
+        [screen, caption, caption_colour](canvas::Painter& painter, double width, double height) {
+            std::string value = status_value(*screen, 1);
+            Rgba colour = status_value_color(*screen, 1, Rgba{1, 1, 1, 1});
+            double k = pulse_moves_scale(*screen);
+            canvas::save(painter);
+            canvas::transform(painter, k, 0, 0, k, width / 2 * (1 - k), height / 2 * (1 - k));
+            chrome::status_cell_text(painter, width, height, qel_localization_ui::resolve(caption), caption_colour,
+                                     value, colour);
+            canvas::restore(painter);
+        });
+    return Decorated(std::move(drawn))
+        .accessibility_label_value(caption, qel_pieces::Text::dynamic([screen] { return status_value(*screen, 1); }))
+        .frame(std::nullopt, 35.5)
+        .expand(Axis::Width)
+        .min_width(64)
+        .element_id(ElementId::from_static("mt_moves"))
+        .boxed();
+}
+
+BoxedPiece goal_chip(const ScreenPtr& screen, std::size_t index) {
+    BoxedPiece chip = gamekit::decorate::canvas_of([screen, index](canvas::Painter& painter, double width, double h) {
+        std::vector<GoalProgress> goals = screen->save.borrow()->game.goal_progress();
+        screen->changed.track();
+        if (index >= goals.size()) return;
+        std::string name = goal_name(*screen, index);
+        std::string count = goal_count(*screen, index);
+        Rgba colour = goal_count_color(*screen, index);
+        canvas::fill(painter, canvas::Shape::rounded_rect(8, 0, 0, width, h), Rgba{1, 1, 1, 0.06});
+        double share = std::min(1.0, goals[index].need ? double(goals[index].have) / goals[index].need : 1.0);
+        canvas::fill(painter, canvas::Shape::rounded_rect(2, 8, h - 5, (width - 16) * share, 3), colour);
+        canvas::CanvasTextStyle style;
+        style.size = 12;
+        style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
+        style.color = canvas::Color::literal(kChipLavender);
+        canvas::draw_text(painter, name, style, 10, h / 2 - 1);
+        style.horizontal_alignment = canvas::HorizontalTextAlignment::End;
+        style.weight = canvas::FontWeight::Bold;
+        style.color = canvas::Color::literal(colour);
+        canvas::draw_text(painter, count, style, width - 10, h / 2 - 1);
+    });
+    return Decorated(std::move(chip))
+        .frame(std::nullopt, 24)
+        .max_width(300)
+        .expand(Axis::Width)
+        .element_id(ElementId("mt_goal_row:" + std::to_string(index)))
+        .boxed();
+}
+
+BoxedPiece header(const ScreenPtr& screen) {
+    std::vector<BoxedPiece> parts;
+    parts.push_back(text_line(
+        [screen] {
+            return std::pair(level_line(*screen), Rgba{1, 1, 1, 0.8});
+        },
+        14, 20, canvas::FontWeight::Bold, ElementId::from_static("mt_level")));
+    std::vector<BoxedPiece> cells;
+    cells.push_back(
+        Decorated(status_cell(screen, gamekit::label_gk_score(), 0, kCellScoreBlue, ElementId::from_static("mt_score")))
+            .min_width(72)
+            .boxed());
+    cells.push_back(moves_cell(screen));
+    cells.push_back(status_cell(screen, text("mt_goals"), 2, kChipMint, ElementId::from_static("mt_goal")));
+    parts.push_back(chrome::status_row(std::move(cells)));
+    std::vector<BoxedPiece> chips;
+    for (std::size_t i = 0; i < 3; ++i) chips.push_back(goal_chip(screen, i));
+    parts.push_back(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 4,
+                                             qel_core::layout::CrossAlignment::Center, std::move(chips)));
+    parts.push_back(text_line([screen] { return goal_summary(*screen); }, 12, 18, canvas::FontWeight::Normal,
+                              ElementId::from_static("mt_to_go")));
+    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 6, qel_core::layout::CrossAlignment::Center,
+                                    std::move(parts));
+}
+
+BoxedPiece footer_button(LocalizedText title, ElementId id, std::function<void()> action) {
+    return Decorated(chrome::card_button(title, Rgba{52.0 / 255, 48.0 / 255, 71.0 / 255, 1}, std::move(id),
+                                         std::move(action)))
+        .min_width(90)
+        .boxed();
+}
+
+BoxedPiece footer(const ScreenPtr& screen) {
+    std::vector<BoxedPiece> buttons;
+    buttons.push_back(footer_button(text("mt_hint"), ElementId::from_static("mt_hint"),
+                                    [screen] { qel_reactive::untrack([&] { show_hint(*screen); }); }));
+    buttons.push_back(footer_button(text("mt_levels"), ElementId::from_static("mt_map"), [screen] {
+        qel_reactive::untrack([&] {
+            screen->return_card = screen->overlay.get_untracked();
+            set_overlay(*screen, Card::LevelMap);
+        });
+    }));
+    std::vector<BoxedPiece> parts;
+    parts.push_back(text_line([screen] { return std::pair(status_line(*screen), status_line_color(*screen)); }, 13, 18,
+                              canvas::FontWeight::Normal, ElementId::from_static("mt_status")));
+    parts.push_back(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 24,
+                                             qel_core::layout::CrossAlignment::Center, std::move(buttons)));
+    return Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 8,
+                                              qel_core::layout::CrossAlignment::Center, std::move(parts)))
+        .padding(12, 12, 12, 12)
+        .boxed();
+}
+
+BoxedPiece page(const ScreenPtr& screen) {
+    gamekit::screen::Page parts;
+    parts.background = Rgba{24.0 / 255, 19.0 / 255, 46.0 / 255, 1};
+    BoxedPiece top = chrome::top_bar(text("nav_matchthree"), ElementId::from_static("mt_pause"),
+                                     [screen] { qel_reactive::untrack([&] { set_overlay(*screen, Card::Pause); }); });
+    parts.content.push_back(chrome::game_screen(std::move(top), header(screen), board_canvas(screen), footer(screen)));
+    // Frames run only while no card is up and the board has something to show.
+    parts.wants_frames = [screen] {
+        screen->changed.track();
+        if (screen->overlay.get() != Card::None) return false;
+        return qel_reactive::untrack([&] { return needs_frames(*screen); });
+    };
+    parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) {
+        return qel_reactive::untrack([&] {
+            if (screen->overlay.get_untracked() != Card::None || !needs_frames(*screen)) return true;
+            frame_tick(*screen, std::min(frame.delta.as_seconds(), 0.1));
+            return screen->overlay.get_untracked() != Card::None || !needs_frames(*screen);
+        });
+    };
+    parts.card = [screen] { return static_cast<std::uint8_t>(screen->overlay.get()); };
+    parts.card_for = [screen](std::uint8_t value) { return card_for(screen, static_cast<Card>(value)); };
+    return gamekit::screen::page(std::move(parts));
+}
+
+Settings load_settings() {
+    if (std::optional<Settings> stored = gamekit::load<Settings>(kSettingsKey)) return *stored;
+    Settings fresh;
+    fresh.shell = gamekit::default_feedback();
+    fresh.shell.instructions_shown = false;
+    return fresh;
+}
+
+}  // namespace
+
+BoxedPiece open_screen() {
+    Settings settings = load_settings();
+    auto screen = std::make_shared<Screen>();
+    std::optional<Save> stored = gamekit::load<Save>(kSaveKey);
+    *screen->save.borrow_mut() = restore_or_start(stored, gamekit::seed());
+    screen->overlay = qel_reactive::Signal<Card>(Card::None);
+    screen->changed = qel_reactive::create_trigger();
+    screen->board_active = qel_reactive::Signal<bool>(true);
+    screen->sounds = qel_reactive::Signal<bool>(settings.shell.sounds);
+    screen->vibrations = qel_reactive::Signal<bool>(settings.shell.vibrations);
+    screen->reduced = qel_reactive::Signal<bool>(settings.reduced);
+    screen->theme = qel_reactive::Signal<Theme>(settings.theme);
+
+    gamekit::preload_sounds(descriptor().sounds);
+    // The theme: the bursts start over in the new look, the effects take its calm form or leave it.
+    qel_reactive::Effect theme_watcher([screen] {
+        Theme theme = screen->theme.get();
+        qel_reactive::untrack([&] {
+            screen->bursts.particles.clear();
+            screen->bursts.calm = theme == Theme::Stones;
+            fx::set_calm(screen->effects, theme == Theme::Stones);
+            screen->changed.notify();
+        });
+    });
+    gamekit::register_save_hook(kSaveKey, screen, [](const Screen& state) { return *state.save.borrow(); });
+    gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([screen] {
+                                     if (screen->overlay.get_untracked() != Card::None) return;
+                                     set_overlay(*screen, Card::Pause);
+                                 }));
+    // Stored at once (so the instructions count as shown from now on) and after every change.
+    qel_reactive::Effect settings_writer([screen] {
+        Settings current;
+        current.shell.sounds = screen->sounds.get();
+        current.shell.vibrations = screen->vibrations.get();
+        current.shell.instructions_shown = true;
+        current.reduced = screen->reduced.get();
+        current.theme = screen->theme.get();
+        qel_reactive::untrack([&] { gamekit::store(kSettingsKey, current); });
+    });
+    if (!settings.shell.instructions_shown) {
+        screen->return_card = Card::None;
+        set_overlay(*screen, Card::Help);
+    }
+    return page(screen);
+}
+
+BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_tile); }
+
+}  // namespace matchthree
