@@ -12,7 +12,7 @@ import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, run
+from quindle_driver import Program, frame, run
 
 # A fixed seed draws the same launch angle and carriers every run.
 SEED = {"QEL_GAMES_SEED": "5252"}
@@ -70,13 +70,9 @@ def number_now(app, element_id):
 
 
 def size_of(app, element_id):
-    """(width, height) of an element, read from the refusal of a frame check no element passes."""
-    reply = app.step({"op": "assert_frame", "id": element_id, "width": -1, "height": -1, "timeout_secs": 0.001})
-    error = reply.get("error") or ""
-    width = re.search(r"Qel width (-?[\d.]+)", error)
-    height = re.search(r"Qel height (-?[\d.]+)", error)
-    assert width and height, f"the size of {element_id}: {reply!r}"
-    return float(width.group(1)), float(height.group(1))
+    """(width, height) of an element, measured through the frame check."""
+    _, _, width, height = frame(app, element_id)
+    return width, height
 
 
 def key(app, name):
