@@ -120,8 +120,8 @@ bool rotate_black(const View& view) { return view.game.players == 2 && !view.fli
 std::string clock_text_of(double seconds) {
     double whole = std::ceil(seconds);
     std::uint32_t count = whole <= 0 || std::isnan(whole) ? 0U
-                          : whole >= 4294967295.0     ? 4294967295U
-                                                      : static_cast<std::uint32_t>(whole);
+                          : whole >= 4294967295.0         ? 4294967295U
+                                                          : static_cast<std::uint32_t>(whole);
     char digits[3];
     std::snprintf(digits, sizeof digits, "%02u", count % 60);
     return resolve_owned(clock_text(digits, std::to_string(count / 60)));
@@ -155,8 +155,8 @@ void draw_player_bands(canvas::Painter& painter, const BoardGeometry& geometry, 
             double room = (clock_shown ? 0.27 : 0.55) * S - H / 2;
             double step = std::min(room / std::max(n - 1, 1.0), 0.31 * H);
             canvas::fill(painter,
-                         Shape::rounded_rect(0.15 * H, x0 + 0.44 * S - 2, mid - 0.25 * H - 1, (n - 1) * step + 0.5 * H + 4,
-                                             0.5 * H + 2),
+                         Shape::rounded_rect(0.15 * H, x0 + 0.44 * S - 2, mid - 0.25 * H - 1,
+                                             (n - 1) * step + 0.5 * H + 4, 0.5 * H + 2),
                          side == 0 ? rgb(182, 188, 159) : rgb(23, 42, 37));
             for (std::size_t i = 0; i < taken.size(); ++i) {
                 const auto& image = images[1 - side][taken[i] % 6];
@@ -266,7 +266,8 @@ void draw_home_tile(canvas::Painter& painter, double width, double height,
     double g = std::max({width / 6, height / 3, 1.0});
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 6; ++c) {
-            canvas::fill(painter, Shape::rect(c * g, r * g, g, g), (c + r) % 2 == 0 ? rgb(53, 82, 72) : rgb(68, 103, 90));
+            canvas::fill(painter, Shape::rect(c * g, r * g, g, g),
+                         (c + r) % 2 == 0 ? rgb(53, 82, 72) : rgb(68, 103, 90));
         }
     }
     if (!knight) return;

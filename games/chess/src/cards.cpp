@@ -59,13 +59,15 @@ BoxedPiece card_action(LocalizedText label, gamekit::Rgba fill, ElementId elemen
                                [action = std::move(action)] { qel_reactive::untrack(action); });
 }
 
-BoxedPiece chess_card(std::vector<BoxedPiece> rows) { return chrome::card(std::move(rows), 9, ElementId::from_static("chess_menu")); }
+BoxedPiece chess_card(std::vector<BoxedPiece> rows) {
+    return chrome::card(std::move(rows), 9, ElementId::from_static("chess_menu"));
+}
 
 BoxedPiece close_game() { return chrome::close_game_button(kSecondary, ElementId::from_static("chess_quit")); }
 
 BoxedPiece opponent_picker(const ViewPtr& view) {
-    qel_reactive::Signal<std::optional<std::uint64_t>> selection(std::optional<std::uint64_t>(
-        view->players.get_untracked() == 2 ? 1 : 0));
+    qel_reactive::Signal<std::optional<std::uint64_t>> selection(
+        std::optional<std::uint64_t>(view->players.get_untracked() == 2 ? 1 : 0));
     qel_reactive::Effect apply([selection, players = view->players] {
         std::optional<std::uint64_t> chosen = selection.get();
         if (chosen) qel_reactive::untrack([&] { players.set(*chosen == 1 ? 2 : 1); });
@@ -87,13 +89,17 @@ BoxedPiece setup_card(const ViewPtr& view) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(text(key::chess_setup), kHeading));
     if (view->desktop) rows.push_back(opponent_picker(view));
-    rows.push_back(card_action(text(key::chess_untimed), kPrimary, ElementId::from_static("chess_untimed"), [view] { new_game(*view, Pace::Untimed); }));
-    rows.push_back(card_action(text(key::chess_blitz), kPrimary, ElementId::from_static("chess_blitz"), [view] { new_game(*view, Pace::Blitz); }));
-    rows.push_back(card_action(text(key::chess_rapid), kPrimary, ElementId::from_static("chess_rapid"), [view] { new_game(*view, Pace::Rapid); }));
+    rows.push_back(card_action(text(key::chess_untimed), kPrimary, ElementId::from_static("chess_untimed"),
+                               [view] { new_game(*view, Pace::Untimed); }));
+    rows.push_back(card_action(text(key::chess_blitz), kPrimary, ElementId::from_static("chess_blitz"),
+                               [view] { new_game(*view, Pace::Blitz); }));
+    rows.push_back(card_action(text(key::chess_rapid), kPrimary, ElementId::from_static("chess_rapid"),
+                               [view] { new_game(*view, Pace::Rapid); }));
     rows.push_back(card_action(gamekit::label_gk_instructions(), kSecondary, ElementId::from_static("chess_help"),
-                          [view] { open_card(*view, Overlay::Help); }));
+                               [view] { open_card(*view, Overlay::Help); }));
     if (view->in_progress) {
-        rows.push_back(card_action(gamekit::label_gk_cancel(), kSecondary, ElementId::from_static("chess_cancel"), [view] { cancel_setup(*view); }));
+        rows.push_back(card_action(gamekit::label_gk_cancel(), kSecondary, ElementId::from_static("chess_cancel"),
+                                   [view] { cancel_setup(*view); }));
     } else {
         rows.push_back(close_game());
     }
@@ -103,22 +109,26 @@ BoxedPiece setup_card(const ViewPtr& view) {
 BoxedPiece pause_card(const ViewPtr& view) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_paused(), kHeading));
-    rows.push_back(card_action(gamekit::label_gk_resume(), kPrimary, ElementId::from_static("chess_resume"), [view] { resume(*view); }));
+    rows.push_back(card_action(gamekit::label_gk_resume(), kPrimary, ElementId::from_static("chess_resume"),
+                               [view] { resume(*view); }));
     if (shows_game_actions(*view)) {
         if (claim_possible(*view)) {
-            rows.push_back(card_action(text(key::chess_claim), kPrimary, ElementId::from_static("chess_claim"), [view] { claim_draw(*view); }));
+            rows.push_back(card_action(text(key::chess_claim), kPrimary, ElementId::from_static("chess_claim"),
+                                       [view] { claim_draw(*view); }));
         }
         if (view->game.moves.size() > 1) {
-            rows.push_back(card_action(text(key::chess_offer), kSecondary, ElementId::from_static("chess_offer"), [view] { offer_draw(*view); }));
+            rows.push_back(card_action(text(key::chess_offer), kSecondary, ElementId::from_static("chess_offer"),
+                                       [view] { offer_draw(*view); }));
         }
         rows.push_back(card_action(text(key::chess_resign), kSecondary, ElementId::from_static("chess_resign"),
-                              [view] { open_card(*view, Overlay::ResignConfirm); }));
+                                   [view] { open_card(*view, Overlay::ResignConfirm); }));
     }
     rows.push_back(card_action(gamekit::label_gk_settings(), kSecondary, ElementId::from_static("chess_settings"),
-                          [view] { open_card(*view, Overlay::Settings); }));
+                               [view] { open_card(*view, Overlay::Settings); }));
     rows.push_back(card_action(gamekit::label_gk_instructions(), kSecondary, ElementId::from_static("chess_help"),
-                          [view] { open_card(*view, Overlay::Help); }));
-    rows.push_back(card_action(gamekit::label_gk_new_game(), kSecondary, ElementId::from_static("chess_new"), [view] { open_card(*view, Overlay::Setup); }));
+                               [view] { open_card(*view, Overlay::Help); }));
+    rows.push_back(card_action(gamekit::label_gk_new_game(), kSecondary, ElementId::from_static("chess_new"),
+                               [view] { open_card(*view, Overlay::Setup); }));
     rows.push_back(close_game());
     return chess_card(std::move(rows));
 }
@@ -136,9 +146,11 @@ BoxedPiece settings_card(const ViewPtr& view) {
     rows.push_back(gamekit::cards::switch_row(gamekit::label_gk_sounds(), view->sounds, {}));
     rows.push_back(gamekit::cards::switch_row(gamekit::label_gk_vibrations(), view->vibrations, {}));
     if (view->game.players == 2) {
-        rows.push_back(gamekit::cards::switch_row(text(key::chess_flip), view->flip, ElementId::from_static("chess_flip_board")));
+        rows.push_back(
+            gamekit::cards::switch_row(text(key::chess_flip), view->flip, ElementId::from_static("chess_flip_board")));
     }
-    rows.push_back(card_action(gamekit::label_gk_done(), kPrimary, ElementId::from_static("chess_done"), [view] { set_overlay(*view, Overlay::Paused); }));
+    rows.push_back(card_action(gamekit::label_gk_done(), kPrimary, ElementId::from_static("chess_done"),
+                               [view] { set_overlay(*view, Overlay::Paused); }));
     return chess_card(std::move(rows));
 }
 
@@ -150,26 +162,38 @@ BoxedPiece promotion_card(const ViewPtr& view) {
         ElementId element;
         std::uint8_t kind;
     };
-    for (Choice choice : {Choice{key::chess_queen, ElementId::from_static("chess_queen"), 4}, Choice{key::chess_rook, ElementId::from_static("chess_rook"), 3},
-                          Choice{key::chess_bishop, ElementId::from_static("chess_bishop"), 2}, Choice{key::chess_knight, ElementId::from_static("chess_knight"), 1}}) {
+    for (Choice choice : {Choice{key::chess_queen, ElementId::from_static("chess_queen"), 4},
+                          Choice{key::chess_rook, ElementId::from_static("chess_rook"), 3},
+                          Choice{key::chess_bishop, ElementId::from_static("chess_bishop"), 2},
+                          Choice{key::chess_knight, ElementId::from_static("chess_knight"), 1}}) {
         rows.push_back(card_action(text(choice.key), kPrimary, choice.element,
-                              [view, kind = choice.kind] { choose_promotion(*view, kind); }));
+                                   [view, kind = choice.kind] { choose_promotion(*view, kind); }));
     }
     return chess_card(std::move(rows));
 }
 
 std::string_view reason_key(Reason reason) {
     switch (reason) {
-        case Reason::Mate: return key::chess_mate;
-        case Reason::Stalemate: return key::chess_stalemate;
-        case Reason::Dead: return key::chess_dead;
-        case Reason::Repetition: return key::chess_three;
-        case Reason::Fifty: return key::chess_fifty;
-        case Reason::Fivefold: return key::chess_five;
-        case Reason::SeventyFive: return key::chess_seventyfive;
-        case Reason::Flag: return key::chess_flag;
-        case Reason::Resigned: return key::chess_resigned;
-        case Reason::Agreement: return key::chess_agreed;
+        case Reason::Mate:
+            return key::chess_mate;
+        case Reason::Stalemate:
+            return key::chess_stalemate;
+        case Reason::Dead:
+            return key::chess_dead;
+        case Reason::Repetition:
+            return key::chess_three;
+        case Reason::Fifty:
+            return key::chess_fifty;
+        case Reason::Fivefold:
+            return key::chess_five;
+        case Reason::SeventyFive:
+            return key::chess_seventyfive;
+        case Reason::Flag:
+            return key::chess_flag;
+        case Reason::Resigned:
+            return key::chess_resigned;
+        case Reason::Agreement:
+            return key::chess_agreed;
     }
     return key::chess_mate;
 }
@@ -182,15 +206,16 @@ BoxedPiece result_card(const ViewPtr& view) {
     if (end.winner) pill = *end.winner == 0 ? kWhitePill : kBlackPill;
     std::string outcome = outcome_text(end);
     rows.push_back(gamekit::multiplayer::status_pill(
-        end.winner ? text(key::chess_wins).arg("side", resolve_owned(text(*end.winner == 0 ? key::chess_white
-                                                                                              : key::chess_black)))
+        end.winner ? text(key::chess_wins)
+                         .arg("side", resolve_owned(text(*end.winner == 0 ? key::chess_white : key::chess_black)))
                    : gamekit::label_party_draw(),
         pill));
     gamekit::decorate::LabelLook look;
     look.colour = {1, 1, 1, 0.85};
     look.alignment = qel_pieces::leaves::TextAlignment::Center;
     rows.push_back(gamekit::decorate::label(text(reason_key(end.reason)), look));
-    rows.push_back(card_action(gamekit::label_gk_play_again(), kPrimary, ElementId::from_static("chess_again"), [view] { open_card(*view, Overlay::Setup); }));
+    rows.push_back(card_action(gamekit::label_gk_play_again(), kPrimary, ElementId::from_static("chess_again"),
+                               [view] { open_card(*view, Overlay::Setup); }));
     rows.push_back(close_game());
     return chess_card(std::move(rows));
 }
@@ -198,10 +223,11 @@ BoxedPiece result_card(const ViewPtr& view) {
 BoxedPiece confirm_card(const ViewPtr& view, bool agreement) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(text(agreement ? key::chess_offer_question : key::chess_resign), kHeading));
-    rows.push_back(card_action(text(agreement ? key::chess_accept : key::chess_resign), kPrimary, ElementId::from_static("chess_confirm"),
-                          [view, agreement] { resign_or_agree(*view, agreement); }));
-    rows.push_back(card_action(agreement ? text(key::chess_decline) : gamekit::label_gk_cancel(), kSecondary, ElementId::from_static("chess_cancel"),
-                          [view] { resume(*view); }));
+    rows.push_back(card_action(text(agreement ? key::chess_accept : key::chess_resign), kPrimary,
+                               ElementId::from_static("chess_confirm"),
+                               [view, agreement] { resign_or_agree(*view, agreement); }));
+    rows.push_back(card_action(agreement ? text(key::chess_decline) : gamekit::label_gk_cancel(), kSecondary,
+                               ElementId::from_static("chess_cancel"), [view] { resume(*view); }));
     return chess_card(std::move(rows));
 }
 
@@ -210,15 +236,24 @@ BoxedPiece confirm_card(const ViewPtr& view, bool agreement) {
 std::optional<BoxedPiece> overlay_card(const ViewPtr& view, Overlay overlay) {
     return qel_reactive::untrack([&]() -> std::optional<BoxedPiece> {
         switch (overlay) {
-            case Overlay::Setup: return setup_card(view);
-            case Overlay::Paused: return pause_card(view);
-            case Overlay::Help: return help_card(view);
-            case Overlay::Settings: return settings_card(view);
-            case Overlay::Promotion: return promotion_card(view);
-            case Overlay::Result: return result_card(view);
-            case Overlay::DrawOffer: return confirm_card(view, true);
-            case Overlay::ResignConfirm: return confirm_card(view, false);
-            case Overlay::Playing: break;
+            case Overlay::Setup:
+                return setup_card(view);
+            case Overlay::Paused:
+                return pause_card(view);
+            case Overlay::Help:
+                return help_card(view);
+            case Overlay::Settings:
+                return settings_card(view);
+            case Overlay::Promotion:
+                return promotion_card(view);
+            case Overlay::Result:
+                return result_card(view);
+            case Overlay::DrawOffer:
+                return confirm_card(view, true);
+            case Overlay::ResignConfirm:
+                return confirm_card(view, false);
+            case Overlay::Playing:
+                break;
         }
         return std::nullopt;
     });

@@ -50,8 +50,8 @@ namespace {
 constexpr gamekit::Rgba kBackground{23 / 255.0, 42 / 255.0, 37 / 255.0, 1.0};
 constexpr gamekit::Rgba kLineColour{218 / 255.0, 188 / 255.0, 125 / 255.0, 1.0};
 
-constexpr std::array<const char*, 6> kPieceAssets = {"chess/pawn.svg",  "chess/knight.svg", "chess/bishop.svg",
-                                                     "chess/rook.svg",  "chess/queen.svg",  "chess/king.svg"};
+constexpr std::array<const char*, 6> kPieceAssets = {"chess/pawn.svg", "chess/knight.svg", "chess/bishop.svg",
+                                                     "chess/rook.svg", "chess/queen.svg",  "chess/king.svg"};
 
 using SpriteSet = std::array<std::array<std::optional<Sprite>, 6>, 2>;
 
@@ -120,8 +120,8 @@ BoxedPiece line_label(const ViewPtr& view, std::string (*read)(const View&), dou
     gamekit::decorate::LabelLook look;
     look.colour = kLineColour;
     look.alignment = qel_pieces::leaves::TextAlignment::Center;
-    return Decorated(gamekit::decorate::text_label(qel_pieces::Text::dynamic([view, read] { return read(*view); }),
-                                                   look))
+    return Decorated(
+               gamekit::decorate::text_label(qel_pieces::Text::dynamic([view, read] { return read(*view); }), look))
         .padding(padding, padding, padding, padding)
         .boxed();
 }

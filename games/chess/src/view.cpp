@@ -182,8 +182,8 @@ void make_move(View& view, Move move) {
     std::uint8_t mover = board.kind_on(move.from);
     if (mover == chessboard::no_kind) qel::panic("legal mover");
     anim.captured_kind = captured_kind(board, move);
-    anim.captured_square = board.piece_on(move.to) != chessboard::no_piece ? move.to
-                                                                            : Square((move.from / 8) * 8 + move.to % 8);
+    anim.captured_square =
+        board.piece_on(move.to) != chessboard::no_piece ? move.to : Square((move.from / 8) * 8 + move.to % 8);
     anim.from = move.from;
     anim.to = shown_destination(board, move);
     if (anim.to != move.to) {
@@ -335,11 +335,16 @@ void on_key(View& view, const qel_core::event::Key& key) {
     }
     int df = 0;
     int dr = 0;
-    if (name == "ArrowLeft") df = -1;
-    else if (name == "ArrowRight") df = 1;
-    else if (name == "ArrowUp") dr = 1;
-    else if (name == "ArrowDown") dr = -1;
-    else return;
+    if (name == "ArrowLeft")
+        df = -1;
+    else if (name == "ArrowRight")
+        df = 1;
+    else if (name == "ArrowUp")
+        dr = 1;
+    else if (name == "ArrowDown")
+        dr = -1;
+    else
+        return;
     view.cursor_visible = true;
     if (board_flipped(view)) {
         df = -df;
@@ -416,9 +421,7 @@ void on_board_tap(View& view, double x, double y) {
 
 // --- texts ---------------------------------------------------------------------------------------
 
-std::string square_name(Square square) {
-    return std::string{char('a' + square % 8), char('1' + square / 8)};
-}
+std::string square_name(Square square) { return std::string{char('a' + square % 8), char('1' + square / 8)}; }
 
 std::string outcome_text(const End& end) {
     if (end.winner) {
@@ -441,14 +444,15 @@ std::string status_text(const View& view) {
 
 std::string cursor_text(const View& view) {
     view.redraw.track();
-    static constexpr std::array<std::string_view, 6> kinds = {key::chess_pawn,  key::chess_knight, key::chess_bishop,
-                                                               key::chess_rook,  key::chess_queen,  key::chess_king};
+    static constexpr std::array<std::string_view, 6> kinds = {key::chess_pawn, key::chess_knight, key::chess_bishop,
+                                                              key::chess_rook, key::chess_queen,  key::chess_king};
     std::uint8_t piece = view.game.board.piece_on(view.cursor);
     std::string occupant;
     if (piece == chessboard::no_piece) {
         occupant = resolve_owned(text(key::chess_empty));
     } else {
-        occupant = resolve_owned(piece_text(resolve_owned(text(kinds[piece % 6])), resolve_owned(side_text(piece / 6))));
+        occupant =
+            resolve_owned(piece_text(resolve_owned(text(kinds[piece % 6])), resolve_owned(side_text(piece / 6))));
     }
     return resolve_owned(square_text(occupant, square_name(view.cursor)));
 }
