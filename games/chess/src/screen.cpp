@@ -116,22 +116,23 @@ BoxedPiece board_piece(const ViewPtr& view) {
         .boxed();
 }
 
-BoxedPiece line_label(const ViewPtr& view, std::string (*read)(const View&), double padding) {
+BoxedPiece line_label(const ViewPtr& view, std::string (*read)(const View&), double padding,
+                      std::optional<ElementId> id = std::nullopt) {
     gamekit::decorate::LabelLook look;
     look.colour = kLineColour;
     look.alignment = qel_pieces::leaves::TextAlignment::Center;
-    return Decorated(
-               gamekit::decorate::text_label(qel_pieces::Text::dynamic([view, read] { return read(*view); }), look))
-        .padding(padding, padding, padding, padding)
-        .boxed();
+    Decorated label(
+        gamekit::decorate::text_label(qel_pieces::Text::dynamic([view, read] { return read(*view); }), look));
+    // The id names the label itself, so automation reads its text.
+    if (id) std::move(label).element_id(std::move(*id));
+    return std::move(label).padding(padding, padding, padding, padding).boxed();
 }
 
 BoxedPiece page(const ViewPtr& view) {
     gamekit::screen::Page parts;
     parts.background = kBackground;
     BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("chess_pause"), [view] { pause_game(*view); });
-    BoxedPiece status =
-        Decorated(line_label(view, status_text, 5)).element_id(ElementId::from_static("chess_status")).boxed();
+    BoxedPiece status = line_label(view, status_text, 5, ElementId::from_static("chess_status"));
     parts.content.push_back(
         chrome::game_screen(std::move(top), std::move(status), board_piece(view), line_label(view, last_move_text, 6)));
     parts.wants_frames = [view] {

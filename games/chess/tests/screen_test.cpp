@@ -24,8 +24,8 @@ namespace chess {
 namespace {
 
 namespace prefs = qel_part_preferences;
-using qel_core::event::TouchPhase;
 using qel_core::NodeId;
+using qel_core::event::TouchPhase;
 using qel_test::on_fresh_thread;
 
 class ChessPageTest : public gamekit::test::OwnStore {
@@ -42,8 +42,7 @@ protected:
 };
 
 struct Page : gamekit::test::PageDriver {
-    explicit Page(std::optional<std::size_t> players)
-        : PageDriver([players] { return open_screen(players); }) {
+    explicit Page(std::optional<std::size_t> players) : PageDriver([players] { return open_screen(players); }) {
         NodeId canvas = board_canvas();
         tree.set_frame(canvas, {0, 0, 1000, 1000});
         tree.dispatch(canvas, {qel_core::EventKind::SizeChanged, qel_core::event::Pair{1000, 1000}});
@@ -52,7 +51,9 @@ struct Page : gamekit::test::PageDriver {
     }
     ~Page() { qel_test::PostQueue::get().run(); }
 
-    std::vector<std::string> card() const { return shows("chess_menu") ? texts("chess_menu") : std::vector<std::string>{}; }
+    std::vector<std::string> card() const {
+        return shows("chess_menu") ? texts("chess_menu") : std::vector<std::string>{};
+    }
     // The canvas under the board's id, where the tree delivers pointer events.
     NodeId board_canvas() const {
         for (NodeId node : all_nodes(must("chess_board"))) {
@@ -66,9 +67,8 @@ struct Page : gamekit::test::PageDriver {
         Square square = Square((name[1] - '1') * 8 + (name[0] - 'a'));
         auto [x, y] = square_centre(board_geometry(1000, 1000, false), square);
         for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
-            tree.dispatch(board_canvas(),
-                          {qel_core::EventKind::Touches,
-                           qel_core::event::Touches{{qel_core::event::TouchPoint{id, x, y, phase}}}});
+            tree.dispatch(board_canvas(), {qel_core::EventKind::Touches,
+                                           qel_core::event::Touches{{qel_core::event::TouchPoint{id, x, y, phase}}}});
             qel_reactive::flush_now();
         }
     }
@@ -83,7 +83,8 @@ struct Page : gamekit::test::PageDriver {
                 if (change == nullptr) continue;
                 if (const auto* text = std::get_if<qel_pieces::leaves::LabelUpdate::TextOnly>(&change->change)) {
                     shown = text->text;
-                } else if (const auto* runs = std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&change->change)) {
+                } else if (const auto* runs =
+                               std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&change->change)) {
                     shown = runs->text;
                 }
             }

@@ -82,10 +82,8 @@ TEST(ChessGeometry, SizesFromTheCanvas) {
         BoardGeometry expected;
     };
     const Case cases[] = {
-        {1000, 1000, {140, 140, 90, 34, false}},
-        {480, 640, {0, 80, 60, 34, false}},
-        {60, 40, {30, 20, 0, 20, false}},
-        {400, 600, {0, 100, 50, 34, false}},
+        {1000, 1000, {140, 140, 90, 34, false}},  {480, 640, {0, 80, 60, 34, false}},
+        {60, 40, {30, 20, 0, 20, false}},         {400, 600, {0, 100, 50, 34, false}},
         {1000, 250, {395, 20, 26.25, 20, false}},
     };
     for (const Case& c : cases) EXPECT_EQ(board_geometry(c.w, c.h, false), c.expected) << c.w << " x " << c.h;
