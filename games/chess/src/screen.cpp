@@ -47,6 +47,8 @@ using ViewPtr = std::shared_ptr<View>;
 
 namespace {
 
+// The capability a tree reports when it delivers taps with their point beside touch sequences.
+constexpr std::uint8_t kTapCapability = 4;
 constexpr gamekit::Rgba kBackground{23 / 255.0, 42 / 255.0, 37 / 255.0, 1.0};
 constexpr gamekit::Rgba kLineColour{218 / 255.0, 188 / 255.0, 125 / 255.0, 1.0};
 
@@ -79,6 +81,8 @@ void handle_board_event(View& view, const qel_core::NativeEvent& event) {
             if (const auto* touches = event.as<qel_core::event::Touches>()) on_board_touches(view, touches->points);
         } else if (event.kind == qel_core::EventKind::Key) {
             if (const auto* key = event.as<qel_core::event::Key>()) on_key(view, *key);
+        } else if (event.kind == qel_core::EventKind::Tap) {
+            if (const auto* point = event.as<qel_core::event::Point>()) on_board_tap(view, point->x, point->y);
         }
     });
 }
@@ -96,6 +100,11 @@ BoxedPiece board_piece(const ViewPtr& view) {
     piece.on_mount.emplace_back([view](NodeId node) {
         // Every press reaches the board as a touch sequence, clicks included.
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
+        // Taps come separately only from a tree that reports them as a capability of its own; elsewhere
+        // a tap arrives as a touch sequence and a second handler would play it twice.
+        if (qel_core::tree::supports(kTapCapability) == qel_core::tree::Support::Native) {
+            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
+        }
         qel_core::tree::set_focusable(node, true);
         qel_pieces::attach_handler(node,
                                    [view](const qel_core::NativeEvent& event) { handle_board_event(*view, event); });

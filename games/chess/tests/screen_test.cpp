@@ -189,5 +189,15 @@ TEST_F(ChessPageTest, AgainstTheComputerTheBoardWaitsWhileItThinks) {
     });
 }
 
+TEST_F(ChessPageTest, TheBoardTakesTouchSequencesAndTapsOnlyWhereTheTreeOffersThem) {
+    store(kLocalKey, two_player_game({"e2e4"}));
+    on_fresh_thread([] {
+        Page page(2);
+        const auto& gestures = page.tree.at(page.board_canvas()).gestures;
+        EXPECT_TRUE(gestures.contains(qel_core::gesture::GestureKind::Touches));
+        EXPECT_FALSE(gestures.contains(qel_core::gesture::GestureKind::Tap)) << "a tree without the capability";
+    });
+}
+
 }  // namespace
 }  // namespace chess
