@@ -101,19 +101,17 @@ BoxedPiece board(const StatePtr& state) {
     piece.on_mount.emplace_back([state](NodeId node) {
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
         qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node,
-                                   [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
+        qel_pieces::attach_handler(node, [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
     });
     BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
-    BoxedPiece focused = qel_pieces::make_piece(
-        [drawn = std::move(drawn), active = state->board_active](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [active] { return active.get(); },
-                            .set = [active](bool value) { active.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(drawn)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece focused = qel_pieces::make_piece([drawn = std::move(drawn),
+                                                 active = state->board_active](const NodeId& parent) mutable {
+        qel_pieces::decorators::FocusDecorator decorator{
+            .focused = {.get = [active] { return active.get(); }, .set = [active](bool value) { active.set(value); }},
+            .child = qel_pieces::ChildBuilder(std::move(drawn)),
+        };
+        return qel_pieces::decorators::focus(std::move(decorator), parent);
+    });
     BoxedPiece labelled = qel_pieces::make_piece([focused = std::move(focused), state](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
         spec.label = qel_pieces::text_from_localized(title());
@@ -121,7 +119,10 @@ BoxedPiece board(const StatePtr& state) {
         return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(focused))},
                                                   parent);
     });
-    return Decorated(std::move(labelled)).element_id(ElementId::from_static("tictactoe_board")).expand(Axis::Both).boxed();
+    return Decorated(std::move(labelled))
+        .element_id(ElementId::from_static("tictactoe_board"))
+        .expand(Axis::Both)
+        .boxed();
 }
 
 BoxedPiece dynamic_label(qel_pieces::Text text, qel_spec::TextStyleKind kind, canvas::FontWeight weight,
@@ -129,9 +130,8 @@ BoxedPiece dynamic_label(qel_pieces::Text text, qel_spec::TextStyleKind kind, ca
     qel_pieces::leaves::Label piece(std::move(text));
     piece.style.font = kind;
     piece.style.weight = weight;
-    piece.colour = qel_pieces::Source<canvas::Color>::from_fn([colour = std::move(colour)] {
-        return canvas::Color::literal(colour());
-    });
+    piece.colour = qel_pieces::Source<canvas::Color>::from_fn(
+        [colour = std::move(colour)] { return canvas::Color::literal(colour()); });
     piece.alignment = qel_pieces::leaves::TextAlignment::Center;
     return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
         return qel_pieces::leaves::mount_label(std::move(piece), parent);
@@ -139,16 +139,15 @@ BoxedPiece dynamic_label(qel_pieces::Text text, qel_spec::TextStyleKind kind, ca
 }
 
 BoxedPiece status_line(const StatePtr& state) {
-    return Decorated(dynamic_label(
-                         qel_pieces::Text::dynamic([state] {
-                             state->redraw.track();
-                             return status_text(*state->game.borrow());
-                         }),
-                         qel_spec::TextStyleKind::Subheading, canvas::FontWeight::SemiBold,
-                         [state] {
-                             state->redraw.track();
-                             return status_color(*state->game.borrow());
-                         }))
+    return Decorated(dynamic_label(qel_pieces::Text::dynamic([state] {
+                                       state->redraw.track();
+                                       return status_text(*state->game.borrow());
+                                   }),
+                                   qel_spec::TextStyleKind::Subheading, canvas::FontWeight::SemiBold,
+                                   [state] {
+                                       state->redraw.track();
+                                       return status_color(*state->game.borrow());
+                                   }))
         .element_id(ElementId::from_static("tictactoe_status"))
         .boxed();
 }
@@ -165,8 +164,8 @@ std::vector<BoxedPiece> player_cards(const Match& match) {
 }
 
 BoxedPiece cards_row(const Match& match) {
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 8, qel_core::layout::CrossAlignment::Center,
-                                    player_cards(match));
+    return gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 8,
+                                    qel_core::layout::CrossAlignment::Center, player_cards(match));
 }
 
 // Rebuilt whenever a badge or a count may have changed: a new turn, the end of a round, a new round.
@@ -196,11 +195,15 @@ BoxedPiece selection_line(const StatePtr& state) {
         structure::ConditionalRegion region;
         region.condition = structure::shared_fn([state] { return state->selection_visible.get(); });
         region.then_branch = structure::shared_fn([state] {
-            BoxedPiece line = dynamic_label(
-                qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
-                qel_spec::TextStyleKind::Caption, canvas::FontWeight::Unset, [] { return gamekit::Rgba{1, 1, 1, 0.85}; });
-            return qel_pieces::ChildBuilder(
-                Decorated(std::move(line)).padding(8, 8, 8, 8).element_id(ElementId::from_static("tictactoe_selection")).boxed());
+            BoxedPiece line =
+                dynamic_label(qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
+                              qel_spec::TextStyleKind::Caption, canvas::FontWeight::Unset, [] {
+                                  return gamekit::Rgba{1, 1, 1, 0.85};
+                              });
+            return qel_pieces::ChildBuilder(Decorated(std::move(line))
+                                                .padding(8, 8, 8, 8)
+                                                .element_id(ElementId::from_static("tictactoe_selection"))
+                                                .boxed());
         });
         return structure::mount_dynamic(std::move(region), parent);
     });
@@ -294,7 +297,9 @@ BoxedPiece page(const StatePtr& state) {
     parts.content.push_back(
         chrome::game_screen(top_bar(state), std::move(status_area), board(state), selection_line(state)));
     parts.wants_frames = [state] { return wants_ticks(*state); };
-    parts.on_frame = [state](const qel_core::frame::FrameTick& frame) { return tick(*state, frame.delta.as_seconds()); };
+    parts.on_frame = [state](const qel_core::frame::FrameTick& frame) {
+        return tick(*state, frame.delta.as_seconds());
+    };
     gamekit::screen::set_cards(parts, state->card, [state](Card card) { return card_for(state, card); });
     return gamekit::screen::page(std::move(parts));
 }
@@ -304,8 +309,7 @@ BoxedPiece page(const StatePtr& state) {
 BoxedPiece open_screen(std::uint64_t players) {
     gamekit::preload_sounds({});
     OpenedDocuments opened = open_documents(players);
-    StatePtr state =
-        make_state(opened.opening.match, opened.settings.sounds, opened.settings.vibrations);
+    StatePtr state = make_state(opened.opening.match, opened.settings.sounds, opened.settings.vibrations);
     gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& shown) { return *shown.game.borrow(); });
     gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([state] { pause(*state); }));
     // Stored at once, so the instructions count as shown from the first opening on, and again with

@@ -23,7 +23,9 @@ void play_sound(const ScreenState& state, std::string_view sound) {
 // Every card change keeps the board's focus in step: the board is active exactly while no card shows.
 void settle_focus(ScreenState& state) { state.board_active.set(!state.card.showing()); }
 
-bool marks_settled(const ScreenState& state, const Match& match) { return !marks_growing(state.mark_scale, match.cells); }
+bool marks_settled(const ScreenState& state, const Match& match) {
+    return !marks_growing(state.mark_scale, match.cells);
+}
 
 }  // namespace
 

@@ -336,7 +336,8 @@ TEST_F(TicTacToePage, TheDescriptorOpensAgainstTheComputerWithTheFilterOff) {
         Page page([] { return descriptor().open_screen(std::nullopt); });
         page.resize_canvas("tictactoe_board", 400, 600);
         page.tree.dispatch(page.must("tictactoe_board"),
-                           {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, 200, 300, qel_core::event::TouchPhase::Began}}}});
+                           {qel_core::EventKind::Touches,
+                            qel_core::event::Touches{{{1, 200, 300, qel_core::event::TouchPhase::Began}}}});
         qel_reactive::flush_now();
         EXPECT_EQ(page.board_value(), "Row 2, column 2: Cross");
         page.close();
