@@ -1,0 +1,337 @@
+// The page: the documents read at open, the hooks through which the kit saves and pauses the match,
+// the board canvas and its input, the top bar, status line, player cards, selection line and cards.
+
+#include "tictactoe/screen.hpp"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "element_ids.hpp"
+#include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/multiplayer.hpp"
+#include "gamekit/party_cards.hpp"
+#include "gamekit/screen_hooks.hpp"
+#include "gamekit/settings.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit/sprites.hpp"
+#include "gamekit/texts.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_pieces/structure.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "tictactoe/documents.hpp"
+#include "tictactoe/draw.hpp"
+#include "tictactoe/texts.hpp"
+
+TTT_ID("tictactoe_pause");
+TTT_ID("tictactoe_status");
+TTT_ID("tictactoe_scores");
+TTT_ID("tictactoe_board");
+TTT_ID("tictactoe_selection");
+TTT_ID("tictactoe_menu");
+TTT_ID("tictactoe_resume");
+TTT_ID("tictactoe_new_game");
+TTT_ID("tictactoe_settings");
+TTT_ID("tictactoe_instructions");
+TTT_ID("tictactoe_quit");
+TTT_ID("tictactoe_sounds");
+TTT_ID("tictactoe_vibrations");
+TTT_ID("tictactoe_done");
+TTT_ID("tictactoe_help");
+TTT_ID("tictactoe_help_done");
+TTT_ID("tictactoe_play_again");
+TTT_ID("tictactoe_change_players");
+TTT_ID("tictactoe_result_quit");
+
+namespace tictactoe {
+
+namespace canvas = qel_pieces::canvas;
+namespace chrome = gamekit::chrome;
+namespace structure = qel_pieces::structure;
+using gamekit::decorate::Axis;
+using gamekit::decorate::Decorated;
+using qel_core::NodeId;
+using qel_pieces::ElementId;
+using StatePtr = std::shared_ptr<ScreenState>;
+
+namespace {
+
+constexpr gamekit::Rgba kScreenBackground{21.0 / 255.0, 28.0 / 255.0, 53.0 / 255.0, 1.0};
+
+// The two mark sprites, rendered at the size the board draws them.
+struct Marks {
+    gamekit::sprites::Sprite cross{"tictactoe/cross.svg", gamekit::sprites::SpriteStyle::Plain, 0};
+    gamekit::sprites::Sprite ring{"tictactoe/ring.svg", gamekit::sprites::SpriteStyle::Plain, 0};
+};
+
+void board_event(ScreenState& state, const qel_core::NativeEvent& event) {
+    qel_reactive::untrack([&] {
+        if (event.kind == qel_core::EventKind::Touches) {
+            if (const auto* touches = event.as<qel_core::event::Touches>()) {
+                // Every finger that comes down plays where it lands.
+                for (const qel_core::event::TouchPoint& point : touches->points) {
+                    if (point.phase == qel_core::event::TouchPhase::Began) tap(state, point.x, point.y);
+                }
+            }
+        } else if (event.kind == qel_core::EventKind::Key) {
+            if (const auto* pressed = event.as<qel_core::event::Key>()) on_key(state, *pressed);
+        }
+    });
+}
+
+BoxedPiece board(const StatePtr& state) {
+    auto marks = std::make_shared<Marks>();
+    canvas::Canvas piece;
+    piece.draw = [state, marks](canvas::Painter& painter, double width, double height) {
+        state->redraw.track();
+        bool highlighted = state->selection_visible.get();
+        state->canvas_width = width;
+        state->canvas_height = height;
+        MarkImages images = [marks](std::size_t sprite, double display_width) {
+            return (sprite == 0 ? marks->cross : marks->ring).image(display_width);
+        };
+        paint_board(painter, *state->game.borrow(), highlighted, state->selection, state->mark_scale, images,
+                    state->end_clock, width, height);
+    };
+    piece.on_mount.emplace_back([state](NodeId node) {
+        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
+        qel_core::tree::set_focusable(node, true);
+        qel_pieces::attach_handler(node, [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
+    });
+    BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
+    BoxedPiece focused = qel_pieces::make_piece([drawn = std::move(drawn),
+                                                 active = state->board_active](const NodeId& parent) mutable {
+        qel_pieces::decorators::FocusDecorator decorator{
+            .focused = {.get = [active] { return active.get(); }, .set = [active](bool value) { active.set(value); }},
+            .child = qel_pieces::ChildBuilder(std::move(drawn)),
+        };
+        return qel_pieces::decorators::focus(std::move(decorator), parent);
+    });
+    BoxedPiece labelled = qel_pieces::make_piece([focused = std::move(focused), state](const NodeId& parent) mutable {
+        qel_pieces::AccessibilitySpec spec;
+        spec.label = qel_pieces::text_from_localized(title());
+        spec.value = qel_pieces::Text::dynamic([state] { return selection_description(*state); });
+        return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(focused))},
+                                                  parent);
+    });
+    return Decorated(std::move(labelled))
+        .element_id(ElementId::from_static("tictactoe_board"))
+        .expand(Axis::Both)
+        .boxed();
+}
+
+BoxedPiece dynamic_label(qel_pieces::Text text, qel_spec::TextStyleKind kind, canvas::FontWeight weight,
+                         std::function<gamekit::Rgba()> colour) {
+    qel_pieces::leaves::Label piece(std::move(text));
+    piece.style.font = kind;
+    piece.style.weight = weight;
+    piece.colour = qel_pieces::Source<canvas::Color>::from_fn(
+        [colour = std::move(colour)] { return canvas::Color::literal(colour()); });
+    piece.alignment = qel_pieces::leaves::TextAlignment::Center;
+    return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+        return qel_pieces::leaves::mount_label(std::move(piece), parent);
+    });
+}
+
+BoxedPiece status_line(const StatePtr& state) {
+    return Decorated(dynamic_label(qel_pieces::Text::dynamic([state] {
+                                       state->redraw.track();
+                                       return status_text(*state->game.borrow());
+                                   }),
+                                   qel_spec::TextStyleKind::Subheading, canvas::FontWeight::SemiBold,
+                                   [state] {
+                                       state->redraw.track();
+                                       return status_color(*state->game.borrow());
+                                   }))
+        .element_id(ElementId::from_static("tictactoe_status"))
+        .boxed();
+}
+
+// The player cards: name, round wins and badge of each participant.
+std::vector<BoxedPiece> player_cards(const Match& match) {
+    std::vector<gamekit::PartyBadge> shown = badges(match);
+    std::vector<BoxedPiece> cards;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        cards.push_back(gamekit::multiplayer::player_card(participant_name(match, i), wins_count(match.round_wins[i]),
+                                                          wins_count(9999), i, shown[i], std::nullopt));
+    }
+    return cards;
+}
+
+BoxedPiece cards_row(const Match& match) {
+    return gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 8,
+                                    qel_core::layout::CrossAlignment::Center, player_cards(match));
+}
+
+// Rebuilt whenever a badge or a count may have changed: a new turn, the end of a round, a new round.
+BoxedPiece scores_view(const StatePtr& state) {
+    BoxedPiece region = qel_pieces::make_piece([state](const NodeId& parent) {
+        NodeId group = structure::mount_group(parent);
+        structure::KeyedRegion keyed;
+        keyed.conditional.condition = structure::shared_fn([] { return true; });
+        keyed.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
+        keyed.key = structure::shared_fn([state]() -> std::uint8_t {
+            state->redraw.track();
+            auto game = state->game.borrow();
+            std::uint8_t code = game->finished ? static_cast<std::uint8_t>(2 + game->winners().size())
+                                               : static_cast<std::uint8_t>(game->turn & 1U);
+            return static_cast<std::uint8_t>((state->generation % 50U) * 5U + code);
+        });
+        keyed.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
+            [state](std::uint8_t) { return qel_pieces::ChildBuilder(cards_row(*state->game.borrow())); });
+        structure::mount_keyed(std::move(keyed), group);
+        return group;
+    });
+    return Decorated(std::move(region)).element_id(ElementId::from_static("tictactoe_scores")).boxed();
+}
+
+BoxedPiece selection_line(const StatePtr& state) {
+    return qel_pieces::make_piece([state](const NodeId& parent) {
+        structure::ConditionalRegion region;
+        region.condition = structure::shared_fn([state] { return state->selection_visible.get(); });
+        region.then_branch = structure::shared_fn([state] {
+            BoxedPiece line =
+                dynamic_label(qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
+                              qel_spec::TextStyleKind::Caption, canvas::FontWeight::Unset, [] {
+                                  return gamekit::Rgba{1, 1, 1, 0.85};
+                              });
+            return qel_pieces::ChildBuilder(Decorated(std::move(line))
+                                                .padding(8, 8, 8, 8)
+                                                .element_id(ElementId::from_static("tictactoe_selection"))
+                                                .boxed());
+        });
+        return structure::mount_dynamic(std::move(region), parent);
+    });
+}
+
+BoxedPiece top_bar(const StatePtr& state) {
+    return chrome::top_bar(
+        title(),
+        [state] {
+            state->redraw.track();
+            return status_color(*state->game.borrow());
+        },
+        ElementId::from_static("tictactoe_pause"), [state] { pause(*state); });
+}
+
+gamekit::party::PartyCards party_cards(const StatePtr& state) {
+    return {
+        .ids = {.pause_card = ElementId::from_static("tictactoe_menu"),
+                .resume = ElementId::from_static("tictactoe_resume"),
+                .new_game = ElementId::from_static("tictactoe_new_game"),
+                .settings = ElementId::from_static("tictactoe_settings"),
+                .instructions = ElementId::from_static("tictactoe_instructions"),
+                .quit = ElementId::from_static("tictactoe_quit"),
+                .settings_card = ElementId::from_static("tictactoe_menu"),
+                .sounds = ElementId::from_static("tictactoe_sounds"),
+                .vibrations = ElementId::from_static("tictactoe_vibrations"),
+                .done = ElementId::from_static("tictactoe_done"),
+                .help_card = ElementId::from_static("tictactoe_help"),
+                .help_done = ElementId::from_static("tictactoe_help_done"),
+                .result_card = ElementId::from_static("tictactoe_menu"),
+                .play_again = ElementId::from_static("tictactoe_play_again"),
+                .change_players = ElementId::from_static("tictactoe_change_players"),
+                .result_quit = ElementId::from_static("tictactoe_result_quit")},
+        .title = title,
+        .help = {{chrome::Paragraph::Kind::Body, rules()},
+                 {chrome::Paragraph::Kind::Body, gamekit::label_party_controls()}},
+        .sounds = state->sounds,
+        .vibrations = state->vibrations,
+        .settings_rows = {},
+        .resume = [state] { resume(*state); },
+        .new_series = [state] { new_match(*state); },
+        .play_again = [state] { new_round(*state); },
+        .open_settings = [state] { show_card(*state, Card::Settings); },
+        .open_help = [state] { show_card(*state, Card::Help); },
+        .back = [state] { close_card(*state); },
+    };
+}
+
+gamekit::party::PartyResult result_of(const Match& match) {
+    gamekit::party::PartyResult result;
+    std::vector<std::size_t> leaders = match.winners();
+    if (leaders.size() == 1) {
+        result.leader = leaders[0];
+        result.outcome = qel_localization_ui::localized(gamekit::catalog(), "party_wins")
+                             .arg("player", qel_localization_ui::resolve(participant_name(match, leaders[0])));
+    } else {
+        result.outcome = qel_localization_ui::localized(gamekit::catalog(), "party_draw");
+    }
+    result.scoreboard = player_cards(match);
+    for (std::size_t i = 0; i < match.participants(); ++i) {
+        result.series.push_back({.player = participant_name(match, i), .wins = match.round_wins[i], .seat = i});
+    }
+    return result;
+}
+
+std::optional<BoxedPiece> card_for(const StatePtr& state, Card card) {
+    gamekit::party::PartyCards cards = party_cards(state);
+    switch (card) {
+        case Card::Pause:
+            return gamekit::party::pause_card(cards);
+        case Card::Help:
+            return gamekit::party::instructions_card(cards);
+        case Card::Settings:
+            return gamekit::party::settings_card(cards);
+        case Card::Result:
+            return gamekit::party::result_card(cards, result_of(*state->game.borrow()));
+        case Card::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+BoxedPiece page(const StatePtr& state) {
+    gamekit::screen::Page parts;
+    parts.background = kScreenBackground;
+    std::vector<BoxedPiece> status;
+    status.push_back(status_line(state));
+    status.push_back(scores_view(state));
+    BoxedPiece status_area = gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 6,
+                                                      qel_core::layout::CrossAlignment::Center, std::move(status));
+    parts.content.push_back(
+        chrome::game_screen(top_bar(state), std::move(status_area), board(state), selection_line(state)));
+    parts.wants_frames = [state] { return wants_ticks(*state); };
+    parts.on_frame = [state](const qel_core::frame::FrameTick& frame) {
+        return tick(*state, frame.delta.as_seconds());
+    };
+    gamekit::screen::set_cards(parts, state->card, [state](Card card) { return card_for(state, card); });
+    return gamekit::screen::page(std::move(parts));
+}
+
+}  // namespace
+
+BoxedPiece open_screen(std::uint64_t players) {
+    gamekit::preload_sounds({});
+    OpenedDocuments opened = open_documents(players);
+    StatePtr state = make_state(opened.opening.match, opened.settings.sounds, opened.settings.vibrations);
+    gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& shown) { return *shown.game.borrow(); });
+    gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([state] { pause(*state); }));
+    // Stored at once, so the instructions count as shown from the first opening on, and again with
+    // every change of a switch.
+    qel_reactive::Effect keep_stored([sounds = state->sounds, vibrations = state->vibrations] {
+        gamekit::GameSettings settings;
+        settings.sounds = sounds.get();
+        settings.vibrations = vibrations.get();
+        settings.instructions_shown = true;
+        qel_reactive::untrack([&] { gamekit::store(kSettingsKey, settings); });
+    });
+    open_first_card(*state, opened.settings_stored && opened.settings.instructions_shown, opened.opening.restored);
+    return page(state);
+}
+
+BoxedPiece home_tile() {
+    gamekit::sprites::ImageSignal banner = gamekit::sprites::load_image("tictactoe/banner.png");
+    return Decorated(gamekit::decorate::canvas_of([banner](canvas::Painter& painter, double width, double height) {
+               draw_home_tile(painter, banner.get(), width, height);
+           }))
+        .expand(Axis::Both)
+        .boxed();
+}
+
+}  // namespace tictactoe
