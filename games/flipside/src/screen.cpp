@@ -110,19 +110,17 @@ BoxedPiece board(const StatePtr& state) {
     piece.on_mount.emplace_back([state](NodeId node) {
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
         qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node,
-                                   [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
+        qel_pieces::attach_handler(node, [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
     });
     BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
-    BoxedPiece focused = qel_pieces::make_piece(
-        [drawn = std::move(drawn), active = state->board_active](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [active] { return active.get(); },
-                            .set = [active](bool value) { active.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(drawn)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece focused = qel_pieces::make_piece([drawn = std::move(drawn),
+                                                 active = state->board_active](const NodeId& parent) mutable {
+        qel_pieces::decorators::FocusDecorator decorator{
+            .focused = {.get = [active] { return active.get(); }, .set = [active](bool value) { active.set(value); }},
+            .child = qel_pieces::ChildBuilder(std::move(drawn)),
+        };
+        return qel_pieces::decorators::focus(std::move(decorator), parent);
+    });
     BoxedPiece labelled = qel_pieces::make_piece([focused = std::move(focused), state](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
         spec.label = qel_pieces::text_from_localized(text(key::fs_board_a11y));
@@ -189,11 +187,11 @@ BoxedPiece bottom(const StatePtr& state) {
     });
     std::vector<BoxedPiece> column;
     column.push_back(std::move(selection));
-    column.push_back(gamekit::decorate::label(text(key::fs_board_hint),
-                                              {.kind = qel_spec::TextStyleKind::Caption,
-                                               .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                               .colour = gamekit::Rgba{1, 1, 1, 0.55},
-                                               .wrap = true}));
+    column.push_back(
+        gamekit::decorate::label(text(key::fs_board_hint), {.kind = qel_spec::TextStyleKind::Caption,
+                                                            .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                            .colour = gamekit::Rgba{1, 1, 1, 0.55},
+                                                            .wrap = true}));
     return Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 4,
                                               qel_core::layout::CrossAlignment::Center, std::move(column)))
         .padding(4, 8, 8, 8)
@@ -221,22 +219,21 @@ BoxedPiece new_game_card(const StatePtr& state) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_new_game(), cards::kText));
     rows.push_back(chrome::setting_row(
-        text(key::fs_mode),
-        Decorated(picker(state->chosen_mode, {text(key::fs_solo), gamekit::label_gk_two_players()}))
-            .element_id(ElementId::from_static("fs_mode"))
-            .boxed()));
-    rows.push_back(chrome::setting_row(gamekit::label_gk_difficulty(),
-                                       Decorated(picker(state->chosen_difficulty, level_names()))
-                                           .element_id(ElementId::from_static("fs_difficulty"))
-                                           .boxed()));
+        text(key::fs_mode), Decorated(picker(state->chosen_mode, {text(key::fs_solo), gamekit::label_gk_two_players()}))
+                                .element_id(ElementId::from_static("fs_mode"))
+                                .boxed()));
+    rows.push_back(
+        chrome::setting_row(gamekit::label_gk_difficulty(), Decorated(picker(state->chosen_difficulty, level_names()))
+                                                                .element_id(ElementId::from_static("fs_difficulty"))
+                                                                .boxed()));
     rows.push_back(cards::button({.title = text(key::fs_start),
                                   .fill = cards::kGreen,
                                   .id = ElementId::from_static("fs_start"),
                                   .action = [state] {
                                       std::uint64_t mode = state->chosen_mode.get_untracked().value_or(kSolo);
-                                      std::uint64_t level =
-                                          state->chosen_difficulty.get_untracked().value_or(kMedium);
-                                      new_game(*state, mode > kTwoPlayers ? kSolo : mode, level > kHard ? kMedium : level);
+                                      std::uint64_t level = state->chosen_difficulty.get_untracked().value_or(kMedium);
+                                      new_game(*state, mode > kTwoPlayers ? kSolo : mode,
+                                               level > kHard ? kMedium : level);
                                   }}));
     rows.push_back(cards::button({.title = gamekit::label_gk_cancel(),
                                   .fill = std::nullopt,
@@ -265,7 +262,9 @@ BoxedPiece result_card(const StatePtr& state) {
     Board board = state->game.borrow()->board;
     std::uint32_t black = Board::count(board.black);
     std::uint32_t white = Board::count(board.white);
-    LocalizedText outcome = text(black > white ? key::fs_black_wins : white > black ? key::fs_white_wins : key::fs_draw);
+    LocalizedText outcome = text(black > white   ? key::fs_black_wins
+                                 : white > black ? key::fs_white_wins
+                                                 : key::fs_draw);
     std::optional<gamekit::Rgba> colour;
     if (black > white) colour = gamekit::Rgba{0.1, 0.1, 0.12, 1};
     if (white > black) colour = gamekit::Rgba{0.95, 0.95, 0.95, 1};
@@ -345,7 +344,9 @@ BoxedPiece page(const StatePtr& state) {
     BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("fs_pause"), [state] { pause(*state); });
     parts.content.push_back(chrome::game_screen(std::move(top), status_area(state), board(state), bottom(state)));
     parts.wants_frames = [state] { return wants_ticks(*state); };
-    parts.on_frame = [state](const qel_core::frame::FrameTick& frame) { return tick(*state, frame.delta.as_seconds()); };
+    parts.on_frame = [state](const qel_core::frame::FrameTick& frame) {
+        return tick(*state, frame.delta.as_seconds());
+    };
     gamekit::screen::set_cards(parts, state->card, [state](Card card) { return card_for(state, card); });
     return gamekit::screen::page(std::move(parts));
 }
@@ -356,8 +357,8 @@ BoxedPiece open_screen(std::optional<std::uint64_t> players) {
     static constexpr std::array<std::string_view, 1> kOwnSounds = {kPlaceSound};
     gamekit::preload_sounds(kOwnSounds);
     Opening opened = open_documents(players);
-    StatePtr state = make_state(opened.game, opened.shell.sounds, opened.shell.vibrations, opened.difficulty,
-                                opened.count_given);
+    StatePtr state =
+        make_state(opened.game, opened.shell.sounds, opened.shell.vibrations, opened.difficulty, opened.count_given);
     gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& shown) { return *shown.game.borrow(); });
     gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([state] { pause(*state); }));
     // Stored at once (the instructions then count as shown) and again with every change of a

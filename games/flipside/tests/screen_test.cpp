@@ -117,7 +117,8 @@ struct Page : gamekit::test::PageDriver {
         double x = 8 + 48 * (static_cast<double>(square % 8) + 0.5);
         double y = 108 + 48 * (static_cast<double>(square / 8) + 0.5);
         for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
-            tree.dispatch(must("fs_board"), {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, x, y, phase}}}});
+            tree.dispatch(must("fs_board"),
+                          {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, x, y, phase}}}});
             qel_reactive::flush_now();
         }
     }
