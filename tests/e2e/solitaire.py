@@ -8,7 +8,7 @@ import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, native_frame, run
+from quindle_driver import Program, frame, run
 
 # A fixed seed deals the same cards every run.
 SEED = {"QEL_GAMES_SEED": "4242"}
@@ -78,7 +78,7 @@ def solitaire_plays_and_is_restored(binary):
             assert moves_read(app, 0), "a fresh deal has no moves"
             assert reads(app, "sol_score", 0), "a fresh deal scores nothing"
 
-            _, _, width, height = native_frame(app, "sol_canvas")
+            _, _, width, height = frame(app, "sol_canvas")
             table = layout(width, height)
             moves = 0
 

@@ -250,9 +250,10 @@ BoxedPiece open_screen(std::optional<std::size_t> players) {
 }
 
 BoxedPiece home_tile() {
-    auto knight = std::make_shared<Sprite>("chess/knight.svg", SpriteStyle::Tinted, kPieceTints[0]);
+    // A PNG the build renders: the home screen must not load the SVG renderer for one tile.
+    gamekit::sprites::ImageSignal knight = gamekit::sprites::load_image("chess/tile_knight.png");
     return Decorated(gamekit::decorate::canvas_of([knight](canvas::Painter& painter, double width, double height) {
-               draw_home_tile(painter, width, height, knight->image(home_knight_side(width, height)));
+               draw_home_tile(painter, width, height, knight.get());
            }))
         .expand(Axis::Both)
         .boxed();
