@@ -69,10 +69,10 @@ def pause_and_resume(app):
     app.ok({"op": "assert_missing", "id": "st_pause_menu"})
 
 
-def play_to_the_end(app, drop_share):
+def play_to_the_end(app, board, drop_share):
     """Drops every piece where it enters, dragged down by `drop_share` of the board's height, until
-    the well is full; answers the final score."""
-    cell, width, height = cell_of(app)
+    the well is full; answers the final score. `board` is what `cell_of` measured."""
+    cell, width, height = board
     for _ in range(80):
         if app.step({"op": "wait_for", "id": "st_game_over", "timeout_secs": 0.05}).get("ok"):
             break
@@ -96,13 +96,16 @@ def sirtet_plays_ends_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_sirtet(app)
             app.wait_for("st_instructions_card")
+            # Measured while the card holds the game still: measuring takes many round trips, and
+            # gravity would move the piece meanwhile on a busy machine.
+            board = cell_of(app)
+            cell, width, _ = board
             app.tap("st_help_done")
             app.ok({"op": "assert_missing", "id": "st_instructions_card"})
             assert app.read_number("st_score") == 0, "a first game starts at 0"
 
             # Two steps left, two quarter turns (a tap and ArrowUp), then a drag two cells right
             # and three and a half down: back at the spawn column, three rows lower for 3 points.
-            cell, width, _ = cell_of(app)
             app.ok({"op": "key", "id": "st_canvas", "key": "ArrowLeft"})
             app.ok({"op": "key", "id": "st_canvas", "key": "ArrowLeft"})
             app.ok({"op": "tap", "id": "st_canvas"})
@@ -125,7 +128,7 @@ def sirtet_plays_ends_and_is_restored(binary):
             app.tap("tile_sirtet")
             app.wait_for("st_pause_menu")
             app.tap("st_resume")
-            first = play_to_the_end(app, 1.0)
+            first = play_to_the_end(app, board, 1.0)
             assert first > 3, f"a game of full drops ended at {first}"
             assert best_is(data, first), f"the best stored is {stored(data, 'save.sirtet.best')}, not {first}"
             app.ok({"op": "assert_visible", "id": "st_new_high_score"})
@@ -134,7 +137,7 @@ def sirtet_plays_ends_and_is_restored(binary):
             app.tap("st_play_again")
             app.ok({"op": "assert_missing", "id": "st_game_over"})
             assert app.read_number("st_score") == 0
-            second = play_to_the_end(app, 0.35)
+            second = play_to_the_end(app, board, 0.35)
             assert second < first, f"the second game ({second}) did not end below the first ({first})"
             assert best_is(data, first), "the best changed with a lower game"
             app.ok({"op": "assert_missing", "id": "st_new_high_score"})
