@@ -25,8 +25,11 @@
 #include "memory/documents.hpp"
 #include "memory/draw.hpp"
 #include "memory/texts.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/canvas.hpp"
+#include "qel_pieces/container_props.hpp"
+#include "qel_pieces/containers.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/structure.hpp"
@@ -159,10 +162,9 @@ std::vector<BoxedPiece> player_cards(const Match& match) {
     std::vector<BoxedPiece> cards;
     for (std::size_t seat = 0; seat < match.seats(); ++seat) {
         const std::uint32_t score = match.scores[seat];
-        cards.push_back(gamekit::multiplayer::player_card(seat_name(match, seat), count_text(score),
-                                                          count_text(kScoreSample), seat,
-                                                          badge_of(match, leaders, seat),
-                                                          static_cast<double>(score) / static_cast<double>(kPairs)));
+        cards.push_back(gamekit::multiplayer::player_card(
+            seat_name(match, seat), count_text(score), count_text(kScoreSample), seat, badge_of(match, leaders, seat),
+            static_cast<double>(score) / static_cast<double>(kPairs)));
     }
     return cards;
 }
@@ -188,7 +190,14 @@ BoxedPiece scoreboard(const StatePtr& state) {
     };
     auto seen = std::make_shared<Seen>();
     BoxedPiece region = qel_pieces::make_piece([state, seen](const NodeId& parent) {
-        NodeId group = structure::mount_group(parent);
+        // A laid-out container around the region: a bare group has no layout, so the cards in it
+        // would get no room.
+        qel_pieces::containers::StackOptions options;
+        options.axis = qel_pieces::containers::Axis::Horizontal;
+        options.alignment = qel_core::layout::CrossAlignment::Center;
+        NodeId holder = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            qel_pieces::containers::stack_layout(options), {}, false);
         structure::KeyedRegion keyed;
         keyed.conditional.condition = structure::shared_fn([] { return true; });
         keyed.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
@@ -204,17 +213,17 @@ BoxedPiece scoreboard(const StatePtr& state) {
         });
         keyed.builder =
             std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([state](std::uint8_t) {
-                return qel_pieces::ChildBuilder(gamekit::decorate::stack(
-                    qel_pieces::containers::Axis::Horizontal, 6, qel_core::layout::CrossAlignment::Center,
-                    player_cards(state->board.borrow()->match)));
+                return qel_pieces::ChildBuilder(
+                    Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 6,
+                                                       qel_core::layout::CrossAlignment::Center,
+                                                       player_cards(state->board.borrow()->match)))
+                        .expand(Axis::Width)
+                        .boxed());
             });
-        structure::mount_keyed(std::move(keyed), group);
-        return group;
+        structure::mount_keyed(std::move(keyed), holder);
+        return holder;
     });
-    return Decorated(std::move(region))
-        .element_id(ElementId::from_static("memory_scores"))
-        .expand(Axis::Width)
-        .boxed();
+    return Decorated(std::move(region)).element_id(ElementId::from_static("memory_scores")).expand(Axis::Width).boxed();
 }
 
 BoxedPiece status_area(const StatePtr& state) {
@@ -236,10 +245,9 @@ BoxedPiece selection_line(const StatePtr& state) {
             return state->board.borrow()->keyboard_mode;
         });
         region.then_branch = structure::shared_fn([state] {
-            BoxedPiece line =
-                dynamic_label(qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
-                              qel_spec::TextStyleKind::Caption, canvas::FontWeight::Unset,
-                              [] { return kSelectionColour; });
+            BoxedPiece line = dynamic_label(
+                qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
+                qel_spec::TextStyleKind::Caption, canvas::FontWeight::Unset, [] { return kSelectionColour; });
             return qel_pieces::ChildBuilder(Decorated(std::move(line))
                                                 .padding(8, 8, 8, 8)
                                                 .element_id(ElementId::from_static("memory_selection"))
@@ -330,7 +338,8 @@ std::optional<BoxedPiece> card_for(const StatePtr& state, Phase phase) {
 BoxedPiece page(const StatePtr& state) {
     gamekit::screen::Page parts;
     parts.background = kScreenBackground;
-    parts.content.push_back(chrome::game_screen(top_bar(state), status_area(state), board(state), selection_line(state)));
+    parts.content.push_back(
+        chrome::game_screen(top_bar(state), status_area(state), board(state), selection_line(state)));
     parts.wants_frames = [state] { return wants_frames(*state); };
     parts.on_frame = [state](const qel_core::frame::FrameTick& frame) { return on_frame(*state, frame); };
     gamekit::screen::set_cards(parts, state->phase, [state](Phase phase) { return card_for(state, phase); });
@@ -352,7 +361,8 @@ BoxedPiece open_screen(std::uint64_t players) {
     // Stored at once, so the instructions count as shown from the first opening on, and again with
     // every change of a switch.
     qel_reactive::Effect keep_stored([sounds = state->sounds, vibrations = state->vibrations] {
-        gamekit::GameSettings current{.sounds = sounds.get(), .vibrations = vibrations.get(), .instructions_shown = true};
+        gamekit::GameSettings current{
+            .sounds = sounds.get(), .vibrations = vibrations.get(), .instructions_shown = true};
         qel_reactive::untrack([&] { gamekit::store(kSettingsKey, current); });
     });
     return page(state);

@@ -107,10 +107,11 @@ protected:
 // The page on a 720 × 520 board: cells of 63.5 from (233, 6).
 struct Page : gamekit::test::PageDriver {
     explicit Page(std::uint64_t players = 1) : Page([players] { return open_screen(players); }) {}
-    explicit Page(const std::function<BoxedPiece()>& open) : PageDriver([&open] {
-        gamekit::set_fixed_seed(kSeed);
-        return open();
-    }) {
+    explicit Page(const std::function<BoxedPiece()>& open)
+        : PageDriver([&open] {
+              gamekit::set_fixed_seed(kSeed);
+              return open();
+          }) {
         resize_canvas("memory_board", 720, 520);
     }
 
@@ -141,7 +142,8 @@ struct Page : gamekit::test::PageDriver {
     }
     std::string status() const { return label("memory_status"); }
     std::string board_value() const {
-        return qel_localization::without_isolation_marks(tree.at(must("memory_board")).accessibility.value.value_or(""));
+        return qel_localization::without_isolation_marks(
+            tree.at(must("memory_board")).accessibility.value.value_or(""));
     }
     // The accessible labels under `id` (the player cards' names, scores and badges).
     Strings drawn(std::string_view id) const {
@@ -268,10 +270,10 @@ TEST_F(MemoryPage, APairKeepsTheTurnWithAPointAndItsCollectSoundPlaysOnceAFrame)
         page.tap_card(a);
         EXPECT_EQ(page.board_value(), "Row 1, column 1: Card " + std::to_string(match.cells[a] + 1));
         page.tap_card(partner(match, a));
-        EXPECT_EQ(page.board_value(), "Row " + std::to_string(partner(match, a) < 3 ? 1 : (partner(match, a) + 1) / 4 + 1) +
-                                          ", column " + std::to_string(partner(match, a) < 3 ? partner(match, a) + 1
-                                                                                              : (partner(match, a) - 3) % 4 + 1) +
-                                          ": Matched");
+        EXPECT_EQ(page.board_value(),
+                  "Row " + std::to_string(partner(match, a) < 3 ? 1 : (partner(match, a) + 1) / 4 + 1) + ", column " +
+                      std::to_string(partner(match, a) < 3 ? partner(match, a) + 1 : (partner(match, a) - 3) % 4 + 1) +
+                      ": Matched");
         EXPECT_EQ(page.status(), "Player 1's turn") << "a pair keeps the turn";
         EXPECT_EQ(page.drawn("memory_scores"), (Strings{"Player 1", "1", "Turn", "Player 2", "0", "Waiting"}));
         // A second pair at once: both pairs' clocks cross 1 s in the same frame.
@@ -466,7 +468,8 @@ TEST_F(MemoryPage, ATieIsADrawWithNoRoundWin) {
 }
 
 TEST_F(MemoryPage, SoundsOffPlaysNothingAndTheSwitchesAreStored) {
-    gamekit::store(kSettingsKey, gamekit::GameSettings{.sounds = false, .vibrations = true, .instructions_shown = true});
+    gamekit::store(kSettingsKey,
+                   gamekit::GameSettings{.sounds = false, .vibrations = true, .instructions_shown = true});
     on_fresh_thread([] {
         Page page(2);
         page.tap_card(0);

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Memory as a user meets it: it opens from its tile with its rules; knowing the deal of the fixed
+seed, a pair tapped by point scores and keeps the turn, a mismatch passes it to the computer, which
+plays its cards and hands it back; the arrows and Enter find and take another pair; and after the
+program is closed and started again the pause card shows over the same board, the collected pairs
+gone and the scores kept. The screens on the way pass the accessibility audit."""
+
+import json
+import os
+import re
+import shutil
+import tempfile
+import time
+
+from quindle_driver import Program, holds, run
+
+SEED = 4848
+ENV = {"QEL_GAMES_SEED": str(SEED)}
+
+YOUR_TURN = "Player 1's turn"
+COMPUTER_TURN = "Computer's turn"
+
+
+def deal(seed):
+    """The cards' faces as the game deals them: xorshift (13, 7, 17) from the seed with its low bit
+    set; the first draw leaves a face out, then the pairs in face order are shuffled from the top."""
+    mask, state = (1 << 64) - 1, seed | 1
+
+    def draw():
+        nonlocal state
+        state ^= (state << 13) & mask
+        state ^= state >> 7
+        state ^= (state << 17) & mask
+        return state
+
+    left_out = draw() % 16
+    cells = [face for face in range(16) if face != left_out for _ in (0, 1)]
+    for i in range(29, 0, -1):
+        j = draw() % (i + 1)
+        cells[i], cells[j] = cells[j], cells[i]
+    return cells
+
+
+def row_column(card):
+    """Row and column from 1: three cards in the first and last rows, four in the six between."""
+    if card < 3:
+        return 1, card + 1
+    if card < 27:
+        return (card - 3) // 4 + 2, (card - 3) % 4 + 1
+    return 8, card - 26
+
+
+def centre(card, width, height):
+    """The middle of a card's cell: cells of min((w - 12) / 4, (h - 12) / 8) up to 120, the 4 × 8
+    grid centred, the three-card rows shifted by half a cell."""
+    side = max(0.0, min((width - 12) / 4, (height - 12) / 8, 120.0))
+    x0, y0 = (width - 4 * side) / 2, (height - 8 * side) / 2
+    row, column = row_column(card)
+    shift = 0.5 if row in (1, 8) else 0.0
+    return [x0 + (column - 1 + shift + 0.5) * side, y0 + (row - 0.5) * side]
+
+
+def describe(card, state):
+    row, column = row_column(card)
+    return f"Row {row}, column {column}: {state}"
+
+
+def board_size(app):
+    """The board canvas's width and height, read from the frame check's answer to a size it cannot
+    have (one round trip), then checked to hold for the framework's frame and the native one alike."""
+    reply = app.step({"op": "assert_frame", "id": "memory_board", "width": -1, "height": -1, "timeout_secs": 0.001})
+    found = re.search(r"Qel width ([-\d.]+) ≠ -1; Qel height ([-\d.]+) ≠ -1", reply.get("error") or "")
+    assert found, f"the board's frame could not be read: {reply}"
+    width, height = float(found.group(1)), float(found.group(2))
+    assert holds(app, "memory_board", width=width, height=height, tolerance=1), "the two frames disagree"
+    return width, height
+
+
+def settled_after(app, since, seconds):
+    """The window once `seconds` have passed from `since` (a collected pair's flight) and two
+    captures in a row agree."""
+    last = app.screenshot()
+    while True:
+        current = app.screenshot()
+        if current == last and time.monotonic() >= since + seconds:
+            return current
+        last = current
+
+
+def says(app, text, wait):
+    step = {"op": "assert_text", "id": "memory_status", "text": text, "timeout_secs": wait}
+    return app.step(step).get("ok")
+
+
+def selected(app, card, state, wait=0.5):
+    """Whether the board's selected card is `card` in `state` ("Face down", "Matched", "Card 3")."""
+    step = {"op": "assert_value", "id": "memory_board", "value": describe(card, state), "timeout_secs": wait}
+    return app.step(step).get("ok")
+
+
+def audit(app, where):
+    reply = app.step({"op": "a11y_audit"})
+    if not app.unsupported(reply) and not reply.get("ok"):
+        raise AssertionError(f"{where}: {reply.get('error')}")
+
+
+def open_game(app):
+    app.wait_for("tile_memory", 60)
+    app.tap("tile_memory")
+    app.wait_for("memory_board")
+
+
+def key(app, name):
+    app.ok({"op": "key", "id": "memory_board", "key": name})
+
+
+def walk(app, start, target):
+    """Moves the selection from `start` to `target` by ArrowDown (four on) and ArrowRight (one on)."""
+    steps = (target - start) % 30
+    for _ in range(steps // 4):
+        key(app, "ArrowDown")
+    for _ in range(steps % 4):
+        key(app, "ArrowRight")
+
+
+def unescape(text):
+    """A value of the preference store's key=value lines."""
+    out, chars = [], iter(text)
+    for char in chars:
+        if char != "\\":
+            out.append(char)
+            continue
+        following = next(chars, "")
+        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
+    return "".join(out)
+
+
+def stored_match(folder):
+    """The match the program stored, read from its preference store."""
+    for root, _, files in os.walk(folder):
+        for name in files:
+            if not name.endswith(".store"):
+                continue
+            with open(os.path.join(root, name), encoding="utf-8") as handle:
+                for line in handle:
+                    name_part, _, value = line.rstrip("\n").partition("=")
+                    if unescape(name_part) == "save.memory.v1":
+                        return json.loads(unescape(value))
+    return None
+
+
+def memory_plays_pairs_against_the_computer_and_is_restored(binary):
+    cells = deal(SEED)
+    partner = {card: next(o for o in range(30) if o != card and cells[o] == cells[card]) for card in range(30)}
+    data = tempfile.mkdtemp(prefix="quindle-e2e-memory-")
+    try:
+        with Program(binary, data_dir=data, extra_env=ENV) as app:
+            open_game(app)
+            app.wait_for("memory_help_done")
+            audit(app, "Memory with its rules")
+            app.tap("memory_help_done")
+            app.ok({"op": "assert_missing", "id": "memory_help"})
+            assert says(app, YOUR_TURN, 5), "the match does not start with the person"
+            width, height = board_size(app)
+
+            # A pair by point: it scores and the turn stays.
+            first, mate = 0, partner[0]
+            app.ok({"op": "tap", "id": "memory_board", "at": centre(first, width, height)})
+            assert selected(app, first, f"Card {cells[first] + 1}", 2), "the tap turned no card"
+            app.ok({"op": "tap", "id": "memory_board", "at": centre(mate, width, height)})
+            assert selected(app, mate, "Matched", 2), "the pair was not collected"
+            assert says(app, YOUR_TURN, 0.5), "a pair passed the turn"
+            audit(app, "Memory board")
+
+            # A mismatch: shown, turned back, and the computer plays until it misses in turn.
+            miss = next(c for c in range(30) if c not in (first, mate))
+            other = next(c for c in range(30) if c not in (first, mate, miss) and cells[c] != cells[miss])
+            app.ok({"op": "tap", "id": "memory_board", "at": centre(miss, width, height)})
+            app.ok({"op": "tap", "id": "memory_board", "at": centre(other, width, height)})
+            assert selected(app, other, f"Card {cells[other] + 1}", 2), "the second card did not turn"
+            assert says(app, COMPUTER_TURN, 5), "the mismatch did not pass the turn to the computer"
+            assert says(app, YOUR_TURN, 40), "the computer did not hand the turn back"
+
+            # The arrows and Enter: the first pair still face down, taken by keys.
+            selection = other
+            for card in range(30):
+                if card >= partner[card] or card in (first, mate):
+                    continue
+                walk(app, selection, card)
+                selection = card
+                if selected(app, card, "Face down"):
+                    break
+            else:
+                raise AssertionError("no pair left face down")
+            app.wait_for("memory_selection", 2)
+            key(app, "Enter")
+            assert selected(app, card, f"Card {cells[card] + 1}", 2), "Enter turned no card"
+            walk(app, card, partner[card])
+            key(app, "Enter")
+            assert selected(app, partner[card], "Matched", 2), "the pair by keys was not collected"
+            collected_at = time.monotonic()
+            assert says(app, YOUR_TURN, 0.5), "a pair by keys passed the turn"
+
+            # A tap on the first, collected card only moves the selection there and hides it.
+            app.ok({"op": "tap", "id": "memory_board", "at": centre(first, width, height)})
+            app.ok({"op": "assert_missing", "id": "memory_selection"})
+            # The pair rests, flies to the middle and leaves the board within 2.6 s.
+            board = settled_after(app, collected_at, 2.7)
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_memory")
+
+        match = stored_match(data)
+        assert match is not None, "the match was not stored when the game closed"
+        scores = match["scores"] if isinstance(match, dict) else match[2]
+        collected = match["matched"] if isinstance(match, dict) else match[4]
+        assert scores[0] == 2, f"the person's two pairs were not kept: {scores}"
+        assert all(collected[c] for c in (first, mate, card, partner[card])), "a collected pair is face down again"
+
+        with Program(binary, data_dir=data, extra_env=ENV) as again:
+            open_game(again)
+            again.wait_for("memory_resume")
+            again.ok({"op": "assert_missing", "id": "memory_help"})
+            assert selected(again, 0, "Matched"), "the collected pair came back"
+            audit(again, "Memory pause card")
+            again.tap("memory_resume")
+            again.ok({"op": "assert_missing", "id": "memory_resume"})
+            assert says(again, YOUR_TURN, 5), "the restored match is not the person's to play"
+            assert again.settled_screenshot() == board, "the restored board or scores differ from those left"
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([memory_plays_pairs_against_the_computer_and_is_restored])
