@@ -70,6 +70,20 @@ Match with_pairs(std::uint64_t players, std::size_t pairs) {
     return match;
 }
 
+// "Row r, column c" of a card: three cards in the first and last rows, four in each row between.
+std::string where(std::uint64_t card) {
+    std::uint64_t row = 8;
+    std::uint64_t column = card - 26;
+    if (card < 3) {
+        row = 1;
+        column = card + 1;
+    } else if (card < 27) {
+        row = (card - 3) / 4 + 2;
+        column = (card - 3) % 4 + 1;
+    }
+    return "Row " + std::to_string(row) + ", column " + std::to_string(column);
+}
+
 std::uint64_t first_unmatched(const Match& match) {
     std::uint64_t card = 0;
     while (match.matched[card]) ++card;
@@ -270,10 +284,7 @@ TEST_F(MemoryPage, APairKeepsTheTurnWithAPointAndItsCollectSoundPlaysOnceAFrame)
         page.tap_card(a);
         EXPECT_EQ(page.board_value(), "Row 1, column 1: Card " + std::to_string(match.cells[a] + 1));
         page.tap_card(partner(match, a));
-        EXPECT_EQ(page.board_value(),
-                  "Row " + std::to_string(partner(match, a) < 3 ? 1 : (partner(match, a) + 1) / 4 + 1) + ", column " +
-                      std::to_string(partner(match, a) < 3 ? partner(match, a) + 1 : (partner(match, a) - 3) % 4 + 1) +
-                      ": Matched");
+        EXPECT_EQ(page.board_value(), where(partner(match, a)) + ": Matched");
         EXPECT_EQ(page.status(), "Player 1's turn") << "a pair keeps the turn";
         EXPECT_EQ(page.drawn("memory_scores"), (Strings{"Player 1", "1", "Turn", "Player 2", "0", "Waiting"}));
         // A second pair at once: both pairs' clocks cross 1 s in the same frame.
