@@ -63,7 +63,7 @@ mt_matching = تطابق…
 mt_cascade = سلسلة ×{ $n }
 mt_hint = تلميح
 mt_levels = المراحل
-mt_board_a11y = لوحة اللعب
+mt_board_a11y = لوحة «طابق ثلاثة». تحرّك الأسهم المؤشر؛ يختار Enter أو يبدّل؛ يعرض H تبديلًا صالحًا.
 
 # The cards.
 mt_retry = إعادة المرحلة

@@ -47,7 +47,7 @@ mt_matching = Treffer…
 mt_cascade = Kaskade ×{ $n }
 mt_hint = Tipp
 mt_levels = Level
-mt_board_a11y = Spielbrett
+mt_board_a11y = Spielfeld von Drei gewinnt. Die Pfeiltasten bewegen den Cursor; Eingabe wählt aus oder tauscht; H zeigt einen gültigen Tausch.
 
 # The cards.
 mt_retry = Level wiederholen

@@ -47,7 +47,7 @@ mt_matching = Matching…
 mt_cascade = Cascade ×{ $n }
 mt_hint = Hint
 mt_levels = Levels
-mt_board_a11y = Game board
+mt_board_a11y = Match Three board. Arrows move the cursor; Enter selects or swaps; H shows a legal swap.
 
 # The cards.
 mt_retry = Replay level

@@ -47,7 +47,7 @@ mt_matching = Combinando…
 mt_cascade = Cascada ×{ $n }
 mt_hint = Pista
 mt_levels = Niveles
-mt_board_a11y = Tablero
+mt_board_a11y = Tablero de Tres en línea. Las flechas mueven el cursor; Intro selecciona o intercambia; H muestra un intercambio válido.
 
 # The cards.
 mt_retry = Repetir nivel

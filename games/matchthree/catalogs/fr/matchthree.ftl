@@ -47,7 +47,7 @@ mt_matching = Alignement…
 mt_cascade = Cascade ×{ $n }
 mt_hint = Indice
 mt_levels = Niveaux
-mt_board_a11y = Plateau de jeu
+mt_board_a11y = Plateau de Trois à la suite. Les flèches déplacent le curseur ; Entrée sélectionne ou échange ; H montre un échange possible.
 
 # The cards.
 mt_retry = Rejouer le niveau

@@ -35,7 +35,7 @@ mt_matching = Mencocokkan…
 mt_cascade = Beruntun ×{ $n }
 mt_hint = Petunjuk
 mt_levels = Level
-mt_board_a11y = Papan permainan
+mt_board_a11y = Papan Cocokkan Tiga. Tombol panah menggerakkan kursor; Enter memilih atau menukar; H menunjukkan pertukaran yang sah.
 
 # The cards.
 mt_retry = Ulangi level

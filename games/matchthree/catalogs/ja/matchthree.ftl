@@ -35,7 +35,7 @@ mt_matching = マッチ中…
 mt_cascade = 連鎖 ×{ $n }
 mt_hint = ヒント
 mt_levels = レベル
-mt_board_a11y = ゲーム盤
+mt_board_a11y = マッチ3の盤面。矢印キーでカーソルを移動、Enterで選択または入れ替え、Hで有効な入れ替えを表示します。
 
 # The cards.
 mt_retry = レベルをやり直す

@@ -35,7 +35,7 @@ mt_matching = 맞추는 중…
 mt_cascade = 연쇄 ×{ $n }
 mt_hint = 힌트
 mt_levels = 레벨
-mt_board_a11y = 게임 보드
+mt_board_a11y = 매치 3 보드. 화살표로 커서를 옮기고, Enter로 선택하거나 맞바꾸며, H로 가능한 맞바꾸기를 보여 줍니다.
 
 # The cards.
 mt_retry = 레벨 다시 하기

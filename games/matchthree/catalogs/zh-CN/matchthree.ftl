@@ -35,7 +35,7 @@ mt_matching = 消除中…
 mt_cascade = 连锁 ×{ $n }
 mt_hint = 提示
 mt_levels = 关卡
-mt_board_a11y = 游戏棋盘
+mt_board_a11y = 三消棋盘。方向键移动光标；回车键选择或交换；H 键显示一个可行的交换。
 
 # The cards.
 mt_retry = 重玩本关
