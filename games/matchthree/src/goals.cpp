@@ -69,7 +69,8 @@ void draw_goal_icon(canvas::Painter& painter, double w, double h, const std::opt
             break;
         case GoalKind::Frost: {
             Shape tile = Shape::rounded_rect(4, ox - 8, oy - 8, 16, 16);
-            paint::fill(painter, tile, paint::linear(0.5, 0, 0.5, 1, {paint::stop(0, kIceTop), paint::stop(1, kIceBottom)}));
+            paint::fill(painter, tile,
+                        paint::linear(0.5, 0, 0.5, 1, {paint::stop(0, kIceTop), paint::stop(1, kIceBottom)}));
             paint::stroke(painter, tile, kIceRim, 1);
             paint::fill(painter, paint::polygon(star_points(ox, oy, 4.5, 6, 0, 12)), paint::white(0.85));
             break;
@@ -79,9 +80,10 @@ void draw_goal_icon(canvas::Painter& painter, double w, double h, const std::opt
         double bx = ox + 6;
         double by = oy + 6;
         paint::fill(painter, Shape::ellipse(bx - 5.5, by - 5.5, 11, 11), kMint);
-        paint::stroke(painter,
-                      paint::polygon({{bx - 2.6, by + 0.2}, {bx - 0.6, by + 2.2}, {bx + 2.8, by - 2.0}, {bx - 0.6, by + 2.2}}),
-                      kInk, 1.6);
+        paint::stroke(
+            painter,
+            paint::polygon({{bx - 2.6, by + 0.2}, {bx - 0.6, by + 2.2}, {bx + 2.8, by - 2.0}, {bx - 0.6, by + 2.2}}),
+            kInk, 1.6);
     }
 }
 
@@ -96,7 +98,9 @@ void draw_goal_bar(canvas::Painter& painter, double w, double h, const std::opti
     paint::fill(painter, Shape::rounded_rect(4, 0, y, w, 8), Rgba{57.0 / 255, 46.0 / 255, 80.0 / 255, 1});
     double p = std::min(static_cast<double>(goal->have) / std::max<double>(goal->need, 1), 1.0);
     if (p <= 0) return;
-    auto rgb = [](std::uint32_t v) { return Rgba{((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0, 1}; };
+    auto rgb = [](std::uint32_t v) {
+        return Rgba{((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0, 1};
+    };
     std::pair<std::uint32_t, std::uint32_t> ends = goal->kind == GoalKind::Collect ? std::pair(0xB0344Eu, 0xFF7A93u)
                                                    : goal->kind == GoalKind::Frost ? std::pair(0x8A6DBDu, 0xBDDDF3u)
                                                                                    : std::pair(0x9EBFE9u, 0x87F4D1u);
@@ -106,33 +110,35 @@ void draw_goal_bar(canvas::Painter& painter, double w, double h, const std::opti
 
 BoxedPiece goal_chip(const ScreenPtr& screen, std::size_t index, const char* id_prefix) {
     std::vector<BoxedPiece> parts;
-    parts.push_back(Decorated(gamekit::decorate::canvas_of([screen, index](canvas::Painter& painter, double w, double h) {
-                        screen->changed.track();
-                        std::optional<GoalProgress> goal = goal_of(*screen, index);
-                        // The collect icon is a candy of the theme in use.
-                        if (goal) screen->theme.get();
-                        draw_goal_icon(painter, w, h, goal, board_theme(*screen));
-                    }))
-                        .frame(22, 22)
-                        .boxed());
+    parts.push_back(
+        Decorated(gamekit::decorate::canvas_of([screen, index](canvas::Painter& painter, double w, double h) {
+            screen->changed.track();
+            std::optional<GoalProgress> goal = goal_of(*screen, index);
+            // The collect icon is a candy of the theme in use.
+            if (goal) screen->theme.get();
+            draw_goal_icon(painter, w, h, goal, board_theme(*screen));
+        }))
+            .frame(22, 22)
+            .boxed());
     parts.push_back(Decorated(chip_label([screen, index] { return goal_name(*screen, index); },
                                          [] { return kLavender; }, canvas::FontWeight::Unset))
                         .frame(86, std::nullopt)
                         .boxed());
-    parts.push_back(Decorated(gamekit::decorate::canvas_of([screen, index](canvas::Painter& painter, double w, double h) {
-                        screen->changed.track();
-                        draw_goal_bar(painter, w, h, goal_of(*screen, index));
-                    }))
-                        .frame(110, 12)
-                        .boxed());
-    parts.push_back(Decorated(chip_label([screen, index] { return goal_count(*screen, index); },
-                                         [screen, index] { return goal_count_color(*screen, index); },
-                                         canvas::FontWeight::Bold))
-                        .element_id(ElementId(std::string(id_prefix) + ":" + std::to_string(index)))
-                        .frame(78, std::nullopt)
-                        .boxed());
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 8, qel_core::layout::CrossAlignment::Center,
-                                    std::move(parts));
+    parts.push_back(
+        Decorated(gamekit::decorate::canvas_of([screen, index](canvas::Painter& painter, double w, double h) {
+            screen->changed.track();
+            draw_goal_bar(painter, w, h, goal_of(*screen, index));
+        }))
+            .frame(110, 12)
+            .boxed());
+    parts.push_back(
+        Decorated(chip_label([screen, index] { return goal_count(*screen, index); },
+                             [screen, index] { return goal_count_color(*screen, index); }, canvas::FontWeight::Bold))
+            .element_id(ElementId(std::string(id_prefix) + ":" + std::to_string(index)))
+            .frame(78, std::nullopt)
+            .boxed());
+    return gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 8,
+                                    qel_core::layout::CrossAlignment::Center, std::move(parts));
 }
 
 BoxedPiece goal_list(const ScreenPtr& screen, const char* id_prefix) {

@@ -6,6 +6,7 @@
 
 #include "qel_localization/localizer.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "page_reading.hpp"
 #include "screen_fixture.hpp"
 
 namespace matchthree::testing {
@@ -17,26 +18,6 @@ using Names = std::vector<std::string>;
 
 bool contains(const Names& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The text the label carrying `id` shows now: its first text and every change sent since.
-std::string shown(const Page& page, std::string_view id) {
-    for (qel_core::NodeId node : page.all_nodes(page.must(id))) {
-        const auto* props = page.tree.props_as<qel_pieces::leaves::LabelProps>(node);
-        if (props == nullptr) continue;
-        std::string text = props->text;
-        for (const auto& update : page.tree.at(node).updates) {
-            const auto* change = update.get_if<qel_pieces::leaves::LabelUpdate>();
-            if (change == nullptr) continue;
-            if (const auto* only = std::get_if<qel_pieces::leaves::LabelUpdate::TextOnly>(&change->change)) {
-                text = only->text;
-            } else if (const auto* runs = std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&change->change)) {
-                text = runs->text;
-            }
-        }
-        return qel_localization::without_isolation_marks(text);
-    }
-    return "";
 }
 
 // --- the page ---------------------------------------------------------------------------------------
