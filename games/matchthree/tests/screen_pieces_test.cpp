@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +47,8 @@ TEST_F(MatchThreePageTest, AGoalSlotShowsItsChipOnlyWhileTheLevelHasThatGoal) {
     store_game(board(0), Stars{1, 1, 1, 1, 1, 0});
     on_fresh_thread([] {
         Page page;
-        EXPECT_EQ(slots(page, "mt_goal_row"), (std::vector<bool>{true, false, false})) << "the first level: points only";
+        EXPECT_EQ(slots(page, "mt_goal_row"), (std::vector<bool>{true, false, false}))
+            << "the first level: points only";
         EXPECT_EQ(shown(page, "mt_goal_row:0"), "0 / 1,200");
         EXPECT_EQ(colour_of(shown_label(page, "mt_goal_row:0")), kWhite);
         page.key("p");
@@ -117,9 +120,9 @@ TEST_F(MatchThreePageTest, TheBoardIsDescribedAndTheButtonsAreLabelledPlates) {
         page.key("p");
         ASSERT_EQ(page.card(), "mt_pause_card");
         for (const auto& [id, caption] :
-             {std::pair{"mt_resume", "Resume"}, std::pair{"mt_levels", "Levels"}, std::pair{"mt_restart", "Replay level"},
-              std::pair{"mt_settings", "Settings"}, std::pair{"mt_instructions", "Instructions"},
-              std::pair{"mt_close", "Close Game"}}) {
+             {std::pair{"mt_resume", "Resume"}, std::pair{"mt_levels", "Levels"},
+              std::pair{"mt_restart", "Replay level"}, std::pair{"mt_settings", "Settings"},
+              std::pair{"mt_instructions", "Instructions"}, std::pair{"mt_close", "Close Game"}}) {
             EXPECT_EQ(page.tree.at(page.must(id)).kind, "qel.label") << id;
             EXPECT_EQ(shown(page, id), caption);
             EXPECT_EQ(spoken(page, id).label, std::optional<std::string>(caption)) << id;
@@ -214,6 +217,64 @@ TEST(MatchThreeGoalChip, TheIconGetsItsBadgeWhenTheGoalIsMet) {
     canvas::Painter none;
     draw_goal_icon(none, 22, 22, std::nullopt, look);
     EXPECT_TRUE(none.commands.empty());
+}
+
+// --- the board's cells and the home tile -----------------------------------------------------------
+
+TEST_F(MatchThreePageTest, IceIsAFrostedSheetWithARimAndACrystalPerLayer) {
+    on_fresh_thread([] {
+        auto owner = qel_reactive::create_child_owner();
+        Game game = board(0);
+        game.frost[at(1, 1)] = 2;
+        game.frost[at(5, 5)] = 1;
+        auto screen = bare_screen(game, owner);
+        screen->cursor = kCells;
+        canvas::Painter painter;
+        draw_board(*screen, painter, kCanvas, kCanvas);
+        const Rgba rim{220.0 / 255, 235.0 / 255, 1, 0.7};
+        std::vector<double> rims;
+        std::vector<canvas::Point> tips;
+        for (const canvas::DrawCommand& command : painter.commands) {
+            if (const auto* stroke = command.get_if<canvas::Stroke>()) {
+                const auto* colour = std::get_if<canvas::Color>(&stroke->paint.payload);
+                if (colour && std::get<Rgba>(colour->payload) == rim) rims.push_back(stroke->style.width);
+            } else if (const auto* fill = command.get_if<canvas::Fill>()) {
+                const auto* polygon = std::get_if<canvas::Shape::Polygon>(&fill->shape.payload);
+                const auto* colour = std::get_if<canvas::Color>(&fill->paint.payload);
+                if (polygon && polygon->points.size() == 12 && colour &&
+                    std::get<Rgba>(colour->payload) == Rgba{1, 1, 1, 0.6})
+                    tips.push_back(polygon->points.front());
+            }
+        }
+        EXPECT_EQ(rims, (std::vector<double>{3, 1})) << "a double layer has the thicker rim";
+        // A crystal's first point is its top tip, straight above its centre, 0.8 down the cell.
+        double cell = 376.0 / 7;
+        auto has_tip = [&](double column, double row) {
+            return std::any_of(tips.begin(), tips.end(), [&](const canvas::Point& p) {
+                return std::abs(p.x - (12 + cell * column)) < 1e-9 &&
+                       std::abs(p.y - (12 + cell * (row + 0.8) - 0.09 * cell)) < 1e-9;
+            });
+        };
+        EXPECT_TRUE(has_tip(1.2, 1));
+        EXPECT_TRUE(has_tip(1.8, 1)) << "the second layer's crystal";
+        EXPECT_TRUE(has_tip(5.2, 5));
+        EXPECT_FALSE(has_tip(5.8, 5)) << "one layer, one crystal";
+        qel_reactive::dispose_owner(owner);
+    });
+}
+
+TEST(MatchThreeHomeTile, ThreeSpecialsOnTheDiagonalKeepTheirColours) {
+    Game dealt = Game::new_level(0, 15);
+    Game tile = home_tile_game();
+    for (std::size_t i = 0; i < kCells; ++i) {
+        ASSERT_TRUE(tile.grid[i]) << "level 0 fills every cell";
+        EXPECT_EQ(tile.grid[i]->color, dealt.grid[i]->color) << i;
+        Special expected = i == 16   ? Special::Row
+                           : i == 24 ? Special::Rainbow
+                           : i == 32 ? Special::Wrapped
+                                     : dealt.grid[i]->special;
+        EXPECT_EQ(tile.grid[i]->special, expected) << i;
+    }
 }
 
 // --- the moves cell's pulse ------------------------------------------------------------------------

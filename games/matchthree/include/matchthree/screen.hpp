@@ -142,6 +142,8 @@ double step_duration(MoveStepKind kind, bool reduced);
 
 void draw_board(Screen& screen, qel_pieces::canvas::Painter& painter, double w, double h);
 void draw_tile(qel_pieces::canvas::Painter& painter, double w, double h);
+// The home tile's board: level 0 dealt from seed 15 with three specials on the diagonal.
+Game home_tile_game();
 // A goal chip's icon and progress bar on canvases of w × h; nothing without the goal.
 void draw_goal_icon(qel_pieces::canvas::Painter& painter, double w, double h, const std::optional<GoalProgress>& goal,
                     const theme::BoardTheme& look);
