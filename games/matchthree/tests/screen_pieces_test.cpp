@@ -144,6 +144,26 @@ TEST_F(MatchThreePageTest, TheBoardIsDescribedAndTheButtonsAreLabelledPlates) {
     });
 }
 
+TEST_F(MatchThreePageTest, TheThemePickerOffersBothAndChoosingTheCurrentOneStoresAgain) {
+    store_settings();
+    store_game(one_swap_board());
+    on_fresh_thread([] {
+        Page page;
+        page.key("p");
+        page.tap("mt_settings");
+        ASSERT_EQ(page.card(), "mt_settings_card");
+        std::vector<std::string> labels;
+        for (qel_core::NodeId node : page.all_nodes(page.must("mt_theme"))) {
+            if (const auto* props = page.tree.props_as<qel_pieces::inputs::PickerProps>(node)) labels = props->labels;
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"Be Jewelled", "Sea Stones"}));
+        prefs::remove("save.matchthree.settings");
+        page.select("mt_theme", 0);
+        EXPECT_NE(prefs::get("save.matchthree.settings").value_or("").find(R"("theme":"jewels")"), std::string::npos)
+            << "the theme already shown, chosen again, is stored";
+    });
+}
+
 TEST_F(MatchThreePageTest, ALostLevelEndListsItsGoalsAsLiveChipsAWonOneNone) {
     store_settings(true);
     Game lost = board(1);

@@ -35,8 +35,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = الجواهر
-mt_theme_stones = الحجارة
+mt_theme_jewels = تألّق الجواهر
+mt_theme_stones = حصى البحر
 
 # The screen.
 nav_matchthree = طابق ثلاثة

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Juwelen
-mt_theme_stones = Steine
+mt_theme_jewels = Juwelenpracht
+mt_theme_stones = Meereskiesel
 
 # The screen.
 nav_matchthree = Drei gewinnt

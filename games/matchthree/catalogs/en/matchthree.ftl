@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Jewels
-mt_theme_stones = Stones
+mt_theme_jewels = Be Jewelled
+mt_theme_stones = Sea Stones
 
 # The screen.
 nav_matchthree = Match Three

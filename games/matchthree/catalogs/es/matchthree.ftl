@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Joyas
-mt_theme_stones = Piedras
+mt_theme_jewels = Lluvia de joyas
+mt_theme_stones = Piedras marinas
 
 # The screen.
 nav_matchthree = Tres en línea

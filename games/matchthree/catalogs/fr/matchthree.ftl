@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Joyaux
-mt_theme_stones = Galets
+mt_theme_jewels = Pluie de joyaux
+mt_theme_stones = Galets marins
 
 # The screen.
 nav_matchthree = Trois à la suite

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = रत्न
-mt_theme_stones = पत्थर
+mt_theme_jewels = रत्नों की चमक
+mt_theme_stones = समुद्री पत्थर
 
 # The screen.
 nav_matchthree = तीन मिलाओ

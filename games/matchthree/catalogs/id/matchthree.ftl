@@ -14,8 +14,8 @@ mt_need_circles = { $n } lingkaran merah
 mt_need_layers = { $n } lapisan es
 
 # The candy themes.
-mt_theme_jewels = Permata
-mt_theme_stones = Batu
+mt_theme_jewels = Gemerlap Permata
+mt_theme_stones = Batu Laut
 
 # The screen.
 nav_matchthree = Cocokkan Tiga

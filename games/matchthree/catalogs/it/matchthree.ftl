@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Gemme
-mt_theme_stones = Pietre
+mt_theme_jewels = Pioggia di gemme
+mt_theme_stones = Pietre di mare
 
 # The screen.
 nav_matchthree = Tre in fila

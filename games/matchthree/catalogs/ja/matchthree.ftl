@@ -14,8 +14,8 @@ mt_need_circles = 赤い丸 { $n } 個
 mt_need_layers = 氷 { $n } 層
 
 # The candy themes.
-mt_theme_jewels = 宝石
-mt_theme_stones = 小石
+mt_theme_jewels = きらめく宝石
+mt_theme_stones = 海の小石
 
 # The screen.
 nav_matchthree = マッチ3

@@ -14,8 +14,8 @@ mt_need_circles = 빨간 원 { $n }개
 mt_need_layers = 얼음 { $n }겹
 
 # The candy themes.
-mt_theme_jewels = 보석
-mt_theme_stones = 조약돌
+mt_theme_jewels = 반짝이는 보석
+mt_theme_stones = 바다 조약돌
 
 # The screen.
 nav_matchthree = 매치 3

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Joias
-mt_theme_stones = Pedras
+mt_theme_jewels = Chuva de joias
+mt_theme_stones = Pedras do mar
 
 # The screen.
 nav_matchthree = Combine três

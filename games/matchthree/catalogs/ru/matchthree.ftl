@@ -29,8 +29,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Самоцветы
-mt_theme_stones = Камни
+mt_theme_jewels = Россыпь самоцветов
+mt_theme_stones = Морская галька
 
 # The screen.
 nav_matchthree = Три в ряд

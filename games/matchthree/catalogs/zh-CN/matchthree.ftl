@@ -14,8 +14,8 @@ mt_need_circles = { $n } 个红圈
 mt_need_layers = { $n } 层冰
 
 # The candy themes.
-mt_theme_jewels = 宝石
-mt_theme_stones = 卵石
+mt_theme_jewels = 璀璨宝石
+mt_theme_stones = 海边卵石
 
 # The screen.
 nav_matchthree = 三消
