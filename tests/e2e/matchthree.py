@@ -132,6 +132,11 @@ def matchthree_plays_and_is_restored(binary):
             app.wait_for("mt_help")
             app.tap("mt_help_done")
             app.ok({"op": "assert_missing", "id": "mt_help"})
+            # The lines around the board read as text.
+            app.ok({"op": "assert_text", "id": "mt_level", "text": "01  /  Classic"})
+            app.ok({"op": "assert_text", "id": "mt_status", "text": "Swap neighbors to match three or more"})
+            app.ok({"op": "assert_visible", "id": "mt_goal_row:0"})
+            app.ok({"op": "assert_missing", "id": "mt_goal_row:1"})
             moves = app.read_number("mt_moves", 22)
             assert moves == 22, f"level 1 starts with {moves} moves"
             assert app.read_number("mt_score") == 0

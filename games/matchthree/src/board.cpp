@@ -122,14 +122,15 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
     }
     std::vector<bool> clearing(kCells, false);
     double t = 0;
-    if (step) {
+    // Without motion the candies stand on the cells of the step's board, the cleared ones too.
+    if (step && !still) {
         double duration = step_duration(step->kind, false);
-        t = still ? 1 : std::clamp(screen.step_time / duration, 0.0, 1.0);
+        t = std::clamp(screen.step_time / duration, 0.0, 1.0);
         double e = 1 - std::pow(1 - t, 3);
         if (step->kind == MoveStepKind::Clear) {
             for (std::size_t i : step->cleared) {
                 clearing[i] = true;
-                at[i].scale = (1 + 0.25 * std::sin(std::numbers::pi * t)) * (1 - t);
+                at[i].scale = (1 + look.beam_swell * std::sin(std::numbers::pi * t)) * (1 - t);
                 at[i].emphasis = 1 - t;
                 if (look.shine_enabled) at[i].shine = 1 - t;
                 const Cell& candy = grid[i];
@@ -172,8 +173,8 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
                 }
                 at[to].x = sx + (g.x + dest.x * c - sx) * e;
                 at[to].y = sy + (g.y + dest.y * c - sy) * e;
-                if (step->kind == MoveStepKind::Fall && !still)
-                    at[to].scale = 1 + 0.06 * std::sin(2 * std::numbers::pi * t);
+                if (step->kind == MoveStepKind::Fall)
+                    at[to].scale = 1 + look.swap_wobble * std::sin(2 * std::numbers::pi * t);
             }
         }
     }

@@ -283,6 +283,32 @@ TEST_F(MatchThreePageTest, IceIsAFrostedSheetWithARimAndACrystalPerLayer) {
     });
 }
 
+TEST_F(MatchThreePageTest, WithoutMotionAClearingStepDrawsItsBoardAsItStands) {
+    on_fresh_thread([] {
+        auto owner = qel_reactive::create_child_owner();
+        Game game = one_swap_board();
+        auto playing = bare_screen(game, owner, true);
+        MoveStep clear = MoveStep::snapshot(game, MoveStepKind::Clear);
+        clear.wave = 1;
+        clear.points = 30;
+        clear.cleared = {at(0, 1), at(0, 2), at(0, 3)};
+        playing->steps = {clear};
+        playing->step_time = 0.2;
+        auto resting = bare_screen(game, owner, true);
+        canvas::Painter during;
+        draw_board(*playing, during, kCanvas, kCanvas);
+        canvas::Painter at_rest;
+        draw_board(*resting, at_rest, kCanvas, kCanvas);
+        ASSERT_EQ(during.commands.size(), at_rest.commands.size() + 2) << "the board, then the points and their shadow";
+        EXPECT_TRUE(std::equal(at_rest.commands.begin(), at_rest.commands.end(), during.commands.begin()))
+            << "the cleared candies stand, unanimated";
+        const auto* points = during.commands.back().get_if<canvas::DrawText>();
+        ASSERT_NE(points, nullptr);
+        EXPECT_EQ(points->text, "+30");
+        qel_reactive::dispose_owner(owner);
+    });
+}
+
 TEST(MatchThreeHomeTile, ThreeSpecialsOnTheDiagonalKeepTheirColours) {
     Game dealt = Game::new_level(0, 15);
     Game tile = home_tile_game();
