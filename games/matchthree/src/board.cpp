@@ -119,6 +119,16 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
     for (std::size_t i = 0; i < kCells; ++i) {
         Point centre = cell_centre(i);
         at[i] = {g.x + centre.x * c, g.y + centre.y * c, 1, 0, 0};
+        // Now and then a candy twinkles, each at its own moment, less while it glows.
+        if (!still && look.shine_enabled) {
+            double phase = static_cast<double>(i) * 0.618034;
+            double u = phase - std::floor(phase) + 0.45 * clock;
+            u -= std::floor(u);
+            if (u < 0.1) at[i].shine = (1 - glow[i]) * std::sin(std::numbers::pi * u / 0.1);
+        }
+    }
+    if (screen.has_selection && screen.selected < kCells) {
+        at[screen.selected].emphasis = still ? 0.7 : 0.7 + 0.3 * std::sin(1.25 * look.pulse_rate * clock);
     }
     std::vector<bool> clearing(kCells, false);
     double t = 0;
