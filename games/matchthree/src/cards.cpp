@@ -18,7 +18,10 @@
 #include "matchthree/points.hpp"
 #include "matchthree/screen.hpp"
 #include "matchthree/texts.hpp"
+#include "qel_core/layout/content.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/decorators.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_pieces/sources.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -281,6 +284,7 @@ BoxedPiece medal(bool still) {
     });
     std::vector<BoxedPiece> parts;
     parts.push_back(Decorated(std::move(drawn)).expand(Axis::Width).max_width(270).frame(std::nullopt, 108).boxed());
+    // The clock's frames come from an empty label laid over the medal, only while motion is allowed.
     if (!still) {
         parts.push_back(gamekit::animation::animator([] { return true; },
                                                      [clock](const qel_core::frame::FrameTick& frame) {
@@ -289,8 +293,13 @@ BoxedPiece medal(bool still) {
                                                          return false;
                                                      }));
     }
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 0, qel_core::layout::CrossAlignment::Center,
-                                    std::move(parts));
+    return qel_pieces::make_piece([parts = std::move(parts)](const qel_core::NodeId& parent) mutable {
+        qel_core::NodeId overlay = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
+        for (BoxedPiece& part : parts) qel_pieces::build(std::move(part), overlay);
+        return overlay;
+    });
 }
 
 BoxedPiece result_card(const ScreenPtr& screen) {

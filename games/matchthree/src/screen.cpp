@@ -289,6 +289,10 @@ BoxedPiece open_screen() {
     return page(screen);
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_tile); }
+BoxedPiece home_tile() {
+    return Decorated(gamekit::decorate::canvas_of(draw_tile))
+        .background(Rgba{24.0 / 255, 19.0 / 255, 46.0 / 255, 1})
+        .boxed();
+}
 
 }  // namespace matchthree
