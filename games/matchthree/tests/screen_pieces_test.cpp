@@ -309,6 +309,25 @@ TEST_F(MatchThreePageTest, WithoutMotionAClearingStepDrawsItsBoardAsItStands) {
     });
 }
 
+TEST_F(MatchThreePageTest, UnderReduceMotionTheBoardDrawsTheSameAtEveryMoment) {
+    on_fresh_thread([] {
+        auto owner = qel_reactive::create_child_owner();
+        auto draw_at = [&](bool reduced, double clock) {
+            auto screen = bare_screen(one_swap_board(), owner, reduced);
+            screen->has_selection = true;
+            screen->selected = at(2, 2);
+            screen->hint = Hint{true, at(4, 4), at(4, 5)};
+            screen->clock = clock;
+            canvas::Painter painter;
+            draw_board(*screen, painter, kCanvas, kCanvas);
+            return painter.commands;
+        };
+        EXPECT_EQ(draw_at(true, 0), draw_at(true, 1.3)) << "no pulse, no twinkle";
+        EXPECT_NE(draw_at(false, 0), draw_at(false, 1.3)) << "the marks and the selected candy pulse";
+        qel_reactive::dispose_owner(owner);
+    });
+}
+
 TEST(MatchThreeHomeTile, ThreeSpecialsOnTheDiagonalKeepTheirColours) {
     Game dealt = Game::new_level(0, 15);
     Game tile = home_tile_game();
