@@ -118,6 +118,14 @@ def wait_until(check, seconds=10):
     return check()
 
 
+def audit(app, where):
+    """What assistive technology is shown matches what the screen declared (when the executor can tell)."""
+    reply = app.step({"op": "a11y_audit"})
+    if app.unsupported(reply):
+        return
+    assert reply.get("ok"), f"{where}: {reply.get('error')}"
+
+
 def open_matchthree(app):
     app.wait_for("tile_matchthree", 60)
     app.tap("tile_matchthree")
@@ -132,6 +140,12 @@ def matchthree_plays_and_is_restored(binary):
             app.wait_for("mt_help")
             app.tap("mt_help_done")
             app.ok({"op": "assert_missing", "id": "mt_help"})
+            # The lines around the board read as text.
+            app.ok({"op": "assert_text", "id": "mt_level", "text": "01  /  Classic"})
+            app.ok({"op": "assert_text", "id": "mt_status", "text": "Swap neighbors to match three or more"})
+            app.ok({"op": "assert_visible", "id": "mt_goal_row:0"})
+            app.ok({"op": "assert_missing", "id": "mt_goal_row:1"})
+            audit(app, "the board")
             moves = app.read_number("mt_moves", 22)
             assert moves == 22, f"level 1 starts with {moves} moves"
             assert app.read_number("mt_score") == 0
@@ -164,6 +178,7 @@ def matchthree_plays_and_is_restored(binary):
             app.ok({"op": "assert_missing", "id": "mt_levels_card"})
             app.tap("mt_pause")
             app.wait_for("mt_pause_card")
+            audit(app, "the pause card")
             app.tap("mt_settings")
             app.wait_for("mt_settings_card")
             app.ok({"op": "select", "id": "mt_theme", "index": 1})

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "matchthree/helpers.hpp"
 #include "matchthree/screen.hpp"
 #include "matchthree/theme/jewels.hpp"
 #include "matchthree/theme/stones.hpp"
+#include "qel/panic.hpp"
 #include "paint.hpp"
 
 namespace matchthree {
@@ -69,22 +71,30 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
         double x = g.x + static_cast<double>(i % kColumns) * c;
         double y = g.y + static_cast<double>(i / kColumns) * c;
         if (is_hole(game.level, i)) {
-            paint::fill(list, paint::circle(x + c / 2, y + c / 2, c * 0.06), with_alpha(look.hole_mark, 0.2));
+            paint::fill(list, Shape::ellipse(x + 0.47 * c, y + 0.47 * c, 0.06 * c, 0.06 * c),
+                        with_alpha(look.hole_mark, 0.2));
             continue;
         }
         bool even = ((i % kColumns) + (i / kColumns)) % 2 == 0;
-        Shape tile = Shape::rounded_rect(c * 0.14, x + 1, y + 1, c - 2, c - 2);
+        Shape tile = Shape::rounded_rect(c * 0.16, x + 1.5, y + 1.5, c - 3, c - 3);
         paint::fill(list, tile, even ? look.tile_even : look.tile_odd);
         if (i < frost.size() && frost[i] > 0) {
-            paint::fill(list, tile, Rgba{0.75, 0.9, 1, frost[i] > 1 ? 0.42 : 0.24});
-            paint::stroke(list, Shape::rounded_rect(c * 0.14, x + 3, y + 3, c - 6, c - 6), Rgba{0.9, 0.97, 1, 0.6},
-                          frost[i] > 1 ? 2 : 1);
+            // Ice: a frosted sheet, a rim thicker for a double layer, and a crystal per layer.
+            paint::fill(list, tile,
+                        paint::linear(0.5, 0, 0.5, 1,
+                                      {paint::stop(0, Rgba{189.0 / 255, 221.0 / 255, 243.0 / 255, 0.48}),
+                                       paint::stop(1, Rgba{138.0 / 255, 109.0 / 255, 189.0 / 255, 0.48})}));
+            paint::stroke(list, tile, Rgba{220.0 / 255, 235.0 / 255, 1, 0.7}, frost[i] == 2 ? 3 : 1);
+            for (std::uint8_t j = 0; j < frost[i]; ++j) {
+                paint::fill(list, paint::polygon(star_points(x + c * (0.2 + 0.6 * j), y + 0.8 * c, 0.09 * c, 6, 0, 12)),
+                            paint::white(0.6));
+            }
         }
         if (is_marked(screen, drag, i)) {
             double width = still ? 2.5 : 2.5 + look.frost_pulse * std::sin(look.pulse_rate * clock);
             paint::stroke(list, tile, look.frost_rim, width);
             paint::fill(list, tile, with_alpha(look.frost_rim, 0.12));
-        } else if (screen.cursor == i && screen.board_active.get_untracked()) {
+        } else if (screen.cursor == i) {
             paint::stroke(list, tile, with_alpha(look.marked_outline, 0.6), 1);
         }
     }
@@ -109,17 +119,28 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
     for (std::size_t i = 0; i < kCells; ++i) {
         Point centre = cell_centre(i);
         at[i] = {g.x + centre.x * c, g.y + centre.y * c, 1, 0, 0};
+        // Now and then a candy twinkles, each at its own moment, less while it glows.
+        if (!still && look.shine_enabled) {
+            double phase = static_cast<double>(i) * 0.618034;
+            double u = phase - std::floor(phase) + 0.45 * clock;
+            u -= std::floor(u);
+            if (u < 0.1) at[i].shine = (1 - glow[i]) * std::sin(std::numbers::pi * u / 0.1);
+        }
+    }
+    if (screen.has_selection && screen.selected < kCells) {
+        at[screen.selected].emphasis = still ? 0.7 : 0.7 + 0.3 * std::sin(1.25 * look.pulse_rate * clock);
     }
     std::vector<bool> clearing(kCells, false);
     double t = 0;
-    if (step) {
+    // Without motion the candies stand on the cells of the step's board, the cleared ones too.
+    if (step && !still) {
         double duration = step_duration(step->kind, false);
-        t = still ? 1 : std::clamp(screen.step_time / duration, 0.0, 1.0);
+        t = std::clamp(screen.step_time / duration, 0.0, 1.0);
         double e = 1 - std::pow(1 - t, 3);
         if (step->kind == MoveStepKind::Clear) {
             for (std::size_t i : step->cleared) {
                 clearing[i] = true;
-                at[i].scale = (1 + 0.25 * std::sin(std::numbers::pi * t)) * (1 - t);
+                at[i].scale = (1 + look.beam_swell * std::sin(std::numbers::pi * t)) * (1 - t);
                 at[i].emphasis = 1 - t;
                 if (look.shine_enabled) at[i].shine = 1 - t;
                 const Cell& candy = grid[i];
@@ -162,8 +183,8 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
                 }
                 at[to].x = sx + (g.x + dest.x * c - sx) * e;
                 at[to].y = sy + (g.y + dest.y * c - sy) * e;
-                if (step->kind == MoveStepKind::Fall && !still)
-                    at[to].scale = 1 + 0.06 * std::sin(2 * std::numbers::pi * t);
+                if (step->kind == MoveStepKind::Fall)
+                    at[to].scale = 1 + look.swap_wobble * std::sin(2 * std::numbers::pi * t);
             }
         }
     }
@@ -218,15 +239,22 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
     }
 }
 
+Game home_tile_game() {
+    Game game = Game::new_level(0, 15);
+    // Row 2 column 2 striped, the centre a rainbow, row 4 column 4 wrapped; each keeps its colour.
+    for (auto [cell, special] :
+         {std::pair{16, Special::Row}, std::pair{24, Special::Rainbow}, std::pair{32, Special::Wrapped}}) {
+        Cell& candy = game.grid[static_cast<std::size_t>(cell)];
+        if (!candy) qel::panic("level 0 fills every cell with a candy");
+        candy->special = special;
+    }
+    return game;
+}
+
 void draw_tile(Painter& list, double w, double h) {
-    // Level 0 dealt from seed 15, three specials placed, drawn still.
+    // Drawn still, without a cursor.
     Screen screen;
-    Save save;
-    save.game = Game::new_level(0, 15);
-    save.game.grid[17] = Candy{0, Special::Row};
-    save.game.grid[24] = Candy{2, Special::Wrapped};
-    save.game.grid[31] = Candy{0, Special::Rainbow};
-    *screen.save.borrow_mut() = save;
+    screen.save.borrow_mut()->game = home_tile_game();
     screen.reduced.set(true);
     screen.cursor = kCells;
     draw_board(screen, list, w, h);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,10 @@
 #include "matchthree/points.hpp"
 #include "matchthree/screen.hpp"
 #include "matchthree/texts.hpp"
+#include "qel_core/layout/content.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/decorators.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_pieces/sources.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -107,8 +111,22 @@ std::function<void()> start(const ScreenPtr& screen, std::size_t level) {
     return [screen, level] { qel_reactive::untrack([&] { start_level(*screen, level); }); };
 }
 
+// A card's button: its caption in white, padded by 12, as wide as the card allows up to 260, on a
+// rounded plate of the style's colour; activated by a tap (or Enter and Space with the focus).
 BoxedPiece button(LocalizedText title, Rgba fill, ElementId id, std::function<void()> action) {
-    return cards::button({std::move(title), fill, std::move(id), std::move(action)});
+    return Decorated(gamekit::decorate::label(title, LabelLook{.kind = qel_spec::TextStyleKind::Emphasis,
+                                                               .weight = qel_pieces::canvas::FontWeight::Bold,
+                                                               .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                               .colour = Rgba{1, 1, 1, 1}}))
+        .padding(12, 12, 12, 12)
+        .expand(Axis::Width)
+        .max_width(260)
+        .background(fill)
+        .rounded_corners(14)
+        .tap_action(gamekit::hook_of(std::move(action)))
+        .accessibility_label(title)
+        .element_id(std::move(id))
+        .boxed();
 }
 
 BoxedPiece label(std::string value, qel_spec::TextStyleKind kind, Rgba colour,
@@ -141,9 +159,8 @@ BoxedPiece pause_card(const ScreenPtr& screen) {
                           open(screen, Card::Settings)));
     rows.push_back(button(gamekit::label_gk_instructions(), kOther, ElementId::from_static("mt_instructions"),
                           open(screen, Card::Help)));
-    cards::Button close = cards::close_game_button(ElementId::from_static("mt_close"));
-    close.fill = kLeave;
-    rows.push_back(cards::button(std::move(close)));
+    rows.push_back(
+        button(gamekit::label_gk_close(), kLeave, ElementId::from_static("mt_close"), [] { gamekit::close_game(); }));
     return framed(std::move(rows), ElementId::from_static("mt_pause_card"));
 }
 
@@ -204,12 +221,14 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
     // The theme: a picker of the two, first jewels, then stones.
     qel_reactive::Signal<std::optional<std::uint64_t>> chosen(
         std::optional<std::uint64_t>(static_cast<std::uint64_t>(screen->theme.get_untracked())));
-    qel_reactive::Effect follow([screen, chosen] {
+    // Every choice is written, the current one too (it stores the settings and empties the bursts);
+    // the run at creation only subscribes.
+    qel_reactive::Effect follow([screen, chosen, first = std::make_shared<bool>(true)] {
         std::optional<std::uint64_t> value = chosen.get();
+        if (std::exchange(*first, false)) return;
         qel_reactive::untrack([&] {
             if (!value || *value > 1) return;
-            auto theme = static_cast<Theme>(*value);
-            if (screen->theme.get_untracked() != theme) screen->theme.set(theme);
+            screen->theme.set(static_cast<Theme>(*value));
         });
     });
     qel_pieces::inputs::Picker picker{
@@ -222,21 +241,16 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
     BoxedPiece control = qel_pieces::make_piece([picker = std::move(picker)](const qel_core::NodeId& parent) mutable {
         return qel_pieces::inputs::mount_picker(std::move(picker), parent);
     });
-    rows.push_back(chrome::setting_row(text("mt_theme"), Decorated(std::move(control))
-                                                             .accessibility_label(text("mt_theme"))
-                                                             .element_id(ElementId::from_static("mt_theme"))
-                                                             .boxed()));
-    return cards::settings_card({
-        .id = ElementId::from_static("mt_settings_card"),
-        .section = std::nullopt,
-        .sounds = screen->sounds,
-        .sounds_id = ElementId::from_static("mt_sounds"),
-        .vibrations = screen->vibrations,
-        .vibrations_id = ElementId::from_static("mt_vibrations"),
-        .extra_rows = std::move(rows),
-        .done_id = ElementId::from_static("mt_settings_done"),
-        .done = back(screen),
-    });
+    rows.push_back(chrome::setting_row(
+        text("mt_theme"), Decorated(std::move(control)).element_id(ElementId::from_static("mt_theme")).boxed()));
+    std::vector<BoxedPiece> card;
+    card.push_back(chrome::heading(gamekit::label_gk_settings(), Rgba{1, 1, 1, 1}));
+    card.push_back(cards::switch_row(gamekit::label_gk_sounds(), screen->sounds, ElementId::from_static("mt_sounds")));
+    card.push_back(
+        cards::switch_row(gamekit::label_gk_vibrations(), screen->vibrations, ElementId::from_static("mt_vibrations")));
+    for (BoxedPiece& row : rows) card.push_back(std::move(row));
+    card.push_back(button(gamekit::label_gk_done(), kGo, ElementId::from_static("mt_settings_done"), back(screen)));
+    return framed(std::move(card), ElementId::from_static("mt_settings_card"));
 }
 
 // The medal of a won level: a glowing gold star under falling confetti in the levels' tints; the
@@ -270,6 +284,7 @@ BoxedPiece medal(bool still) {
     });
     std::vector<BoxedPiece> parts;
     parts.push_back(Decorated(std::move(drawn)).expand(Axis::Width).max_width(270).frame(std::nullopt, 108).boxed());
+    // The clock's frames come from an empty label laid over the medal, only while motion is allowed.
     if (!still) {
         parts.push_back(gamekit::animation::animator([] { return true; },
                                                      [clock](const qel_core::frame::FrameTick& frame) {
@@ -278,8 +293,13 @@ BoxedPiece medal(bool still) {
                                                          return false;
                                                      }));
     }
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 0, qel_core::layout::CrossAlignment::Center,
-                                    std::move(parts));
+    return qel_pieces::make_piece([parts = std::move(parts)](const qel_core::NodeId& parent) mutable {
+        qel_core::NodeId overlay = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
+        for (BoxedPiece& part : parts) qel_pieces::build(std::move(part), overlay);
+        return overlay;
+    });
 }
 
 BoxedPiece result_card(const ScreenPtr& screen) {
@@ -303,19 +323,7 @@ BoxedPiece result_card(const ScreenPtr& screen) {
     const char* detail = !won ? "mt_retry_detail" : level == kLevelCount - 1 ? "mt_complete_detail" : "mt_win_detail";
     rows.push_back(gamekit::decorate::label(
         text(detail), LabelLook{.kind = qel_spec::TextStyleKind::Body, .colour = kCardDim, .wrap = true}));
-    if (!won) {
-        for (std::size_t g = 0; g < goals.size(); ++g) {
-            std::string line =
-                qel_localization_ui::resolve(text(goals[g].kind == GoalKind::Collect ? "mt_goal_collect_name"
-                                                  : goals[g].kind == GoalKind::Frost ? "mt_goal_frost_name"
-                                                                                     : "mt_goal_score_name"));
-            line += "  " + goal_count(*screen, g);
-            rows.push_back(Decorated(label(line, qel_spec::TextStyleKind::Body,
-                                           goals[g].met() ? kCardScoreGreen : Rgba{1, 1, 1, 1}))
-                               .element_id(ElementId("mt_result_goal_row:" + std::to_string(g)))
-                               .boxed());
-        }
-    }
+    if (!won) rows.push_back(goal_list(screen, "mt_result_goal_row"));
     if (won && level + 1 < kLevelCount)
         rows.push_back(button(text("mt_next"), kGo, ElementId::from_static("mt_next"), start(screen, level + 1)));
     rows.push_back(button(text("mt_retry"), kOther, ElementId::from_static("mt_play_again"), start(screen, level)));

@@ -20,6 +20,9 @@
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_pieces/modifiers.hpp"
+#include "qel_pieces/sources.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "element_ids.hpp"
 
@@ -50,21 +53,22 @@ constexpr Rgba kCellScoreBlue{158.0 / 255, 191.0 / 255, 233.0 / 255, 1};
 constexpr Rgba kChipMint{135.0 / 255, 244.0 / 255, 209.0 / 255, 1};
 constexpr Rgba kChipLavender{212.0 / 255, 200.0 / 255, 233.0 / 255, 1};
 
-// One line of text computed at each draw, centred, in its colour.
-BoxedPiece text_line(std::function<std::pair<std::string, Rgba>()> read, double size, double height,
+// A line of text read again whenever what it reads changes (the screen's `changed`, the language),
+// centred, in the colour read the same way: a label, so it reads as text to automation and to
+// assistive technology.
+BoxedPiece text_line(std::function<std::string()> read, std::function<Rgba()> colour, qel_spec::TextStyleKind kind,
                      canvas::FontWeight weight, ElementId id) {
-    BoxedPiece line = gamekit::decorate::canvas_of(
-        [read = std::move(read), size, weight](canvas::Painter& painter, double width, double h) {
-            auto [value, colour] = read();
-            canvas::CanvasTextStyle style;
-            style.weight = weight;
-            style.size = size;
-            style.color = canvas::Color::literal(colour);
-            style.horizontal_alignment = canvas::HorizontalTextAlignment::Center;
-            style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
-            canvas::draw_text(painter, value, style, width / 2, h / 2);
-        });
-    return Decorated(std::move(line)).frame(std::nullopt, height).expand(Axis::Width).element_id(id).boxed();
+    qel_pieces::leaves::Label piece(qel_pieces::Text::dynamic(std::move(read)));
+    piece.style.font = kind;
+    piece.style.weight = weight;
+    piece.colour = qel_pieces::Source<canvas::Color>::from_fn(
+        [colour = std::move(colour)] { return canvas::Color::literal(colour()); });
+    piece.alignment = qel_pieces::leaves::TextAlignment::Center;
+    piece.wrap = true;
+    BoxedPiece line = qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+        return qel_pieces::leaves::mount_label(std::move(piece), parent);
+    });
+    return Decorated(std::move(line)).element_id(std::move(id)).boxed();
 }
 
 void handle_board_event(const ScreenPtr& screen, const qel_core::NativeEvent& event) {
@@ -124,88 +128,62 @@ BoxedPiece status_cell(const ScreenPtr& screen, LocalizedText caption, int kind,
         std::move(caption), [screen, kind] { return status_value(*screen, kind); }, colour, std::move(id));
 }
 
-// The moves left: coloured by how few are left, and pulsing in size over the last five.
+// The moves left: the kit's cell in the low-moves colour, scaled about its centre by the pulse.
 BoxedPiece moves_cell(const ScreenPtr& screen) {
-    LocalizedText caption = text("mt_moves");
-    Rgba caption_colour = gamekit::contrast_color(0.55);
-    BoxedPiece drawn = gamekit::decorate::canvas_of(
-        [screen, caption, caption_colour](canvas::Painter& painter, double width, double height) {
-            std::string value = status_value(*screen, 1);
-            Rgba colour = status_value_color(*screen, 1, Rgba{1, 1, 1, 1});
+    qel_pieces::WrappedPiece cell;
+    cell.inner = chrome::status_cell(
+        text("mt_moves"), [screen] { return status_value(*screen, 1); },
+        [screen] {
+            return status_value_color(*screen, 1, Rgba{1, 1, 1, 1});
+        },
+        ElementId::from_static("mt_moves"));
+    cell = qel_pieces::decorators::transform(
+        std::move(cell), qel_pieces::Source<qel_core::tree::ViewTransform>::from_fn([screen] {
             double k = pulse_moves_scale(*screen);
-            canvas::save(painter);
-            canvas::transform(painter, k, 0, 0, k, width / 2 * (1 - k), height / 2 * (1 - k));
-            chrome::status_cell_text(painter, width, height, qel_localization_ui::resolve(caption), caption_colour,
-                                     value, colour);
-            canvas::restore(painter);
-        });
-    return Decorated(std::move(drawn))
-        .accessibility_label_value(caption, qel_pieces::Text::dynamic([screen] { return status_value(*screen, 1); }))
-        .frame(std::nullopt, 35.5)
-        .expand(Axis::Width)
-        .min_width(64)
-        .element_id(ElementId::from_static("mt_moves"))
-        .boxed();
-}
-
-BoxedPiece goal_chip(const ScreenPtr& screen, std::size_t index) {
-    BoxedPiece chip = gamekit::decorate::canvas_of([screen, index](canvas::Painter& painter, double width, double h) {
-        std::vector<GoalProgress> goals = screen->save.borrow()->game.goal_progress();
-        screen->changed.track();
-        if (index >= goals.size()) return;
-        std::string name = goal_name(*screen, index);
-        std::string count = goal_count(*screen, index);
-        Rgba colour = goal_count_color(*screen, index);
-        canvas::fill(painter, canvas::Shape::rounded_rect(8, 0, 0, width, h), Rgba{1, 1, 1, 0.06});
-        double share = std::min(1.0, goals[index].need ? double(goals[index].have) / goals[index].need : 1.0);
-        canvas::fill(painter, canvas::Shape::rounded_rect(2, 8, h - 5, (width - 16) * share, 3), colour);
-        canvas::CanvasTextStyle style;
-        style.size = 12;
-        style.vertical_alignment = canvas::VerticalTextAlignment::Middle;
-        style.color = canvas::Color::literal(kChipLavender);
-        canvas::draw_text(painter, name, style, 10, h / 2 - 1);
-        style.horizontal_alignment = canvas::HorizontalTextAlignment::End;
-        style.weight = canvas::FontWeight::Bold;
-        style.color = canvas::Color::literal(colour);
-        canvas::draw_text(painter, count, style, width - 10, h / 2 - 1);
+            return qel_core::tree::ViewTransform{.sx = k, .sy = k, .ax = 0.5, .ay = 0.5};
+        }));
+    return qel_pieces::make_piece([cell = std::move(cell)](const NodeId& parent) mutable {
+        return qel_pieces::build_with_modifiers(std::move(cell), parent);
     });
-    return Decorated(std::move(chip))
-        .frame(std::nullopt, 24)
-        .max_width(300)
-        .expand(Axis::Width)
-        .element_id(ElementId("mt_goal_row:" + std::to_string(index)))
-        .boxed();
 }
 
 BoxedPiece header(const ScreenPtr& screen) {
     std::vector<BoxedPiece> parts;
-    parts.push_back(text_line(
-        [screen] {
-            return std::pair(level_line(*screen), Rgba{1, 1, 1, 0.8});
-        },
-        14, 20, canvas::FontWeight::Bold, ElementId::from_static("mt_level")));
+    parts.push_back(text_line([screen] { return level_line(*screen); },
+                              [] {
+                                  return Rgba{1, 1, 1, 0.8};
+                              },
+                              qel_spec::TextStyleKind::Emphasis, canvas::FontWeight::Bold,
+                              ElementId::from_static("mt_level")));
     std::vector<BoxedPiece> cells;
     cells.push_back(
-        Decorated(status_cell(screen, gamekit::label_gk_score(), 0, kCellScoreBlue, ElementId::from_static("mt_score")))
-            .min_width(72)
-            .boxed());
+        status_cell(screen, gamekit::label_gk_score(), 0, kCellScoreBlue, ElementId::from_static("mt_score")));
     cells.push_back(moves_cell(screen));
     cells.push_back(status_cell(screen, text("mt_goals"), 2, kChipMint, ElementId::from_static("mt_goal")));
     parts.push_back(chrome::status_row(std::move(cells)));
-    std::vector<BoxedPiece> chips;
-    for (std::size_t i = 0; i < 3; ++i) chips.push_back(goal_chip(screen, i));
-    parts.push_back(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 4,
-                                             qel_core::layout::CrossAlignment::Center, std::move(chips)));
-    parts.push_back(text_line([screen] { return goal_summary(*screen); }, 12, 18, canvas::FontWeight::Normal,
-                              ElementId::from_static("mt_to_go")));
+    parts.push_back(goal_list(screen, "mt_goal_row"));
+    parts.push_back(text_line([screen] { return goal_summary(*screen).first; },
+                              [screen] { return goal_summary(*screen).second; }, qel_spec::TextStyleKind::Detail,
+                              canvas::FontWeight::Unset, ElementId::from_static("mt_to_go")));
     return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 6, qel_core::layout::CrossAlignment::Center,
                                     std::move(parts));
 }
 
+// A button under the board: its caption padded by 10 on a dark rounded plate at least 90 wide.
 BoxedPiece footer_button(LocalizedText title, ElementId id, std::function<void()> action) {
-    return Decorated(chrome::card_button(title, Rgba{52.0 / 255, 48.0 / 255, 71.0 / 255, 1}, std::move(id),
-                                         std::move(action)))
+    BoxedPiece caption =
+        Decorated(gamekit::decorate::label(title, {.kind = qel_spec::TextStyleKind::Emphasis,
+                                                   .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                   .colour = Rgba{1, 1, 1, 1}}))
+            .padding(10, 10, 10, 10)
+            .boxed();
+    return Decorated(std::move(caption))
         .min_width(90)
+        .background(Rgba{52.0 / 255, 48.0 / 255, 71.0 / 255, 1})
+        .rounded_corners(10)
+        .tap_action(gamekit::hook_of(std::move(action)))
+        .accessibility_label(std::move(title))
+        .element_id(std::move(id))
         .boxed();
 }
 
@@ -220,8 +198,9 @@ BoxedPiece footer(const ScreenPtr& screen) {
         });
     }));
     std::vector<BoxedPiece> parts;
-    parts.push_back(text_line([screen] { return std::pair(status_line(*screen), status_line_color(*screen)); }, 13, 18,
-                              canvas::FontWeight::Normal, ElementId::from_static("mt_status")));
+    parts.push_back(text_line([screen] { return status_line(*screen); },
+                              [screen] { return status_line_color(*screen); }, qel_spec::TextStyleKind::Body,
+                              canvas::FontWeight::Unset, ElementId::from_static("mt_status")));
     parts.push_back(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 24,
                                              qel_core::layout::CrossAlignment::Center, std::move(buttons)));
     return Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 8,
@@ -310,6 +289,10 @@ BoxedPiece open_screen() {
     return page(screen);
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_tile); }
+BoxedPiece home_tile() {
+    return Decorated(gamekit::decorate::canvas_of(draw_tile))
+        .background(Rgba{24.0 / 255, 19.0 / 255, 46.0 / 255, 1})
+        .boxed();
+}
 
 }  // namespace matchthree

@@ -6,6 +6,7 @@
 
 #include "qel_localization/localizer.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "page_reading.hpp"
 #include "screen_fixture.hpp"
 
 namespace matchthree::testing {
@@ -33,7 +34,7 @@ TEST_F(MatchThreePageTest, TheFirstVisitShowsTheRulesOnceAndStoresTheSettingsAtO
                 R"({"shell":{"sounds":true,"vibrations":true,"instructions_shown":true},"reduced":false,"theme":"jewels"})"));
         page.press("mt_help_done");
         EXPECT_EQ(page.card(), "none");
-        EXPECT_EQ(page.line("mt_level"), "01  /  Classic");
+        EXPECT_EQ(shown(page, "mt_level"), "01  /  Classic");
         EXPECT_EQ(page.counter("mt_moves"), "22");
         EXPECT_EQ(page.counter("mt_goal"), "0 / 1");
         page.close();
@@ -56,10 +57,10 @@ TEST_F(MatchThreePageTest, TapThenRightNeighbourSwapsStoresAndPlaysOutTheCascade
         ASSERT_TRUE(stored_game());
         EXPECT_EQ(stored_game()->game.moves, 21u) << "stored after the swap";
         EXPECT_TRUE(contains(sounds_played(), "sounds/matchthree/swap.wav"));
-        EXPECT_EQ(page.line("mt_status"), "Matching…");
+        EXPECT_EQ(shown(page, "mt_status"), "Matching…");
         page.frames(80);
         EXPECT_NE(page.counter("mt_score"), "0");
-        EXPECT_EQ(page.line("mt_status"), "Swap neighbors to match three or more");
+        EXPECT_EQ(shown(page, "mt_status"), "Swap neighbors to match three or more");
     });
 }
 
@@ -78,19 +79,19 @@ TEST_F(MatchThreePageTest, SelectionRulesHolesAndPauseKeys) {
         EXPECT_EQ(page.card(), "none");
         page.key("Escape");
         EXPECT_EQ(page.card(), "mt_pause_card");
-        page.press("mt_levels");
+        page.tap("mt_levels");
         EXPECT_EQ(page.card(), "mt_levels_card");
         EXPECT_EQ(page.texts("mt_stage:2").back(), "Locked");
-        page.press("mt_map_done");
+        page.tap("mt_map_done");
         EXPECT_EQ(page.card(), "mt_pause_card") << "Done goes back where the map came from";
-        page.press("mt_settings");
-        page.press("mt_settings_done");
+        page.tap("mt_settings");
+        page.tap("mt_settings_done");
         EXPECT_EQ(page.card(), "mt_pause_card");
-        page.press("mt_resume");
+        page.tap("mt_resume");
         EXPECT_EQ(page.card(), "none");
-        page.press("mt_map");
+        page.tap("mt_map");
         EXPECT_EQ(page.card(), "mt_levels_card");
-        page.press("mt_map_done");
+        page.tap("mt_map_done");
         EXPECT_EQ(page.card(), "none") << "opened from the board, back to it";
     });
 }
@@ -131,7 +132,7 @@ TEST_F(MatchThreePageTest, AThemeChangeIsStoredAndKeptAcrossOpenings) {
     on_fresh_thread([] {
         Page page;
         page.key("p");
-        page.press("mt_settings");
+        page.tap("mt_settings");
         EXPECT_EQ(page.card(), "mt_settings_card");
         page.select("mt_theme", 1);
         EXPECT_NE(prefs::get("save.matchthree.settings")->find(R"("theme":"stones")"), std::string::npos);
@@ -140,7 +141,7 @@ TEST_F(MatchThreePageTest, AThemeChangeIsStoredAndKeptAcrossOpenings) {
     on_fresh_thread([] {
         Page page;
         page.key("p");
-        page.press("mt_settings");
+        page.tap("mt_settings");
         EXPECT_EQ(page.picked("mt_theme"), 1);
     });
 }
@@ -160,7 +161,7 @@ TEST_F(MatchThreePageTest, ALevelSavedAfterItsLastMoveEndsOnReopeningUnderReduce
         ASSERT_GE(played.size(), 2u);
         EXPECT_EQ(played[played.size() - 2], "sounds/shared/select.wav");
         EXPECT_EQ(played.back(), "sounds/shared/letdown.wav");
-        page.press("mt_play_again");
+        page.tap("mt_play_again");
         EXPECT_EQ(page.card(), "none");
         EXPECT_EQ(page.counter("mt_moves"), "22");
     });
@@ -181,9 +182,9 @@ TEST_F(MatchThreePageTest, WinningOpensTheLevelEndWithStarsAndUnlocksTheNext) {
         EXPECT_TRUE(contains(sounds_played(), "sounds/matchthree/victory.wav"));
         ASSERT_TRUE(stored_game());
         EXPECT_EQ(stored_game()->stars[0], 3);
-        page.press("mt_next");
+        page.tap("mt_next");
         EXPECT_EQ(page.card(), "none");
-        EXPECT_EQ(page.line("mt_level"), "02  /  Corners");
+        EXPECT_EQ(shown(page, "mt_level"), "02  /  Corners");
         EXPECT_EQ(stored_game()->game.level, 1u) << "stored at the level start";
     });
 }
@@ -200,11 +201,11 @@ TEST_F(MatchThreePageTest, TheMedalsConfettiKeepsFramesComingWithMotion) {
         page.frames(200);
         EXPECT_EQ(page.card(), "mt_result");
         EXPECT_TRUE(page.tree.wants_frames()) << "the confetti falls";
-        page.press("mt_result_map");
+        page.tap("mt_result_map");
         EXPECT_EQ(page.card(), "mt_levels_card");
         EXPECT_EQ(page.texts("mt_stage:1").back(), "\u2605\u2605\u2605");
         EXPECT_NE(page.texts("mt_stage:2").back(), "Locked") << "the next level is open";
-        page.press("mt_map_done");
+        page.tap("mt_map_done");
         EXPECT_EQ(page.card(), "mt_result") << "back to the level end";
     });
 }
@@ -457,10 +458,10 @@ TEST_F(MatchThreeScreenTest, AThemeChangeEmptiesTheBursts) {
         page.tap_cell(3);
         page.frames(8);
         page.key("p");
-        page.press("mt_settings");
+        page.tap("mt_settings");
         page.select("mt_theme", 1);
-        page.press("mt_settings_done");
-        page.press("mt_resume");
+        page.tap("mt_settings_done");
+        page.tap("mt_resume");
         EXPECT_TRUE(page.tree.wants_frames()) << "the queued steps resume";
         page.frames(80);
         EXPECT_NE(page.counter("mt_score"), "0");

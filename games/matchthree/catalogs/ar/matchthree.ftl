@@ -35,8 +35,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = الجواهر
-mt_theme_stones = الحجارة
+mt_theme_jewels = تألّق الجواهر
+mt_theme_stones = حصى البحر
 
 # The screen.
 nav_matchthree = طابق ثلاثة
@@ -63,7 +63,7 @@ mt_matching = تطابق…
 mt_cascade = سلسلة ×{ $n }
 mt_hint = تلميح
 mt_levels = المراحل
-mt_board_a11y = لوحة اللعب
+mt_board_a11y = لوحة «طابق ثلاثة». تحرّك الأسهم المؤشر؛ يختار Enter أو يبدّل؛ يعرض H تبديلًا صالحًا.
 
 # The cards.
 mt_retry = إعادة المرحلة

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Juwelen
-mt_theme_stones = Steine
+mt_theme_jewels = Juwelenpracht
+mt_theme_stones = Meereskiesel
 
 # The screen.
 nav_matchthree = Drei gewinnt
@@ -47,7 +47,7 @@ mt_matching = Treffer…
 mt_cascade = Kaskade ×{ $n }
 mt_hint = Tipp
 mt_levels = Level
-mt_board_a11y = Spielbrett
+mt_board_a11y = Spielfeld von Drei gewinnt. Die Pfeiltasten bewegen den Cursor; Eingabe wählt aus oder tauscht; H zeigt einen gültigen Tausch.
 
 # The cards.
 mt_retry = Level wiederholen

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Jewels
-mt_theme_stones = Stones
+mt_theme_jewels = Be Jewelled
+mt_theme_stones = Sea Stones
 
 # The screen.
 nav_matchthree = Match Three
@@ -47,7 +47,7 @@ mt_matching = Matching…
 mt_cascade = Cascade ×{ $n }
 mt_hint = Hint
 mt_levels = Levels
-mt_board_a11y = Game board
+mt_board_a11y = Match Three board. Arrows move the cursor; Enter selects or swaps; H shows a legal swap.
 
 # The cards.
 mt_retry = Replay level

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Joyas
-mt_theme_stones = Piedras
+mt_theme_jewels = Lluvia de joyas
+mt_theme_stones = Piedras marinas
 
 # The screen.
 nav_matchthree = Tres en línea
@@ -47,7 +47,7 @@ mt_matching = Combinando…
 mt_cascade = Cascada ×{ $n }
 mt_hint = Pista
 mt_levels = Niveles
-mt_board_a11y = Tablero
+mt_board_a11y = Tablero de Tres en línea. Las flechas mueven el cursor; Intro selecciona o intercambia; H muestra un intercambio válido.
 
 # The cards.
 mt_retry = Repetir nivel

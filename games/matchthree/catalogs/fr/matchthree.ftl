@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Joyaux
-mt_theme_stones = Galets
+mt_theme_jewels = Pluie de joyaux
+mt_theme_stones = Galets marins
 
 # The screen.
 nav_matchthree = Trois à la suite
@@ -47,7 +47,7 @@ mt_matching = Alignement…
 mt_cascade = Cascade ×{ $n }
 mt_hint = Indice
 mt_levels = Niveaux
-mt_board_a11y = Plateau de jeu
+mt_board_a11y = Plateau de Trois à la suite. Les flèches déplacent le curseur ; Entrée sélectionne ou échange ; H montre un échange possible.
 
 # The cards.
 mt_retry = Rejouer le niveau

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = रत्न
-mt_theme_stones = पत्थर
+mt_theme_jewels = रत्नों की चमक
+mt_theme_stones = समुद्री पत्थर
 
 # The screen.
 nav_matchthree = तीन मिलाओ
@@ -47,7 +47,7 @@ mt_matching = मिलान…
 mt_cascade = झड़ी ×{ $n }
 mt_hint = संकेत
 mt_levels = स्तर
-mt_board_a11y = खेल का बोर्ड
+mt_board_a11y = तीन मिलाओ का बोर्ड। तीर कुंजियाँ कर्सर को हिलाती हैं; Enter चुनता है या अदला-बदली करता है; H एक मान्य अदला-बदली दिखाता है।
 
 # The cards.
 mt_retry = स्तर दोबारा खेलें

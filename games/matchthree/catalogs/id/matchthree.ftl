@@ -14,8 +14,8 @@ mt_need_circles = { $n } lingkaran merah
 mt_need_layers = { $n } lapisan es
 
 # The candy themes.
-mt_theme_jewels = Permata
-mt_theme_stones = Batu
+mt_theme_jewels = Gemerlap Permata
+mt_theme_stones = Batu Laut
 
 # The screen.
 nav_matchthree = Cocokkan Tiga
@@ -35,7 +35,7 @@ mt_matching = Mencocokkan…
 mt_cascade = Beruntun ×{ $n }
 mt_hint = Petunjuk
 mt_levels = Level
-mt_board_a11y = Papan permainan
+mt_board_a11y = Papan Cocokkan Tiga. Tombol panah menggerakkan kursor; Enter memilih atau menukar; H menunjukkan pertukaran yang sah.
 
 # The cards.
 mt_retry = Ulangi level

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Gemme
-mt_theme_stones = Pietre
+mt_theme_jewels = Pioggia di gemme
+mt_theme_stones = Pietre di mare
 
 # The screen.
 nav_matchthree = Tre in fila
@@ -47,7 +47,7 @@ mt_matching = Combinazione…
 mt_cascade = Cascata ×{ $n }
 mt_hint = Suggerimento
 mt_levels = Livelli
-mt_board_a11y = Tabellone
+mt_board_a11y = Tabellone di Tre in fila. Le frecce spostano il cursore; Invio seleziona o scambia; H mostra uno scambio valido.
 
 # The cards.
 mt_retry = Rigioca il livello

@@ -14,8 +14,8 @@ mt_need_circles = 赤い丸 { $n } 個
 mt_need_layers = 氷 { $n } 層
 
 # The candy themes.
-mt_theme_jewels = 宝石
-mt_theme_stones = 小石
+mt_theme_jewels = きらめく宝石
+mt_theme_stones = 海の小石
 
 # The screen.
 nav_matchthree = マッチ3
@@ -35,7 +35,7 @@ mt_matching = マッチ中…
 mt_cascade = 連鎖 ×{ $n }
 mt_hint = ヒント
 mt_levels = レベル
-mt_board_a11y = ゲーム盤
+mt_board_a11y = マッチ3の盤面。矢印キーでカーソルを移動、Enterで選択または入れ替え、Hで有効な入れ替えを表示します。
 
 # The cards.
 mt_retry = レベルをやり直す

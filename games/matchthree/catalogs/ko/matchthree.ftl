@@ -14,8 +14,8 @@ mt_need_circles = 빨간 원 { $n }개
 mt_need_layers = 얼음 { $n }겹
 
 # The candy themes.
-mt_theme_jewels = 보석
-mt_theme_stones = 조약돌
+mt_theme_jewels = 반짝이는 보석
+mt_theme_stones = 바다 조약돌
 
 # The screen.
 nav_matchthree = 매치 3
@@ -35,7 +35,7 @@ mt_matching = 맞추는 중…
 mt_cascade = 연쇄 ×{ $n }
 mt_hint = 힌트
 mt_levels = 레벨
-mt_board_a11y = 게임 보드
+mt_board_a11y = 매치 3 보드. 화살표로 커서를 옮기고, Enter로 선택하거나 맞바꾸며, H로 가능한 맞바꾸기를 보여 줍니다.
 
 # The cards.
 mt_retry = 레벨 다시 하기

@@ -23,8 +23,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Joias
-mt_theme_stones = Pedras
+mt_theme_jewels = Chuva de joias
+mt_theme_stones = Pedras do mar
 
 # The screen.
 nav_matchthree = Combine três
@@ -47,7 +47,7 @@ mt_matching = Combinando…
 mt_cascade = Cascata ×{ $n }
 mt_hint = Dica
 mt_levels = Fases
-mt_board_a11y = Tabuleiro
+mt_board_a11y = Tabuleiro do Combine três. As setas movem o cursor; Enter seleciona ou troca; H mostra uma troca válida.
 
 # The cards.
 mt_retry = Jogar a fase de novo

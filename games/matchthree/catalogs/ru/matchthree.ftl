@@ -29,8 +29,8 @@ mt_need_layers = { $n ->
 }
 
 # The candy themes.
-mt_theme_jewels = Самоцветы
-mt_theme_stones = Камни
+mt_theme_jewels = Россыпь самоцветов
+mt_theme_stones = Морская галька
 
 # The screen.
 nav_matchthree = Три в ряд
@@ -55,7 +55,7 @@ mt_matching = Совпадение…
 mt_cascade = Каскад ×{ $n }
 mt_hint = Подсказка
 mt_levels = Уровни
-mt_board_a11y = Игровое поле
+mt_board_a11y = Поле «Три в ряд». Стрелки двигают курсор; Enter выбирает или меняет местами; H показывает возможный ход.
 
 # The cards.
 mt_retry = Переиграть уровень

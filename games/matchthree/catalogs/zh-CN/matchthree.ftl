@@ -14,8 +14,8 @@ mt_need_circles = { $n } 个红圈
 mt_need_layers = { $n } 层冰
 
 # The candy themes.
-mt_theme_jewels = 宝石
-mt_theme_stones = 卵石
+mt_theme_jewels = 璀璨宝石
+mt_theme_stones = 海边卵石
 
 # The screen.
 nav_matchthree = 三消
@@ -35,7 +35,7 @@ mt_matching = 消除中…
 mt_cascade = 连锁 ×{ $n }
 mt_hint = 提示
 mt_levels = 关卡
-mt_board_a11y = 游戏棋盘
+mt_board_a11y = 三消棋盘。方向键移动光标；回车键选择或交换；H 键显示一个可行的交换。
 
 # The cards.
 mt_retry = 重玩本关

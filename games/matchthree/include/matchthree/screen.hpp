@@ -142,6 +142,20 @@ double step_duration(MoveStepKind kind, bool reduced);
 
 void draw_board(Screen& screen, qel_pieces::canvas::Painter& painter, double w, double h);
 void draw_tile(qel_pieces::canvas::Painter& painter, double w, double h);
+// The home tile's board: level 0 dealt from seed 15 with three specials on the diagonal.
+Game home_tile_game();
+// A goal chip's icon and progress bar on canvases of w × h; nothing without the goal.
+void draw_goal_icon(qel_pieces::canvas::Painter& painter, double w, double h, const std::optional<GoalProgress>& goal,
+                    const theme::BoardTheme& look);
+void draw_goal_bar(qel_pieces::canvas::Painter& painter, double w, double h, const std::optional<GoalProgress>& goal);
+
+// --- pieces -----------------------------------------------------------------------------------------
+
+// Goal `index` of the running level: icon, name, bar and count; the count carries the id
+// `id_prefix`:`index`.
+BoxedPiece goal_chip(const ScreenPtr& screen, std::size_t index, const char* id_prefix);
+// Three slots, one per goal index, each showing its chip only while the level has that goal.
+BoxedPiece goal_list(const ScreenPtr& screen, const char* id_prefix);
 
 // The card of an overlay value; none for None.
 std::optional<BoxedPiece> card_for(const ScreenPtr& screen, Card card);
