@@ -56,7 +56,7 @@ canvas::StrokeStyle round_pen(double width) {
 }
 
 void card_text(canvas::Painter& painter, std::string_view words, Rgba colour, double x, double y, double size,
-          canvas::FontWeight weight, bool centred) {
+               canvas::FontWeight weight, bool centred) {
     canvas::CanvasTextStyle style;
     style.weight = weight;
     style.color = canvas::Color::literal(colour);
@@ -134,8 +134,7 @@ void draw_suit_mark(canvas::Painter& painter, std::uint8_t suit, Rgba colour, do
             break;
         }
         default:  // diamond
-            canvas::fill(painter, canvas::Shape::polygon({at(0, -0.5), at(0.38, 0), at(0, 0.5), at(-0.38, 0)}),
-                         colour);
+            canvas::fill(painter, canvas::Shape::polygon({at(0, -0.5), at(0.38, 0), at(0, 0.5), at(-0.38, 0)}), colour);
             break;
     }
 }
@@ -160,8 +159,8 @@ void draw_card_face(canvas::Painter& painter, Card card, double x, double y, dou
         const canvas::Shape panel = canvas::Shape::rounded_rect(0.06 * w, px, py, pw, ph);
         canvas::fill(painter, panel, art::faded(art::red(card) ? art::kRedCourt : art::kBlackCourt, opacity));
         canvas::stroke(painter, panel, art::faded(art::ink_of(card), 0.35 * opacity), art::pen(1.0));
-        art::card_text(painter, rank_text(card), ink, x + 0.5 * w, py + 0.275 * h - 0.05 * w, 0.4 * w, canvas::FontWeight::Black,
-             true);
+        art::card_text(painter, rank_text(card), ink, x + 0.5 * w, py + 0.275 * h - 0.05 * w, 0.4 * w,
+                       canvas::FontWeight::Black, true);
         draw_suit_mark(painter, suit, ink, x + 0.5 * w, y + 0.91 * h - 0.13 * w, 0.16 * w);
     }
 }
@@ -180,8 +179,8 @@ void draw_card_back(canvas::Painter& painter, double x, double y, double w, doub
     const double iy = y + 0.08 * w;
     const double iw = w - 0.16 * w;
     const double ih = h - 0.16 * w;
-    canvas::stroke(painter, canvas::Shape::rounded_rect(0.6 * art::kRadius * w, ix, iy, iw, ih), art::faded(art::kBackFrame, opacity),
-                   art::pen(std::max(0.02 * w, 1.0)));
+    canvas::stroke(painter, canvas::Shape::rounded_rect(0.6 * art::kRadius * w, ix, iy, iw, ih),
+                   art::faded(art::kBackFrame, opacity), art::pen(std::max(0.02 * w, 1.0)));
     if (w >= 30) {
         // The diamond lattice inside the frame, every other row shifted by half a step: one command.
         const double a = 0.045 * w;
@@ -233,8 +232,8 @@ void draw_card_flipping(canvas::Painter& painter, Card card, double x, double y,
     canvas::restore(painter);
 }
 
-void draw_card_tilted(canvas::Painter& painter, const Affine& matrix, Card card, double x, double y, double w,
-                      double h, bool face_up) {
+void draw_card_tilted(canvas::Painter& painter, const Affine& matrix, Card card, double x, double y, double w, double h,
+                      bool face_up) {
     canvas::save(painter);
     art::apply(painter, matrix);
     canvas::fill(painter, art::card_shape(x + 0.01 * w, y + 0.03 * w, w, h), Rgba{0, 0, 0, 0.23});
@@ -270,10 +269,10 @@ void draw_hint_glyph(canvas::Painter& painter, Rgba colour, double cx, double cy
 void draw_undo_glyph(canvas::Painter& painter, Rgba colour, double cx, double cy, double size) {
     const double d = size / 2;
     const canvas::StrokeStyle style = art::round_pen(std::max(0.12 * size, 1.5));
-    canvas::Path arrow = canvas::Path{}
-                             .move_to(cx + 0.55 * d, cy + 0.65 * d)
-                             .cubic_to(cx + 0.85 * d, cy - 0.05 * d, cx + 0.3 * d, cy - 0.6 * d, cx - 0.5 * d,
-                                       cy - 0.2 * d);
+    canvas::Path arrow =
+        canvas::Path{}
+            .move_to(cx + 0.55 * d, cy + 0.65 * d)
+            .cubic_to(cx + 0.85 * d, cy - 0.05 * d, cx + 0.3 * d, cy - 0.6 * d, cx - 0.5 * d, cy - 0.2 * d);
     canvas::stroke(painter, canvas::Shape::path(std::move(arrow)), colour, style);
     canvas::Path head = canvas::Path{}
                             .move_to(cx - 0.18 * d, cy - 0.58 * d)
