@@ -279,6 +279,18 @@ TEST_F(PageTest, EscapeTogglesThePauseMenu) {
         EXPECT_EQ(page.card(), "sol_settings_card");
         page.press("sol_done");
         EXPECT_EQ(page.card(), "sol_pause_menu");
+        // The instructions over a deal without a move have nothing to go back to.
+        page.press("sol_instructions");
+        page.press("sol_help_done");
+        EXPECT_EQ(page.card(), "none");
+        // With a move made they return to the pause menu.
+        page.run_frames();
+        page.key_on("sol_canvas", "0");
+        ASSERT_EQ(page.counter("sol_moves"), "1");
+        page.tap("sol_pause");
+        page.press("sol_instructions");
+        page.press("sol_help_done");
+        EXPECT_EQ(page.card(), "sol_pause_menu");
     });
 }
 
