@@ -16,18 +16,12 @@ namespace canvas = qel_pieces::canvas;
 
 namespace {
 
-constexpr Rgba kPaper{0.98, 0.97, 0.94, 1};
-constexpr Rgba kRedInk{0.82, 0.13, 0.17, 1};
-constexpr Rgba kBlackInk{0.10, 0.11, 0.16, 1};
-constexpr Rgba kBackBlue{0.13, 0.27, 0.55, 1};
-constexpr Rgba kBackLine{1, 1, 1, 0.22};
 constexpr Rgba kSlotBody{0, 0, 0, 0.16};
 constexpr Rgba kSlotOutline{1, 1, 1, 0.26};
 constexpr Rgba kGoldRgb{1.0, 0.84, 0.25, 1};
 
 Rgba faded(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, colour.alpha * alpha}; }
 Rgba of(const Colour& c, double alpha) { return Rgba{c.r, c.g, c.b, alpha}; }
-Rgba ink_of(Card card) { return suit_of(card) % 2 == 1 ? kRedInk : kBlackInk; }
 
 canvas::StrokeStyle pen(double width) {
     canvas::StrokeStyle style;
@@ -166,101 +160,6 @@ void shuffle_scene(canvas::Painter& painter, const TableState& state, const Tran
 
 }  // namespace
 
-std::string_view rank_text(Card card) {
-    static constexpr std::array<std::string_view, 13> kRanks = {"A", "2", "3",  "4", "5", "6", "7",
-                                                                "8", "9", "10", "J", "Q", "K"};
-    return kRanks[rank_of(card) % 13];
-}
-
-void draw_suit(canvas::Painter& painter, std::uint8_t suit, double cx, double cy, double size, Rgba colour) {
-    const double r = size / 2;
-    switch (suit % 4) {
-        case 0: {  // spade: a heart upside down with a stem
-            canvas::fill(painter, canvas::Shape::ellipse(cx - r, cy - 0.2 * r, r, r), colour);
-            canvas::fill(painter, canvas::Shape::ellipse(cx, cy - 0.2 * r, r, r), colour);
-            canvas::fill(
-                painter,
-                canvas::Shape::polygon({{cx, cy - r}, {cx + 0.98 * r, cy + 0.25 * r}, {cx - 0.98 * r, cy + 0.25 * r}}),
-                colour);
-            canvas::fill(painter,
-                         canvas::Shape::polygon({{cx, cy + 0.2 * r}, {cx + 0.3 * r, cy + r}, {cx - 0.3 * r, cy + r}}),
-                         colour);
-            break;
-        }
-        case 1: {  // heart
-            canvas::fill(painter, canvas::Shape::ellipse(cx - r, cy - 0.8 * r, r, r), colour);
-            canvas::fill(painter, canvas::Shape::ellipse(cx, cy - 0.8 * r, r, r), colour);
-            canvas::fill(
-                painter,
-                canvas::Shape::polygon({{cx - 0.98 * r, cy - 0.2 * r}, {cx + 0.98 * r, cy - 0.2 * r}, {cx, cy + r}}),
-                colour);
-            break;
-        }
-        case 2: {  // club: three leaves and a stem
-            const double leaf = 0.56 * r;
-            gamekit::fill_circle(painter, colour, cx, cy - 0.45 * r, leaf);
-            gamekit::fill_circle(painter, colour, cx - 0.48 * r, cy + 0.1 * r, leaf);
-            gamekit::fill_circle(painter, colour, cx + 0.48 * r, cy + 0.1 * r, leaf);
-            canvas::fill(painter, canvas::Shape::polygon({{cx, cy}, {cx + 0.3 * r, cy + r}, {cx - 0.3 * r, cy + r}}),
-                         colour);
-            break;
-        }
-        default:  // diamond
-            canvas::fill(painter,
-                         canvas::Shape::polygon({{cx, cy - r}, {cx + 0.75 * r, cy}, {cx, cy + r}, {cx - 0.75 * r, cy}}),
-                         colour);
-            break;
-    }
-}
-
-void draw_card_face(canvas::Painter& painter, Card card, double x, double y, double w, double h, double opacity) {
-    canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), faded(kPaper, opacity));
-    canvas::stroke(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), Rgba{0, 0, 0, 0.18 * opacity},
-                   pen(std::max(0.012 * w, 0.75)));
-    const Rgba ink = faded(ink_of(card), opacity);
-    glyph_text(painter, rank_text(card), ink, x + 0.2 * w, y + 0.16 * h, 0.26 * w);
-    draw_suit(painter, suit_of(card), x + 0.2 * w, y + 0.33 * h, 0.17 * w, ink);
-    draw_suit(painter, suit_of(card), x + 0.6 * w, y + 0.62 * h, 0.5 * w, ink);
-}
-
-void draw_card_back(canvas::Painter& painter, double x, double y, double w, double h, double opacity) {
-    canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), faded(Rgba{1, 1, 1, 1}, opacity));
-    const double m = 0.06 * w;
-    canvas::fill(painter, canvas::Shape::rounded_rect(0.06 * w, x + m, y + m, w - 2 * m, h - 2 * m),
-                 faded(kBackBlue, opacity));
-    // The lattice: one command of diagonal strokes.
-    const double step = 0.16 * w;
-    std::vector<canvas::Point> offsets;
-    for (double d = -h; d < w; d += step) offsets.push_back({d, 0});
-    canvas::save(painter);
-    canvas::clip(painter, canvas::Shape::rounded_rect(0.06 * w, x + m, y + m, w - 2 * m, h - 2 * m));
-    canvas::repeat(painter, canvas::Shape::line(x, y, x + h, y + h), std::move(offsets), pen(std::max(0.02 * w, 0.6)),
-                   faded(kBackLine, opacity));
-    canvas::restore(painter);
-}
-
-void draw_card_flipping(canvas::Painter& painter, Card card, const CardPose& pose) {
-    const double w = pose.w * pose.x_scale;
-    const double x = pose.x + (pose.w - w) / 2;
-    if (w < 0.5) return;
-    if (pose.face_up) {
-        canvas::save(painter);
-        canvas::transform(painter, pose.x_scale, 0, 0, 1, pose.x + pose.w / 2 * (1 - pose.x_scale), 0);
-        draw_card_face(painter, card, 0, pose.y, pose.w, pose.h, 1);
-        canvas::restore(painter);
-        (void)x;
-    } else {
-        draw_card_back(painter, x, pose.y, w, pose.h, 1);
-    }
-}
-
-void draw_trail_card(canvas::Painter& painter, Card card, double x, double y, double w, double h) {
-    canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, x, y, w, h), kPaper);
-    const Rgba ink = ink_of(card);
-    glyph_text(painter, rank_text(card), ink, x + 0.2 * w, y + 0.16 * h, 0.26 * w);
-    draw_suit(painter, suit_of(card), x + 0.6 * w, y + 0.62 * h, 0.5 * w, ink);
-}
-
 void draw_felt(canvas::Painter& painter, double width, double height) {
     canvas::RadialGradient felt;
     felt.center_x = 0.5;
@@ -368,7 +267,7 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, const 
                                                          pose.y + 0.06 * w * pose.lift, pose.w, pose.h),
                              Rgba{0, 0, 0, 0.18 + 0.1 * std::min(pose.lift, 1.0)});
             }
-            draw_card_flipping(painter, f->card, pose);
+            draw_card_flipping(painter, f->card, pose.x, pose.y, pose.w, pose.h, pose.face_up, 1, pose.x_scale);
         }
         for (const Shake& s : state.shakes) {
             const CardPose& pose = poses[s.card];
@@ -437,9 +336,9 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, const 
         canvas::save(painter);
         canvas::transform(painter, std::cos(tilt) * scale, std::sin(tilt) * scale, -std::sin(tilt) * scale,
                           std::cos(tilt) * scale, 0.5 * state.layout_size.x, 0.4 * state.layout_size.y);
-        label_text(painter, translate(b.title), kGoldRgb, Rgba{0.55, 0.36, 0.0, 1}, 0, 0, size, alpha);
+        label_text(painter, translate(b.title), kGoldRgb, kGoldRgb, 0, 0, size, alpha);
         if (b.subtitle)
-            label_text(painter, translate(*b.subtitle), Rgba{1, 1, 1, 1}, std::nullopt, 0, 0.9 * size, 0.45 * size,
+            label_text(painter, translate(*b.subtitle), Rgba{1, 1, 1, 1}, std::nullopt, 0, 0.95 * size, 0.5 * size,
                        alpha);
         canvas::restore(painter);
     }
@@ -452,45 +351,6 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, const 
         const double hh = c.height / 2;
         canvas::fill(painter, canvas::Shape::polygon({at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh)}),
                      of(c.colour, alpha));
-    }
-}
-
-void draw_hint_glyph(canvas::Painter& painter, double width, double height, bool enabled) {
-    const Rgba ink{1, 1, 1, enabled ? 0.92 : 0.35};
-    const double cx = width / 2;
-    const double cy = height / 2;
-    const double r = 0.22 * std::min(width, height);
-    canvas::stroke(painter, canvas::Shape::ellipse(cx - r, cy - 1.25 * r, 2 * r, 2 * r), ink, pen(2.2));
-    canvas::fill(painter, canvas::Shape::rect(cx - 0.45 * r, cy + 0.9 * r, 0.9 * r, 0.5 * r), ink);
-}
-
-void draw_undo_glyph(canvas::Painter& painter, double width, double height, bool enabled) {
-    const Rgba ink{1, 1, 1, enabled ? 0.92 : 0.35};
-    const double cx = width / 2;
-    const double cy = height / 2;
-    const double r = 0.24 * std::min(width, height);
-    canvas::StrokeStyle round = pen(2.4);
-    round.cap = canvas::LineCap::Round;
-    canvas::stroke(painter, canvas::Shape::arc(-90, 270, cx - r, cy - r, 2 * r, 2 * r), ink, round);
-    canvas::fill(painter,
-                 canvas::Shape::polygon(
-                     {{cx - 0.45 * r, cy - r}, {cx + 0.15 * r, cy - 1.45 * r}, {cx + 0.15 * r, cy - 0.55 * r}}),
-                 ink);
-}
-
-void draw_home_tile(canvas::Painter& painter, double width, double height) {
-    draw_felt(painter, width, height);
-    const double w = 0.34 * std::min(width, height / 1.2);
-    const double h = 1.4 * w;
-    const double cx = width / 2;
-    const double base = height / 2 + 0.55 * h;
-    const Card fan[] = {card_of(1, 0), card_of(0, 12), card_of(3, 11), card_of(2, 10)};
-    for (int i = 0; i < 4; ++i) {
-        const double angle = (i - 1.5) * 0.22;
-        canvas::save(painter);
-        canvas::transform(painter, std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), cx, base);
-        draw_card_face(painter, fan[i], -w / 2, -1.1 * h, w, h, 1);
-        canvas::restore(painter);
     }
 }
 

@@ -180,6 +180,10 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
 
 BoxedPiece help_card(const ScreenPtr& screen) {
     using Kind = gamekit::chrome::Paragraph::Kind;
+    // Done goes back to the pause menu only from a game under way; over a fresh deal or a won game
+    // there is nothing to resume, so it goes straight to the table.
+    const Game& game = screen->play.borrow()->table.game;
+    const bool under_way = game.moves > 0 && !game.won;
     return cards::instructions_card({
         .id = ElementId::from_static("sol_instructions_card"),
         .title = title(),
@@ -197,7 +201,11 @@ BoxedPiece help_card(const ScreenPtr& screen) {
                        {Kind::Heading, text("sol_help_keys")},
                        {Kind::Body, text("sol_help_keys_1")}},
         .done_id = ElementId::from_static("sol_help_done"),
-        .done = close_card(screen),
+        .done =
+            [screen, under_way] {
+                screen->overlay.close();
+                set_overlay(*screen, under_way ? Overlay::PauseMenu : Overlay::None);
+            },
     });
 }
 

@@ -232,12 +232,14 @@ BoxedPiece status_row(const ScreenPtr& screen) {
 }
 
 BoxedPiece icon_button(const ScreenPtr& screen, LocalizedText label, ElementId id,
-                       std::function<bool(const Play&)> enabled, void (*glyph)(canvas::Painter&, double, double, bool),
-                       std::function<void()> action) {
+                       std::function<bool(const Play&)> enabled,
+                       void (*glyph)(canvas::Painter&, Rgba, double, double, double), std::function<void()> action) {
     BoxedPiece icon =
         gamekit::decorate::canvas_of([screen, enabled, glyph](canvas::Painter& painter, double width, double height) {
             screen->status_trigger.track();
-            glyph(painter, width, height, enabled(*screen->play.borrow()));
+            // White, dimmed while the button does nothing.
+            const Rgba ink{1, 1, 1, enabled(*screen->play.borrow()) ? 0.8 : 0.3};
+            glyph(painter, ink, width / 2, height / 2, 24);
         });
     return Decorated(std::move(icon))
         .tap_action(gamekit::hook_of([screen, enabled, action = std::move(action)] {

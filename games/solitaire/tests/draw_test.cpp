@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "solitaire/play.hpp"
@@ -16,10 +18,12 @@ using testing::card;
 std::string key_text(std::string_view key) { return std::string(key); }
 
 std::size_t count_cards(const canvas::Painter& painter) {
-    // Every card starts with a fill of its rounded rectangle in paper white or the back's white.
+    // Every card starts with a fill of its rounded rectangle: the face's card stock, or the back's
+    // gradient.
     std::size_t n = 0;
     for (const auto& command : painter.commands) {
         if (const auto* fill = command.get_if<canvas::Fill>()) {
+            if (fill->paint.tag == canvas::Paint::Tag::Linear) ++n;
             const auto* colour = std::get_if<canvas::Color>(&fill->paint.payload);
             if (colour && colour->is_literal()) {
                 const Rgba c = std::get<Rgba>(colour->payload);
@@ -120,18 +124,152 @@ TEST(MotionLayer, PopupsAndBannersShowTheirTexts) {
     EXPECT_EQ(banners, 6u) << "four outline copies, the shadow and the text";
 }
 
-TEST(CardArt, CommandCounts) {
-    canvas::Painter face;
-    draw_card_face(face, card(1, 11), 0, 0, 70, 98, 1);
-    canvas::Painter back;
-    draw_card_back(back, 0, 0, 70, 98, 1);
-    canvas::Painter trail;
-    draw_trail_card(trail, card(0, 0), 0, 0, 70, 98);
-    EXPECT_EQ(face.commands.size(), 9u);  // body, edge, rank, two hearts of three shapes each
-    EXPECT_EQ(back.commands.size(), 6u);  // body, field, save, clip, one lattice command, restore
-    EXPECT_LT(trail.commands.size(), face.commands.size());
-    EXPECT_EQ(rank_text(card(2, 9)), "10");
+std::size_t count_of(const canvas::Painter& painter, canvas::DrawCommand::Tag tag) {
+    return static_cast<std::size_t>(std::count_if(painter.commands.begin(), painter.commands.end(),
+                                                  [tag](const canvas::DrawCommand& c) { return c.tag == tag; }));
+}
+
+const canvas::DrawText& first_text(const canvas::Painter& painter) {
+    for (const auto& command : painter.commands)
+        if (const auto* text = command.get_if<canvas::DrawText>()) return *text;
+    ADD_FAILURE() << "no text";
+    static const canvas::DrawText none;
+    return none;
+}
+
+TEST(CardArt, EveryFaceIsAShortFixedRunOfCommands) {
+    // Body, border, corner rank, corner mark; then one centre mark (ace and numbers) or the court
+    // panel's fill and edge, its letter and a small mark. A club mark takes two commands.
+    struct Case {
+        std::uint8_t suit;
+        std::uint8_t rank;
+        std::size_t commands;
+    };
+    const Case cases[] = {
+        {0, 0, 5},  {1, 0, 5},  {2, 0, 7},   {3, 0, 5},   // aces
+        {0, 4, 5},  {1, 9, 5},  {2, 6, 7},   {3, 1, 5},   // numbers
+        {0, 10, 8}, {1, 11, 8}, {2, 12, 10}, {3, 12, 8},  // courts: a club court card is the longest
+    };
+    for (const Case& c : cases) {
+        for (double w : {20.0, 67.86, 124.0}) {
+            canvas::Painter face;
+            draw_card_face(face, card(c.suit, c.rank), 10, 20, w, 1.4 * w, 1);
+            EXPECT_EQ(face.commands.size(), c.commands) << int(c.suit) << "/" << int(c.rank) << " at " << w;
+            EXPECT_LE(face.commands.size(), 10u);
+            canvas::Painter again;
+            draw_card_face(again, card(c.suit, c.rank), 10, 20, w, 1.4 * w, 1);
+            EXPECT_EQ(face.commands, again.commands);
+            canvas::Painter clear;
+            draw_card_face(clear, card(c.suit, c.rank), 10, 20, w, 1.4 * w, 0);
+            EXPECT_EQ(clear.commands.size(), face.commands.size()) << "opacity does not change the count";
+        }
+    }
+    // A ten's corner is smaller; the court letter is black-weight and centred on the panel.
+    canvas::Painter ten;
+    draw_card_face(ten, card(1, 9), 0, 0, 100, 140, 1);
+    EXPECT_EQ(first_text(ten).text, "10");
+    EXPECT_DOUBLE_EQ(first_text(ten).size, 31);
+    canvas::Painter nine;
+    draw_card_face(nine, card(1, 8), 0, 0, 100, 140, 1);
+    EXPECT_EQ(first_text(nine).text, "9");
+    EXPECT_DOUBLE_EQ(first_text(nine).size, 35);
+    EXPECT_DOUBLE_EQ(first_text(nine).x, 7);
+    EXPECT_DOUBLE_EQ(first_text(nine).y, 3);
+    canvas::Painter queen;
+    draw_card_face(queen, card(2, 11), 0, 0, 100, 140, 1);
+    const auto* letter = queen.commands[7].get_if<canvas::DrawText>();
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(letter->text, "Q");
+    EXPECT_EQ(letter->weight, canvas::FontWeight::Black);
+    EXPECT_DOUBLE_EQ(letter->x, 50);
+    EXPECT_DOUBLE_EQ(letter->y, 0.36 * 140 + 0.275 * 140 - 5);
     EXPECT_EQ(rank_text(card(2, 0)), "A");
+    EXPECT_EQ(rank_text(card(2, 10)), "J");
+    EXPECT_EQ(rank_text(card(2, 12)), "K");
+}
+
+TEST(CardArt, TheBackDropsItsLatticeBelowThirtyAndKeepsItsLinesVisible) {
+    auto back = [](double w) {
+        canvas::Painter painter;
+        draw_card_back(painter, 0, 0, w, 1.4 * w, 1);
+        return painter;
+    };
+    EXPECT_EQ(back(29.9).commands.size(), 6u) << "body, border, frame and the emblem's three";
+    EXPECT_EQ(back(30).commands.size(), 7u) << "the lattice is one command";
+    const canvas::Painter wide = back(124);
+    EXPECT_EQ(wide.commands.size(), 7u);
+    const auto* lattice = wide.commands[3].repeat();
+    ASSERT_NE(lattice, nullptr);
+    EXPECT_GT(lattice->offsets.size(), 40u);
+    // At 40 wide the frame and the ring would be under a unit; they stay at 1.
+    const canvas::Painter small = back(40);
+    const auto* frame = small.commands[2].get_if<canvas::Stroke>();
+    const auto* ring = small.commands.back().get_if<canvas::Stroke>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_DOUBLE_EQ(frame->style.width, 1.0);
+    EXPECT_DOUBLE_EQ(ring->style.width, 1.0);
+    EXPECT_EQ(back(80).commands, back(80).commands);
+}
+
+TEST(CardArt, TurningSqueezesAboutTheCentreLineButNeverToNothing) {
+    auto turning = [](double x_scale) {
+        canvas::Painter painter;
+        draw_card_flipping(painter, card(0, 3), 100, 50, 60, 84, true, 1, x_scale);
+        return painter;
+    };
+    EXPECT_EQ(turning(0.999).commands.size(), 5u) << "drawn flat, no transform";
+    EXPECT_EQ(turning(1).commands, turning(0.999).commands);
+    const canvas::Painter edge = turning(-1);
+    ASSERT_EQ(edge.commands.size(), 8u) << "save, squeeze, the five of the face, restore";
+    const auto* squeeze = edge.commands[1].get_if<canvas::Transform>();
+    ASSERT_NE(squeeze, nullptr);
+    EXPECT_DOUBLE_EQ(squeeze->a, 0.02);
+    EXPECT_DOUBLE_EQ(squeeze->e, 130 * 0.98) << "the card's centre line stays put";
+    EXPECT_EQ(turning(0).commands, edge.commands);
+}
+
+TEST(CardArt, TheTrailFaceIsCheaperThanTheFullOne) {
+    for (std::uint8_t suit = 0; suit < 4; ++suit) {
+        for (std::uint8_t rank : {0, 9, 12}) {
+            canvas::Painter trail;
+            draw_trail_card(trail, card(suit, rank), 0, 0, 70, 98);
+            EXPECT_EQ(trail.commands.size(), suit == 2 ? 5u : 4u);
+            EXPECT_DOUBLE_EQ(first_text(trail).size, 0.33 * 70) << "one corner size for every rank";
+        }
+    }
+}
+
+TEST(CardArt, TheHomeTileFansABackAndFourFaces) {
+    canvas::Painter none;
+    draw_home_tile(none, 3.9, 100);
+    EXPECT_TRUE(none.commands.empty());
+    canvas::Painter tile;
+    draw_home_tile(tile, 160, 120);
+    std::vector<std::string> ranks;
+    for (const auto& command : tile.commands)
+        if (const auto* text = command.get_if<canvas::DrawText>()) ranks.push_back(text->text);
+    // Corner and letter of the queen, the ten, corner and letter of the king, the ace.
+    EXPECT_EQ(ranks, (std::vector<std::string>{"Q", "Q", "10", "K", "K", "A"}));
+    EXPECT_EQ(count_of(tile, canvas::DrawCommand::Tag::Save), 5u);
+    EXPECT_EQ(count_of(tile, canvas::DrawCommand::Tag::Restore), 5u);
+}
+
+TEST(CardArt, GlyphsAreStrokedWithRoundEnds) {
+    canvas::Painter hint;
+    draw_hint_glyph(hint, Rgba{1, 1, 1, 0.8}, 22, 22, 24);
+    canvas::Painter undo;
+    draw_undo_glyph(undo, Rgba{1, 1, 1, 0.3}, 22, 22, 24);
+    EXPECT_EQ(hint.commands.size(), 5u);
+    EXPECT_EQ(undo.commands.size(), 2u);
+    for (const canvas::Painter* glyph : {&hint, &undo}) {
+        for (const auto& command : glyph->commands) {
+            const auto* stroke = command.get_if<canvas::Stroke>();
+            ASSERT_NE(stroke, nullptr);
+            EXPECT_EQ(stroke->style.cap, canvas::LineCap::Round);
+            EXPECT_DOUBLE_EQ(stroke->style.width, 0.12 * 24);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "solitaire/shipped_assets.hpp"
+#include "qel_core/present/present.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -29,6 +31,12 @@ namespace solitaire {
 namespace {
 
 namespace prefs = qel_part_preferences;
+namespace present = qel_core::present;
+
+std::deque<qel_reactive::Task>& posted() {
+    thread_local std::deque<qel_reactive::Task> tasks;
+    return tasks;
+}
 using qel_test::on_fresh_thread;
 using testing::card;
 using testing::suit_run;
@@ -39,10 +47,11 @@ protected:
 
     void SetUp() override {
         OwnStore::SetUp();
-        // The table's focus binding and delayed sounds post to the UI loop; these tests drive the
-        // page without one, so posted work is dropped.
+        // The table's focus binding, delayed sounds and an answered alert post to the UI loop; these
+        // tests drive the page without one, so posted work waits on its own thread until a test
+        // runs it, and delayed work is dropped.
         static const bool posters = [] {
-            qel_reactive::install_main_poster([](qel_reactive::Task) {});
+            qel_reactive::install_main_poster([](qel_reactive::Task task) { posted().push_back(std::move(task)); });
             qel_reactive::install_delayed_poster([](std::uint32_t, qel_reactive::Task) {});
             return true;
         }();
@@ -71,6 +80,22 @@ protected:
 
 struct Page : gamekit::test::PageDriver {
     Page() : PageDriver([] { return open_screen(); }) { resize_canvas("sol_canvas", 720, 600); }
+    // What was posted and never run goes while the page's runtime is still there.
+    ~Page() { posted().clear(); }
+
+    void run_posted() {
+        while (!posted().empty()) {
+            qel_reactive::Task task = std::move(posted().front());
+            posted().pop_front();
+            task();
+        }
+        qel_reactive::flush_now();
+    }
+    bool says(std::string_view id, std::string_view words) const {
+        for (const std::string& shown : texts(id))
+            if (shown.find(words) != std::string::npos) return true;
+        return false;
+    }
 
     std::string card() const {
         return first_shown({"sol_pause_menu", "sol_win_card", "sol_stuck_card", "sol_draw_picker", "sol_settings_card",
@@ -179,6 +204,66 @@ TEST_F(PageTest, ResettingTheStatisticsReachesTheOpenPageOrTheStore) {
     });
 }
 
+TEST_F(PageTest, TheResetAlertAsksFirstAndClearsTheRecordsOfTheOpenScreen) {
+    store_settings_seen();
+    Stats stats;
+    stats.played[DrawMode::One] = 9;
+    stats.won[DrawMode::One] = 4;
+    stats.streak = 3;
+    stats.best_time[DrawMode::One] = 95;
+    gamekit::store(kStatsKey, stats);
+    on_fresh_thread([] {
+        ASSERT_TRUE(present::set_dialog_mode(present::DialogMode::Scripted));
+        Page page;
+        page.tap("sol_pause");
+        page.press("sol_settings");
+        ASSERT_EQ(page.card(), "sol_settings_card");
+        EXPECT_TRUE(page.says("sol_settings_card", "1:35"));
+        auto answer = [&](const present::Response& response) {
+            page.press("sol_reset_stats");
+            auto shown = present::pending();
+            ASSERT_TRUE(shown);
+            const auto& alert = std::get<present::Alert>(shown->second.form);
+            EXPECT_EQ(alert.title, "Reset Statistics?");
+            EXPECT_EQ(alert.message, std::optional<std::string>(
+                                         "This will permanently reset every Solitaire win, streak and best time."));
+            ASSERT_EQ(alert.buttons.size(), 2u);
+            EXPECT_EQ(alert.buttons[0].label, "Reset");
+            EXPECT_EQ(alert.buttons[0].role, present::ButtonRole::Destructive);
+            EXPECT_EQ(alert.buttons[1].label, "Cancel");
+            EXPECT_EQ(alert.buttons[1].role, present::ButtonRole::Cancel);
+            ASSERT_TRUE(present::respond(shown->first, response));
+            page.run_posted();
+            EXPECT_FALSE(present::pending());
+            EXPECT_EQ(page.card(), "sol_settings_card") << "the alert leaves the card where it was";
+        };
+        // Cancel, and closing the alert, keep both the stored and the held statistics.
+        answer(present::Response::button(1));
+        answer(present::Response::dismissed());
+        ASSERT_TRUE(stored_stats());
+        EXPECT_EQ(stored_stats()->played[DrawMode::One], 9u);
+        page.press("sol_done");
+        page.press("sol_settings");
+        EXPECT_TRUE(page.says("sol_settings_card", "1:35"));
+
+        // Reset: the stored document goes and the open screen forgets its copy, though the card that
+        // is showing keeps the numbers it was built with.
+        answer(present::Response::button(0));
+        EXPECT_FALSE(stored_stats());
+        EXPECT_TRUE(page.says("sol_settings_card", "1:35"));
+        page.press("sol_done");
+        page.press("sol_settings");
+        EXPECT_FALSE(page.says("sol_settings_card", "1:35"));
+        EXPECT_TRUE(page.says("sol_settings_card", "\u2014"));
+        page.press("sol_done");
+        page.press("sol_new_game");
+        page.tap("sol_draw_1");
+        ASSERT_TRUE(stored_stats());
+        EXPECT_EQ(stored_stats()->played[DrawMode::One], 0u);
+        EXPECT_EQ(stored_stats()->streak, 0u);
+    });
+}
+
 TEST_F(PageTest, EscapeTogglesThePauseMenu) {
     store_settings_seen();
     on_fresh_thread([] {
@@ -193,6 +278,18 @@ TEST_F(PageTest, EscapeTogglesThePauseMenu) {
         page.press("sol_settings");
         EXPECT_EQ(page.card(), "sol_settings_card");
         page.press("sol_done");
+        EXPECT_EQ(page.card(), "sol_pause_menu");
+        // The instructions over a deal without a move have nothing to go back to.
+        page.press("sol_instructions");
+        page.press("sol_help_done");
+        EXPECT_EQ(page.card(), "none");
+        // With a move made they return to the pause menu.
+        page.run_frames();
+        page.key_on("sol_canvas", "0");
+        ASSERT_EQ(page.counter("sol_moves"), "1");
+        page.tap("sol_pause");
+        page.press("sol_instructions");
+        page.press("sol_help_done");
         EXPECT_EQ(page.card(), "sol_pause_menu");
     });
 }
