@@ -4,54 +4,16 @@ pointer in the lower half, a tap launches the ball, the arrow keys steer until b
 pauses. A game left in flight comes back after the program is started again under its pause card,
 with the same bricks, score, lives and level."""
 
-import glob
-import json
-import os
 import re
 import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size, stored
 
 # A fixed seed draws the same launch angle and carriers every run.
 SEED = {"QEL_GAMES_SEED": "5252"}
 SAVE_KEY = "save.breakout.v2"
-
-
-def open_breakout(app):
-    app.wait_for("tile_breakout", 60)
-    app.tap("tile_breakout")
-    app.wait_for("bk_canvas")
-
-
-def unescape(text):
-    """A value of the preference store's key=value lines."""
-    out = []
-    chars = iter(text)
-    for char in chars:
-        if char != "\\":
-            out.append(char)
-            continue
-        following = next(chars, "")
-        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
-    return "".join(out)
-
-
-def stored(data, key):
-    """The document the program stored under `key`, read from its preference store."""
-    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
-        if not os.path.isfile(path):
-            continue
-        try:
-            with open(path, encoding="utf-8") as file:
-                lines = file.read().splitlines()
-        except (OSError, UnicodeDecodeError):
-            continue
-        for line in lines:
-            if line.startswith(key + "="):
-                return json.loads(unescape(line[len(key) + 1:]))
-    return None
 
 
 def as_record(save):
@@ -69,12 +31,6 @@ def number_now(app, element_id):
     return int(float(found.group(1)))
 
 
-def size_of(app, element_id):
-    """(width, height) of an element, measured through the frame check."""
-    _, _, width, height = frame(app, element_id)
-    return width, height
-
-
 def key(app, name):
     app.ok({"op": "key", "id": "bk_canvas", "key": name})
 
@@ -83,7 +39,7 @@ def breakout_plays_and_is_restored(binary):
     data = tempfile.mkdtemp(prefix="quindle-e2e-breakout-")
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
-            open_breakout(app)
+            app.open_from_tile("breakout", "bk_canvas")
             app.wait_for("bk_instructions_card")
             app.tap("bk_help_done")
             app.ok({"op": "assert_missing", "id": "bk_instructions_card"})
@@ -91,7 +47,7 @@ def breakout_plays_and_is_restored(binary):
             assert app.read_number("bk_level", 1) == 1, "a first game starts on level 1"
 
             # The pointer in the lower half steers; then a tap launches.
-            width, height = size_of(app, "bk_canvas")
+            width, height = size(app, "bk_canvas")
             app.ok({"op": "hover", "id": "bk_canvas", "at": [width * 0.3, height * 0.85]})
             time.sleep(0.5)
             app.ok({"op": "tap", "id": "bk_canvas"})
@@ -122,7 +78,7 @@ def breakout_plays_and_is_restored(binary):
             assert first["alive"].count(False) >= 1, "no fallen brick was stored"
 
         with Program(binary, data_dir=data, extra_env=SEED) as again:
-            open_breakout(again)
+            again.open_from_tile("breakout", "bk_canvas")
             if first["launched"] and not first["game_over"] and not first["level_complete"]:
                 again.wait_for("bk_pause_menu")
             again.ok({"op": "assert_missing", "id": "bk_instructions_card"})

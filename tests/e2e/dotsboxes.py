@@ -9,7 +9,7 @@ import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size
 
 # A fixed seed makes the computer's random lines the same every run.
 SEED = {"QEL_GAMES_SEED": "4242"}
@@ -92,7 +92,7 @@ def dotsboxes_plays_pauses_and_is_restored(binary):
             app.ok({"op": "assert_missing", "id": "board_help_card"})
             assert reads(app, YOUR_TURN, 5), "the match does not start with the person"
             audit(app, "Dots and Boxes board")
-            _, _, width, height = frame(app, "dotsboxes_board")
+            width, height = size(app, "dotsboxes_board")
             fx, fy = box_centre(0, width, height)
             app.settled_screenshot()
             free_box = pixel(app, fx, fy)

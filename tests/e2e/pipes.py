@@ -9,6 +9,7 @@ import shutil
 import tempfile
 
 from quindle_driver import Program, frame, run
+from quindle_driver import size as element_size
 
 SEED = 15
 ENV = {"QEL_GAMES_SEED": str(SEED)}
@@ -134,8 +135,12 @@ def unfiltered(shot):
 
 
 def looks_of(app, element_id):
-    """The pixels of the element's view as the window shows them now."""
-    x, y, width, height = frame(app, element_id)
+    """The pixels of the element's view as the window shows them now. Its frame is measured once
+    a program: the window keeps its size."""
+    frames = vars(app).setdefault("measured_frames", {})
+    if element_id not in frames:
+        frames[element_id] = frame(app, element_id)
+    x, y, width, height = frames[element_id]
     rows, bpp = unfiltered(app.settled_screenshot())
     left, right = int(x) * bpp, int(x + width) * bpp
     return [row[left:right] for row in rows[int(y):int(y + height)]]
@@ -152,7 +157,7 @@ class Board:
     def __init__(self, app, size):
         self.app = app
         self.size = size
-        _, _, width, height = frame(app, "pp_board")
+        width, height = element_size(app, "pp_board")
         side = max(0.0, min(min(width, height) - 16, 560.0))
         self.left = (width - side) / 2
         self.top = (height - side) / 2
@@ -165,9 +170,7 @@ class Board:
 
 
 def open_pipes(app):
-    app.wait_for("tile_pipes", 60)
-    app.tap("tile_pipes")
-    app.wait_for("pp_board")
+    app.open_from_tile("pipes", "pp_board")
 
 
 def pipes_solves_and_is_restored(binary):
