@@ -21,6 +21,7 @@ import re
 import secrets
 import select
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -482,6 +483,16 @@ def frame(app, element):
 
 # Running the scripts -------------------------------------------------------------------------------
 
+def _end_with_parent():
+    """In the child, before it runs: the system ends it when the script ends, however it ends (a
+    test runner that kills the script on its timeout leaves no screen behind)."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 class VirtualDisplay:
     """A virtual X screen of the script's own, so that scripts run side by side without sharing a
     screen. The server picks a free display number itself and names it once it accepts clients."""
@@ -492,7 +503,7 @@ class VirtualDisplay:
             self.process = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL)
+                stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
         finally:
             os.close(write_end)
         number = b""

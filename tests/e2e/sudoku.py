@@ -83,7 +83,7 @@ def sudoku_plays_and_is_restored(binary):
 
             # Hints fill the board until the puzzle is solved (unlimited on Easy).
             for _ in range(90):
-                if app.step({"op": "assert_visible", "id": "su_solved", "timeout_secs": 0.05}).get("ok"):
+                if app.step({"op": "wait_for", "id": "su_solved", "timeout_secs": 0.05}).get("ok"):
                     break
                 app.tap("su_hint")
             app.wait_for("su_solved")
