@@ -446,6 +446,9 @@ def measure(app, element, field, relative_to=None, low=-2048.0, high=2048.0, wit
     and confirmed by one frame check; a place (or a size the window clips) by frame checks alone, in a
     search that spends cheap passes to spare the slow failures: a handful of failures a field."""
     extra = {"relative_to": relative_to} if relative_to else {}
+    # A page or card still moving in clips the view (and moves it): measured once it rests. A page
+    # that never rests is measured as it is.
+    app.step({"op": "wait_idle"})
     if field in ("width", "height") and not relative_to:
         value = _displayed_size(app, element, field, low, high, within)
         if value is not None and holds(app, element, **{field: value, "tolerance": 1}):
