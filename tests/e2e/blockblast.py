@@ -4,7 +4,6 @@ from the tray onto the board and one carried by the keys, pauses, starts a new g
 pause card and places two more pieces. Left and started again, the program shows the board, the
 score and the best as they were left."""
 
-import re
 import shutil
 import tempfile
 import time
@@ -28,24 +27,13 @@ def layout(app):
             "slot_w": board / 3, "tray_h": 0.41 * board}
 
 
-def number_now(app, element_id, guess):
-    """The number a counter reads out now: `guess` when it reads that, else the number the refusal
-    names."""
-    reply = app.step({"op": "assert_value", "id": element_id, "value": guess, "timeout_secs": 0.2})
-    if reply.get("ok"):
-        return guess
-    found = re.search(r" probe text=.* value=(\S+) flag=(?:true|false)$", reply.get("error") or "")
-    assert found, f"reading {element_id}: {reply!r}"
-    number = float(found.group(1))
-    return int(number) if number.is_integer() else number
-
-
-def settled_number(app, element_id):
-    """The number a counter shows once it has stopped counting."""
-    last = number_now(app, element_id, 0)
+def settled_number(app, element_id, guess=0):
+    """The number a counter shows once it has stopped counting. A right `guess` is read at once; a
+    wrong one costs the check's whole time."""
+    last = app.read_number(element_id, guess)
     for _ in range(40):
         time.sleep(0.2)
-        number = number_now(app, element_id, last)
+        number = app.read_number(element_id, last)
         if number == last:
             return number
         last = number
@@ -99,7 +87,7 @@ def blockblast_plays_and_is_restored(binary):
             app.tap("bb_diff_easy")
             app.ok({"op": "assert_missing", "id": "bb_difficulty_picker"})
             assert settled_number(app, "bb_score") == 0, "the new game starts at 0"
-            best = settled_number(app, "bb_best")
+            best = settled_number(app, "bb_best", carried)
             assert best == carried, f"the best {best} is not the last game's score {carried}"
 
             time.sleep(0.6)
@@ -121,8 +109,8 @@ def blockblast_plays_and_is_restored(binary):
             again.open_from_tile("blockblast", "bb_canvas")
             again.ok({"op": "assert_missing", "id": "bb_instructions_card"})
             again.ok({"op": "assert_missing", "id": "bb_pause_menu"})
-            assert settled_number(again, "bb_score") == score, "the score was not kept"
-            assert settled_number(again, "bb_best") == best, "the best was not kept"
+            assert settled_number(again, "bb_score", score) == score, "the score was not kept"
+            assert settled_number(again, "bb_best", best) == best, "the best was not kept"
             again.ok({"op": "nav_back"})
             again.wait_for("tile_blockblast")
             assert stored(data, "save.blockblast.v1") == saved, "the board came back changed"

@@ -4,7 +4,6 @@ pointer in the lower half, a tap launches the ball, the arrow keys steer until b
 pauses. A game left in flight comes back after the program is started again under its pause card,
 with the same bricks, score, lives and level."""
 
-import re
 import shutil
 import tempfile
 import time
@@ -21,14 +20,6 @@ def as_record(save):
     names = ["paddle_x", "ball", "alive", "score", "lives", "level", "game_over", "level_complete",
              "launched"]
     return dict(zip(names, save)) if isinstance(save, list) else save
-
-
-def number_now(app, element_id):
-    """The number an element reads out now: asked against a value it never shows, without waiting."""
-    reply = app.step({"op": "assert_value", "id": element_id, "value": -1, "timeout_secs": 0.05})
-    found = re.search(r" value=(\S+) flag=(?:true|false)$", reply.get("error") or "")
-    assert found, f"reading {element_id}: {reply!r}"
-    return int(float(found.group(1)))
 
 
 def key(app, name):
@@ -59,7 +50,8 @@ def breakout_plays_and_is_restored(binary):
             while time.monotonic() < deadline:
                 key(app, "ArrowLeft" if turn % 4 < 2 else "ArrowRight")
                 turn += 1
-                score = number_now(app, "bk_score")
+                # Answered at once while it still reads 0; the first brick costs one check's time.
+                score = app.read_number("bk_score", 0)
                 if score > 0:
                     break
                 time.sleep(0.1)
@@ -67,8 +59,8 @@ def breakout_plays_and_is_restored(binary):
 
             key(app, "Escape")
             app.wait_for("bk_pause_menu")
-            paused_score = number_now(app, "bk_score")
-            level = number_now(app, "bk_level")
+            paused_score = app.read_number("bk_score", score)
+            level = app.read_number("bk_level", 1)
             app.ok({"op": "nav_back"})
             app.wait_for("tile_breakout")
             first = as_record(stored(data, SAVE_KEY))
