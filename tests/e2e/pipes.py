@@ -134,13 +134,15 @@ def unfiltered(shot):
     return rows, bpp
 
 
+FRAMES = {}
+
+
 def looks_of(app, element_id):
-    """The pixels of the element's view as the window shows them now. Its frame is measured once
-    a program: the window keeps its size."""
-    frames = vars(app).setdefault("measured_frames", {})
-    if element_id not in frames:
-        frames[element_id] = frame(app, element_id)
-    x, y, width, height = frames[element_id]
+    """The pixels of the element's view as the window shows them now. Its frame is measured once:
+    every program here opens its window at the same size and nothing resizes it."""
+    if element_id not in FRAMES:
+        FRAMES[element_id] = frame(app, element_id)
+    x, y, width, height = FRAMES[element_id]
     rows, bpp = unfiltered(app.settled_screenshot())
     left, right = int(x) * bpp, int(x + width) * bpp
     return [row[left:right] for row in rows[int(y):int(y + height)]]
