@@ -60,9 +60,7 @@ def blockblast_plays_and_is_restored(binary):
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             app.open_from_tile("blockblast", "bb_canvas")
-            app.wait_for("bb_instructions_card")
-            app.tap("bb_help_done")
-            app.ok({"op": "assert_missing", "id": "bb_instructions_card"})
+            app.dismiss_card("bb_instructions_card", "bb_help_done")
             assert app.read_number("bb_score") == 0, "a first game starts at 0"
             # The tray drops in first; a mouse over the board keeps the piece under the pointer.
             time.sleep(0.6)

@@ -31,9 +31,7 @@ def breakout_plays_and_is_restored(binary):
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             app.open_from_tile("breakout", "bk_canvas")
-            app.wait_for("bk_instructions_card")
-            app.tap("bk_help_done")
-            app.ok({"op": "assert_missing", "id": "bk_instructions_card"})
+            app.dismiss_card("bk_instructions_card", "bk_help_done")
             assert app.read_number("bk_score") == 0, "a first game starts at 0"
             assert app.read_number("bk_level", 1) == 1, "a first game starts on level 1"
 

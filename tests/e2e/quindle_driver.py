@@ -44,8 +44,6 @@ class Profile:
 
     def record(self, step, reply, seconds):
         op = step.get("op", "?")
-        if op == "assert_frame" and "timeout_secs" in step:
-            op = "assert_frame(probe)"
         count, total = self.by_op.get(op, (0, 0.0))
         self.by_op[op] = (count + 1, total + seconds)
         if seconds > 0.5:
@@ -382,7 +380,7 @@ def holds(app, element, **expected):
 
     A check that holds answers at once; one that fails is repeated by the program for the step's
     whole time (5 seconds) before it answers, so callers ask few questions that may fail."""
-    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.001}
+    step = {"op": "assert_frame", "id": element}
     step.update(expected)
     return bool(app.step(step).get("ok"))
 
@@ -444,7 +442,7 @@ def measure(app, element, field, relative_to=None, low=-2048.0, high=2048.0, wit
 
     A width or height is found through the displayed-state check, whose mismatches answer at once,
     and confirmed by one frame check; a place (or a size the window clips) by frame checks alone, in a
-    search that spends cheap passes to spare the slow failures: a handful of failures a field."""
+    search that spends cheap passes to spare the slow failures: two or three failures a field."""
     extra = {"relative_to": relative_to} if relative_to else {}
     # A page or card still moving in clips the view (and moves it): measured once it rests. A page
     # that never rests is measured as it is.

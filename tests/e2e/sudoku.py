@@ -39,9 +39,7 @@ def sudoku_plays_and_is_restored(binary):
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             app.open_from_tile("sudoku", "su_board")
-            app.wait_for("su_instructions_card")
-            app.tap("su_help_done")
-            app.ok({"op": "assert_missing", "id": "su_instructions_card"})
+            app.dismiss_card("su_instructions_card", "su_help_done")
             app.ok({"op": "assert_text", "id": "su_time", "text": "Time"})
 
             new_easy_game(app)
