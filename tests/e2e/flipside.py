@@ -43,12 +43,6 @@ def tap_square(app, square, width, height):
         app.ok({"op": "touches", "id": "fs_board", "points": [[x, y]], "phase": phase})
 
 
-def audit(app, where):
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
-
-
 def open_game(app):
     app.open_from_tile("flipside", "fs_board")
 
@@ -118,12 +112,12 @@ def flipside_plays_against_the_computer_and_two_players_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_game(app)
             app.wait_for("fs_help_done")
-            audit(app, "Flipside with its rules")
+            app.audit("Flipside with its rules")
             app.tap("fs_help_done")
             app.ok({"op": "assert_missing", "id": "fs_help"})
             assert says(app, BLACK_TO_MOVE, 5), "the game does not start with Black"
             assert reads(app, "fs_black_score", "2", 2) and reads(app, "fs_white_score", "2", 2)
-            audit(app, "Flipside board")
+            app.audit("Flipside board")
 
             # D3 by point: four black discs, then White's answer.
             width, height = size(app, "fs_board")
@@ -144,7 +138,7 @@ def flipside_plays_against_the_computer_and_two_players_and_is_restored(binary):
             app.wait_for("fs_pause_menu")
             app.tap("fs_new_game")
             app.wait_for("fs_new_card")
-            audit(app, "Flipside new-game card")
+            app.audit("Flipside new-game card")
             app.ok({"op": "select", "id": "fs_mode", "index": 1})
             app.tap("fs_start")
             app.ok({"op": "assert_missing", "id": "fs_new_card"})
@@ -162,7 +156,7 @@ def flipside_plays_against_the_computer_and_two_players_and_is_restored(binary):
             assert reads(again, "fs_black_score", "4", 2) and reads(again, "fs_white_score", "1", 2)
             # The outline rests on D3 again, with the disc placed there before leaving.
             assert reads(again, "fs_board", "D3: Black", 2), "the restored board differs from the one left"
-            audit(again, "Flipside restored")
+            again.audit("Flipside restored")
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

@@ -26,13 +26,6 @@ def clock_moves(app, seconds=1.6):
     return app.screenshot() != before
 
 
-def audit(app, where):
-    """What assistive technology is shown matches what the screen declared."""
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
-
-
 def open_mines(app):
     app.wait_for("tile_mines", 60)
     app.tap("tile_mines")
@@ -45,10 +38,10 @@ def mines_plays_pauses_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_mines(app)
             app.wait_for("mi_instructions_card")
-            audit(app, "Mines with its instructions")
+            app.audit("Mines with its instructions")
             app.tap("mi_help_done")
             app.ok({"op": "assert_missing", "id": "mi_instructions_card"})
-            audit(app, "Mines board")
+            app.audit("Mines board")
             assert reads(app, "mi_mines_left", 10, 5), "an Easy board has 10 mines"
             fresh = app.settled_screenshot()
             assert not clock_moves(app), "the clock runs before the first reveal"
@@ -72,7 +65,7 @@ def mines_plays_pauses_and_is_restored(binary):
             # ... and stands still under the pause card.
             app.tap("mi_pause")
             app.wait_for("mi_pause_menu")
-            audit(app, "Mines pause card")
+            app.audit("Mines pause card")
             app.settled_screenshot()
             assert not clock_moves(app, 2.5), "the clock ran under the pause card"
             app.tap("mi_resume")

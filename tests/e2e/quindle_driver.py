@@ -277,6 +277,13 @@ class Program:
         self.tap(button)
         self.ok({"op": "assert_missing", "id": card})
 
+    def audit(self, where):
+        """What assistive technology is shown matches what the screen declared (passed over where the
+        executor has no audit step)."""
+        reply = self.step({"op": "a11y_audit"})
+        if not self.unsupported(reply) and not reply.get("ok"):
+            raise AssertionError(f"{where}: {reply.get('error')}")
+
     def read_number(self, element_id, expected=0):
         """The number an element reads out (a counter's accessible value).
 

@@ -40,12 +40,6 @@ def describe(cell, state):
     return f"Row {cell // 3 + 1}, column {cell % 3 + 1}: {state}"
 
 
-def audit(app, where):
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
-
-
 def open_game(app):
     app.open_from_tile("tictactoe", "tictactoe_board")
 
@@ -94,11 +88,11 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_game(app)
             app.wait_for("tictactoe_help_done")
-            audit(app, "Tic-Tac-Toe with its rules")
+            app.audit("Tic-Tac-Toe with its rules")
             app.tap("tictactoe_help_done")
             app.ok({"op": "assert_missing", "id": "tictactoe_help"})
             assert says(app, YOUR_TURN, 5), "the round does not start with the person"
-            audit(app, "Tic-Tac-Toe board")
+            app.audit("Tic-Tac-Toe board")
 
             # A tap by point: a cross, then the computer's ring after its pause.
             width, height = size(app, "tictactoe_board")
@@ -117,7 +111,7 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
             play_to_the_end(app, 4, {0, 4})
             outcome = [text for text in OUTCOMES if says(app, text, 0.2)]
             assert outcome, "the person beat the computer"
-            audit(app, "Tic-Tac-Toe result card")
+            app.audit("Tic-Tac-Toe result card")
 
             # Play Again: a new round, the series kept.
             app.tap("tictactoe_play_again")
@@ -143,7 +137,7 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
             open_game(again)
             again.wait_for("tictactoe_resume")
             again.ok({"op": "assert_missing", "id": "tictactoe_help"})
-            audit(again, "Tic-Tac-Toe pause card")
+            again.audit("Tic-Tac-Toe pause card")
             again.tap("tictactoe_resume")
             again.ok({"op": "assert_missing", "id": "tictactoe_resume"})
             assert says(again, YOUR_TURN, 5), "the restored round is not the person's to play"
