@@ -55,7 +55,9 @@ def mines_plays_pauses_and_is_restored(binary):
             for key in ["ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight"]:
                 app.ok({"op": "key", "id": "mi_board", "key": key})
                 app.ok({"op": "key", "id": "mi_board", "key": "F"})
-                if reads(app, "mi_mines_left", 9, 0.5):
+                # Asked whether the count still stands, which holds at once on an uncovered cell:
+                # only the planted flag costs the check's whole time.
+                if not reads(app, "mi_mines_left", 10):
                     break
             assert reads(app, "mi_mines_left", 9), "F planted no flag"
 
