@@ -15,9 +15,14 @@ bash tools/header-check.sh build-test
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
 # grep reads the whole listing: with -q it would stop at the first match, ctest would die of SIGPIPE
 # and, under pipefail, the display tests would be skipped without a word.
-if ctest --test-dir build-test -L display -N | grep 'Test *#' >/dev/null; then
+if ctest --test-dir build-test -L display -LE e2e -N | grep 'Test *#' >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build-test -L display -j "$jobs" --output-on-failure
+    ctest --test-dir build-test -L display -LE e2e -j "$jobs" --output-on-failure
+fi
+# Each end-to-end script starts its own virtual screen and spends most of its time waiting on the
+# program, so four run side by side even on two processors.
+if ctest --test-dir build-test -L e2e -N | grep 'Test *#' >/dev/null; then
+  ctest --test-dir build-test -L e2e -j "$(( jobs > 4 ? jobs : 4 ))" --output-on-failure
 fi
 
 bash tools/build.sh build-asan "${sanitizer_test_config[@]}"

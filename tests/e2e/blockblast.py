@@ -4,59 +4,20 @@ from the tray onto the board and one carried by the keys, pauses, starts a new g
 pause card and places two more pieces. Left and started again, the program shows the board, the
 score and the best as they were left."""
 
-import glob
-import json
-import os
-import re
 import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size, stored
 
 # A fixed seed deals the same pieces every run.
 SEED = {"QEL_GAMES_SEED": "5151"}
 
 
-def open_blockblast(app):
-    app.wait_for("tile_blockblast", 60)
-    app.tap("tile_blockblast")
-    app.wait_for("bb_canvas")
-
-
-def unescape(text):
-    """A value of the preference store's key=value lines."""
-    out = []
-    chars = iter(text)
-    for char in chars:
-        if char != "\\":
-            out.append(char)
-            continue
-        following = next(chars, "")
-        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
-    return "".join(out)
-
-
-def stored(data, key):
-    """The document the program stored under `key`, read from its preference store."""
-    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
-        if not os.path.isfile(path):
-            continue
-        try:
-            with open(path, encoding="utf-8") as file:
-                lines = file.read().splitlines()
-        except (OSError, UnicodeDecodeError):
-            continue
-        for line in lines:
-            if line.startswith(key + "="):
-                return json.loads(unescape(line[len(key) + 1:]))
-    return None
-
-
 def layout(app):
     """The board's corner and cell size, and the tray's top, slot width and height, as the game lays
     them out on its canvas."""
-    _, _, width, height = frame(app, "bb_canvas")
+    width, height = size(app, "bb_canvas")
     avail_h = max(height - 24 - 18, 40)
     avail_w = max(width - 24, 40)
     board = min(avail_h / 1.41, avail_w, 460)
@@ -66,24 +27,13 @@ def layout(app):
             "slot_w": board / 3, "tray_h": 0.41 * board}
 
 
-def number_now(app, element_id, guess):
-    """The number a counter reads out now: `guess` when it reads that, else the number the refusal
-    names."""
-    reply = app.step({"op": "assert_value", "id": element_id, "value": guess, "timeout_secs": 0.2})
-    if reply.get("ok"):
-        return guess
-    found = re.search(r" probe text=.* value=(\S+) flag=(?:true|false)$", reply.get("error") or "")
-    assert found, f"reading {element_id}: {reply!r}"
-    number = float(found.group(1))
-    return int(number) if number.is_integer() else number
-
-
-def settled_number(app, element_id):
-    """The number a counter shows once it has stopped counting."""
-    last = number_now(app, element_id, 0)
+def settled_number(app, element_id, guess=0):
+    """The number a counter shows once it has stopped counting. A right `guess` is read at once; a
+    wrong one costs the check's whole time."""
+    last = app.read_number(element_id, guess)
     for _ in range(40):
         time.sleep(0.2)
-        number = number_now(app, element_id, last)
+        number = app.read_number(element_id, last)
         if number == last:
             return number
         last = number
@@ -109,10 +59,8 @@ def blockblast_plays_and_is_restored(binary):
     data = tempfile.mkdtemp(prefix="quindle-e2e-blockblast-")
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
-            open_blockblast(app)
-            app.wait_for("bb_instructions_card")
-            app.tap("bb_help_done")
-            app.ok({"op": "assert_missing", "id": "bb_instructions_card"})
+            app.open_from_tile("blockblast", "bb_canvas")
+            app.dismiss_card("bb_instructions_card", "bb_help_done")
             assert app.read_number("bb_score") == 0, "a first game starts at 0"
             # The tray drops in first; a mouse over the board keeps the piece under the pointer.
             time.sleep(0.6)
@@ -137,7 +85,7 @@ def blockblast_plays_and_is_restored(binary):
             app.tap("bb_diff_easy")
             app.ok({"op": "assert_missing", "id": "bb_difficulty_picker"})
             assert settled_number(app, "bb_score") == 0, "the new game starts at 0"
-            best = settled_number(app, "bb_best")
+            best = settled_number(app, "bb_best", carried)
             assert best == carried, f"the best {best} is not the last game's score {carried}"
 
             time.sleep(0.6)
@@ -156,11 +104,11 @@ def blockblast_plays_and_is_restored(binary):
             assert saved["tray"][1] is not None and saved["tray"][0] is None and saved["tray"][2] is None
 
         with Program(binary, data_dir=data, extra_env=SEED) as again:
-            open_blockblast(again)
+            again.open_from_tile("blockblast", "bb_canvas")
             again.ok({"op": "assert_missing", "id": "bb_instructions_card"})
             again.ok({"op": "assert_missing", "id": "bb_pause_menu"})
-            assert settled_number(again, "bb_score") == score, "the score was not kept"
-            assert settled_number(again, "bb_best") == best, "the best was not kept"
+            assert settled_number(again, "bb_score", score) == score, "the score was not kept"
+            assert settled_number(again, "bb_best", best) == best, "the best was not kept"
             again.ok({"op": "nav_back"})
             again.wait_for("tile_blockblast")
             assert stored(data, "save.blockblast.v1") == saved, "the board came back changed"

@@ -4,54 +4,15 @@ pointer in the lower half, a tap launches the ball, the arrow keys steer until b
 pauses. A game left in flight comes back after the program is started again under its pause card,
 with the same bricks, score, lives and level."""
 
-import glob
-import json
-import os
-import re
 import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size, stored
 
 # A fixed seed draws the same launch angle and carriers every run.
 SEED = {"QEL_GAMES_SEED": "5252"}
 SAVE_KEY = "save.breakout.v2"
-
-
-def open_breakout(app):
-    app.wait_for("tile_breakout", 60)
-    app.tap("tile_breakout")
-    app.wait_for("bk_canvas")
-
-
-def unescape(text):
-    """A value of the preference store's key=value lines."""
-    out = []
-    chars = iter(text)
-    for char in chars:
-        if char != "\\":
-            out.append(char)
-            continue
-        following = next(chars, "")
-        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
-    return "".join(out)
-
-
-def stored(data, key):
-    """The document the program stored under `key`, read from its preference store."""
-    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
-        if not os.path.isfile(path):
-            continue
-        try:
-            with open(path, encoding="utf-8") as file:
-                lines = file.read().splitlines()
-        except (OSError, UnicodeDecodeError):
-            continue
-        for line in lines:
-            if line.startswith(key + "="):
-                return json.loads(unescape(line[len(key) + 1:]))
-    return None
 
 
 def as_record(save):
@@ -59,20 +20,6 @@ def as_record(save):
     names = ["paddle_x", "ball", "alive", "score", "lives", "level", "game_over", "level_complete",
              "launched"]
     return dict(zip(names, save)) if isinstance(save, list) else save
-
-
-def number_now(app, element_id):
-    """The number an element reads out now: asked against a value it never shows, without waiting."""
-    reply = app.step({"op": "assert_value", "id": element_id, "value": -1, "timeout_secs": 0.05})
-    found = re.search(r" value=(\S+) flag=(?:true|false)$", reply.get("error") or "")
-    assert found, f"reading {element_id}: {reply!r}"
-    return int(float(found.group(1)))
-
-
-def size_of(app, element_id):
-    """(width, height) of an element, measured through the frame check."""
-    _, _, width, height = frame(app, element_id)
-    return width, height
 
 
 def key(app, name):
@@ -83,15 +30,13 @@ def breakout_plays_and_is_restored(binary):
     data = tempfile.mkdtemp(prefix="quindle-e2e-breakout-")
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
-            open_breakout(app)
-            app.wait_for("bk_instructions_card")
-            app.tap("bk_help_done")
-            app.ok({"op": "assert_missing", "id": "bk_instructions_card"})
+            app.open_from_tile("breakout", "bk_canvas")
+            app.dismiss_card("bk_instructions_card", "bk_help_done")
             assert app.read_number("bk_score") == 0, "a first game starts at 0"
             assert app.read_number("bk_level", 1) == 1, "a first game starts on level 1"
 
             # The pointer in the lower half steers; then a tap launches.
-            width, height = size_of(app, "bk_canvas")
+            width, height = size(app, "bk_canvas")
             app.ok({"op": "hover", "id": "bk_canvas", "at": [width * 0.3, height * 0.85]})
             time.sleep(0.5)
             app.ok({"op": "tap", "id": "bk_canvas"})
@@ -103,7 +48,8 @@ def breakout_plays_and_is_restored(binary):
             while time.monotonic() < deadline:
                 key(app, "ArrowLeft" if turn % 4 < 2 else "ArrowRight")
                 turn += 1
-                score = number_now(app, "bk_score")
+                # Answered at once while it still reads 0; the first brick costs one check's time.
+                score = app.read_number("bk_score", 0)
                 if score > 0:
                     break
                 time.sleep(0.1)
@@ -111,8 +57,8 @@ def breakout_plays_and_is_restored(binary):
 
             key(app, "Escape")
             app.wait_for("bk_pause_menu")
-            paused_score = number_now(app, "bk_score")
-            level = number_now(app, "bk_level")
+            paused_score = app.read_number("bk_score", score)
+            level = app.read_number("bk_level", 1)
             app.ok({"op": "nav_back"})
             app.wait_for("tile_breakout")
             first = as_record(stored(data, SAVE_KEY))
@@ -122,7 +68,7 @@ def breakout_plays_and_is_restored(binary):
             assert first["alive"].count(False) >= 1, "no fallen brick was stored"
 
         with Program(binary, data_dir=data, extra_env=SEED) as again:
-            open_breakout(again)
+            again.open_from_tile("breakout", "bk_canvas")
             if first["launched"] and not first["game_over"] and not first["level_complete"]:
                 again.wait_for("bk_pause_menu")
             again.ok({"op": "assert_missing", "id": "bk_instructions_card"})

@@ -5,49 +5,18 @@ steps at square centres taken from the board's frame; the status line reads "Whi
 paused and the program closed, it comes back after a restart on its pause card, resumed as it was
 left. Then one move against the computer, which answers."""
 
-import glob
-import json
-import os
 import shutil
 import tempfile
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size, stored
 
 SEED = {"QEL_GAMES_SEED": "5757"}
 
 
-def unescape(text):
-    """A value of the preference store's key=value lines."""
-    out = []
-    chars = iter(text)
-    for char in chars:
-        if char != "\\":
-            out.append(char)
-            continue
-        following = next(chars, "")
-        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
-    return "".join(out)
-
-
-def stored(data, key):
-    """The document the program stored under `key`, read from its preference store."""
-    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
-        if not os.path.isfile(path):
-            continue
-        try:
-            with open(path, encoding="utf-8") as file:
-                lines = file.read().splitlines()
-        except (OSError, UnicodeDecodeError):
-            continue
-        for line in lines:
-            if line.startswith(key + "="):
-                return json.loads(unescape(line[len(key) + 1:]))
-    return None
-
-
-def centre(app, square):
-    """The centre of a square ("e7") in the board's own coordinates, White at the bottom."""
-    _, _, width, height = frame(app, "chess_board")
+def centre(board, square):
+    """The centre of a square ("e7") in the board's own coordinates, White at the bottom, on a board
+    of `board` = (width, height)."""
+    width, height = board
     band = min(max(0.07 * height, 20.0), 34.0)
     side = min(width, max(height - 2 * band, 0.0), 720.0)
     x0, y0, step = (width - side) / 2, (height - side) / 2, side / 8
@@ -55,8 +24,8 @@ def centre(app, square):
     return [x0 + (file + 0.5) * step, y0 + (7 - rank + 0.5) * step]
 
 
-def touch_square(app, square):
-    point = centre(app, square)
+def touch_square(app, board, square):
+    point = centre(board, square)
     app.ok({"op": "touches", "id": "chess_board", "points": [point], "phase": "began"})
     app.ok({"op": "touches", "id": "chess_board", "points": [point], "phase": "ended"})
 
@@ -66,9 +35,7 @@ def status_is(app, text):
 
 
 def open_chess(app):
-    app.wait_for("tile_chess", 60)
-    app.tap("tile_chess")
-    app.wait_for("chess_board")
+    app.open_from_tile("chess", "chess_board")
 
 
 def two_players_play_and_are_restored(binary):
@@ -85,8 +52,10 @@ def two_players_play_and_are_restored(binary):
             for key in ("Enter", "ArrowUp", "ArrowUp", "Enter"):
                 app.ok({"op": "key", "id": "chess_board", "key": key})
             status_is(app, "Black to move")
-            touch_square(app, "e7")
-            touch_square(app, "e5")
+            # Measured once: the board keeps its size while the window does.
+            board = size(app, "chess_board")
+            touch_square(app, board, "e7")
+            touch_square(app, board, "e5")
             status_is(app, "White to move")
 
             app.tap("chess_pause")
@@ -113,8 +82,9 @@ def two_players_play_and_are_restored(binary):
             again.wait_for("chess_untimed")
             again.ok({"op": "select", "id": "chess_opponent", "index": 0})
             again.tap("chess_untimed")
-            touch_square(again, "d2")
-            touch_square(again, "d4")
+            board = size(again, "chess_board")
+            touch_square(again, board, "d2")
+            touch_square(again, board, "d4")
             status_is(again, "White to move")
     finally:
         shutil.rmtree(data, ignore_errors=True)

@@ -9,7 +9,7 @@ import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size
 
 # A fixed seed makes the computer's random lines the same every run.
 SEED = {"QEL_GAMES_SEED": "4242"}
@@ -68,13 +68,6 @@ def draw_line(app, edge, width, height):
         assert reads(app, YOUR_TURN, 15), "the computer did not answer"
 
 
-def audit(app, where):
-    """What assistive technology is shown matches what the screen declared."""
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
-
-
 def open_game(app):
     app.wait_for("tile_dotsboxes", 60)
     app.tap("tile_dotsboxes")
@@ -87,12 +80,12 @@ def dotsboxes_plays_pauses_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_game(app)
             app.wait_for("dotsboxes_help_done")
-            audit(app, "Dots and Boxes with its rules")
+            app.audit("Dots and Boxes with its rules")
             app.tap("dotsboxes_help_done")
             app.ok({"op": "assert_missing", "id": "board_help_card"})
             assert reads(app, YOUR_TURN, 5), "the match does not start with the person"
-            audit(app, "Dots and Boxes board")
-            _, _, width, height = frame(app, "dotsboxes_board")
+            app.audit("Dots and Boxes board")
+            width, height = size(app, "dotsboxes_board")
             fx, fy = box_centre(0, width, height)
             app.settled_screenshot()
             free_box = pixel(app, fx, fy)
@@ -115,7 +108,7 @@ def dotsboxes_plays_pauses_and_is_restored(binary):
 
             app.tap("dotsboxes_pause")
             app.wait_for("board_pause_card")
-            audit(app, "Dots and Boxes pause card")
+            app.audit("Dots and Boxes pause card")
             app.ok({"op": "nav_back"})
             app.wait_for("tile_dotsboxes")
 

@@ -7,7 +7,7 @@ move show without a card. Each screen on the way passes the accessibility audit.
 import shutil
 import tempfile
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size
 
 SEED = {"QEL_GAMES_SEED": "4646"}
 
@@ -43,34 +43,67 @@ def tap_square(app, square, width, height):
         app.ok({"op": "touches", "id": "fs_board", "points": [[x, y]], "phase": phase})
 
 
-def audit(app, where):
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
-
-
 def open_game(app):
-    app.wait_for("tile_flipside", 60)
-    app.tap("tile_flipside")
-    app.wait_for("fs_board")
+    app.open_from_tile("flipside", "fs_board")
 
 
 def key(app, pressed):
     app.ok({"op": "key", "id": "fs_board", "key": pressed})
 
 
-def outline_to_a_legal_move(app, selection):
-    """Walks the outline over the board with the arrows (right along a row, then down a row) until
-    it rests on a legal move; answers that square."""
-    for _ in range(8):
-        for _ in range(8):
-            if reads(app, "fs_board", f"{name(selection)}: Legal move"):
-                return selection
-            key(app, "ArrowRight")
-            selection = selection // 8 * 8 + (selection % 8 + 1) % 8
+STEPS = [(-1, -1), (-1, 0), (-1, 1), (0, -1), (0, 1), (1, -1), (1, 0), (1, 1)]
+
+
+def flipped(board, square, player):
+    """The squares a disc of `player` ("B" or "W") on `square` turns, by the game's rules; `board`
+    maps the squares that hold a disc to its colour."""
+    if square in board:
+        return []
+    other = "W" if player == "B" else "B"
+    row, column = divmod(square, 8)
+    turned = []
+    for dr, dc in STEPS:
+        line, r, c = [], row + dr, column + dc
+        while 0 <= r < 8 and 0 <= c < 8 and board.get(r * 8 + c) == other:
+            line.append(r * 8 + c)
+            r, c = r + dr, c + dc
+        if line and 0 <= r < 8 and 0 <= c < 8 and board.get(r * 8 + c) == player:
+            turned += line
+    return turned
+
+
+def play(board, square, player):
+    for turned in flipped(board, square, player):
+        board[turned] = player
+    board[square] = player
+
+
+def move_outline(app, selection, target):
+    """Moves the outline with the arrows (right along a row, down a column, each wrapping round)."""
+    for _ in range((target % 8 - selection % 8) % 8):
+        key(app, "ArrowRight")
+    for _ in range((target // 8 - selection // 8) % 8):
         key(app, "ArrowDown")
-        selection = (selection // 8 + 1) % 8 * 8 + selection % 8
-    raise AssertionError("no legal move for Black")
+    return target
+
+
+def outline_to_a_legal_move(app, selection, board, answers):
+    """Finds White's answer among `answers` by walking the outline there (each square that does not
+    hold it costs a check's whole time, so the few possible answers are asked, not the whole board),
+    then walks the outline to a legal move for Black, which the board must read out as one; answers
+    that square."""
+    for answer in answers:
+        selection = move_outline(app, selection, answer)
+        if reads(app, "fs_board", f"{name(answer)}: White"):
+            play(board, answer, "W")
+            break
+    else:
+        raise AssertionError(f"White answered none of {[name(a) for a in answers]}")
+    legal = [square for square in range(64) if flipped(board, square, "B")]
+    assert legal, "no legal move for Black"
+    selection = move_outline(app, selection, legal[0])
+    assert reads(app, "fs_board", f"{name(selection)}: Legal move"), f"{name(selection)} is no legal move"
+    return selection
 
 
 def flipside_plays_against_the_computer_and_two_players_and_is_restored(binary):
@@ -79,22 +112,23 @@ def flipside_plays_against_the_computer_and_two_players_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_game(app)
             app.wait_for("fs_help_done")
-            audit(app, "Flipside with its rules")
+            app.audit("Flipside with its rules")
             app.tap("fs_help_done")
             app.ok({"op": "assert_missing", "id": "fs_help"})
             assert says(app, BLACK_TO_MOVE, 5), "the game does not start with Black"
             assert reads(app, "fs_black_score", "2", 2) and reads(app, "fs_white_score", "2", 2)
-            audit(app, "Flipside board")
+            app.audit("Flipside board")
 
             # D3 by point: four black discs, then White's answer.
-            _, _, width, height = frame(app, "fs_board")
+            width, height = size(app, "fs_board")
             tap_square(app, 19, width, height)
             assert reads(app, "fs_board", "D3: Black", 2), "the tap placed no disc"
             assert says(app, BLACK_TO_MOVE, 10), "White did not answer"
             assert reads(app, "fs_white_score", "3", 2), "White's answer did not change the counts"
 
-            # The outline and Enter.
-            square = outline_to_a_legal_move(app, 19)
+            # The outline and Enter. Black's D3 turned D4; White answers where it can turn a disc.
+            board = {19: "B", 27: "B", 28: "B", 35: "B", 36: "W"}
+            square = outline_to_a_legal_move(app, 19, board, [18, 20, 34])
             key(app, "Enter")
             assert reads(app, "fs_board", f"{name(square)}: Black", 2), "Enter placed no disc"
             assert says(app, BLACK_TO_MOVE, 10), "White did not answer the second move"
@@ -104,7 +138,7 @@ def flipside_plays_against_the_computer_and_two_players_and_is_restored(binary):
             app.wait_for("fs_pause_menu")
             app.tap("fs_new_game")
             app.wait_for("fs_new_card")
-            audit(app, "Flipside new-game card")
+            app.audit("Flipside new-game card")
             app.ok({"op": "select", "id": "fs_mode", "index": 1})
             app.tap("fs_start")
             app.ok({"op": "assert_missing", "id": "fs_new_card"})
@@ -122,7 +156,7 @@ def flipside_plays_against_the_computer_and_two_players_and_is_restored(binary):
             assert reads(again, "fs_black_score", "4", 2) and reads(again, "fs_white_score", "1", 2)
             # The outline rests on D3 again, with the disc placed there before leaving.
             assert reads(again, "fs_board", "D3: Black", 2), "the restored board differs from the one left"
-            audit(again, "Flipside restored")
+            again.audit("Flipside restored")
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

@@ -26,13 +26,6 @@ def clock_moves(app, seconds=1.6):
     return app.screenshot() != before
 
 
-def audit(app, where):
-    """What assistive technology is shown matches what the screen declared."""
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
-
-
 def open_mines(app):
     app.wait_for("tile_mines", 60)
     app.tap("tile_mines")
@@ -45,10 +38,10 @@ def mines_plays_pauses_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_mines(app)
             app.wait_for("mi_instructions_card")
-            audit(app, "Mines with its instructions")
+            app.audit("Mines with its instructions")
             app.tap("mi_help_done")
             app.ok({"op": "assert_missing", "id": "mi_instructions_card"})
-            audit(app, "Mines board")
+            app.audit("Mines board")
             assert reads(app, "mi_mines_left", 10, 5), "an Easy board has 10 mines"
             fresh = app.settled_screenshot()
             assert not clock_moves(app), "the clock runs before the first reveal"
@@ -62,7 +55,9 @@ def mines_plays_pauses_and_is_restored(binary):
             for key in ["ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight"]:
                 app.ok({"op": "key", "id": "mi_board", "key": key})
                 app.ok({"op": "key", "id": "mi_board", "key": "F"})
-                if reads(app, "mi_mines_left", 9, 0.5):
+                # Asked whether the count still stands, which holds at once on an uncovered cell:
+                # only the planted flag costs the check's whole time.
+                if not reads(app, "mi_mines_left", 10):
                     break
             assert reads(app, "mi_mines_left", 9), "F planted no flag"
 
@@ -72,7 +67,7 @@ def mines_plays_pauses_and_is_restored(binary):
             # ... and stands still under the pause card.
             app.tap("mi_pause")
             app.wait_for("mi_pause_menu")
-            audit(app, "Mines pause card")
+            app.audit("Mines pause card")
             app.settled_screenshot()
             assert not clock_moves(app, 2.5), "the clock ran under the pause card"
             app.tap("mi_resume")

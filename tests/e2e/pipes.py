@@ -9,6 +9,7 @@ import shutil
 import tempfile
 
 from quindle_driver import Program, frame, run
+from quindle_driver import size as element_size
 
 SEED = 15
 ENV = {"QEL_GAMES_SEED": str(SEED)}
@@ -133,26 +134,25 @@ def unfiltered(shot):
     return rows, bpp
 
 
+FRAMES = {}
+
+
 def looks_of(app, element_id):
-    """The pixels of the element's view as the window shows them now."""
-    x, y, width, height = frame(app, element_id)
+    """The pixels of the element's view as the window shows them now. Its frame is measured once:
+    every program here opens its window at the same size and nothing resizes it."""
+    if element_id not in FRAMES:
+        FRAMES[element_id] = frame(app, element_id)
+    x, y, width, height = FRAMES[element_id]
     rows, bpp = unfiltered(app.settled_screenshot())
     left, right = int(x) * bpp, int(x + width) * bpp
     return [row[left:right] for row in rows[int(y):int(y + height)]]
-
-
-def audit(app, where):
-    """What assistive technology is shown matches what the screen declared."""
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
 
 
 class Board:
     def __init__(self, app, size):
         self.app = app
         self.size = size
-        _, _, width, height = frame(app, "pp_board")
+        width, height = element_size(app, "pp_board")
         side = max(0.0, min(min(width, height) - 16, 560.0))
         self.left = (width - side) / 2
         self.top = (height - side) / 2
@@ -165,9 +165,7 @@ class Board:
 
 
 def open_pipes(app):
-    app.wait_for("tile_pipes", 60)
-    app.tap("tile_pipes")
-    app.wait_for("pp_board")
+    app.open_from_tile("pipes", "pp_board")
 
 
 def pipes_solves_and_is_restored(binary):
@@ -181,10 +179,10 @@ def pipes_solves_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=ENV) as app:
             open_pipes(app)
             app.wait_for("pp_help")
-            audit(app, "Pipes with its instructions")
+            app.audit("Pipes with its instructions")
             app.tap("pp_help_done")
             app.ok({"op": "assert_missing", "id": "pp_help"})
-            audit(app, "Pipes board")
+            app.audit("Pipes board")
             assert reads(app, "pp_moves", 0), "a new board has no rotations"
             board = Board(app, SIZE)
             counter_before = looks_of(app, "pp_connected")
@@ -222,7 +220,7 @@ def pipes_solves_and_is_restored(binary):
             # The card's figures are plain labels without an accessible value: the rotations are the
             # counter's under the card, the best is compared by its picture after the restart.
             app.wait_for("pp_final_moves")
-            audit(app, "Pipes result card")
+            app.audit("Pipes result card")
             assert reads(app, "pp_moves", moves), value_of(app, "pp_moves")
             best_shown = looks_of(app, "pp_best")
             # Leaving the game stores the puzzle.
@@ -238,7 +236,7 @@ def pipes_solves_and_is_restored(binary):
             assert looks_of(again, "pp_best") == best_shown, "the best did not come back"
             again.tap("pp_play_again")
             again.wait_for("pp_new_card")
-            audit(again, "Pipes new-game card")
+            again.audit("Pipes new-game card")
             again.ok({"op": "select", "id": "pp_size", "index": 2})
             again.tap("pp_start")
             again.ok({"op": "assert_missing", "id": "pp_new_card"})

@@ -13,10 +13,15 @@ Standard library only: every script here runs on a bare machine with python3.
 """
 
 import base64
+import glob
 import json
+import math
 import os
 import re
+import secrets
+import select
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -28,6 +33,31 @@ TOKEN = "e2e-driver-token-5c81"
 
 # How long the program may take to start listening (a cold start under a busy virtual display).
 START_SECONDS = 90.0
+
+
+class Profile:
+    """Where a script's time goes, by step, when QUINDLE_E2E_PROFILE is set: printed as it ends."""
+
+    def __init__(self):
+        self.by_op = {}
+        self.slow = []
+
+    def record(self, step, reply, seconds):
+        op = step.get("op", "?")
+        count, total = self.by_op.get(op, (0, 0.0))
+        self.by_op[op] = (count + 1, total + seconds)
+        if seconds > 0.5:
+            self.slow.append((seconds, json.dumps(step)[:120], bool(reply.get("ok"))))
+
+    def report(self):
+        print("profile: seconds by step (count, total)", file=sys.stderr)
+        for op, (count, total) in sorted(self.by_op.items(), key=lambda item: -item[1][1]):
+            print(f"  {op:24} {count:6} {total:8.2f}", file=sys.stderr)
+        for seconds, text, ok in sorted(self.slow, reverse=True)[:25]:
+            print(f"  slow {seconds:6.2f} ok={ok} {text}", file=sys.stderr)
+
+
+PROFILE = Profile() if os.environ.get("QUINDLE_E2E_PROFILE") else None
 
 
 class StepFailed(AssertionError):
@@ -77,12 +107,14 @@ class PrivateBus:
 class Connection:
     """One loopback connection to the program's automation server."""
 
-    def __init__(self, port):
+    def __init__(self, port, token=TOKEN):
         self.sock = socket.create_connection(("127.0.0.1", port))
         self.reader = self.sock.makefile("rb")
+        self.token = token
 
-    def send(self, step, token=TOKEN):
-        line = json.dumps({"token": token, "step": step}, separators=(",", ":")) + "\n"
+    def send(self, step, token=None):
+        line = json.dumps({"token": self.token if token is None else token, "step": step},
+                          separators=(",", ":")) + "\n"
         self.sock.sendall(line.encode())
 
     def read_reply(self):
@@ -114,6 +146,9 @@ class Program:
         self._own_dir = data_dir is None
         self.dir = data_dir or tempfile.mkdtemp(prefix="quindle-e2e-")
         self.extra_env = dict(extra_env or {})
+        # A token of its own: were two programs of scripts running side by side ever handed the same
+        # port, a script would be refused by the other program instead of driving it.
+        self.token = f"{TOKEN}-{secrets.token_hex(8)}"
         self.process = None
         self.bus = None
         self.conn = None
@@ -145,9 +180,10 @@ class Program:
             # program's own accessibility records, not the desktop's.
             "GTK_A11Y": "none",
             "QELSCRIPT_PORT": str(self.port),
-            "QELSCRIPT_TOKEN": TOKEN,
+            "QELSCRIPT_TOKEN": self.token,
         })
         env.update(self.extra_env)
+        self.token = env["QELSCRIPT_TOKEN"]
         if not self.connect:
             self.log_path = os.path.join(self.dir, "stderr.log")
             with open(self.log_path, "wb") as log:
@@ -175,7 +211,7 @@ class Program:
             if self.process.poll() is not None:
                 raise RuntimeError(f"the program ended before it listened (exit {self.process.returncode})")
             try:
-                return Connection(self.port)
+                return Connection(self.port, self.token)
             except OSError:
                 # Not listening yet: wait for the process a moment (it may also end meanwhile).
                 try:
@@ -203,10 +239,13 @@ class Program:
 
     def step(self, step):
         """Sends one step and returns its reply."""
+        started = time.monotonic()
         self.conn.send(step)
         reply = self.conn.read_reply()
         if reply is None:
             raise RuntimeError(f"the connection closed while waiting for {step}")
+        if PROFILE:
+            PROFILE.record(step, reply, time.monotonic() - started)
         return reply
 
     def ok(self, step):
@@ -225,6 +264,25 @@ class Program:
 
     def tap(self, element_id):
         return self.ok({"op": "tap", "id": element_id})
+
+    def open_from_tile(self, game, shown):
+        """Opens a game from its home tile ("tile_<game>") and waits until `shown` is on screen."""
+        self.wait_for(f"tile_{game}", 60)
+        self.tap(f"tile_{game}")
+        self.wait_for(shown)
+
+    def dismiss_card(self, card, button):
+        """Waits for a card, closes it with its button and checks that it is gone."""
+        self.wait_for(card)
+        self.tap(button)
+        self.ok({"op": "assert_missing", "id": card})
+
+    def audit(self, where):
+        """What assistive technology is shown matches what the screen declared (passed over where the
+        executor has no audit step)."""
+        reply = self.step({"op": "a11y_audit"})
+        if not self.unsupported(reply) and not reply.get("ok"):
+            raise AssertionError(f"{where}: {reply.get('error')}")
 
     def read_number(self, element_id, expected=0):
         """The number an element reads out (a counter's accessible value).
@@ -285,41 +343,216 @@ def decode_png(data):
     return width, height, zlib.decompress(idat)
 
 
+# The preference store ---------------------------------------------------------------------------
+
+def unescape(text):
+    """A key or value of the preference store's key=value lines, its escapes undone (\\e is "=")."""
+    out = []
+    chars = iter(text)
+    for char in chars:
+        if char != "\\":
+            out.append(char)
+            continue
+        following = next(chars, "")
+        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
+    return "".join(out)
+
+
+def stored_text(data, key):
+    """The text the program stored under `key` in its preference store, in the data folder a Program
+    was given; None when nothing is stored under it."""
+    for path in sorted(glob.glob(os.path.join(data, "config", "*", "preferences.store"))):
+        try:
+            with open(path, encoding="utf-8", newline="\n") as file:
+                lines = file.read().split("\n")
+        except (OSError, UnicodeDecodeError):
+            continue
+        for line in lines:
+            name, equals, value = line.removesuffix("\r").partition("=")
+            if equals and unescape(name) == key:
+                return unescape(value)
+    return None
+
+
+def stored(data, key):
+    """The JSON document the program stored under `key` (a saved game, a best score), or None."""
+    text = stored_text(data, key)
+    return None if text is None else json.loads(text)
+
+
+# Frames --------------------------------------------------------------------------------------------
+
 def holds(app, element, **expected):
-    """Whether the frame check of `element` passes with these expectations (fields of assert_frame),
-    asked once: the shortest timeout leaves no time for a retry."""
-    step = {"op": "assert_frame", "id": element, "timeout_secs": 0.001}
+    """Whether the frame check of `element` passes with these expectations (fields of assert_frame).
+
+    A check that holds answers at once; one that fails is repeated by the program for the step's
+    whole time (5 seconds) before it answers, so callers ask few questions that may fail."""
+    step = {"op": "assert_frame", "id": element}
     step.update(expected)
     return bool(app.step(step).get("ok"))
 
 
-def measure(app, element, field, relative_to=None, low=-2048.0, high=2048.0, within=0.5):
-    """The value of one field of an element's frame, found by the frame check alone: it passes when
-    both the framework's and the native frame lie within the tolerance of the value asked for, so
-    halving the range that passes closes in on the value both agree on."""
+def frame_within(app, element, field, low, high, relative_to=None):
+    """Whether one field of the element's frame lies within low..high, on the framework's frame and
+    on the native one alike: asked once, and answered at once when it does."""
     extra = {"relative_to": relative_to} if relative_to else {}
-    assert holds(app, element, **{field: (low + high) / 2, "tolerance": (high - low) / 2}, **extra), \
-        f"{element} {field} lies outside {low}..{high}, or its two frames disagree"
+    return holds(app, element, **{field: (low + high) / 2, "tolerance": (high - low) / 2}, **extra)
+
+
+# What one frame check costs, in seconds, when it passes and when it fails (its failure is final only
+# once the step's time is up): the searches below spend passes to spare failures.
+PASS_SECONDS = 0.002
+FAIL_SECONDS = 5.1
+
+
+def _cheapest_budget(cells):
+    """(passes, failures): the budgets that tell apart `cells` places at the least cost in the worst
+    case. With p passes and f failures left a search tells apart C(p + f, f) places."""
+    best = None
+    for failures in range(1, 16):
+        passes = 0
+        while math.comb(passes + failures, failures) < cells:
+            passes += 1
+        cost = passes * PASS_SECONDS + failures * FAIL_SECONDS
+        if best is None or cost < best[0]:
+            best = (cost, passes, failures)
+    return best[1], best[2]
+
+
+def _displayed_size(app, element, field, low, high, within):
+    """A width or height as the displayed-state check sees it (the view's frame less what clips it),
+    found by halving: that check answers a mismatch at once. None when it cannot tell."""
+
+    def shown(value, tolerance):
+        reply = app.step({"op": "assert_displayed", "id": element, field: value, "tolerance": tolerance})
+        if reply.get("ok"):
+            return "frame" not in ((reply.get("data") or {}).get("unread") or [])
+        return None if app.unsupported(reply) or reply.get("retryable") else False
+
+    if not shown((low + high) / 2, (high - low) / 2):
+        return None
     while high - low > within:
         middle = (low + high) / 2
-        if holds(app, element, **{field: (low + middle) / 2, "tolerance": (middle - low) / 2}, **extra):
+        answer = shown((low + middle) / 2, (middle - low) / 2)
+        if answer is None:
+            return None
+        if answer:
             high = middle
         else:
             low = middle
+    return (low + high) / 2
+
+
+def measure(app, element, field, relative_to=None, low=-2048.0, high=2048.0, within=0.5):
+    """The value of one field of an element's frame, to `within`, on which both the framework's and
+    the native frame agree (the frame check passes there).
+
+    A width or height is found through the displayed-state check, whose mismatches answer at once,
+    and confirmed by one frame check; a place (or a size the window clips) by frame checks alone, in a
+    search that spends cheap passes to spare the slow failures: two or three failures a field."""
+    extra = {"relative_to": relative_to} if relative_to else {}
+    # A page or card still moving in clips the view (and moves it): measured once it rests. A page
+    # that never rests is measured as it is.
+    app.step({"op": "wait_idle"})
+    if field in ("width", "height") and not relative_to:
+        value = _displayed_size(app, element, field, low, high, within)
+        if value is not None and holds(app, element, **{field: value, "tolerance": 1}):
+            return value
+    assert frame_within(app, element, field, low, high, relative_to), \
+        f"{element} {field} lies outside {low}..{high}, or its two frames disagree"
+    passes, failures = _cheapest_budget(math.ceil((high - low) / within - 1e-9))
+    while high - low > within and passes > 0 and failures > 0:
+        cells = math.ceil((high - low) / within - 1e-9)
+        # The passing side may hold as many places as the budget left after a pass tells apart.
+        share = min(math.comb(passes - 1 + failures, failures), cells - 1)
+        split = min(low + share * within, high)
+        if holds(app, element, **{field: (low + split) / 2, "tolerance": (split - low) / 2}, **extra):
+            high, passes = split, passes - 1
+        else:
+            low, failures = split, failures - 1
     value = (low + high) / 2
     # Both frames agree on it: the check holds at this value to the frame check's own tolerance.
     assert holds(app, element, **{field: value, "tolerance": 1}, **extra), f"{element} {field} near {value}"
     return value
 
 
+def size(app, element):
+    """(width, height) of an element in the window, as the frame check confirms them: quick, where
+    a place takes a search of slow failing checks."""
+    return tuple(measure(app, element, field, low=0.0) for field in ("width", "height"))
+
+
 def frame(app, element):
     """(x, y, width, height) of an element in the window, measured through the frame check, on which
-    the framework's frame and the native view's agree."""
+    the framework's frame and the native view's agree. Ask `size` when the place is not needed."""
     return tuple(measure(app, element, field, low=0.0 if field in ("width", "height") else -2048.0)
                  for field in ("x", "y", "width", "height"))
 
 
 # Running the scripts -------------------------------------------------------------------------------
+
+def _end_with_parent():
+    """In the child, before it runs: the system ends it when the script ends, however it ends (a
+    test runner that kills the script on its timeout leaves no screen behind)."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
+class VirtualDisplay:
+    """A virtual X screen of the script's own, so that scripts run side by side without sharing a
+    screen. The server picks a free display number itself and names it once it accepts clients."""
+
+    def __init__(self, screen="1280x1024x24", patience=30.0):
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
+        finally:
+            os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + patience
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise RuntimeError(f"Xvfb named no display within {patience} s")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise RuntimeError(f"Xvfb ended before it named a display (exit {self.process.poll()})")
+                number += chunk
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def own_display():
+    """Starts a virtual screen for this script and points the programs it starts at it; None where
+    Xvfb is missing, when the programs use the display the script was given."""
+    if shutil.which("Xvfb") is None:
+        return None
+    display = VirtualDisplay()
+    os.environ["DISPLAY"] = display.name
+    # The program must meet this screen, not a desktop session's.
+    os.environ.pop("WAYLAND_DISPLAY", None)
+    return display
+
 
 SKIP_CODE = 77  # ctest's SKIP_RETURN_CODE for these scripts
 
@@ -340,9 +573,11 @@ def run(checks):
     if shutil.which("dbus-daemon") is None:
         print("SKIP: no dbus-daemon on this machine", file=sys.stderr)
         sys.exit(SKIP_CODE)
+    display = own_display()
     failed = skipped = passed = 0
     for check in checks:
         name = check.__name__
+        started = time.monotonic()
         try:
             check(binary)
             passed += 1
@@ -353,5 +588,11 @@ def run(checks):
         except Exception as error:  # noqa: BLE001 - every fault of a check is reported the same way
             failed += 1
             print(f"FAIL {name}: {type(error).__name__}: {error}")
+        if PROFILE:
+            print(f"  {name} took {time.monotonic() - started:.1f} s", file=sys.stderr)
+    if display:
+        display.close()
+    if PROFILE:
+        PROFILE.report()
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     sys.exit(1 if failed else (SKIP_CODE if skipped and not passed else 0))

@@ -5,56 +5,18 @@ the button, and plays on until the well is full, when the card's best is the fin
 game ending lower keeps that best. A game left with points comes back after the program is started
 again under its pause card, with the same score and lines."""
 
-import glob
-import json
-import os
 import shutil
 import tempfile
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size, stored
 
 # A fixed seed deals the same pieces every run.
 SEED = {"QEL_GAMES_SEED": "5050"}
 
 
-def open_sirtet(app):
-    app.wait_for("tile_sirtet", 60)
-    app.tap("tile_sirtet")
-    app.wait_for("st_canvas")
-
-
-def unescape(text):
-    """A value of the preference store's key=value lines."""
-    out = []
-    chars = iter(text)
-    for char in chars:
-        if char != "\\":
-            out.append(char)
-            continue
-        following = next(chars, "")
-        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
-    return "".join(out)
-
-
-def stored(data, key):
-    """The document the program stored under `key`, read from its preference store."""
-    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
-        if not os.path.isfile(path):
-            continue
-        try:
-            with open(path, encoding="utf-8") as file:
-                lines = file.read().splitlines()
-        except (OSError, UnicodeDecodeError):
-            continue
-        for line in lines:
-            if line.startswith(key + "="):
-                return json.loads(unescape(line[len(key) + 1:]))
-    return None
-
-
 def cell_of(app):
     """The board's cell size as the drag measures it, and the board's size."""
-    _, _, width, height = frame(app, "st_canvas")
+    width, height = size(app, "st_canvas")
     return max(min((width - 8) / 10, (height - 8) / 20), 6), width, height
 
 
@@ -94,7 +56,7 @@ def sirtet_plays_ends_and_is_restored(binary):
     data = tempfile.mkdtemp(prefix="quindle-e2e-sirtet-")
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
-            open_sirtet(app)
+            app.open_from_tile("sirtet", "st_canvas")
             app.wait_for("st_instructions_card")
             # Measured while the card holds the game still: measuring takes many round trips, and
             # gravity would move the piece meanwhile on a busy machine.
@@ -155,7 +117,7 @@ def sirtet_plays_ends_and_is_restored(binary):
             app.wait_for("tile_sirtet")
 
         with Program(binary, data_dir=data, extra_env=SEED) as again:
-            open_sirtet(again)
+            again.open_from_tile("sirtet", "st_canvas")
             again.wait_for("st_pause_menu")
             again.ok({"op": "assert_missing", "id": "st_instructions_card"})
             assert again.read_number("st_score", left_score) == left_score, "the score was not kept"

@@ -4,34 +4,14 @@ the pause card, takes cells by a tap and by the arrows, digits by the keys and t
 undo and redo, a checkpoint that is reverted, hints until the puzzle is solved and counted; and a
 game left in progress comes back as it was, its clock no lower, after the program is started again."""
 
-import glob
-import json
-import os
 import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, run
+from quindle_driver import Program, run, stored
 
 # A fixed seed deals the same puzzles every run.
 SEED = {"QEL_GAMES_SEED": "4242"}
-
-
-def stored(data, key):
-    """The document the program stored under `key` ("sudoku.v2"), or None."""
-    for path in glob.glob(os.path.join(data, "config", "*", "preferences.store")):
-        with open(path, encoding="utf-8") as store:
-            for line in store:
-                name, _, value = line.rstrip("\n").partition("=")
-                if name == "save." + key:
-                    return json.loads(value)
-    return None
-
-
-def open_sudoku(app):
-    app.wait_for("tile_sudoku", 60)
-    app.tap("tile_sudoku")
-    app.wait_for("su_board")
 
 
 def key(app, name):
@@ -58,14 +38,12 @@ def sudoku_plays_and_is_restored(binary):
     data = tempfile.mkdtemp(prefix="quindle-e2e-sudoku-")
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
-            open_sudoku(app)
-            app.wait_for("su_instructions_card")
-            app.tap("su_help_done")
-            app.ok({"op": "assert_missing", "id": "su_instructions_card"})
+            app.open_from_tile("sudoku", "su_board")
+            app.dismiss_card("su_instructions_card", "su_help_done")
             app.ok({"op": "assert_text", "id": "su_time", "text": "Time"})
 
             new_easy_game(app)
-            game = stored(data, "sudoku.v2")
+            game = stored(data, "save.sudoku.v2")
             assert game and game["difficulty"] == "Easy", "the new game is stored at once"
             open_cells = [i for i in range(81) if not game["original"][i]]
             first = open_cells[0]
@@ -103,7 +81,7 @@ def sudoku_plays_and_is_restored(binary):
 
             # Hints fill the board until the puzzle is solved (unlimited on Easy).
             for _ in range(90):
-                if app.step({"op": "assert_visible", "id": "su_solved", "timeout_secs": 0.05}).get("ok"):
+                if app.step({"op": "wait_for", "id": "su_solved", "timeout_secs": 0.05}).get("ok"):
                     break
                 app.tap("su_hint")
             app.wait_for("su_solved")
@@ -124,25 +102,25 @@ def sudoku_plays_and_is_restored(binary):
             app.ok({"op": "assert_missing", "id": "su_pause_menu"})
 
             # The second game is left in progress: a digit placed, the clock running.
-            game = stored(data, "sudoku.v2")
+            game = stored(data, "save.sudoku.v2")
             cell = next(i for i in range(81) if not game["original"][i])
             app.tap(f"su_cell:{cell}")
             key(app, str(game["solution"][cell]))
             time.sleep(2.2)
             app.ok({"op": "nav_back"})
             app.wait_for("tile_sudoku")
-        left = stored(data, "sudoku.v2")
+        left = stored(data, "save.sudoku.v2")
         assert left["values"][cell] == game["solution"][cell], "the placed digit was not stored"
         assert left["elapsed_secs"] >= 2, "the clock did not run"
 
         with Program(binary, data_dir=data, extra_env=SEED) as again:
-            open_sudoku(again)
+            again.open_from_tile("sudoku", "su_board")
             again.ok({"op": "assert_missing", "id": "su_instructions_card"})
             again.ok({"op": "assert_missing", "id": "su_pause_menu"})
             time.sleep(1.2)
             again.ok({"op": "nav_back"})
             again.wait_for("tile_sudoku")
-        restored = stored(data, "sudoku.v2")
+        restored = stored(data, "save.sudoku.v2")
         assert restored["difficulty"] == left["difficulty"] == "Easy", "the difficulty was not restored"
         assert restored["values"] == left["values"], "the board was not restored"
         assert restored["elapsed_secs"] >= left["elapsed_secs"], "the clock went back"

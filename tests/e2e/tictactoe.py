@@ -5,12 +5,10 @@ person never beats the computer), Play Again keeps the round wins, and after the
 mid-round and started again the pause card shows over the same board. Each screen on the way passes
 the accessibility audit."""
 
-import json
-import os
 import shutil
 import tempfile
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, run, size, stored
 
 SEED = {"QEL_GAMES_SEED": "4545"}
 
@@ -33,45 +31,44 @@ def selected(app, value, wait=0.3):
 
 def cell_centre(cell, width, height):
     """The centre of a cell in board units: cells of min(0.66 w / 3, (h - 12) / 3) up to 120, centred."""
-    size = max(0.0, min(0.66 * width / 3, (height - 12) / 3, 120.0))
-    x0, y0 = (width - 3 * size) / 2, (height - 3 * size) / 2
-    return x0 + (cell % 3 + 0.5) * size, y0 + (cell // 3 + 0.5) * size
+    side = max(0.0, min(0.66 * width / 3, (height - 12) / 3, 120.0))
+    x0, y0 = (width - 3 * side) / 2, (height - 3 * side) / 2
+    return x0 + (cell % 3 + 0.5) * side, y0 + (cell // 3 + 0.5) * side
 
 
 def describe(cell, state):
     return f"Row {cell // 3 + 1}, column {cell % 3 + 1}: {state}"
 
 
-def audit(app, where):
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
-
-
 def open_game(app):
-    app.wait_for("tile_tictactoe", 60)
-    app.tap("tile_tictactoe")
-    app.wait_for("tictactoe_board")
+    app.open_from_tile("tictactoe", "tictactoe_board")
 
 
 def key(app, name):
     app.ok({"op": "key", "id": "tictactoe_board", "key": name})
 
 
-def play_to_the_end(app, selection):
+def play_to_the_end(app, selection, taken):
     """From `selection`, moves with ArrowRight to the first empty cell in reading order and plays it
-    with Enter, answer after answer, until the result card shows. Answers the selection."""
+    with Enter, answer after answer, until the result card shows. Answers the selection. The cells
+    in `taken` are known to be played and are passed over: a cell found not empty costs the check's
+    whole time."""
+    taken = set(taken)
     for _ in range(5):
         for target in range(9):
+            if target in taken:
+                continue
             for _ in range((target - selection) % 9):
                 key(app, "ArrowRight")
             selection = target
             if selected(app, describe(target, "Empty")):
                 break
+            taken.add(target)
         else:
             raise AssertionError("no empty cell left while the round runs")
         key(app, "Enter")
         assert selected(app, describe(selection, "Cross"), 2), "Enter placed no cross"
+        taken.add(selection)
         if app.step({"op": "wait_for", "id": "tictactoe_play_again", "timeout_secs": 0.1}).get("ok"):
             return selection
         if says(app, YOUR_TURN, 5):
@@ -79,34 +76,6 @@ def play_to_the_end(app, selection):
         app.wait_for("tictactoe_play_again", 5)
         return selection
     raise AssertionError("the round did not end")
-
-
-def unescape(text):
-    """A value of the preference store's lines: \\ \\e \\n \\r stand for \\, =, newline and return."""
-    out, i = [], 0
-    while i < len(text):
-        c = text[i]
-        if c == "\\" and i + 1 < len(text):
-            i += 1
-            out.append({"e": "=", "n": "\n", "r": "\r"}.get(text[i], text[i]))
-        else:
-            out.append(c)
-        i += 1
-    return "".join(out)
-
-
-def stored_match(folder):
-    """The match document the program stored, read from its preference store (one key=value a line)."""
-    for root, _, files in os.walk(folder):
-        for name in files:
-            if not name.endswith(".store"):
-                continue
-            with open(os.path.join(root, name), encoding="utf-8") as handle:
-                for line in handle:
-                    key, _, value = line.rstrip("\n").partition("=")
-                    if unescape(key) == "save.tictactoe.v1":
-                        return json.loads(unescape(value))
-    return None
 
 
 def round_wins(match):
@@ -119,14 +88,14 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_game(app)
             app.wait_for("tictactoe_help_done")
-            audit(app, "Tic-Tac-Toe with its rules")
+            app.audit("Tic-Tac-Toe with its rules")
             app.tap("tictactoe_help_done")
             app.ok({"op": "assert_missing", "id": "tictactoe_help"})
             assert says(app, YOUR_TURN, 5), "the round does not start with the person"
-            audit(app, "Tic-Tac-Toe board")
+            app.audit("Tic-Tac-Toe board")
 
             # A tap by point: a cross, then the computer's ring after its pause.
-            _, _, width, height = frame(app, "tictactoe_board")
+            width, height = size(app, "tictactoe_board")
             x, y = cell_centre(0, width, height)
             for phase in ("began", "ended"):
                 app.ok({"op": "touches", "id": "tictactoe_board", "points": [[x, y]], "phase": phase})
@@ -139,10 +108,10 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
             assert selected(app, describe(4, "Ring"), 2), "the corner opening was not answered in the centre"
             app.wait_for("tictactoe_selection")
 
-            play_to_the_end(app, 4)
+            play_to_the_end(app, 4, {0, 4})
             outcome = [text for text in OUTCOMES if says(app, text, 0.2)]
             assert outcome, "the person beat the computer"
-            audit(app, "Tic-Tac-Toe result card")
+            app.audit("Tic-Tac-Toe result card")
 
             # Play Again: a new round, the series kept.
             app.tap("tictactoe_play_again")
@@ -156,7 +125,7 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
             app.ok({"op": "nav_back"})
             app.wait_for("tile_tictactoe")
 
-        match = stored_match(data)
+        match = stored(data, "save.tictactoe.v1")
         assert match is not None, "the match was not stored when the game closed"
         wins = round_wins(match)
         if outcome[0] == "Computer wins!":
@@ -168,7 +137,7 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
             open_game(again)
             again.wait_for("tictactoe_resume")
             again.ok({"op": "assert_missing", "id": "tictactoe_help"})
-            audit(again, "Tic-Tac-Toe pause card")
+            again.audit("Tic-Tac-Toe pause card")
             again.tap("tictactoe_resume")
             again.ok({"op": "assert_missing", "id": "tictactoe_resume"})
             assert says(again, YOUR_TURN, 5), "the restored round is not the person's to play"

@@ -2,7 +2,7 @@
 """2048's difficulty as a player changes it: a new game on Easy brings the Undo button below the
 board, inside the window at the opening size and taller, without reopening the game."""
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, frame_within, run, size
 
 # Window sizes (width, height) the undo button must fit in.
 SIZES = [(720, 780), (720, 900)]
@@ -35,12 +35,15 @@ def undo_button_fits_when_easy_is_chosen(binary):
             new_game_on(app, "easy")
             app.wait_for("tf_undo")
             app.ok({"op": "wait_idle", "timeout_secs": 30})
-            board = frame(app, "tf_canvas")
-            undo = frame(app, "tf_undo")
-            where = f"{width}x{height}: board {board}, undo {undo}"
-            assert undo[3] > 0, f"{where}: the undo button has no height"
-            assert undo[1] >= board[1] + board[3] - 1, f"{where}: the undo button overlaps the board"
-            assert undo[1] + undo[3] <= height, f"{where}: the undo button lies below the window"
+            _, board_height = size(app, "tf_canvas")
+            _, undo_height = size(app, "tf_undo")
+            where = f"{width}x{height}: board {board_height} high, undo {undo_height} high"
+            assert undo_height > 0, f"{where}: the undo button has no height"
+            # Each a single frame check that answers at once when it holds.
+            assert frame_within(app, "tf_undo", "y", board_height - 1, 4096, relative_to="tf_canvas"), \
+                f"{where}: the undo button overlaps the board"
+            assert frame_within(app, "tf_undo", "y", -4096, height - undo_height), \
+                f"{where}: the undo button lies below the window"
             app.ok({"op": "assert_visible", "id": "tf_undo"})
 
 

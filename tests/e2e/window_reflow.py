@@ -7,7 +7,7 @@ the whole window."""
 import base64
 import zlib
 
-from quindle_driver import Program, measure, run
+from quindle_driver import Program, frame_within, measure, run
 
 PADDING = 20  # the page's padding around the grid
 SPACING = 16  # between tiles and between lines
@@ -128,30 +128,32 @@ def home_grid_reflows_with_the_window(binary):
 
 def game_page_follows_the_window(binary):
     with Program(binary) as app:
-        app.wait_for("tile_twentyfortyeight", 60)
-        app.tap("tile_twentyfortyeight")
-        app.wait_for("tf_canvas")
-        measured = {}
+        app.open_from_tile("twentyfortyeight", "tf_canvas")
+        canvas_widths = {}
+        first = None
         for (width, height), _ in SIZES[:3]:
             app.ok({"op": "resize", "width": width, "height": height, "timeout_secs": 30})
             app.ok({"op": "wait_idle", "timeout_secs": 30})
+            canvas_widths[width] = measure(app, "tf_canvas", "width", low=0.0)
             # The pause button and the close button share the top bar, so the place of one from the
-            # other is the same in the framework's frames and in the native ones.
-            measured[width] = {
-                "canvas width": measure(app, "tf_canvas", "width", low=0.0),
-                "pause from close": measure(app, "tf_pause", "x", relative_to="close_game"),
-            }
+            # other is the same in the framework's frames and in the native ones. It is measured at
+            # the first size; at the others, where the stretch between them must have taken the width
+            # the window gained, one check asks whether it lies there.
+            if first is None:
+                first = (width, measure(app, "tf_pause", "x", relative_to="close_game"))
+            else:
+                expected = first[1] + (width - first[0])
+                assert frame_within(app, "tf_pause", "x", expected - 1, expected + 1, relative_to="close_game"), \
+                    f"pause from close: {first[1]} at {first[0]}, not near {expected} at {width}"
             app.ok({"op": "assert_frame", "id": "tf_pause", "y": 0, "relative_to": "close_game"})
             shot = app.ok({"op": "screenshot", "name": f"game-{width}", "timeout_secs": 30})
             page_covers_the_window(f"{width}x{height}", base64.b64decode(shot["png_base64"]))
-        sizes = sorted(measured)
+        sizes = sorted(canvas_widths)
         for narrow, wide in zip(sizes, sizes[1:]):
             grown = wide - narrow
-            a, b = measured[narrow], measured[wide]
-            # The board's canvas takes the width the window gains, and so does the stretch between
-            # the close button at the left and the pause button, which keeps its place at the right.
-            for what in ("canvas width", "pause from close"):
-                assert abs((b[what] - a[what]) - grown) <= 1, f"{what}: {a[what]} at {narrow}, {b[what]} at {wide}"
+            a, b = canvas_widths[narrow], canvas_widths[wide]
+            # The board's canvas takes the width the window gains.
+            assert abs((b - a) - grown) <= 1, f"canvas width: {a} at {narrow}, {b} at {wide}"
         app.ok({"op": "nav_back"})
         app.wait_for("tile_twentyfortyeight")
         app.ok({"op": "assert_missing", "id": "tf_canvas"})

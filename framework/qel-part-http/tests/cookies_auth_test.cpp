@@ -134,7 +134,7 @@ TEST(HttpCookies, SavedFileIsPrivateAndSkipsUnsafeCookies) {
 
 TEST(HttpCookies, AFullDomainDropsItsExpiredThenItsOldestCookies) {
     CookieJar jar;
-    const SystemTime now = std::chrono::system_clock::now();
+    const SystemTime now = kNow;
     auto take = [&](std::string_view host, std::string header, SystemTime at) {
         jar.store(*store_set_cookie(url_of("https://" + std::string(host) + "/"), header, at), at);
     };
@@ -163,14 +163,14 @@ TEST(HttpCookies, AFullDomainDropsItsExpiredThenItsOldestCookies) {
 
 TEST(HttpCookies, TheCookieHeaderStaysWithinItsBounds) {
     CookieJar jar;
-    const SystemTime now = std::chrono::system_clock::now();
+    const SystemTime now = kNow;
     // Small cookies, half the host's own and half its parent domain's: the count bound, in
     // sending order.
     for (int i = 0; i < 200; ++i) {
         std::string header = "m" + std::to_string(i) + "=v" + (i < 100 ? "" : "; Domain=many.org");
         jar.store(*store_set_cookie(url_of("https://www.many.org/"), header, now), now);
     }
-    std::optional<std::string> many = cookie_header(jar, url_of("https://www.many.org/"));
+    std::optional<std::string> many = cookie_header(jar, url_of("https://www.many.org/"), now);
     ASSERT_TRUE(many);
     EXPECT_EQ(std::ranges::count(*many, '='), static_cast<std::ptrdiff_t>(kMaxCookiesPerRequest));
     EXPECT_TRUE(many->starts_with("m0=v; m1=v; "));
@@ -179,7 +179,7 @@ TEST(HttpCookies, TheCookieHeaderStaysWithinItsBounds) {
     CookieJar huge;
     huge.store(*store_set_cookie(url_of("https://h.org/"), "big=" + std::string(kMaxCookieHeaderLength, 'x'), now),
                now);
-    EXPECT_EQ(cookie_header(huge, url_of("https://h.org/")), std::nullopt);
+    EXPECT_EQ(cookie_header(huge, url_of("https://h.org/"), now), std::nullopt);
 }
 
 TEST(HttpCookies, SavingNeverWritesThroughALinkAtTheTemporaryName) {
@@ -189,7 +189,7 @@ TEST(HttpCookies, SavingNeverWritesThroughALinkAtTheTemporaryName) {
     std::filesystem::create_directories(file.parent_path());
     std::filesystem::create_symlink(victim, dir.path() / "jar" / "cookies.partial");
     CookieJar jar(file);
-    const SystemTime now = std::chrono::system_clock::now();
+    const SystemTime now = kNow;
     jar.store(*store_set_cookie(url_of("https://example.org/"), "k=secret; Max-Age=100", now), now);
     jar.save();
     std::ifstream victim_in(victim);

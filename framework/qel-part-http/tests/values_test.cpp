@@ -194,8 +194,9 @@ TEST(HttpPrepare, NetworkPathRestrictions) {
 TEST(HttpPrepare, HeadersMergeAndCookies) {
     ClientSnapshot client = snapshot_over(nullptr);
     client.default_headers = {{"User-Agent", "quindle"}, {"Accept", "*/*"}};
-    client.jar->store(*store_set_cookie(*Url::parse("http://h/"), "k=v", std::chrono::system_clock::now()),
-                      std::chrono::system_clock::now());
+    // A session cookie: it never expires, so the time it was stored at is any fixed one.
+    const SystemTime stored_at = SystemTime{} + std::chrono::seconds(1700000000);
+    client.jar->store(*store_set_cookie(*Url::parse("http://h/"), "k=v", stored_at), stored_at);
     Request request("http://h/");
     request.header("user-agent", "mine");
     EXPECT_EQ(prepare_request(client, request, false)->headers,
