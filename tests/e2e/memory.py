@@ -5,14 +5,11 @@ plays its cards and hands it back; the arrows and Enter find and take another pa
 program is closed and started again the pause card shows over the same board, the collected pairs
 gone and the scores kept. The screens on the way pass the accessibility audit."""
 
-import json
-import os
-import re
 import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, holds, run
+from quindle_driver import Program, run, size, stored
 
 SEED = 4848
 ENV = {"QEL_GAMES_SEED": str(SEED)}
@@ -65,17 +62,6 @@ def describe(card, state):
     return f"Row {row}, column {column}: {state}"
 
 
-def board_size(app):
-    """The board canvas's width and height, read from the frame check's answer to a size it cannot
-    have (one round trip), then checked to hold for the framework's frame and the native one alike."""
-    reply = app.step({"op": "assert_frame", "id": "memory_board", "width": -1, "height": -1, "timeout_secs": 0.001})
-    found = re.search(r"Qel width ([-\d.]+) ≠ -1; Qel height ([-\d.]+) ≠ -1", reply.get("error") or "")
-    assert found, f"the board's frame could not be read: {reply}"
-    width, height = float(found.group(1)), float(found.group(2))
-    assert holds(app, "memory_board", width=width, height=height, tolerance=1), "the two frames disagree"
-    return width, height
-
-
 def settled_after(app, since, seconds):
     """The window once `seconds` have passed from `since` (a collected pair's flight) and two
     captures in a row agree."""
@@ -98,18 +84,6 @@ def selected(app, card, state, wait=0.5):
     return app.step(step).get("ok")
 
 
-def audit(app, where):
-    reply = app.step({"op": "a11y_audit"})
-    if not app.unsupported(reply) and not reply.get("ok"):
-        raise AssertionError(f"{where}: {reply.get('error')}")
-
-
-def open_game(app):
-    app.wait_for("tile_memory", 60)
-    app.tap("tile_memory")
-    app.wait_for("memory_board")
-
-
 def key(app, name):
     app.ok({"op": "key", "id": "memory_board", "key": name})
 
@@ -123,45 +97,19 @@ def walk(app, start, target):
         key(app, "ArrowRight")
 
 
-def unescape(text):
-    """A value of the preference store's key=value lines."""
-    out, chars = [], iter(text)
-    for char in chars:
-        if char != "\\":
-            out.append(char)
-            continue
-        following = next(chars, "")
-        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
-    return "".join(out)
-
-
-def stored_match(folder):
-    """The match the program stored, read from its preference store."""
-    for root, _, files in os.walk(folder):
-        for name in files:
-            if not name.endswith(".store"):
-                continue
-            with open(os.path.join(root, name), encoding="utf-8") as handle:
-                for line in handle:
-                    name_part, _, value = line.rstrip("\n").partition("=")
-                    if unescape(name_part) == "save.memory.v1":
-                        return json.loads(unescape(value))
-    return None
-
-
 def memory_plays_pairs_against_the_computer_and_is_restored(binary):
     cells = deal(SEED)
     partner = {card: next(o for o in range(30) if o != card and cells[o] == cells[card]) for card in range(30)}
     data = tempfile.mkdtemp(prefix="quindle-e2e-memory-")
     try:
         with Program(binary, data_dir=data, extra_env=ENV) as app:
-            open_game(app)
+            app.open_from_tile("memory", "memory_board")
             app.wait_for("memory_help_done")
-            audit(app, "Memory with its rules")
+            app.audit("Memory with its rules")
             app.tap("memory_help_done")
             app.ok({"op": "assert_missing", "id": "memory_help"})
             assert says(app, YOUR_TURN, 5), "the match does not start with the person"
-            width, height = board_size(app)
+            width, height = size(app, "memory_board")
 
             # A pair by point: it scores and the turn stays.
             first, mate = 0, partner[0]
@@ -170,7 +118,7 @@ def memory_plays_pairs_against_the_computer_and_is_restored(binary):
             app.ok({"op": "tap", "id": "memory_board", "at": centre(mate, width, height)})
             assert selected(app, mate, "Matched", 2), "the pair was not collected"
             assert says(app, YOUR_TURN, 0.5), "a pair passed the turn"
-            audit(app, "Memory board")
+            app.audit("Memory board")
 
             # A mismatch: shown, turned back, and the computer plays until it misses in turn.
             miss = next(c for c in range(30) if c not in (first, mate))
@@ -209,7 +157,7 @@ def memory_plays_pairs_against_the_computer_and_is_restored(binary):
             app.ok({"op": "nav_back"})
             app.wait_for("tile_memory")
 
-        match = stored_match(data)
+        match = stored(data, "save.memory.v1")
         assert match is not None, "the match was not stored when the game closed"
         scores = match["scores"] if isinstance(match, dict) else match[2]
         collected = match["matched"] if isinstance(match, dict) else match[4]
@@ -217,11 +165,11 @@ def memory_plays_pairs_against_the_computer_and_is_restored(binary):
         assert all(collected[c] for c in (first, mate, card, partner[card])), "a collected pair is face down again"
 
         with Program(binary, data_dir=data, extra_env=ENV) as again:
-            open_game(again)
+            again.open_from_tile("memory", "memory_board")
             again.wait_for("memory_resume")
             again.ok({"op": "assert_missing", "id": "memory_help"})
             assert selected(again, 0, "Matched"), "the collected pair came back"
-            audit(again, "Memory pause card")
+            again.audit("Memory pause card")
             again.tap("memory_resume")
             again.ok({"op": "assert_missing", "id": "memory_resume"})
             assert says(again, YOUR_TURN, 5), "the restored match is not the person's to play"
