@@ -143,24 +143,13 @@ BoxedPiece settings_card(SettingsCard parts) {
     return chrome::card(std::move(rows), 12, std::move(parts.id));
 }
 
-BoxedPiece score_settings_card(ScoreSettingsCard parts) {
-    std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::section_label(label_gk_data()));
-    rows.push_back(
-        button({label_gk_reset_high_score(), kRed, std::move(parts.reset_id), [reset = std::move(parts.reset_records)] {
+BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action reset_records) {
+    parts.extra_rows.push_back(chrome::section_label(label_gk_data()));
+    parts.extra_rows.push_back(
+        button({label_gk_reset_high_score(), kRed, std::move(reset_id), [reset = std::move(reset_records)] {
                     qel_core::present::spawn(reset_high_score_confirmation(reset));
                 }}));
-    return settings_card({
-        .id = std::move(parts.id),
-        .section = std::move(parts.section),
-        .sounds = std::move(parts.sounds),
-        .sounds_id = std::move(parts.sounds_id),
-        .vibrations = std::move(parts.vibrations),
-        .vibrations_id = std::move(parts.vibrations_id),
-        .extra_rows = std::move(rows),
-        .done_id = std::move(parts.done_id),
-        .done = std::move(parts.done),
-    });
+    return settings_card(std::move(parts));
 }
 
 BoxedPiece instructions_card(InstructionsCard parts) {

@@ -112,21 +112,9 @@ BoxedPiece settings_card(SettingsCard parts);
 // A settings row: the label, then a switch bound both ways to `value`, carrying `id`.
 BoxedPiece switch_row(LocalizedText label, qel_reactive::Signal<bool> value, ElementId id);
 
-// The settings of a game that keeps a best score: the switches under the game's name, then a "Data"
-// section with the red Reset High Score button, which asks before it runs `reset_records`.
-struct ScoreSettingsCard {
-    ElementId id{};
-    std::optional<LocalizedText> section{};
-    qel_reactive::Signal<bool> sounds{true};
-    ElementId sounds_id{};
-    qel_reactive::Signal<bool> vibrations{true};
-    ElementId vibrations_id{};
-    ElementId reset_id{};
-    Action reset_records{};
-    ElementId done_id{};
-    Action done{};
-};
-BoxedPiece score_settings_card(ScoreSettingsCard parts);
+// The settings of a game that keeps a best score: `parts` with a "Data" section after its own rows,
+// holding the red Reset High Score button (`reset_id`), which asks before it runs `reset_records`.
+BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action reset_records);
 
 // --- instructions -------------------------------------------------------------------------------------
 

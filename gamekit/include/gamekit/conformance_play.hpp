@@ -65,9 +65,9 @@ inline void play_screen(qel_core::conformance::TestCase& test, std::string_view 
     test.time_limit = 60.0;
     show_screen(test, accent, std::move(open));
     auto steps = std::make_shared<const ScreenPlay>(std::move(play));
-    test.body = std::make_shared<const std::function<qel_core::conformance::PendingResult(
-        qel_core::conformance::TestDriver)>>(
-        [steps](qel_core::conformance::TestDriver driver) { return detail::play_steps(std::move(driver), steps); });
+    test.body =
+        std::make_shared<const std::function<qel_core::conformance::PendingResult(qel_core::conformance::TestDriver)>>(
+            [steps](qel_core::conformance::TestDriver driver) { return detail::play_steps(std::move(driver), steps); });
 }
 
 }  // namespace gamekit::conformance
