@@ -38,4 +38,24 @@ void key(const qel_core::event::Key& key, const Board& board);
 // A tap on the board, on `cell` (none: outside every cell).
 void tap(std::optional<std::uint64_t> cell, const Board& board);
 
+// The board of a game's screen record that holds its cards in `card` (a `screen::CardStack`), the
+// selected cell in `selection`, the ring's signal in `selection_visible` and its redraw trigger in
+// `redraw`; `pause_card` is the card a pause opens, and the game's own operations do the rest.
+template <class State, class Card, class Selection>
+Board board_of(State& state, Card pause_card, void (*pause)(State&), void (*resume)(State&),
+               Selection (*moved)(Selection, Arrow), void (*play)(State&, Selection)) {
+    Card shown = state.card.get_untracked();
+    return {
+        .card_showing = shown != Card{},
+        .pause_showing = shown == pause_card,
+        .pause = [&state, pause] { pause(state); },
+        .resume = [&state, resume] { resume(state); },
+        .show_ring = [&state](bool ring) { state.selection_visible.set(ring); },
+        .move = [&state, moved](Arrow arrow) { state.selection = moved(state.selection, arrow); },
+        .select = [&state](std::uint64_t cell) { state.selection = cell; },
+        .play = [&state, play] { play(state, state.selection); },
+        .redraw = [&state] { state.redraw.notify(); },
+    };
+}
+
 }  // namespace gamekit::cursor

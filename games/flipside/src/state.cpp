@@ -166,18 +166,7 @@ namespace {
 
 // The board as the kit's cursor keys and taps see it.
 gamekit::cursor::Board cursor_board(ScreenState& state) {
-    Card shown = card_of(state);
-    return {
-        .card_showing = shown != Card::None,
-        .pause_showing = shown == Card::Pause,
-        .pause = [&state] { pause(state); },
-        .resume = [&state] { resume(state); },
-        .show_ring = [&state](bool shown_ring) { state.selection_visible.set(shown_ring); },
-        .move = [&state](Arrow arrow) { state.selection = moved_selection(state.selection, arrow); },
-        .select = [&state](std::uint64_t cell) { state.selection = cell; },
-        .play = [&state] { human_place(state, state.selection); },
-        .redraw = [&state] { state.redraw.notify(); },
-    };
+    return gamekit::cursor::board_of(state, Card::Pause, pause, resume, moved_selection, human_place);
 }
 
 }  // namespace
