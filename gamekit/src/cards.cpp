@@ -143,6 +143,15 @@ BoxedPiece settings_card(SettingsCard parts) {
     return chrome::card(std::move(rows), 12, std::move(parts.id));
 }
 
+BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action reset_records) {
+    parts.extra_rows.push_back(chrome::section_label(label_gk_data()));
+    parts.extra_rows.push_back(
+        button({label_gk_reset_high_score(), kRed, std::move(reset_id), [reset = std::move(reset_records)] {
+                    qel_core::present::spawn(reset_high_score_confirmation(reset));
+                }}));
+    return settings_card(std::move(parts));
+}
+
 BoxedPiece instructions_card(InstructionsCard parts) {
     BoxedPiece card = chrome::instructions_card(std::move(parts.title), std::move(parts.paragraphs),
                                                 std::move(parts.done_id), std::move(parts.done));
@@ -192,5 +201,11 @@ qel_core::present::Future<> reset_confirmation(ResetConfirmation parts) {
 }
 
 void confirm_reset(ResetConfirmation parts) { qel_core::present::spawn(reset_confirmation(std::move(parts))); }
+
+qel_core::present::Future<> reset_high_score_confirmation(Action reset_records) {
+    return reset_confirmation({.title = label_gk_reset_high_score_title(),
+                               .message = label_gk_reset_high_score_message(),
+                               .reset = std::move(reset_records)});
+}
 
 }  // namespace gamekit::cards

@@ -79,6 +79,18 @@ struct PauseCard {
     std::vector<Button> extra{};
 };
 BoxedPiece pause_card(PauseCard parts);
+// The pause card's ids of a game whose ids start with the string literal `prefix`:
+// "<prefix>_pause_menu", "<prefix>_resume", "<prefix>_new_game", "<prefix>_settings",
+// "<prefix>_instructions" and "<prefix>_quit".
+#define GAMEKIT_PAUSE_IDS(prefix)                                                     \
+    (::gamekit::cards::PauseIds{                                                      \
+        .card = ::qel_pieces::ElementId::from_static(prefix "_pause_menu"),           \
+        .resume = ::qel_pieces::ElementId::from_static(prefix "_resume"),             \
+        .new_game = ::qel_pieces::ElementId::from_static(prefix "_new_game"),         \
+        .settings = ::qel_pieces::ElementId::from_static(prefix "_settings"),         \
+        .instructions = ::qel_pieces::ElementId::from_static(prefix "_instructions"), \
+        .quit = ::qel_pieces::ElementId::from_static(prefix "_quit"),                 \
+    })
 
 // --- settings -----------------------------------------------------------------------------------------
 
@@ -99,6 +111,10 @@ struct SettingsCard {
 BoxedPiece settings_card(SettingsCard parts);
 // A settings row: the label, then a switch bound both ways to `value`, carrying `id`.
 BoxedPiece switch_row(LocalizedText label, qel_reactive::Signal<bool> value, ElementId id);
+
+// The settings of a game that keeps a best score: `parts` with a "Data" section after its own rows,
+// holding the red Reset High Score button (`reset_id`), which asks before it runs `reset_records`.
+BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action reset_records);
 
 // --- instructions -------------------------------------------------------------------------------------
 
@@ -188,5 +204,8 @@ struct ResetConfirmation {
 qel_core::present::Future<> reset_confirmation(ResetConfirmation parts);
 // Shows the alert, leaving the answer to `reset`: for a button's action.
 void confirm_reset(ResetConfirmation parts);
+// The alert of Reset High Score (its shared title and message): it ends when answered, after
+// `reset_records` if Reset was chosen.
+qel_core::present::Future<> reset_high_score_confirmation(Action reset_records);
 
 }  // namespace gamekit::cards

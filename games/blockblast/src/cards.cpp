@@ -64,12 +64,7 @@ std::function<void()> open_difficulty(const ScreenRef& screen) {
 
 BoxedPiece pause_card(const ScreenRef& screen) {
     return cards::pause_card({
-        .ids = {.card = ElementId::from_static("bb_pause_menu"),
-                .resume = ElementId::from_static("bb_resume"),
-                .new_game = ElementId::from_static("bb_new_game"),
-                .settings = ElementId::from_static("bb_settings"),
-                .instructions = ElementId::from_static("bb_instructions"),
-                .quit = ElementId::from_static("bb_quit")},
+        .ids = GAMEKIT_PAUSE_IDS("bb"),
         .resume = go_to(screen, Overlay::None),
         .new_game = open_difficulty(screen),
         .settings = go_to(screen, Overlay::Settings),
@@ -134,23 +129,19 @@ BoxedPiece difficulty_picker(const ScreenRef& screen) {
 }
 
 BoxedPiece settings_card(const ScreenRef& screen) {
-    std::vector<BoxedPiece> rows;
-    rows.push_back(gamekit::chrome::section_label(gamekit::label_gk_data()));
-    rows.push_back(
-        cards::button({gamekit::label_gk_reset_high_score(), cards::kRed, ElementId::from_static("bb_reset_high_score"),
-                       [] { qel_core::present::spawn(reset_best_dialog()); }}));
-    return cards::settings_card({
-        .id = ElementId::from_static("bb_settings_card"),
-        .section = title(),
-        .sounds = screen->feedback.sounds,
-        .sounds_id = ElementId::from_static("bb_sounds"),
-        .vibrations = screen->feedback.vibrations,
-        .vibrations_id = ElementId::from_static("bb_vibrations"),
-        .extra_rows = std::move(rows),
-        .done_id = ElementId::from_static("bb_done"),
-        // Settings open from the pause card only, and go back to it.
-        .done = go_to(screen, Overlay::Pause),
-    });
+    return cards::score_settings_card(
+        {
+            .id = ElementId::from_static("bb_settings_card"),
+            .section = title(),
+            .sounds = screen->feedback.sounds,
+            .sounds_id = ElementId::from_static("bb_sounds"),
+            .vibrations = screen->feedback.vibrations,
+            .vibrations_id = ElementId::from_static("bb_vibrations"),
+            .done_id = ElementId::from_static("bb_done"),
+            // Settings open from the pause card only, and go back to it.
+            .done = go_to(screen, Overlay::Pause),
+        },
+        ElementId::from_static("bb_reset_high_score"), [] { reset_records(); });
 }
 
 BoxedPiece instructions_card(const ScreenRef& screen) {
@@ -203,9 +194,7 @@ std::optional<BoxedPiece> card_for_overlay(const ScreenRef& screen, Overlay over
 }
 
 qel_core::present::Future<> reset_best_dialog() {
-    return cards::reset_confirmation({.title = gamekit::label_gk_reset_high_score_title(),
-                                      .message = gamekit::label_gk_reset_high_score_message(),
-                                      .reset = [] { reset_records(); }});
+    return cards::reset_high_score_confirmation([] { reset_records(); });
 }
 
 }  // namespace blockblast

@@ -61,12 +61,7 @@ std::function<void()> start_new_game(const ScreenRef& screen) {
 
 BoxedPiece pause_card(const ScreenRef& screen) {
     return cards::pause_card({
-        .ids = {.card = ElementId::from_static("bk_pause_menu"),
-                .resume = ElementId::from_static("bk_resume"),
-                .new_game = ElementId::from_static("bk_new_game"),
-                .settings = ElementId::from_static("bk_settings"),
-                .instructions = ElementId::from_static("bk_instructions"),
-                .quit = ElementId::from_static("bk_quit")},
+        .ids = GAMEKIT_PAUSE_IDS("bk"),
         .resume = go_to(screen, Phase::Playing),
         .new_game = start_new_game(screen),
         .settings = go_to(screen, Phase::Settings),
@@ -75,23 +70,19 @@ BoxedPiece pause_card(const ScreenRef& screen) {
 }
 
 BoxedPiece settings_card(const ScreenRef& screen) {
-    std::vector<BoxedPiece> rows;
-    rows.push_back(chrome::section_label(gamekit::label_gk_data()));
-    rows.push_back(
-        cards::button({gamekit::label_gk_reset_high_score(), cards::kRed, ElementId::from_static("bk_reset_high_score"),
-                       [] { qel_core::present::spawn(confirm_reset_best()); }}));
-    return cards::settings_card({
-        .id = ElementId::from_static("bk_settings_card"),
-        .section = title(),
-        .sounds = screen->sounds,
-        .sounds_id = ElementId::from_static("bk_sounds"),
-        .vibrations = screen->vibrations,
-        .vibrations_id = ElementId::from_static("bk_vibrations"),
-        .extra_rows = std::move(rows),
-        .done_id = ElementId::from_static("bk_done"),
-        // Settings open from the pause card only, and go back to it.
-        .done = go_to(screen, Phase::Paused),
-    });
+    return cards::score_settings_card(
+        {
+            .id = ElementId::from_static("bk_settings_card"),
+            .section = title(),
+            .sounds = screen->sounds,
+            .sounds_id = ElementId::from_static("bk_sounds"),
+            .vibrations = screen->vibrations,
+            .vibrations_id = ElementId::from_static("bk_vibrations"),
+            .done_id = ElementId::from_static("bk_done"),
+            // Settings open from the pause card only, and go back to it.
+            .done = go_to(screen, Phase::Paused),
+        },
+        ElementId::from_static("bk_reset_high_score"), [] { reset_records(); });
 }
 
 BoxedPiece help_card(const ScreenRef& screen) {
@@ -184,9 +175,7 @@ std::optional<BoxedPiece> card_for_phase(const ScreenRef& screen, Phase phase) {
 }
 
 qel_core::present::Future<> confirm_reset_best() {
-    return cards::reset_confirmation({.title = gamekit::label_gk_reset_high_score_title(),
-                                      .message = gamekit::label_gk_reset_high_score_message(),
-                                      .reset = [] { reset_records(); }});
+    return cards::reset_high_score_confirmation([] { reset_records(); });
 }
 
 }  // namespace breakout

@@ -1,11 +1,9 @@
 #pragma once
-// The Match Three page on the kit's page driver (gamekit-testing) with a store of each test's own and
-// the kit's test sound output; and a bare screen record for the actions, texts and frame tick.
+// The Match Three page on the kit's screen fixture (gamekit-testing); and a bare screen record for the
+// actions, texts and frame tick.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,63 +12,26 @@
 
 #include "fixture.hpp"
 #include "gamekit/documents.hpp"
-#include "gamekit/sound.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
+#include "gamekit_testing/screen_fixture.hpp"
 #include "matchthree/documents.hpp"
 #include "matchthree/screen.hpp"
 #include "matchthree/shipped_assets.hpp"
 #include "qel_part_preferences/file.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
-#include "qel_part_sound/sound.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
-#include "qel_test/post_queue.hpp"
 
 namespace matchthree::testing {
 
 namespace prefs = qel_part_preferences;
 
-inline const std::vector<std::string_view> kKnownSounds = [] {
-    std::vector<std::string_view> names(kRecipeSounds.begin(), kRecipeSounds.end());
-    names.insert(names.end(), gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
-    return names;
-}();
+inline const std::vector<std::string_view> kKnownSounds = gamekit::test::known_sounds(kRecipeSounds);
 
 // The names of the sounds playing on this thread's engine, oldest first.
-inline std::vector<std::string> sounds_played() {
-    std::vector<std::string> names;
-    for (const gamekit::test::Played& played : gamekit::test::playing_of(kKnownSounds)) names.push_back(played.name);
-    return names;
-}
+inline std::vector<std::string> sounds_played() { return gamekit::test::sounds_played(kKnownSounds); }
 
-class MatchThreePageTest : public gamekit::test::OwnStore {
+class MatchThreePageTest : public gamekit::test::ScreenTest {
 protected:
-    MatchThreePageTest() : OwnStore("matchthree") {}
-
-    void SetUp() override {
-        OwnStore::SetUp();
-        qel_test::PostQueue::get();
-        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            std::size_t frames = gamekit::test::frames_of(kKnownSounds.size() + 1);
-            for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
-                if (kKnownSounds[i] == name) frames = gamekit::test::frames_of(i);
-            }
-            return gamekit::test::mono_wav(frames);
-        });
-        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
-            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
-        });
-        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
-        qel_part_sound::reset();
-    }
-    void TearDown() override {
-        qel_part_sound::imp::set_pulse_loader(nullptr);
-        qel_part_sound::imp::set_guard_clock(nullptr);
-        qel_part_sound::imp::set_asset_source(nullptr);
-    }
+    MatchThreePageTest() : ScreenTest("matchthree", kKnownSounds) {}
 
     static void store_settings(bool reduced = false, std::string_view theme = "jewels") {
         prefs::set("save.matchthree.settings",
@@ -78,14 +39,9 @@ protected:
                        (reduced ? "true" : "false") + R"(,"theme":")" + std::string(theme) + "\"}");
     }
     static void store_game(const Game& game, Stars stars = {}) {
-        prefs::set("save.matchthree.v1", *qel_json::write(Save{game, stars}));
+        gamekit::test::store_document("save.matchthree.v1", Save{game, stars});
     }
-    static std::optional<Save> stored_game() {
-        std::optional<std::string> text = prefs::get("save.matchthree.v1");
-        if (!text) return std::nullopt;
-        auto save = qel_json::read<Save>(*text);
-        return save ? std::optional(*save) : std::nullopt;
-    }
+    static std::optional<Save> stored_game() { return gamekit::test::stored_document<Save>("save.matchthree.v1"); }
 };
 
 // Level 0 with no run; swapping cell 2 with cell 3 (or 2 with 1) makes a row of colour 0 in row 0.
@@ -96,17 +52,12 @@ inline constexpr double kCanvas = 400;
 inline double centre_x(std::size_t cell) { return 12 + (static_cast<double>(cell % 7) + 0.5) * 376.0 / 7; }
 inline double centre_y(std::size_t cell) { return 12 + (static_cast<double>(cell / 7) + 0.5) * 376.0 / 7; }
 
-struct Page : gamekit::test::PageDriver {
-    Page() : PageDriver([] { return open_screen(); }) {
-        resize_canvas("mt_board", kCanvas, kCanvas);
-        qel_test::PostQueue::get().run();
-    }
-    ~Page() { qel_test::PostQueue::get().run(); }
+struct Page : gamekit::test::GamePage {
+    Page() : GamePage([] { return open_screen(); }, "mt_board", kCanvas, kCanvas) {}
 
     std::string card() const {
         return first_shown({"mt_pause_card", "mt_levels_card", "mt_help", "mt_settings_card", "mt_result"});
     }
-    void key(const char* name) { key_on("mt_board", name); }
     void tap_cell(std::size_t cell) {
         tree.dispatch(must("mt_board"), qel_core::NativeEvent::tap(centre_x(cell), centre_y(cell)));
         qel_reactive::flush_now();
@@ -138,19 +89,9 @@ struct Page : gamekit::test::PageDriver {
         }
         return -1;
     }
-    std::string counter(std::string_view id) const {
-        std::vector<std::string> texts = canvas_texts(id);
-        return texts.size() == 2 ? texts[1] : "?";
-    }
     std::string line(std::string_view id) const {
         std::vector<std::string> texts = canvas_texts(id);
         return texts.empty() ? "" : texts.front();
-    }
-    void frames(int count, double seconds = 0.05) {
-        for (int i = 0; i < count && tree.wants_frames(); ++i) {
-            now += seconds;
-            tree.frame(now);
-        }
     }
 };
 

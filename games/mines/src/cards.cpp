@@ -75,12 +75,7 @@ std::function<void()> close_card(const GamePtr& game) {
 
 BoxedPiece pause_card(const GamePtr& game) {
     return cards::pause_card({
-        .ids = {.card = ElementId::from_static("mi_pause_menu"),
-                .resume = ElementId::from_static("mi_resume"),
-                .new_game = ElementId::from_static("mi_new_game"),
-                .settings = ElementId::from_static("mi_settings"),
-                .instructions = ElementId::from_static("mi_instructions"),
-                .quit = ElementId::from_static("mi_quit")},
+        .ids = GAMEKIT_PAUSE_IDS("mi"),
         .resume =
             [game] {
                 game->overlay.close();

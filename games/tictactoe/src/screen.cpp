@@ -9,6 +9,7 @@
 
 #include "element_ids.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/cursor_board.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/multiplayer.hpp"
@@ -69,21 +70,6 @@ struct Marks {
     gamekit::sprites::Sprite ring{"tictactoe/ring.svg", gamekit::sprites::SpriteStyle::Plain, 0};
 };
 
-void board_event(ScreenState& state, const qel_core::NativeEvent& event) {
-    qel_reactive::untrack([&] {
-        if (event.kind == qel_core::EventKind::Touches) {
-            if (const auto* touches = event.as<qel_core::event::Touches>()) {
-                // Every finger that comes down plays where it lands.
-                for (const qel_core::event::TouchPoint& point : touches->points) {
-                    if (point.phase == qel_core::event::TouchPhase::Began) tap(state, point.x, point.y);
-                }
-            }
-        } else if (event.kind == qel_core::EventKind::Key) {
-            if (const auto* pressed = event.as<qel_core::event::Key>()) on_key(state, *pressed);
-        }
-    });
-}
-
 BoxedPiece board(const StatePtr& state) {
     auto marks = std::make_shared<Marks>();
     canvas::Canvas piece;
@@ -98,31 +84,15 @@ BoxedPiece board(const StatePtr& state) {
         paint_board(painter, *state->game.borrow(), highlighted, state->selection, state->mark_scale, images,
                     state->end_clock, width, height);
     };
-    piece.on_mount.emplace_back([state](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node, [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
+    return gamekit::cursor::board_piece({
+        .canvas = std::move(piece),
+        .active = state->board_active,
+        .label = title(),
+        .value = [state] { return selection_description(*state); },
+        .id = ElementId::from_static("tictactoe_board"),
+        .tap = [state](double x, double y) { tap(*state, x, y); },
+        .key = [state](const qel_core::event::Key& pressed) { on_key(*state, pressed); },
     });
-    BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
-    BoxedPiece focused = qel_pieces::make_piece([drawn = std::move(drawn),
-                                                 active = state->board_active](const NodeId& parent) mutable {
-        qel_pieces::decorators::FocusDecorator decorator{
-            .focused = {.get = [active] { return active.get(); }, .set = [active](bool value) { active.set(value); }},
-            .child = qel_pieces::ChildBuilder(std::move(drawn)),
-        };
-        return qel_pieces::decorators::focus(std::move(decorator), parent);
-    });
-    BoxedPiece labelled = qel_pieces::make_piece([focused = std::move(focused), state](const NodeId& parent) mutable {
-        qel_pieces::AccessibilitySpec spec;
-        spec.label = qel_pieces::text_from_localized(title());
-        spec.value = qel_pieces::Text::dynamic([state] { return selection_description(*state); });
-        return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(focused))},
-                                                  parent);
-    });
-    return Decorated(std::move(labelled))
-        .element_id(ElementId::from_static("tictactoe_board"))
-        .expand(Axis::Both)
-        .boxed();
 }
 
 BoxedPiece dynamic_label(qel_pieces::Text text, qel_spec::TextStyleKind kind, canvas::FontWeight weight,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "gamekit/cursor.hpp"
 #include "gamekit/sound.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "tictactoe/draw.hpp"
@@ -143,44 +144,20 @@ void play(ScreenState& state, std::size_t cell) {
     state.redraw.notify();
 }
 
-void tap(ScreenState& state, double x, double y) {
-    if (card_of(state) != Card::None) return;
-    std::optional<std::size_t> cell = board_geometry(state.canvas_width, state.canvas_height).hit(x, y);
-    if (!cell) return;
-    state.selection = *cell;
-    state.selection_visible.set(false);
-    state.redraw.notify();
-    play(state, *cell);
+namespace {
+
+// The board as the kit's cursor keys and taps see it.
+gamekit::cursor::Board cursor_board(ScreenState& state) {
+    return gamekit::cursor::board_of(state, Card::Pause, pause, resume, moved_selection, play);
 }
 
-void on_key(ScreenState& state, const qel_core::event::Key& key) {
-    if (key.phase == qel_core::event::KeyPhase::Released) return;
-    Card shown = card_of(state);
-    if (key.name == "Escape") {
-        if (shown == Card::Pause) {
-            resume(state);
-        } else {
-            pause(state);
-        }
-        return;
-    }
-    if (shown != Card::None) return;
-    state.selection_visible.set(true);
-    std::optional<Arrow> arrow;
-    if (key.name == "ArrowLeft") arrow = Arrow::Left;
-    if (key.name == "ArrowRight") arrow = Arrow::Right;
-    if (key.name == "ArrowUp") arrow = Arrow::Up;
-    if (key.name == "ArrowDown") arrow = Arrow::Down;
-    if (arrow) {
-        state.selection = moved_selection(state.selection, *arrow);
-        state.redraw.notify();
-    } else if (key.name == "Enter" || key.name == "Return" || key.name == " " || key.name == "Space") {
-        play(state, state.selection);
-        state.redraw.notify();
-    } else if (key.name == "p" || key.name == "P") {
-        pause(state);
-    }
+}  // namespace
+
+void tap(ScreenState& state, double x, double y) {
+    gamekit::cursor::tap(board_geometry(state.canvas_width, state.canvas_height).hit(x, y), cursor_board(state));
 }
+
+void on_key(ScreenState& state, const qel_core::event::Key& key) { gamekit::cursor::key(key, cursor_board(state)); }
 
 std::string selection_description(const ScreenState& state) {
     state.redraw.track();

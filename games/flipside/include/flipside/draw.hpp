@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "flipside/rules.hpp"
+#include "gamekit/cursor.hpp"
 #include "qel_pieces/canvas.hpp"
 
 namespace flipside {
@@ -39,7 +40,7 @@ struct BoardGeometry {
 // board centred.
 BoardGeometry board_geometry(double width, double height);
 
-enum class Arrow { Left, Right, Up, Down };
+using Arrow = gamekit::cursor::Arrow;
 // Left and Right wrap within the row, Up and Down within the column.
 std::uint64_t moved_selection(std::uint64_t selection, Arrow arrow);
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "gamekit/cursor.hpp"
 #include "qel_core/environment/image.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "tictactoe/model.hpp"
@@ -48,7 +49,7 @@ struct BoardGeometry {
 // 0..120; the 3-cell board centred.
 BoardGeometry board_geometry(double width, double height);
 
-enum class Arrow { Left, Right, Up, Down };
+using Arrow = gamekit::cursor::Arrow;
 // The selection after an arrow key: Left and Right step through the nine cells in reading order,
 // Up and Down by a row within the column, all wrapping (modulo 9).
 std::size_t moved_selection(std::size_t selection, Arrow arrow);

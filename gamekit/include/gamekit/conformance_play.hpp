@@ -1,0 +1,73 @@
+#pragma once
+// A game's registered test that plays its screen: the screen shown on its own in the test host, its
+// first-open instructions dismissed, then a list of test actions, each of which must pass.
+//
+//   void my_game_plays(qel_core::conformance::TestCase& test) {
+//       gamekit::conformance::play_screen(test, "my_game", kAccent, [] { return open_screen(); },
+//                                         {.help_done = "my_help_done", .steps = {act::Tap{"my_pause"}, ...}});
+//   }
+//   QEL_TEST("my_game", my_game_plays);
+//
+// Only the conformance sources include it (they link the script actions); UI thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gamekit/canvas.hpp"
+#include "gamekit/conformance.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_script/test_action.hpp"
+
+namespace gamekit::conformance {
+
+struct ScreenPlay {
+    // The Done of the instructions card. The instructions come up on the first visit only (a store
+    // that has seen them opens the board), so tapping it may find nothing: its result is not checked.
+    std::string help_done;
+    // What is done and checked on the screen, in order; the first that fails ends the test.
+    std::vector<qel_script::conformance::TestAction> steps;
+};
+
+namespace detail {
+
+inline qel_core::conformance::PendingResult run_action(const qel_core::conformance::TestDriver& driver,
+                                                       qel_script::conformance::TestAction action) {
+    return (*driver)(qel_core::AnyValue(std::move(action)));
+}
+
+inline qel_core::conformance::PendingResult play_steps(qel_core::conformance::TestDriver driver,
+                                                       std::shared_ptr<const ScreenPlay> play) {
+    using qel_script::conformance::TestAction;
+    // Each action is a named local before it is awaited: the compiler destroys a temporary of a
+    // co_await expression twice.
+    TestAction help_done = qel_script::conformance::action::Tap{play->help_done};
+    (void)co_await run_action(driver, help_done);
+    for (TestAction action : play->steps) {
+        qel_core::conformance::TestResult done = co_await run_action(driver, action);
+        if (!done) co_return done;
+    }
+    co_return qel_core::conformance::TestResult{};
+}
+
+}  // namespace detail
+
+// Describes `test`: it proves "game:<game>", gives it a minute, shows the screen `open` builds over
+// the game's colour `accent`, and plays `play` on it.
+inline void play_screen(qel_core::conformance::TestCase& test, std::string_view game, Rgba accent,
+                        std::function<qel_pieces::BoxedPiece()> open, ScreenPlay play) {
+    test.proves = {"game:" + std::string(game)};
+    test.time_limit = 60.0;
+    show_screen(test, accent, std::move(open));
+    auto steps = std::make_shared<const ScreenPlay>(std::move(play));
+    test.body =
+        std::make_shared<const std::function<qel_core::conformance::PendingResult(qel_core::conformance::TestDriver)>>(
+            [steps](qel_core::conformance::TestDriver driver) { return detail::play_steps(std::move(driver), steps); });
+}
+
+}  // namespace gamekit::conformance
