@@ -15,6 +15,10 @@
 #include "qel/panic.hpp"
 #include "qel/utf8.hpp"
 #include "qel_core/layout/text_measure.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_pieces/container_props.hpp"
+#include "qel_pieces/containers.hpp"
+#include "qel_pieces/structure.hpp"
 #include "qel_spec/text.hpp"
 
 namespace gamekit::multiplayer {
@@ -266,6 +270,35 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour) {
 BoxedPiece player_heading(LocalizedText text, std::optional<std::size_t> player) {
     Rgba colour = player ? player_colour(*player) : kWhite;
     return chrome::styled_text(std::move(text), canvas::FontWeight::ExtraBold, colour, 22);
+}
+
+BoxedPiece players_row(std::function<std::uint8_t()> key, std::function<std::vector<BoxedPiece>()> cards,
+                       double spacing) {
+    namespace structure = qel_pieces::structure;
+    BoxedPiece region = qel_pieces::make_piece([key = std::move(key), cards = std::move(cards),
+                                                spacing](const qel_core::NodeId& parent) {
+        // The region sits in a laid-out container: in a bare group the cards would get no room.
+        containers::StackOptions options;
+        options.axis = containers::Axis::Horizontal;
+        options.alignment = CrossAlignment::Center;
+        qel_core::NodeId holder = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(decorators::ContainerProps{}),
+            containers::stack_layout(options), {}, false);
+        structure::KeyedRegion keyed;
+        keyed.conditional.condition = structure::shared_fn([] { return true; });
+        keyed.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
+        keyed.key = structure::shared_fn(key);
+        keyed.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
+            [cards, spacing](std::uint8_t) {
+                return qel_pieces::ChildBuilder(
+                    Decorated(decorate::stack(containers::Axis::Horizontal, spacing, CrossAlignment::Center, cards()))
+                        .expand(Axis::Width)
+                        .boxed());
+            });
+        structure::mount_keyed(std::move(keyed), holder);
+        return holder;
+    });
+    return Decorated(std::move(region)).expand(Axis::Width).boxed();
 }
 
 }  // namespace gamekit::multiplayer

@@ -93,6 +93,10 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
             app.ok({"op": "assert_missing", "id": "tictactoe_help"})
             assert says(app, YOUR_TURN, 5), "the round does not start with the person"
             app.audit("Tic-Tac-Toe board")
+            # The player cards have their room beside the status line (a row without a layout once
+            # gave them none).
+            cards_width, cards_height = size(app, "tictactoe_scores")
+            assert cards_width >= 100 and cards_height >= 30, f"player cards {cards_width}x{cards_height}"
 
             # A tap by point: a cross, then the computer's ring after its pause.
             width, height = size(app, "tictactoe_board")

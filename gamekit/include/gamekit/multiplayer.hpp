@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "gamekit/canvas.hpp"
 #include "qel_localization_ui/localized.hpp"
@@ -43,6 +45,13 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour);
 // The text as a 22-point title in the player's colour, or white without a player. A player index
 // above 3 is a programming error and panics.
 BoxedPiece player_heading(LocalizedText text, std::optional<std::size_t> player);
+
+// A row of player cards that is built again whenever `key` changes: `key` reads the reactive state
+// the cards show (a turn, the scores, the badges) and answers a number below 255 that differs
+// whenever the cards would; `cards` builds them. The row is laid out and expands in width, so the
+// cards get their room wherever it is placed.
+BoxedPiece players_row(std::function<std::uint8_t()> key, std::function<std::vector<BoxedPiece>()> cards,
+                       double spacing);
 
 // Draw routines of the party canvases; `width` by `height` is the canvas size (0 by 0 before layout).
 

@@ -189,41 +189,21 @@ BoxedPiece scoreboard(const StatePtr& state) {
         std::uint8_t generation = 0;
     };
     auto seen = std::make_shared<Seen>();
-    BoxedPiece region = qel_pieces::make_piece([state, seen](const NodeId& parent) {
-        // A laid-out container around the region: a bare group has no layout, so the cards in it
-        // would get no room.
-        qel_pieces::containers::StackOptions options;
-        options.axis = qel_pieces::containers::Axis::Horizontal;
-        options.alignment = qel_core::layout::CrossAlignment::Center;
-        NodeId holder = qel_core::tree::mount_element_with_layout(
-            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-            qel_pieces::containers::stack_layout(options), {}, false);
-        structure::KeyedRegion keyed;
-        keyed.conditional.condition = structure::shared_fn([] { return true; });
-        keyed.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
-        keyed.key = structure::shared_fn([state, seen]() -> std::uint8_t {
-            state->redraw.track();
-            ScoresSnapshot now = scores_snapshot(state->board.borrow()->match);
-            if (seen->last != now) {
-                seen->last = now;
-                // 255 means no content to the region: the generations stay below it.
-                seen->generation = static_cast<std::uint8_t>((seen->generation + 1) % 200);
-            }
-            return seen->generation;
-        });
-        keyed.builder =
-            std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([state](std::uint8_t) {
-                return qel_pieces::ChildBuilder(
-                    Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 6,
-                                                       qel_core::layout::CrossAlignment::Center,
-                                                       player_cards(state->board.borrow()->match)))
-                        .expand(Axis::Width)
-                        .boxed());
-            });
-        structure::mount_keyed(std::move(keyed), holder);
-        return holder;
-    });
-    return Decorated(std::move(region)).element_id(ElementId::from_static("memory_scores")).expand(Axis::Width).boxed();
+    return Decorated(gamekit::multiplayer::players_row(
+                         [state, seen]() -> std::uint8_t {
+                             state->redraw.track();
+                             ScoresSnapshot now = scores_snapshot(state->board.borrow()->match);
+                             if (seen->last != now) {
+                                 seen->last = now;
+                                 // 255 means no content to the region: the generations stay below it.
+                                 seen->generation = static_cast<std::uint8_t>((seen->generation + 1) % 200);
+                             }
+                             return seen->generation;
+                         },
+                         [state] { return player_cards(state->board.borrow()->match); }, 6))
+        .element_id(ElementId::from_static("memory_scores"))
+        .expand(Axis::Width)
+        .boxed();
 }
 
 BoxedPiece status_area(const StatePtr& state) {

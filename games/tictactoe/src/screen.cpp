@@ -133,31 +133,19 @@ std::vector<BoxedPiece> player_cards(const Match& match) {
     return cards;
 }
 
-BoxedPiece cards_row(const Match& match) {
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 8,
-                                    qel_core::layout::CrossAlignment::Center, player_cards(match));
-}
-
 // Rebuilt whenever a badge or a count may have changed: a new turn, the end of a round, a new round.
 BoxedPiece scores_view(const StatePtr& state) {
-    BoxedPiece region = qel_pieces::make_piece([state](const NodeId& parent) {
-        NodeId group = structure::mount_group(parent);
-        structure::KeyedRegion keyed;
-        keyed.conditional.condition = structure::shared_fn([] { return true; });
-        keyed.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
-        keyed.key = structure::shared_fn([state]() -> std::uint8_t {
-            state->redraw.track();
-            auto game = state->game.borrow();
-            std::uint8_t code = game->finished ? static_cast<std::uint8_t>(2 + game->winners().size())
-                                               : static_cast<std::uint8_t>(game->turn & 1U);
-            return static_cast<std::uint8_t>((state->generation % 50U) * 5U + code);
-        });
-        keyed.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
-            [state](std::uint8_t) { return qel_pieces::ChildBuilder(cards_row(*state->game.borrow())); });
-        structure::mount_keyed(std::move(keyed), group);
-        return group;
-    });
-    return Decorated(std::move(region)).element_id(ElementId::from_static("tictactoe_scores")).boxed();
+    return Decorated(gamekit::multiplayer::players_row(
+                         [state]() -> std::uint8_t {
+                             state->redraw.track();
+                             auto game = state->game.borrow();
+                             std::uint8_t code = game->finished ? static_cast<std::uint8_t>(2 + game->winners().size())
+                                                                : static_cast<std::uint8_t>(game->turn & 1U);
+                             return static_cast<std::uint8_t>((state->generation % 50U) * 5U + code);
+                         },
+                         [state] { return player_cards(*state->game.borrow()); }, 8))
+        .element_id(ElementId::from_static("tictactoe_scores"))
+        .boxed();
 }
 
 BoxedPiece selection_line(const StatePtr& state) {
