@@ -63,14 +63,15 @@ BoxedPiece result_card(ResultCard parts, LocalizedText heading, Rgba heading_col
             decorate::label(std::move(*parts.subtitle), {.kind = TextStyleKind::Subheading, .colour = kDimmed}));
     }
     if (parts.message) {
-        rows.push_back(Decorated(decorate::label(std::move(*parts.message),
-                                                 {.kind = TextStyleKind::Body,
-                                                  .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                  .colour = {1, 1, 1, 0.85},
-                                                  .wrap = true}))
-                           .expand(Axis::Width)
-                           .max_width(260)
-                           .boxed());
+        Decorated line = Decorated(decorate::label(std::move(*parts.message),
+                                                   {.kind = TextStyleKind::Body,
+                                                    .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                    .colour = {1, 1, 1, 0.85},
+                                                    .wrap = true}))
+                             .expand(Axis::Width)
+                             .max_width(260);
+        rows.push_back(parts.message_id ? std::move(line).element_id(std::move(*parts.message_id)).boxed()
+                                        : std::move(line).boxed());
     }
     for (Result& result : parts.results) {
         rows.push_back(chrome::result_value(std::move(result.caption), std::move(result.value), result.colour,
@@ -81,13 +82,13 @@ BoxedPiece result_card(ResultCard parts, LocalizedText heading, Rgba heading_col
             decorate::stack(containers::Axis::Horizontal, 6, CrossAlignment::Center, std::move(parts.pieces)));
     }
     if (parts.record) {
-        rows.push_back(Decorated(decorate::label(std::move(parts.record->text),
-                                                 {.kind = TextStyleKind::Subheading,
-                                                  .weight = qel_draw::canvas::FontWeight::Bold,
-                                                  .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                  .colour = kGold}))
-                           .element_id(std::move(parts.record->id))
-                           .boxed());
+        Decorated line = Decorated(
+            decorate::label(std::move(parts.record->text), {.kind = TextStyleKind::Subheading,
+                                                            .weight = qel_draw::canvas::FontWeight::Bold,
+                                                            .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                            .colour = kGold}));
+        rows.push_back(parts.record->id ? std::move(line).element_id(std::move(*parts.record->id)).boxed()
+                                        : std::move(line).boxed());
     }
     for (Button& each : parts.buttons) rows.push_back(button(std::move(each)));
     return chrome::card(std::move(rows), parts.spacing, std::move(parts.id));

@@ -140,7 +140,7 @@ struct Result {
 // A gold line under the figures ("New High Score!").
 struct Record {
     LocalizedText text{};
-    ElementId id{};
+    std::optional<ElementId> id{};
 };
 struct ResultCard {
     ElementId id{};
@@ -150,8 +150,9 @@ struct ResultCard {
     std::optional<Rgba> heading_colour{};
     // A dimmed line under the heading (the difficulty played, say).
     std::optional<LocalizedText> subtitle{};
-    // A sentence under the heading, wrapped.
+    // A sentence under the heading, wrapped; `message_id` names it when given.
     std::optional<LocalizedText> message{};
+    std::optional<ElementId> message_id{};
     std::vector<Result> results{};
     std::optional<Record> record{};
     // In order: Play Again, New Game, Close Game, ... (`close_game_button` makes the last).

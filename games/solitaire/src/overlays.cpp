@@ -223,6 +223,7 @@ BoxedPiece win_card(const ScreenPtr& screen) {
                        .arg("won", static_cast<std::int64_t>(play->stats.won[mode]))
                        .arg("played", static_cast<std::int64_t>(play->stats.played[mode]))
                        .arg("streak", static_cast<std::int64_t>(play->stats.streak)),
+        .message_id = ElementId::from_static("sol_record"),
     };
     parts.results.push_back(
         {text("sol_time"), time_text(game.elapsed), cards::kText, ElementId::from_static("sol_final_time")});
@@ -232,8 +233,7 @@ BoxedPiece win_card(const ScreenPtr& screen) {
                              ElementId::from_static("sol_final_score")});
     parts.results.push_back({text("sol_best_time"), time_text(best ? *best : game.elapsed), cards::kText,
                              ElementId::from_static("sol_best_time")});
-    if (play->new_best_time)
-        parts.record = cards::Record{text("sol_new_best_time"), ElementId::from_static("sol_record")};
+    if (play->new_best_time) parts.record = cards::Record{.text = text("sol_new_best_time")};
     parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("sol_play_again"),
                              open_card(screen, Overlay::DrawPicker)});
     parts.buttons.push_back(cards::close_game_button(ElementId::from_static("sol_quit")));

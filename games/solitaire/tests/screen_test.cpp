@@ -154,6 +154,8 @@ TEST_F(PageTest, ARestoredWonGameShowsTheWinCardAndIsNotCountedAgain) {
         Page page;
         EXPECT_EQ(page.card(), "sol_win_card");
         EXPECT_EQ(page.counter("sol_moves"), "120");
+        // The record line names the statistics as they were stored.
+        EXPECT_TRUE(page.says("sol_record", "Won 2 of 4")) << ::testing::PrintToString(page.texts("sol_record"));
         page.run_frames();
         EXPECT_EQ(stored_stats()->won[DrawMode::Three], 2u);
         // A new game from the card does not count the won game as abandoned.
