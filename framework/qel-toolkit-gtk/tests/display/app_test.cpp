@@ -193,7 +193,8 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
     bool terminated = false;
     for (const Received& r : *events) {
         if (r.target == qel_core::kAppTarget && r.event.kind == EventKind::Lifecycle &&
-            *r.event.as<std::uint8_t>() == kWillTerminate) {
+            static_cast<qel_core::lifecycle::Phase>(*r.event.as<std::uint8_t>()) ==
+                qel_core::lifecycle::Phase::WillTerminate) {
             terminated = true;
         }
     }
