@@ -62,9 +62,6 @@ std::uint32_t fill_magics(std::array<Magic, 64>& magics, const Step* steps, cons
     return offset;
 }
 
-// Filled during static initialisation, before any thread starts, unless a position is made earlier.
-[[maybe_unused]] const bool tables_ready_at_start = (ensure_tables(), true);
-
 }  // namespace
 }  // namespace chessboard::detail
 

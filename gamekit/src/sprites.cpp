@@ -63,7 +63,7 @@ present::Future<> render_task(RenderRequest request) {
     if (!rendered || !*rendered) co_return;
     image::DecodeBytes decode =
         image::new_source(std::make_shared<const std::vector<std::uint8_t>>(std::move(**rendered)));
-    std::expected<image::Image, std::uint8_t> decoded = co_await decode;
+    std::expected<image::Image, image::ImageError> decoded = co_await decode;
     if (!decoded) co_return;
     request.image.set(std::move(*decoded));
 }
@@ -73,7 +73,7 @@ present::Future<> load_task(std::string path, ImageSignal signal) {
     if (!asset) co_return;
     image::DecodeBytes decode = image::new_source(
         std::make_shared<const std::vector<std::uint8_t>>(asset->data(), asset->data() + asset->size()));
-    std::expected<image::Image, std::uint8_t> decoded = co_await decode;
+    std::expected<image::Image, image::ImageError> decoded = co_await decode;
     if (!decoded) co_return;
     signal.set(std::move(*decoded));
 }

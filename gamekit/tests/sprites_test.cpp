@@ -257,7 +257,7 @@ struct DecodingTree : qel_test::RecordingTree {
     void decode_image(std::vector<std::uint8_t> bytes, std::uint64_t key) override {
         ++decode_requests;
         std::optional<Pixels> pixels = decode_png(bytes);
-        DecodeAnswer answer = std::unexpected(qel_core::image::kDecodeFailed);
+        DecodeAnswer answer = std::unexpected(qel_core::image::ImageError::Failed);
         if (pixels) {
             answer = ImageInfo{static_cast<double>(pixels->width), static_cast<double>(pixels->height), 1.0,
                                qel_spec::ImageFormat::Png, true};

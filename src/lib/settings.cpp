@@ -83,7 +83,7 @@ settings::Preferences app_preferences() {
                                          .with_element_id(qel_pieces::ElementId::from_static("reset_records")));
 
     settings::Preferences preferences;
-    preferences.own_window = 2;
+    preferences.own_window = qel_piece_settings::OwnWindow::Automatic;
     return std::move(preferences)
         .about(app_about())
         .group(std::move(general))

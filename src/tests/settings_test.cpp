@@ -37,7 +37,7 @@ TEST(QuindleSettings, GroupsRowsAndTheGuardedResetRow) {
         EXPECT_EQ(preferences.groups[0].id, "general");
         EXPECT_EQ(preferences.groups[1].id, "sound");
         EXPECT_EQ(preferences.groups[2].id, "records");
-        EXPECT_EQ(preferences.own_window, 2);
+        EXPECT_EQ(preferences.own_window, qel_piece_settings::OwnWindow::Automatic);
         EXPECT_FALSE(preferences.skip_table);
         EXPECT_TRUE(preferences.excluded_ids.empty());
 

@@ -150,8 +150,9 @@ inline constexpr std::array<std::array<Bitboard, 64>, 2> pawn_attacks = {
 inline constexpr detail::PairTable between = detail::pair_table(false);
 inline constexpr detail::PairTable line = detail::pair_table(true);
 
-// Fills the sliding-attack table; runs once (also before main), safe when threads race for it.
-// Every way of making a position calls it, so code holding a position may use the lookups freely.
+// Fills the sliding-attack table; runs once, safe when threads race for it. Every way of making a
+// position calls it, so code holding a position may use the lookups freely; a program that never
+// makes one (the home screen) never touches the table's 860 KB.
 void ensure_tables();
 
 inline Bitboard rook_attacks(Square s, Bitboard occupied) {

@@ -294,14 +294,7 @@ Visibility BoundTree::visibility(NodeId element) {
     const Node* node = store_->live_node(element);
     if (node == nullptr || !node->view) return Visibility::Detached;
     qel::ObjectRef view = node->view;
-    switch (qel_toolkit_gtk::view_visibility(view.as<GtkWidget>()).visibility) {
-        case 0:
-            return Visibility::Hidden;
-        case 1:
-            return Visibility::Drawn;
-        default:
-            return Visibility::Detached;
-    }
+    return qel_toolkit_gtk::view_visibility(view.as<GtkWidget>()).visibility;
 }
 
 // What the native control itself shows, read from the widget rather than from the element's
@@ -316,7 +309,7 @@ std::optional<NativeSnapshot> BoundTree::control_snapshot(NodeId element) {
     snapshot.number = report.value;
     snapshot.on = report.checked;
     snapshot.enabled = report.enabled;
-    snapshot.visible = report.visibility == 1;
+    snapshot.visible = report.visibility == Visibility::Drawn;
     return snapshot;
 }
 

@@ -28,7 +28,10 @@ NodeId BoundTree::open_window(AnyValue window, std::uint8_t flag) {
     node.layout_boundary = true;
     const NodeId id = s.insert(std::move(node));
     // The window's events go to its root node.
-    std::optional<qel::ObjectRef> view = qel_toolkit_gtk::shell::open_window(s.toolkit, packed(id), *description, flag);
+    // A flag the tree does not define opens a plain dialog.
+    const auto kind = flag <= 2 ? static_cast<qel_toolkit_gtk::shell::ShellWindowKind>(flag)
+                                : qel_toolkit_gtk::shell::ShellWindowKind::Dialog;
+    std::optional<qel::ObjectRef> view = qel_toolkit_gtk::shell::open_window(s.toolkit, packed(id), *description, kind);
     if (!view || !*view) {
         s.free_slot(id);
         return {};

@@ -130,11 +130,11 @@ void route_image_answer(EventKind kind, std::uint64_t key, const AnyValue& resul
     // An answer of another shape counts as a failure: no native image exists for it.
     auto image_answer = [&] {
         const DecodeAnswer* answer = result.get_if<DecodeAnswer>();
-        return answer != nullptr ? *answer : DecodeAnswer(std::unexpected(kDecodeFailed));
+        return answer != nullptr ? *answer : DecodeAnswer(std::unexpected(ImageError::Failed));
     };
     auto bytes_answer = [&] {
         const BytesAnswer* answer = result.get_if<BytesAnswer>();
-        return answer != nullptr ? *answer : BytesAnswer(std::unexpected(kDecodeFailed));
+        return answer != nullptr ? *answer : BytesAnswer(std::unexpected(ImageError::Failed));
     };
     switch (kind) {
         case EventKind::ImageDecoded:
@@ -172,8 +172,8 @@ DecodeBytes::~DecodeBytes() {
     source_->dropped = true;
 }
 
-std::optional<std::expected<Image, std::uint8_t>> DecodeBytes::poll(const present::TaskWaker& waker) {
-    auto take = [this]() -> std::optional<std::expected<Image, std::uint8_t>> {
+std::optional<std::expected<Image, ImageError>> DecodeBytes::poll(const present::TaskWaker& waker) {
+    auto take = [this]() -> std::optional<std::expected<Image, ImageError>> {
         std::optional<Decoded> decoded = std::exchange(*source_->answer.borrow_mut(), std::nullopt);
         if (!decoded) return std::nullopt;
         if (!decoded->answer) return std::unexpected(decoded->answer.error());
@@ -182,7 +182,7 @@ std::optional<std::expected<Image, std::uint8_t>> DecodeBytes::poll(const presen
     if (auto ready = take()) return ready;
     if (!started_) {
         started_ = true;
-        if (qel_core::supports(65) == tree::Support::NotOffered) return std::unexpected(kDecodeUnsupported);
+        if (qel_core::supports(65) == tree::Support::NotOffered) return std::unexpected(ImageError::Unsupported);
         if (!bytes_) qel::panic("decode bytes");
         start_decode(std::exchange(bytes_, nullptr), source_);
         // The backend may answer during the call.
@@ -194,7 +194,7 @@ std::optional<std::expected<Image, std::uint8_t>> DecodeBytes::poll(const presen
 
 DecodeBytes new_source(Bytes bytes) { return DecodeBytes(std::move(bytes)); }
 
-std::optional<std::expected<Image, std::uint8_t>> decode_bytes(DecodeBytes& future, const present::TaskWaker& waker) {
+std::optional<std::expected<Image, ImageError>> decode_bytes(DecodeBytes& future, const present::TaskWaker& waker) {
     return future.poll(waker);
 }
 

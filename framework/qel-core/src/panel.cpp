@@ -74,12 +74,12 @@ NodeId mount_centered_panel(ChildBuilder content, bool wide, NodeId parent) {
     NodeId outer = create_container(ContainerProps{}, std::make_shared<CenteredPanelLayout>(wide), true, parent);
     ContainerProps dimming;
     dimming.background = qel_draw::canvas::Paint(Rgba{0, 0, 0, 0.32});
-    dimming.reserved = kDimmingStyle;
+    dimming.reserved = qel_draw::decorators::ContainerStyle::Dimming;
     create_container(std::move(dimming), std::make_shared<StretchLayout>(), false, outer);
     ContainerProps rounded;
     rounded.corner_radius = kPanelCornerRadius;
     rounded.clip = true;
-    rounded.reserved = kPanelStyle;
+    rounded.reserved = qel_draw::decorators::ContainerStyle::Panel;
     NodeId panel = create_container(std::move(rounded), std::make_shared<StretchLayout>(), true, outer);
     if (content) content(panel);
     return outer;

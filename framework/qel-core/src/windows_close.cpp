@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qel/log.hpp"
+#include "qel_core/environment/lifecycle.hpp"
 #include "qel_core/environment/size_classes.hpp"
 #include "qel_core/tree/frame.hpp"
 #include "qel_core/windows/frames.hpp"
@@ -22,7 +23,6 @@ using detail::part;
 
 namespace {
 
-constexpr std::uint8_t kWillTerminate = 7;
 // How much of a remembered frame must lie on some monitor for the window to be shown there.
 constexpr double kMinVisibleAcross = 64;
 constexpr double kMinVisibleDown = 32;
@@ -53,7 +53,7 @@ void emit_will_terminate() {
         return;
     }
     tree::AppEventRoute route = found->second;
-    route(kAppTarget, NativeEvent{EventKind::Lifecycle, kWillTerminate});
+    route(kAppTarget, NativeEvent{EventKind::Lifecycle, static_cast<std::uint8_t>(lifecycle::Phase::WillTerminate)});
 }
 
 void save_frame(NodeId root, const std::string& key, qel_reactive::Signal<WindowState> state) {

@@ -62,7 +62,7 @@ struct ImageTree : qel_test::RecordingTree {
 private:
     static DecodeAnswer answer_for(const std::vector<std::uint8_t>& bytes) {
         if (bytes.size() < 8 || !std::equal(kPngHead.begin(), kPngHead.begin() + 8, bytes.begin())) {
-            return std::unexpected(image::kDecodeFailed);
+            return std::unexpected(image::ImageError::Failed);
         }
         return ImageInfo{16, 8, 1.0, qel_spec::ImageFormat::Png, true};
     }
@@ -97,12 +97,12 @@ TEST(ImageDecoding, BadBytesAndAnUnsupportedTreeGiveErrorsAndNothingToRelease) {
         auto& tree = qel_test::RecordingTree::install_as<ImageTree>();
         auto failed = image::new_source(junk()).poll(present::TaskWaker(1));
         ASSERT_TRUE(failed);
-        EXPECT_EQ(*failed, std::unexpected(image::kDecodeFailed));
+        EXPECT_EQ(*failed, std::unexpected(image::ImageError::Failed));
 
         tree.support_table[65] = qel_core::tree::Support::NotOffered;
         auto unsupported = image::new_source(png()).poll(present::TaskWaker(1));
         ASSERT_TRUE(unsupported);
-        EXPECT_EQ(*unsupported, std::unexpected(image::kDecodeUnsupported));
+        EXPECT_EQ(*unsupported, std::unexpected(image::ImageError::Unsupported));
         EXPECT_EQ(tree.decode_keys.size(), 1u);
         EXPECT_TRUE(tree.released.empty());
     });
@@ -125,7 +125,7 @@ TEST(ImageDecoding, AnAwaitingTaskIsWokenByTheBackendsLaterAnswer) {
         tree.answer_during_call = false;
         auto sizes = std::make_shared<std::vector<double>>();
         auto task = [](std::shared_ptr<std::vector<double>> sizes) -> present::Future<> {
-            std::expected<Image, std::uint8_t> decoded = co_await image::new_source(png());
+            std::expected<Image, image::ImageError> decoded = co_await image::new_source(png());
             sizes->push_back(decoded ? decoded->info().width : -1);
         };
         present::spawn(task(sizes));
@@ -199,7 +199,7 @@ TEST(ImageDecoding, CallbacksAndSlotsReceiveTheAnswersOfTheOtherOperations) {
         tree.dispatch_to_app({EventKind::DrawListRendered, Keyed{render.image_id, DecodeAnswer(ImageInfo{})}});
 
         EXPECT_EQ(encoded, (std::vector<image::BytesAnswer>{std::vector<std::uint8_t>{7}}));
-        EXPECT_EQ(*export_slot->answer.borrow_mut(), image::BytesAnswer(std::unexpected(image::kDecodeFailed)));
+        EXPECT_EQ(*export_slot->answer.borrow_mut(), image::BytesAnswer(std::unexpected(image::ImageError::Failed)));
         // The render's requester is gone: its image goes at once.
         EXPECT_EQ(tree.released, (std::vector<std::uint64_t>{render.image_id}));
     });

@@ -151,10 +151,10 @@ TEST(MountCenteredPanel, BuildsOuterDimmingAndPanelThenTheContentInThePanel) {
         };
         ContainerProps dimming_props;
         dimming_props.background = qel_draw::canvas::Paint(qel_core::Rgba{0, 0, 0, 0.32});
-        dimming_props.reserved = 2;
+        dimming_props.reserved = qel_draw::decorators::ContainerStyle::Dimming;
         ContainerProps panel_props;
         panel_props.corner_radius = 12;
-        panel_props.reserved = 1;
+        panel_props.reserved = qel_draw::decorators::ContainerStyle::Panel;
         panel_props.clip = true;
         const std::vector<Expected> expected = {
             {outer, true, {}},

@@ -19,7 +19,6 @@ using qel_core::NodeId;
 
 namespace {
 
-constexpr std::uint8_t kCardStyle = 0;
 constexpr double kCardRadius = 10;
 constexpr double kCardPadding = 14;
 constexpr double kCardRowSpacing = 10;
@@ -59,7 +58,7 @@ NodeId card_caption(const Text& text, bool footer, const NodeId& parent) {
 
 NodeId build_card_only(SectionCard& card, const NodeId& parent) {
     qel_pieces::decorators::ContainerProps props;
-    props.reserved = kCardStyle;
+    props.reserved = qel_draw::decorators::ContainerStyle::Card;
     props.corner_radius = kCardRadius;
     props.clip = true;
     qel_spec::Accessibility accessibility;

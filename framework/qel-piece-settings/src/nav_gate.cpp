@@ -17,8 +17,8 @@ namespace qel_pieces::nav {
 
 namespace {
 
-std::pair<std::uint8_t, std::uint8_t> gate_size_classes(const SizeClassBytes& classes) {
-    return classes ? (*classes)() : std::pair{kNoSizeClass, kNoSizeClass};
+LayoutSizeClasses gate_size_classes(const SizeClassSource& classes) {
+    return classes ? (*classes)() : LayoutSizeClasses{};
 }
 
 BoxedPiece gate_empty_piece() { return qel_piece_settings::empty_piece(); }
@@ -149,25 +149,22 @@ BoxedPiece gated_destination_page(const DestinationFrame& frame, const std::stri
 
 }  // namespace
 
-bool gate_beside_page(std::uint8_t mode, std::uint8_t horizontal, std::uint8_t vertical) {
-    if (mode == 0) return true;
-    if (mode == 1) return false;
-    return horizontal != kNoSizeClass && vertical != 0;
+bool gate_beside_page(NavMode mode, LayoutSizeClasses classes) {
+    if (mode == NavMode::SideBySide) return true;
+    if (mode == NavMode::Single) return false;
+    return classes.horizontal != SizeClass::None && classes.vertical != SizeClass::Compact;
 }
 
-bool gated_page_compact(std::uint8_t mode, std::uint8_t horizontal, std::uint8_t vertical) {
-    if (mode < 2) return false;
-    return horizontal == kNoSizeClass || vertical == 0;
+bool gated_page_compact(NavMode mode, LayoutSizeClasses classes) {
+    if (!nav_mode_stacked(mode)) return false;
+    return classes.horizontal == SizeClass::None || classes.vertical == SizeClass::Compact;
 }
 
-BoxedPiece gated_page_region(GatedPageRecord record, qel_reactive::Signal<std::uint8_t> mode,
-                             SizeClassBytes size_classes) {
+BoxedPiece gated_page_region(GatedPageRecord record, qel_reactive::Signal<NavMode> mode, SizeClassSource size_classes) {
     auto shared = std::make_shared<const GatedPageRecord>(std::move(record));
     structure::ConditionalRegion region;
-    region.condition = std::make_shared<const std::function<bool()>>([mode, size_classes] {
-        const auto [horizontal, vertical] = gate_size_classes(size_classes);
-        return gated_page_compact(mode.get(), horizontal, vertical);
-    });
+    region.condition = std::make_shared<const std::function<bool()>>(
+        [mode, size_classes] { return gated_page_compact(mode.get(), gate_size_classes(size_classes)); });
     region.then_branch = std::make_shared<const std::function<ChildBuilder()>>(
         [shared] { return ChildBuilder(compact_gated_page(*shared)); });
     region.else_branch = std::make_shared<const std::function<ChildBuilder()>>(
@@ -182,10 +179,8 @@ BoxedPiece destination_frame(const std::shared_ptr<const DestinationFrame>& fram
     return make_piece([frame, id](const NodeId& parent) {
         auto captured = std::make_shared<const qel_core::toolbar::ScopeFrame>(qel_core::toolbar::capture_frame());
         structure::ConditionalRegion region;
-        region.condition = std::make_shared<const std::function<bool()>>([frame] {
-            const auto [horizontal, vertical] = gate_size_classes(frame->size_classes);
-            return gate_beside_page(frame->mode.get(), horizontal, vertical);
-        });
+        region.condition = std::make_shared<const std::function<bool()>>(
+            [frame] { return gate_beside_page(frame->mode.get(), gate_size_classes(frame->size_classes)); });
         region.then_branch = std::make_shared<const std::function<ChildBuilder()>>([frame, id, captured] {
             return in_captured_frame(captured, [frame, id] { return gate_beside_destination(*frame, id); });
         });
@@ -196,18 +191,18 @@ BoxedPiece destination_frame(const std::shared_ptr<const DestinationFrame>& fram
     });
 }
 
-bool gate_page_visible(bool passes, std::uint8_t mode, std::optional<bool> gate) {
+bool gate_page_visible(bool passes, NavMode mode, std::optional<bool> gate) {
     if (!passes) return false;
-    return mode == 0 || !gate || !*gate;
+    return mode == NavMode::SideBySide || !gate || !*gate;
 }
 
 NodeId mount_gate_page(const NavScope& scope, const std::string& title, GatePageBuilder gate_page,
-                       qel_reactive::Signal<std::uint8_t> passes, qel_reactive::Signal<std::uint8_t> mode,
+                       qel_reactive::Signal<bool> passes, qel_reactive::Signal<NavMode> mode,
                        std::optional<qel_reactive::Signal<bool>> gate) {
     const NodeId page = mount_nav_page(scope.nav, NavPageProps{title, 0, 1}, scope.sizes);
     structure::ConditionalRegion region;
     region.condition = std::make_shared<const std::function<bool()>>([passes, mode, gate] {
-        return gate_page_visible(passes.get() != 0, mode.get(), gate ? std::optional<bool>(gate->get()) : std::nullopt);
+        return gate_page_visible(passes.get(), mode.get(), gate ? std::optional<bool>(gate->get()) : std::nullopt);
     });
     region.then_branch = std::make_shared<const std::function<ChildBuilder()>>(
         [gate_page = std::move(gate_page)] { return ChildBuilder(gate_content_piece(gate_page)); });

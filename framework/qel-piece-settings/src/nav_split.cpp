@@ -72,8 +72,6 @@ void follow_split_title(const NavSplitState& state, Text text, std::string shown
 
 }  // namespace
 
-bool nav_mode_stacked(std::uint8_t mode) { return mode == 2 || mode == 3; }
-
 bool page_flag_of(NavModel& model, const std::string& id) {
     for (const NavEntry& entry : model.entries) {
         if (const auto* item = std::get_if<NavItem>(&entry)) {
@@ -123,7 +121,7 @@ GateStep pass_gate(NavSplitState& state, const std::string& id, std::string& tit
     if (!state.gating) return step;
     // Only mode 1 shows a gated destination in place of the gate page, and only once the binding
     // opens the gate; until then the destination is held back.
-    const bool candidate = state.mode == 1 && state.gate_in_mode_one && state.gate.has_value();
+    const bool candidate = state.mode == NavMode::Single && state.gate_in_mode_one && state.gate.has_value();
     const bool passes = gate_passes(state, id);
     step.gated = candidate && passes;
     if (step.gated && !state.detail_shown) {
@@ -269,10 +267,10 @@ void gate_beside(NavSplitState& state) {
 
 }  // namespace
 
-void apply_nav_mode(NavSplitState& state, std::uint8_t mode) {
-    const std::uint8_t old = state.mode;
+void apply_nav_mode(NavSplitState& state, NavMode mode) {
+    const NavMode old = state.mode;
     state.mode = mode;
-    if (state.scope.flag) *state.scope.flag = mode == 0;
+    if (state.scope.flag) *state.scope.flag = mode == NavMode::SideBySide;
     state.mode_signal.set(mode);
     const bool was_stacked = nav_mode_stacked(old);
     const bool now_stacked = nav_mode_stacked(mode);
@@ -281,15 +279,15 @@ void apply_nav_mode(NavSplitState& state, std::uint8_t mode) {
     } else if (was_stacked && !now_stacked) {
         leave_stacked(state);
     }
-    if (mode == 1 && !state.gating) return;
+    if (mode == NavMode::Single && !state.gating) return;
     const NavColumns columns = qel_reactive::untrack([&] { return nav_group_rows(*state.model); });
     if (state.selection.get_untracked().empty() && !columns.ids.empty()) state.selection.set(columns.ids.front());
     const bool listed = state.current && std::ranges::find(columns.ids, *state.current) != columns.ids.end();
     if (state.gating && listed && state.on_select) state.on_select(*state.current);
     if (!state.gate_in_mode_one || !state.gate) return;
-    if (mode == 1) {
+    if (mode == NavMode::Single) {
         present_gated_in_mode_one(state, listed);
-    } else if (mode == 0) {
+    } else if (mode == NavMode::SideBySide) {
         gate_beside(state);
     }
 }
@@ -308,11 +306,11 @@ bool gate_passes(const NavSplitState& state, const std::string& id) {
 
 void refresh_gate_outcome(NavSplitState& state, const std::string& id) {
     if (!state.gating) return;
-    const std::uint8_t answer = gate_passes(state, id) ? 1 : 0;
+    const bool answer = gate_passes(state, id);
     if (answer == state.outcome) return;
     state.outcome = answer;
     if (state.passes) state.passes->set(answer);
-    send_split_update(state, NavUpdate{NavUpdate::Kind::SidebarShown, {}, answer != 0});
+    send_split_update(state, NavUpdate{NavUpdate::Kind::SidebarShown, {}, answer});
     qel_core::tree::relayout();
 }
 
@@ -320,8 +318,8 @@ bool back_closes_gate_first(NavSplitState& state) {
     if (!state.gate || !state.has_gate_page || !state.gate->get_untracked()) return false;
     const std::string selected = state.selection.get_untracked();
     if (selected.empty() || !gate_passes(state, selected)) return false;
-    const bool open_beside = state.mode == 0;
-    const bool open_in_place = state.mode == 1 && state.gate_in_mode_one && state.detail_shown;
+    const bool open_beside = state.mode == NavMode::SideBySide;
+    const bool open_in_place = state.mode == NavMode::Single && state.gate_in_mode_one && state.detail_shown;
     if (!open_beside && !open_in_place) return false;
     state.gate->set(false);
     return true;
@@ -342,7 +340,7 @@ void create_gate_effects(const std::shared_ptr<NavSplitState>& state) {
         if (*seen == open) return;
         *seen = open;
         auto live = weak.lock();
-        if (!live || !live->gate_in_mode_one || live->mode != 1 || !live->detail_shown) return;
+        if (!live || !live->gate_in_mode_one || live->mode != NavMode::Single || !live->detail_shown) return;
         qel_reactive::untrack([&] {
             if (open) {
                 if (!live->pages.empty() || !live->held_back) return;
@@ -365,10 +363,10 @@ void create_gate_effects(const std::shared_ptr<NavSplitState>& state) {
         [weak, gate = *state->gate, selection = state->selection, mode = state->mode_signal, computed] {
             const std::string selected = selection.get();
             const bool open = gate.get();
-            const std::uint8_t now = mode.get();
+            const NavMode now = mode.get();
             auto live = weak.lock();
             if (!live) return;
-            const bool busy = open && now == 0 && !selected.empty() &&
+            const bool busy = open && now == NavMode::SideBySide && !selected.empty() &&
                               qel_reactive::untrack([&] { return gate_passes(*live, selected); });
             if (*computed == busy) return;
             *computed = busy;

@@ -188,7 +188,7 @@ std::uint64_t register_slot(PanelBuildContext& context, SlotMode mode, BoxedPiec
 PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRow& row, PanelBuildContext& context) {
     PanelRow out;
     out.row_id = next_settings_id();
-    out.sensitive = enabled_now(row.enabled) ? 1 : 0;
+    out.sensitive = enabled_now(row.enabled);
     if (row.enabled) context.enabled_bindings.emplace_back(out.row_id, *row.enabled);
     out.title = qel_pieces::text_get_untracked(row.title);
     out.subtitle = row.subtitle ? qel_pieces::text_get_untracked(*row.subtitle) : std::string();
@@ -203,7 +203,7 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
     // An id-only slot puts the row's element id into the tree; activating it runs the row handler.
     auto handler_row = [&](Action handler) {
         context.row_handlers[out.row_id] = handler;
-        out.activatable = 1;
+        out.activatable = true;
         if (row.element_id) {
             out.kind = PanelRowKind::ActionWithSlot;
             out.slot_id = register_slot(context, SlotMode::WithoutContent, nullptr, handler, row.element_id);
@@ -216,7 +216,7 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
             control_slot(keyed_row_wrap(row.element_id, toggle_control(toggle, enabled)));
             context.row_handlers[out.row_id] =
                 std::make_shared<const std::function<void()>>([toggle, enabled] { toggle_flip(toggle, enabled); });
-            out.activatable = 1;
+            out.activatable = true;
             break;
         }
         case RowKind::Choice:
@@ -252,7 +252,7 @@ PanelRow panel_row(const std::shared_ptr<SettingsState>& state, const SettingsRo
                 context.enabled_bindings.emplace_back(
                     out.row_id, BoolValue::from_fn([outer, busy] { return (!outer || outer->get()) && !busy->get(); }));
             }
-            out.error = action.destructive ? 1 : 0;
+            out.error = action.destructive;
             break;
         }
         case RowKind::Link: {

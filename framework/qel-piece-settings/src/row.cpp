@@ -99,9 +99,7 @@ NodeId mount_row_piece(RowPiece piece, const NodeId& parent) {
                 *seen = true;
                 return;
             }
-            qel_reactive::untrack([&] {
-                send_row_message(node, RowMessage{RowMessage::Kind::Sensitive, std::uint8_t(now ? 1 : 0), {}});
-            });
+            qel_reactive::untrack([&] { send_row_message(node, RowMessage{RowMessage::Kind::Sensitive, now, {}}); });
         });
     }
     if (piece.activation) {
@@ -122,13 +120,13 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
     piece.subtitle = row.subtitle;
     piece.props.title = qel_pieces::text_get_untracked(row.title);
     piece.props.subtitle = row.subtitle ? qel_pieces::text_get_untracked(*row.subtitle) : std::string();
-    piece.props.sensitive = enabled_now(row.enabled) ? 1 : 0;
+    piece.props.sensitive = enabled_now(row.enabled);
     const std::optional<BoolValue>& enabled = row.enabled;
     // Rows whose control shows the title (Action, Link) show only their subtitle as a caption.
     auto as_caption = [&piece, &row] {
         piece.props.title = qel_pieces::text_get_untracked(*row.subtitle);
         piece.props.subtitle.clear();
-        piece.props.caption_only = 1;
+        piece.props.caption_only = true;
         piece.title = *row.subtitle;
         piece.subtitle.reset();
     };
@@ -136,7 +134,7 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
         case RowKind::Toggle: {
             const auto& toggle = std::get<kind::Toggle>(row.payload);
             piece.control = keyed_row_wrap(row.element_id, toggle_control(toggle, enabled));
-            piece.props.activatable = 1;
+            piece.props.activatable = true;
             piece.activation =
                 std::make_shared<const std::function<void()>>([toggle, enabled] { toggle_flip(toggle, enabled); });
             break;
@@ -176,7 +174,7 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
             }
             std::string address = std::get<kind::Link>(row.payload).address;
             piece.props.suffix_icon = "adw-external-link-symbolic";
-            piece.props.activatable = 1;
+            piece.props.activatable = true;
             piece.activation = std::make_shared<const std::function<void()>>([address, enabled] {
                 if (enabled_now(enabled)) open_link(address);
             });
@@ -186,7 +184,7 @@ std::optional<BoxedPiece> window_row(const std::shared_ptr<SettingsState>& state
             PieceBuilder page = std::get<kind::Navigation>(row.payload).page;
             Text title = row.title;
             piece.props.suffix_icon = "go-next-symbolic";
-            piece.props.activatable = 1;
+            piece.props.activatable = true;
             piece.activation = std::make_shared<const std::function<void()>>(
                 [state, title, page] { open_group_page(state, qel_pieces::text_get_untracked(title), page); });
             break;

@@ -177,48 +177,58 @@ std::optional<std::string> destination_of_key(const std::vector<ListRowView>& ro
 namespace {
 
 // The mode a layout the app forces comes to on this backend.
-std::uint8_t forced_mode(const LayoutInput& in, std::uint8_t forced) {
-    const std::uint8_t side_or_sheet = in.side_by_side != Support::Native ? 1 : 0;
+NavMode forced_mode(const LayoutInput& in, NavMode forced) {
+    const NavMode side_or_single = in.side_by_side != Support::Native ? NavMode::Single : NavMode::SideBySide;
     switch (forced) {
-        case 0:
-            return side_or_sheet;
-        case 1:
-            return 1;
-        case 2:
-            return in.adaptive_modes == Support::NotOffered ? side_or_sheet : 2;
-        default:
-            return in.adaptive_modes == Support::NotOffered ? side_or_sheet : 3;
+        case NavMode::SideBySide:
+            return side_or_single;
+        case NavMode::Single:
+            return NavMode::Single;
+        case NavMode::Stacked:
+            return in.adaptive_modes == Support::NotOffered ? side_or_single : NavMode::Stacked;
+        case NavMode::StackedTall:
+            break;
     }
+    return in.adaptive_modes == Support::NotOffered ? side_or_single : NavMode::StackedTall;
 }
 
-// The mode the app's layout preference `q` comes to with the size classes the node has now.
-std::uint8_t preferred_mode(const LayoutInput& in, std::uint8_t q) {
-    const std::uint8_t collapsed = in.collapsing_sidebar == Support::NotOffered ? 1 : 2;
-    if (q == 1) return 2;
-    if (q >= 2) {
-        if (in.side_by_side != Support::Native) return 1;
-        return (in.vertical == 0 && in.mode_events != Support::NotOffered && in.horizontal != kNoSizeClass) ? 1 : 0;
+// The mode the app's layout preference comes to with the size classes the node has now.
+NavMode preferred_mode(const LayoutInput& in, NavLayout layout) {
+    const NavMode collapsed = in.collapsing_sidebar == Support::NotOffered ? NavMode::Single : NavMode::Stacked;
+    const SizeClass horizontal = in.size_classes.horizontal;
+    const SizeClass vertical = in.size_classes.vertical;
+    if (layout == NavLayout::Stacked) return NavMode::Stacked;
+    if (layout != NavLayout::Adaptive) {
+        if (in.side_by_side != Support::Native) return NavMode::Single;
+        const bool compact_height =
+            vertical == SizeClass::Compact && in.mode_events != Support::NotOffered && horizontal != SizeClass::None;
+        return compact_height ? NavMode::Single : NavMode::SideBySide;
     }
-    if (in.mode_events == Support::NotOffered) return in.side_by_side == Support::Native ? 0 : collapsed;
+    if (in.mode_events == Support::NotOffered) {
+        return in.side_by_side == Support::Native ? NavMode::SideBySide : collapsed;
+    }
     if (in.side_by_side != Support::Native) return collapsed;
-    if (in.horizontal == kNoSizeClass) return 0;
-    if (in.vertical == 0) return collapsed;
-    return in.vertical == 1 ? 3 : 0;
+    if (horizontal == SizeClass::None) return NavMode::SideBySide;
+    if (vertical == SizeClass::Compact) return collapsed;
+    return vertical == SizeClass::Regular ? NavMode::StackedTall : NavMode::SideBySide;
 }
 
 }  // namespace
 
 LayoutChoice choose_layout(const LayoutInput& in) {
-    const std::uint8_t q = (in.layout == 0 && in.adaptive_modes == Support::NotOffered) ? 2 : in.layout;
-    const std::uint8_t m = in.layout_override ? forced_mode(in, *in.layout_override) : preferred_mode(in, q);
-    // Only a backend that reports its own mode changes starts from another secondary byte.
+    // Without adaptive modes an adaptive preference is side by side.
+    const NavLayout layout = (in.layout == NavLayout::Adaptive && in.adaptive_modes == Support::NotOffered)
+                                 ? NavLayout::SideBySide
+                                 : in.layout;
+    const NavMode m = in.layout_override ? forced_mode(in, *in.layout_override) : preferred_mode(in, layout);
+    // Only a backend that reports its own mode changes starts from another secondary presentation.
     if (in.mode_events != Support::Partly) return {m, m};
     if (!in.layout_override && in.collapsing_sidebar != Support::NotOffered &&
-        in.adaptive_modes != Support::NotOffered && q != 2) {
-        return {2, 2};
+        in.adaptive_modes != Support::NotOffered && layout != NavLayout::SideBySide) {
+        return {NavMode::Stacked, NavMode::Stacked};
     }
     if (in.layout_override || in.side_by_side != Support::Native) return {m, m};
-    return {m, q == 1 ? m : std::uint8_t{0}};
+    return {m, layout == NavLayout::Stacked ? m : NavMode::SideBySide};
 }
 
 NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, Support c20) {
@@ -591,7 +601,7 @@ LayoutInput read_layout_input(const NavSidebar& sidebar, NodeId window) {
     for (std::uint8_t i = 0; i < 5; ++i) {
         *answers[i] = qel_core::tree::supports(static_cast<std::uint8_t>(kFirstLayoutCapability + i));
     }
-    std::tie(input.horizontal, input.vertical) = layout_size_bytes(qel_core::ambient::size_classes_untracked(window));
+    input.size_classes = layout_size_classes(qel_core::ambient::size_classes_untracked(window));
     return input;
 }
 
@@ -605,12 +615,12 @@ void restore_saved_selection(NavSidebar& sidebar, const NavColumns& first) {
 }
 
 // Whether the destination shown first passes the gate.
-std::uint8_t first_gate_outcome(const NavSidebar& sidebar, const LayoutInput& input, const NavColumns& first) {
-    if (input.gate_page == Support::NotOffered || !sidebar.gate_predicate) return 1;
+bool first_gate_outcome(const NavSidebar& sidebar, const LayoutInput& input, const NavColumns& first) {
+    if (input.gate_page == Support::NotOffered || !sidebar.gate_predicate) return true;
     std::string asked = sidebar.selection.get_untracked();
     if (asked.empty() && !first.ids.empty()) asked = first.ids.front();
-    if (asked.empty()) return 1;
-    return (*sidebar.gate_predicate)(asked) ? 1 : 0;
+    if (asked.empty()) return true;
+    return (*sidebar.gate_predicate)(asked);
 }
 
 // A gate page the backend shows as a page of its own frames each destination's page.
@@ -625,11 +635,9 @@ void frame_destinations(NavSplitState& split, NavSidebar& sidebar, const std::sh
     frame->ids = first.ids;
     frame->titles = first.titles;
     frame->mode = split.mode_signal;
-    frame->size_classes = std::make_shared<const std::function<std::pair<std::uint8_t, std::uint8_t>()>>(
-        [window = qel_core::toolbar::owner_node()]() -> std::pair<std::uint8_t, std::uint8_t> {
-            const qel_core::ambient::SizeClasses classes = qel_core::ambient::size_classes(window);
-            if (!classes.known()) return {kNoSizeClass, kNoSizeClass};
-            return {static_cast<std::uint8_t>(classes.width_class), static_cast<std::uint8_t>(classes.height_class)};
+    frame->size_classes =
+        std::make_shared<const std::function<LayoutSizeClasses()>>([window = qel_core::toolbar::owner_node()] {
+            return layout_size_classes(qel_core::ambient::size_classes(window));
         });
     frame->gate_predicate = sidebar.gate_predicate;
     frame->sidebar_width = sidebar.sidebar_width;
@@ -650,7 +658,7 @@ void set_up_split(SidebarShared& shared, NavSidebar& sidebar, const LayoutInput&
     split.scope = NavScope{shared.nav, shared.sizes, std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
                            side_by_side, std::make_shared<std::uint64_t>(0)};
     split.mode = layout.mode;
-    split.mode_signal = qel_reactive::Signal<std::uint8_t>(layout.mode);
+    split.mode_signal = qel_reactive::Signal<NavMode>(layout.mode);
     split.gating = gating;
     split.gate_in_mode_one = gating && input.gate_page == Support::Partly;
     split.has_gate_page = sidebar.gate_page != nullptr;
@@ -726,7 +734,7 @@ void repair_after_row_change(SidebarShared& live, const std::vector<std::string>
         selected.clear();
         live.selection.set(selected);
     }
-    if (live.split.mode != 1 && !ids.empty() && selected.empty()) live.selection.set(ids.front());
+    if (live.split.mode != NavMode::Single && !ids.empty() && selected.empty()) live.selection.set(ids.front());
 }
 
 // The menu is told the new rows: only the rows that show something else when the rows, their
@@ -795,12 +803,13 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     const std::string title = text_get_untracked(sidebar.title);
     NavColumns first = shared->snapshot_untracked();
     // A gate page that is not a page of its own goes with each gated destination's page.
-    const bool gating = layout_input.gate_page != Support::NotOffered && sidebar.gate_page && layout.secondary != 2;
+    const bool gating =
+        layout_input.gate_page != Support::NotOffered && sidebar.gate_page && layout.secondary != NavMode::Stacked;
     restore_saved_selection(sidebar, first);
-    const std::uint8_t outcome = first_gate_outcome(sidebar, layout_input, first);
+    const bool outcome = first_gate_outcome(sidebar, layout_input, first);
 
-    // The pages stand beside the list while the mode is 0; the flag follows the mode.
-    auto side_by_side = std::make_shared<bool>(layout.mode == 0);
+    // The pages stand beside the list while the mode is side by side; the flag follows the mode.
+    auto side_by_side = std::make_shared<bool>(layout.mode == NavMode::SideBySide);
     auto column_cell = std::make_shared<std::optional<NodeId>>();
     const NodeId nav = qel_core::tree::mount_element_with_layout(
         parent, "qel.nav", qel_core::AnyValue(sidebar_nav_props()),
@@ -833,7 +842,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     if (sidebar_column.finish) sidebar_column.finish();
 
     if (gating) {
-        split.passes = qel_reactive::Signal<std::uint8_t>(outcome);
+        split.passes = qel_reactive::Signal<bool>(outcome);
         mount_gate_page(split.scope, title, sidebar.gate_page, *split.passes, split.mode_signal, sidebar.gate);
         split.on_select = [weak_split](const std::string& id) {
             if (auto live = weak_split.lock()) refresh_gate_outcome(live->split, id);
@@ -855,7 +864,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     // Only where the backend leaves the mode to the piece and nothing fixed it.
     if (layout_input.mode_events == Support::Native && !sidebar.layout_override &&
         layout_input.side_by_side == Support::Native) {
-        follow_layout_mode(layout_input, window, nav, layout.mode, [weak](std::uint8_t mode) {
+        follow_layout_mode(layout_input, window, nav, layout.mode, [weak](NavMode mode) {
             auto live = weak.lock();
             if (!live) return;
             // The detail pages change form with the mode: stacked pages are recorded or replayed.

@@ -18,8 +18,8 @@ void follow_row_states(NodeId menu, RowStatesSource states, qel_reactive::Signal
 
 // Recomputes the layout mode whenever the size classes of `window` change; a mode other than the
 // one applied last is sent to the nav element and handed to `apply`.
-void follow_layout_mode(LayoutInput input, NodeId window, NodeId nav, std::uint8_t initial,
-                        std::function<void(std::uint8_t)> apply);
+void follow_layout_mode(LayoutInput input, NodeId window, NodeId nav, NavMode initial,
+                        std::function<void(NavMode)> apply);
 
 // Mounts the sidebar's column into its page: the header above the list, the footer below it,
 // spaced 4 apart. Answers where the list goes; `finish` builds the footer after the list.

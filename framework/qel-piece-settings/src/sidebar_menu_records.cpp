@@ -61,7 +61,7 @@ qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width) { return {0
 
 qel_toolkit_gtk::NavProps nav_stack_props() {
     qel_toolkit_gtk::NavProps props;
-    props.style = qel_toolkit_gtk::kNavigationViewStyle;
+    props.style = qel_toolkit_gtk::NavStyle::NavigationView;
     return props;
 }
 

@@ -235,13 +235,12 @@ BoxedPiece two_line_row(RowSignal row, RowStatesSource states) {
     return region_row_stack(8, std::move(parts));
 }
 
-std::pair<std::uint8_t, std::uint8_t> layout_size_bytes(qel_core::ambient::SizeClasses classes) {
+LayoutSizeClasses layout_size_classes(qel_core::ambient::SizeClasses classes) {
     using qel_core::ambient::HeightClass;
     using qel_core::ambient::WidthClass;
-    if (!classes.known()) return {255, 255};
-    const std::uint8_t horizontal = classes.width_class == WidthClass::Compact ? 0 : 1;
-    const std::uint8_t vertical = classes.height_class == HeightClass::Compact ? 0 : 1;
-    return {horizontal, vertical};
+    if (!classes.known()) return {};
+    return {classes.width_class == WidthClass::Compact ? SizeClass::Compact : SizeClass::Regular,
+            classes.height_class == HeightClass::Compact ? SizeClass::Compact : SizeClass::Regular};
 }
 
 // --- followers of the sidebar ---------------------------------------------------------------------
@@ -267,12 +266,12 @@ void follow_row_states(NodeId menu, RowStatesSource states, qel_reactive::Signal
     });
 }
 
-void follow_layout_mode(LayoutInput input, NodeId window, NodeId nav, std::uint8_t initial,
-                        std::function<void(std::uint8_t)> apply) {
-    auto applied = std::make_shared<std::uint8_t>(initial);
+void follow_layout_mode(LayoutInput input, NodeId window, NodeId nav, NavMode initial,
+                        std::function<void(NavMode)> apply) {
+    auto applied = std::make_shared<NavMode>(initial);
     qel_reactive::Effect([input, window, nav, applied, apply = std::move(apply)]() mutable {
-        std::tie(input.horizontal, input.vertical) = layout_size_bytes(qel_core::ambient::size_classes(window));
-        const std::uint8_t mode = choose_layout(input).mode;
+        input.size_classes = layout_size_classes(qel_core::ambient::size_classes(window));
+        const NavMode mode = choose_layout(input).mode;
         if (mode == *applied) return;
         *applied = mode;
         qel_reactive::untrack([&] {

@@ -208,9 +208,9 @@ std::shared_ptr<SettingsState> install(Preferences preferences) {
     std::stable_sort(installed.begin(), installed.end(),
                      [](const SettingsGroup& a, const SettingsGroup& b) { return a.order < b.order; });
 
-    bool own_window =
-        preferences.own_window == 1 ||
-        (preferences.own_window == 2 && (unsupported(kWindowsFeature) || unsupported(kPreferencesWindowFeature)));
+    bool own_window = preferences.own_window == OwnWindow::Yes ||
+                      (preferences.own_window == OwnWindow::Automatic &&
+                       (unsupported(kWindowsFeature) || unsupported(kPreferencesWindowFeature)));
 
     auto state = std::make_shared<SettingsState>();
     state->groups = std::move(installed);

@@ -34,8 +34,8 @@ void label_texts(const RecordingTree& tree, NodeId node, std::vector<std::string
 
 bool is_card(const RecordingTree& tree, NodeId node) {
     const auto* props = tree.props_as<qel_pieces::decorators::ContainerProps>(node);
-    return props != nullptr && props->reserved == std::optional<std::uint8_t>(0) && props->corner_radius == 10 &&
-           props->clip;
+    return props != nullptr && props->reserved == qel_draw::decorators::ContainerStyle::Card &&
+           props->corner_radius == 10 && props->clip;
 }
 
 TEST(SectionCards, CaptionsSitAroundTheCardInOrderAndACardAloneIsTheOutermostNode) {

@@ -73,14 +73,15 @@ NavSidebar gated_sidebar(const std::string& selected, qel_reactive::Signal<bool>
 TEST(GatePage, ShowsTheGateWhileTheSelectionIsGatedAndTheGateClosed) {
     struct Case {
         bool passes;
-        std::uint8_t mode;
+        NavMode mode;
         std::optional<bool> gate;
         bool visible;
     };
+    using enum NavMode;
     const Case cases[] = {
-        {false, 0, std::nullopt, false}, {false, 1, false, false}, {true, 0, true, true},
-        {true, 1, std::nullopt, true},   {true, 1, false, true},   {true, 1, true, false},
-        {true, 3, true, false},
+        {false, SideBySide, std::nullopt, false}, {false, Single, false, false}, {true, SideBySide, true, true},
+        {true, Single, std::nullopt, true},       {true, Single, false, true},   {true, Single, true, false},
+        {true, StackedTall, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.passes << " " << int(c.mode) << " " << c.gate.value_or(2));
@@ -137,7 +138,7 @@ TEST(GatePage, InModeOneAGatedDestinationWaitsForTheBinding) {
         gate_page_layout(tree, qel_core::tree::Support::Partly);
         qel_reactive::Signal<bool> gate(false);
         NavSidebar sidebar = gated_sidebar("locked", gate);
-        sidebar.layout_override = 1;
+        sidebar.layout_override = NavMode::Single;
         qel_reactive::Signal<std::string> fixed(std::string("Fixed"));
         sidebar.fixed_title = Text::dynamic([fixed] { return fixed.get(); });
         auto selection = sidebar.selection;

@@ -21,18 +21,23 @@ using qel_test::RecordingTree;
 
 TEST(GatedDestinations, WhereTheGateGoesFollowsTheModeAndTheSizeClasses) {
     struct Case {
-        std::uint8_t mode, horizontal, vertical;
+        NavMode mode;
+        SizeClass horizontal, vertical;
         bool beside, compact;
     };
+    using enum NavMode;
+    using enum SizeClass;
     const Case cases[] = {
-        {0, 255, 255, true, false}, {0, 0, 0, true, false}, {1, 1, 1, false, false},
-        {1, 255, 0, false, false},  {2, 1, 1, true, false}, {3, 0, 2, true, false},
-        {2, 255, 1, false, true},   {3, 1, 0, false, true}, {2, 255, 255, false, true},
+        {SideBySide, None, None, true, false},    {SideBySide, Compact, Compact, true, false},
+        {Single, Regular, Regular, false, false}, {Single, None, Compact, false, false},
+        {Stacked, Regular, Regular, true, false}, {StackedTall, Compact, Regular, true, false},
+        {Stacked, None, Regular, false, true},    {StackedTall, Regular, Compact, false, true},
+        {Stacked, None, None, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.mode) << " " << int(c.horizontal) << " " << int(c.vertical));
-        EXPECT_EQ(gate_beside_page(c.mode, c.horizontal, c.vertical), c.beside);
-        EXPECT_EQ(gated_page_compact(c.mode, c.horizontal, c.vertical), c.compact);
+        EXPECT_EQ(gate_beside_page(c.mode, {c.horizontal, c.vertical}), c.beside);
+        EXPECT_EQ(gated_page_compact(c.mode, {c.horizontal, c.vertical}), c.compact);
     }
 }
 
@@ -52,9 +57,8 @@ BoxedPiece gate_leaf(const char* kind) {
 }
 
 struct GateFixture {
-    qel_reactive::Signal<std::uint8_t> mode{std::uint8_t{0}};
-    qel_reactive::Signal<std::pair<std::uint8_t, std::uint8_t>> classes{
-        std::pair<std::uint8_t, std::uint8_t>{255, 255}};
+    qel_reactive::Signal<NavMode> mode{NavMode::SideBySide};
+    qel_reactive::Signal<LayoutSizeClasses> classes{LayoutSizeClasses{}};
     qel_reactive::Signal<bool> gate{false};
     std::shared_ptr<DestinationFrame> frame = std::make_shared<DestinationFrame>();
 
@@ -75,8 +79,7 @@ struct GateFixture {
                      std::make_shared<bool>(true), std::make_shared<std::uint64_t>(0)};
         frame->mode = mode;
         auto read = classes;
-        frame->size_classes = std::make_shared<const std::function<std::pair<std::uint8_t, std::uint8_t>()>>(
-            [read] { return read.get(); });
+        frame->size_classes = std::make_shared<const std::function<LayoutSizeClasses()>>([read] { return read.get(); });
         if (with_gate) frame->gate = gate;
     }
 };
@@ -90,7 +93,7 @@ TEST(GatedDestinations, AGatedPageShowsTheGateAndPresentsTheDestinationWhileTheG
         qel_pieces::build(destination_frame(frame, "open"), page);
         qel_pieces::build(destination_frame(frame, "locked"), page);
         auto presented = [&] { return tree.children_of(nav).size() - 1; };
-        auto step = [&](std::uint8_t mode, std::pair<std::uint8_t, std::uint8_t> classes, bool open) {
+        auto step = [&](NavMode mode, LayoutSizeClasses classes, bool open) {
             fixture.mode.set(mode);
             fixture.classes.set(classes);
             fixture.gate.set(open);
@@ -103,25 +106,25 @@ TEST(GatedDestinations, AGatedPageShowsTheGateAndPresentsTheDestinationWhileTheG
 
         // One column: the locked page shows the gate inline; opening it presents the destination
         // in the sidebar's navigation, closing it takes the page away.
-        step(1, {255, 255}, false);
+        step(NavMode::Single, {}, false);
         EXPECT_EQ(gate_count(tree, page, "test.gate"), 1u);
         EXPECT_EQ(gate_count(tree, page, "test.destination"), 1u);
         EXPECT_EQ(presented(), 0u);
-        step(1, {255, 255}, true);
+        step(NavMode::Single, {}, true);
         EXPECT_EQ(presented(), 1u);
         EXPECT_EQ(gate_count(tree, nav, "test.destination"), 2u);
-        step(1, {255, 255}, false);
+        step(NavMode::Single, {}, false);
         EXPECT_EQ(presented(), 0u);
 
         // Stacked without room: the gated page gets a navigation element of its own, and the
         // destination is presented there, not over the sidebar.
-        step(2, {255, 255}, true);
+        step(NavMode::Stacked, {}, true);
         EXPECT_EQ(gate_count(tree, page, "qel.nav"), 1u);
         EXPECT_EQ(presented(), 0u);
         EXPECT_EQ(gate_count(tree, page, "test.destination"), 2u);
 
         // Stacked with room: the gate stands beside the page again, and nothing is presented.
-        step(3, {1, 1}, true);
+        step(NavMode::StackedTall, {SizeClass::Regular, SizeClass::Regular}, true);
         EXPECT_EQ(gate_count(tree, page, "qel.nav"), 0u);
         EXPECT_EQ(gate_count(tree, page, "test.gate"), 1u);
         EXPECT_EQ(gate_count(tree, page, "test.destination"), 2u);
@@ -135,7 +138,7 @@ TEST(GatedDestinations, WithoutAGateBindingTheGatedPageIsTheDestinationsOwn) {
         GateFixture fixture(nav, false);
         qel_pieces::build(destination_frame(fixture.frame, "locked"), nav);
         EXPECT_EQ(gate_count(tree, nav, "test.gate"), 1u);
-        fixture.mode.set(1);
+        fixture.mode.set(NavMode::Single);
         qel_reactive::flush_now();
         EXPECT_EQ(gate_count(tree, nav, "test.gate"), 0u);
         EXPECT_EQ(gate_count(tree, nav, "test.destination"), 1u);

@@ -74,10 +74,11 @@ std::vector<std::uint8_t> busy_updates(const RecordingTree& tree, NodeId nav) {
 TEST(NavStackNesting, AStackInASidebarPageJoinsItOnlyWhenTheSidebarStacksItsPages) {
     struct Case {
         const char* name;
-        std::optional<std::uint8_t> layout_override;
+        std::optional<NavMode> layout_override;
         std::size_t nav_nodes;
     };
-    const Case cases[] = {{"side by side", std::nullopt, 2}, {"stacked", 2, 1}, {"one column", 1, 1}};
+    const Case cases[] = {
+        {"side by side", std::nullopt, 2}, {"stacked", NavMode::Stacked, 1}, {"one column", NavMode::Single, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         qel_test::with_tree([&](RecordingTree& tree, NodeId root) {

@@ -18,7 +18,7 @@ namespace {
 
 using qel_test::RecordingTree;
 
-NavSplitState split_over(const NodeId& root, const std::vector<std::string>& ids, std::uint8_t mode) {
+NavSplitState split_over(const NodeId& root, const std::vector<std::string>& ids, NavMode mode) {
     NavSplitState state;
     state.model = std::make_shared<NavModel>();
     for (const std::string& id : ids) {
@@ -32,7 +32,7 @@ NavSplitState split_over(const NodeId& root, const std::vector<std::string>& ids
     state.page_owner_parent = qel_reactive::current_owner();
     const NodeId nav = qel_core::tree::mount_element(root, "qel.nav", {}, {});
     state.scope = NavScope{nav, make_page_sizes(), std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
-                           std::make_shared<bool>(mode == 0), std::make_shared<std::uint64_t>(0)};
+                           std::make_shared<bool>(mode == NavMode::SideBySide), std::make_shared<std::uint64_t>(0)};
     state.mode = mode;
     return state;
 }
@@ -63,7 +63,7 @@ NavUpdate shown_at(std::uint64_t index) {
 TEST(NavSplit, SelectionsKeepOnePageBesideTheListAndStackPagesInTheNarrowForm) {
     struct Case {
         const char* name;
-        std::uint8_t mode;
+        NavMode mode;
         std::vector<std::string> selections;
         std::vector<std::string> pages;
         std::optional<std::string> current;
@@ -72,35 +72,41 @@ TEST(NavSplit, SelectionsKeepOnePageBesideTheListAndStackPagesInTheNarrowForm) {
     };
     const Case cases[] = {
         {"side by side: a new page replaces the old",
-         0,
+         NavMode::SideBySide,
          {"A", "B"},
          {"B"},
          "B",
          1,
          NavUpdate{NavUpdate::Kind::DetailHeader, "Title B", false}},
         {"side by side: the same destination again changes nothing",
-         1,
+         NavMode::Single,
          {"A", "A"},
          {"A"},
          "A",
          0,
          NavUpdate{NavUpdate::Kind::DetailHeader, "Title A", false}},
         {"side by side: nothing selected",
-         0,
+         NavMode::SideBySide,
          {"A", ""},
          {},
          std::nullopt,
          1,
          NavUpdate{NavUpdate::Kind::PopPage, {}, false}},
         {"side by side: an unknown id takes the page away and shows none",
-         0,
+         NavMode::SideBySide,
          {"A", "Z"},
          {},
          std::nullopt,
          1,
          NavUpdate{NavUpdate::Kind::PopPage, {}, false}},
-        {"stacked: each destination gets a page", 2, {"A", "B"}, {"A", "B"}, "B", 0, shown_at(1)},
-        {"stacked: a destination chosen again is shown again", 3, {"A", "B", "A"}, {"A", "B"}, "A", 0, shown_at(0)},
+        {"stacked: each destination gets a page", NavMode::Stacked, {"A", "B"}, {"A", "B"}, "B", 0, shown_at(1)},
+        {"stacked: a destination chosen again is shown again",
+         NavMode::StackedTall,
+         {"A", "B", "A"},
+         {"A", "B"},
+         "A",
+         0,
+         shown_at(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +126,7 @@ TEST(NavSplit, SelectionsKeepOnePageBesideTheListAndStackPagesInTheNarrowForm) {
 
 TEST(NavSplit, ModeChangesConvertThePagesAndReplayTheRecordedStack) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        NavSplitState state = split_over(root, {"A", "B", "C"}, 2);
+        NavSplitState state = split_over(root, {"A", "B", "C"}, NavMode::Stacked);
         for (const char* id : {"A", "C", "B"}) {
             state.selection.set(id);
             select_destination(state, id);
@@ -128,31 +134,31 @@ TEST(NavSplit, ModeChangesConvertThePagesAndReplayTheRecordedStack) {
         ASSERT_EQ(split_pages(tree, state), (std::vector<std::string>{"A", "C", "B"}));
 
         // Side by side: the current page stays, the stacked ones are recorded, in order.
-        apply_nav_mode(state, 0);
+        apply_nav_mode(state, NavMode::SideBySide);
         EXPECT_TRUE(*state.scope.flag);
         EXPECT_EQ(split_pages(tree, state), std::vector<std::string>{"B"});
         EXPECT_EQ(state.recorded_path, (std::vector<std::string>{"A", "C"}));
         EXPECT_EQ(state.current, std::optional<std::string>("B"));
 
         // Stacked again: the recorded pages come back and the current one is shown.
-        apply_nav_mode(state, 3);
+        apply_nav_mode(state, NavMode::StackedTall);
         EXPECT_FALSE(*state.scope.flag);
         EXPECT_EQ(split_pages(tree, state), (std::vector<std::string>{"B", "A", "C"}));
         EXPECT_EQ(state.current, std::optional<std::string>("B"));
         EXPECT_EQ(split_updates(tree, state).back(), shown_at(0));
 
-        // Nothing selected: every mode but 1 chooses the first destination.
+        // Nothing selected: every mode but the single one chooses the first destination.
         state.selection.set(std::string());
-        apply_nav_mode(state, 1);
+        apply_nav_mode(state, NavMode::Single);
         EXPECT_EQ(state.selection.get_untracked(), "");
-        apply_nav_mode(state, 0);
+        apply_nav_mode(state, NavMode::SideBySide);
         EXPECT_EQ(state.selection.get_untracked(), "A");
     });
 }
 
 TEST(NavSplit, PagesOfFlaggedDestinationsCarryTheFlag) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
-        NavSplitState state = split_over(root, {"plain", "flagged"}, 0);
+        NavSplitState state = split_over(root, {"plain", "flagged"}, NavMode::SideBySide);
         NavItem flagged = NavItem::make("flagged", Text("Title flagged"));
         flagged.page_flag = true;
         std::get<NavItem>(state.model->entries[1]) = std::move(flagged);

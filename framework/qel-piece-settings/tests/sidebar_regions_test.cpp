@@ -249,15 +249,18 @@ TEST(SidebarRegions, ATreeRowShowsItsIconWithItsStateAndItsBadgeOnlyWhileItHasTh
     });
 }
 
-TEST(SidebarRegions, SizeClassesBecomeTheLayoutBytes) {
+TEST(SidebarRegions, SizeClassesBecomeTheLayoutsCompactOrRegular) {
     using qel_core::ambient::HeightClass;
     using qel_core::ambient::SizeClasses;
     using qel_core::ambient::WidthClass;
-    using Bytes = std::pair<std::uint8_t, std::uint8_t>;
-    EXPECT_EQ(layout_size_bytes(SizeClasses{}), (Bytes{255, 255}));
-    EXPECT_EQ(layout_size_bytes(SizeClasses{HeightClass::Compact, WidthClass::Compact}), (Bytes{0, 0}));
-    EXPECT_EQ(layout_size_bytes(SizeClasses{HeightClass::Expanded, WidthClass::Large}), (Bytes{1, 1}));
-    EXPECT_EQ(layout_size_bytes(SizeClasses{HeightClass::Medium, WidthClass::Compact}), (Bytes{0, 1}));
+    using enum SizeClass;
+    EXPECT_EQ(layout_size_classes(SizeClasses{}), (LayoutSizeClasses{None, None}));
+    EXPECT_EQ(layout_size_classes(SizeClasses{HeightClass::Compact, WidthClass::Compact}),
+              (LayoutSizeClasses{Compact, Compact}));
+    EXPECT_EQ(layout_size_classes(SizeClasses{HeightClass::Expanded, WidthClass::Large}),
+              (LayoutSizeClasses{Regular, Regular}));
+    EXPECT_EQ(layout_size_classes(SizeClasses{HeightClass::Medium, WidthClass::Compact}),
+              (LayoutSizeClasses{Compact, Regular}));
 }
 
 // --- the sidebar's followers -------------------------------------------------------------------
@@ -326,13 +329,16 @@ TEST(SidebarFollowers, TheModeFollowsTheSizeClassesOnlyWhereThePieceDecidesIt) {
     struct Case {
         const char* what;
         qel_core::tree::Support c37;
-        std::optional<std::uint8_t> layout_override;
+        std::optional<NavMode> layout_override;
         std::vector<NavModeUpdate> sent;
     };
     const std::vector<Case> cases = {
-        {"the piece decides", qel_core::tree::Support::Native, std::nullopt, {NavModeUpdate{1}, NavModeUpdate{0}}},
+        {"the piece decides",
+         qel_core::tree::Support::Native,
+         std::nullopt,
+         {NavModeUpdate{NavMode::Single}, NavModeUpdate{NavMode::SideBySide}}},
         {"the backend decides", qel_core::tree::Support::NotOffered, std::nullopt, {}},
-        {"the app fixed the mode", qel_core::tree::Support::Native, std::uint8_t{0}, {}},
+        {"the app fixed the mode", qel_core::tree::Support::Native, NavMode::SideBySide, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

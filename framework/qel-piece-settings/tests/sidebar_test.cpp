@@ -127,43 +127,43 @@ TEST(SidebarLayout, TheModeFollowsTheOverrideThePreferenceAndTheBackend) {
         LayoutInput input;
         LayoutChoice expected;
     };
+    using enum NavMode;
     auto input = [](auto&& change) {
         LayoutInput in;
         change(in);
         return in;
     };
     const Case cases[] = {
-        {"defaults on a backend without stacking", LayoutInput{}, {0, 0}},
-        {"a stacked preference", input([](LayoutInput& in) { in.layout = 1; }), {2, 2}},
+        {"defaults on a backend without stacking", LayoutInput{}, {SideBySide, SideBySide}},
+        {"a stacked preference", input([](LayoutInput& in) { in.layout = NavLayout::Stacked; }), {Stacked, Stacked}},
         {"override 3 without capability 35, with 34",
          input([](LayoutInput& in) {
-             in.layout_override = 3;
+             in.layout_override = StackedTall;
              in.side_by_side = qel_core::tree::Support::Partly;
              in.adaptive_modes = qel_core::tree::Support::NotOffered;
          }),
-         {1, 1}},
+         {Single, Single}},
         {"override 3 without capability 35 or 34",
          input([](LayoutInput& in) {
-             in.layout_override = 3;
+             in.layout_override = StackedTall;
              in.adaptive_modes = qel_core::tree::Support::NotOffered;
          }),
-         {0, 0}},
+         {SideBySide, SideBySide}},
         {"compact width on a stacking backend",
          input([](LayoutInput& in) {
-             in.layout = 0;
+             in.layout = NavLayout::Adaptive;
              in.collapsing_sidebar = qel_core::tree::Support::Native;
              in.mode_events = qel_core::tree::Support::Native;
-             in.horizontal = 0;
-             in.vertical = 1;
+             in.size_classes = {SizeClass::Compact, SizeClass::Regular};
          }),
-         {3, 3}},
+         {StackedTall, StackedTall}},
         {"a stacking backend asked for side by side",
          input([](LayoutInput& in) {
-             in.layout = 0;
+             in.layout = NavLayout::Adaptive;
              in.collapsing_sidebar = qel_core::tree::Support::Native;
              in.mode_events = qel_core::tree::Support::Partly;
          }),
-         {2, 2}},
+         {Stacked, Stacked}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

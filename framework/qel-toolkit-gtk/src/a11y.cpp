@@ -101,14 +101,17 @@ std::optional<double> widget_value(GtkWidget* view) {
     return std::nullopt;
 }
 
-std::uint8_t visibility_of(GtkWidget* view) {
+qel_core::tree::Visibility visibility_of(GtkWidget* view) {
+    using qel_core::tree::Visibility;
     GtkRoot* root = gtk_widget_get_root(view);
-    if (root != nullptr && gtk_widget_get_mapped(GTK_WIDGET(root))) return gtk_widget_is_drawable(view) ? 1 : 0;
+    if (root != nullptr && gtk_widget_get_mapped(GTK_WIDGET(root))) {
+        return gtk_widget_is_drawable(view) ? Visibility::Drawn : Visibility::Hidden;
+    }
     // Not on screen yet: shown as far as the view's own ancestry decides.
     for (GtkWidget* widget = view;;) {
         GtkWidget* parent = gtk_widget_get_parent(widget);
-        if (parent == nullptr) return 2;
-        if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget)) return 0;
+        if (parent == nullptr) return Visibility::Detached;
+        if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget)) return Visibility::Hidden;
         widget = parent;
     }
 }

@@ -441,7 +441,8 @@ void update_app_active(GApplication* application) {
     ToolkitState& state = toolkit_state();
     if (active == state.app_active) return;
     state.app_active = active;
-    emit_event(qel_core::kAppTarget, native_event::lifecycle(active ? kDidBecomeActive : kWillResignActive));
+    emit_event(qel_core::kAppTarget, native_event::lifecycle(active ? qel_core::lifecycle::Phase::DidBecomeActive
+                                                                    : qel_core::lifecycle::Phase::WillResignActive));
 }
 
 }  // namespace shell

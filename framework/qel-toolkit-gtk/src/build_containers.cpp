@@ -17,11 +17,6 @@ namespace qel_toolkit_gtk {
 
 namespace {
 
-// The surface byte of a container: 0 a card, 1 the window background, anything else (and no byte
-// at all) a surface styled from the props.
-constexpr std::uint8_t kCardSurface = 0;
-constexpr std::uint8_t kBackgroundSurface = 1;
-
 struct ContainerTables {
     // Whether a custom-surface container draws a background of its own.
     qel_spec::WidgetMap<bool> has_background;
@@ -46,12 +41,14 @@ namespace detail {
 GtkWidget* build_container(const qel_draw::decorators::ContainerProps* props) {
     GtkWidget* container = new_qel_fixed();
     if (props == nullptr) return container;
-    const std::uint8_t surface = props->reserved.value_or(255);
-    if (surface == kCardSurface) {
+    // A card or the panel takes the theme's own surface; the dimming layer and every other
+    // container are styled from the props.
+    using qel_draw::decorators::ContainerStyle;
+    if (props->reserved == ContainerStyle::Card) {
         gtk_widget_add_css_class(container, "card");
         return container;
     }
-    if (surface == kBackgroundSurface) {
+    if (props->reserved == ContainerStyle::Panel) {
         gtk_widget_add_css_class(container, "background");
         input::mark_targetable(container);
         if (props->corner_radius > 0 || props->clip) {

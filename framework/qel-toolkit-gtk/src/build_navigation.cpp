@@ -400,8 +400,8 @@ bool attach_to_sidebar(Sidebar& sidebar, GtkWidget* child) {
 
 GtkWidget* build_nav(const NavProps& props, std::uint64_t node) {
     if (props.tabs) return build_tab_view(*props.tabs, node);
-    if (props.style >= 2) return build_view_stack();
-    if (props.style == kNavigationViewStyle) return build_navigation_view(node);
+    if (props.style == NavStyle::ViewStack) return build_view_stack();
+    if (props.style == NavStyle::NavigationView) return build_navigation_view(node);
     return build_sidebar(props, node);
 }
 

@@ -71,9 +71,9 @@ GtkWidget* make_wrapper(GtkWidget* paned) {
 
 std::uint8_t resolve_slot(GtkWidget* child, std::size_t index) {
     std::optional<PaneInfo> pane = registry().pane_views.get(child);
-    const std::uint8_t declared = pane ? pane->slot : 0;
-    if (declared == kAutomaticPane) return index == 1 ? 1 : 0;
-    return std::min<std::uint8_t>(declared, 1);
+    const PaneSlot declared = pane ? pane->slot : PaneSlot::First;
+    if (declared == PaneSlot::Automatic) return index == 1 ? 1 : 0;
+    return declared == PaneSlot::Second ? 1 : 0;
 }
 
 void report_inspector_size(GtkWidget* view, std::uint64_t node) {

@@ -168,7 +168,7 @@ GtkWidget* dialog_window_for(std::uint64_t window_key) {
             if (entry->window_key == window_key) record = entry;
         }
     }
-    if (!record || record->mode != 1) return nullptr;
+    if (!record || record->mode != ShellWindowKind::Preferences) return nullptr;
     ObjectRef existing = *record->dialog.borrow();
     if (existing) return ADW_IS_PREFERENCES_WINDOW(existing.get()) ? existing.as<GtkWidget>() : nullptr;
     GtkWidget* dialog = adw_preferences_window_new();
@@ -181,9 +181,9 @@ GtkWidget* dialog_window_for(std::uint64_t window_key) {
 }
 
 std::optional<ObjectRef> open_window(GtkToolkit& toolkit, std::uint64_t window_key,
-                                     const qel_spec::AppDescription& description, std::uint8_t mode) {
+                                     const qel_spec::AppDescription& description, ShellWindowKind mode) {
     if (!toolkit.application) return std::nullopt;
-    if (mode != 0) {
+    if (mode != ShellWindowKind::Window) {
         if (GtkWindow* parent = dialog_parent(toolkit)) {
             ObjectRef root = ObjectRef::retain(new_qel_fixed());
             auto record = std::make_shared<ShellWindow>();
@@ -197,7 +197,7 @@ std::optional<ObjectRef> open_window(GtkToolkit& toolkit, std::uint64_t window_k
             record->parent_window = ObjectRef::retain(parent);
             record->mode = mode;
             shell_windows().borrow_mut()->push_back(record);
-            if (mode == 2) build_dialog(record);
+            if (mode == ShellWindowKind::Dialog) build_dialog(record);
             return root;
         }
     }
@@ -209,7 +209,7 @@ std::optional<ObjectRef> open_window(GtkToolkit& toolkit, std::uint64_t window_k
                                                 qel_core::ambient::SafeAreaInsets{*inset, 0, 0, 0});
     }
     // A dialog with nothing to go over stands alone, but keeps a dialog's fixed size.
-    if (mode != 0) gtk_window_set_resizable(window, FALSE);
+    if (mode != ShellWindowKind::Window) gtk_window_set_resizable(window, FALSE);
     connect_guarded<gboolean(GtkWindow*)>(
         window, "close-request",
         [window_key](GtkWindow*) -> gboolean {

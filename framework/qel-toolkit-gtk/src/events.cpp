@@ -24,7 +24,9 @@ void emit_event(std::uint64_t target, qel_core::NativeEvent event) {
     (*sink)(target, std::move(event));
 }
 
-void emit_shutdown() { emit_event(qel_core::kAppTarget, native_event::lifecycle(kWillTerminate)); }
+void emit_shutdown() {
+    emit_event(qel_core::kAppTarget, native_event::lifecycle(qel_core::lifecycle::Phase::WillTerminate));
+}
 
 void emit_event_44(std::uint64_t command_id) { emit_event(qel_core::kAppTarget, native_event::command(command_id)); }
 
@@ -62,7 +64,9 @@ NativeEvent resize(double width, double height) { return {EventKind::SizeChanged
 NativeEvent window_resize(double width, double height) { return resize(width, height); }
 NativeEvent back(bool popped) { return {EventKind::BackRequested, popped}; }
 NativeEvent command(std::uint64_t command_id) { return {EventKind::MenuAction, command_id}; }
-NativeEvent lifecycle(std::uint8_t code) { return {EventKind::Lifecycle, code}; }
+NativeEvent lifecycle(qel_core::lifecycle::Phase phase) {
+    return {EventKind::Lifecycle, static_cast<std::uint8_t>(phase)};
+}
 NativeEvent close_request() { return NativeEvent::simple(EventKind::WindowCloseRequest); }
 NativeEvent window_active(bool active) { return {EventKind::WindowActive, active}; }
 NativeEvent window_state(std::uint8_t state) { return {EventKind::WindowState, state}; }

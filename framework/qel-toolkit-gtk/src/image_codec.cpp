@@ -58,7 +58,7 @@ const char* pixbuf_type_name(ImageFormat format) {
 
 BytesAnswer encode_through_pixbuf(const ImageObjects& image, const EncodeOptions& options) {
     const char* type = pixbuf_type_name(options.format);
-    if (type == nullptr || !image.pixbuf) return std::unexpected(kEncodeFailed);
+    if (type == nullptr || !image.pixbuf) return std::unexpected(qel_core::image::ImageError::WriteFailed);
     ObjectRef pixbuf = image.pixbuf;
     auto* source = pixbuf.as<GdkPixbuf>();
     const int width = gdk_pixbuf_get_width(source);
@@ -66,7 +66,7 @@ BytesAnswer encode_through_pixbuf(const ImageObjects& image, const EncodeOptions
     const auto [out_width, out_height] = encode_size(width, height, options.max_size);
     if (out_width != width || out_height != height) {
         pixbuf = ObjectRef::adopt(gdk_pixbuf_scale_simple(source, out_width, out_height, GDK_INTERP_BILINEAR));
-        if (!pixbuf) return std::unexpected(kEncodeFailed);
+        if (!pixbuf) return std::unexpected(qel_core::image::ImageError::WriteFailed);
     }
     std::string quality;
     char* keys[2] = {nullptr, nullptr};
@@ -84,7 +84,7 @@ BytesAnswer encode_through_pixbuf(const ImageObjects& image, const EncodeOptions
         gdk_pixbuf_save_to_bufferv(pixbuf.as<GdkPixbuf>(), &buffer, &size, type, keys, values, &error);
     qel::GMemory<gchar> owned_buffer(buffer);
     qel::GErrorHandle failure(error);
-    if (!saved || buffer == nullptr) return std::unexpected(kEncodeFailed);
+    if (!saved || buffer == nullptr) return std::unexpected(qel_core::image::ImageError::WriteFailed);
     return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(buffer),
                                      reinterpret_cast<const std::uint8_t*>(buffer) + size);
 }
@@ -124,7 +124,7 @@ void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes) {
     ObjectRef texture = texture_from_bytes(bytes);
     if (!texture) {
         emit_event(qel_core::kAppTarget,
-                   native_event::image_decoded(image_id, std::unexpected(qel_core::image::kDecodeFailed)));
+                   native_event::image_decoded(image_id, std::unexpected(qel_core::image::ImageError::Failed)));
         return;
     }
     ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_texture(texture.as<GdkTexture>()));
@@ -156,13 +156,13 @@ std::pair<int, int> encode_size(int width, int height, std::optional<std::pair<d
 
 BytesAnswer encode_kept_image(std::uint64_t image_id, const EncodeOptions& options) {
     std::optional<ImageObjects> image = image_objects(image_id);
-    if (!image) return std::unexpected(kEncodeUnknownImage);
+    if (!image) return std::unexpected(qel_core::image::ImageError::UnknownImage);
     if (!options.max_size && (options.format == ImageFormat::Png || options.format == ImageFormat::Tiff)) {
-        if (!image->texture) return std::unexpected(kEncodeFailed);
+        if (!image->texture) return std::unexpected(qel_core::image::ImageError::WriteFailed);
         auto* texture = image->texture.as<GdkTexture>();
         GBytes* saved = options.format == ImageFormat::Png ? gdk_texture_save_to_png_bytes(texture)
                                                            : gdk_texture_save_to_tiff_bytes(texture);
-        if (saved == nullptr) return std::unexpected(kEncodeFailed);
+        if (saved == nullptr) return std::unexpected(qel_core::image::ImageError::WriteFailed);
         qel::GBytesHandle held(saved);
         return copy_gbytes(held.get());
     }

@@ -97,7 +97,7 @@ RenderOutcome render_draw_list(std::uint64_t request_id, std::uint64_t image_id,
         outcome = std::unexpected(std::move(pixels.error()));
     }
 
-    qel_core::image::DecodeAnswer answer = std::unexpected(kRenderFailed);
+    qel_core::image::DecodeAnswer answer = std::unexpected(qel_core::image::ImageError::Failed);
     if (outcome) {
         answer = qel_core::image::ImageInfo{static_cast<double>(outcome->pixel_width),
                                             static_cast<double>(outcome->pixel_height), outcome->scale,
@@ -118,7 +118,8 @@ void render_boxed_draw_list(const qel_core::AnyValue& draw_list, qel_core::layou
     }
     QEL_LOG_WARN(kOffscreenLogTarget, "draw list {} not rendered: the request holds no draw commands", key);
     emit_event(qel_core::kAppTarget,
-               native_event::draw_list_rendered(key, qel_core::image::DecodeAnswer(std::unexpected(kRenderFailed))));
+               native_event::draw_list_rendered(
+                   key, qel_core::image::DecodeAnswer(std::unexpected(qel_core::image::ImageError::Failed))));
 }
 
 }  // namespace qel_toolkit_gtk

@@ -153,7 +153,7 @@ PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metad
 
 PdfOutcome export_pdf(std::uint64_t request_id, const std::vector<PdfPage>& pages, const PdfMetadata& metadata) {
     PdfOutcome outcome = write_pdf(pages, metadata);
-    qel_core::image::BytesAnswer answer = std::unexpected(kExportFailed);
+    qel_core::image::BytesAnswer answer = std::unexpected(qel_core::image::ImageError::WriteFailed);
     if (outcome) {
         answer = *outcome;
     } else {
@@ -171,7 +171,8 @@ void export_boxed_pdf(const qel_core::AnyValue& pages, std::uint64_t key) {
     }
     QEL_LOG_WARN(kPdfLogTarget, "PDF {} not exported: the request holds no pages", key);
     emit_event(qel_core::kAppTarget,
-               native_event::pdf_exported(key, qel_core::image::BytesAnswer(std::unexpected(kExportFailed))));
+               native_event::pdf_exported(
+                   key, qel_core::image::BytesAnswer(std::unexpected(qel_core::image::ImageError::WriteFailed))));
 }
 
 }  // namespace qel_toolkit_gtk

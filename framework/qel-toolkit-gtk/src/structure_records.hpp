@@ -14,6 +14,7 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
 
 namespace qel_toolkit_gtk {
@@ -89,7 +90,7 @@ struct PageInfo {
 
 struct PaneInfo {
     std::uint64_t node = 0;
-    std::uint8_t slot = 0;
+    PaneSlot slot = PaneSlot::First;
 };
 
 struct Registry {

@@ -50,7 +50,7 @@ TEST(NativeEvents, EveryBuilderCarriesTheCoresWireNumberAndPayload) {
         {"window resize", native_event::window_resize(720, 733), 32, holds(event::Pair{720, 733})},
         {"back", native_event::back(false), 33, holds(false)},
         {"command", native_event::command(41), 44, holds(std::uint64_t{41})},
-        {"lifecycle", native_event::lifecycle(kWillTerminate), 50, holds(std::uint8_t{7})},
+        {"lifecycle", native_event::lifecycle(qel_core::lifecycle::Phase::WillTerminate), 50, holds(std::uint8_t{7})},
         {"close request", native_event::close_request(), 51, empty()},
         {"window active", native_event::window_active(true), 52, holds(true)},
         {"window state", native_event::window_state(2), 53, holds(std::uint8_t{2})},

@@ -22,6 +22,7 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::image::BytesAnswer;
 using qel_core::image::DecodeAnswer;
+using qel_core::image::ImageError;
 using qel_spec::ImageFormat;
 
 std::vector<std::uint8_t> encoded_pixbuf(int width, int height, bool alpha, const char* type) {
@@ -67,17 +68,17 @@ protected:
     template <class Answer>
     Answer last_answer(EventKind kind, std::uint64_t key) {
         EXPECT_FALSE(events_.empty());
-        if (events_.empty()) return Answer(std::unexpected(std::uint8_t{255}));
+        if (events_.empty()) return Answer(std::unexpected(static_cast<ImageError>(255)));
         const auto& [target, event] = events_.back();
         EXPECT_EQ(target, qel_core::kAppTarget);
         EXPECT_EQ(event.kind, kind);
         const auto* keyed = event.as<qel_core::event::Keyed>();
         EXPECT_NE(keyed, nullptr);
-        if (keyed == nullptr) return Answer(std::unexpected(std::uint8_t{255}));
+        if (keyed == nullptr) return Answer(std::unexpected(static_cast<ImageError>(255)));
         EXPECT_EQ(keyed->key, key);
         const auto* answer = keyed->result.get_if<Answer>();
         EXPECT_NE(answer, nullptr);
-        return answer != nullptr ? *answer : Answer(std::unexpected(std::uint8_t{255}));
+        return answer != nullptr ? *answer : Answer(std::unexpected(static_cast<ImageError>(255)));
     }
 
     std::vector<std::pair<std::uint64_t, NativeEvent>> events_;
@@ -104,7 +105,8 @@ TEST_F(ImageCodec, BytesThatAreNoImageKeepNothingAndKeepTheEarlierImage) {
     for (const std::vector<std::uint8_t>& bytes :
          {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{'n', 'o', 'p', 'e'}}) {
         decode_image(3, bytes);
-        EXPECT_EQ(last_answer<DecodeAnswer>(EventKind::ImageDecoded, 3), DecodeAnswer(std::unexpected(0)));
+        EXPECT_EQ(last_answer<DecodeAnswer>(EventKind::ImageDecoded, 3),
+                  DecodeAnswer(std::unexpected(ImageError::Failed)));
         EXPECT_FALSE(pending_load_state(3).has_value());
     }
     EXPECT_TRUE(pending_load_state(2).has_value());
@@ -116,7 +118,7 @@ TEST_F(ImageCodec, EncodeFormatsSizesAndFailures) {
         const char* what;
         EncodeOptions options;
         std::uint64_t image;
-        std::variant<std::uint8_t, Decoded> expected;
+        std::variant<ImageError, Decoded> expected;
     };
     const Case cases[] = {
         {"png straight from the texture", {std::nullopt, std::nullopt, ImageFormat::Png}, 1, Decoded{1000, 500, "png"}},
@@ -130,16 +132,16 @@ TEST_F(ImageCodec, EncodeFormatsSizesAndFailures) {
          1,
          Decoded{1000, 500, "bmp"}},
         {"png scaled by height", {std::nullopt, std::pair{2000.0, 50.0}, ImageFormat::Png}, 1, Decoded{100, 50, "png"}},
-        {"gif is not written", {std::nullopt, std::nullopt, ImageFormat::Gif}, 1, std::uint8_t{1}},
-        {"webp is not written", {std::nullopt, std::pair{10.0, 10.0}, ImageFormat::WebP}, 1, std::uint8_t{1}},
-        {"unknown image", {std::nullopt, std::nullopt, ImageFormat::Png}, 4, std::uint8_t{3}},
+        {"gif is not written", {std::nullopt, std::nullopt, ImageFormat::Gif}, 1, ImageError::WriteFailed},
+        {"webp is not written", {std::nullopt, std::pair{10.0, 10.0}, ImageFormat::WebP}, 1, ImageError::WriteFailed},
+        {"unknown image", {std::nullopt, std::nullopt, ImageFormat::Png}, 4, ImageError::UnknownImage},
     };
     std::uint64_t request = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         encode_image(++request, c.image, c.options);
         BytesAnswer answer = last_answer<BytesAnswer>(EventKind::ImageEncoded, request);
-        if (const auto* code = std::get_if<std::uint8_t>(&c.expected)) {
+        if (const auto* code = std::get_if<ImageError>(&c.expected)) {
             EXPECT_EQ(answer, BytesAnswer(std::unexpected(*code)));
             continue;
         }

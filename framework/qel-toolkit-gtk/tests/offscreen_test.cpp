@@ -164,7 +164,7 @@ TEST(OffscreenRender, SizesAndScalesWithoutAnImageFailWithATextAndKeepTheStoredI
             EXPECT_EQ(outcome.error(), c.error);
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(answers[0].key, 11u);
-            EXPECT_EQ(answers[0].answer, DecodeAnswer(std::unexpected(kRenderFailed)));
+            EXPECT_EQ(answers[0].answer, DecodeAnswer(std::unexpected(qel_core::image::ImageError::Failed)));
             answers.clear();
             EXPECT_EQ(pending_load_state(5), (PendingLoadState{2, 2, 1, qel_spec::ImageFormat::Unknown, true}));
         }
@@ -184,7 +184,7 @@ TEST(OffscreenRender, TheTreeFormAnswersUnderItsKeyAndRefusesOtherBoxes) {
         render_boxed_draw_list(qel_core::AnyValue(), qel_core::layout::Size{8, 6}, 1, 23);
         ASSERT_EQ(answers.size(), 3u);
         EXPECT_EQ(answers[1].key, 22u);
-        EXPECT_EQ(answers[1].answer, DecodeAnswer(std::unexpected(kRenderFailed)));
+        EXPECT_EQ(answers[1].answer, DecodeAnswer(std::unexpected(qel_core::image::ImageError::Failed)));
         EXPECT_EQ(answers[2].key, 23u);
         EXPECT_FALSE(pending_load_state(22).has_value());
     });

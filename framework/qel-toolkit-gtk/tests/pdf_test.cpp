@@ -164,7 +164,7 @@ TEST(PdfExport, BadPagesAndMetadataFailWithATextAndAnAnswer) {
             EXPECT_EQ(outcome.error(), c.error);
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(answers[0].key, 5u);
-            EXPECT_EQ(answers[0].answer, BytesAnswer(std::unexpected(kExportFailed)));
+            EXPECT_EQ(answers[0].answer, BytesAnswer(std::unexpected(qel_core::image::ImageError::WriteFailed)));
             answers.clear();
         }
     });
@@ -180,7 +180,7 @@ TEST(PdfExport, TheTreeFormTakesADocumentAndRefusesOtherBoxes) {
         ASSERT_TRUE(answers[0].answer.has_value());
         EXPECT_EQ(media_boxes(text_of(*answers[0].answer)), (std::vector<std::pair<double, double>>{{50, 60}}));
         EXPECT_EQ(answers[1].key, 32u);
-        EXPECT_EQ(answers[1].answer, BytesAnswer(std::unexpected(kExportFailed)));
+        EXPECT_EQ(answers[1].answer, BytesAnswer(std::unexpected(qel_core::image::ImageError::WriteFailed)));
     });
 }
 

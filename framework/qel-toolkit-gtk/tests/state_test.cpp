@@ -32,7 +32,7 @@ TEST(EventSink, EventsBeforeTheSinkAreDroppedAndLaterOnesArriveInCallOrder) {
             if (event.kind == EventKind::ButtonPressed) emit_event(target + 1, native_event::toggle(true));
         });
         emit_event(1, native_event::click());
-        emit_event(qel_core::kAppTarget, native_event::lifecycle(kDidBecomeActive));
+        emit_event(qel_core::kAppTarget, native_event::lifecycle(qel_core::lifecycle::Phase::DidBecomeActive));
         ASSERT_EQ(seen.size(), 3u);
         EXPECT_EQ(seen[0].target, 1u);
         EXPECT_EQ(seen[1].target, 2u);

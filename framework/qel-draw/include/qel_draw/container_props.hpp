@@ -29,6 +29,10 @@ struct SurfaceBorder {
 
 inline constexpr std::uint8_t kAllCorners = 15;
 
+// A native surface a container stands for in place of its own decoration: a card, the panel of
+// the core's centred panel (the window's background), or the layer that dims what is behind it.
+enum class ContainerStyle : std::uint8_t { Card = 0, Panel = 1, Dimming = 2 };
+
 // The props of every "qel.container" element.
 struct ContainerProps {
     std::optional<SurfaceShadow> shadow;
@@ -36,9 +40,9 @@ struct ContainerProps {
     double corner_radius = 0;  // resolved, never below 0
     std::optional<Paint> background;
     std::uint8_t corners = kAllCorners;
-    // A style byte that ordinary containers leave absent; the core's centred panel marks its
-    // dimming layer (2) and its panel (1) with it.
-    std::optional<std::uint8_t> reserved;
+    // Ordinary containers leave it absent; the core's centred panel marks its dimming layer and its
+    // panel with it, the settings cards their card.
+    std::optional<ContainerStyle> reserved;
     bool clip = false;
     friend bool operator==(const ContainerProps&, const ContainerProps&) = default;
 };

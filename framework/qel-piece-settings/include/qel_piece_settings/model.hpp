@@ -262,6 +262,8 @@ struct WindowSize {
 
 class SettingsState;
 
+enum class OwnWindow : std::uint8_t { No = 0, Yes = 1, Automatic = 2 };
+
 struct Preferences {
     std::vector<SettingsGroup> groups;
     std::vector<const SettingsProvider*> providers;
@@ -270,8 +272,9 @@ struct Preferences {
     std::optional<Text> title;
     WindowSize window_size;
     bool skip_table = false;
-    // 0 no, 1 yes, 2 automatic.
-    std::uint8_t own_window = 2;
+    // Whether the settings open in a window of their own; automatic where the tree offers no
+    // windows or no preferences window.
+    OwnWindow own_window = OwnWindow::Automatic;
 
     Preferences group(SettingsGroup group) &&;
     Preferences provider(const SettingsProvider& provider) &&;

@@ -23,15 +23,14 @@ namespace qel_pieces::nav {
 
 using GatePageBuilder = std::shared_ptr<const std::function<BoxedPiece()>>;
 using GatePredicate = std::shared_ptr<const std::function<bool(const std::string&)>>;
-// The horizontal and vertical size-class bytes of the node the pages follow (255: none), read
-// tracked.
-using SizeClassBytes = std::shared_ptr<const std::function<std::pair<std::uint8_t, std::uint8_t>()>>;
+// The horizontal and vertical size classes of the node the pages follow, read tracked.
+using SizeClassSource = std::shared_ptr<const std::function<LayoutSizeClasses()>>;
 
-// Side by side (mode 0) the gate stands beside the page; in mode 1 never; stacked (2, 3) only
-// with a known horizontal class and a vertical class other than 0.
-bool gate_beside_page(std::uint8_t mode, std::uint8_t horizontal, std::uint8_t vertical);
+// Side by side the gate stands beside the page; in `NavMode::Single` never; stacked only with a
+// known horizontal class and a vertical class other than compact.
+bool gate_beside_page(NavMode mode, LayoutSizeClasses classes);
 // Stacked and without room for the gate beside the page.
-bool gated_page_compact(std::uint8_t mode, std::uint8_t horizontal, std::uint8_t vertical);
+bool gated_page_compact(NavMode mode, LayoutSizeClasses classes);
 
 struct GatedPageRecord {
     std::string id;
@@ -56,8 +55,8 @@ struct DestinationFrame {
     // The destinations and their titles, in sidebar order.
     std::vector<std::string> ids;
     std::vector<std::string> titles;
-    qel_reactive::Signal<std::uint8_t> mode{std::uint8_t{0}};
-    SizeClassBytes size_classes;
+    qel_reactive::Signal<NavMode> mode{NavMode::SideBySide};
+    SizeClassSource size_classes;
     // Absent: every destination is gated.
     GatePredicate gate_predicate;
     double sidebar_width = 300;
@@ -69,17 +68,16 @@ struct DestinationFrame {
 BoxedPiece destination_frame(const std::shared_ptr<const DestinationFrame>& frame, const std::string& id);
 
 // The gated page alone: compact or inline, as `gated_page_compact` answers now and later.
-BoxedPiece gated_page_region(GatedPageRecord record, qel_reactive::Signal<std::uint8_t> mode,
-                             SizeClassBytes size_classes);
+BoxedPiece gated_page_region(GatedPageRecord record, qel_reactive::Signal<NavMode> mode, SizeClassSource size_classes);
 
 // Whether a gate page of its own shows its content: never while the predicate refuses the
-// selection; otherwise beside the list (mode 0), without a binding, or while the binding is closed.
-bool gate_page_visible(bool passes, std::uint8_t mode, std::optional<bool> gate);
+// selection; otherwise side by side, without a binding, or while the binding is closed.
+bool gate_page_visible(bool passes, NavMode mode, std::optional<bool> gate);
 
 // Mounts the sidebar's gate page under the scope's navigation node and builds the gate content into
 // it, shown while `gate_page_visible` holds for the signals. Answers the page node.
 NodeId mount_gate_page(const NavScope& scope, const std::string& title, GatePageBuilder gate_page,
-                       qel_reactive::Signal<std::uint8_t> passes, qel_reactive::Signal<std::uint8_t> mode,
+                       qel_reactive::Signal<bool> passes, qel_reactive::Signal<NavMode> mode,
                        std::optional<qel_reactive::Signal<bool>> gate);
 
 }  // namespace qel_pieces::nav

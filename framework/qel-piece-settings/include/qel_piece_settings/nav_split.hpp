@@ -32,11 +32,12 @@ struct NavSplitState {
     qel_reactive::Signal<std::string> selection{std::string()};
     // Parent of every page's owner.
     qel_reactive::OwnerKey page_owner_parent;
-    // The sidebar's node, page sizes and busy count; its flag reads true while the mode is 0.
+    // The sidebar's node, page sizes and busy count; its flag reads true while the pages stand side
+    // by side.
     NavScope scope;
-    std::uint8_t mode = 0;
+    NavMode mode = NavMode::SideBySide;
     // Follows `mode` for whatever reads the mode tracked.
-    qel_reactive::Signal<std::uint8_t> mode_signal{std::uint8_t{0}};
+    qel_reactive::Signal<NavMode> mode_signal{NavMode::SideBySide};
     // Builds a destination's page; absent, the model's page for it is built.
     std::shared_ptr<const std::function<BoxedPiece(const std::string&)>> page_builder;
     // The destination whose page is shown.
@@ -59,8 +60,8 @@ struct NavSplitState {
     // Titles a page that passes the gate while gating is on.
     std::optional<Text> fixed_title;
     // The predicate's answer for the selection, and the signal the gate page follows.
-    std::uint8_t outcome = 1;
-    std::optional<qel_reactive::Signal<std::uint8_t>> passes;
+    bool outcome = true;
+    std::optional<qel_reactive::Signal<bool>> passes;
     // A gated destination stands in for the gate page (mode 1 only).
     bool detail_shown = false;
     // Selected while the gate was closed: its page is built when the gate opens.
@@ -69,14 +70,12 @@ struct NavSplitState {
     bool busy = false;
 };
 
-bool nav_mode_stacked(std::uint8_t mode);
-
 // Shows the destination's page; the empty id or an unknown one shows none. Reads the rows
 // untracked.
 void select_destination(NavSplitState& state, const std::string& id);
 // Converts the pages to the new mode's form; outside mode 1 an empty selection is given the first
 // destination.
-void apply_nav_mode(NavSplitState& state, std::uint8_t mode);
+void apply_nav_mode(NavSplitState& state, NavMode mode);
 // Takes the destination's page away wherever it stands; the current destination is cleared when
 // it was that one.
 void drop_destination_page(NavSplitState& state, const std::string& id);

@@ -55,9 +55,9 @@ struct PanelRow {
     std::string subtitle;
     std::uint64_t row_id = 0;
     std::optional<std::string_view> suffix_icon;
-    std::uint8_t activatable = 0;
-    std::uint8_t error = 0;
-    std::uint8_t sensitive = 1;
+    bool activatable = false;
+    bool error = false;
+    bool sensitive = true;
 };
 
 struct PanelGroup {

@@ -23,15 +23,15 @@ struct RowProps {
     std::string subtitle;
     std::uint64_t row_key = 0;
     std::optional<std::string_view> suffix_icon;
-    std::uint8_t activatable = 0;
-    std::uint8_t caption_only = 0;
-    std::uint8_t sensitive = 1;
+    bool activatable = false;
+    bool caption_only = false;
+    bool sensitive = true;
 };
 
 struct RowMessage {
     enum class Kind : std::uint8_t { Title = 0, Subtitle = 1, Sensitive = 2 };
     Kind kind = Kind::Title;
-    std::uint8_t sensitive = 1;
+    bool sensitive = true;
     std::string text;
 };
 

@@ -100,12 +100,9 @@ bool page_flag_of(NavModel& model, const std::string& id);
 
 // --- layout ------------------------------------------------------------------------------------
 
-// A size class the toolbar owner node has not been given.
-inline constexpr std::uint8_t kNoSizeClass = 255;
-
 struct LayoutInput {
-    std::optional<std::uint8_t> layout_override;
-    std::uint8_t layout = 2;
+    std::optional<NavMode> layout_override;
+    NavLayout layout = NavLayout::SideBySide;
     // Backend answers to the five layout capabilities (34 to 38), in order: the sidebar beside
     // its pages, the adaptive modes, a sidebar that collapses over its page, mode changes the
     // backend reports itself, and the gate page.
@@ -115,12 +112,12 @@ struct LayoutInput {
     qel_core::tree::Support mode_events = qel_core::tree::Support::NotOffered;
     qel_core::tree::Support gate_page = qel_core::tree::Support::Native;
     // Size classes of the toolbar owner node.
-    std::uint8_t horizontal = kNoSizeClass, vertical = kNoSizeClass;
+    LayoutSizeClasses size_classes;
 };
 struct LayoutChoice {
-    std::uint8_t mode = 0;
-    // The secondary presentation byte of the nav props.
-    std::uint8_t secondary = 0;
+    NavMode mode = NavMode::SideBySide;
+    // The secondary presentation of the nav props.
+    NavMode secondary = NavMode::SideBySide;
     friend bool operator==(const LayoutChoice&, const LayoutChoice&) = default;
 };
 LayoutChoice choose_layout(const LayoutInput& input);
@@ -164,8 +161,8 @@ struct NavSidebar {
     double sidebar_width = 300;
     // The sidebar takes part in the core's navigation (routes, back).
     bool navigation = false;
-    std::uint8_t layout = 2;
-    std::optional<std::uint8_t> layout_override;
+    NavLayout layout = NavLayout::SideBySide;
+    std::optional<NavMode> layout_override;
     // Back gestures on the sidebar go to the innermost of these handlers (pages push their own).
     std::shared_ptr<qel_piece_settings::BackHandlers> back_handlers;
     // Whether the backend shows the sidebar folded to one column; it reports changes itself.

@@ -28,9 +28,28 @@ struct NavMenuRowStates {
     friend bool operator==(const NavMenuRowStates&, const NavMenuRowStates&) = default;
 };
 
+// How the sidebar shows its destinations' pages. In the two side-by-side modes one page stands
+// beside the list; in `Single` the list may also stand alone with nothing selected, and it is the
+// only mode in which a gated destination waits for the gate binding. The two stacked modes show
+// the pages as a stack, `StackedTall` where the window has room in height.
+enum class NavMode : std::uint8_t { SideBySide = 0, Single = 1, Stacked = 2, StackedTall = 3 };
+inline bool nav_mode_stacked(NavMode mode) { return mode == NavMode::Stacked || mode == NavMode::StackedTall; }
+
+// The app's layout preference: chosen by the window's size, always stacked, or side by side
+// (which the backend may still have to show as `NavMode::Single`).
+enum class NavLayout : std::uint8_t { Adaptive = 0, Stacked = 1, SideBySide = 2 };
+
+// A size class of the node the sidebar's layout follows, as far as the layout tells them apart.
+enum class SizeClass : std::uint8_t { Compact = 0, Regular = 1, None = 255 };
+struct LayoutSizeClasses {
+    SizeClass horizontal = SizeClass::None;
+    SizeClass vertical = SizeClass::None;
+    friend bool operator==(const LayoutSizeClasses&, const LayoutSizeClasses&) = default;
+};
+
 // Sent to the sidebar's "qel.nav" element when the window's size calls for another layout mode.
 struct NavModeUpdate {
-    std::uint8_t mode = 0;
+    NavMode mode = NavMode::SideBySide;
     friend bool operator==(const NavModeUpdate&, const NavModeUpdate&) = default;
 };
 
@@ -61,8 +80,8 @@ void draw_row_progress_ring(qel_pieces::canvas::Painter& painter, double fractio
 // icon, and the badge while it has one, spaced 8 apart and filling the cell.
 BoxedPiece two_line_row(qel_reactive::Signal<ListRowView> row, RowStatesSource states);
 
-// The horizontal and vertical size-class bytes the layout choice reads: 0 compact, 1 regular,
-// 255 while the window has not reported a size.
-std::pair<std::uint8_t, std::uint8_t> layout_size_bytes(qel_core::ambient::SizeClasses classes);
+// The horizontal and vertical size classes the layout choice reads: none while the window has not
+// reported a size.
+LayoutSizeClasses layout_size_classes(qel_core::ambient::SizeClasses classes);
 
 }  // namespace qel_pieces::nav

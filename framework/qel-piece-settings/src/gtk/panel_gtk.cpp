@@ -138,15 +138,15 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
                     adw_action_row_set_title_lines(action_row, 1);
                     adw_action_row_set_subtitle_lines(action_row, 2);
                     if (!row.subtitle.empty()) adw_action_row_set_subtitle(action_row, row.subtitle.c_str());
-                    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(widget), row.activatable != 0);
-                    gtk_widget_set_sensitive(widget, row.sensitive != 0);
-                    if (row.error != 0) gtk_widget_add_css_class(widget, "error");
+                    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(widget), row.activatable);
+                    gtk_widget_set_sensitive(widget, row.sensitive);
+                    if (row.error) gtk_widget_add_css_class(widget, "error");
                     if (row.suffix_icon) {
                         GtkWidget* icon = gtk_image_new_from_icon_name(std::string(*row.suffix_icon).c_str());
                         gtk_widget_add_css_class(icon, "dim-label");
                         adw_action_row_add_suffix(action_row, icon);
                     }
-                    if (row.activatable != 0) {
+                    if (row.activatable) {
                         std::uint64_t node = state.panel_node;
                         std::uint64_t row_id = row.row_id;
                         qel_toolkit_gtk::connect_guarded<void(AdwActionRow*)>(
@@ -164,7 +164,7 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
                 case PanelRowKind::SlotRow: {
                     GtkWidget* widget = GTK_WIDGET(g_object_new(ADW_TYPE_PREFERENCES_ROW, nullptr));
                     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(widget), FALSE);
-                    gtk_widget_set_sensitive(widget, row.sensitive != 0);
+                    gtk_widget_set_sensitive(widget, row.sensitive);
                     GtkWidget* host = slot_host_new(true);
                     gtk_widget_set_margin_start(host, 12);
                     gtk_widget_set_margin_end(host, 12);
@@ -714,13 +714,13 @@ GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& pr
     GtkWidget* row = adw_action_row_new();
     adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), props->title.c_str());
-    adw_action_row_set_title_lines(ADW_ACTION_ROW(row), props->caption_only != 0 ? 2 : 1);
+    adw_action_row_set_title_lines(ADW_ACTION_ROW(row), props->caption_only ? 2 : 1);
     adw_action_row_set_subtitle_lines(ADW_ACTION_ROW(row), 2);
     if (!props->subtitle.empty()) adw_action_row_set_subtitle(ADW_ACTION_ROW(row), props->subtitle.c_str());
-    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), props->activatable != 0);
-    gtk_widget_set_sensitive(row, props->sensitive != 0);
+    gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), props->activatable);
+    gtk_widget_set_sensitive(row, props->sensitive);
     gtk_widget_add_css_class(row, "qel-settings-row");
-    if (props->caption_only != 0) gtk_widget_add_css_class(row, "qel-settings-caption-only");
+    if (props->caption_only) gtk_widget_add_css_class(row, "qel-settings-caption-only");
     if (props->suffix_icon) {
         GtkWidget* icon = gtk_image_new_from_icon_name(std::string(*props->suffix_icon).c_str());
         gtk_widget_add_css_class(icon, "dim-label");
@@ -732,7 +732,7 @@ GtkWidget* row_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& pr
     gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
     gtk_widget_add_css_class(list, "qel-settings-list");
     gtk_list_box_append(GTK_LIST_BOX(list), row);
-    if (props->activatable != 0) {
+    if (props->activatable) {
         qel_toolkit_gtk::connect_guarded<void(GtkListBox*, GtkListBoxRow*)>(
             list, "row-activated", [node](GtkListBox*, GtkListBoxRow*) { emit_custom(node, kActivateEvent, {}); });
     }
@@ -762,7 +762,7 @@ void row_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget, const qel_core:
             adw_action_row_set_subtitle(ADW_ACTION_ROW(row), message->text.c_str());
             break;
         case RowMessage::Kind::Sensitive:
-            gtk_widget_set_sensitive(row, message->sensitive != 0);
+            gtk_widget_set_sensitive(row, message->sensitive);
             break;
     }
 }

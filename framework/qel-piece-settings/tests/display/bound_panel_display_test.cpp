@@ -61,7 +61,7 @@ void show_as_preferences_window(NodeId root) {
     auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
     *record->title.borrow_mut() = "Preferences";
     record->window_key = root.to_u64();
-    record->mode = 1;
+    record->mode = qel_toolkit_gtk::shell::ShellWindowKind::Preferences;
     qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
 }
 

@@ -104,7 +104,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
     *record->title.borrow_mut() = "Preferences";
     record->window_key = root.to_u64();
-    record->mode = 1;
+    record->mode = qel_toolkit_gtk::shell::ShellWindowKind::Preferences;
     qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
 
     qel_pieces::build(settings_nav(state), root);

@@ -102,7 +102,7 @@ TEST_F(ProjectGroupDisplay, TheGroupPageShowsNewsAndAppsFromTheShippedFeed) {
     auto record = std::make_shared<qel_toolkit_gtk::shell::ShellWindow>();
     *record->title.borrow_mut() = "Preferences";
     record->window_key = root.to_u64();
-    record->mode = 1;
+    record->mode = qel_toolkit_gtk::shell::ShellWindowKind::Preferences;
     qel_toolkit_gtk::shell_windows().borrow_mut()->push_back(record);
 
     qel_pieces::build(qel_piece_settings::settings_nav(state), root);

@@ -54,8 +54,9 @@ bool announcements_available();
 // How a view looks to the automation layer.
 struct ViewReport {
     bool enabled = true;
-    // 0 hidden, 1 shown, 2 shown in a window that is not mapped.
-    std::uint8_t visibility = 0;
+    // Drawn, hidden, or shown as far as its own ancestry decides in a window that is not mapped
+    // (detached).
+    qel_core::tree::Visibility visibility = qel_core::tree::Visibility::Hidden;
     std::optional<qel_core::tree::Rect> bounds;
     std::optional<std::string> text;
     std::optional<bool> checked;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "qel_core/environment/image.hpp"
+#include "qel_core/environment/lifecycle.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tree/node_id.hpp"
 
@@ -75,7 +76,8 @@ qel_core::NativeEvent resize(double width, double height);
 qel_core::NativeEvent window_resize(double width, double height);
 qel_core::NativeEvent back(bool popped);
 qel_core::NativeEvent command(std::uint64_t command_id);
-qel_core::NativeEvent lifecycle(std::uint8_t code);
+// The phase travels as its byte.
+qel_core::NativeEvent lifecycle(qel_core::lifecycle::Phase phase);
 qel_core::NativeEvent close_request();
 qel_core::NativeEvent window_active(bool active);
 qel_core::NativeEvent window_state(std::uint8_t state);
@@ -89,11 +91,6 @@ qel_core::NativeEvent image_decoded(std::uint64_t image_id, qel_core::image::Dec
 qel_core::NativeEvent image_encoded(std::uint64_t request_id, qel_core::image::BytesAnswer answer);
 
 }  // namespace native_event
-
-// Lifecycle codes the backend emits.
-inline constexpr std::uint8_t kDidBecomeActive = 2;
-inline constexpr std::uint8_t kWillResignActive = 3;
-inline constexpr std::uint8_t kWillTerminate = 7;
 
 // Emits lifecycle WillTerminate for the app (the "shutdown" handler).
 void emit_shutdown();

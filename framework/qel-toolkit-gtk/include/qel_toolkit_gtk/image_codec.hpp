@@ -22,8 +22,8 @@
 namespace qel_toolkit_gtk {
 
 // Decodes `bytes` and keeps the image under `image_id`, replacing (and releasing) an earlier image
-// of that id. Answers `ImageDecoded` keyed by the id: the image's info, or code 0 when the bytes do
-// not decode (then nothing is kept).
+// of that id. Answers `ImageDecoded` keyed by the id: the image's info, or `ImageError::Failed` when the
+// bytes do not decode (then nothing is kept).
 void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes);
 
 struct EncodeOptions {
@@ -31,9 +31,6 @@ struct EncodeOptions {
     std::optional<std::pair<double, double>> max_size;  // largest width and height
     qel_spec::ImageFormat format = qel_spec::ImageFormat::Png;
 };
-// Encode failure codes.
-inline constexpr std::uint8_t kEncodeFailed = 1;
-inline constexpr std::uint8_t kEncodeUnknownImage = 3;
 // The encoded bytes of the image kept under `image_id`: PNG, JPEG, BMP or TIFF, scaled down to fit
 // `max_size` when given (never up).
 qel_core::image::BytesAnswer encode_kept_image(std::uint64_t image_id, const EncodeOptions& options);

@@ -18,16 +18,18 @@ struct TabsSpec {
     std::optional<std::string> new_tab_label;
 };
 
-// What a "qel.nav" view is built from: style 0 the sidebar layout, 1 the navigation view, 2 and up
-// a view stack with a switcher; tabs whenever `tabs` is given. The middle width and flag are the
-// sidebar layout's middle column.
+// How a "qel.nav" view shows its pages: beside a sidebar, as a navigation view (one page on top of
+// the other), or as a view stack with a switcher.
+enum class NavStyle : std::uint8_t { Sidebar = 0, NavigationView = 1, ViewStack = 2 };
+
+// What a "qel.nav" view is built from: tabs whenever `tabs` is given. The middle width and flag
+// are the sidebar layout's middle column.
 struct NavProps {
-    std::uint8_t style = 0;
+    NavStyle style = NavStyle::Sidebar;
     std::optional<TabsSpec> tabs;
     std::optional<double> middle_width;
     bool middle_shown = true;
 };
-inline constexpr std::uint8_t kNavigationViewStyle = 1;
 
 // The navigation view of `node`. A new floating widget.
 GtkWidget* build_navigation_view(std::uint64_t node);

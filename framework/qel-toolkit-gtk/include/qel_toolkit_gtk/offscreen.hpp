@@ -23,9 +23,6 @@ struct RenderedImage {
 // The image, or why there is none (cairo's status text or one of the range texts).
 using RenderOutcome = std::expected<RenderedImage, std::string>;
 
-// The failure code the event carries; the text goes to the log.
-inline constexpr std::uint8_t kRenderFailed = 0;
-
 // Lowers `commands` and replays them onto a `width` by `height` image at `scale` (pixels per unit,
 // shadows included), stores it under `image_id` (replacing an earlier image of that id) and emits
 // the answer for `request_id`. The outcome is returned as well; a failure stores nothing.

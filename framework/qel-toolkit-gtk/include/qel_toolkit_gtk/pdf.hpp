@@ -37,9 +37,6 @@ struct PdfDocument {
 // The document bytes, or why there are none (cairo's status text or the stream text).
 using PdfOutcome = std::expected<std::vector<std::uint8_t>, std::string>;
 
-// The failure code the event carries; the text goes to the log.
-inline constexpr std::uint8_t kExportFailed = 1;
-
 // Renders the pages in order (shadows rasterised at four times the page resolution) into one
 // document. Pages whose size is not a positive finite number of points fail the export. No pages
 // give a document without pages.

@@ -37,11 +37,12 @@ struct InspectorProps {
     bool shown = false;
     bool leading = false;
 };
-// "qel.split_pane" and "qel.inspector_pane": which side a pane goes to.
+// "qel.split_pane" and "qel.inspector_pane": which side a pane goes to: the first (start, main)
+// pane, the second, or the one its place among the children gives when it is attached.
+enum class PaneSlot : std::uint8_t { First = 0, Second = 1, Automatic = 2 };
 struct PaneProps {
-    std::uint8_t slot = 0;  // 0 the first (start, main) pane, 1 the second, 2 decided when attached
+    PaneSlot slot = PaneSlot::First;
 };
-inline constexpr std::uint8_t kAutomaticPane = 2;
 
 struct SplitUpdate {
     enum class Field : std::uint8_t { Orientation = 0, Fraction = 1 };

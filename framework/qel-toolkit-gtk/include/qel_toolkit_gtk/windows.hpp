@@ -34,6 +34,10 @@ struct WindowStateRecord {
     bool minimize_pending = false;
 };
 
+// What the shell opens for the tree's window flag byte (0, 1 or 2): a window of its own, a
+// preferences dialog or a plain dialog.
+enum class ShellWindowKind : std::uint8_t { Window = 0, Preferences = 1, Dialog = 2 };
+
 // One dialog in the per-thread dialog list.
 struct ShellWindow {
     RefCell<std::string> title;
@@ -46,7 +50,7 @@ struct ShellWindow {
     ObjectRef parent_window;
     bool presented = false;
     bool closed = false;
-    std::uint8_t mode = 2;  // 1 preferences, 2 plain
+    ShellWindowKind mode = ShellWindowKind::Dialog;
 };
 
 struct AppWindow {
@@ -71,13 +75,13 @@ GtkWindow* window_for_root(GtkToolkit& toolkit, GtkWidget* root_view);
 // The dialog record whose root view this is.
 std::shared_ptr<ShellWindow> dialog_for_root(GtkWidget* root_view);
 
-// Opens a window (mode 0) or a dialog (1 preferences, 2 plain) and answers its root view; none when
-// the application does not exist yet.
+// Opens a window or a dialog and answers its root view; none when the application does not exist
+// yet.
 std::optional<ObjectRef> open_window(GtkToolkit& toolkit, std::uint64_t window_key,
-                                     const qel_spec::AppDescription& description, std::uint8_t mode);
+                                     const qel_spec::AppDescription& description, ShellWindowKind mode);
 // Builds the dialog of a record that has none (the first child attached to its root does this).
 void build_dialog(const std::shared_ptr<ShellWindow>& record);
-// The preferences window of a mode-1 dialog, made when needed; none for any other key.
+// The preferences window of a preferences dialog, made when needed; none for any other key.
 GtkWidget* dialog_window_for(std::uint64_t window_key);
 // Keeps a dialog above its parent and makes it one of the parent's application's windows, so the
 // application's shortcuts (Ctrl+Q, Ctrl+,) work while the dialog has the focus.

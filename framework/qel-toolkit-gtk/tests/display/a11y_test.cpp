@@ -168,11 +168,11 @@ TEST_F(FocusOnDisplay, TheViewReportReadsTextStateAndVisibility) {
     gtk_widget_set_sensitive(scale, FALSE);
 
     // Before the window is shown: in a window not yet on screen, or inside a hidden parent.
-    EXPECT_EQ(view_visibility(entry).visibility, 2);
-    EXPECT_EQ(view_visibility(inside_hidden).visibility, 0);
+    EXPECT_EQ(view_visibility(entry).visibility, qel_core::tree::Visibility::Detached);
+    EXPECT_EQ(view_visibility(inside_hidden).visibility, qel_core::tree::Visibility::Hidden);
     show();
-    EXPECT_EQ(view_visibility(entry).visibility, 1);
-    EXPECT_EQ(view_visibility(inside_hidden).visibility, 0);
+    EXPECT_EQ(view_visibility(entry).visibility, qel_core::tree::Visibility::Drawn);
+    EXPECT_EQ(view_visibility(inside_hidden).visibility, qel_core::tree::Visibility::Hidden);
 
     EXPECT_EQ(view_visibility(entry).text, "Ada");
     EXPECT_EQ(view_visibility(password).text, std::nullopt);

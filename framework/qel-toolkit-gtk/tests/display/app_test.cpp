@@ -130,7 +130,7 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
         steps.then([&] {
             qel_spec::AppDescription window = qel_spec::AppDescription::new_description();
             window.window_size = {400, 300};
-            secondary = shell::open_window(**toolkit, kSecondaryKey, window, 0);
+            secondary = shell::open_window(**toolkit, kSecondaryKey, window, shell::ShellWindowKind::Window);
             EXPECT_TRUE(secondary.has_value());
             EXPECT_EQ((*toolkit)->windows.size(), 1u);
             return true;
@@ -146,7 +146,7 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
         steps.then([&] {
             qel_spec::AppDescription spec = qel_spec::AppDescription::new_description();
             spec.window_size = {400, 200};
-            dialog_root = shell::open_window(**toolkit, kDialogKey, spec, 2);
+            dialog_root = shell::open_window(**toolkit, kDialogKey, spec, shell::ShellWindowKind::Dialog);
             EXPECT_TRUE(dialog_root.has_value());
             auto record = shell::dialog_for_root(dialog_root->as<GtkWidget>());
             EXPECT_TRUE(record != nullptr);
@@ -174,7 +174,8 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
         });
         // A preferences dialog closed before it was ever shown reports its close on a later idle.
         steps.then([&] {
-            early_dialog = shell::open_window(**toolkit, kEarlyKey, qel_spec::AppDescription::new_description(), 1);
+            early_dialog = shell::open_window(**toolkit, kEarlyKey, qel_spec::AppDescription::new_description(),
+                                              shell::ShellWindowKind::Preferences);
             EXPECT_TRUE(early_dialog.has_value());
             shell::close_window(**toolkit, early_dialog->as<GtkWidget>());
             EXPECT_FALSE(has_event(*events, kEarlyKey, EventKind::WindowCloseRequest));
@@ -193,7 +194,8 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
     bool terminated = false;
     for (const Received& r : *events) {
         if (r.target == qel_core::kAppTarget && r.event.kind == EventKind::Lifecycle &&
-            *r.event.as<std::uint8_t>() == kWillTerminate) {
+            static_cast<qel_core::lifecycle::Phase>(*r.event.as<std::uint8_t>()) ==
+                qel_core::lifecycle::Phase::WillTerminate) {
             terminated = true;
         }
     }

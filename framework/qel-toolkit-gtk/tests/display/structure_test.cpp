@@ -152,8 +152,8 @@ TEST_F(StructureOnDisplay, PanesGoToTheCellTheirSlotNamesAndHearTheirSizes) {
     GtkWidget* split = build_split(SplitProps{0.5, 10, 0}, 1);
     ObjectRef held = ObjectRef::retain(split);
     GtkPaned* paned = GTK_PANED(paned_of(split));
-    GtkWidget* end_pane = build_pane(PaneProps{1}, false, 21);
-    GtkWidget* automatic = build_pane(PaneProps{kAutomaticPane}, false, 22);
+    GtkWidget* end_pane = build_pane(PaneProps{PaneSlot::Second}, false, 21);
+    GtkWidget* automatic = build_pane(PaneProps{PaneSlot::Automatic}, false, 22);
     ObjectRef held_end = ObjectRef::retain(end_pane);
     attach_child(split, end_pane, 0);
     attach_child(split, automatic, 0);
@@ -185,7 +185,7 @@ TEST_F(StructureOnDisplay, SidebarColumnsFromTheMiddleWidth) {
         {std::nullopt, false, 220, 300},
     };
     for (const SidebarCase& c : cases) {
-        GtkWidget* nav = build_nav(NavProps{0, std::nullopt, c.middle_width, true}, 2);
+        GtkWidget* nav = build_nav(NavProps{NavStyle::Sidebar, std::nullopt, c.middle_width, true}, 2);
         ObjectRef held = ObjectRef::retain(nav);
         GtkPaned* outer = GTK_PANED(paned_of(nav));
         GtkPaned* inner = GTK_PANED(gtk_paned_get_end_child(outer));
@@ -220,7 +220,7 @@ TEST_F(StructureOnDisplay, SidebarToggleAndTheCollapseRule) {
 }
 
 TEST_F(StructureOnDisplay, ViewStackNamesPagesAndReportsThemToTheMenusElement) {
-    GtkWidget* nav = show(build_nav(NavProps{2, std::nullopt, std::nullopt, true}, 6), 600, 400);
+    GtkWidget* nav = show(build_nav(NavProps{NavStyle::ViewStack, std::nullopt, std::nullopt, true}, 6), 600, 400);
     std::vector<GtkWidget*> pages;
     for (int i = 0; i < 3; ++i) {
         pages.push_back(build_nav_page("page", 2, 2, 30 + i));
@@ -253,7 +253,7 @@ TEST_F(StructureOnDisplay, ViewStackNamesPagesAndReportsThemToTheMenusElement) {
 }
 
 TEST_F(StructureOnDisplay, TabsAskTheCoreBeforeClosingAndReportMoves) {
-    GtkWidget* nav = show(build_nav(NavProps{0, TabsSpec{"New tab"}, std::nullopt, true}, 7), 600, 400);
+    GtkWidget* nav = show(build_nav(NavProps{NavStyle::Sidebar, TabsSpec{"New tab"}, std::nullopt, true}, 7), 600, 400);
     update_tabs(nav, 7, {"a", "b"}, {"Alpha", "Beta"});
     GtkWidget* first = build_nav_page("x", 2, 2, 50);
     GtkWidget* second = build_nav_page("y", 2, 2, 51);
@@ -290,7 +290,7 @@ TEST_F(StructureOnDisplay, TabsAskTheCoreBeforeClosingAndReportMoves) {
 }
 
 TEST_F(StructureOnDisplay, TheAppReordersTabsAndPlacesSidebarDividersWithoutAReport) {
-    GtkWidget* tabbed = show(build_nav(NavProps{0, TabsSpec{}, std::nullopt, true}, 7), 600, 400);
+    GtkWidget* tabbed = show(build_nav(NavProps{NavStyle::Sidebar, TabsSpec{}, std::nullopt, true}, 7), 600, 400);
     std::vector<ObjectRef> pages;
     for (std::uint64_t node : {60, 61, 62}) {
         pages.push_back(ObjectRef::retain(build_nav_page("p" + std::to_string(node), 2, 2, node)));

@@ -221,7 +221,7 @@ TEST_F(ViewsOnDisplay, SurfacesGetOneClassAndProviderAndCustomSurfacesRecordThei
 
     // A card and a plain container get no surface of their own.
     qel_pieces::decorators::ContainerProps card;
-    card.reserved = 0;
+    card.reserved = qel_draw::decorators::ContainerStyle::Card;
     ObjectRef carded = build("qel.container", card);
     EXPECT_TRUE(gtk_widget_has_css_class(carded.as<GtkWidget>(), "card"));
     EXPECT_FALSE(view_decoration(carded.as<GtkWidget>()).has_value());

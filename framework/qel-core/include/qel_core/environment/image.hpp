@@ -4,7 +4,7 @@
 // contract: the tree is asked (`decode_image`, keyed by the image id) and the answer comes back as
 // event 39, routed by the settle pass to the waiting future:
 //
-//   std::expected<Image, std::uint8_t> sprite = co_await qel_core::image::new_source(bytes);
+//   std::expected<Image, ImageError> sprite = co_await qel_core::image::new_source(bytes);
 //
 // The answers of the other image operations (encode, render a draw list, export a PDF) are routed
 // to their requesters here too. Releases asked for while the tree is busy wait for the next
@@ -34,15 +34,17 @@ struct ImageInfo {
     friend bool operator==(const ImageInfo&, const ImageInfo&) = default;
 };
 
-// Error codes of a decode.
-inline constexpr std::uint8_t kDecodeFailed = 0;
-inline constexpr std::uint8_t kDecodeUnsupported = 2;
+// Why an image operation answered without an image or bytes: the bytes did not decode, a render
+// failed or the answer could not be read (`Failed`); an image or document could not be written
+// (`WriteFailed`); the backend offers no images (`Unsupported`); no image is kept under the id
+// (`UnknownImage`).
+enum class ImageError : std::uint8_t { Failed = 0, WriteFailed = 1, Unsupported = 2, UnknownImage = 3 };
 
 // A decode or render answer; the backend sends it boxed in an `AnyValue`, keyed by the image id
 // (events 39 and 41). The native image exists only for a successful answer.
-using DecodeAnswer = std::expected<ImageInfo, std::uint8_t>;
-// An encode or export answer (bytes or an error code), keyed by the request id (events 40, 42).
-using BytesAnswer = std::expected<std::vector<std::uint8_t>, std::uint8_t>;
+using DecodeAnswer = std::expected<ImageInfo, ImageError>;
+// An encode or export answer (bytes or an error), keyed by the request id (events 40, 42).
+using BytesAnswer = std::expected<std::vector<std::uint8_t>, ImageError>;
 
 // The bytes handed in; produced on worker threads, so shared thread-safely.
 using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -97,7 +99,7 @@ public:
     // An answer nobody took is released; a later one will be released on arrival.
     ~DecodeBytes();
 
-    std::optional<std::expected<Image, std::uint8_t>> poll(const present::TaskWaker& waker);
+    std::optional<std::expected<Image, ImageError>> poll(const present::TaskWaker& waker);
 
 private:
     std::shared_ptr<ImageSource> source_;
@@ -106,7 +108,7 @@ private:
 };
 
 DecodeBytes new_source(Bytes bytes);
-std::optional<std::expected<Image, std::uint8_t>> decode_bytes(DecodeBytes& future, const present::TaskWaker& waker);
+std::optional<std::expected<Image, ImageError>> decode_bytes(DecodeBytes& future, const present::TaskWaker& waker);
 
 // Registers a decode request and asks the tree; answers the request id. The answer goes to the
 // callback when there is one, else into the source.

@@ -18,10 +18,6 @@ namespace qel_core::panel {
 // Builds content under the given parent node, once.
 using ChildBuilder = std::move_only_function<void(NodeId)>;
 
-// The container style bytes (`ContainerProps::reserved`) of the dimming layer and the panel.
-inline constexpr std::uint8_t kDimmingStyle = 2;
-inline constexpr std::uint8_t kPanelStyle = 1;
-
 // Every child fills the node; measures as the proposal (an absent extent counts as 0).
 class StretchLayout final : public layout::Layout {
 public:
