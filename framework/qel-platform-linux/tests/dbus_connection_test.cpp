@@ -121,7 +121,10 @@ TEST_F(DbusConnectionTest, LongArraysOfContainersReachTheHandlerPacked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DbusValue::Array array{c.item.signature(), std::vector<DbusValue>(c.count, c.item)};
-        auto answer = client.call(server.unique_name(), "/Sink", "com.example.Sink", "Take", {array});
+        // What this test checks is the form the items arrive in, not how fast: a hundred thousand
+        // items through the bus take seconds under the sanitizers on a busy machine.
+        auto answer = client.call_with_timeout(server.unique_name(), "/Sink", "com.example.Sink", "Take", {array},
+                                               std::chrono::seconds(60));
         ASSERT_TRUE(answer.has_value()) << answer.error();
         ASSERT_EQ(answer->size(), 2u);
         EXPECT_EQ((*answer)[0], DbusValue::UInt32{c.count});
