@@ -71,15 +71,6 @@ struct Page : gamekit::test::PageDriver {
         EdgeEnds ends = edge_ends(edge);
         tap_board(20 + 72 * (ends.x1 + ends.x2) / 2.0, 120 + 72 * (ends.y1 + ends.y2) / 2.0);
     }
-    // The accessible labels under `id`, in tree order.
-    Strings labels(std::string_view id) const {
-        Strings found;
-        for (NodeId node : all_nodes(must(id))) {
-            if (const auto& label = tree.at(node).accessibility.label)
-                found.push_back(qel_localization::without_isolation_marks(*label));
-        }
-        return found;
-    }
     bool has_label(std::string_view id, const std::string& text) const {
         Strings all = labels(id);
         return std::find(all.begin(), all.end(), text) != all.end();

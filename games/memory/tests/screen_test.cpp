@@ -111,28 +111,7 @@ struct Page : gamekit::test::PageDriver {
     std::string status() const { return label("memory_status"); }
     std::string board_value() const { return value_of("memory_board"); }
     // The accessible labels under `id` (the player cards' names, scores and badges).
-    Strings drawn(std::string_view id) const {
-        Strings found;
-        for (qel_core::NodeId node : all_nodes(must(id))) {
-            if (std::optional<std::string> label = tree.at(node).accessibility.label)
-                found.push_back(qel_localization::without_isolation_marks(*label));
-        }
-        return found;
-    }
-    // Flips the switch under `id`.
-    void flip(std::string_view id, bool on) {
-        for (qel_core::NodeId node : all_nodes(must(id))) {
-            if (tree.at(node).kind != "qel.toggle") continue;
-            tree.dispatch(node, {qel_core::EventKind::SwitchFlipped, on});
-            qel_reactive::flush_now();
-            return;
-        }
-        ADD_FAILURE() << id << " is no switch";
-    }
-    bool has_text(std::string_view id, const std::string& text) const {
-        Strings all = texts(id);
-        return std::find(all.begin(), all.end(), text) != all.end();
-    }
+    Strings drawn(std::string_view id) const { return labels(id); }
     void tap_at(double x, double y) {
         tree.dispatch(must("memory_board"), qel_core::NativeEvent::tap(x, y));
         qel_reactive::flush_now();

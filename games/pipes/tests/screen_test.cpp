@@ -127,17 +127,6 @@ struct Page : gamekit::test::PageDriver {
         }
         return "?";
     }
-    // Flips the switch carrying or under `id`.
-    void flip(std::string_view id, bool value) {
-        for (NodeId node : all_nodes(must(id))) {
-            if (tree.at(node).kind == "qel.toggle") {
-                tree.dispatch(node, {qel_core::EventKind::SwitchFlipped, value});
-                qel_reactive::flush_now();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no switch at " << id;
-    }
     void choose_size(std::uint64_t index) {
         for (NodeId node : all_nodes(must("pp_size"))) {
             if (tree.at(node).kind == "qel.picker") {

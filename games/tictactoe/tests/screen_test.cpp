@@ -81,10 +81,6 @@ struct Page : gamekit::test::PageDriver {
             tree.frame(now);
         }
     }
-    bool has_text(std::string_view id, const std::string& text) const {
-        Strings all = texts(id);
-        return std::find(all.begin(), all.end(), text) != all.end();
-    }
 };
 
 TEST_F(TicTacToePage, TheFirstOpeningShowsTheRulesAndStoresThemAsSeen) {

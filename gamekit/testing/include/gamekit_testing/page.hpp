@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -97,6 +98,16 @@ public:
         tree.dispatch(must(id), qel_core::NativeEvent::key(name, 0, phase));
         qel_reactive::flush_now();
     }
+    // Flips the switch that carries `id` or sits under it.
+    void flip(std::string_view id, bool on) {
+        for (NodeId node : all_nodes(must(id))) {
+            if (tree.at(node).kind != "qel.toggle") continue;
+            tree.dispatch(node, {qel_core::EventKind::SwitchFlipped, on});
+            qel_reactive::flush_now();
+            return;
+        }
+        ADD_FAILURE() << id << " is no switch";
+    }
     // A finger down and up at (x, y) on the element.
     void touch_at(std::string_view id, double x, double y) {
         using qel_core::event::TouchPhase;
@@ -147,6 +158,20 @@ public:
             } else if (const auto* button = tree.props_as<qel_pieces::leaves::ButtonProps>(node)) {
                 found.push_back(qel_localization::without_isolation_marks(button->title));
             }
+        }
+        return found;
+    }
+    // Whether one of the labels and buttons under `id` reads `text`.
+    bool has_text(std::string_view id, std::string_view text) const {
+        std::vector<std::string> all = texts(id);
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    // The accessible labels under `id`, in tree order, without isolation marks.
+    std::vector<std::string> labels(std::string_view id) const {
+        std::vector<std::string> found;
+        for (NodeId node : all_nodes(must(id))) {
+            if (const std::optional<std::string>& label = tree.at(node).accessibility.label)
+                found.push_back(qel_localization::without_isolation_marks(*label));
         }
         return found;
     }
