@@ -169,4 +169,21 @@ std::vector<std::int16_t> Take::finish(double peak) const {
     return out;
 }
 
+void arpeggio(Take& take, std::initializer_list<int> steps, double spacing, Tone shape) {
+    const double first = shape.start;
+    int i = 0;
+    for (int step : steps) {
+        shape.start = first + spacing * i++;
+        shape.frequency = note(step);
+        take.add(shape);
+    }
+}
+
+void chord(Take& take, std::initializer_list<int> steps, Tone shape) {
+    for (int step : steps) {
+        shape.frequency = note(step);
+        take.add(shape);
+    }
+}
+
 }  // namespace soundgen

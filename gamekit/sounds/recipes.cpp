@@ -53,17 +53,8 @@ std::vector<std::int16_t> pluck() {
 // A rising C major arpeggio that lands an octave up: a new game begins.
 std::vector<std::int16_t> start() {
     Take take(0.46);
-    const int steps[] = {C5, E5, G5};
-    for (int i = 0; i < 3; ++i) {
-        take.add(Tone{.start = 0.065 * i,
-                      .hold = 0.07,
-                      .frequency = note(steps[i]),
-                      .timbre = triangle(),
-                      .attack = 0.004,
-                      .decay = 0.15,
-                      .release = 0.04,
-                      .gain = 0.8});
-    }
+    arpeggio(take, {C5, E5, G5}, 0.065,
+             Tone{.hold = 0.07, .timbre = triangle(), .attack = 0.004, .decay = 0.15, .release = 0.04, .gain = 0.8});
     take.add(Tone{.start = 0.195,
                   .hold = 0.18,
                   .frequency = note(C6),

@@ -153,6 +153,24 @@ BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action re
     return settings_card(std::move(parts));
 }
 
+BoxedPiece record_row(LocalizedText line, std::optional<LocalizedText> detail, std::string figure) {
+    BoxedPiece words = decorate::label(std::move(line), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}});
+    if (detail) {
+        std::vector<BoxedPiece> lines;
+        lines.push_back(std::move(words));
+        lines.push_back(decorate::label(std::move(*detail), {.kind = TextStyleKind::Label, .colour = kDimmed}));
+        words = column(std::move(lines), 2, CrossAlignment::Start);
+    }
+    std::vector<BoxedPiece> parts;
+    parts.push_back(Decorated(std::move(words)).expand(Axis::Width).boxed());
+    parts.push_back(
+        decorate::text_label(qel_pieces::Text(std::move(figure)), {.kind = TextStyleKind::Body, .colour = kDimmed}));
+    return Decorated(decorate::stack(containers::Axis::Horizontal, 8, CrossAlignment::Center, std::move(parts)))
+        .expand(Axis::Width)
+        .max_width(300)
+        .boxed();
+}
+
 BoxedPiece instructions_card(InstructionsCard parts) {
     BoxedPiece card = chrome::instructions_card(std::move(parts.title), std::move(parts.paragraphs),
                                                 std::move(parts.done_id), std::move(parts.done));
@@ -202,6 +220,11 @@ qel_core::present::Future<> reset_confirmation(ResetConfirmation parts) {
 }
 
 void confirm_reset(ResetConfirmation parts) { qel_core::present::spawn(reset_confirmation(std::move(parts))); }
+
+BoxedPiece reset_button(LocalizedText title, ElementId id, ResetConfirmation confirmation) {
+    return button({std::move(title), kRed, std::move(id),
+                   [confirmation = std::move(confirmation)] { confirm_reset(confirmation); }});
+}
 
 qel_core::present::Future<> reset_high_score_confirmation(Action reset_records) {
     return reset_confirmation({.title = label_gk_reset_high_score_title(),

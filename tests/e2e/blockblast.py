@@ -4,11 +4,9 @@ from the tray onto the board and one carried by the keys, pauses, starts a new g
 pause card and places two more pieces. Left and started again, the program shows the board, the
 score and the best as they were left."""
 
-import shutil
-import tempfile
 import time
 
-from quindle_driver import Program, run, size, stored
+from quindle_driver import Program, data_folder, run, size, stored
 
 # A fixed seed deals the same pieces every run.
 SEED = {"QEL_GAMES_SEED": "5151"}
@@ -41,7 +39,7 @@ def settled_number(app, element_id, guess=0):
 
 
 def key(app, name):
-    app.ok({"op": "key", "id": "bb_canvas", "key": name})
+    app.key("bb_canvas", name)
 
 
 def carry_by_keys(app, digit):
@@ -56,8 +54,7 @@ def pieces_on(board):
 
 
 def blockblast_plays_and_is_restored(binary):
-    data = tempfile.mkdtemp(prefix="quindle-e2e-blockblast-")
-    try:
+    with data_folder("blockblast") as data:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             app.open_from_tile("blockblast", "bb_canvas")
             app.dismiss_card("bb_instructions_card", "bb_help_done")
@@ -112,8 +109,6 @@ def blockblast_plays_and_is_restored(binary):
             again.ok({"op": "nav_back"})
             again.wait_for("tile_blockblast")
             assert stored(data, "save.blockblast.v1") == saved, "the board came back changed"
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":

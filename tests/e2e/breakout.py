@@ -4,11 +4,9 @@ pointer in the lower half, a tap launches the ball, the arrow keys steer until b
 pauses. A game left in flight comes back after the program is started again under its pause card,
 with the same bricks, score, lives and level."""
 
-import shutil
-import tempfile
 import time
 
-from quindle_driver import Program, run, size, stored
+from quindle_driver import Program, data_folder, run, size, stored
 
 # A fixed seed draws the same launch angle and carriers every run.
 SEED = {"QEL_GAMES_SEED": "5252"}
@@ -23,12 +21,11 @@ def as_record(save):
 
 
 def key(app, name):
-    app.ok({"op": "key", "id": "bk_canvas", "key": name})
+    app.key("bk_canvas", name)
 
 
 def breakout_plays_and_is_restored(binary):
-    data = tempfile.mkdtemp(prefix="quindle-e2e-breakout-")
-    try:
+    with data_folder("breakout") as data:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             app.open_from_tile("breakout", "bk_canvas")
             app.dismiss_card("bk_instructions_card", "bk_help_done")
@@ -79,8 +76,6 @@ def breakout_plays_and_is_restored(binary):
             second = as_record(stored(data, SAVE_KEY))
             for field in ("alive", "score", "lives", "level", "launched"):
                 assert second[field] == first[field], f"{field}: {second[field]} after {first[field]}"
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":

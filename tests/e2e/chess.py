@@ -5,10 +5,8 @@ steps at square centres taken from the board's frame; the status line reads "Whi
 paused and the program closed, it comes back after a restart on its pause card, resumed as it was
 left. Then one move against the computer, which answers."""
 
-import shutil
-import tempfile
 
-from quindle_driver import Program, run, size, stored
+from quindle_driver import Program, data_folder, run, size, stored
 
 SEED = {"QEL_GAMES_SEED": "5757"}
 
@@ -39,8 +37,7 @@ def open_chess(app):
 
 
 def two_players_play_and_are_restored(binary):
-    data = tempfile.mkdtemp(prefix="quindle-e2e-chess-")
-    try:
+    with data_folder("chess") as data:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_chess(app)
             app.wait_for("chess_untimed")
@@ -86,8 +83,6 @@ def two_players_play_and_are_restored(binary):
             touch_square(again, board, "d2")
             touch_square(again, board, "d4")
             status_is(again, "White to move")
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -4,47 +4,13 @@ swap (a move is spent, the score rises), a drag with the pointer plays a legal p
 stored board, the level map and the settings open, the stones theme is chosen; started again, the
 program shows the same board, moves, score and theme."""
 
-import glob
-import json
-import os
-import shutil
-import tempfile
 import time
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, data_folder, frame, run, stored, wait_until
 
 # A fixed seed deals the same board every run.
 SEED = {"QEL_GAMES_SEED": "5454"}
 COLUMNS = 7
-
-
-def unescape(text):
-    """A value of the preference store's key=value lines."""
-    out = []
-    chars = iter(text)
-    for char in chars:
-        if char != "\\":
-            out.append(char)
-            continue
-        following = next(chars, "")
-        out.append({"e": "=", "n": "\n", "r": "\r"}.get(following, following))
-    return "".join(out)
-
-
-def stored(data, key):
-    """The document the program stored under `key`, read from its preference store."""
-    for path in glob.glob(os.path.join(data, "**", "*"), recursive=True):
-        if not os.path.isfile(path):
-            continue
-        try:
-            with open(path, encoding="utf-8") as file:
-                lines = file.read().splitlines()
-        except (OSError, UnicodeDecodeError):
-            continue
-        for line in lines:
-            if line.startswith(key + "="):
-                return json.loads(unescape(line[len(key) + 1:]))
-    return None
 
 
 def colour(cell):
@@ -109,23 +75,6 @@ def centre(width, height, cell):
     return [(width - side) / 2 + (col + 0.5) * size, (height - side) / 2 + (row + 0.5) * size]
 
 
-def wait_until(check, seconds=10):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if check():
-            return True
-        time.sleep(0.1)
-    return check()
-
-
-def audit(app, where):
-    """What assistive technology is shown matches what the screen declared (when the executor can tell)."""
-    reply = app.step({"op": "a11y_audit"})
-    if app.unsupported(reply):
-        return
-    assert reply.get("ok"), f"{where}: {reply.get('error')}"
-
-
 def open_matchthree(app):
     app.wait_for("tile_matchthree", 60)
     app.tap("tile_matchthree")
@@ -133,8 +82,7 @@ def open_matchthree(app):
 
 
 def matchthree_plays_and_is_restored(binary):
-    data = tempfile.mkdtemp(prefix="quindle-e2e-matchthree-")
-    try:
+    with data_folder("matchthree") as data:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_matchthree(app)
             app.wait_for("mt_help")
@@ -145,7 +93,7 @@ def matchthree_plays_and_is_restored(binary):
             app.ok({"op": "assert_text", "id": "mt_status", "text": "Swap neighbors to match three or more"})
             app.ok({"op": "assert_visible", "id": "mt_goal_row:0"})
             app.ok({"op": "assert_missing", "id": "mt_goal_row:1"})
-            audit(app, "the board")
+            app.audit("the board")
             moves = app.read_number("mt_moves", 22)
             assert moves == 22, f"level 1 starts with {moves} moves"
             assert app.read_number("mt_score") == 0
@@ -178,7 +126,7 @@ def matchthree_plays_and_is_restored(binary):
             app.ok({"op": "assert_missing", "id": "mt_levels_card"})
             app.tap("mt_pause")
             app.wait_for("mt_pause_card")
-            audit(app, "the pause card")
+            app.audit("the pause card")
             app.tap("mt_settings")
             app.wait_for("mt_settings_card")
             app.ok({"op": "select", "id": "mt_theme", "index": 1})
@@ -203,8 +151,6 @@ def matchthree_plays_and_is_restored(binary):
             after = stored(data, "save.matchthree.v1")
             assert after == before, "the board changed across the restart"
             assert stored(data, "save.matchthree.settings")["theme"] == "stones", "the theme was not kept"
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -5,11 +5,9 @@ plays its cards and hands it back; the arrows and Enter find and take another pa
 program is closed and started again the pause card shows over the same board, the collected pairs
 gone and the scores kept. The screens on the way pass the accessibility audit."""
 
-import shutil
-import tempfile
 import time
 
-from quindle_driver import Program, run, size, stored
+from quindle_driver import Program, data_folder, run, size, stored
 
 SEED = 4848
 ENV = {"QEL_GAMES_SEED": str(SEED)}
@@ -74,18 +72,16 @@ def settled_after(app, since, seconds):
 
 
 def says(app, text, wait):
-    step = {"op": "assert_text", "id": "memory_status", "text": text, "timeout_secs": wait}
-    return app.step(step).get("ok")
+    return app.shows_text("memory_status", text, wait)
 
 
 def selected(app, card, state, wait=0.5):
     """Whether the board's selected card is `card` in `state` ("Face down", "Matched", "Card 3")."""
-    step = {"op": "assert_value", "id": "memory_board", "value": describe(card, state), "timeout_secs": wait}
-    return app.step(step).get("ok")
+    return app.shows_value("memory_board", describe(card, state), wait)
 
 
 def key(app, name):
-    app.ok({"op": "key", "id": "memory_board", "key": name})
+    app.key("memory_board", name)
 
 
 def walk(app, start, target):
@@ -100,8 +96,7 @@ def walk(app, start, target):
 def memory_plays_pairs_against_the_computer_and_is_restored(binary):
     cells = deal(SEED)
     partner = {card: next(o for o in range(30) if o != card and cells[o] == cells[card]) for card in range(30)}
-    data = tempfile.mkdtemp(prefix="quindle-e2e-memory-")
-    try:
+    with data_folder("memory") as data:
         with Program(binary, data_dir=data, extra_env=ENV) as app:
             app.open_from_tile("memory", "memory_board")
             app.wait_for("memory_help_done")
@@ -174,8 +169,6 @@ def memory_plays_pairs_against_the_computer_and_is_restored(binary):
             again.ok({"op": "assert_missing", "id": "memory_resume"})
             assert says(again, YOUR_TURN, 5), "the restored match is not the person's to play"
             assert again.settled_screenshot() == board, "the restored board or scores differ from those left"
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":

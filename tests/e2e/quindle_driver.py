@@ -13,6 +13,7 @@ Standard library only: every script here runs on a bare machine with python3.
 """
 
 import base64
+import contextlib
 import glob
 import json
 import math
@@ -277,6 +278,19 @@ class Program:
         self.tap(button)
         self.ok({"op": "assert_missing", "id": card})
 
+    def key(self, element_id, name):
+        """Presses the key `name` (a key name such as "ArrowLeft" or "Enter") on the element."""
+        return self.ok({"op": "key", "id": element_id, "key": name})
+
+    def shows_text(self, element_id, text, wait):
+        """Whether the element's text reads `text` within `wait` seconds."""
+        return bool(self.step({"op": "assert_text", "id": element_id, "text": text, "timeout_secs": wait}).get("ok"))
+
+    def shows_value(self, element_id, value, wait):
+        """Whether the element's accessible value reads `value` within `wait` seconds."""
+        step = {"op": "assert_value", "id": element_id, "value": value, "timeout_secs": wait}
+        return bool(self.step(step).get("ok"))
+
     def audit(self, where):
         """What assistive technology is shown matches what the screen declared (passed over where the
         executor has no audit step)."""
@@ -341,6 +355,27 @@ def decode_png(data):
             idat += body
         pos += 12 + length
     return width, height, zlib.decompress(idat)
+
+
+@contextlib.contextmanager
+def data_folder(game):
+    """A data folder of the script's own, shared by the program runs that restore one another's
+    state, and removed afterwards."""
+    data = tempfile.mkdtemp(prefix=f"quindle-e2e-{game}-")
+    try:
+        yield data
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def wait_until(check, seconds=10):
+    """Whether `check()` holds within `seconds`, asked every tenth of a second."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if check():
+            return True
+        time.sleep(0.1)
+    return check()
 
 
 # The preference store ---------------------------------------------------------------------------

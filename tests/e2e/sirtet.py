@@ -5,10 +5,8 @@ the button, and plays on until the well is full, when the card's best is the fin
 game ending lower keeps that best. A game left with points comes back after the program is started
 again under its pause card, with the same score and lines."""
 
-import shutil
-import tempfile
 
-from quindle_driver import Program, run, size, stored
+from quindle_driver import Program, data_folder, run, size, stored
 
 # A fixed seed deals the same pieces every run.
 SEED = {"QEL_GAMES_SEED": "5050"}
@@ -53,8 +51,7 @@ def best_is(data, number):
 
 
 def sirtet_plays_ends_and_is_restored(binary):
-    data = tempfile.mkdtemp(prefix="quindle-e2e-sirtet-")
-    try:
+    with data_folder("sirtet") as data:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             app.open_from_tile("sirtet", "st_canvas")
             app.wait_for("st_instructions_card")
@@ -125,8 +122,6 @@ def sirtet_plays_ends_and_is_restored(binary):
             again.tap("st_new_game")
             again.ok({"op": "assert_missing", "id": "st_pause_menu"})
             assert again.read_number("st_score") == 0
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -116,6 +116,10 @@ BoxedPiece switch_row(LocalizedText label, qel_reactive::Signal<bool> value, Ele
 // holding the red Reset High Score button (`reset_id`), which asks before it runs `reset_records`.
 BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action reset_records);
 
+// A row of a records section: `line` (with a dimmed `detail` under it, when given) at the left and
+// `figure` (a best time, say) dimmed at the right; 300 wide at the most.
+BoxedPiece record_row(LocalizedText line, std::optional<LocalizedText> detail, std::string figure);
+
 // --- instructions -------------------------------------------------------------------------------------
 
 // The game's title, its help paragraphs (scrolling when long) and Done.
@@ -205,6 +209,8 @@ struct ResetConfirmation {
 qel_core::present::Future<> reset_confirmation(ResetConfirmation parts);
 // Shows the alert, leaving the answer to `reset`: for a button's action.
 void confirm_reset(ResetConfirmation parts);
+// A red button of a settings card that asks with `confirmation`'s alert before it resets.
+BoxedPiece reset_button(LocalizedText title, ElementId id, ResetConfirmation confirmation);
 // The alert of Reset High Score (its shared title and message): it ends when answered, after
 // `reset_records` if Reset was chosen.
 qel_core::present::Future<> reset_high_score_confirmation(Action reset_records);

@@ -175,29 +175,18 @@ std::vector<std::int16_t> perfect() {
 // A new best: a short brass-like fanfare landing on a held major chord.
 std::vector<std::int16_t> record() {
     Take take(1.4);
-    const int call[] = {G4, C5, E5, G5};
-    for (int i = 0; i < 4; ++i) {
-        take.add(Tone{.start = 0.11 * i,
-                      .hold = 0.09,
-                      .frequency = note(call[i]),
-                      .timbre = soft_square(),
-                      .attack = 0.008,
-                      .decay = 0.3,
-                      .release = 0.04,
-                      .gain = 0.55});
-    }
-    for (int step : {C5, E5, G5, C6}) {
-        take.add(Tone{.start = 0.46,
-                      .hold = 0.6,
-                      .frequency = note(step),
-                      .timbre = soft_square(),
-                      .attack = 0.01,
-                      .decay = 0.8,
-                      .release = 0.3,
-                      .gain = 0.35,
-                      .vibrato_rate = 5.0,
-                      .vibrato_semitones = 0.06});
-    }
+    arpeggio(take, {G4, C5, E5, G5}, 0.11,
+             Tone{.hold = 0.09, .timbre = soft_square(), .attack = 0.008, .decay = 0.3, .release = 0.04, .gain = 0.55});
+    chord(take, {C5, E5, G5, C6},
+          Tone{.start = 0.46,
+               .hold = 0.6,
+               .timbre = soft_square(),
+               .attack = 0.01,
+               .decay = 0.8,
+               .release = 0.3,
+               .gain = 0.35,
+               .vibrato_rate = 5.0,
+               .vibrato_semitones = 0.06});
     return take.finish(0.8);
 }
 

@@ -16,9 +16,7 @@ using qel_core::event::KeyPhase;
 using qel_test::on_fresh_thread;
 using Names = std::vector<std::string>;
 
-bool contains(const std::vector<std::string>& texts, const std::string& text) {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
+using gamekit::test::contains;
 
 std::size_t count_of(const Names& names, const std::string& name) {
     return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));

@@ -145,27 +145,16 @@ std::vector<std::int16_t> smash() {
 // A cleared wall: four quick notes up the chord and a held top note.
 std::vector<std::int16_t> level() {
     Take take(1.1);
-    const int steps[] = {C5, E5, G5, C6};
-    for (int i = 0; i < 4; ++i) {
-        take.add(Tone{.start = 0.1 * i,
-                      .hold = 0.08,
-                      .frequency = note(steps[i]),
-                      .timbre = soft_square(),
-                      .attack = 0.003,
-                      .decay = 0.15,
-                      .release = 0.04,
-                      .gain = 0.6});
-    }
-    for (int step : {C6, E6, G6}) {
-        take.add(Tone{.start = 0.46,
-                      .hold = 0.35,
-                      .frequency = note(step),
-                      .timbre = bell(),
-                      .attack = 0.005,
-                      .decay = 0.45,
-                      .release = 0.25,
-                      .gain = 0.4});
-    }
+    arpeggio(take, {C5, E5, G5, C6}, 0.1,
+             Tone{.hold = 0.08, .timbre = soft_square(), .attack = 0.003, .decay = 0.15, .release = 0.04, .gain = 0.6});
+    chord(take, {C6, E6, G6},
+          Tone{.start = 0.46,
+               .hold = 0.35,
+               .timbre = bell(),
+               .attack = 0.005,
+               .decay = 0.45,
+               .release = 0.25,
+               .gain = 0.4});
     return take.finish(0.75);
 }
 

@@ -17,9 +17,7 @@ using qel_core::event::KeyPhase;
 using qel_test::on_fresh_thread;
 using Names = std::vector<std::string>;
 
-bool contains(const std::vector<std::string>& texts, const std::string& text) {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
+using gamekit::test::contains;
 
 // A ball in the open between the wall and the paddle, rising.
 constexpr Ball kRising{150, 300, 0, -200};

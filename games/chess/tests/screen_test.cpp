@@ -73,25 +73,7 @@ struct Page : gamekit::test::PageDriver {
         }
     }
     // The status line as last shown: its label's latest text update, else its first text.
-    std::string status() const {
-        for (NodeId node : all_nodes(must("chess_status"))) {
-            const auto* label = tree.props_as<qel_pieces::leaves::LabelProps>(node);
-            if (label == nullptr) continue;
-            std::string shown = label->text;
-            for (const qel_core::AnyValue& update : tree.at(node).updates) {
-                const auto* change = update.get_if<qel_pieces::leaves::LabelUpdate>();
-                if (change == nullptr) continue;
-                if (const auto* text = std::get_if<qel_pieces::leaves::LabelUpdate::TextOnly>(&change->change)) {
-                    shown = text->text;
-                } else if (const auto* runs =
-                               std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&change->change)) {
-                    shown = runs->text;
-                }
-            }
-            return qel_localization::without_isolation_marks(shown);
-        }
-        return "";
-    }
+    std::string status() const { return shown_text("chess_status"); }
 };
 
 Saved two_player_game(std::vector<std::string> moves, std::optional<End> end = std::nullopt) {

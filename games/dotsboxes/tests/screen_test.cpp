@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,14 +19,10 @@
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
+#include "gamekit_testing/screen_fixture.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tree/element_id.hpp"
 #include "qel_localization/pseudo.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -43,44 +36,15 @@ using Strings = std::vector<std::string>;
 
 // Every sound the page may play, its own and the kit's; the one at index i is (output rate + i)
 // frames long.
-const std::vector<std::string_view> kKnownSounds = [] {
-    std::vector<std::string_view> names(kRecipeSounds.begin(), kRecipeSounds.end());
-    names.insert(names.end(), gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
-    return names;
-}();
+const std::vector<std::string_view> kKnownSounds = gamekit::test::known_sounds(kRecipeSounds);
 
-Strings sounds_played() {
-    Strings names;
-    for (const gamekit::test::Played& played : gamekit::test::playing_of(kKnownSounds)) names.push_back(played.name);
-    return names;
-}
+Strings sounds_played() { return gamekit::test::sounds_played(kKnownSounds); }
 
 const gamekit::GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
 
-class DotsBoxesPage : public gamekit::test::OwnStore {
+class DotsBoxesPage : public gamekit::test::ScreenTest {
 protected:
-    DotsBoxesPage() : OwnStore("dotsboxes") {}
-
-    void SetUp() override {
-        OwnStore::SetUp();
-        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            std::size_t frames = gamekit::test::frames_of(kKnownSounds.size() + 1);
-            for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
-                if (kKnownSounds[i] == name) frames = gamekit::test::frames_of(i);
-            }
-            return gamekit::test::mono_wav(frames);
-        });
-        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
-            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
-        });
-        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
-        qel_part_sound::reset();
-    }
-    void TearDown() override {
-        qel_part_sound::imp::set_pulse_loader(nullptr);
-        qel_part_sound::imp::set_guard_clock(nullptr);
-        qel_part_sound::imp::set_asset_source(nullptr);
-    }
+    DotsBoxesPage() : ScreenTest("dotsboxes", kKnownSounds) {}
 
     static void store_match(const Game& game) { gamekit::store(kMatchKey, to_save(game)); }
     static std::optional<Game> stored_match() {
@@ -99,32 +63,13 @@ struct Page : gamekit::test::PageDriver {
     std::string card() const {
         return first_shown({"board_help_card", "board_pause_card", "board_settings_card", "board_result_card"});
     }
-    std::string turn() const {
-        return qel_localization::without_isolation_marks(
-            tree.at(must("dotsboxes_board")).accessibility.value.value_or(""));
-    }
+    std::string turn() const { return value_of("dotsboxes_board"); }
     // A finger down and up at (x, y) on the board.
-    void tap_board(double x, double y) {
-        using qel_core::event::TouchPhase;
-        for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
-            tree.dispatch(must("dotsboxes_board"),
-                          {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, x, y, phase}}}});
-            qel_reactive::flush_now();
-        }
-    }
+    void tap_board(double x, double y) { touch_at("dotsboxes_board", x, y); }
     // The midpoint of a line.
     void tap_edge(std::uint32_t edge) {
         EdgeEnds ends = edge_ends(edge);
         tap_board(20 + 72 * (ends.x1 + ends.x2) / 2.0, 120 + 72 * (ends.y1 + ends.y2) / 2.0);
-    }
-    // The accessible labels under `id`, in tree order.
-    Strings labels(std::string_view id) const {
-        Strings found;
-        for (NodeId node : all_nodes(must(id))) {
-            if (const auto& label = tree.at(node).accessibility.label)
-                found.push_back(qel_localization::without_isolation_marks(*label));
-        }
-        return found;
     }
     bool has_label(std::string_view id, const std::string& text) const {
         Strings all = labels(id);

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,13 +16,9 @@
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
+#include "gamekit_testing/screen_fixture.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_localization/pseudo.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/post_queue.hpp"
@@ -36,17 +29,9 @@ namespace {
 using qel_test::on_fresh_thread;
 using Strings = std::vector<std::string>;
 
-const std::vector<std::string_view> kKnownSounds = [] {
-    std::vector<std::string_view> names(kRecipeSounds.begin(), kRecipeSounds.end());
-    names.insert(names.end(), gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
-    return names;
-}();
+const std::vector<std::string_view> kKnownSounds = gamekit::test::known_sounds(kRecipeSounds);
 
-Strings sounds_played() {
-    Strings names;
-    for (const gamekit::test::Played& played : gamekit::test::playing_of(kKnownSounds)) names.push_back(played.name);
-    return names;
-}
+Strings sounds_played() { return gamekit::test::sounds_played(kKnownSounds); }
 
 Settings seen() {
     Settings settings;
@@ -55,31 +40,13 @@ Settings seen() {
     return settings;
 }
 
-class FlipsidePage : public gamekit::test::OwnStore {
+class FlipsidePage : public gamekit::test::ScreenTest {
 protected:
-    FlipsidePage() : OwnStore("flipside") {}
+    FlipsidePage() : ScreenTest("flipside", kKnownSounds) {}
 
     void SetUp() override {
-        OwnStore::SetUp();
-        qel_test::PostQueue::get();
+        ScreenTest::SetUp();
         gamekit::set_fixed_seed(7);
-        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            std::size_t frames = gamekit::test::frames_of(kKnownSounds.size() + 1);
-            for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
-                if (kKnownSounds[i] == name) frames = gamekit::test::frames_of(i);
-            }
-            return gamekit::test::mono_wav(frames);
-        });
-        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
-            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
-        });
-        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
-        qel_part_sound::reset();
-    }
-    void TearDown() override {
-        qel_part_sound::imp::set_pulse_loader(nullptr);
-        qel_part_sound::imp::set_guard_clock(nullptr);
-        qel_part_sound::imp::set_asset_source(nullptr);
     }
 };
 
@@ -92,35 +59,12 @@ struct Page : gamekit::test::PageDriver {
     std::string card() const {
         return first_shown({"fs_help", "fs_pause_menu", "fs_new_card", "fs_settings_card", "fs_result"});
     }
-    std::string status() const {
-        for (qel_core::NodeId node : all_nodes(must("fs_status"))) {
-            const auto* props = tree.props_as<qel_pieces::leaves::LabelProps>(node);
-            if (props == nullptr) continue;
-            std::string shown = props->text;
-            for (const qel_core::AnyValue& update : tree.at(node).updates) {
-                if (const auto* label = update.get_if<qel_pieces::leaves::LabelUpdate>()) {
-                    if (const auto* t = std::get_if<qel_pieces::leaves::LabelUpdate::TextOnly>(&label->change))
-                        shown = t->text;
-                    if (const auto* t = std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&label->change))
-                        shown = t->text;
-                }
-            }
-            return qel_localization::without_isolation_marks(shown);
-        }
-        return {};
-    }
-    std::string board_value() const {
-        return qel_localization::without_isolation_marks(tree.at(must("fs_board")).accessibility.value.value_or(""));
-    }
+    std::string status() const { return shown_text("fs_status"); }
+    std::string board_value() const { return value_of("fs_board"); }
     void tap_square(std::uint64_t square) {
-        using qel_core::event::TouchPhase;
         double x = 8 + 48 * (static_cast<double>(square % 8) + 0.5);
         double y = 108 + 48 * (static_cast<double>(square / 8) + 0.5);
-        for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
-            tree.dispatch(must("fs_board"),
-                          {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, x, y, phase}}}});
-            qel_reactive::flush_now();
-        }
+        touch_at("fs_board", x, y);
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {

@@ -98,27 +98,12 @@ std::vector<std::int16_t> jewel_magic() {
 // A won level: a sparkling arpeggio landing on a ringing chord.
 std::vector<std::int16_t> jewel_victory() {
     Take take(1.4);
-    const int steps[] = {C5, E5, G5, C6, E6};
-    for (int i = 0; i < 5; ++i) {
-        take.add(Tone{.start = 0.09 * i,
-                      .hold = 0.08,
-                      .frequency = note(steps[i]),
-                      .timbre = bell(),
-                      .attack = 0.003,
-                      .decay = 0.2,
-                      .release = 0.08,
-                      .gain = 0.7});
-    }
-    for (int step : {C6, E6, G6}) {
-        take.add(Tone{.start = 0.5,
-                      .hold = 0.5,
-                      .frequency = note(step),
-                      .timbre = bell(),
-                      .attack = 0.005,
-                      .decay = 0.55,
-                      .release = 0.3,
-                      .gain = 0.45});
-    }
+    arpeggio(take, {C5, E5, G5, C6, E6}, 0.09,
+             Tone{.hold = 0.08, .timbre = bell(), .attack = 0.003, .decay = 0.2, .release = 0.08, .gain = 0.7});
+    chord(
+        take, {C6, E6, G6},
+        Tone{
+            .start = 0.5, .hold = 0.5, .timbre = bell(), .attack = 0.005, .decay = 0.55, .release = 0.3, .gain = 0.45});
     take.add(Noise{.start = 0.5,
                    .length = 0.4,
                    .attack = 0.01,
@@ -195,27 +180,16 @@ std::vector<std::int16_t> stone_magic() {
 // A won level: a warm marimba phrase settling on a soft chord.
 std::vector<std::int16_t> stone_victory() {
     Take take(1.3);
-    const int steps[] = {G4, C5, D5, E5, G5};
-    for (int i = 0; i < 5; ++i) {
-        take.add(Tone{.start = 0.1 * i,
-                      .hold = 0.08,
-                      .frequency = note(steps[i]),
-                      .timbre = mallet(),
-                      .attack = 0.002,
-                      .decay = 0.25,
-                      .release = 0.08,
-                      .gain = 0.75});
-    }
-    for (int step : {C5, E5, G5}) {
-        take.add(Tone{.start = 0.55,
-                      .hold = 0.45,
-                      .frequency = note(step),
-                      .timbre = mallet(),
-                      .attack = 0.004,
-                      .decay = 0.5,
-                      .release = 0.3,
-                      .gain = 0.45});
-    }
+    arpeggio(take, {G4, C5, D5, E5, G5}, 0.1,
+             Tone{.hold = 0.08, .timbre = mallet(), .attack = 0.002, .decay = 0.25, .release = 0.08, .gain = 0.75});
+    chord(take, {C5, E5, G5},
+          Tone{.start = 0.55,
+               .hold = 0.45,
+               .timbre = mallet(),
+               .attack = 0.004,
+               .decay = 0.5,
+               .release = 0.3,
+               .gain = 0.45});
     return take.finish(0.75);
 }
 

@@ -16,9 +16,7 @@ using qel_core::event::GesturePhase;
 using qel_test::on_fresh_thread;
 using Names = std::vector<std::string>;
 
-bool contains(const Names& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
+using gamekit::test::contains;
 
 // --- the page ---------------------------------------------------------------------------------------
 

@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,16 +15,12 @@
 
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
+#include "gamekit_testing/screen_fixture.hpp"
 #include "memory/descriptor.hpp"
 #include "memory/documents.hpp"
 #include "model_fixture.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_localization/pseudo.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/post_queue.hpp"
@@ -90,32 +83,9 @@ std::uint64_t first_unmatched(const Match& match) {
     return card;
 }
 
-class MemoryPage : public gamekit::test::OwnStore {
+class MemoryPage : public gamekit::test::ScreenTest {
 protected:
-    MemoryPage() : OwnStore("memory") {}
-
-    void SetUp() override {
-        OwnStore::SetUp();
-        // The board's focus follows the cards through the main poster.
-        qel_test::PostQueue::get();
-        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            std::size_t frames = gamekit::test::frames_of(kSounds.size() + 1);
-            for (std::size_t i = 0; i < kSounds.size(); ++i) {
-                if (kSounds[i] == name) frames = gamekit::test::frames_of(i);
-            }
-            return gamekit::test::mono_wav(frames);
-        });
-        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
-            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
-        });
-        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
-        qel_part_sound::reset();
-    }
-    void TearDown() override {
-        qel_part_sound::imp::set_pulse_loader(nullptr);
-        qel_part_sound::imp::set_guard_clock(nullptr);
-        qel_part_sound::imp::set_asset_source(nullptr);
-    }
+    MemoryPage() : ScreenTest("memory", {kSounds.begin(), kSounds.end()}) {}
 };
 
 // The page on a 720 × 520 board: cells of 63.5 from (233, 6).
@@ -137,51 +107,11 @@ struct Page : gamekit::test::PageDriver {
         return "none";
     }
     // A label as last shown: its latest text update, else the text it was built with.
-    std::string label(std::string_view id) const {
-        for (qel_core::NodeId node : all_nodes(must(id))) {
-            const auto* props = tree.props_as<qel_pieces::leaves::LabelProps>(node);
-            if (props == nullptr) continue;
-            std::string shown = props->text;
-            for (const qel_core::AnyValue& update : tree.at(node).updates) {
-                if (const auto* change = update.get_if<qel_pieces::leaves::LabelUpdate>()) {
-                    if (const auto* text = std::get_if<qel_pieces::leaves::LabelUpdate::TextOnly>(&change->change))
-                        shown = text->text;
-                    if (const auto* runs = std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&change->change))
-                        shown = runs->text;
-                }
-            }
-            return qel_localization::without_isolation_marks(shown);
-        }
-        return {};
-    }
+    std::string label(std::string_view id) const { return shown_text(id); }
     std::string status() const { return label("memory_status"); }
-    std::string board_value() const {
-        return qel_localization::without_isolation_marks(
-            tree.at(must("memory_board")).accessibility.value.value_or(""));
-    }
+    std::string board_value() const { return value_of("memory_board"); }
     // The accessible labels under `id` (the player cards' names, scores and badges).
-    Strings drawn(std::string_view id) const {
-        Strings found;
-        for (qel_core::NodeId node : all_nodes(must(id))) {
-            if (std::optional<std::string> label = tree.at(node).accessibility.label)
-                found.push_back(qel_localization::without_isolation_marks(*label));
-        }
-        return found;
-    }
-    // Flips the switch under `id`.
-    void flip(std::string_view id, bool on) {
-        for (qel_core::NodeId node : all_nodes(must(id))) {
-            if (tree.at(node).kind != "qel.toggle") continue;
-            tree.dispatch(node, {qel_core::EventKind::SwitchFlipped, on});
-            qel_reactive::flush_now();
-            return;
-        }
-        ADD_FAILURE() << id << " is no switch";
-    }
-    bool has_text(std::string_view id, const std::string& text) const {
-        Strings all = texts(id);
-        return std::find(all.begin(), all.end(), text) != all.end();
-    }
+    Strings drawn(std::string_view id) const { return labels(id); }
     void tap_at(double x, double y) {
         tree.dispatch(must("memory_board"), qel_core::NativeEvent::tap(x, y));
         qel_reactive::flush_now();

@@ -108,27 +108,12 @@ std::vector<std::int16_t> boom() {
 // The board swept: a quick rising arpeggio landing on a ringing major chord.
 std::vector<std::int16_t> win() {
     Take take(1.2);
-    const int steps[] = {A4, C5, E5, G5, C6};
-    for (int i = 0; i < 5; ++i) {
-        take.add(Tone{.start = 0.075 * i,
-                      .hold = 0.07,
-                      .frequency = note(steps[i]),
-                      .timbre = mallet(),
-                      .attack = 0.003,
-                      .decay = 0.15,
-                      .release = 0.05,
-                      .gain = 0.75});
-    }
-    for (int step : {C6, E6, G6}) {
-        take.add(Tone{.start = 0.4,
-                      .hold = 0.45,
-                      .frequency = note(step),
-                      .timbre = bell(),
-                      .attack = 0.005,
-                      .decay = 0.5,
-                      .release = 0.3,
-                      .gain = 0.45});
-    }
+    arpeggio(take, {A4, C5, E5, G5, C6}, 0.075,
+             Tone{.hold = 0.07, .timbre = mallet(), .attack = 0.003, .decay = 0.15, .release = 0.05, .gain = 0.75});
+    chord(
+        take, {C6, E6, G6},
+        Tone{
+            .start = 0.4, .hold = 0.45, .timbre = bell(), .attack = 0.005, .decay = 0.5, .release = 0.3, .gain = 0.45});
     return take.finish(0.8);
 }
 

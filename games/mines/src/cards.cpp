@@ -46,10 +46,8 @@ MI_ID("mi_help_done");
 namespace mines {
 
 namespace cards = gamekit::cards;
-namespace containers = qel_pieces::containers;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
-using qel_core::layout::CrossAlignment;
 using qel_pieces::ElementId;
 using GamePtr = std::shared_ptr<Game>;
 
@@ -116,24 +114,10 @@ BoxedPiece picker(const GamePtr& game) {
 }
 
 BoxedPiece record_row(const Records& records, Difficulty difficulty) {
-    std::vector<BoxedPiece> words;
-    words.push_back(gamekit::decorate::label(difficulty_name(difficulty),
-                                             {.kind = qel_spec::TextStyleKind::Body, .colour = {1, 1, 1, 0.85}}));
-    words.push_back(gamekit::decorate::label(record_line(records.won[difficulty], records.played[difficulty]),
-                                             {.kind = qel_spec::TextStyleKind::Label, .colour = cards::kDimmed}));
-    std::vector<BoxedPiece> parts;
-    parts.push_back(
-        Decorated(gamekit::decorate::stack(containers::Axis::Vertical, 2, CrossAlignment::Start, std::move(words)))
-            .expand(Axis::Width)
-            .boxed());
     const std::optional<double>& best = records.best[difficulty];
-    parts.push_back(gamekit::decorate::text_label(qel_pieces::Text(best ? time_text(*best) : "\u2014"),
-                                                  {.kind = qel_spec::TextStyleKind::Body, .colour = cards::kDimmed}));
-    return Decorated(
-               gamekit::decorate::stack(containers::Axis::Horizontal, 8, CrossAlignment::Center, std::move(parts)))
-        .expand(Axis::Width)
-        .max_width(300)
-        .boxed();
+    return cards::record_row(difficulty_name(difficulty),
+                             record_line(records.won[difficulty], records.played[difficulty]),
+                             best ? time_text(*best) : "\u2014");
 }
 
 BoxedPiece settings_card(const GamePtr& game) {
@@ -143,12 +127,10 @@ BoxedPiece settings_card(const GamePtr& game) {
     rows.push_back(gamekit::chrome::section_label(text("mi_records")));
     for (Difficulty difficulty : {Difficulty::Easy, Difficulty::Medium, Difficulty::Hard})
         rows.push_back(record_row(records, difficulty));
-    rows.push_back(
-        cards::button({text("mi_reset_records"), cards::kRed, ElementId::from_static("mi_reset_records"), [] {
-                           cards::confirm_reset({.title = text("mi_reset_records_title"),
-                                                 .message = text("mi_reset_records_message"),
-                                                 .reset = [] { reset_records(); }});
-                       }}));
+    rows.push_back(cards::reset_button(text("mi_reset_records"), ElementId::from_static("mi_reset_records"),
+                                       {.title = text("mi_reset_records_title"),
+                                        .message = text("mi_reset_records_message"),
+                                        .reset = [] { reset_records(); }}));
     return cards::settings_card({
         .id = ElementId::from_static("mi_settings_card"),
         .sounds = game->sounds,

@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +12,7 @@
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
+#include "gamekit_testing/screen_fixture.hpp"
 #include "pipes/documents.hpp"
 #include "pipes/model.hpp"
 #include "pipes/play.hpp"
@@ -26,8 +21,6 @@
 #include "qel_core/input/native_event.hpp"
 #include "qel_json/codec.hpp"
 #include "qel_part_preferences/file.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
@@ -47,17 +40,9 @@ constexpr double kWidth = 400;
 constexpr double kHeight = 600;
 constexpr std::uint64_t kSeed = 15;
 
-const std::vector<std::string_view> kKnownSounds = [] {
-    std::vector<std::string_view> names(kRecipeSounds.begin(), kRecipeSounds.end());
-    names.insert(names.end(), gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
-    return names;
-}();
+const std::vector<std::string_view> kKnownSounds = gamekit::test::known_sounds(kRecipeSounds);
 
-Names sounds_played() {
-    Names names;
-    for (const gamekit::test::Played& played : gamekit::test::playing_of(kKnownSounds)) names.push_back(played.name);
-    return names;
-}
+Names sounds_played() { return gamekit::test::sounds_played(kKnownSounds); }
 
 const std::string kTurn = "sounds/pipes/turn.wav";
 const std::string kSelect = "sounds/shared/select.wav";
@@ -66,35 +51,16 @@ const std::string kTick = "sounds/shared/tick.wav";
 const std::string kWarning = "sounds/shared/warning.wav";
 const std::string kSuccess = "sounds/shared/success.wav";
 
-class PipesPage : public gamekit::test::OwnStore {
+class PipesPage : public gamekit::test::ScreenTest {
 protected:
-    PipesPage() : OwnStore("pipes") {}
+    PipesPage() : ScreenTest("pipes", kKnownSounds) {}
 
-    void SetUp() override {
-        OwnStore::SetUp();
-        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            std::size_t frames = gamekit::test::frames_of(kKnownSounds.size() + 1);
-            for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
-                if (kKnownSounds[i] == name) frames = gamekit::test::frames_of(i);
-            }
-            return gamekit::test::mono_wav(frames);
-        });
-        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
-            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
-        });
-        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
-        qel_part_sound::reset();
-        // The board's keyboard focus follows play through tasks posted to the main loop.
-        qel_test::PostQueue::get();
-    }
     void TearDown() override {
         {
             std::lock_guard lock(qel_test::PostQueue::get().mutex);
             qel_test::PostQueue::get().tasks.clear();
         }
-        qel_part_sound::imp::set_pulse_loader(nullptr);
-        qel_part_sound::imp::set_guard_clock(nullptr);
-        qel_part_sound::imp::set_asset_source(nullptr);
+        ScreenTest::TearDown();
     }
 
     static void settings_seen() {
@@ -160,17 +126,6 @@ struct Page : gamekit::test::PageDriver {
             return qel_localization::without_isolation_marks(text);
         }
         return "?";
-    }
-    // Flips the switch carrying or under `id`.
-    void flip(std::string_view id, bool value) {
-        for (NodeId node : all_nodes(must(id))) {
-            if (tree.at(node).kind == "qel.toggle") {
-                tree.dispatch(node, {qel_core::EventKind::SwitchFlipped, value});
-                qel_reactive::flush_now();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no switch at " << id;
     }
     void choose_size(std::uint64_t index) {
         for (NodeId node : all_nodes(must("pp_size"))) {

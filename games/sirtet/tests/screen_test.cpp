@@ -16,9 +16,7 @@ using qel_core::event::KeyPhase;
 using qel_test::on_fresh_thread;
 using Names = std::vector<std::string>;
 
-bool contains(const std::vector<std::string>& texts, const std::string& text) {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
+using gamekit::test::contains;
 
 TEST_F(SirtetPageTest, TheFirstOpeningShowsTheInstructionsOnceAndTheirDoneLeadsToThePauseCardOfAGameWithPoints) {
     store_game(saved_game(250, 250, 3));

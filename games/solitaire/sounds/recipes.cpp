@@ -128,44 +128,18 @@ std::vector<std::int16_t> finish_3() { return chime(G6, 0.42, 83); }
 // A suit completed: a quick rising triad ringing out.
 std::vector<std::int16_t> suit() {
     Take take(0.8);
-    const int steps[] = {C5, E5, G5, C6};
-    for (int i = 0; i < 4; ++i) {
-        take.add(Tone{.start = 0.06 * i,
-                      .hold = 0.08,
-                      .frequency = note(steps[i]),
-                      .timbre = bell(),
-                      .attack = 0.003,
-                      .decay = 0.35,
-                      .release = 0.2,
-                      .gain = 0.55});
-    }
+    arpeggio(take, {C5, E5, G5, C6}, 0.06,
+             Tone{.hold = 0.08, .timbre = bell(), .attack = 0.003, .decay = 0.35, .release = 0.2, .gain = 0.55});
     return take.finish(0.6);
 }
 
 // The win: an arpeggio climbing to a held major chord.
 std::vector<std::int16_t> win() {
     Take take(1.5);
-    const int steps[] = {C5, E5, G5, C6, E6};
-    for (int i = 0; i < 5; ++i) {
-        take.add(Tone{.start = 0.09 * i,
-                      .hold = 0.08,
-                      .frequency = note(steps[i]),
-                      .timbre = mallet(),
-                      .attack = 0.003,
-                      .decay = 0.2,
-                      .release = 0.05,
-                      .gain = 0.7});
-    }
-    for (int step : {C5, G5, C6, E6}) {
-        take.add(Tone{.start = 0.5,
-                      .hold = 0.6,
-                      .frequency = note(step),
-                      .timbre = bell(),
-                      .attack = 0.01,
-                      .decay = 0.7,
-                      .release = 0.3,
-                      .gain = 0.4});
-    }
+    arpeggio(take, {C5, E5, G5, C6, E6}, 0.09,
+             Tone{.hold = 0.08, .timbre = mallet(), .attack = 0.003, .decay = 0.2, .release = 0.05, .gain = 0.7});
+    chord(take, {C5, G5, C6, E6},
+          Tone{.start = 0.5, .hold = 0.6, .timbre = bell(), .attack = 0.01, .decay = 0.7, .release = 0.3, .gain = 0.4});
     return take.finish(0.8);
 }
 

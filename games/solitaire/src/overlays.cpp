@@ -7,7 +7,6 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_pieces/canvas.hpp"
 #include "solitaire/screen.hpp"
 #include "solitaire/texts.hpp"
 #include "element_ids.hpp"
@@ -44,17 +43,11 @@ SOL_ID("sol_help_done");
 namespace solitaire {
 
 namespace cards = gamekit::cards;
-namespace containers = qel_pieces::containers;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
-using qel_core::layout::CrossAlignment;
 using qel_pieces::ElementId;
-using Rgba = qel_pieces::canvas::Rgba;
 
 namespace {
-
-constexpr Rgba kTurnOne{0.3, 0.7, 0.4, 1.0};
-constexpr Rgba kTurnThree{0.3, 0.55, 0.95, 1.0};
 
 std::function<void()> open_card(const ScreenPtr& screen, Overlay overlay) {
     return [screen, overlay] { set_overlay(*screen, overlay); };
@@ -73,12 +66,7 @@ std::function<void()> close_card(const ScreenPtr& screen) {
 
 BoxedPiece pause_card(const ScreenPtr& screen) {
     return cards::pause_card({
-        .ids = {.card = ElementId::from_static("sol_pause_menu"),
-                .resume = ElementId::from_static("sol_resume"),
-                .new_game = ElementId::from_static("sol_new_game"),
-                .settings = ElementId::from_static("sol_settings"),
-                .instructions = ElementId::from_static("sol_instructions"),
-                .quit = ElementId::from_static("sol_quit")},
+        .ids = GAMEKIT_PAUSE_IDS("sol"),
         .resume = [screen] { set_overlay(*screen, Overlay::None); },
         .new_game = open_card(screen, Overlay::DrawPicker),
         .settings = open_card(screen, Overlay::SettingsCard),
@@ -110,12 +98,10 @@ BoxedPiece draw_picker(const ScreenPtr& screen) {
     std::vector<cards::DifficultyOption> options;
     options.push_back({.name = text("sol_draw_one"),
                        .detail = text("sol_detail_one"),
-                       .colour = kTurnOne,
                        .id = ElementId::from_static("sol_draw_1"),
                        .choose = [screen] { start_new_game(*screen, DrawMode::One); }});
     options.push_back({.name = text("sol_draw_three"),
                        .detail = text("sol_detail_three"),
-                       .colour = kTurnThree,
                        .id = ElementId::from_static("sol_draw_3"),
                        .choose = [screen] { start_new_game(*screen, DrawMode::Three); }});
     return cards::difficulty_card({
@@ -132,19 +118,8 @@ BoxedPiece stats_row(const Stats& stats, DrawMode mode) {
     LocalizedText line = text(mode == DrawMode::One ? "sol_stats_one" : "sol_stats_three")
                              .arg("won", static_cast<std::int64_t>(stats.won[mode]))
                              .arg("played", static_cast<std::int64_t>(stats.played[mode]));
-    std::vector<BoxedPiece> parts;
-    parts.push_back(Decorated(gamekit::decorate::label(
-                                  std::move(line), {.kind = qel_spec::TextStyleKind::Body, .colour = {1, 1, 1, 0.85}}))
-                        .expand(Axis::Width)
-                        .boxed());
     const std::optional<double>& best = stats.best_time[mode];
-    parts.push_back(gamekit::decorate::text_label(qel_pieces::Text(best ? time_text(*best) : "\u2014"),
-                                                  {.kind = qel_spec::TextStyleKind::Body, .colour = cards::kDimmed}));
-    return Decorated(
-               gamekit::decorate::stack(containers::Axis::Horizontal, 8, CrossAlignment::Center, std::move(parts)))
-        .expand(Axis::Width)
-        .max_width(300)
-        .boxed();
+    return cards::record_row(std::move(line), std::nullopt, best ? time_text(*best) : "\u2014");
 }
 
 BoxedPiece settings_card(const ScreenPtr& screen) {
@@ -160,11 +135,10 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
     rows.push_back(gamekit::chrome::section_label(text("sol_statistics")));
     rows.push_back(stats_row(stats, DrawMode::One));
     rows.push_back(stats_row(stats, DrawMode::Three));
-    rows.push_back(cards::button({text("sol_reset_stats"), cards::kRed, ElementId::from_static("sol_reset_stats"), [] {
-                                      cards::confirm_reset({.title = text("sol_reset_stats_title"),
-                                                            .message = text("sol_reset_stats_message"),
-                                                            .reset = [] { reset_records(); }});
-                                  }}));
+    rows.push_back(cards::reset_button(text("sol_reset_stats"), ElementId::from_static("sol_reset_stats"),
+                                       {.title = text("sol_reset_stats_title"),
+                                        .message = text("sol_reset_stats_message"),
+                                        .reset = [] { reset_records(); }}));
     return cards::settings_card({
         .id = ElementId::from_static("sol_settings_card"),
         .section = title(),

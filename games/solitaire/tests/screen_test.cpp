@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <deque>
-#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "fixtures.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/sound.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
+#include "gamekit_testing/screen_fixture.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "solitaire/shipped_assets.hpp"
 #include "qel_core/present/present.hpp"
@@ -22,6 +15,7 @@
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/post_queue.hpp"
 #include "solitaire/records.hpp"
 #include "solitaire/save.hpp"
 #include "solitaire/screen.hpp"
@@ -33,42 +27,23 @@ namespace {
 namespace prefs = qel_part_preferences;
 namespace present = qel_core::present;
 
-std::deque<qel_reactive::Task>& posted() {
-    thread_local std::deque<qel_reactive::Task> tasks;
-    return tasks;
-}
 using qel_test::on_fresh_thread;
 using testing::card;
 using testing::suit_run;
 
-class PageTest : public gamekit::test::OwnStore {
+class PageTest : public gamekit::test::ScreenTest {
 protected:
-    PageTest() : OwnStore("solitaire") {}
+    PageTest() : ScreenTest("solitaire", gamekit::test::known_sounds(kRecipeSounds)) {}
 
     void SetUp() override {
-        OwnStore::SetUp();
-        // The table's focus binding, delayed sounds and an answered alert post to the UI loop; these
-        // tests drive the page without one, so posted work waits on its own thread until a test
-        // runs it, and delayed work is dropped.
-        static const bool posters = [] {
-            qel_reactive::install_main_poster([](qel_reactive::Task task) { posted().push_back(std::move(task)); });
+        ScreenTest::SetUp();
+        // The table's focus binding and an answered alert post to the UI loop, which these tests
+        // run themselves; delayed sounds are dropped.
+        static const bool delayed = [] {
             qel_reactive::install_delayed_poster([](std::uint32_t, qel_reactive::Task) {});
             return true;
         }();
-        (void)posters;
-        qel_part_sound::imp::set_asset_source([](std::string_view) -> std::optional<std::vector<std::uint8_t>> {
-            return gamekit::test::mono_wav(gamekit::test::frames_of(0));
-        });
-        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
-            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
-        });
-        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
-        qel_part_sound::reset();
-    }
-    void TearDown() override {
-        qel_part_sound::imp::set_pulse_loader(nullptr);
-        qel_part_sound::imp::set_guard_clock(nullptr);
-        qel_part_sound::imp::set_asset_source(nullptr);
+        (void)delayed;
     }
 
     static void store_settings_seen() {
@@ -81,14 +56,13 @@ protected:
 struct Page : gamekit::test::PageDriver {
     Page() : PageDriver([] { return open_screen(); }) { resize_canvas("sol_canvas", 720, 600); }
     // What was posted and never run goes while the page's runtime is still there.
-    ~Page() { posted().clear(); }
+    ~Page() {
+        std::lock_guard lock(qel_test::PostQueue::get().mutex);
+        qel_test::PostQueue::get().tasks.clear();
+    }
 
     void run_posted() {
-        while (!posted().empty()) {
-            qel_reactive::Task task = std::move(posted().front());
-            posted().pop_front();
-            task();
-        }
+        qel_test::PostQueue::get().run();
         qel_reactive::flush_now();
     }
     bool says(std::string_view id, std::string_view words) const {

@@ -111,29 +111,18 @@ std::vector<std::int16_t> checkpoint() {
 // The puzzle solved: a rising arpeggio resolving on a warm major chord.
 std::vector<std::int16_t> solved() {
     Take take(1.45);
-    const int steps[] = {C5, E5, G5, C6, E6};
-    for (int i = 0; i < 5; ++i) {
-        take.add(Tone{.start = 0.09 * i,
-                      .hold = 0.08,
-                      .frequency = note(steps[i]),
-                      .timbre = mallet(),
-                      .attack = 0.003,
-                      .decay = 0.18,
-                      .release = 0.06,
-                      .gain = 0.7});
-    }
-    for (int step : {C5, E5, G5, C6}) {
-        take.add(Tone{.start = 0.5,
-                      .hold = 0.55,
-                      .frequency = note(step),
-                      .timbre = triangle(),
-                      .attack = 0.02,
-                      .decay = 0.7,
-                      .release = 0.35,
-                      .gain = 0.35,
-                      .vibrato_rate = 5.0,
-                      .vibrato_semitones = 0.05});
-    }
+    arpeggio(take, {C5, E5, G5, C6, E6}, 0.09,
+             Tone{.hold = 0.08, .timbre = mallet(), .attack = 0.003, .decay = 0.18, .release = 0.06, .gain = 0.7});
+    chord(take, {C5, E5, G5, C6},
+          Tone{.start = 0.5,
+               .hold = 0.55,
+               .timbre = triangle(),
+               .attack = 0.02,
+               .decay = 0.7,
+               .release = 0.35,
+               .gain = 0.35,
+               .vibrato_rate = 5.0,
+               .vibrato_semitones = 0.05});
     return take.finish(0.8);
 }
 

@@ -1,26 +1,17 @@
 #pragma once
-// The sudoku page on the kit's page driver (gamekit-testing) with the kit's test store and sound
-// output, and the game's own helpers: its cards, its counters, stored games to open on.
+// The sudoku page on the kit's screen fixture (gamekit-testing), and the game's own helpers: its cards, its counters, stored games to open on.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gamekit/documents.hpp"
-#include "gamekit/sound.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
+#include "gamekit_testing/screen_fixture.hpp"
 #include "qel_core/input/native_event.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/post_queue.hpp"
@@ -34,50 +25,19 @@ namespace sudoku::testing {
 using qel_core::NodeId;
 
 // Every sound the page may play, its own and the kit's.
-inline const std::vector<std::string_view> kKnownSounds = [] {
-    std::vector<std::string_view> names(kRecipeSounds.begin(), kRecipeSounds.end());
-    names.insert(names.end(), gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
-    return names;
-}();
+inline const std::vector<std::string_view> kKnownSounds = gamekit::test::known_sounds(kRecipeSounds);
 
 // The names of the sounds playing on this thread's engine, oldest first.
-inline std::vector<std::string> sounds_played() {
-    std::vector<std::string> names;
-    for (const gamekit::test::Played& played : gamekit::test::playing_of(kKnownSounds)) names.push_back(played.name);
-    return names;
-}
+inline std::vector<std::string> sounds_played() { return gamekit::test::sounds_played(kKnownSounds); }
 
 inline bool played(std::string_view name) {
     std::vector<std::string> names = sounds_played();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-class PageTest : public gamekit::test::OwnStore {
+class PageTest : public gamekit::test::ScreenTest {
 protected:
-    PageTest() : OwnStore("sudoku") {}
-
-    void SetUp() override {
-        OwnStore::SetUp();
-        // The focus binding posts its first focus to the main loop.
-        (void)qel_test::PostQueue::get();
-        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            std::size_t frames = gamekit::test::frames_of(kKnownSounds.size() + 1);
-            for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
-                if (kKnownSounds[i] == name) frames = gamekit::test::frames_of(i);
-            }
-            return gamekit::test::mono_wav(frames);
-        });
-        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
-            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
-        });
-        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
-        qel_part_sound::reset();
-    }
-    void TearDown() override {
-        qel_part_sound::imp::set_pulse_loader(nullptr);
-        qel_part_sound::imp::set_guard_clock(nullptr);
-        qel_part_sound::imp::set_asset_source(nullptr);
-    }
+    PageTest() : ScreenTest("sudoku", kKnownSounds) {}
 };
 
 // Settings that have seen the instructions, on `difficulty`.
@@ -146,27 +106,6 @@ struct Page : gamekit::test::PageDriver {
     std::string cell(std::size_t index) const {
         std::vector<std::string> texts = canvas_texts("su_cell:" + std::to_string(index));
         return texts.size() == 1 ? texts[0] : "";
-    }
-    // The text the label under `id` shows now: its props, then the updates sent since.
-    std::string shown_text(std::string_view id) const {
-        std::string shown;
-        for (NodeId node : all_nodes(must(id))) {
-            const auto* label = tree.props_as<qel_pieces::leaves::LabelProps>(node);
-            if (label == nullptr) continue;
-            shown = label->text;
-            for (const qel_core::AnyValue& update : tree.at(node).updates) {
-                const auto* change = update.get_if<qel_pieces::leaves::LabelUpdate>();
-                if (change == nullptr) continue;
-                if (const auto* text = std::get_if<qel_pieces::leaves::LabelUpdate::TextOnly>(&change->change)) {
-                    shown = text->text;
-                } else if (const auto* runs =
-                               std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&change->change)) {
-                    shown = runs->text;
-                }
-            }
-            break;
-        }
-        return qel_localization::without_isolation_marks(shown);
     }
     std::string label_of(std::string_view id) const {
         return qel_localization::without_isolation_marks(tree.at(must(id)).accessibility.label.value_or(""));

@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +15,9 @@
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
+#include "gamekit_testing/screen_fixture.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_localization/pseudo.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
 #include "qel_part_sound/sound.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/post_queue.hpp"
@@ -39,11 +32,7 @@ using Strings = std::vector<std::string>;
 
 const std::vector<std::string_view> kKnownSounds(gamekit::SHARED_SOUNDS.begin(), gamekit::SHARED_SOUNDS.end());
 
-Strings sounds_played() {
-    Strings names;
-    for (const gamekit::test::Played& played : gamekit::test::playing_of(kKnownSounds)) names.push_back(played.name);
-    return names;
-}
+Strings sounds_played() { return gamekit::test::sounds_played(kKnownSounds); }
 
 const gamekit::GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
 const gamekit::GameSettings kUnseen{.sounds = true, .vibrations = true, .instructions_shown = false};
@@ -57,32 +46,9 @@ Match with_cells(std::uint64_t players, const Cells& cells) {
     return match;
 }
 
-class TicTacToePage : public gamekit::test::OwnStore {
+class TicTacToePage : public gamekit::test::ScreenTest {
 protected:
-    TicTacToePage() : OwnStore("tictactoe") {}
-
-    void SetUp() override {
-        OwnStore::SetUp();
-        // The board's focus follows the cards through the main poster.
-        qel_test::PostQueue::get();
-        qel_part_sound::imp::set_asset_source([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-            std::size_t frames = gamekit::test::frames_of(kKnownSounds.size() + 1);
-            for (std::size_t i = 0; i < kKnownSounds.size(); ++i) {
-                if (kKnownSounds[i] == name) frames = gamekit::test::frames_of(i);
-            }
-            return gamekit::test::mono_wav(frames);
-        });
-        qel_part_sound::imp::set_guard_clock([ticks = std::make_shared<std::atomic<std::int64_t>>(0)] {
-            return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks));
-        });
-        qel_part_sound::imp::set_pulse_loader(gamekit::test::parked_server);
-        qel_part_sound::reset();
-    }
-    void TearDown() override {
-        qel_part_sound::imp::set_pulse_loader(nullptr);
-        qel_part_sound::imp::set_guard_clock(nullptr);
-        qel_part_sound::imp::set_asset_source(nullptr);
-    }
+    TicTacToePage() : ScreenTest("tictactoe", kKnownSounds) {}
 };
 
 // The page on a 400 × 600 board: cells of 88 from (68, 168).
@@ -101,36 +67,12 @@ struct Page : gamekit::test::PageDriver {
         return "none";
     }
     // The status line as last shown: its label's latest text update, else the text it was built with.
-    std::string status() const {
-        for (qel_core::NodeId node : all_nodes(must("tictactoe_status"))) {
-            const auto* props = tree.props_as<qel_pieces::leaves::LabelProps>(node);
-            if (props == nullptr) continue;
-            std::string shown = props->text;
-            for (const qel_core::AnyValue& update : tree.at(node).updates) {
-                if (const auto* label = update.get_if<qel_pieces::leaves::LabelUpdate>()) {
-                    if (const auto* text = std::get_if<qel_pieces::leaves::LabelUpdate::TextOnly>(&label->change))
-                        shown = text->text;
-                    if (const auto* runs = std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&label->change))
-                        shown = runs->text;
-                }
-            }
-            return qel_localization::without_isolation_marks(shown);
-        }
-        return {};
-    }
-    std::string board_value() const {
-        return qel_localization::without_isolation_marks(
-            tree.at(must("tictactoe_board")).accessibility.value.value_or(""));
-    }
+    std::string status() const { return shown_text("tictactoe_status"); }
+    std::string board_value() const { return value_of("tictactoe_board"); }
     void tap_cell(std::size_t cell) {
-        using qel_core::event::TouchPhase;
         double x = 68 + 88 * (static_cast<double>(cell % 3) + 0.5);
         double y = 168 + 88 * (static_cast<double>(cell / 3) + 0.5);
-        for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
-            tree.dispatch(must("tictactoe_board"),
-                          {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, x, y, phase}}}});
-            qel_reactive::flush_now();
-        }
+        touch_at("tictactoe_board", x, y);
     }
     void key(const char* name) { key_on("tictactoe_board", name); }
     void frames(int count, double step = 0.05) {
@@ -138,10 +80,6 @@ struct Page : gamekit::test::PageDriver {
             now += step;
             tree.frame(now);
         }
-    }
-    bool has_text(std::string_view id, const std::string& text) const {
-        Strings all = texts(id);
-        return std::find(all.begin(), all.end(), text) != all.end();
     }
 };
 

@@ -80,27 +80,11 @@ std::vector<std::int16_t> undo() {
 // The 2048 tile: a rising arpeggio on the first four pulses, a ringing major chord on the fifth.
 std::vector<std::int16_t> won() {
     Take take(1.3);
-    const int steps[] = {C5, E5, G5, C6};
-    for (int i = 0; i < 4; ++i) {
-        take.add(Tone{.start = 0.1 * i,
-                      .hold = 0.09,
-                      .frequency = note(steps[i]),
-                      .timbre = mallet(),
-                      .attack = 0.003,
-                      .decay = 0.2,
-                      .release = 0.05,
-                      .gain = 0.8});
-    }
-    for (int step : {C6, E6, G6}) {
-        take.add(Tone{.start = 0.46,
-                      .hold = 0.5,
-                      .frequency = note(step),
-                      .timbre = bell(),
-                      .attack = 0.005,
-                      .decay = 0.6,
-                      .release = 0.3,
-                      .gain = 0.5});
-    }
+    arpeggio(take, {C5, E5, G5, C6}, 0.1,
+             Tone{.hold = 0.09, .timbre = mallet(), .attack = 0.003, .decay = 0.2, .release = 0.05, .gain = 0.8});
+    chord(
+        take, {C6, E6, G6},
+        Tone{.start = 0.46, .hold = 0.5, .timbre = bell(), .attack = 0.005, .decay = 0.6, .release = 0.3, .gain = 0.5});
     return take.finish(0.8);
 }
 

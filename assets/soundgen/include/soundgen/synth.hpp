@@ -4,6 +4,7 @@
 // output rate of the sound engine. Everything is deterministic: the same recipe gives the same bytes.
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -100,5 +101,11 @@ private:
 
     std::vector<double> samples_;
 };
+
+// Notes played one after another, `spacing` seconds apart from `shape.start`: each is `shape` at its
+// own pitch (`steps` counted as for `note`).
+void arpeggio(Take& take, std::initializer_list<int> steps, double spacing, Tone shape);
+// Notes struck together: each is `shape` at its own pitch.
+void chord(Take& take, std::initializer_list<int> steps, Tone shape);
 
 }  // namespace soundgen

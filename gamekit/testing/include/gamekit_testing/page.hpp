@@ -15,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "qel_core/input/native_event.hpp"
@@ -96,6 +98,24 @@ public:
         tree.dispatch(must(id), qel_core::NativeEvent::key(name, 0, phase));
         qel_reactive::flush_now();
     }
+    // Flips the switch that carries `id` or sits under it.
+    void flip(std::string_view id, bool on) {
+        for (NodeId node : all_nodes(must(id))) {
+            if (tree.at(node).kind != "qel.toggle") continue;
+            tree.dispatch(node, {qel_core::EventKind::SwitchFlipped, on});
+            qel_reactive::flush_now();
+            return;
+        }
+        ADD_FAILURE() << id << " is no switch";
+    }
+    // A finger down and up at (x, y) on the element.
+    void touch_at(std::string_view id, double x, double y) {
+        using qel_core::event::TouchPhase;
+        for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
+            tree.dispatch(must(id), {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, x, y, phase}}}});
+            qel_reactive::flush_now();
+        }
+    }
     // A drag over the element from (x, y), `dx` and `dy` from where it began.
     void drag_on(std::string_view id, qel_core::event::GesturePhase phase, double x, double y, double dx, double dy) {
         tree.dispatch(must(id), {qel_core::EventKind::Drag, qel_core::event::Drag{x, y, dx, dy, phase}});
@@ -140,6 +160,45 @@ public:
             }
         }
         return found;
+    }
+    // Whether one of the labels and buttons under `id` reads `text`.
+    bool has_text(std::string_view id, std::string_view text) const {
+        std::vector<std::string> all = texts(id);
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    // The accessible labels under `id`, in tree order, without isolation marks.
+    std::vector<std::string> labels(std::string_view id) const {
+        std::vector<std::string> found;
+        for (NodeId node : all_nodes(must(id))) {
+            if (const std::optional<std::string>& label = tree.at(node).accessibility.label)
+                found.push_back(qel_localization::without_isolation_marks(*label));
+        }
+        return found;
+    }
+    // The text the first label under `id` shows now: the text it was built with, then the updates
+    // sent to it since; without isolation marks ("" when there is no label).
+    std::string shown_text(std::string_view id) const {
+        for (NodeId node : all_nodes(must(id))) {
+            const auto* label = tree.props_as<qel_pieces::leaves::LabelProps>(node);
+            if (label == nullptr) continue;
+            std::string shown = label->text;
+            for (const qel_core::AnyValue& update : tree.at(node).updates) {
+                const auto* change = update.get_if<qel_pieces::leaves::LabelUpdate>();
+                if (change == nullptr) continue;
+                if (const auto* text = std::get_if<qel_pieces::leaves::LabelUpdate::TextOnly>(&change->change)) {
+                    shown = text->text;
+                } else if (const auto* runs =
+                               std::get_if<qel_pieces::leaves::LabelUpdate::TextAndRuns>(&change->change)) {
+                    shown = runs->text;
+                }
+            }
+            return qel_localization::without_isolation_marks(shown);
+        }
+        return {};
+    }
+    // The value `id` tells assistive technology, without isolation marks.
+    std::string value_of(std::string_view id) const {
+        return qel_localization::without_isolation_marks(tree.at(must(id)).accessibility.value.value_or(""));
     }
 
     ClockedTree& tree = qel_test::RecordingTree::install_as<ClockedTree>();

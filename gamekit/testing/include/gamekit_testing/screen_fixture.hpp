@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -42,6 +43,11 @@
 #include "qel_test/post_queue.hpp"
 
 namespace gamekit::test {
+
+// Whether `text` is one of `texts` (the texts of a card, the sounds played).
+inline bool contains(const std::vector<std::string>& texts, std::string_view text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
 
 // Every sound a game's page may play: its own (its recipe table), then the kit's shared ones.
 inline std::vector<std::string_view> known_sounds(std::span<const std::string_view> own) {
