@@ -21,9 +21,8 @@ def home_and_twentyfortyeight_pass_the_audit(binary):
         app.tap("tile_twentyfortyeight")
         app.wait_for("tf_canvas")
         audit(app, "2048 with its instructions")
-        if app.step({"op": "wait_for", "id": "tf_help_done", "timeout_secs": 5}).get("ok"):
-            app.tap("tf_help_done")
-        app.ok({"op": "assert_missing", "id": "tf_instructions_card"})
+        # A first visit (a fresh data folder): the instructions come up, late on a busy machine.
+        app.dismiss_card("tf_instructions_card", "tf_help_done")
         audit(app, "2048 board")
 
 

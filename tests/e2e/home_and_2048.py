@@ -24,10 +24,10 @@ def open_twentyfortyeight(app):
 
 
 def dismiss_instructions(app):
-    """The instructions card comes up on a first visit; it dims the board until dismissed."""
-    if app.step({"op": "wait_for", "id": "tf_help_done", "timeout_secs": 5}).get("ok"):
-        app.tap("tf_help_done")
-    app.ok({"op": "assert_missing", "id": "tf_instructions_card"})
+    """The instructions card comes up on a first visit (each run starts from an empty data folder);
+    it dims the board until dismissed. Waited for in full: on a busy machine it may come up late, and
+    a card that arrives after the check would swallow the moves."""
+    app.dismiss_card("tf_instructions_card", "tf_help_done")
 
 
 def play_until_tiles_merge(app, moves=64):

@@ -47,9 +47,8 @@ def the_keyboard_opens_and_plays_2048(binary):
         # 2048 is the third tile: Tab walks the tiles, one stop each, and Enter opens the one reached.
         press("Tab", "Tab", "Tab", "Return")
         app.wait_for("tf_canvas")
-        if app.step({"op": "wait_for", "id": "tf_help_done", "timeout_secs": 5}).get("ok"):
-            app.tap("tf_help_done")
-        app.ok({"op": "assert_missing", "id": "tf_instructions_card"})
+        # A first visit (a fresh data folder): the instructions come up, late on a busy machine.
+        app.dismiss_card("tf_instructions_card", "tf_help_done")
         # A click on the board gives it the keyboard; the arrows move until two tiles merge.
         xdotool("mousemove", *map(str, INSIDE_WINDOW), "click", "1")
         score = 0

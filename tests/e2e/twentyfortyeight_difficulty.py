@@ -12,9 +12,8 @@ def open_twentyfortyeight(app):
     app.wait_for("tile_twentyfortyeight", 60)
     app.tap("tile_twentyfortyeight")
     app.wait_for("tf_canvas")
-    if app.step({"op": "wait_for", "id": "tf_help_done", "timeout_secs": 5}).get("ok"):
-        app.tap("tf_help_done")
-    app.ok({"op": "assert_missing", "id": "tf_instructions_card"})
+    # A first visit (a fresh data folder): the instructions come up, late on a busy machine.
+    app.dismiss_card("tf_instructions_card", "tf_help_done")
 
 
 def new_game_on(app, difficulty):
