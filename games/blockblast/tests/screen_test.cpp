@@ -192,16 +192,19 @@ TEST_F(BlockBlastPageTest, TheKeysPickMoveDropAndReturnPieces) {
         page.key("ArrowLeft");
         page.key("ArrowLeft");
         page.key("ArrowLeft");
+        // Eight voices at most play at once, and a ninth stops the oldest: the sounds are read in
+        // two parts so that none of them is stopped before it is read.
+        const Names first = sounds_played();
+        EXPECT_EQ(first, (Names{"sounds/blockblast/lift.wav", "sounds/blockblast/place.wav",
+                                "sounds/blockblast/lift.wav", "sounds/blockblast/lift.wav", "sounds/shared/tick.wav",
+                                "sounds/shared/tick.wav", "sounds/shared/tick.wav", "sounds/shared/warning.wav"}));
         page.key("ArrowUp");
         page.key("ArrowRight", KeyPhase::Released);
         page.key("Enter");
         page.key("Backspace");
         page.key("Delete");  // nothing held
-        EXPECT_EQ(sounds_played(),
-                  (Names{"sounds/blockblast/lift.wav", "sounds/blockblast/place.wav", "sounds/blockblast/lift.wav",
-                         "sounds/blockblast/lift.wav", "sounds/shared/tick.wav", "sounds/shared/tick.wav",
-                         "sounds/shared/tick.wav", "sounds/shared/warning.wav", "sounds/shared/tick.wav",
-                         "sounds/blockblast/cancel.wav"}));
+        EXPECT_EQ(started_since(first, sounds_played()),
+                  (Names{"sounds/shared/tick.wav", "sounds/blockblast/cancel.wav"}));
 
         page.run_frames();  // the dot lands back in its slot
         page.key("1");
