@@ -68,29 +68,47 @@ function(qel_test_executable target label)
 endfunction()
 
 # qel_batch_sources(<out var> <name> <sources>...)
-# With QEL_UNITY, replaces the sources by generated files that each include up to eight of them, so
-# that the headers they share are parsed once per batch. The generated files name the sources by
-# paths relative to themselves: their text, and so the compiler cache's key, is the same in every
-# clone (CMake's own unity build writes absolute paths). Names at namespace scope, anonymous ones
-# included, must therefore be unique within a target's library sources and within its tests.
+# With QEL_UNITY, replaces the sources by generated files that each include up to QEL_UNITY_BATCH
+# of them, so that the headers they share are parsed, and the templates and inline functions they
+# share compiled, once per batch rather than once per source. The sources are spread evenly over
+# the fewest batches that hold them (17 sources make batches of 9 and 8, not of 16 and 1). The
+# generated files name the sources by paths relative to themselves: their text, and so the compiler
+# cache's key, is the same in every clone (CMake's own unity build writes absolute paths). Names at
+# namespace scope, anonymous ones included, must therefore be unique within a target's library
+# sources and within its tests.
 function(qel_batch_sources out_var name)
   if(NOT QEL_UNITY)
     set(${out_var} ${ARGN} PARENT_SCOPE)
     return()
   endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/batches/${name}")
+  list(LENGTH ARGN total)
+  if(total EQUAL 0)
+    set(${out_var} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/games/" in_games)
+  if(in_games EQUAL 0)
+    # A game's package keeps batches of eight, filled in order: its sources were written against
+    # them (two of a game's files may hold the same name in their anonymous namespaces), and a
+    # game's own code, not the headers it shares, is most of what it costs.
+    set(per_batch 8)
+  else()
+    # ceil(total / QEL_UNITY_BATCH) batches, then ceil(total / batches) sources in each.
+    math(EXPR batch_count "(${total} + ${QEL_UNITY_BATCH} - 1) / ${QEL_UNITY_BATCH}")
+    math(EXPR per_batch "(${total} + ${batch_count} - 1) / ${batch_count}")
+  endif()
   set(batches "")
   set(content "")
   set(count 0)
   set(index 0)
-  list(LENGTH ARGN total)
   set(seen 0)
   foreach(source IN LISTS ARGN)
     file(RELATIVE_PATH relative "${dir}" "${source}")
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR seen "${seen} + 1")
-    if(count EQUAL 8 OR seen EQUAL total)
+    if(count EQUAL per_batch OR seen EQUAL total)
       set(batch "${dir}/batch_${index}.cpp")
       # Written only when its text changes, so an unchanged batch is not compiled again.
       file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)

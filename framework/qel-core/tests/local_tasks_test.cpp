@@ -23,15 +23,15 @@ using qel_core_test::TaskLoop;
 
 namespace {
 
-using Log = std::shared_ptr<std::vector<std::string>>;
+using TaskLog = std::shared_ptr<std::vector<std::string>>;
 
-Log make_log() { return std::make_shared<std::vector<std::string>>(); }
+TaskLog make_log() { return std::make_shared<std::vector<std::string>>(); }
 
 // Notes its destruction: tells whether a coroutine frame was destroyed.
 struct Probe {
-    Log log;
+    TaskLog log;
     std::string name;
-    Probe(Log log, std::string name) : log(std::move(log)), name(std::move(name)) {}
+    Probe(TaskLog log, std::string name) : log(std::move(log)), name(std::move(name)) {}
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
     ~Probe() { log->push_back("~" + name); }
@@ -44,26 +44,26 @@ struct ScriptedStep {
     bool poll(const TaskWaker& waker) { return on_poll(++polls, waker); }
 };
 
-Future<> sleeper(Log log, std::uint32_t ms) {
+Future<> sleeper(TaskLog log, std::uint32_t ms) {
     Probe probe(log, "sleeper");
     log->push_back("start");
     co_await present::sleep(ms);
     log->push_back("woke");
 }
 
-Future<int> child_value(Log log) {
+Future<int> child_value(TaskLog log) {
     Probe probe(log, "child");
     co_await present::sleep(5);
     co_return 42;
 }
 
-Future<> parent(Log log) {
+Future<> parent(TaskLog log) {
     Probe probe(log, "parent");
     int value = co_await child_value(log);
     log->push_back("got " + std::to_string(value));
 }
 
-Future<> run_step(std::shared_ptr<ScriptedStep> step, Log log) {
+Future<> run_step(std::shared_ptr<ScriptedStep> step, TaskLog log) {
     co_await *step;
     log->push_back("done");
 }
@@ -71,7 +71,7 @@ Future<> run_step(std::shared_ptr<ScriptedStep> step, Log log) {
 TEST(LocalTasks, ASleepingTaskIsWokenThroughTheMainPosterAndFinishes) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
-        Log log = make_log();
+        TaskLog log = make_log();
         TaskId id = present::spawn(sleeper(log, 150));
         EXPECT_EQ(id, 1u);
         EXPECT_EQ(*log, (std::vector<std::string>{"start"}));
@@ -93,7 +93,7 @@ TEST(LocalTasks, ASleepingTaskIsWokenThroughTheMainPosterAndFinishes) {
 TEST(LocalTasks, AnAwaitedFutureGivesItsValueToTheAwaitingOne) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
-        Log log = make_log();
+        TaskLog log = make_log();
         present::spawn(parent(log));
         loop.fire_timers();
         loop.run_posted();
@@ -104,7 +104,7 @@ TEST(LocalTasks, AnAwaitedFutureGivesItsValueToTheAwaitingOne) {
 TEST(LocalTasks, ACancelledTaskRunsTheDestructorsOfEveryWaitingCoroutine) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
-        Log log = make_log();
+        TaskLog log = make_log();
         TaskId id = present::spawn(parent(log));
         present::forget(id);
         // The awaited coroutine goes first: it lives inside the awaiting one's frame.
@@ -122,8 +122,8 @@ TEST(LocalTasks, ACancelledTaskRunsTheDestructorsOfEveryWaitingCoroutine) {
 TEST(LocalTasks, AFutureReadyOnItsFirstPollIsGoneWhenSpawnReturns) {
     qel_test::on_fresh_thread([] {
         TaskLoop::fresh();
-        Log log = make_log();
-        auto immediate = [](Log log) -> Future<> {
+        TaskLog log = make_log();
+        auto immediate = [](TaskLog log) -> Future<> {
             Probe probe(log, "immediate");
             log->push_back("ran");
             co_return;
@@ -139,12 +139,12 @@ TEST(LocalTasks, AFutureReadyOnItsFirstPollIsGoneWhenSpawnReturns) {
 TEST(LocalTasks, AfterShutdownNothingIsSpawnedOrPolled) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
-        Log log = make_log();
+        TaskLog log = make_log();
         present::spawn(sleeper(log, 10));
         present::shutdown_tasks();
         EXPECT_EQ(*log, (std::vector<std::string>{"start", "~sleeper"}));
 
-        Log late = make_log();
+        TaskLog late = make_log();
         EXPECT_EQ(present::spawn(sleeper(late, 10)), 0u);
         // Dropped without running a line of its body.
         EXPECT_TRUE(late->empty());
@@ -166,7 +166,7 @@ TEST(LocalTasks, ShutdownGoesOnAfterATaskFailsWhileBeingDestroyed) {
             ThrowsOnDestroy guard;
             co_await present::sleep(10);
         };
-        Log log = make_log();
+        TaskLog log = make_log();
         {
 #if defined(__SANITIZE_ADDRESS__)
             // A frame whose destruction throws is never freed: the leak is the expected outcome.
@@ -184,7 +184,7 @@ TEST(LocalTasks, ShutdownGoesOnAfterATaskFailsWhileBeingDestroyed) {
 TEST(LocalTasks, AWakeDuringItsOwnPollOnlyMarksAndThePollRunsAgain) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
-        Log log = make_log();
+        TaskLog log = make_log();
         auto step = std::make_shared<ScriptedStep>();
         step->on_poll = [](int number, const TaskWaker& waker) {
             // What a nested main-loop iteration running the posted wake would do.
@@ -201,14 +201,14 @@ TEST(LocalTasks, AWakeDuringItsOwnPollOnlyMarksAndThePollRunsAgain) {
 TEST(LocalTasks, ATaskCancelledInsideItsOwnPollIsDestroyedWhenThePollReturns) {
     qel_test::on_fresh_thread([] {
         TaskLoop::fresh();
-        Log log = make_log();
+        TaskLog log = make_log();
         auto step = std::make_shared<ScriptedStep>();
         step->on_poll = [log](int, const TaskWaker& waker) {
             present::forget(waker.id());
             log->push_back("still polling");
             return false;
         };
-        auto task = [](std::shared_ptr<ScriptedStep> step, Log log) -> Future<> {
+        auto task = [](std::shared_ptr<ScriptedStep> step, TaskLog log) -> Future<> {
             Probe probe(log, "task");
             co_await *step;
         };
@@ -222,7 +222,7 @@ TEST(LocalTasks, ATaskCancelledInsideItsOwnPollIsDestroyedWhenThePollReturns) {
 TEST(LocalTasks, TwoWakesGiveTwoPollsAndTheSecondFindsTheTaskFinished) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
-        Log log = make_log();
+        TaskLog log = make_log();
         auto step = std::make_shared<ScriptedStep>();
         step->on_poll = [](int number, const TaskWaker& waker) {
             if (number == 1) {
@@ -241,13 +241,13 @@ TEST(LocalTasks, TwoWakesGiveTwoPollsAndTheSecondFindsTheTaskFinished) {
 TEST(LocalTasks, AFailureEndsTheTaskAndReachesWhoeverPolledIt) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
-        Log log = make_log();
-        auto failing = [](Log log) -> Future<int> {
+        TaskLog log = make_log();
+        auto failing = [](TaskLog log) -> Future<int> {
             co_await present::sleep(1);
             log->push_back("throwing");
             throw std::runtime_error("broken");
         };
-        auto catching = [](Log log, auto failing) -> Future<> {
+        auto catching = [](TaskLog log, auto failing) -> Future<> {
             try {
                 co_await failing(log);
             } catch (const std::runtime_error& failure) {
@@ -271,7 +271,7 @@ TEST(LocalTasks, AFailureEndsTheTaskAndReachesWhoeverPolledIt) {
 TEST(LocalTasks, AStepFailingOnALaterPollCanBeCaughtByTheAwaitingCoroutine) {
     qel_test::on_fresh_thread([] {
         TaskLoop& loop = TaskLoop::fresh();
-        Log log = make_log();
+        TaskLog log = make_log();
         auto step = std::make_shared<ScriptedStep>();
         step->on_poll = [](int number, const TaskWaker& waker) -> bool {
             if (number == 1) {
@@ -280,7 +280,7 @@ TEST(LocalTasks, AStepFailingOnALaterPollCanBeCaughtByTheAwaitingCoroutine) {
             }
             throw std::runtime_error("step broke");
         };
-        auto task = [](std::shared_ptr<ScriptedStep> step, Log log) -> Future<> {
+        auto task = [](std::shared_ptr<ScriptedStep> step, TaskLog log) -> Future<> {
             try {
                 co_await *step;
             } catch (const std::runtime_error& failure) {
@@ -319,7 +319,7 @@ TEST(Sleep, ADroppedSleepStillWakesItsTaskWhichIsPolledOnceMore) {
             }
             return number == 2;
         };
-        Log log = make_log();
+        TaskLog log = make_log();
         present::spawn(run_step(step, log));
         loop.fire_timers();
         loop.run_posted();

@@ -62,7 +62,7 @@ std::vector<std::string> native_ids(const RecordingTree& recording, NodeId windo
 }
 
 // The updates sent since `from`, in order.
-std::vector<std::pair<NodeId, U>> updates_since(const RecordingTree& recording, std::size_t from) {
+std::vector<std::pair<NodeId, U>> toolbar_updates_since(const RecordingTree& recording, std::size_t from) {
     return {recording.toolbar_item_updates.begin() + static_cast<std::ptrdiff_t>(from),
             recording.toolbar_item_updates.end()};
 }
@@ -165,7 +165,7 @@ TEST(ToolbarPiece, BoundToggleFollowsItsBindingBothWays) {
         std::size_t before = recording.toolbar_item_updates.size();
         on.set(true);
         qel_reactive::flush_now();
-        auto sent = updates_since(recording, before);
+        auto sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].first, root);
         EXPECT_EQ(sent[0].second, (U{"bold", U::SetOn{true}}));
@@ -179,7 +179,7 @@ TEST(ToolbarPiece, BoundToggleFollowsItsBindingBothWays) {
         core::handle_event(native_item(recording, root, "bold").action, Event{Event::Toggled{false}});
         EXPECT_FALSE(on.get_untracked());
         EXPECT_EQ(log, (std::vector<std::string>{"action:off"}));
-        sent = updates_since(recording, before);
+        sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);  // the effect reports the settled value once
         EXPECT_EQ(sent[0].second, (U{"bold", U::SetOn{false}}));
         EXPECT_FALSE(native_item(recording, root, "bold").kind.as<tbr::ToggleKind>()->on);
@@ -209,7 +209,7 @@ TEST(ToolbarPiece, ToggleAlwaysShowsTheAppStateAfterTheUserFlipsIt) {
         std::size_t before = recording.toolbar_item_updates.size();
         core::handle_event(handle, Event{Event::Toggled{true}});
         EXPECT_EQ(runs, 1);
-        auto sent = updates_since(recording, before);
+        auto sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].second, (U{"pin", U::SetOn{false}}));
         EXPECT_FALSE(native_item(recording, root, "pin").kind.as<tbr::ToggleKind>()->on);
@@ -218,7 +218,7 @@ TEST(ToolbarPiece, ToggleAlwaysShowsTheAppStateAfterTheUserFlipsIt) {
         before = recording.toolbar_item_updates.size();
         core::handle_event(handle, Event{Event::Toggled{false}});
         EXPECT_EQ(runs, 1);
-        sent = updates_since(recording, before);
+        sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].second, (U{"pin", U::SetOn{false}}));
 
@@ -233,7 +233,7 @@ TEST(ToolbarPiece, ToggleAlwaysShowsTheAppStateAfterTheUserFlipsIt) {
         before = recording.toolbar_item_updates.size();
         state.set(false);
         qel_reactive::flush_now();
-        sent = updates_since(recording, before);
+        sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].second, (U{"pin", U::SetOn{false}}));
     });
@@ -254,7 +254,7 @@ TEST(ToolbarPiece, SegmentedSelectionBothWays) {
         std::size_t before = recording.toolbar_item_updates.size();
         selection.set(1);
         qel_reactive::flush_now();
-        auto sent = updates_since(recording, before);
+        auto sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].second, (U{"mode", U::SetSelected{1}}));
         EXPECT_EQ(native_item(recording, root, "mode").kind.as<tbr::SegmentedKind>()->selected, 1u);
@@ -335,7 +335,7 @@ TEST(ToolbarPiece, EnabledFollowsOnlyAFunction) {
         qel_reactive::flush_now();
         unrelated.set(1);  // the same answer: nothing more
         qel_reactive::flush_now();
-        auto sent = updates_since(recording, before);
+        auto sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].second, (U{"send", U::SetEnabled{true}}));
         EXPECT_TRUE(native_item(recording, root, "send").enabled);
@@ -365,7 +365,7 @@ TEST(ToolbarPiece, TitlesFollowTheirTextsByRelabelling) {
         std::size_t before = recording.toolbar_item_updates.size();
         unread.set(3);
         qel_reactive::flush_now();
-        auto sent = updates_since(recording, before);
+        auto sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].second, (U{"inbox", U::SetLabel{"Inbox (3)", "Toggle Sidebar"}}));
         EXPECT_EQ(recording.header_item_calls.size(), calls);  // no structural change
@@ -471,7 +471,7 @@ TEST(ToolbarPiece, UntargetedToolbarsInTwoWindowsKeepTheirStateApart) {
         std::size_t before = recording.toolbar_item_updates.size();
         first_on.set(true);
         qel_reactive::flush_now();
-        auto sent = updates_since(recording, before);
+        auto sent = toolbar_updates_since(recording, before);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].first, first);
         EXPECT_TRUE(native_item(recording, first, "bold").kind.as<tbr::ToggleKind>()->on);
