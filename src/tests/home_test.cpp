@@ -95,7 +95,7 @@ TileLook tile_look(HomeRecordingTree& tree, GameKind kind) {
 }
 
 bool chip_selected(HomeRecordingTree& tree, std::size_t n) {
-    return static_cast<int>(tree.at(home_element("home_players_" + std::to_string(n))).accessibility.selected) == 1;
+    return tree.at(home_element("home_players_" + std::to_string(n))).accessibility.selected == true;
 }
 
 TEST(QuindleHome, TheFilterBarShowsWhileTheFilterIsOnAndItsChipsChooseTheTiles) {

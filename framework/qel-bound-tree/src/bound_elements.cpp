@@ -48,17 +48,17 @@ void take_summary(Node& node, const AnyValue& props) {
         node.text = label->text;
     } else if (const auto* button = props.get_if<leaves::ButtonProps>()) {
         node.text = button->title;
-        node.enabled = button->enabled != 0;
-        node.active = button->selected != 0;
+        node.enabled = button->enabled;
+        node.active = button->selected;
     } else if (const auto* toggle = props.get_if<leaves::ToggleProps>()) {
-        node.active = toggle->on != 0;
-        node.enabled = toggle->enabled != 0;
+        node.active = toggle->on;
+        node.enabled = toggle->enabled;
     } else if (const auto* slider = props.get_if<leaves::SliderProps>()) {
         node.value = slider->value;
-        node.enabled = slider->enabled != 0;
+        node.enabled = slider->enabled;
     } else if (const auto* field = props.get_if<leaves::TextFieldProps>()) {
         node.text = field->text;
-        node.enabled = field->enabled != 0;
+        node.enabled = field->enabled;
     } else if (const auto* progress = props.get_if<leaves::ProgressProps>()) {
         node.value = progress->has_value ? progress->value : 0;
     } else if (const auto* picker = props.get_if<qel_pieces::inputs::PickerProps>()) {
@@ -68,7 +68,7 @@ void take_summary(Node& node, const AnyValue& props) {
         const bool in_range =
             picker->selected >= 0 && static_cast<std::size_t>(picker->selected) < picker->labels.size();
         node.text = in_range ? picker->labels[static_cast<std::size_t>(picker->selected)] : std::string();
-        node.enabled = picker->enabled != 0;
+        node.enabled = picker->enabled;
     }
 }
 
@@ -90,14 +90,14 @@ void refresh_summary(Node& node, const AnyValue& update) {
                               std::is_same_v<T, leaves::ButtonUpdate::TitleAndIcon>) {
                     node.text = change.title;
                 } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Enabled>) {
-                    node.enabled = change.enabled != 0;
+                    node.enabled = change.enabled;
                 } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Selected>) {
-                    node.active = change.selected != 0;
+                    node.active = change.selected;
                 }
             },
             button->change);
     } else if (const auto* enabled = update.get_if<leaves::EnabledUpdate>()) {
-        node.enabled = enabled->enabled != 0;
+        node.enabled = enabled->enabled;
     } else if (const auto* input = update.get_if<leaves::InputUpdate>()) {
         if (const bool* on = std::get_if<bool>(&input->value); on && node.kind == "qel.toggle") {
             node.active = *on;
@@ -119,7 +119,7 @@ void refresh_summary(Node& node, const AnyValue& update) {
             node.selected_index = selected->index;
             node.value = static_cast<double>(selected->index);
         } else if (const auto* on = std::get_if<inputs::PickerUpdate::Enabled>(&picker->change)) {
-            node.enabled = on->enabled != 0;
+            node.enabled = on->enabled;
         } else if (const auto* labels = std::get_if<inputs::PickerUpdate::Labels>(&picker->change)) {
             node.options = labels->labels;
         }
@@ -419,7 +419,7 @@ void BoundTree::set_secure_text(NodeId element, TextFieldOptions options) {
     entry.maximum = options.max_length.value_or(0);
     entry.secure = options.secure;
     entry.read_only = options.read_only;
-    entry.keyboard = static_cast<std::uint8_t>(options.content_kind);
+    entry.keyboard = options.content_kind;
     qel_toolkit_gtk::configure_entry(widget_of(*node), entry);
 }
 
@@ -715,7 +715,7 @@ std::optional<ContextMenuProvider> BoundTree::context_menu_handler_of(NodeId ele
 
 // --- services ----------------------------------------------------------------------------------
 
-std::uint8_t BoundTree::is_dark() { return qel_toolkit_gtk::is_dark() ? 1 : 0; }
+bool BoundTree::is_dark() { return qel_toolkit_gtk::is_dark(); }
 
 Rgba BoundTree::role_color(ThemeRole role) { return qel_toolkit_gtk::role_color(static_cast<std::uint8_t>(role)); }
 

@@ -95,6 +95,21 @@ void BoundTree::Store::place_in_row(NodeId cell_root, const qel::WeakRef& row_vi
 
 namespace {
 
+qel_toolkit_gtk::scroll::RevealAlignment reveal_alignment_of(list::ScrollAlignment alignment) {
+    using qel_toolkit_gtk::scroll::RevealAlignment;
+    switch (alignment) {
+        case list::ScrollAlignment::Start:
+            return RevealAlignment::Start;
+        case list::ScrollAlignment::Center:
+            return RevealAlignment::Center;
+        case list::ScrollAlignment::End:
+            return RevealAlignment::End;
+        case list::ScrollAlignment::IfNeeded:
+            break;
+    }
+    return RevealAlignment::Nearest;
+}
+
 // Moves a cell's view into `row`, out of whatever held it before.
 void put_cell_view(GtkWidget* view, GtkWidget* row) {
     GtkWidget* parent = gtk_widget_get_parent(view);
@@ -329,8 +344,8 @@ std::vector<std::uint64_t> BoundTree::list_row_ids(NodeId list) {
     return ids;
 }
 
-bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> item, std::uint8_t alignment,
-                                   bool animated) {
+bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> item,
+                                   qel_toolkit_gtk::scroll::RevealAlignment alignment, bool animated) {
     auto found = lists.find(list);
     if (live_node(list) == nullptr || found == lists.end()) return false;
     GtkWidget* view = native_view_of(list);
@@ -340,7 +355,7 @@ bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> ite
     target.mode = qel_toolkit_gtk::ListScrollTarget::Mode::Row;
     target.animated = animated && !reduce_motion_now();
     if (!item) {
-        target.alignment = 1;
+        target.alignment = qel_toolkit_gtk::scroll::RevealAlignment::Start;
         return qel_toolkit_gtk::scroll_view_to(view, target);
     }
     const std::uint64_t items = entry.spec->item_count();
@@ -355,7 +370,7 @@ bool BoundTree::Store::scroll_list(NodeId list, std::optional<std::uint64_t> ite
 }
 
 void BoundTree::list_invoke(NodeId list, list::ListScroll request) {
-    (void)store_->scroll_list(list, request.item, static_cast<std::uint8_t>(request.alignment), request.animated != 0);
+    (void)store_->scroll_list(list, request.item, reveal_alignment_of(request.alignment), request.animated);
 }
 
 void BoundTree::list_update_ids(NodeId list, std::vector<std::uint64_t> items) {

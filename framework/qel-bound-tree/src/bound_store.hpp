@@ -20,6 +20,7 @@
 #include "qel_core/list/binding.hpp"
 #include "qel_core/tree/driver.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
 
@@ -255,7 +256,10 @@ struct BoundTree::Store {
     // Scrolls a native list to the row of `item` (the last one past the end) at `alignment` (0
     // nearest edge, 1 start, 2 centre, 3 end), or to its start without one; false when the list
     // has no native view or no rows to scroll to.
-    bool scroll_list(NodeId list, std::optional<std::uint64_t> item, std::uint8_t alignment = 0, bool animated = false);
+    bool scroll_list(
+        NodeId list, std::optional<std::uint64_t> item,
+        qel_toolkit_gtk::scroll::RevealAlignment alignment = qel_toolkit_gtk::scroll::RevealAlignment::Nearest,
+        bool animated = false);
 };
 
 // What `capture_after_paint` answers while the paint it waits for is still to come.

@@ -88,13 +88,32 @@ void BoundTree::set_window_title(NodeId element, std::string title) {
     }
 }
 
+namespace {
+
+qel_toolkit_gtk::shell::WindowState toolkit_window_state(windows::WindowState state) {
+    using Shown = qel_toolkit_gtk::shell::WindowState;
+    switch (state) {
+        case windows::WindowState::Minimized:
+            return Shown::Minimized;
+        case windows::WindowState::Maximized:
+            return Shown::Maximized;
+        case windows::WindowState::FullScreen:
+            return Shown::Fullscreen;
+        case windows::WindowState::Normal:
+            break;
+    }
+    return Shown::Normal;
+}
+
+}  // namespace
+
 void BoundTree::set_window_state(NodeId element, windows::WindowState state) {
     Store& s = *store_;
     if (const Node* node = s.live_node(element); node != nullptr && node->view) {
         qel::ObjectRef view = node->view;
         qel_toolkit_gtk::shell::WindowRequest request;
-        request.tag = 0;
-        request.state = static_cast<std::uint8_t>(state);
+        request.tag = qel_toolkit_gtk::shell::WindowRequest::Tag::State;
+        request.state = toolkit_window_state(state);
         qel_toolkit_gtk::shell::set_window_state(s.toolkit, view.as<GtkWidget>(), request);
     }
 }
@@ -106,7 +125,7 @@ namespace {
 // A list scrolls along its rows only: to a row, or to its top or bottom edge.
 void scroll_list_view(BoundTree::Store& s, NodeId element, GtkWidget* view, const ScrollTarget& target, bool animated) {
     if (target.kind == ScrollTarget::Kind::Row) {
-        (void)s.scroll_list(element, target.row, 0, animated);
+        (void)s.scroll_list(element, target.row, qel_toolkit_gtk::scroll::RevealAlignment::Nearest, animated);
         return;
     }
     if (target.kind != ScrollTarget::Kind::Edge) return;
@@ -114,7 +133,7 @@ void scroll_list_view(BoundTree::Store& s, NodeId element, GtkWidget* view, cons
     qel_toolkit_gtk::ListScrollTarget request;
     if (target.edge == ScrollEdge::Top) {
         request.mode = qel_toolkit_gtk::ListScrollTarget::Mode::Row;
-        request.alignment = 1;
+        request.alignment = qel_toolkit_gtk::scroll::RevealAlignment::Start;
     } else {
         request.mode = qel_toolkit_gtk::ListScrollTarget::Mode::End;
     }
@@ -172,7 +191,7 @@ bool reveal_cell_row(BoundTree& tree, BoundTree::Store& s, NodeId cell_root, boo
     qel_toolkit_gtk::ListScrollTarget request;
     request.mode = qel_toolkit_gtk::ListScrollTarget::Mode::Row;
     request.row = static_cast<std::uint64_t>(row - rows.begin());
-    request.alignment = 0;
+    request.alignment = qel_toolkit_gtk::scroll::RevealAlignment::Nearest;
     request.animated = animated;
     return qel_toolkit_gtk::scroll_view_to(view, request);
 }
@@ -208,7 +227,7 @@ bool BoundTree::scroll_to_reveal(NodeId element, std::uint64_t row) {
     auto found = s.lists.find(element);
     if (node == nullptr || node->kind != "qel.list" || found == s.lists.end()) return false;
     if (row >= found->second.spec->item_count()) return false;
-    return s.scroll_list(element, row, 0, !reduce_motion_now());
+    return s.scroll_list(element, row, qel_toolkit_gtk::scroll::RevealAlignment::Nearest, !reduce_motion_now());
 }
 
 // Brings a placed node into view: the nearest scroll view above it shows the node's frame, moved

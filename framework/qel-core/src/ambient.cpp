@@ -33,7 +33,7 @@ Theme theme_from_tree(tree::NativeTree& tree) {
     for (std::size_t role = 0; role < kThemeRoleCount; ++role) {
         theme.roles[role] = tree.role_color(static_cast<ThemeRole>(role));
     }
-    theme.dark = tree.is_dark() == 1;
+    theme.dark = tree.is_dark();
     return theme;
 }
 
@@ -60,10 +60,10 @@ Theme theme() {
 bool is_dark() {
     AmbientState& state = ambient();
     if (!state.dark_signal) {
-        std::uint8_t dark = tree::call([](tree::NativeTree& tree) { return tree.is_dark(); });
-        state.dark_signal = create_lazily([&] { return qel_reactive::Signal<std::uint8_t>(dark); });
+        bool dark = tree::call([](tree::NativeTree& tree) { return tree.is_dark(); });
+        state.dark_signal = create_lazily([&] { return qel_reactive::Signal<bool>(dark); });
     }
-    return state.dark_signal->get() == 1;
+    return state.dark_signal->get();
 }
 
 void apply_color_scheme(ColorScheme scheme) {
@@ -72,17 +72,17 @@ void apply_color_scheme(ColorScheme scheme) {
 }
 
 void refresh_appearance() {
-    std::optional<std::pair<std::uint8_t, Theme>> answer = tree::try_call([](tree::NativeTree& tree) {
-        std::uint8_t dark = tree.is_dark();
-        return std::pair<std::uint8_t, Theme>(dark, theme_from_tree(tree));
+    std::optional<std::pair<bool, Theme>> answer = tree::try_call([](tree::NativeTree& tree) {
+        bool dark = tree.is_dark();
+        return std::pair<bool, Theme>(dark, theme_from_tree(tree));
     });
     if (!answer) return;
     AmbientState& state = ambient();
     if (state.dark_signal) {
         state.dark_signal->set(answer->first);
     } else {
-        std::uint8_t dark = answer->first;
-        state.dark_signal = create_lazily([&] { return qel_reactive::Signal<std::uint8_t>(dark); });
+        bool dark = answer->first;
+        state.dark_signal = create_lazily([&] { return qel_reactive::Signal<bool>(dark); });
     }
     qel_spec::set_theme_palette(answer->second);
     if (state.theme_signal) state.theme_signal->set(answer->second);
@@ -148,14 +148,14 @@ bool locale_is_rtl(std::string_view locale) {
 
 bool layout_is_rtl() {
     AmbientState& state = ambient();
-    if (state.layout_rtl <= 1) return state.layout_rtl == 1;
+    if (state.layout_rtl) return *state.layout_rtl;
     const char* value = std::getenv("QEL_LOCALE");
     bool rtl = value != nullptr && locale_is_rtl(value);
-    state.layout_rtl = rtl ? 1 : 0;
+    state.layout_rtl = rtl;
     return rtl;
 }
 
-void set_layout_rtl(bool rtl) { ambient().layout_rtl = rtl ? 1 : 0; }
+void set_layout_rtl(bool rtl) { ambient().layout_rtl = rtl; }
 
 void layout_direction_changed() {
     (void)tree::try_call([](tree::NativeTree& tree) {

@@ -284,11 +284,11 @@ void install_model(NodeId list, ListSpec spec) { tree::install_list_model(list, 
 
 void refresh(NodeId list) { tree::list_refresh(list); }
 
-void scroll_to_top(NodeId list, std::uint8_t animated) {
+void scroll_to_top(NodeId list, bool animated) {
     tree::list_invoke(list, ListScroll{std::nullopt, ScrollAlignment::IfNeeded, animated});
 }
 
-void scroll_to_item(NodeId list, std::uint64_t item, ScrollAlignment alignment, std::uint8_t animated) {
+void scroll_to_item(NodeId list, std::uint64_t item, ScrollAlignment alignment, bool animated) {
     tree::list_invoke(list, ListScroll{item, alignment, animated});
 }
 

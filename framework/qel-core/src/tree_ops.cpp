@@ -47,7 +47,7 @@ void remove_from_parent(NodeId element) {
 bool contains(NodeId element) {
     return call([&](NativeTree& installed) { return installed.contains(element); });
 }
-std::uint8_t is_dark() {
+bool is_dark() {
     return call([&](NativeTree& installed) { return installed.is_dark(); });
 }
 Rgba role_color(ThemeRole role) {

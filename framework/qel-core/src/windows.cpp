@@ -143,9 +143,9 @@ NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::
         }
     }
 
-    NodeId cover = tree::create_element("qel.cover", CoverNodeProps{static_cast<std::uint8_t>(wide ? 1 : 0), 0, 0},
-                                        std::make_shared<layout::StoredSizeLayout>(last_size), Accessibility{}, true,
-                                        true, owner, layout::LayoutHints{});
+    NodeId cover =
+        tree::create_element("qel.cover", CoverNodeProps{wide}, std::make_shared<layout::StoredSizeLayout>(last_size),
+                             Accessibility{}, true, true, owner, layout::LayoutHints{});
     tree::append_child(main, cover);
     tree::add_root(cover, 0, 0);
 

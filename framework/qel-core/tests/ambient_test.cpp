@@ -77,7 +77,7 @@ TEST(Ambient, AppearanceFollowsTheTree) {
         qel_reactive::Effect effect([&] { seen.push_back(qel_core::is_dark()); });
         EXPECT_FALSE(qel_core::theme().dark);
 
-        recording.dark = 1;
+        recording.dark = true;
         qel_core::apply_color_scheme(qel_core::ColorScheme::Dark);
         qel_reactive::flush_now();
         EXPECT_EQ(recording.color_scheme, qel_core::ColorScheme::Dark);

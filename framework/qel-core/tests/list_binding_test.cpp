@@ -325,13 +325,13 @@ TEST(ListOperations, ReachTheNativeList) {
         NodeId node = make_list(recording);
         auto items = items_of({1, 2, 3});
         list::install_model(node, spec_for(items, {.header = true}));
-        list::scroll_to_top(node, 1);
-        list::scroll_to_item(node, 2, list::ScrollAlignment::End, 0);
+        list::scroll_to_top(node, true);
+        list::scroll_to_item(node, 2, list::ScrollAlignment::End, false);
         list::select_items(node, {0, 2});
         list::set_option(node, 7);
         const auto* record = recording.list_record(node);
-        EXPECT_EQ(record->scrolls, (std::vector<list::ListScroll>{{std::nullopt, list::ScrollAlignment::IfNeeded, 1},
-                                                                  {2, list::ScrollAlignment::End, 0}}));
+        EXPECT_EQ(record->scrolls, (std::vector<list::ListScroll>{{std::nullopt, list::ScrollAlignment::IfNeeded, true},
+                                                                  {2, list::ScrollAlignment::End, false}}));
         EXPECT_EQ(record->selections, (std::vector<std::vector<std::uint64_t>>{{0, 2}}));
         EXPECT_EQ(record->options, (std::vector<std::uint8_t>{7}));
 

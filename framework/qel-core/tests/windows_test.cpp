@@ -218,7 +218,7 @@ TEST(Windows, PreferencesFallBackToACoverOverTheMainWindow) {
         EXPECT_EQ(f.tree.at(*cover).kind, "qel.cover");
         EXPECT_EQ(f.tree.at(*cover).parent, f.main);
         ASSERT_NE(f.tree.props_as<windows::CoverNodeProps>(*cover), nullptr);
-        EXPECT_EQ(*f.tree.props_as<windows::CoverNodeProps>(*cover), (windows::CoverNodeProps{0, 0, 0}));
+        EXPECT_EQ(*f.tree.props_as<windows::CoverNodeProps>(*cover), (windows::CoverNodeProps{false}));
         EXPECT_EQ(f.cover_updates(*cover),
                   (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Full}}));
         EXPECT_EQ(f.built_under, std::vector<NodeId>{*cover});
@@ -244,13 +244,13 @@ TEST(Windows, AuxiliaryCoversOverAWideMainWindowAreCentredPanels) {
         f.tree.support_table[windows::kCoverFeature] = qel_core::tree::Support::NotOffered;
         // Until the main window reported a size, covers are never wide.
         NodeId early = windows::open_window("early", true, qel_reactive::root_owner(), [](NodeId) {});
-        EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(early)->wide, 0);
+        EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(early)->wide, false);
         qel_core::ambient::set_size_classes(
             f.main, {qel_core::ambient::HeightClass::Medium, qel_core::ambient::WidthClass::Medium});
         std::vector<NodeId> built_under;
         NodeId panel = windows::open_window("aux", true, qel_reactive::root_owner(),
                                             [&](NodeId parent) { built_under.push_back(parent); });
-        EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(panel)->wide, 1);
+        EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(panel)->wide, true);
         EXPECT_EQ(f.cover_updates(panel),
                   (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Panel}}));
         // The content sits in the centred panel (outer node, then its second child), never wide.
@@ -267,7 +267,7 @@ TEST(Windows, AuxiliaryCoversOverAWideMainWindowAreCentredPanels) {
         built_under.clear();
         NodeId full = windows::open_window("primary", false, qel_reactive::root_owner(),
                                            [&](NodeId parent) { built_under.push_back(parent); });
-        EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(full)->wide, 0);
+        EXPECT_EQ(f.tree.props_as<windows::CoverNodeProps>(full)->wide, false);
         EXPECT_EQ(f.cover_updates(full),
                   (std::vector<CoverViewProps>{CoverViewProps{CoverAction::Show, CoverPresentation::Full}}));
         EXPECT_EQ(built_under, std::vector<NodeId>{full});

@@ -162,7 +162,7 @@ TEST(HttpPrepare, UrlAndScheme) {
 
 TEST(HttpPrepare, NetworkPathRestrictions) {
     auto simulation = simulation::Simulation::make(std::make_shared<simulation::ManualClock>());
-    simulation->set_path_status(PathStatus{1, 1});
+    simulation->set_path_status(PathStatus{true, true});
     ClientSnapshot client = snapshot_over(simulation);
     struct Case {
         std::string url;

@@ -53,9 +53,9 @@ std::vector<RowState> nav_row_states(const std::vector<RowStateRequest>& request
         if (found == ids.end()) continue;
         auto row = static_cast<std::uint64_t>(found - ids.begin());
         if (request.present && std::isfinite(request.fraction)) {
-            states.push_back({row, 1, std::clamp(request.fraction, 0.0, 1.0)});
+            states.push_back({row, true, std::clamp(request.fraction, 0.0, 1.0)});
         } else {
-            states.push_back({row, 0, request.fraction});
+            states.push_back({row, false, request.fraction});
         }
     }
     return states;

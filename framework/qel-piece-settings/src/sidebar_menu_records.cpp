@@ -57,7 +57,9 @@ qel_toolkit_gtk::NavMenuUpdate nav_menu_select_update(const NavColumns& columns,
 
 qel_toolkit_gtk::NavProps sidebar_nav_props() { return qel_toolkit_gtk::NavProps{}; }
 
-qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width) { return {0, width}; }
+qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width) {
+    return {qel_toolkit_gtk::NavDivider::Sidebar, width};
+}
 
 qel_toolkit_gtk::NavProps nav_stack_props() {
     qel_toolkit_gtk::NavProps props;

@@ -36,14 +36,14 @@ TEST(SettingsRoutines, RowStatesClampFractionsOfPresentRowsAndDropUnknownNames) 
             },
             rows);
         ASSERT_EQ(states.size(), 6u);
-        EXPECT_EQ(states[0], (RowState{2, 1, 1.0}));
-        EXPECT_EQ(states[1], (RowState{1, 1, 0.0}));
-        EXPECT_EQ(states[2], (RowState{0, 1, 0.5}));  // the first row of that name
-        EXPECT_EQ(states[3], (RowState{0, 0, 0.5}));
+        EXPECT_EQ(states[0], (RowState{2, true, 1.0}));
+        EXPECT_EQ(states[1], (RowState{1, true, 0.0}));
+        EXPECT_EQ(states[2], (RowState{0, true, 0.5}));  // the first row of that name
+        EXPECT_EQ(states[3], (RowState{0, false, 0.5}));
         EXPECT_EQ(states[4].row, 2u);
-        EXPECT_EQ(states[4].state, 0);
+        EXPECT_FALSE(states[4].progress);
         EXPECT_TRUE(std::isnan(states[4].fraction));
-        EXPECT_EQ(states[5], (RowState{2, 0, inf}));
+        EXPECT_EQ(states[5], (RowState{2, false, inf}));
     });
 }
 

@@ -302,7 +302,7 @@ TEST(SidebarFollowers, RowStatesReachTheMenuAfterEachRowChangeAndWhenTheyChange)
         qel_reactive::flush_now();
         NodeId menu = *tree.find_by_id("nav_menu");
         using Sent = std::vector<NavMenuRowStates>;
-        EXPECT_EQ(regions_updates_of<NavMenuRowStates>(tree, menu), (Sent{{{RowState{1, 1, 1.0}}}}));
+        EXPECT_EQ(regions_updates_of<NavMenuRowStates>(tree, menu), (Sent{{{RowState{1, true, 1.0}}}}));
 
         // The same states again: nothing is sent.
         requests.set({regions_request("B", 1.5)});
@@ -318,7 +318,7 @@ TEST(SidebarFollowers, RowStatesReachTheMenuAfterEachRowChangeAndWhenTheyChange)
         ids.set({"B", "A", "C"});
         requests.set({regions_request("B", std::nullopt), regions_request("X", 0.5)});
         qel_reactive::flush_now();
-        EXPECT_EQ(regions_updates_of<NavMenuRowStates>(tree, menu).back(), (NavMenuRowStates{{RowState{0, 0, 0}}}));
+        EXPECT_EQ(regions_updates_of<NavMenuRowStates>(tree, menu).back(), (NavMenuRowStates{{RowState{0, false, 0}}}));
     });
 }
 

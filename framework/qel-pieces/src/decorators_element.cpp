@@ -25,7 +25,7 @@ NodeId accessible(AccessibleDecorator decorator, const NodeId& parent) {
             bool value = (*function)();
             if (value == last) return;
             qel_core::Accessibility override_record;
-            override_record.selected = value ? 1 : 0;
+            override_record.selected = value;
             qel_reactive::untrack([&] { tree::set_accessibility(child, override_record); });
             last = value;
         });

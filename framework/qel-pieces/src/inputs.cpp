@@ -11,7 +11,6 @@
 #include "qel_reactive/poster.hpp"
 #include "qel_spec/dates.hpp"
 #include "qel_spec/text.hpp"
-#include "flag_byte.hpp"
 
 namespace qel_pieces {
 
@@ -26,7 +25,7 @@ namespace leaves {
 namespace {
 
 void bind_enabled(const Source<bool>& enabled, NodeId node) {
-    bind_source(enabled, node, false, [](bool on) { return EnabledUpdate{flag_byte(on)}; });
+    bind_source(enabled, node, false, [](bool on) { return EnabledUpdate{on}; });
 }
 
 // Mirrors `signal` into the control whenever it differs from the last value sent.
@@ -63,7 +62,7 @@ double slider_value(double minimum, double maximum, std::optional<double> step, 
 
 NodeId mount_toggle(Toggle piece, const NodeId& parent) {
     bool on = piece.value.get_untracked();
-    ToggleProps props{flag_byte(on), flag_byte(piece.enabled.get_untracked())};
+    ToggleProps props{on, piece.enabled.get_untracked()};
     NodeId node = qel_core::tree::mount_element(parent, "qel.toggle", qel_core::AnyValue(props), {});
     // A reported flip is sent back to the switch: a flip that automation reports never moved the
     // switch on screen, and the tree's record of the element follows only what it is sent. The
@@ -83,7 +82,7 @@ NodeId mount_slider(Slider piece, const NodeId& parent) {
     // Bounds given the wrong way round are ordered, so clamping stays well-defined.
     if (piece.minimum > piece.maximum) std::swap(piece.minimum, piece.maximum);
     double value = piece.value.get_untracked();
-    SliderProps props{piece.minimum, piece.maximum, value, piece.step, flag_byte(piece.enabled.get_untracked())};
+    SliderProps props{piece.minimum, piece.maximum, value, piece.step, piece.enabled.get_untracked()};
     NodeId node = qel_core::tree::mount_element(parent, "qel.slider", qel_core::AnyValue(props), {});
     bind_enabled(piece.enabled, node);
     auto shown = mirror<double>(piece.value, node, value);
@@ -127,7 +126,7 @@ void bind_text_selection(NodeId node, TextSelectionBinding binding, qel_reactive
 NodeId mount_text_field(TextField piece, const NodeId& parent) {
     std::string text = piece.value.get_untracked();
     TextFieldProps props{text, piece.placeholder ? text_get_untracked(*piece.placeholder) : std::string(),
-                         flag_byte(piece.enabled.get_untracked())};
+                         piece.enabled.get_untracked()};
     NodeId node = qel_core::tree::mount_element(parent, "qel.text_field", qel_core::AnyValue(std::move(props)), {});
     bind_enabled(piece.enabled, node);
 

@@ -35,7 +35,7 @@ NodeId mount_picker(Picker piece, const NodeId& parent) {
     props.selected = index_of(*values, piece.selection.get_untracked());
     props.style = piece.style;
     bool enabled = piece.enabled.get_untracked() && !values->empty();
-    props.enabled = enabled ? 1 : 0;
+    props.enabled = enabled;
     auto last_labels = std::make_shared<std::vector<std::string>>(props.labels);
     auto last_index = std::make_shared<std::int64_t>(props.selected);
     NodeId node = qel_core::tree::mount_element(parent, "qel.picker", qel_core::AnyValue(std::move(props)), {});
@@ -47,10 +47,8 @@ NodeId mount_picker(Picker piece, const NodeId& parent) {
         bool now = on.get() && count->get() > 0;
         if (now == *last_enabled) return;
         *last_enabled = now;
-        qel_reactive::untrack([&] {
-            send_update(node, qel_core::AnyValue(PickerUpdate{PickerUpdate::Enabled{static_cast<std::uint8_t>(now)}}),
-                        false);
-        });
+        qel_reactive::untrack(
+            [&] { send_update(node, qel_core::AnyValue(PickerUpdate{PickerUpdate::Enabled{now}}), false); });
     });
     qel_reactive::create_render_effect([node, values, last_labels, count, options = piece.options] {
         std::vector<std::string> labels;

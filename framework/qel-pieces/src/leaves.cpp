@@ -82,7 +82,7 @@ AccessibilityProps accessibility_props(AccessibilitySpec input) {
     props.record = std::move(input.base);
     if (input.state) {
         bool value = input.state->get_untracked();
-        props.record.selected = value ? 1 : 0;
+        props.record.selected = value;
         props.state = value;
         if (const Source<bool>::Function* function = input.state->function()) props.state_function = *function;
     }

@@ -4,7 +4,6 @@
 
 #include "qel_core/tree/mount.hpp"
 #include "qel_pieces/leaves.hpp"
-#include "flag_byte.hpp"
 #include "qel_reactive/reactive.hpp"
 
 namespace qel_pieces::leaves {
@@ -27,22 +26,21 @@ NodeId mount_button(Button piece, const NodeId& parent) {
     props.icon = qel_reactive::untrack([&] { return current_icon(piece.icon); });
     props.look = piece.style;
     if (piece.tint) props.look = ButtonStyle::tinted(piece.tint->get_untracked());
-    props.icon_only = flag_byte(piece.icon_only);
-    props.enabled = flag_byte(piece.enabled.get_untracked());
-    props.selected = flag_byte(piece.selected.get_untracked());
+    props.icon_only = piece.icon_only;
+    props.enabled = piece.enabled.get_untracked();
+    props.selected = piece.selected.get_untracked();
     bool has_icon = props.icon.present() || std::holds_alternative<IconFunction>(piece.icon);
     std::string title = props.title;
     Icon icon = props.icon;
 
     NodeId node = qel_core::tree::mount_element(parent, "qel.button", qel_core::AnyValue(std::move(props)), {});
 
-    bind_source(piece.selected, node, false,
-                [](bool on) { return ButtonUpdate{ButtonUpdate::Selected{flag_byte(on)}}; });
+    bind_source(piece.selected, node, false, [](bool on) { return ButtonUpdate{ButtonUpdate::Selected{on}}; });
     if (piece.tint) {
         bind_source(*piece.tint, node, false,
                     [](const Color& colour) { return ButtonUpdate{ButtonUpdate::Tint{colour}}; });
     }
-    bind_source(piece.enabled, node, false, [](bool on) { return ButtonUpdate{ButtonUpdate::Enabled{flag_byte(on)}}; });
+    bind_source(piece.enabled, node, false, [](bool on) { return ButtonUpdate{ButtonUpdate::Enabled{on}}; });
 
     if (piece.action) {
         // The enabled state is read at the press itself, so a press that arrives before the
@@ -65,7 +63,7 @@ NodeId mount_button(Button piece, const NodeId& parent) {
         auto last = std::make_shared<Last>(Last{std::move(title), std::move(icon)});
         auto title_text = std::make_shared<Text>(std::move(piece.title));
         auto icon_source = std::make_shared<std::variant<Icon, IconFunction>>(std::move(piece.icon));
-        std::uint8_t icon_only = flag_byte(piece.icon_only);
+        bool icon_only = piece.icon_only;
         qel_reactive::create_render_effect([node, last, title_text, icon_source, icon_only] {
             std::string now_title = text_get(*title_text);
             Icon now_icon = current_icon(*icon_source);
@@ -89,12 +87,11 @@ NodeId mount_progress(Progress piece, const NodeId& parent) {
         props.has_value = 1;
         props.value = fraction(piece.value->get_untracked());
     }
-    props.spinning = flag_byte(piece.spinning.get_untracked());
-    props.large = flag_byte(piece.large);
+    props.spinning = piece.spinning.get_untracked();
+    props.large = piece.large;
     NodeId node = qel_core::tree::mount_element(parent, "qel.progress", qel_core::AnyValue(props), {});
     if (!piece.value) {
-        bind_source(piece.spinning, node, false,
-                    [](bool on) { return ProgressUpdate{ProgressUpdate::Spinning{flag_byte(on)}}; });
+        bind_source(piece.spinning, node, false, [](bool on) { return ProgressUpdate{ProgressUpdate::Spinning{on}}; });
     } else if (const Source<double>::Function* function = piece.value->function()) {
         auto clamped =
             std::make_shared<const std::function<double()>>([function = *function] { return fraction((*function)()); });

@@ -152,9 +152,9 @@ NodeId mount_label(Label piece, const NodeId& parent) {
     props.letter_spacing = piece.letter_spacing.get_untracked();
     props.line_height = piece.line_height.get_untracked();
     props.max_lines = static_cast<std::uint32_t>(std::max(0, piece.max_lines.get_untracked()));
-    props.dim = piece.dim ? 1 : 0;
-    props.wrap = piece.wrap ? 1 : 0;
-    props.reports_selection = piece.on_select ? 1 : 0;
+    props.dim = piece.dim;
+    props.wrap = piece.wrap;
+    props.reports_selection = static_cast<bool>(piece.on_select);
     props.truncation = piece.truncation.get_untracked();
     props.alignment = piece.alignment;
     LabelUpdate::LineMetrics metrics{props.letter_spacing, props.line_height, piece.max_lines.get_untracked(),
@@ -252,7 +252,7 @@ public:
 }  // namespace
 
 NodeId mount_divider(Divider piece, const NodeId& parent) {
-    DividerProps props{static_cast<std::uint8_t>(piece.vertical ? 1 : 0)};
+    DividerProps props{piece.vertical};
     if (!piece.vertical) return qel_core::tree::mount_element(parent, "qel.divider", qel_core::AnyValue(props), {});
     return qel_core::tree::mount_element_with_layout(parent, "qel.divider", qel_core::AnyValue(props),
                                                      std::make_shared<VerticalDividerLayout>(), {}, false);

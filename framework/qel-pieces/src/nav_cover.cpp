@@ -98,7 +98,7 @@ void present(CoverState& state, const std::string& key) {
             ChildBuilder page = state.cover.content();
             if (!page) return;
             if (card) {
-                mount_card(state.node, state.cover.props.large != 0, std::move(page));
+                mount_card(state.node, state.cover.props.large, std::move(page));
             } else {
                 page(state.node);
             }
@@ -113,9 +113,7 @@ void present(CoverState& state, const std::string& key) {
         background = *given;
     }
     bool shield = qel_reactive::untrack([] { return qel_core::shield::is_raised(); });
-    tree::update_props(
-        state.node, CoverUpdate{CoverUpdate::Variant::Present, static_cast<std::uint8_t>(shield ? 1 : 0), background},
-        false);
+    tree::update_props(state.node, CoverUpdate{CoverUpdate::Variant::Present, shield, background}, false);
     relayout(state.node);
 }
 
@@ -218,7 +216,7 @@ NodeId mount_cover(ErasedCover cover, const NodeId& parent) {
     auto state = std::make_shared<CoverState>();
     state->cover = std::move(cover);
     const CoverProps props = state->cover.props;
-    if (props.sheet != 0 && props.full_screen == 0) {
+    if (props.sheet && !props.full_screen) {
         state->card_capable = tree::supports(kCardCapability) == tree::Support::NotOffered;
     }
     state->node = tree::mount_element_with_layout(parent, "qel.cover", props, make_cover_layout(state->size), {}, true);
@@ -240,9 +238,7 @@ NodeId mount_cover(ErasedCover cover, const NodeId& parent) {
             *last_shield = raised;
             if (!changed) return;
             if (!state->presented.borrow_mut()->has_value()) return;
-            tree::update_props(
-                state->node,
-                CoverUpdate{CoverUpdate::Variant::SetShield, static_cast<std::uint8_t>(raised ? 1 : 0), {}}, false);
+            tree::update_props(state->node, CoverUpdate{CoverUpdate::Variant::SetShield, raised, {}}, false);
         });
     });
 

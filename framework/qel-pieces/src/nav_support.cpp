@@ -52,7 +52,7 @@ void busy_change(const BusyNode& node, bool busy) {
     std::uint64_t next = busy ? old + 1 : (old == 0 ? 0 : old - 1);
     *node.count = next;
     if ((old == 0) != (next == 0)) {
-        send_update(node.node, qel_core::AnyValue(BusyUpdate{static_cast<std::uint8_t>(next != 0 ? 1 : 0)}), false);
+        send_update(node.node, qel_core::AnyValue(BusyUpdate{next != 0}), false);
     }
 }
 

@@ -222,7 +222,7 @@ TEST(CanvasPiece, ThemeChangeRedrawsThemedPaints) {
                                     }),
                                     root);
         EXPECT_EQ(sent(recording, node)[0].get_if<canvas::Fill>()->paint, canvas::Paint(canvas::Rgba{1, 1, 1, 1}));
-        recording.dark = 1;
+        recording.dark = true;
         qel_core::refresh_appearance();
         qel_reactive::flush_now();
         EXPECT_EQ(recording.at(node).draw_count, 2u);

@@ -700,7 +700,7 @@ TEST(MenuOverlay, PanelFollowsTheAppearance) {
         ASSERT_NE(backdrop, nullptr);
         EXPECT_EQ(backdrop->background, qel_pieces::canvas::Paint(qel_pieces::canvas::Rgba{0, 0, 0, 0}));
 
-        recording.dark = 1;
+        recording.dark = true;
         qel_core::refresh_appearance();
         qel_reactive::flush_now();
         const auto& updates = recording.at(built.panel).updates;

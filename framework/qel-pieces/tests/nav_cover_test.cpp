@@ -78,12 +78,12 @@ TEST(Cover, PresentsDismissesAndTearsDownOnlyAfterTheDismissalEnds) {
         // An item already set is presented while the cover is built.
         ASSERT_EQ(pages.built, std::vector<std::string>{"chess"});
         EXPECT_EQ(recording.at(node).kind, "qel.cover");
-        EXPECT_EQ(*recording.props_as<nav::CoverProps>(node), (nav::CoverProps{0, 0, 0}));
+        EXPECT_EQ(*recording.props_as<nav::CoverProps>(node), (nav::CoverProps{false, false, false}));
         EXPECT_EQ(recording.children_of(node).size(), 1U);
         auto updates = updates_of(recording, node);
         ASSERT_EQ(updates.size(), 1U);
         EXPECT_EQ(updates[0].variant, Variant::Present);
-        EXPECT_EQ(updates[0].shield, 0);
+        EXPECT_FALSE(updates[0].shield);
         EXPECT_EQ(updates[0].background, (nav::BackgroundFill{nav::BackgroundFill::Tag::Solid, 0.5, 0.25, 1, 1}));
 
         // The same value again presents nothing new.
@@ -185,7 +185,7 @@ TEST(Cover, ShieldIsReportedOnlyWhilePresentingAndBlocksBackRequests) {
         qel_reactive::flush_now();
         auto updates = updates_of(recording, node);
         ASSERT_EQ(updates.size(), 1U);
-        EXPECT_EQ(updates[0].shield, 1);
+        EXPECT_TRUE(updates[0].shield);
 
         // A back request under the shield is ignored.
         recording.dispatch(node, NativeEvent::simple(qel_core::EventKind::BackRequested));
@@ -196,7 +196,7 @@ TEST(Cover, ShieldIsReportedOnlyWhilePresentingAndBlocksBackRequests) {
         updates = updates_of(recording, node);
         ASSERT_EQ(updates.size(), 2U);
         EXPECT_EQ(updates[1].variant, Variant::SetShield);
-        EXPECT_EQ(updates[1].shield, 0);
+        EXPECT_FALSE(updates[1].shield);
 
         recording.dispatch(node, NativeEvent::simple(qel_core::EventKind::BackRequested));
         qel_reactive::flush_now();
@@ -212,7 +212,7 @@ TEST(Cover, CardModeSendsATransparentBackgroundAndCentresTheCard) {
         NodeId root = recording.make_root();
         Pages pages;
         auto cover = text_cover(pages);
-        cover.sheet = 1;
+        cover.sheet = true;
         cover.background = std::make_shared<const std::function<void(nav::BackgroundFill&, const std::string&)>>(
             [](nav::BackgroundFill& fill, const std::string&) {
                 fill = {nav::BackgroundFill::Tag::Solid, 1, 1, 1, 1};
@@ -235,7 +235,7 @@ TEST(Cover, RegisteredCoverFollowsTheRouteAndGoesBackByRank) {
         Pages pages;
         EXPECT_FALSE(nav::go_back());
         auto cover = text_cover(pages);
-        cover.register_stack = 1;
+        cover.register_stack = true;
         auto item = cover.item;
         qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
         NodeId node = qel_reactive::with_owner(owner, [&] { return nav::cover(std::move(cover), root); });
@@ -263,8 +263,8 @@ TEST(Cover, BackDismissesTheMostRecentlyPresentedCoverFirst) {
         Pages second_pages;
         auto first = text_cover(first_pages);
         auto second = text_cover(second_pages);
-        first.register_stack = 1;
-        second.register_stack = 1;
+        first.register_stack = true;
+        second.register_stack = true;
         auto first_item = first.item;
         auto second_item = second.item;
         nav::cover(std::move(first), root);

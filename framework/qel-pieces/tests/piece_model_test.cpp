@@ -198,13 +198,13 @@ TEST(PieceAccessibility, OwnedAndDynamicStrings) {
         EXPECT_EQ(props.record.label, "Settings");
         EXPECT_EQ(props.record.hint, "Double tap to open");
         EXPECT_EQ(props.record.role_kind, qel_spec::AccessibleRole::Slider);
-        EXPECT_EQ(props.record.selected, 1);
+        EXPECT_EQ(props.record.selected, std::optional<bool>(true));
         EXPECT_TRUE(props.state_function != nullptr);
         ASSERT_EQ(props.bindings.size(), 1u);
         qel_core::Accessibility override_record = props.bindings[0].make_override("Opens the settings");
         EXPECT_EQ(override_record.hint, "Opens the settings");
         EXPECT_FALSE(override_record.label.has_value());
-        EXPECT_EQ(override_record.selected, 2);
+        EXPECT_FALSE(override_record.selected.has_value());
         EXPECT_EQ(override_record.role_kind, qel_spec::AccessibleRole::None);
     });
 }

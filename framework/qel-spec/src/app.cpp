@@ -13,7 +13,7 @@ void Accessibility::merge(const Accessibility& override_record) {
     if (override_record.identifier) identifier = override_record.identifier;
     flags[0] |= override_record.flags[0];
     flags[1] |= override_record.flags[1];
-    if (override_record.selected != 2) selected = override_record.selected;
+    if (override_record.selected) selected = override_record.selected;
 }
 
 AppDescription AppDescription::new_description() {

@@ -177,7 +177,7 @@ TEST(Accessibility, MergeReplacesPresentPartsOnly) {
     node.role_kind = AccessibleRole::Button;
     node.role_level = 2;
     node.flags[0] = 1;
-    node.selected = 1;
+    node.selected = true;
 
     Accessibility override_record;
     override_record.value = "3";
@@ -189,18 +189,18 @@ TEST(Accessibility, MergeReplacesPresentPartsOnly) {
     EXPECT_EQ(node.role_level, 2);
     EXPECT_EQ(node.flags[0], 1);
     EXPECT_EQ(node.flags[1], 1);
-    EXPECT_EQ(node.selected, 1);
+    EXPECT_EQ(node.selected, std::optional<bool>(true));
 
     override_record = {};
     override_record.role_kind = AccessibleRole::Heading;
     override_record.role_level = 0;
     override_record.identifier = "play-button";
-    override_record.selected = 0;
+    override_record.selected = false;
     node.merge(override_record);
     EXPECT_EQ(node.role_kind, AccessibleRole::Heading);
     EXPECT_EQ(node.role_level, 0);
     EXPECT_EQ(node.identifier, "play-button");
-    EXPECT_EQ(node.selected, 0);
+    EXPECT_EQ(node.selected, std::optional<bool>(false));
     EXPECT_EQ(node.flags[0], 1);  // never cleared
 }
 

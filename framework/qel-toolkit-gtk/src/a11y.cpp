@@ -147,43 +147,37 @@ bool listed(const std::array<std::uint8_t, N>& codes, std::uint8_t code) {
 }  // namespace
 
 AccessibilityProps accessibility_props_of(const qel_spec::Accessibility& record) {
-    return AccessibilityProps{record.identifier,
-                              record.label,
-                              record.hint,
-                              record.value,
-                              static_cast<std::uint8_t>(record.role_kind),
-                              record.role_level,
-                              record.selected,
-                              record.flags[0] != 0};
+    return AccessibilityProps{record.identifier, record.label,      record.hint,     record.value,
+                              record.role_kind,  record.role_level, record.selected, record.flags[0] != 0};
 }
 
-std::optional<GtkAccessibleRole> accessible_role_for(std::uint8_t role) {
+std::optional<GtkAccessibleRole> accessible_role_for(qel_spec::AccessibleRole role) {
     switch (role) {
-        case 0:
+        case qel_spec::AccessibleRole::None:
             return std::nullopt;
-        case 1:
+        case qel_spec::AccessibleRole::Button:
             return GTK_ACCESSIBLE_ROLE_BUTTON;
-        case 2:
+        case qel_spec::AccessibleRole::Switch:
             return GTK_ACCESSIBLE_ROLE_SWITCH;
-        case 3:
+        case qel_spec::AccessibleRole::Slider:
             return GTK_ACCESSIBLE_ROLE_SLIDER;
-        case 4:
+        case qel_spec::AccessibleRole::TextBox:
             return GTK_ACCESSIBLE_ROLE_TEXT_BOX;
-        case 5:
+        case qel_spec::AccessibleRole::Heading:
             return GTK_ACCESSIBLE_ROLE_HEADING;
-        case 6:
+        case qel_spec::AccessibleRole::Image:
             return GTK_ACCESSIBLE_ROLE_IMG;
-        case 7:
+        case qel_spec::AccessibleRole::Meter:
             return GTK_ACCESSIBLE_ROLE_METER;
-        case 8:
+        case qel_spec::AccessibleRole::Group:
             return GTK_ACCESSIBLE_ROLE_GROUP;
-        case 9:
+        case qel_spec::AccessibleRole::Tree:
             return GTK_ACCESSIBLE_ROLE_TREE;
-        case 10:
+        case qel_spec::AccessibleRole::TreeItem:
             return GTK_ACCESSIBLE_ROLE_TREE_ITEM;
-        case 11:
+        case qel_spec::AccessibleRole::Tab:
             return GTK_ACCESSIBLE_ROLE_TAB;
-        case 12:
+        case qel_spec::AccessibleRole::TabList:
             return GTK_ACCESSIBLE_ROLE_TAB_LIST;
         default:
             // A role this backend does not know says nothing about the view: no switch is claimed.
@@ -256,7 +250,7 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
     add_text(GTK_ACCESSIBLE_PROPERTY_LABEL, props.label);
     add_text(GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, props.description);
     add_text(GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, props.value_text);
-    if (props.role == 5) {
+    if (props.role == qel_spec::AccessibleRole::Heading) {
         GValue value = G_VALUE_INIT;
         g_value_init(&value, G_TYPE_INT);
         g_value_set_int(&value, std::max<int>(props.heading_level, 1));
@@ -291,7 +285,7 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
         states.push_back(state);
         state_values.push_back(value);
     };
-    if (props.selected != 2) add_bool(GTK_ACCESSIBLE_STATE_SELECTED, props.selected == 1, G_TYPE_INT);
+    if (props.selected) add_bool(GTK_ACCESSIBLE_STATE_SELECTED, *props.selected, G_TYPE_INT);
     if (props.hidden) add_bool(GTK_ACCESSIBLE_STATE_HIDDEN, true, G_TYPE_BOOLEAN);
     if (!states.empty()) {
         gtk_accessible_update_state_value(GTK_ACCESSIBLE(view), static_cast<int>(states.size()), states.data(),

@@ -48,7 +48,7 @@ std::shared_ptr<LabelState> label_state_from(const leaves::LabelProps& props, Gt
     state->truncation = props.truncation;
     state->colour = props.colour;
     state->widget.set(label);
-    state->wraps = props.wrap != 0;
+    state->wraps = props.wrap;
     return state;
 }
 
@@ -161,7 +161,7 @@ GtkWidget* build_label(const leaves::LabelProps& props, std::uint64_t node) {
     const LabelState snapshot = *state;
     store_label_state(label, std::move(state));
     apply_label_state(label, snapshot);
-    if (props.dim != 0) gtk_widget_add_css_class(label, "dim-label");
+    if (props.dim) gtk_widget_add_css_class(label, "dim-label");
     // Runs with a link must take presses, though a label otherwise never does.
     if (std::any_of(props.runs.begin(), props.runs.end(),
                     [](const qel_spec::TextRun& run) { return run.link.has_value(); }))
@@ -176,7 +176,7 @@ GtkWidget* build_label(const leaves::LabelProps& props, std::uint64_t node) {
         },
         TRUE);
 
-    if (props.reports_selection != 0) track_label_selection(label, node);
+    if (props.reports_selection) track_label_selection(label, node);
     return label;
 }
 

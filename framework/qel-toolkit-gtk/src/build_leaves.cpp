@@ -61,9 +61,9 @@ void on_button_clicked(GtkButton* button, std::uint64_t node) {
 GtkWidget* build_button(const leaves::ButtonProps& props, std::uint64_t node) {
     GtkWidget* button = gtk_button_new_with_label(props.title.c_str());
     (void)apply_button_style(button, props.look);
-    gtk_widget_set_sensitive(button, props.enabled != 0);
+    gtk_widget_set_sensitive(button, props.enabled);
 
-    set_button_selected(button, props.selected != 0);
+    set_button_selected(button, props.selected);
 
     connect_guarded<void(GtkButton*)>(button, "clicked",
                                       [node](GtkButton* clicked) { on_button_clicked(clicked, node); });
@@ -75,8 +75,8 @@ GtkWidget* build_button(const leaves::ButtonProps& props, std::uint64_t node) {
 
 GtkWidget* build_toggle(const leaves::ToggleProps& props, std::uint64_t node) {
     GtkWidget* toggle = gtk_switch_new();
-    gtk_switch_set_active(GTK_SWITCH(toggle), props.on != 0);
-    gtk_widget_set_sensitive(toggle, props.enabled != 0);
+    gtk_switch_set_active(GTK_SWITCH(toggle), props.on);
+    gtk_widget_set_sensitive(toggle, props.enabled);
     // Only the user's flips are reported: an update sets the switch with the toggle flag raised.
     connect_guarded<void(GObject*, GParamSpec*)>(toggle, "notify::active", [node](GObject* object, GParamSpec*) {
         if (toggle_update_flag().raised()) return;
@@ -112,7 +112,7 @@ GtkWidget* build_slider(const leaves::SliderProps& props, std::uint64_t node) {
     gtk_scale_set_digits(GTK_SCALE(scale), step_digits(step));
     gtk_range_set_value(GTK_RANGE(scale), props.value);
     gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
-    gtk_widget_set_sensitive(scale, props.enabled != 0);
+    gtk_widget_set_sensitive(scale, props.enabled);
 
     connect_guarded<void(GtkRange*)>(scale, "value-changed", [node](GtkRange* range) {
         if (slider_update_flag().raised()) return;
@@ -161,8 +161,8 @@ GtkWidget* build_image(const qel_pieces::image::ImageProps& props) {
     state->source = props.source;
     state->tint = props.color;
     state->picture.set(picture);
-    state->template_flag = props.flags[1];
-    state->adaptive = props.flags[2];
+    state->template_image = props.flags[1] != 0;
+    state->adaptive = props.flags[2] != 0;
     // A record this replaces is released as the statement ends, after the table's borrow.
     const ImageState snapshot = *state;
     (void)toolkit_state().image_tints.insert(picture, std::move(state));
@@ -171,7 +171,7 @@ GtkWidget* build_image(const qel_pieces::image::ImageProps& props) {
 }
 
 GtkWidget* build_progress(const leaves::ProgressProps& props) {
-    if (props.has_value == 0) return build_spinner(props);
+    if (!props.has_value) return build_spinner(props);
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar), props.value);
     return bar;
@@ -181,10 +181,10 @@ GtkWidget* build_progress(const leaves::ProgressProps& props) {
 
 GtkWidget* build_spinner(const leaves::ProgressProps& props) {
     GtkWidget* spinner = gtk_spinner_new();
-    const int size = props.large != 0 ? 48 : 24;
+    const int size = props.large ? 48 : 24;
     gtk_widget_set_size_request(spinner, size, size);
     (void)spinner_sizes().insert(spinner, size);
-    if (props.spinning != 0) {
+    if (props.spinning) {
         gtk_spinner_start(GTK_SPINNER(spinner));
     } else {
         gtk_spinner_stop(GTK_SPINNER(spinner));

@@ -598,10 +598,10 @@ void reorder_tab_pages(GtkWidget* view, const std::vector<std::size_t>& order) {
     });
 }
 
-void place_nav_divider(GtkWidget* view, std::uint8_t divider, double position) {
+void place_nav_divider(GtkWidget* view, NavDivider divider, double position) {
     auto sidebar = lookup(registry().sidebars, view);
-    if (!sidebar || divider > 1 || !std::isfinite(position)) return;
-    if (divider == 0) {
+    if (!sidebar || !std::isfinite(position)) return;
+    if (divider == NavDivider::Sidebar) {
         sidebar->sidebar_width = std::clamp(round_to_int(position), kSidebarMinimum, kSidebarLimit);
         apply_sidebar_visibility(*sidebar);
         return;

@@ -107,7 +107,8 @@ GtkWidget* build_split(const SplitProps& props, std::uint64_t node) {
     split->min_pane = props.min_pane;
     GtkWidget* start = new_fill_cell();
     GtkWidget* end = new_fill_cell();
-    GtkWidget* paned = gtk_paned_new(props.orientation == 1 ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL);
+    GtkWidget* paned = gtk_paned_new(props.orientation == SplitOrientation::Vertical ? GTK_ORIENTATION_VERTICAL
+                                                                                     : GTK_ORIENTATION_HORIZONTAL);
     gtk_paned_set_start_child(GTK_PANED(paned), start);
     gtk_paned_set_end_child(GTK_PANED(paned), end);
     gtk_paned_set_resize_start_child(GTK_PANED(paned), TRUE);
@@ -249,7 +250,7 @@ void update_split(GtkWidget* view, const SplitUpdate& update) {
     ObjectRef paned = split && !split->inspector ? split->paned.lock() : ObjectRef();
     if (!paned) return;
     if (update.field == SplitUpdate::Field::Orientation) {
-        gtk_orientable_set_orientation(GTK_ORIENTABLE(paned.get()), update.orientation == GTK_ORIENTATION_VERTICAL
+        gtk_orientable_set_orientation(GTK_ORIENTABLE(paned.get()), update.orientation == SplitOrientation::Vertical
                                                                         ? GTK_ORIENTATION_VERTICAL
                                                                         : GTK_ORIENTATION_HORIZONTAL);
         apply_pane_minimum(*split, paned.as<GtkWidget>());

@@ -47,14 +47,14 @@ constexpr qel_spec::BuiltinKind kStructuralSplitPane = qel_spec::BuiltinKind::Sp
 // Escape, the second for the lower half of the window.
 struct CoverFlags {
     bool known = false;
-    std::uint8_t first = 0;
-    std::uint8_t half = 0;
-    std::uint8_t third = 0;
+    bool first = false;
+    bool half = false;
+    bool third = false;
 };
 
 CoverFlags cover_flags(const qel_core::AnyValue& props) {
     if (const auto* window = props.get_if<qel_core::windows::CoverNodeProps>())
-        return {true, window->wide, window->second, window->third};
+        return {true, window->wide, false, false};
     if (const auto* piece = props.get_if<qel_pieces::nav::CoverProps>())
         return {true, piece->sheet, piece->full_screen, piece->large};
     return {};
@@ -91,7 +91,7 @@ std::optional<ObjectRef> build_structural_kind(std::string_view kind, const qel_
         case kStructuralCover: {
             const CoverFlags flags = cover_flags(props);
             if (!flags.known) qel_spec::warn_missing_renderer(kind, kToolkitName);
-            return adopt_structural_widget(build_cover(flags.half != 0, flags.first != 0 || flags.third != 0, node));
+            return adopt_structural_widget(build_cover(flags.half, flags.first || flags.third, node));
         }
         case kStructuralInspector:
             return adopt_structural_widget(build_inspector(props_or_default<InspectorProps>(props), node));

@@ -95,7 +95,7 @@ GtkWidget* build_text_field(const qel_pieces::leaves::TextFieldProps& props, std
     GtkWidget* entry = gtk_entry_new();
     gtk_editable_set_text(GTK_EDITABLE(entry), props.text.c_str());
     gtk_entry_set_placeholder_text(GTK_ENTRY(entry), props.placeholder.c_str());
-    gtk_widget_set_sensitive(entry, props.enabled != 0);
+    gtk_widget_set_sensitive(entry, props.enabled);
 
     connect_guarded<void(GtkEditable*)>(entry, "changed", [node](GtkEditable* editable) {
         if (entry_update_flag().raised()) return;

@@ -84,7 +84,7 @@ ObjectRef build_view(GtkToolkit& toolkit, std::string_view kind, const AnyValue&
             // A divider of unknown props still divides: horizontally, after the warning.
             const auto* divider = props.get_if<leaves::DividerProps>();
             if (divider == nullptr) qel_spec::warn_missing_renderer(kind, kToolkitName);
-            return own_widget(detail::build_divider(divider != nullptr && divider->vertical == 1));
+            return own_widget(detail::build_divider(divider != nullptr && divider->vertical));
         }
         case qel_spec::BuiltinKind::Image:
             return build_recognised<qel_pieces::image::ImageProps>(

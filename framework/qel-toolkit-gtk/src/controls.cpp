@@ -226,7 +226,7 @@ GtkWidget* create_date(GtkToolkit&, const AnyValue& props, std::uint64_t node) {
                                                 emit_event(node, named_event("datepicker:value", picked->fmt()));
                                         });
     GtkWidget* control = calendar;
-    if (date.style != 2) {
+    if (date.style != DateStyle::Calendar) {
         GtkWidget* button = gtk_menu_button_new();
         gtk_menu_button_set_label(GTK_MENU_BUTTON(button), date_label(date.year, date.month, date.day).c_str());
         GtkWidget* popover = gtk_popover_new();

@@ -115,7 +115,7 @@ GtkWidget* build_list_item_row(const leaves::ListItemProps& props) {
     gtk_widget_add_css_class(check, "accent");
     gtk_box_append(GTK_BOX(row), check);
 
-    ListItemState state{props.title, props.subtitle, props.value, props.icon, props.icon_tint, props.selected != 0, {}};
+    ListItemState state{props.title, props.subtitle, props.value, props.icon, props.icon_tint, props.selected, {}};
     state.row.set(row);
     // A record this replaces is released as the statement ends, after the table's borrow.
     (void)list_item_states().insert(row, state);
@@ -157,8 +157,7 @@ void update_list_item(GtkWidget* row, const qel_core::AnyValue& update) {
                 if constexpr (std::is_same_v<T, leaves::ListItemUpdate::Value>) state.value = variant.value;
                 if constexpr (std::is_same_v<T, leaves::ListItemUpdate::IconChange>) state.icon = variant.icon;
                 if constexpr (std::is_same_v<T, leaves::ListItemUpdate::IconTint>) state.icon_tint = variant.tint;
-                if constexpr (std::is_same_v<T, leaves::ListItemUpdate::Selected>)
-                    state.selected = variant.selected != 0;
+                if constexpr (std::is_same_v<T, leaves::ListItemUpdate::Selected>) state.selected = variant.selected;
             },
             change->change);
         return state;

@@ -27,10 +27,12 @@ void update_list(GtkWidget* view, const ListUpdate& update) {
             if (update.cell != nullptr) list_row_resized(view, update.cell);
             break;
         case ListUpdate::Variant::ScrollToEnd:
-            (void)scroll_view_to(view, ListScrollTarget{ListScrollTarget::Mode::End, 0, 0, false});
+            (void)scroll_view_to(
+                view, ListScrollTarget{ListScrollTarget::Mode::End, 0, scroll::RevealAlignment::Nearest, false});
             break;
         case ListUpdate::Variant::ScrollToRow:
-            (void)scroll_view_to(view, ListScrollTarget{ListScrollTarget::Mode::Row, update.row, 0, false});
+            (void)scroll_view_to(view, ListScrollTarget{ListScrollTarget::Mode::Row, update.row,
+                                                        scroll::RevealAlignment::Nearest, false});
             break;
         case ListUpdate::Variant::Select:
             list_select(view, update.positions);

@@ -186,7 +186,7 @@ std::vector<FontFamilyRecord> font_families() {
             std::string name =
                 pango_font_face_get_face_name(faces[j]) != nullptr ? pango_font_face_get_face_name(faces[j]) : "";
             if (name.empty()) name = qel_spec::font_face_name(weight, italic);
-            record.faces.push_back(FontFace{std::move(name), italic, qel_draw::canvas::weight_index(weight)});
+            record.faces.push_back(FontFace{std::move(name), italic, weight});
         }
         out.push_back(std::move(record));
     }

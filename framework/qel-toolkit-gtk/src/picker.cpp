@@ -132,7 +132,7 @@ GtkWidget* build_picker(const AnyValue& props, std::uint64_t node) {
     gtk_widget_set_halign(view, GTK_ALIGN_START);
     if (is_button_style(picker->style)) fill_buttons(view, record, picker->labels);
     select_quietly(view, record, picker->selected);
-    gtk_widget_set_sensitive(view, picker->enabled != 0);
+    gtk_widget_set_sensitive(view, picker->enabled);
     picker_records().insert(view, std::move(record));
     return view;
 }
@@ -180,7 +180,7 @@ void apply_picker_update(GtkWidget* view, const AnyValue& update) {
     if (!found) return;
     PickerRecord& record = *found;
     if (const auto* enabled = std::get_if<PickerUpdate::Enabled>(&change->change)) {
-        gtk_widget_set_sensitive(view, enabled->enabled != 0);
+        gtk_widget_set_sensitive(view, enabled->enabled);
     } else if (const auto* selected = std::get_if<PickerUpdate::Selected>(&change->change)) {
         select_quietly(view, record, selected->index);
     } else if (const auto* labels = std::get_if<PickerUpdate::Labels>(&change->change)) {

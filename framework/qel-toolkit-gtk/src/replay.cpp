@@ -13,6 +13,18 @@ namespace qel_toolkit_gtk {
 
 namespace {
 
+// The gradient kind a display-list record names; a number it does not know paints as linear.
+GradientKind gradient_kind_of(double number) {
+    switch (qel::saturating_cast<std::uint8_t>(number)) {
+        case 1:
+            return GradientKind::Radial;
+        case 2:
+            return GradientKind::Conic;
+        default:
+            return GradientKind::Linear;
+    }
+}
+
 enum Code : std::int32_t {
     kFillRect = 0,
     kStrokeRect = 1,
@@ -220,11 +232,7 @@ void Replay::record(const DrawRecord& record) {
             transform(record);
             break;
         case kSetGradient:
-            pending_.gradient = PendingGradient{qel::saturating_cast<std::uint8_t>(record.a6),
-                                                record.a1,
-                                                record.a2,
-                                                record.a3,
-                                                record.a4,
+            pending_.gradient = PendingGradient{gradient_kind_of(record.a6), record.a1, record.a2, record.a3, record.a4,
                                                 parse_stop_list(string)};
             break;
         case kClip:

@@ -69,7 +69,7 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
                          double line_width) {
     double x = box.x, y = box.y, w = box.width, h = box.height;
     switch (gradient.kind) {
-        case 1: {
+        case GradientKind::Radial: {
             qel::CairoPattern pattern(
                 cairo_pattern_create_radial(gradient.g1, gradient.g2, 0, gradient.g1, gradient.g2, gradient.g3));
             add_stops(pattern.get(), gradient.stops);
@@ -81,7 +81,7 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
             cairo_set_source(cr, pattern.get());
             return true;
         }
-        case 2: {
+        case GradientKind::Conic: {
             double cx = x + gradient.g1 * w;
             double cy = y + gradient.g2 * h;
             double margin = stroke ? line_width / 2 * std::fmax(cairo_get_miter_limit(cr), 1.0) : 0.0;
@@ -89,7 +89,7 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
             set_conic_source(cr, gradient.stops, cx, cy, radius, gradient.g3);
             return true;
         }
-        default: {
+        case GradientKind::Linear: {
             qel::CairoPattern pattern(cairo_pattern_create_linear(x + gradient.g1 * w, y + gradient.g2 * h,
                                                                   x + gradient.g3 * w, y + gradient.g4 * h));
             add_stops(pattern.get(), gradient.stops);
@@ -98,6 +98,7 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
             return true;
         }
     }
+    return false;
 }
 
 }  // namespace

@@ -156,20 +156,20 @@ void attach_scroll_controller(GtkScrolledWindow* view, std::uint64_t node) {
     watch_adjustment(gtk_scrolled_window_get_vadjustment(view), tracker);
 }
 
-double reveal_offset(std::uint8_t alignment, double value, double page, double max_value, double start, double size,
+double reveal_offset(RevealAlignment alignment, double value, double page, double max_value, double start, double size,
                      double inset) {
     double wanted = value;
     switch (alignment) {
-        case 1:
+        case RevealAlignment::Start:
             wanted = start - inset;
             break;
-        case 2:
+        case RevealAlignment::Center:
             wanted = start + size / 2 - page / 2;
             break;
-        case 3:
+        case RevealAlignment::End:
             wanted = start + size - page;
             break;
-        default:
+        case RevealAlignment::Nearest:
             if (value > start - inset) {
                 wanted = start - inset;
             } else if (start + size > value + page) {

@@ -59,8 +59,9 @@ double ease_out(double t) { return 1 - std::pow(1 - t, 3); }
 // The least movement that shows [start, start + size), the start winning.
 // Not limited at the end: content still being laid out may grow to reach it.
 double nearest_reveal(GtkAdjustment* adjustment, double start, double size) {
-    return scroll::reveal_offset(0, gtk_adjustment_get_value(adjustment), gtk_adjustment_get_page_size(adjustment),
-                                 std::numeric_limits<double>::infinity(), start, size, 0);
+    return scroll::reveal_offset(scroll::RevealAlignment::Nearest, gtk_adjustment_get_value(adjustment),
+                                 gtk_adjustment_get_page_size(adjustment), std::numeric_limits<double>::infinity(),
+                                 start, size, 0);
 }
 
 // The motion shared by reveals and list scrolls: time, easing and arrival.

@@ -19,7 +19,7 @@ struct PanAxes {
 
 constexpr GtkInputHints hints(unsigned bits) { return static_cast<GtkInputHints>(bits); }
 
-// By keyboard kind 0..11.
+// By content kind, in the order of its numbers.
 constexpr InputKind kKeyboardKinds[] = {
     {GTK_INPUT_PURPOSE_FREE_FORM, hints(0)},    {GTK_INPUT_PURPOSE_NAME, hints(34)},
     {GTK_INPUT_PURPOSE_EMAIL, hints(1034)},     {GTK_INPUT_PURPOSE_URL, hints(1034)},
@@ -28,7 +28,6 @@ constexpr InputKind kKeyboardKinds[] = {
     {GTK_INPUT_PURPOSE_PASSWORD, hints(3074)},  {GTK_INPUT_PURPOSE_PASSWORD, hints(3074)},
     {GTK_INPUT_PURPOSE_FREE_FORM, hints(1026)}, {GTK_INPUT_PURPOSE_FREE_FORM, hints(0)},
 };
-constexpr std::uint8_t kPinKeyboard = 5;
 constexpr GtkInputHints kSecureHints = hints(3074);
 
 }  // namespace
@@ -53,9 +52,12 @@ void set_label_selectable(GtkWidget* view, bool selectable) {
 
 InputKind input_kind_of(const EntryOptions& options) {
     if (options.secure) {
-        return {options.keyboard == kPinKeyboard ? GTK_INPUT_PURPOSE_PIN : GTK_INPUT_PURPOSE_PASSWORD, kSecureHints};
+        return {options.keyboard == qel_core::tree::ContentKind::Digits ? GTK_INPUT_PURPOSE_PIN
+                                                                        : GTK_INPUT_PURPOSE_PASSWORD,
+                kSecureHints};
     }
-    return kKeyboardKinds[std::min<std::size_t>(options.keyboard, std::size(kKeyboardKinds) - 1)];
+    return kKeyboardKinds[std::min<std::size_t>(static_cast<std::size_t>(options.keyboard),
+                                                std::size(kKeyboardKinds) - 1)];
 }
 
 void configure_entry(GtkWidget* view, const EntryOptions& options) {

@@ -133,7 +133,7 @@ bool detach_pane_child(GtkWidget* parent, GtkWidget* child);
 void select_nav_page(GtkWidget* view, std::uint64_t index);
 void set_sidebar_shown(GtkWidget* view, bool shown);
 void reorder_tab_pages(GtkWidget* view, const std::vector<std::size_t>& order);
-void place_nav_divider(GtkWidget* view, std::uint8_t divider, double position);
+void place_nav_divider(GtkWidget* view, NavDivider divider, double position);
 // Navigation menus (nav_menu.cpp): an update of rows or selection (false for a view that is no
 // menu), and the hand-over of a menu's rows to the tab view or view stack at or above `parent`.
 bool update_nav_menu(GtkWidget* view, const NavMenuUpdate& update);

@@ -201,9 +201,9 @@ std::vector<platform_tray::MenuItem> build_tray_menu(const std::vector<qel_core:
             entry.toggle = toggle_of(action->check_state);
             entry.label = action->label;
             if (action->command != 0) {
-                actions.push_back({id, 0, action->command});
+                actions.push_back({id, TrayAction::Kind::Run, action->command});
             } else if (action->standard_action == qel_core::menu::StandardAction::Quit) {
-                actions.push_back({id, 1, 0});
+                actions.push_back({id, TrayAction::Kind::Quit, 0});
                 if (entry.label.empty()) entry.label = "Quit";
             } else {
                 continue;
@@ -263,8 +263,8 @@ TrayEventAction event_action(const std::string& id, const platform_tray::TrayEve
     if (const auto* clicked = event.get_if<platform_tray::TrayEvent::MenuItem>()) {
         for (const TrayAction& action : shown->actions) {
             if (action.id != clicked->id) continue;
-            return action.kind == 1 ? TrayEventAction{TrayOutcome::Quit, 0, false}
-                                    : TrayEventAction{TrayOutcome::Run, action.command, false};
+            return action.kind == TrayAction::Kind::Quit ? TrayEventAction{TrayOutcome::Quit, 0, false}
+                                                         : TrayEventAction{TrayOutcome::Run, action.command, false};
         }
     }
     return {};

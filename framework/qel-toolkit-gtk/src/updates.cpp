@@ -97,9 +97,9 @@ void update_button(GtkWidget* view, const AnyValue& update) {
                 // The icon itself is placed by the icon code; the title is this step's.
                 gtk_button_set_label(GTK_BUTTON(view), variant.title.c_str());
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Enabled>) {
-                gtk_widget_set_sensitive(view, variant.enabled != 0);
+                gtk_widget_set_sensitive(view, variant.enabled);
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Selected>) {
-                detail::set_button_selected(view, variant.selected != 0);
+                detail::set_button_selected(view, variant.selected);
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Tint>) {
                 (void)apply_button_style(
                     view, variant.tint ? leaves::ButtonStyle::tinted(*variant.tint) : leaves::ButtonStyle{});
@@ -109,8 +109,7 @@ void update_button(GtkWidget* view, const AnyValue& update) {
 }
 
 void update_enabled(GtkWidget* view, const AnyValue& update) {
-    if (const auto* enabled = update.get_if<leaves::EnabledUpdate>())
-        gtk_widget_set_sensitive(view, enabled->enabled != 0);
+    if (const auto* enabled = update.get_if<leaves::EnabledUpdate>()) gtk_widget_set_sensitive(view, enabled->enabled);
 }
 
 void update_toggle(GtkWidget* view, const AnyValue& update) {
@@ -161,7 +160,7 @@ void update_progress(GtkWidget* view, const AnyValue& update) {
     if (change == nullptr) return;
     if (const auto* spinning = std::get_if<leaves::ProgressUpdate::Spinning>(&change->change)) {
         if (!GTK_IS_SPINNER(view)) return;
-        if (spinning->spinning != 0) {
+        if (spinning->spinning) {
             gtk_spinner_start(GTK_SPINNER(view));
         } else {
             gtk_spinner_stop(GTK_SPINNER(view));
@@ -220,17 +219,16 @@ const UpdatingFlag& toggle_update_flag() { return PerThread<ToggleFlag>::get().f
 void load_picture(GtkWidget* picture, const ImageState& state) {
     if (picture == nullptr || !GTK_IS_PICTURE(picture)) return;
     std::optional<Rgba> tint;
-    if (state.tint && state.tint->resolve().alpha > 0 && state.template_flag != 0) tint = state.tint->resolve();
-    set_image_view(GTK_PICTURE(picture), PictureNamed{state.source.current_untracked().name()}, tint,
-                   state.adaptive != 0);
+    if (state.tint && state.tint->resolve().alpha > 0 && state.template_image) tint = state.tint->resolve();
+    set_image_view(GTK_PICTURE(picture), PictureNamed{state.source.current_untracked().name()}, tint, state.adaptive);
 }
 
 bool image_is_theme_dependent(const ImageState& state) {
     // Every image element carries a colour (a transparent literal when it has none), and only a
     // template image is recoloured by it; an adaptive picture whose colour is not used takes the
     // default tint, which changes with the appearance.
-    if (state.template_flag != 0 && state.tint && !state.tint->is_literal()) return true;
-    return state.adaptive != 0;
+    if (state.template_image && state.tint && !state.tint->is_literal()) return true;
+    return state.adaptive;
 }
 
 void update_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind, const AnyValue& update,

@@ -284,12 +284,12 @@ bool on_wayland(GtkWindow* window) {
     return display != nullptr && g_strcmp0(G_OBJECT_TYPE_NAME(display), "GdkWaylandDisplay") == 0;
 }
 
-void change_state(GtkWindow* window, std::uint8_t wanted) {
+void change_state(GtkWindow* window, WindowState wanted) {
     std::shared_ptr<WindowStateRecord> record = window_state_record(window);
     if (!record) return;
     const WindowState current = compute_window_state(window, *record);
     switch (wanted) {
-        case 1:
+        case WindowState::Minimized:
             gtk_window_minimize(window);
             // This display never tells a window it was minimized.
             if (on_wayland(window)) {
@@ -297,12 +297,12 @@ void change_state(GtkWindow* window, std::uint8_t wanted) {
                 report_window_state(window, false);
             }
             break;
-        case 2:
+        case WindowState::Maximized:
             if (current == WindowState::Fullscreen) gtk_window_unfullscreen(window);
             if (current == WindowState::Minimized) gtk_window_present(window);
             gtk_window_maximize(window);
             break;
-        case 3:
+        case WindowState::Fullscreen:
             if (current == WindowState::Minimized) gtk_window_present(window);
             gtk_window_fullscreen(window);
             break;
@@ -321,10 +321,10 @@ void change_state(GtkWindow* window, std::uint8_t wanted) {
 void apply_window_request(GtkWindow* window, const WindowRequest& request) {
     const int header = header_height(window).value_or(0);
     switch (request.tag) {
-        case 2:
+        case WindowRequest::Tag::DefaultSize:
             if (request.width && request.height) set_content_default_size(window, *request.width, *request.height);
             break;
-        case 3:
+        case WindowRequest::Tag::MinimumSize:
             if (request.width && request.height) {
                 gtk_widget_set_size_request(GTK_WIDGET(window), round_length(*request.width),
                                             round_length(*request.height + header));
@@ -332,27 +332,27 @@ void apply_window_request(GtkWindow* window, const WindowRequest& request) {
                 gtk_widget_set_size_request(GTK_WIDGET(window), -1, -1);
             }
             break;
-        case 7:
+        case WindowRequest::Tag::Resizable:
             gtk_window_set_resizable(window, request.flag);
             break;
-        case 8:
+        case WindowRequest::Tag::MinimizeButton:
             set_minimize_button(window, request.flag);
             break;
-        case 9:
+        case WindowRequest::Tag::MaximizeButton:
             set_maximize_button(window, request.flag);
             break;
-        case 10:
+        case WindowRequest::Tag::Closable:
             gtk_window_set_deletable(window, request.flag);
             refresh_decoration_layout(window);
             break;
-        case 11:
+        case WindowRequest::Tag::Visible:
             if (request.flag) {
                 gtk_window_present(window);
             } else {
                 gtk_widget_set_visible(GTK_WIDGET(window), FALSE);
             }
             break;
-        default:
+        case WindowRequest::Tag::State:
             break;
     }
 }
@@ -363,7 +363,7 @@ void set_window_state(GtkToolkit& toolkit, GtkWidget* root_view, const WindowReq
     if (dialog_for_root(root_view)) return;
     GtkWindow* window = window_for_root(toolkit, root_view);
     if (window == nullptr) return;
-    if (request.tag == 0) {
+    if (request.tag == WindowRequest::Tag::State) {
         change_state(window, request.state);
     } else {
         apply_window_request(window, request);

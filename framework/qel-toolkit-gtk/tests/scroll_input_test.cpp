@@ -12,47 +12,49 @@ namespace {
 TEST(ScrollReveal, AlignmentsClampToTheScrollRange) {
     struct Case {
         const char* name;
-        std::uint8_t alignment;
+        RevealAlignment alignment;
         double value, start, size, inset;
         double expected;
     };
     // A page of 100 over content whose largest value is 400.
     const Case cases[] = {
-        {"nearest, already visible", 0, 50, 60, 20, 0, 50},
-        {"nearest, above the view", 0, 50, 30, 10, 5, 25},
-        {"nearest, below the view", 0, 50, 160, 20, 0, 80},
-        {"nearest, taller than the page keeps its start", 0, 0, 150, 300, 10, 140},
-        {"start with inset", 1, 0, 200, 10, 8, 192},
-        {"centre", 2, 0, 200, 20, 0, 160},
-        {"end", 3, 0, 200, 20, 0, 120},
-        {"start past the end clamps", 1, 0, 900, 10, 0, 400},
-        {"before the start clamps", 1, 50, 2, 10, 8, 0},
+        {"nearest, already visible", RevealAlignment::Nearest, 50, 60, 20, 0, 50},
+        {"nearest, above the view", RevealAlignment::Nearest, 50, 30, 10, 5, 25},
+        {"nearest, below the view", RevealAlignment::Nearest, 50, 160, 20, 0, 80},
+        {"nearest, taller than the page keeps its start", RevealAlignment::Nearest, 0, 150, 300, 10, 140},
+        {"start with inset", RevealAlignment::Start, 0, 200, 10, 8, 192},
+        {"centre", RevealAlignment::Center, 0, 200, 20, 0, 160},
+        {"end", RevealAlignment::End, 0, 200, 20, 0, 120},
+        {"start past the end clamps", RevealAlignment::Start, 0, 900, 10, 0, 400},
+        {"before the start clamps", RevealAlignment::Start, 50, 2, 10, 8, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(reveal_offset(c.alignment, c.value, 100, 400, c.start, c.size, c.inset), c.expected) << c.name;
     }
     // Content shorter than the page never scrolls.
-    EXPECT_EQ(reveal_offset(1, 0, 100, -20, 50, 10, 0), 0);
+    EXPECT_EQ(reveal_offset(RevealAlignment::Start, 0, 100, -20, 50, 10, 0), 0);
 }
 
 TEST(ScrollReveal, AlignmentsOverAThousandPixels) {
     struct Case {
-        std::uint8_t alignment;
+        RevealAlignment alignment;
         double value, start, size, inset, expected;
     };
     // Page 100, content 1000 (largest value 900).
     const Case cases[] = {
-        {0, 0, 50, 20, 0, 0},        // visible already
-        {0, 0, 150, 20, 0, 70},      // below: its bottom edge at the bottom
-        {0, 300, 150, 20, 10, 140},  // above: its start, less the inset
-        {0, 0, 150, 300, 0, 150},    // taller than the page: its start
-        {1, 0, 400, 20, 30, 370},   {2, 0, 400, 20, 0, 360},
-        {3, 0, 400, 20, 0, 320},    {1, 0, 990, 5, 0, 900},  // clamped to the largest value
-        {3, 500, 10, 5, 0, 0},                               // clamped to 0
+        {RevealAlignment::Nearest, 0, 50, 20, 0, 0},        // visible already
+        {RevealAlignment::Nearest, 0, 150, 20, 0, 70},      // below: its bottom edge at the bottom
+        {RevealAlignment::Nearest, 300, 150, 20, 10, 140},  // above: its start, less the inset
+        {RevealAlignment::Nearest, 0, 150, 300, 0, 150},    // taller than the page: its start
+        {RevealAlignment::Start, 0, 400, 20, 30, 370},
+        {RevealAlignment::Center, 0, 400, 20, 0, 360},
+        {RevealAlignment::End, 0, 400, 20, 0, 320},
+        {RevealAlignment::Start, 0, 990, 5, 0, 900},  // clamped to the largest value
+        {RevealAlignment::End, 500, 10, 5, 0, 0},     // clamped to 0
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(reveal_offset(c.alignment, c.value, 100, 900, c.start, c.size, c.inset), c.expected)
-            << int(c.alignment) << " " << c.start;
+            << static_cast<int>(c.alignment) << " " << c.start;
     }
 }
 

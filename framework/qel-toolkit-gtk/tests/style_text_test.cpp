@@ -150,7 +150,7 @@ TEST(LabelStyle, MarkupEscapesTheFamilyAndWritesColour) {
     EXPECT_TRUE(pango_parse_markup(markup.c_str(), -1, 0, nullptr, nullptr, nullptr, nullptr));
 }
 
-EntryOptions keyboard(std::uint8_t kind, bool secure = false) {
+EntryOptions keyboard(qel_core::tree::ContentKind kind, bool secure = false) {
     EntryOptions options;
     options.keyboard = kind;
     options.secure = secure;
@@ -158,11 +158,15 @@ EntryOptions keyboard(std::uint8_t kind, bool secure = false) {
 }
 
 TEST(EntryOptions, InputPurposesAndHints) {
-    EXPECT_EQ(input_kind_of(keyboard(5, true)), (InputKind{GTK_INPUT_PURPOSE_PIN, GtkInputHints(3074)}));
-    EXPECT_EQ(input_kind_of(keyboard(2, true)), (InputKind{GTK_INPUT_PURPOSE_PASSWORD, GtkInputHints(3074)}));
-    EXPECT_EQ(input_kind_of(keyboard(2)), (InputKind{GTK_INPUT_PURPOSE_EMAIL, GtkInputHints(1034)}));
-    EXPECT_EQ(input_kind_of(keyboard(1)), (InputKind{GTK_INPUT_PURPOSE_NAME, GtkInputHints(34)}));
-    EXPECT_EQ(input_kind_of(keyboard(200)), (InputKind{GTK_INPUT_PURPOSE_FREE_FORM, GtkInputHints(0)}));
+    using qel_core::tree::ContentKind;
+    EXPECT_EQ(input_kind_of(keyboard(ContentKind::Digits, true)),
+              (InputKind{GTK_INPUT_PURPOSE_PIN, GtkInputHints(3074)}));
+    EXPECT_EQ(input_kind_of(keyboard(ContentKind::Email, true)),
+              (InputKind{GTK_INPUT_PURPOSE_PASSWORD, GtkInputHints(3074)}));
+    EXPECT_EQ(input_kind_of(keyboard(ContentKind::Email)), (InputKind{GTK_INPUT_PURPOSE_EMAIL, GtkInputHints(1034)}));
+    EXPECT_EQ(input_kind_of(keyboard(ContentKind::Name)), (InputKind{GTK_INPUT_PURPOSE_NAME, GtkInputHints(34)}));
+    EXPECT_EQ(input_kind_of(keyboard(static_cast<ContentKind>(200))),
+              (InputKind{GTK_INPUT_PURPOSE_FREE_FORM, GtkInputHints(0)}));
 }
 
 TEST(SmallRules, TextScaleFrameMovesAndWeightClasses) {

@@ -53,7 +53,8 @@ TEST(TrayMenu, EveryEntryTakesAnIdAndOnlyEntriesThatActAreExported) {
     // The item left out still used id 3.
     EXPECT_EQ(entries[2].id, 4);
     EXPECT_EQ(entries[2].label, "Quit");
-    EXPECT_EQ(actions, (std::vector<tray::TrayAction>{{2, 0, 7}, {4, 1, 0}}));
+    EXPECT_EQ(actions, (std::vector<tray::TrayAction>{{2, tray::TrayAction::Kind::Run, 7},
+                                                      {4, tray::TrayAction::Kind::Quit, 0}}));
 }
 
 class TrayOnPrivateBus : public ::testing::Test {

@@ -53,7 +53,7 @@ public:
     void set_children(NodeId element, std::vector<NodeId> children) override;
     void remove_from_parent(NodeId element) override;
     bool contains(NodeId element) override;
-    std::uint8_t is_dark() override;
+    bool is_dark() override;
     Rgba role_color(ThemeRole role) override;
     bool animations_disabled() override;
     void set_color_scheme(ColorScheme scheme) override;

@@ -464,7 +464,7 @@ TEST_F(BoundTreeOnDisplay, ALongListMountsOnlyItsVisibleRowsAndFollowsItsChanges
     EXPECT_TRUE(loop_until([&] { return grown_row_height() == 96; })) << grown_row_height();
 
     // Far down the list, the rows that left the screen took their cells with them.
-    list_invoke(list_node, list::ListScroll{5000, list::ScrollAlignment::IfNeeded, 0});
+    list_invoke(list_node, list::ListScroll{5000, list::ScrollAlignment::IfNeeded, false});
     auto shows_item = [&](std::uint64_t item) {
         for (const qel_toolkit_gtk::BoundRow& row : qel_toolkit_gtk::list_bound_rows(view))
             if (row.row == item) return true;

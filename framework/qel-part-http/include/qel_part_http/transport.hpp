@@ -51,10 +51,10 @@ struct TransportCapabilities {
     friend bool operator==(const TransportCapabilities&, const TransportCapabilities&) = default;
 };
 
-// Tri-state bytes: 0 no, 1 yes, 2 unknown.
+// Whether the network path is expensive or constrained; none when the transport cannot tell.
 struct PathStatus {
-    std::uint8_t expensive = 2;
-    std::uint8_t constrained = 2;
+    std::optional<bool> expensive;
+    std::optional<bool> constrained;
 };
 
 enum class ChallengeKind : std::uint8_t { Credential = 0, ServerTrust = 1 };
@@ -62,9 +62,9 @@ enum class ChallengeKind : std::uint8_t { Credential = 0, ServerTrust = 1 };
 struct ChallengeEvent {
     ChallengeKind kind = ChallengeKind::Credential;
     std::uint64_t id = 0;
-    // Credential: the authentication method code (0 default, 1 Basic, 2 Digest, others not for
-    // the hook) and the protection space.
-    std::uint8_t method_code = 0;
+    // Credential: the authentication method (Other is not for the hook) and the protection space.
+    enum class Method : std::uint8_t { Default = 0, Basic = 1, Digest = 2, Other = 3 };
+    Method method = Method::Default;
     std::string host;
     std::uint16_t port = 0;
     std::optional<std::string> realm;

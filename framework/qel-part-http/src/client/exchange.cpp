@@ -308,14 +308,14 @@ void Exchange::digest_authorization(const Challenge& challenge, const ChallengeI
 
 void Exchange::handle_challenge(const ChallengeEvent& challenge, Actions& actions) {
     if (challenge.kind == ChallengeKind::Credential) {
-        if (client_->challenge_hook && challenge.method_code <= 2) {
+        if (client_->challenge_hook && challenge.method != ChallengeEvent::Method::Other) {
             ChallengeInfo info;
             info.url = request_.url;
             info.host = challenge.host;
             info.port = challenge.port;
             info.realm = challenge.realm;
-            info.scheme = challenge.method_code == 2 ? AuthScheme{AuthScheme::Kind::Digest, {}}
-                                                     : AuthScheme{AuthScheme::Kind::Basic, {}};
+            info.scheme = challenge.method == ChallengeEvent::Method::Digest ? AuthScheme{AuthScheme::Kind::Digest, {}}
+                                                                             : AuthScheme{AuthScheme::Kind::Basic, {}};
             info.proxy = challenge.proxy;
             info.previous_failures = auth_attempts_;
             HookCall call;

@@ -145,10 +145,10 @@ std::expected<WireRequest, Error> prepare_request(const ClientSnapshot& client, 
 
     if (!(request.allow_expensive && request.allow_constrained) && !is_loopback_host(*url) && client.transport) {
         PathStatus status = client.transport->path_status();
-        if (status.expensive == 1 && !request.allow_expensive) {
+        if (status.expensive == true && !request.allow_expensive) {
             return std::unexpected(Error::network_restricted(PathCondition::Expensive));
         }
-        if (status.constrained == 1 && !request.allow_constrained) {
+        if (status.constrained == true && !request.allow_constrained) {
             return std::unexpected(Error::network_restricted(PathCondition::Constrained));
         }
     }

@@ -56,7 +56,7 @@ class CurlTransport final : public Transport {
 public:
     explicit CurlTransport(TransportSettings settings) : settings_(std::move(settings)) {}
 
-    PathStatus path_status() override { return {2, 2}; }
+    PathStatus path_status() override { return {}; }
     TransportCapabilities capabilities() override { return libcurl_capabilities(); }
 
     std::shared_ptr<HttpHandle> start_http(WireRequest request, HttpSink sink) override {

@@ -286,7 +286,7 @@ struct Mounted {
         bool reveal = false;
         if (index) reveal = std::exchange(state->reveal, false);
         qel_core::list::select_items(node, index ? std::vector<std::uint64_t>{*index} : std::vector<std::uint64_t>{});
-        if (reveal) qel_core::list::scroll_to_item(node, *index, qel_core::list::ScrollAlignment::IfNeeded, 1);
+        if (reveal) qel_core::list::scroll_to_item(node, *index, qel_core::list::ScrollAlignment::IfNeeded, true);
     }
 };
 

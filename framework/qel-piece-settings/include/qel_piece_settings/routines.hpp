@@ -22,11 +22,11 @@ struct RowStateRequest {
     double fraction = 0;
 };
 
-// What the menu is sent: the row's index, 1 with a progress fraction in [0, 1], else 0 with the
-// fraction as given.
+// What the menu is sent: the row's index, whether it shows progress (the fraction then in [0, 1];
+// otherwise the fraction as given).
 struct RowState {
     std::uint64_t row = 0;
-    std::uint8_t state = 0;
+    bool progress = false;
     double fraction = 0;
     friend bool operator==(const RowState&, const RowState&) = default;
 };

@@ -36,8 +36,8 @@ struct Toggle {
     Source<bool> enabled{true};
 };
 struct ToggleProps {
-    std::uint8_t on = 0;
-    std::uint8_t enabled = 1;
+    bool on = false;
+    bool enabled = true;
 };
 
 struct Slider {
@@ -52,7 +52,7 @@ struct SliderProps {
     double maximum = 1;
     double value = 0;
     std::optional<double> step;
-    std::uint8_t enabled = 1;
+    bool enabled = true;
 };
 
 // The value change and the enabled change of the toggle, slider and text field.
@@ -60,7 +60,7 @@ struct InputUpdate {
     std::variant<bool, double, std::string> value;
 };
 struct EnabledUpdate {
-    std::uint8_t enabled = 1;
+    bool enabled = true;
 };
 
 // Puts a text field's selection on a range each time `changed` is notified after the field was
@@ -91,7 +91,7 @@ struct TextField {
 struct TextFieldProps {
     std::string text;
     std::string placeholder;
-    std::uint8_t enabled = 1;
+    bool enabled = true;
 };
 struct PlaceholderUpdate {
     std::string placeholder;

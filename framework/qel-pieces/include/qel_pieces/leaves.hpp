@@ -38,9 +38,9 @@ struct ButtonProps {
     std::string title;
     Icon icon;
     ButtonStyle look;
-    std::uint8_t icon_only = 0;
-    std::uint8_t enabled = 1;
-    std::uint8_t selected = 0;
+    bool icon_only = false;
+    bool enabled = true;
+    bool selected = false;
 };
 
 struct ButtonUpdate {
@@ -50,13 +50,13 @@ struct ButtonUpdate {
     struct TitleAndIcon {
         std::string title;
         Icon icon;
-        std::uint8_t icon_only = 0;
+        bool icon_only = false;
     };
     struct Enabled {
-        std::uint8_t enabled = 1;
+        bool enabled = true;
     };
     struct Selected {
-        std::uint8_t selected = 0;
+        bool selected = false;
     };
     struct Tint {
         std::optional<Color> tint;
@@ -96,10 +96,10 @@ struct Button {
 };
 
 struct ProgressProps {
-    std::uint8_t has_value = 0;
+    bool has_value = false;
     double value = 0;
-    std::uint8_t spinning = 0;
-    std::uint8_t large = 0;
+    bool spinning = false;
+    bool large = false;
 };
 
 struct ProgressUpdate {
@@ -107,7 +107,7 @@ struct ProgressUpdate {
         double value = 0;
     };
     struct Spinning {
-        std::uint8_t spinning = 0;
+        bool spinning = false;
     };
     std::variant<Value, Spinning> change;
 };
@@ -157,9 +157,9 @@ struct LabelProps {
     double letter_spacing = 0;
     double line_height = 0;
     std::uint32_t max_lines = 0;
-    std::uint8_t dim = 0;
-    std::uint8_t wrap = 0;
-    std::uint8_t reports_selection = 0;
+    bool dim = false;
+    bool wrap = false;
+    bool reports_selection = false;
     qel_spec::Truncation truncation = qel_spec::Truncation::End;
     TextAlignment alignment = TextAlignment::Leading;
 };
@@ -215,7 +215,7 @@ struct Divider {
     bool vertical = false;
 };
 struct DividerProps {
-    std::uint8_t vertical = 0;
+    bool vertical = false;
 };
 
 NodeId mount_label(Label piece, const NodeId& parent);

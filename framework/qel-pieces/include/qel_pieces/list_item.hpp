@@ -19,7 +19,7 @@ struct ListItemProps {
     Icon icon;
     // A named icon's colour; without one it takes the appearance's icon colour.
     std::optional<Color> icon_tint;
-    std::uint8_t selected = 0;
+    bool selected = false;
     friend bool operator==(const ListItemProps&, const ListItemProps&) = default;
 };
 
@@ -41,7 +41,7 @@ struct ListItemUpdate {
         std::optional<Color> tint;
     };
     struct Selected {
-        std::uint8_t selected = 0;
+        bool selected = false;
     };
     std::variant<Title, Subtitle, Value, IconChange, IconTint, Selected> change;
 };

@@ -57,9 +57,9 @@ bool go_back();
 // --- covers ----------------------------------------------------------------------------------
 
 struct CoverProps {
-    std::uint8_t sheet = 0;
-    std::uint8_t full_screen = 0;
-    std::uint8_t large = 0;
+    bool sheet = false;
+    bool full_screen = false;
+    bool large = false;
     friend bool operator==(const CoverProps&, const CoverProps&) = default;
 };
 
@@ -76,7 +76,7 @@ struct BackgroundFill {
 struct CoverUpdate {
     enum class Variant : std::uint8_t { Present = 0, SetShield = 1, Dismiss = 2 };
     Variant variant = Variant::Dismiss;
-    std::uint8_t shield = 0;    // Present and SetShield
+    bool shield = false;        // Present and SetShield
     BackgroundFill background;  // Present
     friend bool operator==(const CoverUpdate&, const CoverUpdate&) = default;
 };
@@ -102,10 +102,10 @@ struct Cover {
     std::shared_ptr<const std::function<void(BackgroundFill&, const T&)>> background;
     qel_reactive::Signal<std::optional<T>> item{std::nullopt};
     std::shared_ptr<const std::function<ChildBuilder(const T&)>> content;
-    std::uint8_t sheet = 0;
-    std::uint8_t full_screen = 0;
-    std::uint8_t large = 0;
-    std::uint8_t register_stack = 0;
+    bool sheet = false;
+    bool full_screen = false;
+    bool large = false;
+    bool register_stack = false;
 };
 
 namespace detail {
@@ -162,7 +162,7 @@ NodeId cover(Cover<T> value, const NodeId& parent) {
         return fill;
     };
     erased.props = CoverProps{value.sheet, value.full_screen, value.large};
-    erased.register_stack = value.register_stack != 0;
+    erased.register_stack = value.register_stack;
     return detail::mount_cover(std::move(erased), parent);
 }
 

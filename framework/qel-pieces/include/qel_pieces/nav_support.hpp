@@ -47,7 +47,7 @@ Predicate condition(std::optional<qel_reactive::Signal<bool>> enabled,
 
 // The navigation container's busy update, sent only on the idle/busy transitions.
 struct BusyUpdate {
-    std::uint8_t busy = 0;
+    bool busy = false;
 };
 
 struct BusyNode {

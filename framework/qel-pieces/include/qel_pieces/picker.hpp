@@ -30,7 +30,7 @@ struct PickerProps {
     std::vector<std::string> labels;
     std::int64_t selected = 0;
     PickerStyle style = PickerStyle::DropDown;
-    std::uint8_t enabled = 1;
+    bool enabled = true;
 };
 
 struct PickerUpdate {
@@ -41,7 +41,7 @@ struct PickerUpdate {
         std::int64_t index = 0;
     };
     struct Enabled {
-        std::uint8_t enabled = 1;
+        bool enabled = true;
     };
     std::variant<Labels, Selected, Enabled> change;
 };

@@ -39,7 +39,7 @@ struct Accessibility {
     std::uint8_t role_level = 0;
     std::optional<std::string> identifier;  // the element ID
     std::uint8_t flags[2] = {0, 0};
-    std::uint8_t selected = 2;  // 0 false, 1 true, 2 unset
+    std::optional<bool> selected;  // none: not given
 
     // Present texts replace, a set role is copied with its level, the flags are OR-ed and a set
     // tri-state is copied; absent parts of `override_record` leave this record unchanged.

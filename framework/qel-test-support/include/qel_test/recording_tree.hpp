@@ -59,7 +59,6 @@ struct RecordedElement {
     bool tweaked = false;
     bool selectable = false;
     tree::LayoutDirection direction = tree::LayoutDirection::Inherit;
-    std::uint8_t hint_byte = 0;
     std::optional<std::string> tooltip;
     std::optional<std::int64_t> selected_index;
     std::vector<std::string> items;
@@ -115,7 +114,7 @@ public:
     }
 
     // Platform answers the tests choose.
-    std::uint8_t dark = 0;
+    bool dark = false;
     bool reduced_motion = false;
     std::optional<double> scale_factor = 1.0;
     std::function<qel_core::Rgba(qel_core::ThemeRole)> role_colours;
@@ -151,7 +150,7 @@ public:
     void set_children(NodeId element, std::vector<NodeId> children) override;
     void remove_from_parent(NodeId element) override;
     bool contains(NodeId element) override;
-    std::uint8_t is_dark() override { return dark; }
+    bool is_dark() override { return dark; }
     qel_core::Rgba role_color(qel_core::ThemeRole role) override;
     bool animations_disabled() override { return reduced_motion; }
     void set_color_scheme(qel_core::ColorScheme scheme) override { color_scheme = scheme; }

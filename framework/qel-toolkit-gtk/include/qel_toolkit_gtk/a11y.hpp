@@ -25,19 +25,18 @@ struct AccessibilityProps {
     std::optional<std::string> label;
     std::optional<std::string> description;
     std::optional<std::string> value_text;
-    // 0 keeps the widget's role; see `accessible_role_for`.
-    std::uint8_t role = 0;
+    // None keeps the widget's role; see `accessible_role_for`.
+    qel_spec::AccessibleRole role = qel_spec::AccessibleRole::None;
     std::uint8_t heading_level = 0;
-    // 0 false, 1 true, 2 not given.
-    std::uint8_t selected = 2;
+    std::optional<bool> selected;  // none: not given
     bool hidden = false;
 };
 // The element's record: the hint is the description, and the first flag is the hidden flag.
 AccessibilityProps accessibility_props_of(const qel_spec::Accessibility& record);
 
-// The GTK role of an element role byte; none for 0 (the widget keeps its own). Unknown bytes give
-// the generic role.
-std::optional<GtkAccessibleRole> accessible_role_for(std::uint8_t role);
+// The GTK role of an element role; none for None (the widget keeps its own). A role this backend
+// does not know gives the generic role.
+std::optional<GtkAccessibleRole> accessible_role_for(qel_spec::AccessibleRole role);
 
 // Makes `view` focusable (or not) for element `node`.
 void set_focusable(GtkWidget* view, std::uint64_t node, bool focusable);

@@ -31,13 +31,16 @@ struct StepperProps {
     std::uint32_t digits = 0;
 };
 
-// A calendar date (month 1 to 12); style 2 shows the calendar itself, any other a button that opens
-// it in a popover.
+// How a date picker shows: a button that opens the calendar in a popover (the compact and field
+// styles alike), or the calendar itself.
+enum class DateStyle : std::uint8_t { Compact = 0, Field = 1, Calendar = 2 };
+
+// A calendar date (month 1 to 12).
 struct DateProps {
     std::int32_t year = 1970;
     std::uint8_t month = 1;
     std::uint8_t day = 1;
-    std::uint8_t style = 0;
+    DateStyle style = DateStyle::Compact;
 };
 
 struct TimeProps {

@@ -29,7 +29,7 @@ std::pair<double, double> measure_label(GtkWidget* label, std::optional<double> 
 struct FontFace {
     std::string name;
     bool italic = false;
-    std::uint8_t weight_class = 3;
+    qel_draw::canvas::FontWeight weight_class = qel_draw::canvas::FontWeight::Normal;
 };
 struct FontFamilyRecord {
     std::string name;

@@ -56,11 +56,12 @@ struct ColorStop {
     friend bool operator==(const ColorStop&, const ColorStop&) = default;
 };
 
-// Gradient kind: 0 linear (g1, g2 to g3, g4), 1 radial (centre g1, g2, radius g3), 2 conic (centre
-// g1, g2, start angle g3 in degrees); other kinds paint as linear. Positions are fractions of the
-// bounding box of the shape drawn with it.
+// Gradient kind: linear (g1, g2 to g3, g4), radial (centre g1, g2, radius g3) or conic (centre g1,
+// g2, start angle g3 in degrees). The display list carries it as a number; one it does not know
+// paints as linear. Positions are fractions of the bounding box of the shape drawn with it.
+enum class GradientKind : std::uint8_t { Linear = 0, Radial = 1, Conic = 2 };
 struct PendingGradient {
-    std::uint8_t kind = 0;
+    GradientKind kind = GradientKind::Linear;
     double g1 = 0, g2 = 0, g3 = 0, g4 = 0;
     std::vector<ColorStop> stops;
 };

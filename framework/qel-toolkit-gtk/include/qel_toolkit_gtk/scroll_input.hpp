@@ -16,10 +16,14 @@ namespace qel_toolkit_gtk::scroll {
 // scrolls, flings and scrollbar drags report their phases, and 0 once everything stopped.
 void attach_scroll_controller(GtkScrolledWindow* view, std::uint64_t node);
 
-// The new value that brings a target (start, size) into the page: alignment 0 nearest, 1 start,
-// 2 centre, 3 end, keeping `inset` before the target, or unchanged when already visible; clamped
-// to 0 .. max(max_value, 0). A target that gives no number (NaN) leaves the value where it is.
-double reveal_offset(std::uint8_t alignment, double value, double page, double max_value, double start, double size,
+// Where a revealed target stands in the page: only as far as needed to show it, or at the start,
+// centre or end.
+enum class RevealAlignment : std::uint8_t { Nearest = 0, Start = 1, Center = 2, End = 3 };
+
+// The new value that brings a target (start, size) into the page by the alignment, keeping `inset`
+// before the target, or unchanged when already visible; clamped to 0 .. max(max_value, 0). A
+// target that gives no number (NaN) leaves the value where it is.
+double reveal_offset(RevealAlignment alignment, double value, double page, double max_value, double start, double size,
                      double inset);
 // Whether the adjustment stands within half a pixel of the (clamped) target; true without one.
 bool reveal_reached(double value, double lower, double upper, double page, std::optional<double> target);

@@ -11,14 +11,16 @@
 
 #include <cstdint>
 
+#include "qel_toolkit_gtk/scroll_input.hpp"
+
 namespace qel_toolkit_gtk {
 
-// Where a list scroll goes. Alignment of the row: 0 nearest edge, 1 start, 2 centre, 3 end.
+// Where a list scroll goes, and where its row stands in the view.
 struct ListScrollTarget {
     enum class Mode : std::uint8_t { Row = 0, End = 1 };
     Mode mode = Mode::Row;
     std::uint64_t row = 0;
-    std::uint8_t alignment = 0;
+    scroll::RevealAlignment alignment = scroll::RevealAlignment::Nearest;
     bool animated = false;
 };
 

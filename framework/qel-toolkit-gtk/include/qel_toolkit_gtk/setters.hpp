@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "qel_core/tree/records.hpp"
+
 namespace qel_toolkit_gtk {
 
 // An empty text clears the tooltip rather than showing an empty one.
@@ -22,8 +24,8 @@ struct EntryOptions {
     std::uint32_t maximum = 0;
     bool secure = false;
     bool read_only = false;
-    // 0 to 11: which on-screen keyboard suits the text.
-    std::uint8_t keyboard = 0;
+    // Which on-screen keyboard suits the text.
+    qel_core::tree::ContentKind keyboard = qel_core::tree::ContentKind::FreeForm;
 };
 struct InputKind {
     GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;

@@ -43,10 +43,11 @@ struct StatusItemSpec {
     friend bool operator==(const StatusItemSpec&, const StatusItemSpec&) = default;
 };
 
-// What an exported menu entry does: kind 0 runs `command`, kind 1 quits.
+// What an exported menu entry does: runs `command`, or quits.
 struct TrayAction {
+    enum class Kind : std::uint8_t { Run = 0, Quit = 1 };
     std::int32_t id = 0;
-    std::uint8_t kind = 0;
+    Kind kind = Kind::Run;
     std::uint64_t command = 0;
     friend bool operator==(const TrayAction&, const TrayAction&) = default;
 };

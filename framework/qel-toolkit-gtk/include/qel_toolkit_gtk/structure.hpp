@@ -25,11 +25,14 @@ namespace qel_toolkit_gtk {
 
 struct NavProps;
 
+// Whether a split's panes stand side by side or one above the other.
+enum class SplitOrientation : std::uint8_t { Horizontal = 0, Vertical = 1 };
+
 // "qel.split": two panes with a divider the user can move.
 struct SplitProps {
     double fraction = 0.5;
     double min_pane = 80;
-    std::uint8_t orientation = 0;  // 0 horizontal, 1 vertical
+    SplitOrientation orientation = SplitOrientation::Horizontal;
 };
 // "qel.inspector": a side panel beside the content.
 struct InspectorProps {
@@ -47,7 +50,7 @@ struct PaneProps {
 struct SplitUpdate {
     enum class Field : std::uint8_t { Orientation = 0, Fraction = 1 };
     Field field = Field::Fraction;
-    std::uint8_t orientation = 0;  // a GtkOrientation
+    SplitOrientation orientation = SplitOrientation::Horizontal;
     double fraction = 0;
 };
 struct InspectorUpdate {
@@ -76,10 +79,13 @@ struct NavTitleUpdate {
 struct NavLockTopUpdate {
     bool locked = false;
 };
-// A sidebar layout's divider placed by the app: 0 the sidebar's, 1 the middle column's. The
-// position is kept as the column's width, within the limits the user's dragging has.
+// The dividers of a sidebar layout: the sidebar's and the middle column's.
+enum class NavDivider : std::uint8_t { Sidebar = 0, Middle = 1 };
+
+// A sidebar layout's divider placed by the app. The position is kept as the column's width, within
+// the limits the user's dragging has.
 struct NavDividerUpdate {
-    std::uint8_t divider = 0;
+    NavDivider divider = NavDivider::Sidebar;
     double position = 0;
 };
 

@@ -43,9 +43,9 @@ struct ImageState {
     std::optional<qel_spec::Color> tint;
     WeakRef picture;
     // Load the source as a template image (recoloured by the tint).
-    std::uint8_t template_flag = 0;
-    // How an untinted image follows the appearance.
-    std::uint8_t adaptive = 0;
+    bool template_image = false;
+    // Whether an untinted image follows the appearance.
+    bool adaptive = false;
 };
 
 }  // namespace qel_toolkit_gtk

@@ -90,12 +90,22 @@ void attach_to_parent(GtkWindow* dialog, GtkWindow* parent);
 void set_window_size(GtkToolkit& toolkit, GtkWidget* root_view, double width, double height);
 void set_window_title(GtkToolkit& toolkit, GtkWidget* root_view, const std::string& title);
 
-// A window request: tag 0 a state change (0 normal, 1 minimize, 2 maximize, 3 fullscreen), 2 default
-// size, 3 minimum size, 7 resizable, 8 minimize button, 9 maximize button, 10 closable, 11 visible;
-// other tags are accepted and ignored.
+// A window request: a state change, the default or minimum size, or one of the window's flags
+// (resizable, the minimize and maximize buttons, closable, visible). Any other tag is accepted and
+// ignored.
 struct WindowRequest {
-    std::uint8_t tag = 0;
-    std::uint8_t state = 0;
+    enum class Tag : std::uint8_t {
+        State = 0,
+        DefaultSize = 2,
+        MinimumSize = 3,
+        Resizable = 7,
+        MinimizeButton = 8,
+        MaximizeButton = 9,
+        Closable = 10,
+        Visible = 11,
+    };
+    Tag tag = Tag::State;
+    WindowState state = WindowState::Normal;
     std::optional<double> width;
     std::optional<double> height;
     bool flag = false;

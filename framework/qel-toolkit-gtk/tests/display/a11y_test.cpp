@@ -94,13 +94,16 @@ TEST_F(FocusOnDisplay, AViewMadeUnfocusableRefusesFocus) {
 TEST_F(FocusOnDisplay, AccessibilityPropertiesRolesAndStates) {
     struct Case {
         const char* name;
-        std::uint8_t role;
+        qel_spec::AccessibleRole role;
         GtkAccessibleRole expected;
     };
     const Case cases[] = {
-        {"button", 1, GTK_ACCESSIBLE_ROLE_BUTTON},         {"switch", 2, GTK_ACCESSIBLE_ROLE_SWITCH},
-        {"heading", 5, GTK_ACCESSIBLE_ROLE_HEADING},       {"tab list", 12, GTK_ACCESSIBLE_ROLE_TAB_LIST},
-        {"unknown byte", 13, GTK_ACCESSIBLE_ROLE_GENERIC}, {"unknown byte", 200, GTK_ACCESSIBLE_ROLE_GENERIC},
+        {"button", qel_spec::AccessibleRole::Button, GTK_ACCESSIBLE_ROLE_BUTTON},
+        {"switch", qel_spec::AccessibleRole::Switch, GTK_ACCESSIBLE_ROLE_SWITCH},
+        {"heading", qel_spec::AccessibleRole::Heading, GTK_ACCESSIBLE_ROLE_HEADING},
+        {"tab list", qel_spec::AccessibleRole::TabList, GTK_ACCESSIBLE_ROLE_TAB_LIST},
+        {"unknown role", static_cast<qel_spec::AccessibleRole>(13), GTK_ACCESSIBLE_ROLE_GENERIC},
+        {"unknown role", static_cast<qel_spec::AccessibleRole>(200), GTK_ACCESSIBLE_ROLE_GENERIC},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,9 +120,9 @@ TEST_F(FocusOnDisplay, AccessibilityPropertiesRolesAndStates) {
     props.label = "Score";
     props.description = "Points so far";
     props.value_text = "12";
-    props.role = 5;
+    props.role = qel_spec::AccessibleRole::Heading;
     props.heading_level = 0;
-    props.selected = 1;
+    props.selected = true;
     props.hidden = true;
     apply_accessibility(heading.as<GtkWidget>(), props);
     auto* accessible = heading.as<GtkAccessible>();
@@ -138,7 +141,7 @@ TEST_F(FocusOnDisplay, AccessibilityPropertiesRolesAndStates) {
     show();
     const GtkAccessibleRole before = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(placed));
     AccessibilityProps late;
-    late.role = 1;
+    late.role = qel_spec::AccessibleRole::Button;
     apply_accessibility(placed, late);
     EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(placed)), before);
 }

@@ -230,19 +230,19 @@ TEST_F(BuilderOnDisplay, DividersPicturesProgressAndCanvases) {
     std::optional<std::shared_ptr<ImageState>> image = toolkit_state().image_tints.get(picture.get());
     ASSERT_TRUE(image && *image);
     EXPECT_EQ((*image)->source.name(), "cards/back");
-    EXPECT_EQ((*image)->template_flag, 1);
+    EXPECT_TRUE((*image)->template_image);
     EXPECT_EQ((*image)->picture.lock(), picture);
 
-    ObjectRef bar = build("qel.progress", leaves::ProgressProps{1, 0.4, 0, 0});
+    ObjectRef bar = build("qel.progress", leaves::ProgressProps{true, 0.4, false, false});
     ASSERT_TRUE(GTK_IS_PROGRESS_BAR(bar.get()));
     EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(bar.as<GtkProgressBar>()), 0.4);
 
     struct Spinner {
-        std::uint8_t spinning, large;
+        bool spinning, large;
         int size;
     };
-    for (Spinner s : {Spinner{0, 0, 24}, Spinner{1, 1, 48}}) {
-        ObjectRef spinner = build("qel.progress", leaves::ProgressProps{0, 0, s.spinning, s.large});
+    for (Spinner s : {Spinner{false, false, 24}, Spinner{true, true, 48}}) {
+        ObjectRef spinner = build("qel.progress", leaves::ProgressProps{false, 0, s.spinning, s.large});
         ASSERT_TRUE(GTK_IS_SPINNER(spinner.get()));
         int width = 0, height = 0;
         gtk_widget_get_size_request(spinner.as<GtkWidget>(), &width, &height);

@@ -96,7 +96,7 @@ TEST_F(ControlsOnDisplay, TextControlsTakeUpdatesQuietlyAndKeepTheUsersText) {
 
 TEST_F(ControlsOnDisplay, DateAndColourPickersReportTheirTextForms) {
     const auto date = controls_ns::date_renderer();
-    ObjectRef button = create(date, AnyValue(controls_ns::DateProps{2025, 3, 1, 0}));
+    ObjectRef button = create(date, AnyValue(controls_ns::DateProps{2025, 3, 1, controls_ns::DateStyle::Compact}));
     ASSERT_TRUE(GTK_IS_MENU_BUTTON(button.get()));
     const std::string before = gtk_menu_button_get_label(button.as<GtkMenuButton>());
     GtkWidget* calendar = gtk_popover_get_child(gtk_menu_button_get_popover(button.as<GtkMenuButton>()));

@@ -170,7 +170,8 @@ TEST_F(ListOnDisplay, OnlyTheUsersScrollsReachTheSource) {
     GtkWidget* scrolled = list_scrolled_window(view());
 
     // The program's scroll to a far row moves the list without telling the source.
-    ASSERT_TRUE(scroll_view_to(view(), ListScrollTarget{ListScrollTarget::Mode::Row, 400, 1, false}));
+    ASSERT_TRUE(scroll_view_to(
+        view(), ListScrollTarget{ListScrollTarget::Mode::Row, 400, scroll::RevealAlignment::Start, false}));
     ASSERT_TRUE(iterate_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
     GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
     EXPECT_GT(gtk_adjustment_get_value(vertical), 0);

@@ -194,7 +194,8 @@ TEST_F(ListScrollOnDisplay, ARowScrolledToTheTopStopsBelowThePinnedSectionHeader
     };
     for (Case c : {Case{45, 30}, Case{60, 0}}) {
         SCOPED_TRACE(c.row);
-        ASSERT_TRUE(scroll_view_to(list, ListScrollTarget{ListScrollTarget::Mode::Row, c.row, 1, false}));
+        ASSERT_TRUE(scroll_view_to(
+            list, ListScrollTarget{ListScrollTarget::Mode::Row, c.row, scroll::RevealAlignment::Start, false}));
         EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
         EXPECT_TRUE(iterate_until([&] {
             std::optional<double> top = row_top(static_cast<std::uint32_t>(c.row));

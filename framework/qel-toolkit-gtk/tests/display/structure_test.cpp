@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(StructureOnDisplay, SplitPlacesItsDividerOnceAndReportsOnlyTheUsersMoves) {
-    GtkWidget* split = show(build_split(SplitProps{0.25, 50, 0}, 9), 401, 300);
+    GtkWidget* split = show(build_split(SplitProps{0.25, 50, SplitOrientation::Horizontal}, 9), 401, 300);
     GtkPaned* paned = GTK_PANED(paned_of(split));
     EXPECT_TRUE(iterate_until([&] { return gtk_paned_get_position(paned) == 100; })) << gtk_paned_get_position(paned);
     EXPECT_TRUE(take(qel_core::EventKind::ValueChanged).empty()) << "the first placement is the backend's own";
@@ -99,26 +99,28 @@ TEST_F(StructureOnDisplay, SplitPlacesItsDividerOnceAndReportsOnlyTheUsersMoves)
     EXPECT_DOUBLE_EQ(*moved[0].event.as<double>(), 0.5);
 
     // The app's fraction is clamped and placed without a report.
-    update_arranged_view(toolkit_, split, "qel.split",
-                         qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Fraction, 0, 1.7}));
+    update_arranged_view(
+        toolkit_, split, "qel.split",
+        qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Fraction, SplitOrientation::Horizontal, 1.7}));
     EXPECT_EQ(gtk_paned_get_position(paned), 400);
     EXPECT_TRUE(take(qel_core::EventKind::ValueChanged).empty());
 }
 
 TEST_F(StructureOnDisplay, SplitBeforeItsFirstLayoutOnlyStoresTheFractionAndKeepsPaneMinimums) {
-    GtkWidget* split = build_split(SplitProps{0.5, 79.5, 1}, 3);
+    GtkWidget* split = build_split(SplitProps{0.5, 79.5, SplitOrientation::Vertical}, 3);
     ObjectRef held = ObjectRef::retain(split);
     GtkPaned* paned = GTK_PANED(paned_of(split));
     EXPECT_EQ(size_request(gtk_paned_get_start_child(paned)), (std::pair{-1, 80}));
     EXPECT_EQ(size_request(gtk_paned_get_end_child(paned)), (std::pair{-1, 80}));
     const int before = gtk_paned_get_position(paned);
-    update_arranged_view(toolkit_, split, "qel.split",
-                         qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Fraction, 0, 0.9}));
+    update_arranged_view(
+        toolkit_, split, "qel.split",
+        qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Fraction, SplitOrientation::Horizontal, 0.9}));
     EXPECT_EQ(gtk_paned_get_position(paned), before);
 
     update_arranged_view(
         toolkit_, split, "qel.split",
-        qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Orientation, GTK_ORIENTATION_HORIZONTAL, 0}));
+        qel_core::AnyValue(SplitUpdate{SplitUpdate::Field::Orientation, SplitOrientation::Horizontal, 0}));
     EXPECT_EQ(size_request(gtk_paned_get_start_child(paned)), (std::pair{80, -1}));
 
     // Shown now, the first allocation places the stored fraction.
@@ -149,7 +151,7 @@ TEST_F(StructureOnDisplay, InspectorPanelWidthsAndShowing) {
 }
 
 TEST_F(StructureOnDisplay, PanesGoToTheCellTheirSlotNamesAndHearTheirSizes) {
-    GtkWidget* split = build_split(SplitProps{0.5, 10, 0}, 1);
+    GtkWidget* split = build_split(SplitProps{0.5, 10, SplitOrientation::Horizontal}, 1);
     ObjectRef held = ObjectRef::retain(split);
     GtkPaned* paned = GTK_PANED(paned_of(split));
     GtkWidget* end_pane = build_pane(PaneProps{PaneSlot::Second}, false, 21);
@@ -311,16 +313,17 @@ TEST_F(StructureOnDisplay, TheAppReordersTabsAndPlacesSidebarDividersWithoutARep
 
     GtkWidget* nav = show(build_nav(NavProps{}, 2), 900, 400);
     GtkPaned* outer = GTK_PANED(paned_of(nav));
-    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, 300.4}));
+    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{NavDivider::Sidebar, 300.4}));
     EXPECT_EQ(gtk_paned_get_position(outer), 300);
     // Kept as the sidebar's width: hiding and showing it again comes back there.
     ASSERT_TRUE(toggle_sidebar(nav));
     ASSERT_TRUE(toggle_sidebar(nav));
     EXPECT_EQ(gtk_paned_get_position(outer), 300);
     // Within the limits the user's dragging has.
-    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, 5000}));
+    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{NavDivider::Sidebar, 5000}));
     EXPECT_EQ(gtk_paned_get_position(outer), 400);
-    update_arranged_view(toolkit_, nav, "qel.nav", qel_core::AnyValue(NavDividerUpdate{0, std::nan("")}));
+    update_arranged_view(toolkit_, nav, "qel.nav",
+                         qel_core::AnyValue(NavDividerUpdate{NavDivider::Sidebar, std::nan("")}));
     EXPECT_EQ(gtk_paned_get_position(outer), 400);
 }
 

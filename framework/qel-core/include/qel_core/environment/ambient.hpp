@@ -16,12 +16,12 @@ namespace qel_core {
 
 struct AmbientState {
     std::optional<qel_reactive::Signal<Theme>> theme_signal;
-    std::optional<qel_reactive::Signal<std::uint8_t>> dark_signal;
+    std::optional<qel_reactive::Signal<bool>> dark_signal;
     std::optional<qel_reactive::Signal<bool>> reduce_motion_signal;
     std::optional<qel_reactive::Trigger> text_scale_trigger;
     bool system_reduce_motion = false;
-    // 0 left to right, 1 right to left, 2 not yet decided.
-    std::uint8_t layout_rtl = 2;
+    // Whether the layout runs right to left; none until decided.
+    std::optional<bool> layout_rtl;
     // Guards lazy creation against re-entrance.
     bool creating = false;
 };

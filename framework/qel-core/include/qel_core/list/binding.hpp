@@ -85,8 +85,8 @@ ListBinding build_list(NodeId list, std::shared_ptr<const ListSpec> spec, ListMo
 void install_model(NodeId list, ListSpec spec);
 // A full refresh; the model is rebuilt at its next query.
 void refresh(NodeId list);
-void scroll_to_top(NodeId list, std::uint8_t animated);
-void scroll_to_item(NodeId list, std::uint64_t item, ScrollAlignment alignment, std::uint8_t animated);
+void scroll_to_top(NodeId list, bool animated);
+void scroll_to_item(NodeId list, std::uint64_t item, ScrollAlignment alignment, bool animated);
 void select_items(NodeId list, std::vector<std::uint64_t> items);
 void set_option(NodeId list, std::uint8_t option);
 

@@ -148,7 +148,7 @@ enum class ScrollAlignment : std::uint8_t { IfNeeded = 0, Start = 1, Center = 2,
 struct ListScroll {
     std::optional<std::uint64_t> item;
     ScrollAlignment alignment = ScrollAlignment::IfNeeded;
-    std::uint8_t animated = 0;
+    bool animated = false;
     friend bool operator==(const ListScroll&, const ListScroll&) = default;
 };
 

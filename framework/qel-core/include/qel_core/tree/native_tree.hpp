@@ -40,7 +40,7 @@ public:
     /* 8 */ virtual void set_children(NodeId /*element*/, std::vector<NodeId> /*children*/) {}
     /* 9 */ virtual void remove_from_parent(NodeId /*element*/) {}
     /* 10 */ virtual bool contains(NodeId element) = 0;
-    /* 11 */ virtual std::uint8_t is_dark() { return 0; }
+    /* 11 */ virtual bool is_dark() { return false; }
     /* 12 */ virtual Rgba role_color(ThemeRole /*role*/) { return {}; }
     /* 13 */ virtual bool animations_disabled() { return false; }
     /* 14 */ virtual void set_color_scheme(ColorScheme /*scheme*/) {}

@@ -18,7 +18,7 @@ void insert_child(NodeId parent, NodeId child, std::size_t position);
 void set_children(NodeId element, std::vector<NodeId> children);
 void remove_from_parent(NodeId element);
 bool contains(NodeId element);
-std::uint8_t is_dark();
+bool is_dark();
 Rgba role_color(ThemeRole role);
 bool animations_disabled();
 void set_color_scheme(ColorScheme scheme);

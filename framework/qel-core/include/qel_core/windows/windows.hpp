@@ -58,12 +58,9 @@ struct WindowRecord {
     bool active = false;
 };
 
-// The props of a cover node: the wide flag (the main window is not compact), then two bytes that
-// are always 0.
+// The props of a cover node: whether the main window is wide (not compact).
 struct CoverNodeProps {
-    std::uint8_t wide = 0;
-    std::uint8_t second = 0;
-    std::uint8_t third = 0;
+    bool wide = false;
     friend bool operator==(const CoverNodeProps&, const CoverNodeProps&) = default;
 };
 // What a cover update asks: show the cover, or hide and remove it (the backend then reports the
