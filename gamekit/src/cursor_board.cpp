@@ -46,14 +46,7 @@ qel_pieces::BoxedPiece board_piece(BoardPiece parts) {
         qel_pieces::attach_handler(node, [input](const qel_core::NativeEvent& event) { board_event(*input, event); });
     });
     qel_pieces::BoxedPiece drawn = qel_pieces::canvas::canvas_piece(std::move(parts.canvas));
-    qel_pieces::BoxedPiece focused = qel_pieces::make_piece([drawn = std::move(drawn),
-                                                             active = parts.active](const NodeId& parent) mutable {
-        qel_pieces::decorators::FocusDecorator decorator{
-            .focused = {.get = [active] { return active.get(); }, .set = [active](bool value) { active.set(value); }},
-            .child = qel_pieces::ChildBuilder(std::move(drawn)),
-        };
-        return qel_pieces::decorators::focus(std::move(decorator), parent);
-    });
+    qel_pieces::BoxedPiece focused = gamekit::decorate::focused(std::move(drawn), parts.active);
     qel_pieces::BoxedPiece labelled =
         qel_pieces::make_piece([focused = std::move(focused), label = std::move(parts.label),
                                 value = std::move(parts.value)](const NodeId& parent) mutable {

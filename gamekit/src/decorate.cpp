@@ -163,6 +163,16 @@ BoxedPiece Decorated::boxed() && {
     });
 }
 
+BoxedPiece focused(BoxedPiece child, qel_reactive::Signal<bool> focus) {
+    return qel_pieces::make_piece([child = std::move(child), focus](const NodeId& parent) mutable {
+        decorators::FocusDecorator decorator{
+            .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
+            .child = qel_pieces::ChildBuilder(std::move(child)),
+        };
+        return decorators::focus(std::move(decorator), parent);
+    });
+}
+
 BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::layout::CrossAlignment alignment,
                  std::vector<BoxedPiece> children) {
     return qel_pieces::make_piece([axis, spacing, alignment,

@@ -23,6 +23,7 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
 
 namespace gamekit::decorate {
 
@@ -68,6 +69,10 @@ private:
 // A horizontal or vertical stack of the pieces in order, spacing between neighbours.
 BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::layout::CrossAlignment alignment,
                  std::vector<BoxedPiece> children);
+
+// The piece as a keyboard focus target that follows `focus` both ways: setting the signal moves the
+// focus to it or away, and the focus arriving or leaving sets the signal.
+BoxedPiece focused(BoxedPiece child, qel_reactive::Signal<bool> focus);
 
 // An empty layout node of natural size: the place of an absent optional child.
 BoxedPiece empty_node();

@@ -90,14 +90,7 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
         qel_pieces::attach_handler(
             node, [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); });
     });
-    BoxedPiece board = qel_pieces::make_piece(
-        [board = canvas::canvas_piece(std::move(piece)), focus = screen->board_focus](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(board)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->board_focus);
     return Decorated(std::move(board))
         .accessibility_label(text(key::bb_board_a11y))
         .element_id(ElementId::from_static("bb_canvas"))

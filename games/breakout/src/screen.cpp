@@ -142,14 +142,7 @@ BoxedPiece moving_layer(const ScreenPtr& screen) {
             };
             return qel_pieces::decorators::cursor(std::move(decorator), parent);
         });
-    BoxedPiece focused =
-        qel_pieces::make_piece([field = std::move(field), focus = screen->board_focus](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(field)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece focused = gamekit::decorate::focused(std::move(field), screen->board_focus);
     return Decorated(std::move(focused)).element_id(ElementId::from_static("bk_canvas")).expand(Axis::Both).boxed();
 }
 

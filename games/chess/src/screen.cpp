@@ -109,14 +109,7 @@ BoxedPiece board_piece(const ViewPtr& view) {
         qel_pieces::attach_handler(node,
                                    [view](const qel_core::NativeEvent& event) { handle_board_event(*view, event); });
     });
-    BoxedPiece board = qel_pieces::make_piece(
-        [board = canvas::canvas_piece(std::move(piece)), focus = view->board_focus](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(board)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), view->board_focus);
     return Decorated(std::move(board))
         .accessibility_label_value(gamekit::label_party_board(),
                                    qel_pieces::Text::dynamic([view] { return cursor_text(*view); }))

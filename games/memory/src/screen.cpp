@@ -108,14 +108,7 @@ BoxedPiece board(const StatePtr& state) {
         qel_pieces::attach_handler(node, [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
     });
     BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
-    BoxedPiece focused =
-        qel_pieces::make_piece([drawn = std::move(drawn), focus = state->board_focus](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(drawn)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece focused = gamekit::decorate::focused(std::move(drawn), state->board_focus);
     return Decorated(std::move(focused))
         .accessibility_label_value(gamekit::label_party_board(),
                                    qel_pieces::Text::dynamic([state] { return selection_description(*state); }))

@@ -93,14 +93,7 @@ BoxedPiece board_canvas(const GamePtr& game) {
             });
         });
     });
-    BoxedPiece board = qel_pieces::make_piece(
-        [board = canvas::canvas_piece(std::move(piece)), focus = game->board_focus](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(board)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), game->board_focus);
     return Decorated(std::move(board))
         .expand(Axis::Both)
         .accessibility_label(text("mi_board_a11y"))

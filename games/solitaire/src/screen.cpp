@@ -180,14 +180,7 @@ BoxedPiece motion_layer(const ScreenPtr& screen) {
             qel_reactive::untrack([&] { handle_event(screen, event); });
         });
     });
-    BoxedPiece table = qel_pieces::make_piece(
-        [table = canvas::canvas_piece(std::move(piece)), focus = screen->table_focus](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(table)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece table = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->table_focus);
     return Decorated(std::move(table))
         .expand(Axis::Both)
         .accessibility_label(text("sol_table_a11y"))

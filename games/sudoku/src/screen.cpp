@@ -357,14 +357,7 @@ BoxedPiece body(const ScreenPtr& screen) {
 // The page's background, which is also its key layer: it holds the keyboard focus while play is on.
 BoxedPiece backdrop(const ScreenPtr& screen) {
     BoxedPiece drawn = with_keys(gamekit::decorate::canvas_of(draw_page_background), screen);
-    BoxedPiece focused = qel_pieces::make_piece(
-        [drawn = std::move(drawn), focus = screen->keyboard_focus](const NodeId& parent) mutable {
-            qel_pieces::decorators::FocusDecorator decorator{
-                .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
-                .child = qel_pieces::ChildBuilder(std::move(drawn)),
-            };
-            return qel_pieces::decorators::focus(std::move(decorator), parent);
-        });
+    BoxedPiece focused = gamekit::decorate::focused(std::move(drawn), screen->keyboard_focus);
     return Decorated(std::move(focused)).element_id(ElementId::from_static("su_backdrop")).expand(Axis::Both).boxed();
 }
 
