@@ -243,22 +243,7 @@ BoxedPiece top_bar(const StatePtr& state) {
 
 gamekit::party::PartyCards party_cards(const StatePtr& state) {
     return {
-        .ids = {.pause_card = ElementId::from_static("memory_menu"),
-                .resume = ElementId::from_static("memory_resume"),
-                .new_game = ElementId::from_static("memory_new_game"),
-                .settings = ElementId::from_static("memory_settings"),
-                .instructions = ElementId::from_static("memory_instructions"),
-                .quit = ElementId::from_static("memory_quit"),
-                .settings_card = ElementId::from_static("memory_menu"),
-                .sounds = ElementId::from_static("memory_sounds"),
-                .vibrations = ElementId::from_static("memory_vibrations"),
-                .done = ElementId::from_static("memory_done"),
-                .help_card = ElementId::from_static("memory_help"),
-                .help_done = ElementId::from_static("memory_help_done"),
-                .result_card = ElementId::from_static("memory_menu"),
-                .play_again = ElementId::from_static("memory_play_again"),
-                .change_players = ElementId::from_static("memory_change_players"),
-                .result_quit = ElementId::from_static("memory_result_quit")},
+        .ids = GAMEKIT_PARTY_IDS("memory"),
         .title = title,
         .help = {{chrome::Paragraph::Kind::Body, rules()},
                  {chrome::Paragraph::Kind::Body, gamekit::label_party_controls()}},

@@ -179,22 +179,7 @@ BoxedPiece top_bar(const StatePtr& state) {
 
 gamekit::party::PartyCards party_cards(const StatePtr& state) {
     return {
-        .ids = {.pause_card = ElementId::from_static("tictactoe_menu"),
-                .resume = ElementId::from_static("tictactoe_resume"),
-                .new_game = ElementId::from_static("tictactoe_new_game"),
-                .settings = ElementId::from_static("tictactoe_settings"),
-                .instructions = ElementId::from_static("tictactoe_instructions"),
-                .quit = ElementId::from_static("tictactoe_quit"),
-                .settings_card = ElementId::from_static("tictactoe_menu"),
-                .sounds = ElementId::from_static("tictactoe_sounds"),
-                .vibrations = ElementId::from_static("tictactoe_vibrations"),
-                .done = ElementId::from_static("tictactoe_done"),
-                .help_card = ElementId::from_static("tictactoe_help"),
-                .help_done = ElementId::from_static("tictactoe_help_done"),
-                .result_card = ElementId::from_static("tictactoe_menu"),
-                .play_again = ElementId::from_static("tictactoe_play_again"),
-                .change_players = ElementId::from_static("tictactoe_change_players"),
-                .result_quit = ElementId::from_static("tictactoe_result_quit")},
+        .ids = GAMEKIT_PARTY_IDS("tictactoe"),
         .title = title,
         .help = {{chrome::Paragraph::Kind::Body, rules()},
                  {chrome::Paragraph::Kind::Body, gamekit::label_party_controls()}},
