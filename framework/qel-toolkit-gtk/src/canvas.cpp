@@ -1,6 +1,7 @@
 #include "qel_toolkit_gtk/canvas.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "qel/panic.hpp"
@@ -29,12 +30,22 @@ double capture_scale() {
     return scale;
 }
 
+namespace {
+
+// The list's scale: the capture scale or the widget's scale factor, factors below 2 counting as 1.
+double drawing_scale(GtkWidget* canvas) {
+    const int factor = gtk_widget_get_scale_factor(canvas);
+    return std::max(capture_scale(), factor < 2 ? 1.0 : static_cast<double>(factor));
+}
+
+void release_surface(gpointer surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); }
+
+}  // namespace
+
 void draw_canvas(GtkWidget* canvas, cairo_t* cr) {
     std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
     if (!list) return;
-    const int factor = gtk_widget_get_scale_factor(canvas);
-    const double widget_scale = factor < 2 ? 1.0 : static_cast<double>(factor);
-    replay_draw_list(cr, list->ops, list->strings, std::max(capture_scale(), widget_scale));
+    replay_draw_list(cr, list->ops, list->strings, drawing_scale(canvas));
 }
 
 void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int /*width*/, int /*height*/, gpointer /*data*/) {
@@ -48,6 +59,48 @@ void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int /*width*/, int /*he
             ~Release() { drawing.erase(canvas); }
         } release{area};
         draw_canvas(GTK_WIDGET(area), cr);
+    });
+}
+
+void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
+    ffi_guard([&] {
+        const int width = gtk_widget_get_width(canvas), height = gtk_widget_get_height(canvas);
+        if (width <= 0 || height <= 0 || !canvas_draw_list(canvas)) return;
+        const double scale = drawing_scale(canvas);
+        // A canvas laid out at a fraction of a pixel (a tile in a grid of uneven widths) would have
+        // its image sampled between pixels and blurred: the image is placed on the pixel nearest to the
+        // canvas's corner, as the toolkit places the drawings it renders itself.
+        double shift_x = 0, shift_y = 0;
+        if (GtkNative* native = gtk_widget_get_native(canvas)) {
+            graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), at;
+            if (gtk_widget_compute_point(canvas, GTK_WIDGET(native), &origin, &at)) {
+                shift_x = (at.x * scale - std::round(at.x * scale)) / scale;
+                shift_y = (at.y * scale - std::round(at.y * scale)) / scale;
+            }
+        }
+        const int pixel_width = static_cast<int>(std::ceil(width * scale));
+        const int pixel_height = static_cast<int>(std::ceil(height * scale));
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return;
+        }
+        cairo_surface_set_device_scale(surface, scale, scale);
+        cairo_t* cr = cairo_create(surface);
+        canvas_draw_func(GTK_DRAWING_AREA(canvas), cr, width, height, nullptr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        // The texture reads the surface's pixels in place and lets it go with its last reference.
+        const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(surface));
+        GBytes* pixels = g_bytes_new_with_free_func(
+            cairo_image_surface_get_data(surface), stride * static_cast<gsize>(pixel_height), release_surface, surface);
+        GdkTexture* texture = gdk_memory_texture_new(pixel_width, pixel_height, GDK_MEMORY_DEFAULT, pixels, stride);
+        g_bytes_unref(pixels);
+        graphene_rect_t bounds =
+            GRAPHENE_RECT_INIT(static_cast<float>(-shift_x), static_cast<float>(-shift_y),
+                               static_cast<float>(pixel_width / scale), static_cast<float>(pixel_height / scale));
+        gtk_snapshot_append_texture(snapshot, texture, &bounds);
+        g_object_unref(texture);
     });
 }
 

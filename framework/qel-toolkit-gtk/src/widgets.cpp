@@ -146,6 +146,7 @@ void canvas_class_init(gpointer klass, gpointer) {
     g_type_class_adjust_private_offset(klass, &detail::g_canvas_private_offset);
     G_OBJECT_CLASS(klass)->finalize = canvas_finalize;
     GTK_WIDGET_CLASS(klass)->contains = canvas_contains;
+    GTK_WIDGET_CLASS(klass)->snapshot = snapshot_canvas;
 }
 
 void canvas_init(GTypeInstance* instance, gpointer) { new (detail::canvas_private(instance)) detail::CanvasPrivate(); }

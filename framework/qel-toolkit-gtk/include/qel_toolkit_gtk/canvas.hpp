@@ -25,6 +25,13 @@ void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int width, int height, 
 // where factors below 2 count as 1).
 void draw_canvas(GtkWidget* canvas, cairo_t* cr);
 
+// Paints a QelCanvas: its list drawn by `canvas_draw_func` into an image at the drawing scale and
+// appended as one texture. A canvas redraws only when its list changes, so the image is what the
+// frames between two lists show; drawing straight to pixels keeps no copy of every path and image
+// the list names, which drawing through the toolkit's cairo node would (it records the calls and
+// replays them when the frame is rendered).
+void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot);
+
 // The process-wide capture scale: `QEL_CAPTURE_SCALE` when valid, read once; else 1.
 double capture_scale();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <variant>
 #include <vector>
@@ -83,6 +84,48 @@ TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
     const int scale = gtk_widget_get_scale_factor(area);
     EXPECT_EQ(after[static_cast<std::size_t>(5 * scale) * width + 5 * scale], 0xFF0000FFu);
     EXPECT_EQ(after[static_cast<std::size_t>(5 * scale) * width + 30 * scale] >> 24, 0u);
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(area);
+}
+
+TEST_F(CanvasOutput, ACanvasIsOneImageOnWholePixelsWhereverItIsLaidOut) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* fixed = gtk_fixed_new();
+    GtkWidget* area = new_qel_canvas(0x0000000700000002);
+    gtk_widget_set_size_request(area, 40, 30);
+    gtk_fixed_put(GTK_FIXED(fixed), area, 10.5, 4.25);
+    gtk_window_set_child(GTK_WINDOW(window), fixed);
+    gtk_window_present(GTK_WINDOW(window));
+    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 20, 20), canvas::Rgba{0, 0, 1, 1}}});
+
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    snapshot_canvas(area, snapshot);
+    qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
+    ASSERT_TRUE(node);
+    ASSERT_EQ(gsk_render_node_get_node_type(node.get()), GSK_TEXTURE_NODE);
+    // The image starts on a whole pixel of the window (sampled between pixels it would blur) and
+    // covers the canvas.
+    const int scale = gtk_widget_get_scale_factor(area);
+    graphene_rect_t bounds;
+    gsk_render_node_get_bounds(node.get(), &bounds);
+    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), at;
+    ASSERT_TRUE(gtk_widget_compute_point(area, GTK_WIDGET(gtk_widget_get_native(area)), &origin, &at));
+    for (double corner : {(at.x + bounds.origin.x) * scale, (at.y + bounds.origin.y) * scale}) {
+        EXPECT_NEAR(corner, std::round(corner), 1e-4);
+    }
+    EXPECT_LE(std::fabs(bounds.origin.x), 0.5f);
+    EXPECT_LE(std::fabs(bounds.origin.y), 0.5f);
+    EXPECT_GE(bounds.size.width, 40.0f);
+    EXPECT_GE(bounds.size.height, 30.0f);
+
+    // Its pixels are the list drawn: the square's whole pixels and nothing else.
+    GdkTexture* texture = gsk_texture_node_get_texture(node.get());
+    const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), static_cast<gsize>(width) * 4);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF0000FFu), 20 * 20 * scale * scale);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), static_cast<long>(pixels.size()) - 20 * 20 * scale * scale);
     gtk_window_destroy(GTK_WINDOW(window));
     qel_spec::notify_thread_listeners(area);
 }
