@@ -11,6 +11,7 @@
 
 #include "qel_core/menu/item.hpp"
 #include "qel_platform_linux/tray.hpp"
+#include "qel_spec/symbols.hpp"
 
 namespace qel_toolkit_gtk::shell::tray {
 
@@ -19,7 +20,7 @@ struct StatusItemSpec {
     struct Icon {
         enum class Kind : std::uint8_t { Default = 0, Symbol = 1, Image = 2 };
         Kind kind = Kind::Default;
-        std::uint8_t symbol = 0;
+        qel_spec::Symbol symbol = qel_spec::Symbol::Add;
         std::string image;
         friend bool operator==(const Icon&, const Icon&) = default;
     };
