@@ -262,7 +262,7 @@ void BoundTree::set_launcher_badge(std::optional<std::uint32_t> count) {
 
 // A value shows the bar at that fraction; none hides it.
 void BoundTree::set_launcher_progress(std::optional<double> progress) {
-    qel_toolkit_gtk::shell::set_launcher_progress(progress ? 2 : 0, progress.value_or(0));
+    qel_toolkit_gtk::shell::set_launcher_progress(progress, false);
 }
 
 // The item is one status item's spec, or the whole list of them; none, or a box of anything
