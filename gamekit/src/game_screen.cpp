@@ -29,9 +29,10 @@ void mount_card_layer(std::function<std::uint8_t()> card,
     region.conditional.condition = structure::shared_fn([read] { return (*read)() != 0; });
     region.conditional.then_branch =
         structure::shared_fn([] { return qel_pieces::ChildBuilder(chrome::placeholder()); });
-    region.key = structure::shared_fn([read] {
+    region.key = structure::shared_fn([read]() -> std::optional<std::uint8_t> {
         std::uint8_t value = (*read)();
-        return value == 0 ? structure::kNoContent : value;
+        if (value == 0) return std::nullopt;
+        return value;
     });
     region.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
         [card_for = std::move(card_for)](std::uint8_t key) {

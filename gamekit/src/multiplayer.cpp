@@ -287,7 +287,7 @@ BoxedPiece players_row(std::function<std::uint8_t()> key, std::function<std::vec
         structure::KeyedRegion keyed;
         keyed.conditional.condition = structure::shared_fn([] { return true; });
         keyed.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
-        keyed.key = structure::shared_fn(key);
+        keyed.key = structure::shared_fn([key]() -> std::optional<std::uint8_t> { return key(); });
         keyed.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
             [cards, spacing](std::uint8_t) {
                 return qel_pieces::ChildBuilder(

@@ -124,12 +124,11 @@ void BoundTree::announce(std::string text, AnnouncePriority priority) {
     qel_toolkit_gtk::announce(view.as<GtkWidget>(), text, static_cast<std::uint8_t>(priority));
 }
 
-void BoundTree::focus_element(NodeId element, std::uint8_t flag) {
+void BoundTree::focus_element(NodeId element, bool focused) {
     Store& s = *store_;
     if (std::optional<NodeId> owner = s.view_node(element)) {
         qel::ObjectRef view = s.expect(*owner).view;
-        // Flag 1 asks for the focus, 0 gives it up.
-        qel_toolkit_gtk::focus_view(view.as<GtkWidget>(), flag != 0);
+        qel_toolkit_gtk::focus_view(view.as<GtkWidget>(), focused);
     }
 }
 
@@ -263,7 +262,7 @@ void BoundTree::set_launcher_badge(std::optional<std::uint32_t> count) {
 
 // A value shows the bar at that fraction; none hides it.
 void BoundTree::set_launcher_progress(std::optional<double> progress) {
-    qel_toolkit_gtk::shell::set_launcher_progress(progress ? 2 : 0, progress.value_or(0));
+    qel_toolkit_gtk::shell::set_launcher_progress(progress, false);
 }
 
 // The item is one status item's spec, or the whole list of them; none, or a box of anything
@@ -278,8 +277,7 @@ void BoundTree::set_status_item(std::optional<AnyValue> item) {
     qel_toolkit_gtk::shell::tray::update_status_item(specs);
 }
 
-// Any mode but 0 keeps the application running without a window; 0 lets it go.
-void BoundTree::set_status_mode(std::uint8_t mode) { qel_toolkit_gtk::shell::hold_application(mode != 0); }
+void BoundTree::set_status_mode(bool keep_running) { qel_toolkit_gtk::shell::hold_application(keep_running); }
 
 void BoundTree::enable_pull_to_refresh(NodeId element, std::uint64_t token) {
     const Node* node = store_->live_node(element);

@@ -392,7 +392,7 @@ void BoundTree::list_update_ids(NodeId list, std::vector<std::uint64_t> items) {
 }
 
 // The native list takes no options; the byte is the list core's to interpret.
-void BoundTree::list_update_flag(NodeId, std::uint8_t) {}
+void BoundTree::list_update_flag(NodeId, bool) {}
 
 // --- commands to the native tree ---------------------------------------------------------------
 
@@ -400,8 +400,8 @@ void BoundTree::tree_view_reload(NodeId tree) {
     if (GtkWidget* view = store_->native_view_of(tree)) qel_toolkit_gtk::tree_refresh(view);
 }
 
-void BoundTree::tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue, std::uint8_t flag) {
-    if (GtkWidget* view = store_->native_view_of(tree)) qel_toolkit_gtk::tree_expand(view, row, flag != 0);
+void BoundTree::tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue, bool expanded) {
+    if (GtkWidget* view = store_->native_view_of(tree)) qel_toolkit_gtk::tree_expand(view, row, expanded);
 }
 
 // The view reads its rows from the installed model, which answers the new items; the selected row

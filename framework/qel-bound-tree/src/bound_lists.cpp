@@ -457,7 +457,7 @@ NodeId BoundTree::mount_tree_cell(NodeId tree, std::uint64_t row, CellBuilder bu
     return builder ? builder(root) : root;
 }
 
-void BoundTree::register_tree_row_cell(NodeId tree, std::uint64_t row, NodeId cell, AnyValue handler, std::uint8_t) {
+void BoundTree::register_tree_row_cell(NodeId tree, std::uint64_t row, NodeId cell, AnyValue handler) {
     Store& s = *store_;
     auto found = s.trees.find(tree);
     if (s.live_node(tree) == nullptr || found == s.trees.end()) return;

@@ -17,7 +17,25 @@ namespace qel_core::tree {
 
 // --- windows -----------------------------------------------------------------------------------
 
-NodeId BoundTree::open_window(AnyValue window, std::uint8_t flag) {
+namespace {
+
+qel_toolkit_gtk::shell::ShellWindowKind shell_kind(windows::WindowKind kind) {
+    using qel_toolkit_gtk::shell::ShellWindowKind;
+    switch (kind) {
+        case windows::WindowKind::Plain:
+            return ShellWindowKind::Window;
+        case windows::WindowKind::Settings:
+            return ShellWindowKind::Preferences;
+        case windows::WindowKind::About:
+            return ShellWindowKind::Dialog;
+    }
+    // A kind the tree does not know opens a plain dialog.
+    return ShellWindowKind::Dialog;
+}
+
+}  // namespace
+
+NodeId BoundTree::open_window(AnyValue window, windows::WindowKind kind) {
     Store& s = *store_;
     const auto* description = window.get_if<qel_spec::AppDescription>();
     if (description == nullptr) return {};
@@ -28,10 +46,8 @@ NodeId BoundTree::open_window(AnyValue window, std::uint8_t flag) {
     node.layout_boundary = true;
     const NodeId id = s.insert(std::move(node));
     // The window's events go to its root node.
-    // A flag the tree does not define opens a plain dialog.
-    const auto kind = flag <= 2 ? static_cast<qel_toolkit_gtk::shell::ShellWindowKind>(flag)
-                                : qel_toolkit_gtk::shell::ShellWindowKind::Dialog;
-    std::optional<qel::ObjectRef> view = qel_toolkit_gtk::shell::open_window(s.toolkit, packed(id), *description, kind);
+    std::optional<qel::ObjectRef> view =
+        qel_toolkit_gtk::shell::open_window(s.toolkit, packed(id), *description, shell_kind(kind));
     if (!view || !*view) {
         s.free_slot(id);
         return {};

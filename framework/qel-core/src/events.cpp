@@ -35,7 +35,7 @@ bool filtered_when_disabled(const NativeEvent& event) {
             return true;
         case EventKind::Press: {
             const auto* press = event.as<event::Press>();
-            return press != nullptr && press->down == 1;
+            return press != nullptr && press->down;
         }
         case EventKind::Hover: {
             const auto* hover = event.as<event::Hover>();

@@ -210,7 +210,7 @@ bool recognise(NodeId element, const NativeEvent& event) {
             const auto* press = event.as<event::Press>();
             if (press == nullptr) return false;
             outputs = with_record(element, [&](GestureRecord& record) {
-                return on_press(record, press->down == 1, {press->x, press->y}, now);
+                return on_press(record, press->down, {press->x, press->y}, now);
             });
             break;
         }

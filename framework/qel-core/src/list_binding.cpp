@@ -294,6 +294,6 @@ void scroll_to_item(NodeId list, std::uint64_t item, ScrollAlignment alignment, 
 
 void select_items(NodeId list, std::vector<std::uint64_t> items) { tree::list_update_ids(list, std::move(items)); }
 
-void set_option(NodeId list, std::uint8_t option) { tree::list_update_flag(list, option); }
+void set_option(NodeId list, bool on) { tree::list_update_flag(list, on); }
 
 }  // namespace qel_core::list

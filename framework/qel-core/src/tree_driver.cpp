@@ -44,7 +44,7 @@ void mount_cell(NodeId node, const TreeDriverHandle& model, RowId row, const Any
     } else if (model->build_cell) {
         BuiltCell built = model->build_cell(cell, row);
         part().cell_updates[key] = built.update;
-        tree::register_tree_row_cell(node, row, cell, AnyValue(built.content.to_u64()), 0);
+        tree::register_tree_row_cell(node, row, cell, AnyValue(built.content.to_u64()));
     }
     qel_reactive::flush();
     (void)tree::try_call([&](tree::NativeTree& installed) { return installed.measure_tree_row_cell(node, row); });

@@ -96,9 +96,9 @@ void set_element_text(NodeId element, std::string text) {
     }
 }
 
-std::uint8_t feature_status(std::uint8_t code) {
-    std::uint8_t answer = call([&](NativeTree& tree) { return tree.feature_status(code); });
-    if (code >= 1 && code <= 4 && answer == 2) return 1;
+Support feature_status(std::uint8_t code) {
+    const Support answer = call([&](NativeTree& tree) { return tree.feature_status(code); });
+    if (code >= 1 && code <= 4 && answer == Support::NotOffered) return Support::Partly;
     return answer;
 }
 

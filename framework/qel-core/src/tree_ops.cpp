@@ -130,8 +130,8 @@ void announce(std::string text, AnnouncePriority priority) {
 void enable_gesture(NodeId element, gesture::GestureKind kind, bool flag) {
     call([&](NativeTree& installed) { installed.enable_gesture(element, kind, flag); });
 }
-void focus_element(NodeId element, std::uint8_t flag) {
-    call([&](NativeTree& installed) { installed.focus_element(element, flag); });
+void focus_element(NodeId element, bool focused) {
+    call([&](NativeTree& installed) { installed.focus_element(element, focused); });
 }
 void set_focusable(NodeId element, bool focusable) {
     call([&](NativeTree& installed) { installed.set_focusable(element, focusable); });
@@ -346,8 +346,8 @@ bool transitions_running() {
 std::optional<NodeId> root_node() {
     return call([&](NativeTree& installed) { return installed.root_node(); });
 }
-NodeId open_window(AnyValue window, std::uint8_t flag) {
-    return call([&](NativeTree& installed) { return installed.open_window(std::move(window), flag); });
+NodeId open_window(AnyValue window, windows::WindowKind kind) {
+    return call([&](NativeTree& installed) { return installed.open_window(std::move(window), kind); });
 }
 void adopt_root_view(NodeId element, NativeView view, double width, double height) {
     call([&](NativeTree& installed) { installed.adopt_root_view(element, std::move(view), width, height); });
@@ -394,8 +394,8 @@ void set_launcher_progress(std::optional<double> progress) {
 void reserved_notice_b() {
     call([&](NativeTree& installed) { installed.reserved_notice_b(); });
 }
-void set_status_mode(std::uint8_t mode) {
-    call([&](NativeTree& installed) { installed.set_status_mode(mode); });
+void set_status_mode(bool keep_running) {
+    call([&](NativeTree& installed) { installed.set_status_mode(keep_running); });
 }
 std::optional<std::uint64_t> native_window_handle(NodeId element) {
     return call([&](NativeTree& installed) { return installed.native_window_handle(element); });
@@ -536,7 +536,7 @@ void list_invoke(NodeId list, list::ListScroll request) {
 void list_update_ids(NodeId list, std::vector<std::uint64_t> items) {
     call([&](NativeTree& installed) { installed.list_update_ids(list, std::move(items)); });
 }
-void list_update_flag(NodeId list, std::uint8_t flag) {
+void list_update_flag(NodeId list, bool flag) {
     call([&](NativeTree& installed) { installed.list_update_flag(list, flag); });
 }
 std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId list) {
@@ -548,8 +548,8 @@ void install_tree_model(NodeId tree, AnyValue model) {
 NodeId mount_tree_cell(NodeId tree, std::uint64_t row, CellBuilder builder) {
     return call([&](NativeTree& installed) { return installed.mount_tree_cell(tree, row, std::move(builder)); });
 }
-void register_tree_row_cell(NodeId tree, std::uint64_t row, NodeId cell, AnyValue handler, std::uint8_t flags) {
-    call([&](NativeTree& installed) { installed.register_tree_row_cell(tree, row, cell, std::move(handler), flags); });
+void register_tree_row_cell(NodeId tree, std::uint64_t row, NodeId cell, AnyValue handler) {
+    call([&](NativeTree& installed) { installed.register_tree_row_cell(tree, row, cell, std::move(handler)); });
 }
 Size measure_tree_row_cell(NodeId tree, std::uint64_t row) {
     return call([&](NativeTree& installed) { return installed.measure_tree_row_cell(tree, row); });
@@ -569,8 +569,8 @@ void invalidate_tree_row_cell(NodeId tree, std::uint64_t row) {
 void tree_view_reload(NodeId tree) {
     call([&](NativeTree& installed) { installed.tree_view_reload(tree); });
 }
-void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue data, std::uint8_t flag) {
-    call([&](NativeTree& installed) { installed.tree_view_update_row(tree, row, std::move(data), flag); });
+void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue data, bool expanded) {
+    call([&](NativeTree& installed) { installed.tree_view_update_row(tree, row, std::move(data), expanded); });
 }
 void tree_view_set_items(NodeId tree, AnyValue items) {
     call([&](NativeTree& installed) { installed.tree_view_set_items(tree, std::move(items)); });

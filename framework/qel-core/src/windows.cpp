@@ -182,7 +182,7 @@ NodeId open_keyed_window(qel_spec::AppDescription spec, const std::string& key, 
     }
 
     qel_reactive::OwnerKey owner = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
-    NodeId root = tree::open_window(AnyValue(spec), static_cast<std::uint8_t>(kind));
+    NodeId root = tree::open_window(AnyValue(spec), kind);
     if (root.is_none()) {
         return open_window(key, true, owner, [builder](NodeId parent) {
             if (builder) (*builder)(parent);

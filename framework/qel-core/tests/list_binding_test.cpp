@@ -193,7 +193,7 @@ TEST(ListBinding, ACountThatShrinksUnderTheBindingGivesNeutralAnswers) {
 // Calls the binding from inside a tree operation, as a toolkit may while the tree is busy.
 struct BusyTree : qel_test::RecordingTree {
     std::function<void()> inside;
-    void list_update_flag(NodeId list, std::uint8_t flag) override {
+    void list_update_flag(NodeId list, bool flag) override {
         RecordingTree::list_update_flag(list, flag);
         if (inside) inside();
     }
@@ -228,7 +228,7 @@ TEST(ListBinding, TreeFacingStepsWaitForAFreeTree) {
             (*binding.forward_forget_row)(101);
             answered = (*binding.forward_row_value)(101);
         };
-        list::set_option(node, 3);
+        list::set_option(node, true);
         const auto* record = recording.list_record(node);
         EXPECT_EQ(answered, 0.0);
         EXPECT_TRUE(items->log.empty());
@@ -328,12 +328,12 @@ TEST(ListOperations, ReachTheNativeList) {
         list::scroll_to_top(node, true);
         list::scroll_to_item(node, 2, list::ScrollAlignment::End, false);
         list::select_items(node, {0, 2});
-        list::set_option(node, 7);
+        list::set_option(node, false);
         const auto* record = recording.list_record(node);
         EXPECT_EQ(record->scrolls, (std::vector<list::ListScroll>{{std::nullopt, list::ScrollAlignment::IfNeeded, true},
                                                                   {2, list::ScrollAlignment::End, false}}));
         EXPECT_EQ(record->selections, (std::vector<std::vector<std::uint64_t>>{{0, 2}}));
-        EXPECT_EQ(record->options, (std::vector<std::uint8_t>{7}));
+        EXPECT_EQ(record->options, (std::vector<bool>{false}));
 
         // A refresh rebuilds the model, so a change of equal count shows in the rows.
         NodeId sectioned = make_list(recording);

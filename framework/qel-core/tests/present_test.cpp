@@ -44,7 +44,7 @@ struct DialogTree : qel_test::RecordingTree {
 };
 
 PresentationSpec alert(std::string title) {
-    return {Alert{std::move(title), {{"Cancel", ButtonRole::Cancel}, {"Reset", ButtonRole::Destructive}}, {}, 0}};
+    return {Alert{std::move(title), {{"Cancel", ButtonRole::Cancel}, {"Reset", ButtonRole::Destructive}}, {}}};
 }
 
 using Answers = std::shared_ptr<std::vector<Response>>;

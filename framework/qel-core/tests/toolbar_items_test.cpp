@@ -153,14 +153,15 @@ TEST(ToolbarItemStructure, StateFieldsAreIgnoredAndEverythingElseCounts) {
         {"id", button("b"), button("c"), false},
         {"placement", button("b", 0, ToolbarPlacement::Default), button("b", 0, ToolbarPlacement::Leading), false},
         {"action", button("b", 1), button("b", 2), false},
-        {"icon", button("b"), with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon::of_symbol(3); }), false},
-        {"unused icon fields", with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon::of_symbol(3); }),
+        {"icon", button("b"),
+         with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon::of_symbol(qel_spec::Symbol::Edit); }), false},
+        {"unused icon fields",
+         with(button("b"), [](ToolbarItem& i) { i.icon = MenuIcon::of_symbol(qel_spec::Symbol::Edit); }),
          with(button("b"),
               [](ToolbarItem& i) {
-                  i.icon = MenuIcon{MenuIcon::Kind::Symbol, 3, "ignored"};
+                  i.icon = MenuIcon{MenuIcon::Kind::Symbol, qel_spec::Symbol::Edit, "ignored"};
               }),
          true},
-        {"style flag", button("b"), with(button("b"), [](ToolbarItem& i) { i.style_flags[1] = 1; }), false},
         {"scope style", button("b"),
          with(button("b"), [](ToolbarItem& i) { i.scope_style = ToolbarPlacement::LeadingSecond; }), false},
         {"segment labels", segmented("g", {"a", "b"}, 0), segmented("g", {"a", "c"}, 0), false},

@@ -27,7 +27,7 @@ struct CellTree : qel_test::RecordingTree {
         cells[row] = fresh;
         return builder(fresh);
     }
-    void register_tree_row_cell(NodeId, std::uint64_t row, NodeId, AnyValue, std::uint8_t) override {
+    void register_tree_row_cell(NodeId, std::uint64_t row, NodeId, AnyValue) override {
         calls.push_back("register " + std::to_string(row));
     }
     tree::Size measure_tree_row_cell(NodeId, std::uint64_t row) override {

@@ -57,14 +57,16 @@ TEST(TreeFunctions, CapabilityAnswers) {
         EXPECT_EQ(qel_core::supports(200), qel_core::tree::Support::NotOffered);
         EXPECT_EQ(tree::support_probe(), qel_core::tree::Support::NotOffered);
 
-        // The default feature status is 0; a "not offered" for codes 1 to 4 reads as "partly".
+        // A "not offered" feature status for codes 1 to 4 reads as "partly".
         struct StatusTree : RecordingTree {
-            std::uint8_t feature_status(std::uint8_t) override { return 2; }
+            qel_core::tree::Support feature_status(std::uint8_t) override {
+                return qel_core::tree::Support::NotOffered;
+            }
         };
         RecordingTree::install_as<StatusTree>();
-        EXPECT_EQ(tree::feature_status(1), 1);
-        EXPECT_EQ(tree::feature_status(4), 1);
-        EXPECT_EQ(tree::feature_status(5), 2);
+        EXPECT_EQ(tree::feature_status(1), qel_core::tree::Support::Partly);
+        EXPECT_EQ(tree::feature_status(4), qel_core::tree::Support::Partly);
+        EXPECT_EQ(tree::feature_status(5), qel_core::tree::Support::NotOffered);
 
         for (std::uint8_t code = 0; code <= 8; ++code) {
             EXPECT_EQ(tree::lifecycle_request_allowed(static_cast<qel_core::lifecycle::Phase>(code)),

@@ -24,14 +24,14 @@ public:
     bool can_open = true;
     std::vector<qel_core::AnyValue> opened_specs;
     // The kind each open asked for, beside its spec.
-    std::vector<std::uint8_t> opened_kinds;
+    std::vector<qel_core::windows::WindowKind> opened_kinds;
     std::vector<NodeId> closed;
     std::vector<std::pair<NodeId, qel_core::windows::WindowState>> states;
     std::vector<std::pair<NodeId, qel_core::layout::Size>> window_sizes;
     std::vector<qel_core::tree::Monitor> monitor_list;
     int quits = 0;
 
-    NodeId open_window(qel_core::AnyValue window, std::uint8_t kind) override {
+    NodeId open_window(qel_core::AnyValue window, qel_core::windows::WindowKind kind) override {
         opened_specs.push_back(std::move(window));
         opened_kinds.push_back(kind);
         if (!can_open) return {};

@@ -138,7 +138,7 @@ TEST(Windows, KeyedWindowsOpenOncePerKeyWithTheirSpecAndKind) {
 
         const NodeId first = windows::open_keyed_window(about, "qel.about", windows::WindowKind::About, builder);
         ASSERT_EQ(f.tree.opened_specs.size(), 1u);
-        EXPECT_EQ(f.tree.opened_kinds, std::vector<std::uint8_t>{2});
+        EXPECT_EQ(f.tree.opened_kinds, std::vector<windows::WindowKind>{windows::WindowKind::About});
         const auto* handed = f.tree.opened_specs[0].get_if<qel_spec::AppDescription>();
         ASSERT_NE(handed, nullptr);
         EXPECT_EQ(handed->name, "About Quindle");
@@ -157,7 +157,8 @@ TEST(Windows, KeyedWindowsOpenOncePerKeyWithTheirSpecAndKind) {
         const NodeId page =
             windows::open_keyed_window(about, "qel.settings.sound", windows::WindowKind::Settings, builder);
         EXPECT_NE(page, first);
-        EXPECT_EQ(f.tree.opened_kinds, (std::vector<std::uint8_t>{2, 1}));
+        EXPECT_EQ(f.tree.opened_kinds,
+                  (std::vector<windows::WindowKind>{windows::WindowKind::About, windows::WindowKind::Settings}));
         EXPECT_EQ(builds, 2);
     });
 }

@@ -38,7 +38,6 @@ present::PresentationSpec Confirm::spec() const {
     alert.message = message_;
     alert.buttons = {{cancel_label_, present::ButtonRole::Cancel},
                      {confirm_label_, destructive_ ? present::ButtonRole::Destructive : present::ButtonRole::Primary}};
-    alert.flag = 0;
     return present::PresentationSpec{std::move(alert)};
 }
 

@@ -36,7 +36,6 @@ TEST(DialogsConfirm, ButtonsRolesAndLabels) {
         present::Alert alert = std::get<present::Alert>(plain.spec().form);
         EXPECT_EQ(alert.title, "Quit?");
         EXPECT_FALSE(alert.message.has_value());
-        EXPECT_EQ(alert.flag, 0);
         ASSERT_EQ(alert.buttons.size(), 2u);
         EXPECT_EQ(alert.buttons[0],
                   (present::Button{qel_localization::format_app("en", "qel_cancel"), present::ButtonRole::Cancel}));

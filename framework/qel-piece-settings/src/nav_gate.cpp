@@ -75,7 +75,7 @@ BoxedPiece compact_gated_page(GatedPageRecord record) {
         const NodeId nav = qel_core::tree::mount_element(parent, "qel.nav", qel_core::AnyValue(nav_stack_props()), {});
         NavScope own{nav, make_page_sizes(), std::make_shared<std::vector<std::function<void(std::uint8_t)>>>(),
                      std::make_shared<bool>(false), std::make_shared<std::uint64_t>(0)};
-        const NodeId page = mount_nav_page(nav, NavPageProps{record.title, 0, 2}, own.sizes);
+        const NodeId page = mount_nav_page(nav, NavPageProps{record.title, false, NavColumn::Content}, own.sizes);
         build_in_nav_scope(own, gate_content_piece(record.gate_page), page);
         if (!record.frame_captures.empty()) toolbar::mount_toolbar(page, std::exchange(record.frame_captures, {}));
         qel_pieces::attach_handler(nav, [back = own.back_handlers](const qel_core::NativeEvent& event) {
@@ -199,7 +199,7 @@ bool gate_page_visible(bool passes, NavMode mode, std::optional<bool> gate) {
 NodeId mount_gate_page(const NavScope& scope, const std::string& title, GatePageBuilder gate_page,
                        qel_reactive::Signal<bool> passes, qel_reactive::Signal<NavMode> mode,
                        std::optional<qel_reactive::Signal<bool>> gate) {
-    const NodeId page = mount_nav_page(scope.nav, NavPageProps{title, 0, 1}, scope.sizes);
+    const NodeId page = mount_nav_page(scope.nav, NavPageProps{title, false, NavColumn::Middle}, scope.sizes);
     structure::ConditionalRegion region;
     region.condition = std::make_shared<const std::function<bool()>>([passes, mode, gate] {
         return gate_page_visible(passes.get(), mode.get(), gate ? std::optional<bool>(gate->get()) : std::nullopt);

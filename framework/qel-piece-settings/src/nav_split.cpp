@@ -189,8 +189,8 @@ void select_destination(NavSplitState& state, const std::string& id) {
     if (!gate.live_title) gate.live_title = split_title_of(*state.model, id);
 
     const bool flag = page_flag_of(*state.model, id);
-    const NodeId node = mount_nav_page(state.scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 2},
-                                       state.scope.sizes);
+    const NodeId node =
+        mount_nav_page(state.scope.nav, NavPageProps{title, flag, NavColumn::Content}, state.scope.sizes);
     const bool back_handler = !stacked && state.gating;
     if (back_handler && gate.gated) {
         push_closes_gate(state);

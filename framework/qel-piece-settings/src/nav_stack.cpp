@@ -179,8 +179,7 @@ struct StackShared {
         for (std::size_t i = same; i < path.size(); ++i) {
             const std::string title = title_of(path[i]);
             const bool flag = flag_of(&path[i]);
-            NodeId node =
-                mount_nav_page(scope.nav, NavPageProps{title, static_cast<std::uint8_t>(flag ? 1 : 0), 2}, scope.sizes);
+            NodeId node = mount_nav_page(scope.nav, NavPageProps{title, flag, NavColumn::Content}, scope.sizes);
             const qel_reactive::OwnerKey page_owner = qel_reactive::create_child_owner_of(owner);
             if (spec.page_content) {
                 qel_reactive::with_owner(page_owner,
@@ -216,8 +215,8 @@ NodeId mount_stack_node(StackShared& shared, const std::string& title, const Nod
         parent, "qel.nav", qel_core::AnyValue(nav_stack_props()),
         std::make_shared<qel_piece_settings::SettingsNavStackLayout>(shared.scope.sizes), {}, false);
     shared.scope.nav = nav;
-    const NodeId root = mount_nav_page(
-        nav, NavPageProps{title, static_cast<std::uint8_t>(shared.flag_of(nullptr) ? 1 : 0), 2}, shared.scope.sizes);
+    const NodeId root =
+        mount_nav_page(nav, NavPageProps{title, shared.flag_of(nullptr), NavColumn::Content}, shared.scope.sizes);
     // The root page's items count only while it is on top, and only while the window's own scope
     // counts.
     qel_core::toolbar::Predicate outer = qel_core::toolbar::scope_predicate();
@@ -434,8 +433,7 @@ struct PresentedShared {
 
     void mount(const std::weak_ptr<PresentedShared>& weak) {
         const std::string title = title_now();
-        const std::uint8_t flag = page.page_flag ? 1 : 0;
-        NodeId node = mount_nav_page(scope.nav, NavPageProps{title, flag, 2}, scope.sizes);
+        NodeId node = mount_nav_page(scope.nav, NavPageProps{title, page.page_flag, NavColumn::Content}, scope.sizes);
         scope.back_handlers->emplace_back([weak](std::uint8_t flag) {
             if (auto live = weak.lock()) live->close(flag);
         });

@@ -822,7 +822,7 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     NavSplitState& split = shared->split;
     split.outcome = outcome;
     if (sidebar.gate_page && !gating) frame_destinations(split, sidebar, shared->model, first);
-    const NodeId column = mount_nav_page(nav, NavPageProps{title, 0, 0}, shared->sizes);
+    const NodeId column = mount_nav_page(nav, NavPageProps{title, false, NavColumn::Sidebar}, shared->sizes);
     *column_cell = column;
     std::weak_ptr<SidebarShared> weak_split = shared;
     if (sidebar.on_event) {

@@ -57,7 +57,7 @@ struct TreeViewState {
     void expand_again() {
         std::set<RowId> wanted = rows.tree.expanded_keys ? ids_of(rows.tree.expanded_keys->get_untracked()) : expanded;
         for (RowId id : expansion_order(rows.index, std::vector<RowId>(wanted.begin(), wanted.end()))) {
-            qel_core::tree::tree_view_update_row(node, id, {}, 1);
+            qel_core::tree::tree_view_update_row(node, id, {}, true);
         }
         expanded = std::move(wanted);
     }
@@ -87,7 +87,7 @@ struct TreeViewState {
             } else {
                 expanded.erase(id);
             }
-            qel_core::tree::tree_view_update_row(node, id, {}, expand ? 1 : 0);
+            qel_core::tree::tree_view_update_row(node, id, {}, expand);
         }
         if (rows.tree.on_expand) (*rows.tree.on_expand)(*key, expand);
     }
@@ -152,7 +152,7 @@ void reveal_effect(const std::shared_ptr<TreeViewState>& state) {
             std::optional<std::set<std::string>> keys;
             if (state->rows.tree.expanded_keys) keys = state->rows.tree.expanded_keys->get_untracked();
             for (RowId ancestor : state->rows.index.ancestors_of(row)) {
-                qel_core::tree::tree_view_update_row(state->node, ancestor, {}, 1);
+                qel_core::tree::tree_view_update_row(state->node, ancestor, {}, true);
                 state->expanded.insert(ancestor);
                 if (std::optional<std::string> ancestor_key = state->rows.key_of(ancestor); keys && ancestor_key) {
                     keys->insert(*ancestor_key);
@@ -231,10 +231,10 @@ NodeId mount_tree_as_view(TreeFallback tree, const NodeId& parent) {
             if (!std::exchange(*expanded_seen, true)) return;
             qel_reactive::untrack([&] {
                 for (RowId id : wanted) {
-                    if (!state->expanded.contains(id)) qel_core::tree::tree_view_update_row(state->node, id, {}, 1);
+                    if (!state->expanded.contains(id)) qel_core::tree::tree_view_update_row(state->node, id, {}, true);
                 }
                 for (RowId id : state->expanded) {
-                    if (!wanted.contains(id)) qel_core::tree::tree_view_update_row(state->node, id, {}, 0);
+                    if (!wanted.contains(id)) qel_core::tree::tree_view_update_row(state->node, id, {}, false);
                 }
                 state->expanded = std::move(wanted);
             });

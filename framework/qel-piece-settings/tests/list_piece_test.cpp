@@ -275,7 +275,7 @@ TEST(ListPiece, ScrollRequestsAndTheEndTriggerScrollOnlyAfterTheBuild) {
 
         flag.set(true);
         qel_reactive::flush_now();
-        EXPECT_EQ(record->options, std::vector<std::uint8_t>{1});
+        EXPECT_EQ(record->options, std::vector<bool>{true});
     });
 }
 

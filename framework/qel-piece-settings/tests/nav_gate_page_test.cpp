@@ -103,7 +103,7 @@ TEST(GatePage, ABackendWithGatePagesGetsOneAndHearsTheSelectionsGateAnswer) {
         const std::vector<NodeId> pages = tree.children_of(nav);
         ASSERT_EQ(pages.size(), 3u);
         ASSERT_NE(tree.props_as<NavPageProps>(pages[1]), nullptr);
-        EXPECT_EQ(tree.props_as<NavPageProps>(pages[1])->second, 1);
+        EXPECT_EQ(tree.props_as<NavPageProps>(pages[1])->column, NavColumn::Middle);
         // The open destination does not pass: no gate content, and its page is its own.
         EXPECT_EQ(gate_page_kind_count(tree, nav, "test.gate"), 0u);
         EXPECT_EQ(gate_page_kind_count(tree, nav, "test.page"), 1u);

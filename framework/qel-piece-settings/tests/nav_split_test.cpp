@@ -180,7 +180,7 @@ TEST(NavSplit, PagesOfFlaggedDestinationsCarryTheFlag) {
             ASSERT_EQ(pages.size(), 1u);
             const auto* props = tree.props_as<NavPageProps>(pages.front());
             ASSERT_NE(props, nullptr);
-            EXPECT_EQ(props->first, c.flag ? 1 : 0);
+            EXPECT_EQ(props->page_flag, c.flag);
             EXPECT_EQ(split_updates(tree, state).back(),
                       (NavUpdate{NavUpdate::Kind::DetailHeader, std::string("Title ") + c.id, c.flag}));
         }

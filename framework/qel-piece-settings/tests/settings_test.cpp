@@ -252,8 +252,8 @@ TEST(SettingsInstall, OpenPathFollowsTheFirstSegmentAndIgnoresHiddenGroups) {
 // A tree that opens windows of its own and keeps what each was opened with.
 class OpeningTree : public RecordingTree {
 public:
-    std::vector<std::pair<qel_spec::AppDescription, std::uint8_t>> opened;
-    NodeId open_window(qel_core::AnyValue window, std::uint8_t kind) override {
+    std::vector<std::pair<qel_spec::AppDescription, qel_core::windows::WindowKind>> opened;
+    NodeId open_window(qel_core::AnyValue window, qel_core::windows::WindowKind kind) override {
         if (const auto* spec = window.get_if<qel_spec::AppDescription>()) opened.emplace_back(*spec, kind);
         return make_root(480, 640);
     }
@@ -273,7 +273,7 @@ TEST(SettingsWindows, AboutAndGroupPagesOpenOneWindowEachWithTheirTitleAndSize) 
         EXPECT_TRUE(open_path("about"));
         ASSERT_EQ(tree.opened.size(), 1u);
         const auto& [about_spec, about_kind] = tree.opened[0];
-        EXPECT_EQ(about_kind, 2);
+        EXPECT_EQ(about_kind, qel_core::windows::WindowKind::About);
         EXPECT_THAT(about_spec.name, HasSubstr("Quindle"));
         EXPECT_EQ(about_spec.window_size.width, 320);
         EXPECT_EQ(about_spec.window_size.height, 480);
@@ -288,7 +288,7 @@ TEST(SettingsWindows, AboutAndGroupPagesOpenOneWindowEachWithTheirTitleAndSize) 
                         }));
         ASSERT_EQ(tree.opened.size(), 2u);
         const auto& [page_spec, page_kind] = tree.opened[1];
-        EXPECT_EQ(page_kind, 1);
+        EXPECT_EQ(page_kind, qel_core::windows::WindowKind::Settings);
         EXPECT_EQ(page_spec.name, "Licences");
         EXPECT_EQ(page_spec.window_size.width, 480);
         EXPECT_EQ(page_spec.window_size.height, 560);

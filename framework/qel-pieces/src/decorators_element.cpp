@@ -92,7 +92,7 @@ NodeId focus(FocusDecorator decorator, const NodeId& parent) {
                 last = value;
                 if (first && !value) return;
                 if (value == *reported) return;
-                qel_reactive::post_main([child, value] { tree::focus_element(child, value ? 1 : 0); });
+                qel_reactive::post_main([child, value] { tree::focus_element(child, value); });
             });
     }
     return child;

@@ -77,8 +77,6 @@ SearchProps search_props(const Search& search) {
         for (const Text& scope : search.scopes) props.scopes.push_back(text_get(scope));
         if (search.suggestions) props.suggestions = (*search.suggestions)(props.text);
         props.scope = search.scope ? search.scope->get() : 0;
-        props.flag_a = search.flag_a;
-        props.flag_b = search.flag_b;
         props.location = resolve_location(search.location);
         return props;
     });

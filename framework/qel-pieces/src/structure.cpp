@@ -66,24 +66,23 @@ void show_condition(RegionState& state, const ConditionalRegion& region, bool va
     }
 }
 
-void show_key(RegionState& state, const KeyedRegion& region, std::uint8_t key) {
+void show_key(RegionState& state, const KeyedRegion& region, std::optional<std::uint8_t> key) {
     if (!clear(state)) return;
-    if (key != kNoContent) build_branch(state, [&] { return (*region.builder)(key); });
+    if (key) build_branch(state, [&] { return (*region.builder)(*key); });
 }
 
-constexpr std::uint8_t kConditionUnseen = 2;
-constexpr std::uint8_t kKeyUnseen = 254;
-
-// The region effect: the last value is held for the whole run, so a branch build that re-runs the
-// same effect synchronously is a fatal error rather than a half-replaced branch.
+// The region effect: its first run only notes the value the mount already showed; later runs show a
+// changed value. The last value is held for the whole run, so a branch build that re-runs the same
+// effect synchronously is a fatal error rather than a half-replaced branch.
 template <class Read, class Show>
-void create_region_effect(std::uint8_t unseen, Read read, Show show) {
-    auto last = std::make_shared<qel::BorrowCell<std::uint8_t>>("qel-pieces: region effect re-entered", unseen);
-    qel_reactive::Effect effect([last, unseen, read = std::move(read), show = std::move(show)] {
-        std::uint8_t value = read();
+void create_region_effect(Read read, Show show) {
+    using Value = std::invoke_result_t<Read&>;
+    auto last = std::make_shared<qel::BorrowCell<std::optional<Value>>>("qel-pieces: region effect re-entered");
+    qel_reactive::Effect effect([last, read = std::move(read), show = std::move(show)] {
+        Value value = read();
         auto held = last->borrow_mut();
-        std::uint8_t old = std::exchange(*held, value);
-        if (old == unseen || old == value) return;
+        std::optional<Value> old = std::exchange(*held, value);
+        if (!old || *old == value) return;
         qel_reactive::untrack([&] { show(value); });
     });
 }
@@ -97,9 +96,8 @@ NodeId mount_dynamic(ConditionalRegion region, const NodeId& parent) {
     auto shared_region = std::make_shared<const ConditionalRegion>(std::move(region));
     bool value = qel_reactive::untrack([&] { return (*shared_region->condition)(); });
     show_condition(*state, *shared_region, value);
-    create_region_effect(
-        kConditionUnseen, [shared_region] { return static_cast<std::uint8_t>((*shared_region->condition)() ? 1 : 0); },
-        [state, shared_region](std::uint8_t shown) { show_condition(*state, *shared_region, shown == 1); });
+    create_region_effect([shared_region] { return (*shared_region->condition)(); },
+                         [state, shared_region](bool shown) { show_condition(*state, *shared_region, shown); });
     return state->anchor;
 }
 
@@ -109,11 +107,11 @@ void mount_keyed(KeyedRegion region, const NodeId& parent) {
     state->anchor = mount_anchor(parent);
     state->region_owner = qel_reactive::current_owner();
     auto shared_region = std::make_shared<const KeyedRegion>(std::move(region));
-    std::uint8_t key = qel_reactive::untrack([&] { return (*shared_region->key)(); });
+    std::optional<std::uint8_t> key = qel_reactive::untrack([&] { return (*shared_region->key)(); });
     show_key(*state, *shared_region, key);
     create_region_effect(
-        kKeyUnseen, [shared_region] { return (*shared_region->key)(); },
-        [state, shared_region](std::uint8_t shown) { show_key(*state, *shared_region, shown); });
+        [shared_region] { return (*shared_region->key)(); },
+        [state, shared_region](std::optional<std::uint8_t> shown) { show_key(*state, *shared_region, shown); });
 }
 
 // A group is a node of its own in its parent's layout: its children overlap inside it.

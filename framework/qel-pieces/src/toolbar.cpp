@@ -21,8 +21,6 @@ using core::ToolbarEvent;
 using core::ToolbarOwner;
 using tbr::ToolbarItemUpdate;
 
-constexpr std::uint8_t kSidebarSymbol = 20;
-
 void send(const ToolbarOwner& target, ToolbarItemUpdate update) {
     qel_reactive::untrack([&] { core::update_owned_item(target, update); });
 }
@@ -242,8 +240,6 @@ ToolbarItemSpec convert_item(ToolbarItem item, const ToolbarOwner& target, core:
     record.label = item.title ? text_get_untracked(*item.title) : std::string();
     if (item.tooltip) record.tooltip = text_get_untracked(*item.tooltip);
     record.icon = std::move(item.icon);
-    record.style_flags[0] = item.extra_1;
-    record.style_flags[1] = item.extra_2;
     record.scope_style = scope_placement;
     record.placement = item.placement;
     const std::string id = item.id;
@@ -299,7 +295,7 @@ namespace qel_pieces {
 toolbar::ToolbarItem sidebar_toggle_button(NodeId node) {
     toolbar::ToolbarItem item("qel::sidebar_toggle", toolbar::ToolbarItemKind::Button{});
     item.title = Text(qel_reactive::untrack([] { return qel_localization::tr("qel_toggle_sidebar"); }));
-    item.icon = toolbar::Icon::of_symbol(toolbar::kSidebarSymbol);
+    item.icon = toolbar::Icon::of_symbol(qel_spec::Symbol::Sidebar);
     item.placement = qel_core::toolbar::ToolbarPlacement::Leading;
     item.action = std::make_shared<const std::function<void()>>([node] { qel_core::toolbar::toggle_sidebar(node); });
     return item;

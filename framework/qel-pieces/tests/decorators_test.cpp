@@ -37,9 +37,9 @@ using deco::Surface;
 // Records the element calls the recording tree leaves out.
 struct ElementCallTree : RecordingTree {
     std::vector<std::pair<NodeId, std::string>> cursors;
-    std::vector<std::pair<NodeId, std::uint8_t>> focus_requests;
+    std::vector<std::pair<NodeId, bool>> focus_requests;
     void set_cursor(NodeId element, std::string cursor) override { cursors.emplace_back(element, std::move(cursor)); }
-    void focus_element(NodeId element, std::uint8_t flag) override { focus_requests.emplace_back(element, flag); }
+    void focus_element(NodeId element, bool focused) override { focus_requests.emplace_back(element, focused); }
 };
 
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
@@ -244,8 +244,8 @@ TEST(FocusDecorator, ReportedFocusReachesTheBindingWithoutEcho) {
         qel_reactive::flush_now();
         ASSERT_EQ(posted.size(), 1u);
         std::exchange(posted, {}).front()();
-        using Call = std::pair<NodeId, std::uint8_t>;
-        EXPECT_EQ(recording.focus_requests, (std::vector<Call>{{field, 0}}));
+        using Call = std::pair<NodeId, bool>;
+        EXPECT_EQ(recording.focus_requests, (std::vector<Call>{{field, false}}));
     });
 }
 

@@ -308,9 +308,10 @@ TEST(Cover, CardFrameIsClampedAndCentred) {
 TEST(NavPage, ReportsChangedSizesOnly) {
     with_tree([](RecordingTree& recording, NodeId root) {
         nav::PageSizes sizes = nav::make_page_sizes();
-        NodeId page = nav::mount_nav_page(root, nav::NavPageProps{"Settings", 0, 2}, sizes);
+        NodeId page = nav::mount_nav_page(root, nav::NavPageProps{"Settings", false, nav::NavColumn::Content}, sizes);
         EXPECT_EQ(recording.at(page).kind, "qel.nav_page");
-        EXPECT_EQ(*recording.props_as<nav::NavPageProps>(page), (nav::NavPageProps{"Settings", 0, 2}));
+        EXPECT_EQ(*recording.props_as<nav::NavPageProps>(page),
+                  (nav::NavPageProps{"Settings", false, nav::NavColumn::Content}));
         EXPECT_TRUE(recording.at(page).layout_boundary);
 
         const std::size_t runs = recording.layout_runs;

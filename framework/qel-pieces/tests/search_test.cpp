@@ -112,8 +112,6 @@ TEST(SearchPiece, PropsSnapshotReadsEverySourceWithoutTracking) {
         search.query = bind(query);
         search.scope = qel_pieces::Source<std::uint64_t>::from_fn([scope] { return scope.get(); });
         search.suggestions = suggest(calls);
-        search.flag_a = 1;
-        search.flag_b = 7;
         search.location = nav::SearchLocation::InTree;
 
         int runs = 0;
@@ -122,15 +120,15 @@ TEST(SearchPiece, PropsSnapshotReadsEverySourceWithoutTracking) {
             nav::search_props(search);
         });
         nav::SearchProps props = nav::search_props(search);
-        EXPECT_EQ(props, (nav::SearchProps{
-                             "ab", "Find", {"All", "Mine"}, {"ab1", "ab2"}, 2, 1, 7, nav::SearchLocation::InTree}));
+        EXPECT_EQ(props,
+                  (nav::SearchProps{"ab", "Find", {"All", "Mine"}, {"ab1", "ab2"}, 2, nav::SearchLocation::InTree}));
         query.set("abc");
         scope.set(3);
         qel_reactive::flush_now();
         EXPECT_EQ(runs, 1);
 
         nav::Search bare;
-        EXPECT_EQ(nav::search_props(bare), (nav::SearchProps{"", "", {}, {}, 0, 0, 0, nav::SearchLocation::InTree}));
+        EXPECT_EQ(nav::search_props(bare), (nav::SearchProps{"", "", {}, {}, 0, nav::SearchLocation::InTree}));
     });
 }
 

@@ -111,7 +111,7 @@ TEST(ConditionalRegion, ThousandRebuildsKeepLiveElementsFlat) {
 
 TEST(KeyedRegion, FollowsTheKeyAfterTheConditionalAnchor) {
     with_tree([](RecordingTree& recording, NodeId root) {
-        qel_reactive::Signal<std::uint8_t> key{std::uint8_t{3}};
+        qel_reactive::Signal<std::optional<std::uint8_t>> key{std::uint8_t{3}};
         qel_reactive::Signal<int> tick{0};
         Probe cond;
         std::vector<std::uint8_t> built;
@@ -136,23 +136,29 @@ TEST(KeyedRegion, FollowsTheKeyAfterTheConditionalAnchor) {
             return out;
         };
         EXPECT_EQ(keyed_kinds(), std::vector<std::string>{"qel.key3"});
-        key.set(structure::kNoContent);
+        key.set(std::nullopt);
         qel_reactive::flush_now();
         EXPECT_TRUE(keyed_kinds().empty());
         key.set(3);
         qel_reactive::flush_now();
         EXPECT_EQ(keyed_kinds(), std::vector<std::string>{"qel.key3"});
-        EXPECT_EQ(built, (std::vector<std::uint8_t>{3, 3}));
+        // Every key is a key: the highest ones too, and the change after them.
+        for (std::uint8_t next : {std::uint8_t{254}, std::uint8_t{255}, std::uint8_t{3}}) {
+            key.set(next);
+            qel_reactive::flush_now();
+            EXPECT_EQ(keyed_kinds(), std::vector<std::string>{"qel.key" + std::to_string(next)});
+        }
+        EXPECT_EQ(built, (std::vector<std::uint8_t>{3, 3, 254, 255, 3}));
 
         NodeId other = recording.make_root();
-        qel_reactive::Signal<std::uint8_t> none{structure::kNoContent};
+        qel_reactive::Signal<std::optional<std::uint8_t>> none{std::nullopt};
         structure::mount_keyed(
             {{structure::shared_fn([] { return false; }), structure::shared_fn([] { return ChildBuilder(); }), nullptr},
              structure::shared_fn([none] { return none.get(); }),
              builder},
             other);
         for (NodeId anchor : recording.children_of(other)) EXPECT_TRUE(recording.children_of(anchor).empty());
-        EXPECT_EQ(built.size(), 2u);
+        EXPECT_EQ(built.size(), 5u);
     });
 }
 
@@ -195,7 +201,7 @@ TEST(ConditionalRegion, ItsAnchorsStandAsideInTheParentsLayoutButAGroupDoesNot) 
         NodeId keyed_parent = recording.make_root();
         structure::mount_keyed(
             {{structure::shared_fn([] { return false; }), structure::shared_fn([] { return ChildBuilder(); }), nullptr},
-             structure::shared_fn([] { return structure::kNoContent; }),
+             structure::shared_fn([] { return std::optional<std::uint8_t>(); }),
              std::make_shared<const std::function<ChildBuilder(std::uint8_t)>>(
                  [](std::uint8_t) { return ChildBuilder(); })},
             keyed_parent);

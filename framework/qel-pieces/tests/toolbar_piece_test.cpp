@@ -77,10 +77,8 @@ TEST(ToolbarPiece, ItemsBecomeRecordsInTheWindowBar) {
         std::vector<tb::ToolbarItem> items;
         tb::ToolbarItem save = tb::button("save", qel_pieces::text_from_str("Save"));
         save.tooltip = qel_pieces::text_from_str("Save the file");
-        save.icon = tb::Icon::of_symbol(4);
+        save.icon = tb::Icon::of_symbol(qel_spec::Symbol::New);
         save.action = counting(log, "save");
-        save.extra_1 = 5;
-        save.extra_2 = 6;
         items.push_back(std::move(save));
         tb::ToolbarItem lead = tb::button("lead", qel_pieces::text_from_str("Lead"));
         lead.placement = core::ToolbarPlacement::Leading;
@@ -113,12 +111,10 @@ TEST(ToolbarPiece, ItemsBecomeRecordsInTheWindowBar) {
         const tbr::ToolbarItem& saved = native_item(recording, root, "save");
         EXPECT_EQ(saved.label, "Save");
         EXPECT_EQ(saved.tooltip, std::optional<std::string>("Save the file"));
-        EXPECT_EQ(saved.icon, tb::Icon::of_symbol(4));
+        EXPECT_EQ(saved.icon, tb::Icon::of_symbol(qel_spec::Symbol::New));
         EXPECT_EQ(saved.kind.tag(), tbr::ToolbarItemKind::Tag::Button);
         EXPECT_NE(saved.action, 0u);
         EXPECT_TRUE(saved.enabled);
-        EXPECT_EQ(saved.style_flags[0], 5);
-        EXPECT_EQ(saved.style_flags[1], 6);
         EXPECT_EQ(saved.scope_style, core::ToolbarPlacement::LeadingSecond);
         EXPECT_EQ(saved.placement, core::ToolbarPlacement::Default);
 
@@ -427,7 +423,7 @@ TEST(ToolbarPiece, SidebarToggleIsTranslatedOnceAndTogglesTheSidebar) {
         tb::mount_toolbar(std::nullopt, qel_pieces::one_item_vec(qel_pieces::sidebar_toggle_button(root)));
         const tbr::ToolbarItem& item = native_item(recording, root, "qel::sidebar_toggle");
         EXPECT_EQ(item.label, "Toggle Sidebar");
-        EXPECT_EQ(item.icon, tb::Icon::of_symbol(20));
+        EXPECT_EQ(item.icon, tb::Icon::of_symbol(qel_spec::Symbol::Sidebar));
         EXPECT_EQ(item.placement, core::ToolbarPlacement::Leading);
         qel_core::menu::activate_item(item.action);
         EXPECT_EQ(recording.toggled_sidebars, (std::vector<NodeId>{root}));

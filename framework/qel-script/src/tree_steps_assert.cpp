@@ -123,7 +123,7 @@ Response focus(const proto::Focus& step) {
     auto node = resolve_element(step.id);
     if (!node) return node.error();
     const bool wanted = step.focused.value_or(true);
-    qel_core::tree::focus_element(*node, wanted ? 1 : 0);
+    qel_core::tree::focus_element(*node, wanted);
     qel_reactive::flush();
     auto probe = probe_element(step.id);
     if (!probe) return probe.error();

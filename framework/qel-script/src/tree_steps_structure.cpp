@@ -100,7 +100,7 @@ Response expand(const proto::Expand& step) {
     std::optional<RowId> row = find_row(*model, step.row);
     if (!row) return retry("expand " + qel::quoted(step.id) + ": no row " + qel::quoted(step.row));
     // The tree view opens or closes the row as its disclosure button would.
-    qel_core::tree::tree_view_update_row(*node, *row, qel_core::AnyValue(), step.expanded ? 1 : 0);
+    qel_core::tree::tree_view_update_row(*node, *row, qel_core::AnyValue(), step.expanded);
     qel_reactive::flush();
     return Response::success();
 }

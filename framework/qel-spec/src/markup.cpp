@@ -36,7 +36,8 @@ void attribute(std::string& out, std::string_view name, std::string_view value) 
 bool needs_span(const TextRun& run) {
     return run.foreground || run.background || !(run.style.scale == 1) || !run.style.font_features().empty() ||
            (run.underline && (run.underline->color || run.underline->style != UnderlineStyle::Single)) ||
-           (run.strikethrough && (run.strikethrough->color || run.strikethrough->style != 0)) || run.style.monospace;
+           (run.strikethrough && (run.strikethrough->color || run.strikethrough->style != StrikethroughStyle::Plain)) ||
+           run.style.monospace;
 }
 
 void open_span(std::string& out, const TextRun& run, double base_size, const Theme& theme) {
@@ -65,7 +66,7 @@ void open_span(std::string& out, const TextRun& run, double base_size, const The
         attribute(out, "underline", style < 4 ? kUnderlineNames[style] : "single");
         if (run.underline->color) attribute(out, "underline_color", markup_color(*run.underline->color, theme));
     }
-    if (run.strikethrough && (run.strikethrough->color || run.strikethrough->style != 0)) {
+    if (run.strikethrough && (run.strikethrough->color || run.strikethrough->style != StrikethroughStyle::Plain)) {
         attribute(out, "strikethrough", "true");
         if (run.strikethrough->color) {
             attribute(out, "strikethrough_color", markup_color(*run.strikethrough->color, theme));
@@ -156,7 +157,8 @@ std::string pango_markup(std::string_view text, const std::vector<TextRun>& runs
                     run.style.weight != qel_draw::canvas::FontWeight::Unset;
         bool italic = run.style.italic;
         bool underline = run.underline && !run.underline->color && run.underline->style == UnderlineStyle::Single;
-        bool strike = run.strikethrough && !run.strikethrough->color && run.strikethrough->style == 0;
+        bool strike =
+            run.strikethrough && !run.strikethrough->color && run.strikethrough->style == StrikethroughStyle::Plain;
 
         if (link) {
             out += "<a href=\"";

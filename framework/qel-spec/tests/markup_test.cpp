@@ -69,7 +69,7 @@ TEST(PangoMarkup, SpanAttributesInTheirOrder) {
     r.style.tabular_numbers = true;
     r.style.small_caps = true;
     r.underline = Underline{Color::literal({0, 0, 1, 1}), UnderlineStyle::Error};
-    r.strikethrough = Strikethrough{std::nullopt, 1};
+    r.strikethrough = Strikethrough{std::nullopt, StrikethroughStyle::Attribute};
     EXPECT_EQ(pango_markup("abc", {r}, 12),
               "<span foreground=\"#ff7f00\" background=\"#00ff00\" font_family=\"monospace\" size=\"18432\" "
               "font_features=\"tnum 1, smcp 1\" underline=\"error\" underline_color=\"#0000ff\" "

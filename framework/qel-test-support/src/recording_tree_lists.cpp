@@ -205,7 +205,7 @@ void RecordingTree::list_update_ids(NodeId list, std::vector<std::uint64_t> item
     if (RecordedList* entry = list_entry(list)) entry->selections.push_back(std::move(items));
 }
 
-void RecordingTree::list_update_flag(NodeId list, std::uint8_t flag) {
+void RecordingTree::list_update_flag(NodeId list, bool flag) {
     if (RecordedList* entry = list_entry(list)) entry->options.push_back(flag);
 }
 

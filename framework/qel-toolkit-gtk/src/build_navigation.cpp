@@ -405,7 +405,8 @@ GtkWidget* build_nav(const NavProps& props, std::uint64_t node) {
     return build_sidebar(props, node);
 }
 
-GtkWidget* build_nav_page(const std::string& title, std::uint8_t pane, std::uint8_t page_flag, std::uint64_t node) {
+GtkWidget* build_nav_page(const std::string& title, std::uint8_t pane, std::optional<bool> page_flag,
+                          std::uint64_t node) {
     GtkWidget* page = gtk_fixed_new();
     registry().pages.insert(page, PageInfo{node, title, pane, page_flag});
     return page;

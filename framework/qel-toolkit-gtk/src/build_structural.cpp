@@ -79,11 +79,11 @@ std::optional<ObjectRef> build_structural_kind(std::string_view kind, const qel_
         case kStructuralNav:
             return adopt_structural_widget(build_nav(props_or_default<NavProps>(props), node));
         case kStructuralNavPage: {
-            const auto page = props_or_default<qel_pieces::nav::NavPageProps>(props);
-            // The second byte names the column the page goes to (0 sidebar, 1 middle, 2 content); the
-            // first is the page's flag.
-            const std::uint8_t pane = props.get_if<qel_pieces::nav::NavPageProps>() != nullptr ? page.second : 2;
-            return adopt_structural_widget(build_nav_page(page.title, pane, page.first, node));
+            // Without props of its own the page goes to the content column and has no flag.
+            const auto* page = props.get_if<qel_pieces::nav::NavPageProps>();
+            if (page == nullptr) return adopt_structural_widget(build_nav_page({}, 2, std::nullopt, node));
+            return adopt_structural_widget(
+                build_nav_page(page->title, static_cast<std::uint8_t>(page->column), page->page_flag, node));
         }
         case kStructuralNavMenu:
             return build_structural_recognised<NavMenuProps>(

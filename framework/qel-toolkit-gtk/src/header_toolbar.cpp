@@ -30,8 +30,9 @@ void emit_toolbar_event(std::uint64_t action, ToolbarEvent event) {
 }
 
 std::optional<qel_spec::Symbol> symbol_of(const MenuIcon& icon) {
-    if (icon.kind != MenuIcon::Kind::Symbol || icon.symbol >= qel_spec::kSymbolCount) return std::nullopt;
-    return static_cast<qel_spec::Symbol>(icon.symbol);
+    if (icon.kind != MenuIcon::Kind::Symbol || static_cast<std::size_t>(icon.symbol) >= qel_spec::kSymbolCount)
+        return std::nullopt;
+    return icon.symbol;
 }
 
 // The image widget of a named icon, or none.

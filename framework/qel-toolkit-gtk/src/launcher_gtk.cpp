@@ -73,15 +73,12 @@ void set_launcher_count(std::optional<std::uint64_t> count) {
     send_launcher_entry(state);
 }
 
-void set_launcher_progress(std::uint8_t progress_state, double value) {
+void set_launcher_progress(std::optional<double> progress, bool urgent) {
     LauncherState state = launcher_state();
     state.urgent.reset();
-    if (progress_state <= 1) {
-        state.progress.reset();
-    } else {
-        state.progress = value;
-        if (progress_state >= 4) state.urgent = true;
-    }
+    state.progress = progress;
+    // Urgency goes with a shown bar only.
+    if (progress && urgent) state.urgent = true;
     send_launcher_entry(state);
 }
 

@@ -80,7 +80,7 @@ qel::GVariantHandle serialised_icon(const qel_core::menu::MenuIcon& icon) {
     using Kind = qel_core::menu::MenuIcon::Kind;
     ObjectRef made;
     if (icon.kind == Kind::Symbol) {
-        if (std::optional<std::string> name = icon_theme_has(static_cast<qel_spec::Symbol>(icon.symbol))) {
+        if (std::optional<std::string> name = icon_theme_has(icon.symbol)) {
             made = ObjectRef::adopt(g_themed_icon_new(name->c_str()));
         }
     } else if (icon.kind == Kind::Named) {

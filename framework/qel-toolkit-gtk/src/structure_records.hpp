@@ -85,7 +85,7 @@ struct PageInfo {
     std::uint64_t node = 0;
     std::string title;
     std::uint8_t pane = 2;
-    std::uint8_t page_flag = 2;
+    std::optional<bool> page_flag;
 };
 
 struct PaneInfo {

@@ -283,9 +283,9 @@ void handle_event(const std::string& id, const platform_tray::TrayEvent& event) 
     }
 }
 
-std::uint8_t status_items_available() {
+bool status_items_available() {
     std::expected<Connection, qel_platform_linux::dbus::DbusError> connection = Connection::session();
-    return connection && platform_tray::watcher_present(*connection) ? 0 : 2;
+    return connection && platform_tray::watcher_present(*connection);
 }
 
 }  // namespace qel_toolkit_gtk::shell::tray

@@ -45,7 +45,7 @@ TEST(NativeEvents, EveryBuilderCarriesTheCoresWireNumberAndPayload) {
         {"selection", native_event::text_selection(2, 5), 14, holds(event::Range{2, 5})},
         {"long press", native_event::long_press(3, 4), 15, holds(event::Point{3, 4})},
         {"double tap", native_event::double_tap(5, 6), 16, holds(event::Point{5, 6})},
-        {"press", native_event::press(7, 8, true), 17, holds(event::Press{7, 8, 1})},
+        {"press", native_event::press(7, 8, true), 17, holds(event::Press{7, 8, true})},
         {"resize", native_event::resize(320, 200), 32, holds(event::Pair{320, 200})},
         {"window resize", native_event::window_resize(720, 733), 32, holds(event::Pair{720, 733})},
         {"back", native_event::back(false), 33, holds(false)},

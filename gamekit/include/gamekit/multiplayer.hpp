@@ -47,7 +47,7 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour);
 BoxedPiece player_heading(LocalizedText text, std::optional<std::size_t> player);
 
 // A row of player cards that is built again whenever `key` changes: `key` reads the reactive state
-// the cards show (a turn, the scores, the badges) and answers a number below 255 that differs
+// the cards show (a turn, the scores, the badges) and answers a number that differs
 // whenever the cards would; `cards` builds them. The row is laid out and expands in width, so the
 // cards get their room wherever it is placed.
 BoxedPiece players_row(std::function<std::uint8_t()> key, std::function<std::vector<BoxedPiece>()> cards,

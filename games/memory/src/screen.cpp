@@ -188,8 +188,8 @@ BoxedPiece scoreboard(const StatePtr& state) {
                              ScoresSnapshot now = scores_snapshot(state->board.borrow()->match);
                              if (seen->last != now) {
                                  seen->last = now;
-                                 // 255 means no content to the region: the generations stay below it.
-                                 seen->generation = static_cast<std::uint8_t>((seen->generation + 1) % 200);
+                                 // Only a change matters, so the count may wrap.
+                                 ++seen->generation;
                              }
                              return seen->generation;
                          },

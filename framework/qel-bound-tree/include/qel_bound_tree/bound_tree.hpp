@@ -76,7 +76,7 @@ public:
     void set_accessibility(NodeId element, Accessibility record) override;
     void announce(std::string text, AnnouncePriority priority) override;
     void enable_gesture(NodeId element, gesture::GestureKind kind, bool flag) override;
-    void focus_element(NodeId element, std::uint8_t flag) override;
+    void focus_element(NodeId element, bool focused) override;
     void set_focusable(NodeId element, bool focusable) override;
     void set_focused(NodeId element, bool focused) override;
     void set_selected_index(NodeId element, bool present, std::int64_t index) override;
@@ -133,7 +133,7 @@ public:
     void set_launcher_badge(std::optional<std::uint32_t> count) override;
     void set_launcher_progress(std::optional<double> progress) override;
     void set_status_item(std::optional<AnyValue> item) override;
-    void set_status_mode(std::uint8_t mode) override;
+    void set_status_mode(bool keep_running) override;
     void enable_pull_to_refresh(NodeId element, std::uint64_t token) override;
     // A node with an override is placed at that frame (in its parent's coordinates) instead of the
     // one its layout gives; none hands it back to the layout.
@@ -145,7 +145,7 @@ public:
     std::optional<TextMetrics> measure_text(const std::string& text, const TextStyle& style, double size) override;
     bool transitions_running() override;
     std::optional<NodeId> root_node() override;
-    NodeId open_window(AnyValue window, std::uint8_t flag) override;
+    NodeId open_window(AnyValue window, windows::WindowKind kind) override;
     void adopt_root_view(NodeId element, NativeView view, double width, double height) override;
     void remove_root(NodeId element) override;
     void set_root_size(NodeId element, double width, double height) override;
@@ -202,21 +202,20 @@ public:
     std::vector<std::uint64_t> list_row_ids(NodeId list) override;
     void list_invoke(NodeId list, list::ListScroll request) override;
     void list_update_ids(NodeId list, std::vector<std::uint64_t> items) override;
-    void list_update_flag(NodeId list, std::uint8_t flag) override;
+    void list_update_flag(NodeId list, bool flag) override;
     std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId list) override;
 
     // Trees: one cell per row, built by the caller under the cell node the tree mounts.
     void install_tree_model(NodeId tree, AnyValue model) override;
     NodeId mount_tree_cell(NodeId tree, std::uint64_t row, CellBuilder builder) override;
-    void register_tree_row_cell(NodeId tree, std::uint64_t row, NodeId cell, AnyValue handler,
-                                std::uint8_t flags) override;
+    void register_tree_row_cell(NodeId tree, std::uint64_t row, NodeId cell, AnyValue handler) override;
     Size measure_tree_row_cell(NodeId tree, std::uint64_t row) override;
     void set_tree_row_cell_width(NodeId tree, std::uint64_t row, double width) override;
     void set_tree_row_cell_size(NodeId tree, std::uint64_t row, double width, double height) override;
     std::optional<double> tree_row_cell_height(NodeId tree, std::uint64_t row) override;
     void invalidate_tree_row_cell(NodeId tree, std::uint64_t row) override;
     void tree_view_reload(NodeId tree) override;
-    void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue data, std::uint8_t flag) override;
+    void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue data, bool expanded) override;
     void tree_view_set_items(NodeId tree, AnyValue items) override;
     void tree_view_update(NodeId tree, AnyValue data) override;
     std::optional<AnyValue> tree_model_of(NodeId tree) override;

@@ -539,17 +539,17 @@ TEST_F(BoundTreeOnDisplay, ATreeShowsEachRowsCellAndParksTheIdsOfHiddenRows) {
     ASSERT_TRUE(loop_until([&] { return rows_show({1, 2, 3}); }));
     const std::size_t nodes = tree_->live_count();
 
-    tree_view_update_row(tree_node, 1, AnyValue(), 1);
+    tree_view_update_row(tree_node, 1, AnyValue(), true);
     ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
     const std::optional<NodeId> child = find_by_id("node:11");
     EXPECT_EQ(tree_->live_count(), nodes + 4);
 
-    tree_view_update_row(tree_node, 1, AnyValue(), 0);
+    tree_view_update_row(tree_node, 1, AnyValue(), false);
     ASSERT_TRUE(loop_until([&] { return rows_show({1, 2, 3}) && !find_by_id("node:11").has_value(); }));
     EXPECT_EQ(tree_->live_count(), nodes + 4);
 
     // Shown again, the row has the cell it had.
-    tree_view_update_row(tree_node, 1, AnyValue(), 1);
+    tree_view_update_row(tree_node, 1, AnyValue(), true);
     ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
     EXPECT_EQ(find_by_id("node:11"), child);
     EXPECT_EQ(tree_->live_count(), nodes + 4);
@@ -937,9 +937,9 @@ TEST_F(BoundTreeOnDisplay, OpeningAWindowBeforeTheApplicationLeavesNoNodeBehind)
     const std::size_t nodes = tree_->live_count();
     qel_spec::AppDescription description;
     description.name = "test";
-    EXPECT_TRUE(open_window(AnyValue(description), 0).is_none());
+    EXPECT_TRUE(open_window(AnyValue(description), windows::WindowKind::Plain).is_none());
     EXPECT_EQ(tree_->live_count(), nodes);
-    EXPECT_TRUE(open_window(AnyValue(std::string("not a window")), 0).is_none());
+    EXPECT_TRUE(open_window(AnyValue(std::string("not a window")), windows::WindowKind::Plain).is_none());
     EXPECT_EQ(tree_->live_count(), nodes);
 }
 

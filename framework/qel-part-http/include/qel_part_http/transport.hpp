@@ -188,12 +188,9 @@ struct TransportSettings {
     std::uint64_t memory_limit = 8388608;
     std::uint64_t disk_limit = 67108864;
     bool shares_connections = true;
-    std::uint32_t reserved_a = 0;
-    std::uint32_t reserved_b = 0;
     bool keeps_cookies = false;
     bool has_challenge_hook = false;
     bool has_trust_checks = false;
-    std::uint8_t reserved_c = 0;
 };
 
 using TransportFactory = std::shared_ptr<const std::function<std::shared_ptr<Transport>(const TransportSettings&)>>;

@@ -537,7 +537,7 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
             const bool value = (*mounted->list.dynamic_flag.function)();
             // The value at build is already in the list's props.
             if (std::exchange(*first_run, false)) return;
-            qel_reactive::untrack([&] { list::set_option(mounted->node, value ? 1 : 0); });
+            qel_reactive::untrack([&] { list::set_option(mounted->node, value); });
         });
     }
     if (l.selection) {

@@ -172,10 +172,14 @@ qel_core::layout::Rect card_frame(qel_core::layout::Rect bounds, bool large);
 
 // --- navigation pages ------------------------------------------------------------------------
 
+// The column of a sidebar layout a page goes to; other navigation views have only one.
+enum class NavColumn : std::uint8_t { Sidebar = 0, Middle = 1, Content = 2 };
+
 struct NavPageProps {
     std::string title;
-    std::uint8_t first = 0;
-    std::uint8_t second = 0;
+    // The flag its owner hands the page together with its title.
+    bool page_flag = false;
+    NavColumn column = NavColumn::Content;
     friend bool operator==(const NavPageProps&, const NavPageProps&) = default;
 };
 

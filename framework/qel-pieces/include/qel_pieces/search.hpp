@@ -41,9 +41,6 @@ struct Search {
     // Suggestions for the current text.
     SuggestionsCallback suggestions;
     SubmitCallback on_submit;
-    // Passed through to the renderer.
-    std::uint8_t flag_a = 0;
-    std::uint8_t flag_b = 0;
     SearchLocation location = SearchLocation::Automatic;
 };
 
@@ -53,8 +50,6 @@ struct SearchProps {
     std::vector<std::string> scopes;
     std::vector<std::string> suggestions;
     std::uint64_t scope = 0;
-    std::uint8_t flag_a = 0;
-    std::uint8_t flag_b = 0;
     // Resolved: the toolbar or the tree.
     SearchLocation location = SearchLocation::InTree;
     friend bool operator==(const SearchProps&, const SearchProps&) = default;

@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "qel_pieces/piece.hpp"
 
 namespace qel_pieces::structure {
-
-// Key of a keyed region that shows nothing.
-inline constexpr std::uint8_t kNoContent = 255;
 
 struct ConditionalRegion {
     std::shared_ptr<const std::function<bool()>> condition;
@@ -22,7 +20,8 @@ struct ConditionalRegion {
 struct KeyedRegion {
     // Mounted first; the keyed content follows it.
     ConditionalRegion conditional;
-    std::shared_ptr<const std::function<std::uint8_t()>> key;
+    // None shows nothing.
+    std::shared_ptr<const std::function<std::optional<std::uint8_t>()>> key;
     std::shared_ptr<const std::function<ChildBuilder(std::uint8_t)>> builder;
 };
 

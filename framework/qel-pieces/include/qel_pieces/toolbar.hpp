@@ -79,9 +79,6 @@ struct ToolbarItem {
     Source<bool> enabled{true};
     // Run when the item is used; ignored by labels and separators.
     Action action;
-    // Copied unchanged into the record.
-    std::uint8_t extra_1 = 0;
-    std::uint8_t extra_2 = 0;
     // The bar's default group unless given; the leading placements are kept apart from it.
     qel_core::toolbar::ToolbarPlacement placement = qel_core::toolbar::ToolbarPlacement::Default;
 

@@ -64,9 +64,13 @@ struct Underline {
     UnderlineStyle style = UnderlineStyle::Single;
 };
 
+// Pango draws one kind of strike line; `Attribute` writes it as a span attribute even without a
+// colour, where `Plain` writes an s tag.
+enum class StrikethroughStyle : std::uint8_t { Plain = 0, Attribute = 1 };
+
 struct Strikethrough {
     std::optional<Color> color;
-    std::uint8_t style = 0;  // 0 plain; any other value only forces the attribute form
+    StrikethroughStyle style = StrikethroughStyle::Plain;
 };
 
 struct TextRun {

@@ -279,7 +279,7 @@ public:
         bool bad_edit = false;
         std::vector<qel_core::list::ListScroll> scrolls;
         std::vector<std::vector<std::uint64_t>> selections;
-        std::vector<std::uint8_t> options;
+        std::vector<bool> options;
     };
     std::map<NodeId, RecordedList> lists;
     // The record of a live list node, or null.
@@ -305,7 +305,7 @@ public:
     std::vector<std::uint64_t> list_row_ids(NodeId list) override;
     void list_invoke(NodeId list, qel_core::list::ListScroll request) override;
     void list_update_ids(NodeId list, std::vector<std::uint64_t> items) override;
-    void list_update_flag(NodeId list, std::uint8_t flag) override;
+    void list_update_flag(NodeId list, bool flag) override;
     std::optional<std::shared_ptr<const qel_core::list::ListSpec>> list_model_of(NodeId list) override;
 
 private:
@@ -328,8 +328,8 @@ public:
     void install_tree_model(NodeId tree, AnyValue model) override { tree_views[tree].model = std::move(model); }
     std::optional<AnyValue> tree_model_of(NodeId tree) override;
     void tree_view_reload(NodeId tree) override { ++tree_views[tree].reloads; }
-    void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue, std::uint8_t flag) override {
-        tree_views[tree].expansions.emplace_back(row, flag != 0);
+    void tree_view_update_row(NodeId tree, std::uint64_t row, AnyValue, bool expanded) override {
+        tree_views[tree].expansions.emplace_back(row, expanded);
     }
     void tree_view_update(NodeId tree, AnyValue data) override;
 };

@@ -11,6 +11,7 @@
 
 #include "qel_core/menu/item.hpp"
 #include "qel_platform_linux/tray.hpp"
+#include "qel_spec/symbols.hpp"
 
 namespace qel_toolkit_gtk::shell::tray {
 
@@ -19,7 +20,7 @@ struct StatusItemSpec {
     struct Icon {
         enum class Kind : std::uint8_t { Default = 0, Symbol = 1, Image = 2 };
         Kind kind = Kind::Default;
-        std::uint8_t symbol = 0;
+        qel_spec::Symbol symbol = qel_spec::Symbol::Add;
         std::string image;
         friend bool operator==(const Icon&, const Icon&) = default;
     };
@@ -76,8 +77,8 @@ TrayEventAction event_action(const std::string& id, const qel_platform_linux::tr
 // service, quit closes every window.
 void handle_event(const std::string& id, const qel_platform_linux::tray::TrayEvent& event);
 
-// 0 when a session bus is reachable and a status-notifier watcher runs on it, else 2.
-std::uint8_t status_items_available();
+// Whether a session bus is reachable and a status-notifier watcher runs on it.
+bool status_items_available();
 
 }  // namespace qel_toolkit_gtk::shell::tray
 
@@ -94,9 +95,9 @@ struct LauncherState {
 LauncherState launcher_state();
 // Makes `state` the thread's launcher state and sends all of it; a failure is logged, not returned.
 void send_launcher_entry(LauncherState state);
-// The core's requests: a badge count (0 or none hides it), and a progress state with its value
-// (0 and 1 hide the bar, 2 and 3 show it, 4 and above also mark the entry urgent).
+// The core's requests: a badge count (0 or none hides it), and a progress value (none hides the
+// bar) that may also mark the entry urgent.
 void set_launcher_count(std::optional<std::uint64_t> count);
-void set_launcher_progress(std::uint8_t progress_state, double value);
+void set_launcher_progress(std::optional<double> progress, bool urgent);
 
 }  // namespace qel_toolkit_gtk::shell

@@ -149,7 +149,8 @@ struct TreeUpdate {
 
 // Constructions, entered from the view builder. New floating widgets.
 GtkWidget* build_nav(const NavProps& props, std::uint64_t node);
-GtkWidget* build_nav_page(const std::string& title, std::uint8_t pane, std::uint8_t page_flag, std::uint64_t node);
+GtkWidget* build_nav_page(const std::string& title, std::uint8_t pane, std::optional<bool> page_flag,
+                          std::uint64_t node);
 // `half_sheet`: the cover takes the lower half of the window; `escape`: Escape dismisses it.
 GtkWidget* build_cover(bool half_sheet, bool escape, std::uint64_t node);
 GtkWidget* build_split(const SplitProps& props, std::uint64_t node);

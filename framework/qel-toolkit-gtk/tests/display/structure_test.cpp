@@ -225,7 +225,7 @@ TEST_F(StructureOnDisplay, ViewStackNamesPagesAndReportsThemToTheMenusElement) {
     GtkWidget* nav = show(build_nav(NavProps{NavStyle::ViewStack, std::nullopt, std::nullopt, true}, 6), 600, 400);
     std::vector<GtkWidget*> pages;
     for (int i = 0; i < 3; ++i) {
-        pages.push_back(build_nav_page("page", 2, 2, 30 + i));
+        pages.push_back(build_nav_page("page", 2, std::nullopt, 30 + i));
         attach_child(nav, pages.back(), i);
     }
     GtkWidget* stack = gtk_widget_get_last_child(nav);

@@ -103,7 +103,7 @@ struct Range {
 struct Press {
     double x = 0;
     double y = 0;
-    std::uint8_t down = 0;
+    bool down = false;
     friend bool operator==(const Press&, const Press&) = default;
 };
 // Where a contact is in its life; the numbers are those of the backend's touch records.
@@ -211,9 +211,7 @@ struct NativeEvent {
     static NativeEvent simple(EventKind kind) { return {kind, std::monostate{}}; }
     static NativeEvent focus(bool gained) { return {EventKind::Focus, gained}; }
     static NativeEvent tap(double x, double y) { return {EventKind::Tap, event::Point{x, y}}; }
-    static NativeEvent press(double x, double y, bool down) {
-        return {EventKind::Press, event::Press{x, y, static_cast<std::uint8_t>(down ? 1 : 0)}};
-    }
+    static NativeEvent press(double x, double y, bool down) { return {EventKind::Press, event::Press{x, y, down}}; }
     static NativeEvent key(std::string name, std::uint32_t modifiers, event::KeyPhase phase) {
         return {EventKind::Key, event::Key{std::move(name), modifiers, phase}};
     }

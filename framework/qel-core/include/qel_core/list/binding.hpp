@@ -88,6 +88,6 @@ void refresh(NodeId list);
 void scroll_to_top(NodeId list, bool animated);
 void scroll_to_item(NodeId list, std::uint64_t item, ScrollAlignment alignment, bool animated);
 void select_items(NodeId list, std::vector<std::uint64_t> items);
-void set_option(NodeId list, std::uint8_t option);
+void set_option(NodeId list, bool on);
 
 }  // namespace qel_core::list

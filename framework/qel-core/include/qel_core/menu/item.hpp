@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_core/tree/element_id.hpp"
+#include "qel_spec/symbols.hpp"
 
 namespace qel_core::menu {
 
@@ -26,16 +27,16 @@ struct Accelerator {
     friend bool operator==(const Accelerator&, const Accelerator&) = default;
 };
 
-// None, a built-in symbol (an index into the built-in symbol set) or a named image/vector asset.
+// None, a built-in symbol or a named image/vector asset.
 struct MenuIcon {
     enum class Kind : std::uint8_t { None = 0, Symbol = 1, Named = 2 };
     Kind kind = Kind::None;
-    std::uint8_t symbol = 0;
+    qel_spec::Symbol symbol = qel_spec::Symbol::Add;
     std::string name;
 
     static MenuIcon none() { return {}; }
-    static MenuIcon of_symbol(std::uint8_t index) { return MenuIcon{Kind::Symbol, index, {}}; }
-    static MenuIcon named(std::string asset) { return MenuIcon{Kind::Named, 0, std::move(asset)}; }
+    static MenuIcon of_symbol(qel_spec::Symbol symbol) { return MenuIcon{Kind::Symbol, symbol, {}}; }
+    static MenuIcon named(std::string asset) { return MenuIcon{Kind::Named, qel_spec::Symbol::Add, std::move(asset)}; }
 
     // Both none, the same symbol, or equal names; the unused fields never matter.
     friend bool operator==(const MenuIcon& a, const MenuIcon& b) {

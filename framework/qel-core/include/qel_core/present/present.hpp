@@ -43,8 +43,6 @@ struct Alert {
     std::string title;
     std::vector<Button> buttons;
     std::optional<std::string> message;
-    // Set by the dialog pieces and carried unchanged.
-    std::uint8_t flag = 0;
     friend bool operator==(const Alert&, const Alert&) = default;
 };
 

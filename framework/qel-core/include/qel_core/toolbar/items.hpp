@@ -96,7 +96,6 @@ struct ToolbarItem {
     // Segmented items; a stable handle in the copies the rebuild makes for a window.
     std::uint64_t action = 0;
     bool enabled = true;
-    std::uint8_t style_flags[2] = {0, 0};
     // The placement of the toolbar scope the item was mounted in (`scope_style`); only carried and
     // compared as part of the item's structure.
     ToolbarPlacement scope_style = ToolbarPlacement::Default;
@@ -104,8 +103,8 @@ struct ToolbarItem {
 
     friend bool operator==(const ToolbarItem& a, const ToolbarItem& b) {
         return a.id == b.id && a.label == b.label && a.tooltip == b.tooltip && a.icon == b.icon && a.kind == b.kind &&
-               a.action == b.action && a.enabled == b.enabled && a.style_flags[0] == b.style_flags[0] &&
-               a.style_flags[1] == b.style_flags[1] && a.scope_style == b.scope_style && a.placement == b.placement;
+               a.action == b.action && a.enabled == b.enabled && a.scope_style == b.scope_style &&
+               a.placement == b.placement;
     }
 };
 

@@ -28,8 +28,8 @@ std::optional<ElementDescription> element_description(NodeId element);
 std::optional<std::string> node_element_id(NodeId element);
 // Text fields and areas take the text directly; other kinds get a synthesized text-input event.
 void set_element_text(NodeId element, std::string text);
-// For codes 1 to 4 a "not offered" (2) answer becomes "partly" (1).
-std::uint8_t feature_status(std::uint8_t code);
+// For codes 1 to 4 a "not offered" answer becomes "partly".
+Support feature_status(std::uint8_t code);
 void close_root(NodeId element);
 
 // The text update of text fields and text areas.

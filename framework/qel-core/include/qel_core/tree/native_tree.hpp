@@ -67,7 +67,7 @@ public:
     /* 33 */ virtual void set_accessibility(NodeId /*element*/, Accessibility /*record*/) {}
     /* 34 */ virtual void announce(std::string /*text*/, AnnouncePriority /*priority*/) {}
     /* 35 */ virtual void enable_gesture(NodeId /*element*/, gesture::GestureKind /*kind*/, bool /*flag*/) {}
-    /* 36 */ virtual void focus_element(NodeId /*element*/, std::uint8_t /*flag*/) {}
+    /* 36 */ virtual void focus_element(NodeId /*element*/, bool /*focused*/) {}
     /* 37 */ virtual void set_focusable(NodeId /*element*/, bool /*focusable*/) {}
     /* 38 */ virtual void set_focused(NodeId /*element*/, bool /*focused*/) {}
     /* 39 */ virtual void set_selected_index(NodeId /*element*/, bool /*present*/, std::int64_t /*index*/) {}
@@ -148,7 +148,7 @@ public:
     }
     /* 98 */ virtual bool transitions_running() { return false; }
     /* 99 */ virtual std::optional<NodeId> root_node() { return std::nullopt; }
-    /* 100 */ virtual NodeId open_window(AnyValue /*window*/, std::uint8_t /*flag*/) { return {}; }
+    /* 100 */ virtual NodeId open_window(AnyValue /*window*/, windows::WindowKind /*kind*/) { return {}; }
     /* 101 */ virtual void adopt_root_view(NodeId /*element*/, NativeView /*view*/, double /*width*/,
                                            double /*height*/) {}
     /* 102 */ virtual void remove_root(NodeId /*element*/) {}
@@ -165,7 +165,8 @@ public:
     /* 113 */ virtual void set_status_item(std::optional<AnyValue> /*item*/) {}
     /* 114 */ virtual void set_launcher_progress(std::optional<double> /*progress*/) {}
     /* 115 */ virtual void reserved_notice_b() {}
-    /* 116 */ virtual void set_status_mode(std::uint8_t /*mode*/) {}
+    // Keeps the application running without a window, or lets it go.
+    /* 116 */ virtual void set_status_mode(bool /*keep_running*/) {}
     /* 117 */ virtual std::optional<std::uint64_t> native_window_handle(NodeId /*element*/) { return std::nullopt; }
     /* 118 */ virtual std::vector<Monitor> monitors() { return {}; }
     /* 119 */ virtual void reserved_notice_c() {}
@@ -220,7 +221,7 @@ public:
     /* 148 */ virtual void reserved_notice_e() {}
     /* 149 */ virtual void reserved_notice_f() {}
     /* 150 */ virtual std::uint64_t reserved_query_d() { return 0; }
-    /* 151 */ virtual std::uint8_t feature_status(std::uint8_t /*code*/) { return 0; }
+    /* 151 */ virtual Support feature_status(std::uint8_t /*code*/) { return Support::Native; }
     /* 152 */ virtual event::PointerKind primary_pointer_kind() { return event::PointerKind::Mouse; }
     /* 153 */ virtual void set_hit_slop(NodeId /*element*/, Insets /*insets*/) {}
     /* 154 */ virtual std::optional<Insets> hit_slop_of(NodeId /*element*/) { return std::nullopt; }
@@ -236,7 +237,7 @@ public:
     /* 161 */ virtual void list_invoke(NodeId /*list*/, list::ListScroll /*request*/) {}
     // Selects the rows of these items.
     /* 162 */ virtual void list_update_ids(NodeId /*list*/, std::vector<std::uint64_t> /*items*/) {}
-    /* 163 */ virtual void list_update_flag(NodeId /*list*/, std::uint8_t /*flag*/) {}
+    /* 163 */ virtual void list_update_flag(NodeId /*list*/, bool /*flag*/) {}
     /* 164 */ virtual std::optional<std::shared_ptr<const list::ListSpec>> list_model_of(NodeId /*list*/) {
         return std::nullopt;
     }
@@ -245,7 +246,7 @@ public:
         return {};
     }
     /* 167 */ virtual void register_tree_row_cell(NodeId /*tree*/, std::uint64_t /*row*/, NodeId /*cell*/,
-                                                  AnyValue /*handler*/, std::uint8_t /*flags*/) {}
+                                                  AnyValue /*handler*/) {}
     /* 168 */ virtual Size measure_tree_row_cell(NodeId /*tree*/, std::uint64_t /*row*/) { return {}; }
     /* 169 */ virtual void set_tree_row_cell_width(NodeId /*tree*/, std::uint64_t /*row*/, double /*width*/) {}
     /* 170 */ virtual void set_tree_row_cell_size(NodeId /*tree*/, std::uint64_t /*row*/, double /*width*/,
@@ -256,7 +257,7 @@ public:
     /* 172 */ virtual void invalidate_tree_row_cell(NodeId /*tree*/, std::uint64_t /*row*/) {}
     /* 173 */ virtual void tree_view_reload(NodeId /*tree*/) {}
     /* 174 */ virtual void tree_view_update_row(NodeId /*tree*/, std::uint64_t /*row*/, AnyValue /*data*/,
-                                                std::uint8_t /*flag*/) {}
+                                                bool /*expanded*/) {}
     /* 175 */ virtual void tree_view_set_items(NodeId /*tree*/, AnyValue /*items*/) {}
     /* 176 */ virtual void tree_view_update(NodeId /*tree*/, AnyValue /*data*/) {}
     /* 177 */ virtual std::optional<AnyValue> tree_model_of(NodeId /*tree*/) { return std::nullopt; }

@@ -131,7 +131,6 @@ NodeId open_window(std::optional<std::string> id, bool auxiliary, qel_reactive::
                    OnceContentBuilder builder);
 // What a window is opened as, as the tree is told: a plain window, a settings window or an About
 // window.
-enum class WindowKind : std::uint8_t { Plain = 0, Settings = 1, About = 2 };
 // Opens the window `spec` describes (its title, size and `fit_content_height`) under `key`, with
 // the content `builder` makes; a window already open under that key is brought back instead. Where
 // the tree opens no window of its own the content shows in a cover over the main window. Answers
