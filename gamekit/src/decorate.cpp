@@ -213,6 +213,29 @@ BoxedPiece text_label(qel_pieces::Text text, LabelLook look) {
     });
 }
 
+BoxedPiece text_label(qel_pieces::Text text, LabelLook look, std::function<Rgba()> colour) {
+    qel_pieces::leaves::Label piece(std::move(text));
+    piece.style.font = look.kind;
+    piece.style.weight = look.weight;
+    piece.colour = Source<qel_pieces::canvas::Color>::from_fn(
+        [colour = std::move(colour)] { return qel_pieces::canvas::Color::literal(colour()); });
+    piece.alignment = look.alignment;
+    piece.wrap = look.wrap;
+    piece.markdown = look.markdown;
+    return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+        return qel_pieces::leaves::mount_label(std::move(piece), parent);
+    });
+}
+
+BoxedPiece shown_while(std::function<bool()> condition, std::function<BoxedPiece()> build) {
+    return qel_pieces::make_piece([condition = std::move(condition), build = std::move(build)](const NodeId& parent) {
+        qel_pieces::structure::ConditionalRegion region;
+        region.condition = qel_pieces::structure::shared_fn(condition);
+        region.then_branch = qel_pieces::structure::shared_fn([build] { return ChildBuilder(build()); });
+        return qel_pieces::structure::mount_dynamic(std::move(region), parent);
+    });
+}
+
 BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw) {
     qel_pieces::canvas::Canvas piece;
     piece.draw = std::move(draw);

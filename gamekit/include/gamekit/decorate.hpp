@@ -93,6 +93,13 @@ struct LabelLook {
 BoxedPiece label(qel_localization_ui::LocalizedText text, LabelLook look);
 // A label of any text (a number, a text computed at each read).
 BoxedPiece text_label(qel_pieces::Text text, LabelLook look);
+// The same in a colour read again whenever what `colour` reads changes (the seat in turn); the
+// look's own colour is not used.
+BoxedPiece text_label(qel_pieces::Text text, LabelLook look, std::function<Rgba()> colour);
+
+// The piece `build` makes, present while `condition` holds (it is read tracked) and built again each
+// time it comes to hold; nothing otherwise.
+BoxedPiece shown_while(std::function<bool()> condition, std::function<BoxedPiece()> build);
 
 // A canvas piece drawn by `draw`.
 BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw);
