@@ -63,6 +63,13 @@ void keep_feedback_stored(std::string settings_key, qel_reactive::Signal<bool> s
     });
 }
 
+void store_on_change(std::vector<qel_reactive::Signal<bool>> switches, std::function<void()> store) {
+    qel_reactive::Effect keep_stored([switches = std::move(switches), store = std::move(store)] {
+        for (const qel_reactive::Signal<bool>& each : switches) (void)each.get();
+        qel_reactive::untrack([&] { store(); });
+    });
+}
+
 void play(const Feedback& feedback, const std::optional<SoundEffect>& effect) {
     play_sound(feedback.sounds.get_untracked(), feedback.vibrations.get_untracked(), effect);
 }

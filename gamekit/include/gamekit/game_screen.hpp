@@ -89,6 +89,10 @@ Feedback open_feedback(std::string settings_key);
 void keep_feedback_stored(std::string settings_key, qel_reactive::Signal<bool> sounds,
                           qel_reactive::Signal<bool> vibrations);
 
+// Runs `store` at once and again whenever one of `switches` changes, for as long as the current
+// owner scope lives: a game's own settings document kept stored as the player flips its switches.
+void store_on_change(std::vector<qel_reactive::Signal<bool>> switches, std::function<void()> store);
+
 // Plays `effect` as the switches say, without subscribing to them.
 void play(const Feedback& feedback, const std::optional<SoundEffect>& effect);
 

@@ -215,15 +215,7 @@ void clear_records(Game& game) {
 }
 
 BoxedPiece open_screen() {
-    std::optional<Settings> stored = gamekit::load<Settings>(kSettingsKey);
-    Settings settings;
-    if (stored) {
-        settings = *stored;
-    } else {
-        gamekit::GameSettings feedback = gamekit::default_feedback();
-        settings.sounds = feedback.sounds;
-        settings.vibrations = feedback.vibrations;
-    }
+    const Settings settings = gamekit::load_settings_or_defaults<Settings>(kSettingsKey);
     auto game = std::make_shared<Game>();
     game->board_changed = qel_reactive::create_trigger();
     game->status_changed = qel_reactive::create_trigger();
@@ -257,11 +249,7 @@ BoxedPiece open_screen() {
         });
     // The settings are kept stored with every change of a switch, and at once, so the instructions
     // count as shown from the first opening on.
-    qel_reactive::Effect keep_stored([game, sounds = game->sounds, vibrations = game->vibrations] {
-        (void)sounds.get();
-        (void)vibrations.get();
-        qel_reactive::untrack([&] { store_settings(*game); });
-    });
+    gamekit::screen::store_on_change({game->sounds, game->vibrations}, [game] { store_settings(*game); });
     if (!settings.instructions_shown) game->overlay.open(Overlay::Help);
     return page(game);
 }

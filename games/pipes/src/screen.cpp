@@ -381,11 +381,7 @@ BoxedPiece open_screen() {
                                     });
     // Stored at once and again with every change of a switch, so the instructions count as shown
     // from the first opening on.
-    qel_reactive::Effect keep_stored([state, sounds = state->sounds, vibrations = state->vibrations] {
-        (void)sounds.get();
-        (void)vibrations.get();
-        qel_reactive::untrack([&] { state->store_settings(); });
-    });
+    gamekit::screen::store_on_change({state->sounds, state->vibrations}, [state] { state->store_settings(); });
     if (!shell.instructions_shown) {
         state->overlay.open(Overlay::Instructions);
         state->board_focus.set(false);
