@@ -1,6 +1,7 @@
 #include "decorate.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "qel_core/layout/decorators.hpp"
 #include "qel_core/tree/mount.hpp"
@@ -243,6 +244,18 @@ BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw) {
     // button) once, and a tap action makes the drawing itself focusable again.
     piece.on_mount.emplace_back([](NodeId node) { qel_core::tree::set_focusable(node, false); });
     return qel_pieces::canvas::canvas_piece(std::move(piece));
+}
+
+BoxedPiece input_board(qel_pieces::canvas::Canvas canvas,
+                       std::initializer_list<qel_core::gesture::GestureKind> gestures,
+                       std::function<void(const qel_core::NativeEvent&)> handle, qel_reactive::Signal<bool> focus) {
+    canvas.on_mount.emplace_back(
+        [kinds = std::vector<qel_core::gesture::GestureKind>(gestures), handle = std::move(handle)](NodeId node) {
+            for (qel_core::gesture::GestureKind kind : kinds) tree::enable_gesture(node, kind, false);
+            tree::set_focusable(node, true);
+            qel_pieces::attach_handler(node, handle);
+        });
+    return focused(qel_pieces::canvas::canvas_piece(std::move(canvas)), std::move(focus));
 }
 
 BoxedPiece empty_node() {

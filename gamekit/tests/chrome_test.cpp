@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -818,6 +819,27 @@ TEST(Decorate, AShownPieceIsBuiltEachTimeItsConditionComesToHoldAndGoneOtherwise
         qel_reactive::flush_now();
         EXPECT_EQ(labels(), 1u);
         EXPECT_EQ(builds, 2);
+    });
+}
+
+TEST(Decorate, AnInputBoardTakesItsGesturesTheFocusAndEveryEvent) {
+    on_fresh_thread([] {
+        Screen screen;
+        qel_reactive::Signal<bool> focus(false);
+        std::vector<qel_core::EventKind> seen;
+        qel_pieces::canvas::Canvas canvas;
+        canvas.draw = [](canvas::Painter&, double, double) {};
+        NodeId board = screen.must_find(
+            screen.mount(decorate::input_board(
+                std::move(canvas), {qel_core::gesture::GestureKind::Tap, qel_core::gesture::GestureKind::Drag},
+                [&seen](const qel_core::NativeEvent& event) { seen.push_back(event.kind); }, focus)),
+            "qel.canvas");
+        EXPECT_EQ(screen.at(board).gestures,
+                  (std::set<qel_core::gesture::GestureKind>{qel_core::gesture::GestureKind::Tap,
+                                                            qel_core::gesture::GestureKind::Drag}));
+        EXPECT_TRUE(screen.at(board).focusable);
+        screen.tap(board);
+        EXPECT_EQ(seen, std::vector<qel_core::EventKind>{qel_core::EventKind::Tap});
     });
 }
 

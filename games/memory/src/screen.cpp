@@ -102,13 +102,9 @@ BoxedPiece board(const StatePtr& state) {
         const CardArt art{faces.get(), back.get()};
         paint_board(painter, *state->board.borrow(), art, width, height);
     };
-    piece.on_mount.emplace_back([state](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node, [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
-    });
-    BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
-    BoxedPiece focused = gamekit::decorate::focused(std::move(drawn), state->board_focus);
+    BoxedPiece focused = gamekit::decorate::input_board(
+        std::move(piece), {qel_core::gesture::GestureKind::Tap},
+        [state](const qel_core::NativeEvent& event) { board_event(*state, event); }, state->board_focus);
     return Decorated(std::move(focused))
         .accessibility_label_value(gamekit::label_party_board(),
                                    qel_pieces::Text::dynamic([state] { return selection_description(*state); }))

@@ -51,10 +51,9 @@ BoxedPiece board_canvas(const GamePtr& game) {
         play->area_height = height;
         play->layout = paint_board(painter, width, height, play->board, play->effects, play->view());
     };
-    piece.on_mount.emplace_back([game](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node, [game](const qel_core::NativeEvent& event) {
+    BoxedPiece board = gamekit::decorate::input_board(
+        std::move(piece), {qel_core::gesture::GestureKind::Drag},
+        [game](const qel_core::NativeEvent& event) {
             qel_reactive::untrack([&] {
                 if (game->overlay.showing()) return;
                 bool flag_mode = game->flag_mode.get_untracked();
@@ -91,9 +90,8 @@ BoxedPiece board_canvas(const GamePtr& game) {
                     react(*game, std::move(reaction));
                 }
             });
-        });
-    });
-    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), game->board_focus);
+        },
+        game->board_focus);
     return Decorated(std::move(board))
         .expand(Axis::Both)
         .accessibility_label(text("mi_board_a11y"))
