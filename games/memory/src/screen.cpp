@@ -114,20 +114,16 @@ BoxedPiece board(const StatePtr& state) {
 }
 
 BoxedPiece status_line(const StatePtr& state) {
-    return Decorated(gamekit::decorate::text_label(qel_pieces::Text::dynamic([state] {
-                                                       state->redraw.track();
-                                                       return status_text(state->board.borrow()->match);
-                                                   }),
-                                                   {.kind = qel_spec::TextStyleKind::Subheading,
-                                                    .weight = canvas::FontWeight::SemiBold,
-                                                    .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                    .wrap = true},
-                                                   [state] {
-                                                       state->redraw.track();
-                                                       return status_color(state->board.borrow()->match);
-                                                   }))
-        .element_id(ElementId::from_static("memory_status"))
-        .boxed();
+    return gamekit::multiplayer::turn_status(
+        [state] {
+            state->redraw.track();
+            return status_text(state->board.borrow()->match);
+        },
+        [state] {
+            state->redraw.track();
+            return status_color(state->board.borrow()->match);
+        },
+        ElementId::from_static("memory_status"));
 }
 
 gamekit::PartyBadge badge_of(const Match& match, const SeatList& leaders, std::size_t seat) {

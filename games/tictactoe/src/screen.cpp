@@ -95,20 +95,16 @@ BoxedPiece board(const StatePtr& state) {
 }
 
 BoxedPiece status_line(const StatePtr& state) {
-    return Decorated(gamekit::decorate::text_label(qel_pieces::Text::dynamic([state] {
-                                                       state->redraw.track();
-                                                       return status_text(*state->game.borrow());
-                                                   }),
-                                                   {.kind = qel_spec::TextStyleKind::Subheading,
-                                                    .weight = canvas::FontWeight::SemiBold,
-                                                    .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                    .wrap = true},
-                                                   [state] {
-                                                       state->redraw.track();
-                                                       return status_color(*state->game.borrow());
-                                                   }))
-        .element_id(ElementId::from_static("tictactoe_status"))
-        .boxed();
+    return gamekit::multiplayer::turn_status(
+        [state] {
+            state->redraw.track();
+            return status_text(*state->game.borrow());
+        },
+        [state] {
+            state->redraw.track();
+            return status_color(*state->game.borrow());
+        },
+        ElementId::from_static("tictactoe_status"));
 }
 
 // The player cards: name, round wins and badge of each participant.
