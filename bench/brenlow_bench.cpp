@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "brenlow/evaluation.hpp"
 #include "brenlow/search.hpp"
+#include "position_suite.hpp"
 
 namespace {
 
@@ -37,15 +39,9 @@ const char* const suite[] = {
 };
 
 void BM_EvaluateStatic(benchmark::State& state) {
-    std::vector<chessboard::Position> positions;
-    for (const char* fen : suite) {
-        auto position = chessboard::Position::from_fen(fen);
-        if (!position) {
-            state.SkipWithError("a position of the suite does not read");
-            return;
-        }
-        positions.push_back(*position);
-    }
+    std::optional<std::vector<chessboard::Position>> read = read_suite(state, suite, chessboard::Position::from_fen);
+    if (!read) return;
+    const std::vector<chessboard::Position>& positions = *read;
     std::int64_t sum = 0;
     for (auto _ : state) {
         for (const chessboard::Position& p : positions) sum += brenlow::evaluate_static(p);
@@ -64,15 +60,9 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
 
 // Every position of the suite searched by a fresh engine under one move's node budget.
 void BM_SearchNodesPerSecond(benchmark::State& state) {
-    std::vector<chessboard::Position> positions;
-    for (const char* fen : suite) {
-        auto position = chessboard::Position::from_fen(fen);
-        if (!position) {
-            state.SkipWithError("a position of the suite does not read");
-            return;
-        }
-        positions.push_back(*position);
-    }
+    std::optional<std::vector<chessboard::Position>> read = read_suite(state, suite, chessboard::Position::from_fen);
+    if (!read) return;
+    const std::vector<chessboard::Position>& positions = *read;
     const std::uint64_t nodes_each = env_number("BRENLOW_BENCH_NODES", 600000);
     std::uint64_t nodes = 0;
     std::uint64_t depths = 0;

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
+#include "position_suite.hpp"
 #include "vaskit/vaskit.hpp"
 
 namespace {
@@ -35,15 +37,10 @@ const char* const suite[] = {
 };
 
 void find_helpmate_suite(benchmark::State& state) {
-    std::vector<vaskit::SolverPosition> positions;
-    for (const char* fen : suite) {
-        auto position = vaskit::SolverPosition::from_fen(fen);
-        if (!position) {
-            state.SkipWithError("a position of the suite does not read");
-            return;
-        }
-        positions.push_back(*position);
-    }
+    std::optional<std::vector<vaskit::SolverPosition>> read =
+        read_suite(state, suite, vaskit::SolverPosition::from_fen);
+    if (!read) return;
+    const std::vector<vaskit::SolverPosition>& positions = *read;
     std::vector<double> seconds;
     for (auto _ : state) {
         for (const auto& p : positions) {

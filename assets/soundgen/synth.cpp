@@ -186,4 +186,16 @@ void chord(Take& take, std::initializer_list<int> steps, Tone shape) {
     }
 }
 
+void strike(Take& take, const Click& click, const Tone& body) {
+    take.add(Noise{.start = body.start,
+                   .length = 0.03,
+                   .attack = 0.001,
+                   .decay = 0.008,
+                   .low_cut = click.low_cut,
+                   .high_cut = click.high_cut,
+                   .gain = click.gain,
+                   .seed = click.seed});
+    take.add(body);
+}
+
 }  // namespace soundgen

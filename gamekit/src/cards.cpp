@@ -153,6 +153,22 @@ BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action re
     return settings_card(std::move(parts));
 }
 
+BoxedPiece score_settings_card(ScoreSettingsIds ids, LocalizedText section, qel_reactive::Signal<bool> sounds,
+                               qel_reactive::Signal<bool> vibrations, Action done, Action reset_records) {
+    return score_settings_card(
+        {
+            .id = std::move(ids.card),
+            .section = std::move(section),
+            .sounds = std::move(sounds),
+            .sounds_id = std::move(ids.sounds),
+            .vibrations = std::move(vibrations),
+            .vibrations_id = std::move(ids.vibrations),
+            .done_id = std::move(ids.done),
+            .done = std::move(done),
+        },
+        std::move(ids.reset), std::move(reset_records));
+}
+
 BoxedPiece record_row(LocalizedText line, std::optional<LocalizedText> detail, std::string figure) {
     BoxedPiece words = decorate::label(std::move(line), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}});
     if (detail) {

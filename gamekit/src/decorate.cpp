@@ -1,6 +1,7 @@
 #include "decorate.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "qel_core/layout/decorators.hpp"
 #include "qel_core/tree/mount.hpp"
@@ -213,6 +214,29 @@ BoxedPiece text_label(qel_pieces::Text text, LabelLook look) {
     });
 }
 
+BoxedPiece text_label(qel_pieces::Text text, LabelLook look, std::function<Rgba()> colour) {
+    qel_pieces::leaves::Label piece(std::move(text));
+    piece.style.font = look.kind;
+    piece.style.weight = look.weight;
+    piece.colour = Source<qel_pieces::canvas::Color>::from_fn(
+        [colour = std::move(colour)] { return qel_pieces::canvas::Color::literal(colour()); });
+    piece.alignment = look.alignment;
+    piece.wrap = look.wrap;
+    piece.markdown = look.markdown;
+    return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+        return qel_pieces::leaves::mount_label(std::move(piece), parent);
+    });
+}
+
+BoxedPiece shown_while(std::function<bool()> condition, std::function<BoxedPiece()> build) {
+    return qel_pieces::make_piece([condition = std::move(condition), build = std::move(build)](const NodeId& parent) {
+        qel_pieces::structure::ConditionalRegion region;
+        region.condition = qel_pieces::structure::shared_fn(condition);
+        region.then_branch = qel_pieces::structure::shared_fn([build] { return ChildBuilder(build()); });
+        return qel_pieces::structure::mount_dynamic(std::move(region), parent);
+    });
+}
+
 BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw) {
     qel_pieces::canvas::Canvas piece;
     piece.draw = std::move(draw);
@@ -220,6 +244,18 @@ BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw) {
     // button) once, and a tap action makes the drawing itself focusable again.
     piece.on_mount.emplace_back([](NodeId node) { qel_core::tree::set_focusable(node, false); });
     return qel_pieces::canvas::canvas_piece(std::move(piece));
+}
+
+BoxedPiece input_board(qel_pieces::canvas::Canvas canvas,
+                       std::initializer_list<qel_core::gesture::GestureKind> gestures,
+                       std::function<void(const qel_core::NativeEvent&)> handle, qel_reactive::Signal<bool> focus) {
+    canvas.on_mount.emplace_back(
+        [kinds = std::vector<qel_core::gesture::GestureKind>(gestures), handle = std::move(handle)](NodeId node) {
+            for (qel_core::gesture::GestureKind kind : kinds) tree::enable_gesture(node, kind, false);
+            tree::set_focusable(node, true);
+            qel_pieces::attach_handler(node, handle);
+        });
+    return focused(qel_pieces::canvas::canvas_piece(std::move(canvas)), std::move(focus));
 }
 
 BoxedPiece empty_node() {

@@ -52,12 +52,23 @@ Feedback open_feedback(std::string settings_key) {
         .vibrations = qel_reactive::Signal<bool>(settings.vibrations),
         .first_open = !settings.instructions_shown,
     };
-    qel_reactive::Effect keep_stored(
-        [key = std::move(settings_key), sounds = feedback.sounds, vibrations = feedback.vibrations] {
-            GameSettings current{.sounds = sounds.get(), .vibrations = vibrations.get(), .instructions_shown = true};
-            qel_reactive::untrack([&] { gamekit::store(key, current); });
-        });
+    keep_feedback_stored(std::move(settings_key), feedback.sounds, feedback.vibrations);
     return feedback;
+}
+
+void keep_feedback_stored(std::string settings_key, qel_reactive::Signal<bool> sounds,
+                          qel_reactive::Signal<bool> vibrations) {
+    qel_reactive::Effect keep_stored([key = std::move(settings_key), sounds, vibrations] {
+        GameSettings current{.sounds = sounds.get(), .vibrations = vibrations.get(), .instructions_shown = true};
+        qel_reactive::untrack([&] { gamekit::store(key, current); });
+    });
+}
+
+void store_on_change(std::vector<qel_reactive::Signal<bool>> switches, std::function<void()> store) {
+    qel_reactive::Effect keep_stored([switches = std::move(switches), store = std::move(store)] {
+        for (const qel_reactive::Signal<bool>& each : switches) (void)each.get();
+        qel_reactive::untrack([&] { store(); });
+    });
 }
 
 void play(const Feedback& feedback, const std::optional<SoundEffect>& effect) {

@@ -267,6 +267,17 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour) {
         .boxed();
 }
 
+BoxedPiece turn_status(std::function<std::string()> text, std::function<Rgba()> colour, qel_pieces::ElementId id) {
+    return decorate::Decorated(decorate::text_label(qel_pieces::Text::dynamic(std::move(text)),
+                                                    {.kind = qel_spec::TextStyleKind::Subheading,
+                                                     .weight = qel_pieces::canvas::FontWeight::SemiBold,
+                                                     .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                     .wrap = true},
+                                                    std::move(colour)))
+        .element_id(std::move(id))
+        .boxed();
+}
+
 BoxedPiece player_heading(LocalizedText text, std::optional<std::size_t> player) {
     Rgba colour = player ? player_colour(*player) : kWhite;
     return chrome::styled_text(std::move(text), canvas::FontWeight::ExtraBold, colour, 22);

@@ -24,6 +24,23 @@ Rgba seat_colour(std::size_t seat) { return seat < PLAYER_COLORS.size() ? PLAYER
 
 }  // namespace
 
+PartyResult series_result(std::span<const std::size_t> leaders, std::span<const std::uint32_t> round_wins,
+                          const std::function<LocalizedText(std::size_t)>& name, std::vector<BoxedPiece> scoreboard) {
+    PartyResult result;
+    if (leaders.size() == 1) {
+        result.leader = leaders[0];
+        result.outcome = qel_localization_ui::localized(catalog(), "party_wins")
+                             .arg("player", qel_localization_ui::resolve(name(leaders[0])));
+    } else {
+        result.outcome = label_party_draw();
+    }
+    result.scoreboard = std::move(scoreboard);
+    for (std::size_t seat = 0; seat < round_wins.size(); ++seat) {
+        result.series.push_back({.player = name(seat), .wins = round_wins[seat], .seat = seat});
+    }
+    return result;
+}
+
 BoxedPiece pause_card(const PartyCards& cards) {
     return cards::pause_card({
         .ids = {.card = cards.ids.pause_card,

@@ -143,6 +143,28 @@ TEST(SettingsCard, SwitchesFollowTheSignalsAndTheGamesRowsComeBeforeDone) {
     });
 }
 
+TEST(SettingsCard, AScoreGamesCardTakesItsIdsFromItsPrefixAndEndsInItsDataSection) {
+    on_fresh_thread([] {
+        Screen screen;
+        int done = 0;
+        NodeId card = screen.mount(cards::score_settings_card(
+            GAMEKIT_SCORE_SETTINGS_IDS("sg"), label_gk_instructions(), qel_reactive::Signal<bool>(true),
+            qel_reactive::Signal<bool>(false), [&done] { ++done; }, [] {}));
+        EXPECT_EQ(screen.at(card).element_id, std::optional<std::string>("sg_settings_card"));
+        EXPECT_EQ(shown_texts(screen, card),
+                  (std::vector<std::string>{"Settings", "Instructions", "Sounds", "Vibrations", "Data",
+                                            "Reset High Score", "Done"}));
+        for (std::string_view id : {"sg_sounds", "sg_vibrations"}) {
+            std::optional<NodeId> control = by_id(screen, card, id);
+            ASSERT_TRUE(control) << id;
+            EXPECT_TRUE(screen.find_kind(*control, "qel.toggle")) << id;
+        }
+        EXPECT_TRUE(by_id(screen, card, "sg_reset_high_score"));
+        press(screen, card, "sg_done");
+        EXPECT_EQ(done, 1);
+    });
+}
+
 TEST(ResultCards, GameOverAndWonTakeTheirHeadingsFiguresAndRecordLine) {
     on_fresh_thread([] {
         Screen screen;

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "gamekit/decorate.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "gamekit/texts.hpp"
 #include "piece_fixture.hpp"
@@ -755,6 +758,88 @@ TEST(StatusCell, TheValuesColourFollowsTheSignalItReads) {
         qel_reactive::flush_now();
         EXPECT_EQ(texts_of(screen.drawn(cell)).back()->color, (Rgba{0, 0.5, 1, 1}));
         EXPECT_EQ(texts_of(screen.drawn(cell)).back()->text, "7");
+    });
+}
+
+// The colour a label shows now: the one it was built with, then the colour updates sent since.
+std::optional<canvas::Color> shown_colour(const Screen& screen, NodeId label) {
+    std::optional<canvas::Color> shown = screen.recording.props_as<qel_pieces::leaves::LabelProps>(label)->colour;
+    for (const qel_core::AnyValue& update : screen.at(label).updates) {
+        const auto* change = update.get_if<qel_pieces::leaves::LabelUpdate>();
+        if (change == nullptr) continue;
+        if (const auto* colour = std::get_if<qel_pieces::leaves::LabelUpdate::Colour>(&change->change)) {
+            shown = colour->colour;
+        }
+    }
+    return shown;
+}
+
+TEST(Decorate, AColouredLabelFollowsWhatItsColourReads) {
+    on_fresh_thread([] {
+        Screen screen;
+        qel_reactive::Signal<Rgba> colour(Rgba{1, 0, 0, 1});
+        NodeId label =
+            screen.must_find(screen.mount(decorate::text_label(qel_pieces::text_from_str("Player 2's turn"),
+                                                               {.kind = qel_spec::TextStyleKind::Subheading,
+                                                                .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                                .colour = Rgba{0, 1, 0, 1},
+                                                                .wrap = true},
+                                                               [colour] { return colour.get(); })),
+                             "qel.label");
+        const auto* props = screen.recording.props_as<qel_pieces::leaves::LabelProps>(label);
+        ASSERT_NE(props, nullptr);
+        EXPECT_TRUE(props->wrap);
+        EXPECT_EQ(props->alignment, qel_pieces::leaves::TextAlignment::Center);
+        EXPECT_EQ(shown_colour(screen, label), canvas::Color::literal(Rgba{1, 0, 0, 1})) << "not the look's colour";
+        colour.set(Rgba{0, 0.5, 1, 1});
+        qel_reactive::flush_now();
+        EXPECT_EQ(shown_colour(screen, label), canvas::Color::literal(Rgba{0, 0.5, 1, 1}));
+    });
+}
+
+TEST(Decorate, AShownPieceIsBuiltEachTimeItsConditionComesToHoldAndGoneOtherwise) {
+    on_fresh_thread([] {
+        Screen screen;
+        qel_reactive::Signal<bool> shown(false);
+        int builds = 0;
+        screen.mount(decorate::shown_while([shown] { return shown.get(); },
+                                           [&builds] {
+                                               ++builds;
+                                               return decorate::label(label_gk_paused(), {});
+                                           }));
+        auto labels = [&] { return screen.all_of_kind(screen.root, "qel.label").size(); };
+        EXPECT_EQ(labels(), 0u);
+        shown.set(true);
+        qel_reactive::flush_now();
+        EXPECT_EQ(labels(), 1u);
+        shown.set(false);
+        qel_reactive::flush_now();
+        EXPECT_EQ(labels(), 0u);
+        shown.set(true);
+        qel_reactive::flush_now();
+        EXPECT_EQ(labels(), 1u);
+        EXPECT_EQ(builds, 2);
+    });
+}
+
+TEST(Decorate, AnInputBoardTakesItsGesturesTheFocusAndEveryEvent) {
+    on_fresh_thread([] {
+        Screen screen;
+        qel_reactive::Signal<bool> focus(false);
+        std::vector<qel_core::EventKind> seen;
+        qel_pieces::canvas::Canvas canvas;
+        canvas.draw = [](canvas::Painter&, double, double) {};
+        NodeId board = screen.must_find(
+            screen.mount(decorate::input_board(
+                std::move(canvas), {qel_core::gesture::GestureKind::Tap, qel_core::gesture::GestureKind::Drag},
+                [&seen](const qel_core::NativeEvent& event) { seen.push_back(event.kind); }, focus)),
+            "qel.canvas");
+        EXPECT_EQ(screen.at(board).gestures,
+                  (std::set<qel_core::gesture::GestureKind>{qel_core::gesture::GestureKind::Tap,
+                                                            qel_core::gesture::GestureKind::Drag}));
+        EXPECT_TRUE(screen.at(board).focusable);
+        screen.tap(board);
+        EXPECT_EQ(seen, std::vector<qel_core::EventKind>{qel_core::EventKind::Tap});
     });
 }
 

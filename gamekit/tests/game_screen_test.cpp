@@ -100,5 +100,73 @@ TEST_F(FeedbackTest, AFirstOrDamagedDocumentOpensWithTheInstructionsAndIsReplace
     EXPECT_EQ(qel_part_preferences::get("save.game.settings.unreadable"), std::optional<std::string>("{broken"));
 }
 
+TEST_F(FeedbackTest, AStoreOnChangeRunsAtOnceAndForEverySwitchUntilItsScopeEnds) {
+    qel_test::on_fresh_thread([] {
+        qel_reactive::Signal<bool> sounds(true);
+        qel_reactive::Signal<bool> winnable(false);
+        qel_reactive::Signal<bool> unwatched(false);
+        int stores = 0;
+        qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+        qel_reactive::with_owner(owner, [&] {
+            store_on_change({sounds, winnable}, [&stores, unwatched] {
+                ++stores;
+                (void)unwatched.get();  // read untracked: no reason to store again
+            });
+        });
+        EXPECT_EQ(stores, 1) << "at once";
+        sounds.set(false);
+        qel_reactive::flush_now();
+        winnable.set(true);
+        qel_reactive::flush_now();
+        EXPECT_EQ(stores, 3);
+        unwatched.set(true);
+        qel_reactive::flush_now();
+        EXPECT_EQ(stores, 3) << "what the store reads is not watched";
+        qel_reactive::dispose_owner(owner);
+        sounds.set(true);
+        qel_reactive::flush_now();
+        EXPECT_EQ(stores, 3) << "closed";
+    });
+}
+
+// A game's own settings record, its switches beside a setting of its own.
+struct OwnSettings {
+    bool sounds = true;
+    bool vibrations = true;
+    bool instructions_shown = false;
+    std::int64_t level = 3;
+
+    static constexpr auto json_record() {
+        return qel_json::record(qel_json::required("sounds", &OwnSettings::sounds),
+                                qel_json::required("vibrations", &OwnSettings::vibrations),
+                                qel_json::required("instructions_shown", &OwnSettings::instructions_shown),
+                                qel_json::required("level", &OwnSettings::level));
+    }
+    friend bool operator==(const OwnSettings&, const OwnSettings&) = default;
+};
+
+TEST_F(FeedbackTest, AGamesOwnSettingsLoadElseTakeItsDefaultsWithTheAppWideSwitches) {
+    qel_part_preferences::set("games.sounds", "false");
+    const OwnSettings app_wide{.sounds = false, .vibrations = true, .instructions_shown = false, .level = 3};
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;
+        OwnSettings expected;
+    };
+    const Case cases[] = {
+        {"stored",
+         R"({"sounds":true,"vibrations":false,"instructions_shown":true,"level":7})",
+         {.sounds = true, .vibrations = false, .instructions_shown = true, .level = 7}},
+        {"nothing stored", std::nullopt, app_wide},
+        {"unreadable", R"({"sounds":true})", app_wide},
+    };
+    for (const Case& c : cases) {
+        (void)qel_part_preferences::remove("save.game.settings");
+        if (c.stored) qel_part_preferences::set("save.game.settings", *c.stored);
+        qel_test::on_fresh_thread(
+            [&] { EXPECT_EQ(load_settings_or_defaults<OwnSettings>("game.settings"), c.expected) << c.name; });
+    }
+}
+
 }  // namespace
 }  // namespace gamekit::screen

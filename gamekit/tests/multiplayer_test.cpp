@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "gamekit/texts.hpp"
@@ -380,6 +382,38 @@ TEST(StatusPill, WithoutAColourIsAPlainWhiteHeading) {
         EXPECT_EQ(label->style.weight, canvas::FontWeight::Black);
         EXPECT_EQ(label->colour, std::optional(canvas::Color::literal(kWhite)));
         EXPECT_TRUE(screen.children(node).empty());
+    });
+}
+
+TEST(TurnStatus, ACentredSemiboldLineInTheColourOfTheSeatInTurnCarryingItsId) {
+    on_fresh_thread([] {
+        Screen screen;
+        qel_reactive::Signal<std::size_t> turn(0);
+        NodeId outer = screen.mount(multiplayer::turn_status(
+            [turn] { return "Player " + std::to_string(turn.get() + 1) + "'s turn"; },
+            [turn] { return PLAYER_COLORS[turn.get()]; }, qel_pieces::ElementId::from_static("pt_status")));
+        EXPECT_EQ(screen.at(outer).element_id, std::optional<std::string>("pt_status"));
+        NodeId node = screen.must_find(outer, "qel.label");
+        const auto* label = screen.recording.props_as<leaves::LabelProps>(node);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text, "Player 1's turn");
+        EXPECT_EQ(label->style.font, qel_spec::TextStyleKind::Subheading);
+        EXPECT_EQ(label->style.weight, canvas::FontWeight::SemiBold);
+        EXPECT_EQ(label->alignment, leaves::TextAlignment::Center);
+        EXPECT_TRUE(label->wrap);
+        EXPECT_EQ(label->colour, std::optional(canvas::Color::literal(PLAYER_COLORS[0])));
+        turn.set(2);
+        qel_reactive::flush_now();
+        std::optional<canvas::Color> colour;
+        std::string text;
+        for (const qel_core::AnyValue& update : screen.at(node).updates) {
+            const auto* change = update.get_if<leaves::LabelUpdate>();
+            if (change == nullptr) continue;
+            if (const auto* c = std::get_if<leaves::LabelUpdate::Colour>(&change->change)) colour = c->colour;
+            if (const auto* t = std::get_if<leaves::LabelUpdate::TextOnly>(&change->change)) text = t->text;
+        }
+        EXPECT_EQ(colour, std::optional(canvas::Color::literal(PLAYER_COLORS[2])));
+        EXPECT_EQ(plain(text), "Player 3's turn");
     });
 }
 

@@ -181,6 +181,44 @@ TEST(PartyCards, TheResultCardShowsTheRoundAndTheSeriesInTheSeatsColours) {
     });
 }
 
+TEST(PartyCards, ASeriesResultNamesTheOneLeaderElseADrawAndListsEverySeatPlaying) {
+    on_fresh_thread([] {
+        const std::uint32_t wins[] = {2, 0, 5};
+        auto name = [](std::size_t seat) {
+            return seat == 1 ? label_party_computer()
+                             : qel_localization_ui::localized(catalog(), "party_player")
+                                   .arg("n", static_cast<std::int64_t>(seat + 1));
+        };
+        struct Case {
+            std::vector<std::size_t> leaders;
+            std::string outcome;
+            std::optional<std::size_t> leader;
+        };
+        const Case cases[] = {
+            {{2}, "Player 3 wins!", 2},
+            {{1}, "Computer wins!", 1},
+            {{0, 2}, "It's a draw!", std::nullopt},
+            {{}, "It's a draw!", std::nullopt},
+        };
+        for (const Case& c : cases) {
+            std::vector<BoxedPiece> scoreboard;
+            scoreboard.push_back(chrome::section_label(label_party_board()));
+            PartyResult result = series_result(c.leaders, wins, name, std::move(scoreboard));
+            EXPECT_EQ(qel_localization::without_isolation_marks(qel_localization_ui::resolve(result.outcome)),
+                      c.outcome);
+            EXPECT_EQ(result.leader, c.leader) << c.outcome;
+            EXPECT_EQ(result.scoreboard.size(), 1u);
+            ASSERT_EQ(result.series.size(), 3u) << "one entry a seat";
+            for (std::size_t seat = 0; seat < 3; ++seat) {
+                EXPECT_EQ(result.series[seat].wins, wins[seat]);
+                EXPECT_EQ(result.series[seat].seat, seat);
+                EXPECT_EQ(qel_localization_ui::resolve(result.series[seat].player),
+                          qel_localization_ui::resolve(name(seat)));
+            }
+        }
+    });
+}
+
 TEST(PartyCards, TheSeriesWrapsCentredTenApartAndThreeBetweenLines) {
     on_fresh_thread([] {
         Screen screen;

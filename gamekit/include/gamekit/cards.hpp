@@ -115,6 +115,22 @@ BoxedPiece switch_row(LocalizedText label, qel_reactive::Signal<bool> value, Ele
 // The settings of a game that keeps a best score: `parts` with a "Data" section after its own rows,
 // holding the red Reset High Score button (`reset_id`), which asks before it runs `reset_records`.
 BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action reset_records);
+// The same card with nothing of the game's own but its name over the switches, its ids from the
+// string literal `prefix`: "<prefix>_settings_card", "<prefix>_sounds", "<prefix>_vibrations",
+// "<prefix>_done" and "<prefix>_reset_high_score".
+struct ScoreSettingsIds {
+    ElementId card{}, sounds{}, vibrations{}, done{}, reset{};
+};
+#define GAMEKIT_SCORE_SETTINGS_IDS(prefix)                                         \
+    (::gamekit::cards::ScoreSettingsIds{                                           \
+        .card = ::qel_pieces::ElementId::from_static(prefix "_settings_card"),     \
+        .sounds = ::qel_pieces::ElementId::from_static(prefix "_sounds"),          \
+        .vibrations = ::qel_pieces::ElementId::from_static(prefix "_vibrations"),  \
+        .done = ::qel_pieces::ElementId::from_static(prefix "_done"),              \
+        .reset = ::qel_pieces::ElementId::from_static(prefix "_reset_high_score"), \
+    })
+BoxedPiece score_settings_card(ScoreSettingsIds ids, LocalizedText section, qel_reactive::Signal<bool> sounds,
+                               qel_reactive::Signal<bool> vibrations, Action done, Action reset_records);
 
 // A row of a records section: `line` (with a dimmed `detail` under it, when given) at the left and
 // `figure` (a best time, say) dimmed at the right; 300 wide at the most.

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "gamekit/canvas.hpp"
 #include "gamekit/screen_hooks.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_core/layout/layout.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_spec/markup.hpp"
@@ -74,6 +76,12 @@ BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::la
 // focus to it or away, and the focus arriving or leaving sets the signal.
 BoxedPiece focused(BoxedPiece child, qel_reactive::Signal<bool> focus);
 
+// A board drawn on `canvas` that takes input: the pointer gestures `gestures` recognised on it, every
+// event on it handed to `handle`, and the keyboard focus, which follows `focus` both ways (`focused`).
+BoxedPiece input_board(qel_pieces::canvas::Canvas canvas,
+                       std::initializer_list<qel_core::gesture::GestureKind> gestures,
+                       std::function<void(const qel_core::NativeEvent&)> handle, qel_reactive::Signal<bool> focus);
+
 // An empty layout node of natural size: the place of an absent optional child.
 BoxedPiece empty_node();
 
@@ -93,6 +101,13 @@ struct LabelLook {
 BoxedPiece label(qel_localization_ui::LocalizedText text, LabelLook look);
 // A label of any text (a number, a text computed at each read).
 BoxedPiece text_label(qel_pieces::Text text, LabelLook look);
+// The same in a colour read again whenever what `colour` reads changes (the seat in turn); the
+// look's own colour is not used.
+BoxedPiece text_label(qel_pieces::Text text, LabelLook look, std::function<Rgba()> colour);
+
+// The piece `build` makes, present while `condition` holds (it is read tracked) and built again each
+// time it comes to hold; nothing otherwise.
+BoxedPiece shown_while(std::function<bool()> condition, std::function<BoxedPiece()> build);
 
 // A canvas piece drawn by `draw`.
 BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw);

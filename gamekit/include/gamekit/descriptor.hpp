@@ -58,4 +58,11 @@ struct GameDescriptor {
     std::span<const std::string_view> sounds;
 };
 
+// The `open_screen` of a game whose screen takes a player count, for `CountArgument::Count`: the
+// home screen passes none or 1 while its player filter is off, one person against the computer.
+inline std::function<qel_pieces::BoxedPiece(std::optional<std::size_t> players)> open_with_count(
+    qel_pieces::BoxedPiece (*open)(std::uint64_t players)) {
+    return [open](std::optional<std::size_t> players) { return open(static_cast<std::uint64_t>(players.value_or(1))); };
+}
+
 }  // namespace gamekit

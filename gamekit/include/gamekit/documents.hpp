@@ -27,6 +27,7 @@
 #include <string_view>
 #include <utility>
 
+#include "gamekit/settings.hpp"
 #include "qel_json/codec.hpp"
 
 namespace gamekit {
@@ -62,6 +63,19 @@ std::optional<T> load(std::string_view key) {
         return std::nullopt;
     }
     return std::move(*document);
+}
+
+// A game's own settings document (a record with switches `sounds` and `vibrations` of its own)
+// under the key; when none is stored or it does not read, the record's defaults with the app-wide
+// switches (`default_feedback`).
+template <qel_json::Codable Settings>
+Settings load_settings_or_defaults(std::string_view key) {
+    if (std::optional<Settings> stored = load<Settings>(key)) return std::move(*stored);
+    Settings fresh;
+    GameSettings feedback = default_feedback();
+    fresh.sounds = feedback.sounds;
+    fresh.vibrations = feedback.vibrations;
+    return fresh;
 }
 
 // Removes the key's storage key. True when nothing is stored under it afterwards (removed now, or

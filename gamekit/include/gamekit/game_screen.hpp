@@ -83,6 +83,15 @@ struct Feedback {
 // stored: once at once, so the instructions count as shown from the first opening on, and again
 // whenever a switch changes, for as long as the current owner scope lives.
 Feedback open_feedback(std::string settings_key);
+// The keeping half of `open_feedback`, for a screen that holds its switches itself: stores the
+// settings document under `settings_key` with the instructions counted as shown, at once and again
+// whenever a switch changes, for as long as the current owner scope lives.
+void keep_feedback_stored(std::string settings_key, qel_reactive::Signal<bool> sounds,
+                          qel_reactive::Signal<bool> vibrations);
+
+// Runs `store` at once and again whenever one of `switches` changes, for as long as the current
+// owner scope lives: a game's own settings document kept stored as the player flips its switches.
+void store_on_change(std::vector<qel_reactive::Signal<bool>> switches, std::function<void()> store);
 
 // Plays `effect` as the switches say, without subscribing to them.
 void play(const Feedback& feedback, const std::optional<SoundEffect>& effect);

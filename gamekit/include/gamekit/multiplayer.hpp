@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gamekit/canvas.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/canvas.hpp"
+#include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
 
 namespace gamekit {
@@ -45,6 +47,11 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour);
 // The text as a 22-point title in the player's colour, or white without a player. A player index
 // above 3 is a programming error and panics.
 BoxedPiece player_heading(LocalizedText text, std::optional<std::size_t> player);
+
+// A party game's status line ("Player 2's turn", "Player 1 wins!"): `text` as a centred, wrapping
+// semibold subheading in `colour` (the seat in turn's), both read again whenever what they read
+// changes, carrying `id`.
+BoxedPiece turn_status(std::function<std::string()> text, std::function<Rgba()> colour, qel_pieces::ElementId id);
 
 // A row of player cards that is built again whenever `key` changes: `key` reads the reactive state
 // the cards show (a turn, the scores, the badges) and answers a number that differs

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "gamekit/chrome.hpp"
@@ -102,6 +103,12 @@ struct PartyResult {
     std::vector<BoxedPiece> scoreboard{};
     std::vector<SeriesEntry> series{};
 };
+
+// The result of a round of a series: "<leader> wins!" in the leader's colour when one seat leads
+// alone, else "It's a draw!"; the round's player cards; and the round wins of every seat playing
+// (`round_wins` holds one count per seat, `name` names a seat).
+PartyResult series_result(std::span<const std::size_t> leaders, std::span<const std::uint32_t> round_wins,
+                          const std::function<LocalizedText(std::size_t)>& name, std::vector<BoxedPiece> scoreboard);
 
 // "PAUSED" over Resume, New Game, Settings, Instructions and Close Game.
 BoxedPiece pause_card(const PartyCards& cards);

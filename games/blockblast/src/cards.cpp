@@ -129,19 +129,10 @@ BoxedPiece difficulty_picker(const ScreenRef& screen) {
 }
 
 BoxedPiece settings_card(const ScreenRef& screen) {
-    return cards::score_settings_card(
-        {
-            .id = ElementId::from_static("bb_settings_card"),
-            .section = title(),
-            .sounds = screen->feedback.sounds,
-            .sounds_id = ElementId::from_static("bb_sounds"),
-            .vibrations = screen->feedback.vibrations,
-            .vibrations_id = ElementId::from_static("bb_vibrations"),
-            .done_id = ElementId::from_static("bb_done"),
-            // Settings open from the pause card only, and go back to it.
-            .done = go_to(screen, Overlay::Pause),
-        },
-        ElementId::from_static("bb_reset_high_score"), [] { reset_records(); });
+    // Settings open from the pause card only, and go back to it.
+    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("bb"), title(), screen->feedback.sounds,
+                                      screen->feedback.vibrations, go_to(screen, Overlay::Pause),
+                                      [] { reset_records(); });
 }
 
 BoxedPiece instructions_card(const ScreenRef& screen) {

@@ -81,16 +81,11 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
         screen->board.borrow_mut()->layout = Layout::of(width, height);
         paint_board(painter, *screen->board.borrow());
     };
-    piece.on_mount.emplace_back([screen](NodeId node) {
-        // A drag carries a piece from the tray; the pointer moving over the board tells a mouse.
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
-        // The digits, the arrows and Escape reach the board while it has the keyboard focus.
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(
-            node, [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); });
-    });
-    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->board_focus);
+    // A drag carries a piece from the tray; the pointer moving over the board tells a mouse.
+    // The digits, the arrows and Escape reach the board while it has the keyboard focus.
+    BoxedPiece board = gamekit::decorate::input_board(
+        std::move(piece), {qel_core::gesture::GestureKind::Drag, qel_core::gesture::GestureKind::Hover},
+        [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); }, screen->board_focus);
     return Decorated(std::move(board))
         .accessibility_label(text(key::bb_board_a11y))
         .element_id(ElementId::from_static("bb_canvas"))

@@ -17,22 +17,15 @@ using namespace soundgen::notes;
 
 // One brick knock at `start`: a click of high noise over a short struck bar.
 void knock(Take& take, double start, int pitch, double gain, std::uint32_t seed) {
-    take.add(Noise{.start = start,
-                   .length = 0.03,
-                   .attack = 0.001,
-                   .decay = 0.008,
-                   .low_cut = 2500.0,
-                   .high_cut = 9000.0,
-                   .gain = 0.45 * gain,
-                   .seed = seed});
-    take.add(Tone{.start = start,
-                  .hold = 0.04,
-                  .frequency = note(pitch),
-                  .timbre = mallet(),
-                  .attack = 0.001,
-                  .decay = 0.06,
-                  .release = 0.05,
-                  .gain = gain});
+    strike(take, Click{.low_cut = 2500.0, .high_cut = 9000.0, .gain = 0.45 * gain, .seed = seed},
+           Tone{.start = start,
+                .hold = 0.04,
+                .frequency = note(pitch),
+                .timbre = mallet(),
+                .attack = 0.001,
+                .decay = 0.06,
+                .release = 0.05,
+                .gain = gain});
 }
 
 // A brick broken with no combo running.

@@ -210,11 +210,7 @@ BoxedPiece page(const ScreenPtr& screen) {
 // Kept stored at once, so the instructions count as shown from the first opening on, and again with
 // every change of a switch.
 void settings_effect(const ScreenState& screen) {
-    qel_reactive::Effect keep_stored([sounds = screen.sounds, vibrations = screen.vibrations] {
-        bool sound_on = sounds.get();
-        bool vibration_on = vibrations.get();
-        qel_reactive::untrack([&] { store_settings(sound_on, vibration_on); });
-    });
+    gamekit::screen::keep_feedback_stored(std::string(kSettingsKey), screen.sounds, screen.vibrations);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
-#include "qel_pieces/structure.hpp"
 #include "qel_reactive/reactive.hpp"
 
 FS_ID("fs_pause");
@@ -63,7 +62,6 @@ namespace flipside {
 namespace canvas = qel_pieces::canvas;
 namespace cards = gamekit::cards;
 namespace chrome = gamekit::chrome;
-namespace structure = qel_pieces::structure;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
 using qel_core::NodeId;
@@ -106,13 +104,9 @@ BoxedPiece board(const StatePtr& state) {
 }
 
 BoxedPiece dynamic_label(qel_pieces::Text shown, qel_spec::TextStyleKind kind, gamekit::Rgba colour) {
-    qel_pieces::leaves::Label piece(std::move(shown));
-    piece.style.font = kind;
-    piece.colour = qel_pieces::Source<canvas::Color>(canvas::Color::literal(colour));
-    piece.alignment = qel_pieces::leaves::TextAlignment::Center;
-    return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
-        return qel_pieces::leaves::mount_label(std::move(piece), parent);
-    });
+    return gamekit::decorate::text_label(
+        std::move(shown),
+        {.kind = kind, .alignment = qel_pieces::leaves::TextAlignment::Center, .colour = colour, .wrap = true});
 }
 
 BoxedPiece score_cell(const StatePtr& state, bool black, ElementId id) {
@@ -147,18 +141,14 @@ BoxedPiece status_area(const StatePtr& state) {
 
 // The selected square's description while the keyboard selection shows, and the hint under it.
 BoxedPiece bottom(const StatePtr& state) {
-    BoxedPiece selection = qel_pieces::make_piece([state](const NodeId& parent) {
-        structure::ConditionalRegion region;
-        region.condition = structure::shared_fn([state] { return state->selection_visible.get(); });
-        region.then_branch = structure::shared_fn([state] {
-            return qel_pieces::ChildBuilder(
-                Decorated(dynamic_label(qel_pieces::Text::dynamic([state] { return selection_value(*state); }),
-                                        qel_spec::TextStyleKind::Caption, gamekit::Rgba{1, 1, 1, 0.85}))
-                    .element_id(ElementId::from_static("fs_selection"))
-                    .boxed());
+    BoxedPiece selection = gamekit::decorate::shown_while(
+        [state] { return state->selection_visible.get(); },
+        [state] {
+            return Decorated(dynamic_label(qel_pieces::Text::dynamic([state] { return selection_value(*state); }),
+                                           qel_spec::TextStyleKind::Caption, gamekit::Rgba{1, 1, 1, 0.85}))
+                .element_id(ElementId::from_static("fs_selection"))
+                .boxed();
         });
-        return structure::mount_dynamic(std::move(region), parent);
-    });
     std::vector<BoxedPiece> column;
     column.push_back(std::move(selection));
     column.push_back(

@@ -117,22 +117,15 @@ std::vector<std::int16_t> jewel_victory() {
 
 // A knock of stone on stone: a short low noise burst and a hollow woody tone.
 void knock(Take& take, double start, int pitch, double gain, std::uint32_t seed) {
-    take.add(Noise{.start = start,
-                   .length = 0.03,
-                   .attack = 0.001,
-                   .decay = 0.008,
-                   .low_cut = 400.0,
-                   .high_cut = 3500.0,
-                   .gain = 0.7 * gain,
-                   .seed = seed});
-    take.add(Tone{.start = start,
-                  .hold = 0.02,
-                  .frequency = note(pitch),
-                  .timbre = mallet(),
-                  .attack = 0.001,
-                  .decay = 0.05,
-                  .release = 0.04,
-                  .gain = gain});
+    strike(take, Click{.low_cut = 400.0, .high_cut = 3500.0, .gain = 0.7 * gain, .seed = seed},
+           Tone{.start = start,
+                .hold = 0.02,
+                .frequency = note(pitch),
+                .timbre = mallet(),
+                .attack = 0.001,
+                .decay = 0.05,
+                .release = 0.04,
+                .gain = gain});
 }
 
 // Two pebbles sliding past each other: a soft gritty scrape.

@@ -99,16 +99,12 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
         screen->canvas_h = height;
         draw_board(*screen, painter, width, height);
     };
-    piece.on_mount.emplace_back([screen](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-        // A touchpad's two-finger scroll drags too.
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Pan, false);
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node,
-                                   [screen](const qel_core::NativeEvent& event) { handle_board_event(screen, event); });
-    });
-    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->board_active);
+    // A touchpad's two-finger scroll drags too.
+    BoxedPiece board = gamekit::decorate::input_board(
+        std::move(piece),
+        {qel_core::gesture::GestureKind::Tap, qel_core::gesture::GestureKind::Drag,
+         qel_core::gesture::GestureKind::Pan},
+        [screen](const qel_core::NativeEvent& event) { handle_board_event(screen, event); }, screen->board_active);
     return Decorated(std::move(board))
         .accessibility_label(text("mt_board_a11y"))
         .element_id(ElementId::from_static("mt_board"))

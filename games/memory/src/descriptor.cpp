@@ -1,7 +1,5 @@
 #include "memory/descriptor.hpp"
 
-#include <cstdint>
-
 #include "memory/draw.hpp"
 #include "memory/screen.hpp"
 #include "memory/shipped_assets.hpp"
@@ -14,11 +12,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "memory",
         .title = title,
         .home_tile = home_tile,
-        // The home screen passes 1 while its player filter is off: one person against the computer.
-        .open_screen =
-            [](std::optional<std::size_t> players) {
-                return open_screen(static_cast<std::uint64_t>(players.value_or(1)));
-            },
+        .open_screen = gamekit::open_with_count(open_screen),
         // The round wins belong to the match in play; the game keeps no records.
         .reset_records = {},
         .accent = kScreenBackground,

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,7 +34,6 @@
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
-#include "qel_pieces/structure.hpp"
 #include "qel_reactive/reactive.hpp"
 
 MEMORY_ID("memory_pause");
@@ -59,7 +60,6 @@ namespace memory {
 
 namespace canvas = qel_pieces::canvas;
 namespace chrome = gamekit::chrome;
-namespace structure = qel_pieces::structure;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
 using qel_core::NodeId;
@@ -102,13 +102,9 @@ BoxedPiece board(const StatePtr& state) {
         const CardArt art{faces.get(), back.get()};
         paint_board(painter, *state->board.borrow(), art, width, height);
     };
-    piece.on_mount.emplace_back([state](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node, [state](const qel_core::NativeEvent& event) { board_event(*state, event); });
-    });
-    BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
-    BoxedPiece focused = gamekit::decorate::focused(std::move(drawn), state->board_focus);
+    BoxedPiece focused = gamekit::decorate::input_board(
+        std::move(piece), {qel_core::gesture::GestureKind::Tap},
+        [state](const qel_core::NativeEvent& event) { board_event(*state, event); }, state->board_focus);
     return Decorated(std::move(focused))
         .accessibility_label_value(gamekit::label_party_board(),
                                    qel_pieces::Text::dynamic([state] { return selection_description(*state); }))
@@ -117,31 +113,17 @@ BoxedPiece board(const StatePtr& state) {
         .boxed();
 }
 
-BoxedPiece dynamic_label(qel_pieces::Text text, qel_spec::TextStyleKind kind, canvas::FontWeight weight,
-                         std::function<gamekit::Rgba()> colour) {
-    qel_pieces::leaves::Label piece(std::move(text));
-    piece.style.font = kind;
-    piece.style.weight = weight;
-    piece.colour = qel_pieces::Source<canvas::Color>::from_fn(
-        [colour = std::move(colour)] { return canvas::Color::literal(colour()); });
-    piece.alignment = qel_pieces::leaves::TextAlignment::Center;
-    return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
-        return qel_pieces::leaves::mount_label(std::move(piece), parent);
-    });
-}
-
 BoxedPiece status_line(const StatePtr& state) {
-    return Decorated(dynamic_label(qel_pieces::Text::dynamic([state] {
-                                       state->redraw.track();
-                                       return status_text(state->board.borrow()->match);
-                                   }),
-                                   qel_spec::TextStyleKind::Subheading, canvas::FontWeight::SemiBold,
-                                   [state] {
-                                       state->redraw.track();
-                                       return status_color(state->board.borrow()->match);
-                                   }))
-        .element_id(ElementId::from_static("memory_status"))
-        .boxed();
+    return gamekit::multiplayer::turn_status(
+        [state] {
+            state->redraw.track();
+            return status_text(state->board.borrow()->match);
+        },
+        [state] {
+            state->redraw.track();
+            return status_color(state->board.borrow()->match);
+        },
+        ElementId::from_static("memory_status"));
 }
 
 gamekit::PartyBadge badge_of(const Match& match, const SeatList& leaders, std::size_t seat) {
@@ -211,23 +193,22 @@ BoxedPiece status_area(const StatePtr& state) {
 }
 
 BoxedPiece selection_line(const StatePtr& state) {
-    return qel_pieces::make_piece([state](const NodeId& parent) {
-        structure::ConditionalRegion region;
-        region.condition = structure::shared_fn([state] {
+    return gamekit::decorate::shown_while(
+        [state] {
             state->redraw.track();
             return state->board.borrow()->keyboard_mode;
+        },
+        [state] {
+            return Decorated(gamekit::decorate::text_label(
+                                 qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
+                                 {.kind = qel_spec::TextStyleKind::Caption,
+                                  .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                  .colour = kSelectionColour,
+                                  .wrap = true}))
+                .padding(8, 8, 8, 8)
+                .element_id(ElementId::from_static("memory_selection"))
+                .boxed();
         });
-        region.then_branch = structure::shared_fn([state] {
-            BoxedPiece line = dynamic_label(
-                qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
-                qel_spec::TextStyleKind::Caption, canvas::FontWeight::Unset, [] { return kSelectionColour; });
-            return qel_pieces::ChildBuilder(Decorated(std::move(line))
-                                                .padding(8, 8, 8, 8)
-                                                .element_id(ElementId::from_static("memory_selection"))
-                                                .boxed());
-        });
-        return structure::mount_dynamic(std::move(region), parent);
-    });
 }
 
 BoxedPiece top_bar(const StatePtr& state) {
@@ -260,20 +241,9 @@ gamekit::party::PartyCards party_cards(const StatePtr& state) {
 }
 
 gamekit::party::PartyResult result_of(const Match& match) {
-    gamekit::party::PartyResult result;
-    const SeatList leaders = match.leaders();
-    if (leaders.size() == 1) {
-        result.leader = leaders[0];
-        result.outcome = qel_localization_ui::localized(gamekit::catalog(), "party_wins")
-                             .arg("player", qel_localization_ui::resolve(seat_name(match, leaders[0])));
-    } else {
-        result.outcome = gamekit::label_party_draw();
-    }
-    result.scoreboard = player_cards(match);
-    for (std::size_t seat = 0; seat < match.seats(); ++seat) {
-        result.series.push_back({.player = seat_name(match, seat), .wins = match.round_wins[seat], .seat = seat});
-    }
-    return result;
+    return gamekit::party::series_result(
+        match.leaders(), std::span(match.round_wins).first(match.seats()),
+        [&match](std::size_t seat) { return seat_name(match, seat); }, player_cards(match));
 }
 
 std::optional<BoxedPiece> card_for(const StatePtr& state, Phase phase) {
@@ -316,13 +286,7 @@ BoxedPiece open_screen(std::uint64_t players) {
 
     gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& shown) { return shown.board.borrow()->match; });
     gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([state] { pause_game(*state); }));
-    // Stored at once, so the instructions count as shown from the first opening on, and again with
-    // every change of a switch.
-    qel_reactive::Effect keep_stored([sounds = state->sounds, vibrations = state->vibrations] {
-        gamekit::GameSettings current{
-            .sounds = sounds.get(), .vibrations = vibrations.get(), .instructions_shown = true};
-        qel_reactive::untrack([&] { gamekit::store(kSettingsKey, current); });
-    });
+    gamekit::screen::keep_feedback_stored(std::string(kSettingsKey), state->sounds, state->vibrations);
     return page(state);
 }
 

@@ -50,8 +50,8 @@ std::size_t count_of(const Strings& names, const std::string& name) {
     return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
 }
 
-const gamekit::GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
-const gamekit::GameSettings kUnseen{.sounds = true, .vibrations = true, .instructions_shown = false};
+const gamekit::GameSettings kSeen = gamekit::test::kInstructionsSeen;
+const gamekit::GameSettings kUnseen = gamekit::test::kInstructionsUnseen;
 
 // The deal every new match of these tests gets.
 Match dealt(std::uint64_t players) { return Match::create(players, kSeed); }
@@ -89,27 +89,18 @@ protected:
 };
 
 // The page on a 720 × 520 board: cells of 63.5 from (233, 6).
-struct Page : gamekit::test::PageDriver {
+struct Page : gamekit::test::PartyPage {
     explicit Page(std::uint64_t players = 1) : Page([players] { return open_screen(players); }) {}
     explicit Page(const std::function<BoxedPiece()>& open)
-        : PageDriver([&open] {
-              gamekit::set_fixed_seed(kSeed);
-              return open();
-          }) {
-        resize_canvas("memory_board", 720, 520);
-    }
+        : PartyPage(
+              [&open] {
+                  gamekit::set_fixed_seed(kSeed);
+                  return open();
+              },
+              "memory", 720, 520) {}
 
-    std::string card() const {
-        if (shows("memory_help")) return "help";
-        if (shows("memory_resume")) return "pause";
-        if (shows("memory_done")) return "settings";
-        if (shows("memory_play_again")) return "result";
-        return "none";
-    }
     // A label as last shown: its latest text update, else the text it was built with.
     std::string label(std::string_view id) const { return shown_text(id); }
-    std::string status() const { return label("memory_status"); }
-    std::string board_value() const { return value_of("memory_board"); }
     // The accessible labels under `id` (the player cards' names, scores and badges).
     Strings drawn(std::string_view id) const { return labels(id); }
     void tap_at(double x, double y) {
@@ -119,13 +110,6 @@ struct Page : gamekit::test::PageDriver {
     void tap_card(std::uint64_t card) {
         const Rect cell = Layout::of(720, 520).cell(card);
         tap_at(cell.x + cell.width / 2, cell.y + cell.height / 2);
-    }
-    void key(const char* name) { key_on("memory_board", name); }
-    void frames(int count, double step = 0.05) {
-        for (int i = 0; i < count; ++i) {
-            now += step;
-            tree.frame(now);
-        }
     }
 };
 

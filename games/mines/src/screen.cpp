@@ -51,10 +51,9 @@ BoxedPiece board_canvas(const GamePtr& game) {
         play->area_height = height;
         play->layout = paint_board(painter, width, height, play->board, play->effects, play->view());
     };
-    piece.on_mount.emplace_back([game](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node, [game](const qel_core::NativeEvent& event) {
+    BoxedPiece board = gamekit::decorate::input_board(
+        std::move(piece), {qel_core::gesture::GestureKind::Drag},
+        [game](const qel_core::NativeEvent& event) {
             qel_reactive::untrack([&] {
                 if (game->overlay.showing()) return;
                 bool flag_mode = game->flag_mode.get_untracked();
@@ -91,9 +90,8 @@ BoxedPiece board_canvas(const GamePtr& game) {
                     react(*game, std::move(reaction));
                 }
             });
-        });
-    });
-    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), game->board_focus);
+        },
+        game->board_focus);
     return Decorated(std::move(board))
         .expand(Axis::Both)
         .accessibility_label(text("mi_board_a11y"))
@@ -215,15 +213,7 @@ void clear_records(Game& game) {
 }
 
 BoxedPiece open_screen() {
-    std::optional<Settings> stored = gamekit::load<Settings>(kSettingsKey);
-    Settings settings;
-    if (stored) {
-        settings = *stored;
-    } else {
-        gamekit::GameSettings feedback = gamekit::default_feedback();
-        settings.sounds = feedback.sounds;
-        settings.vibrations = feedback.vibrations;
-    }
+    const Settings settings = gamekit::load_settings_or_defaults<Settings>(kSettingsKey);
     auto game = std::make_shared<Game>();
     game->board_changed = qel_reactive::create_trigger();
     game->status_changed = qel_reactive::create_trigger();
@@ -257,11 +247,7 @@ BoxedPiece open_screen() {
         });
     // The settings are kept stored with every change of a switch, and at once, so the instructions
     // count as shown from the first opening on.
-    qel_reactive::Effect keep_stored([game, sounds = game->sounds, vibrations = game->vibrations] {
-        (void)sounds.get();
-        (void)vibrations.get();
-        qel_reactive::untrack([&] { store_settings(*game); });
-    });
+    gamekit::screen::store_on_change({game->sounds, game->vibrations}, [game] { store_settings(*game); });
     if (!settings.instructions_shown) game->overlay.open(Overlay::Help);
     return page(game);
 }

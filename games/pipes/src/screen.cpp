@@ -60,9 +60,9 @@ BoxedPiece board_canvas(const StatePtr& state) {
         view.solved_elapsed = play->solved_time;
         draw_board(painter, play->board, play->flood, view, width, height);
     };
-    piece.on_mount.emplace_back([state](NodeId node) {
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node, [state](const qel_core::NativeEvent& event) {
+    BoxedPiece board = gamekit::decorate::input_board(
+        std::move(piece), {},
+        [state](const qel_core::NativeEvent& event) {
             qel_reactive::untrack([&] {
                 if (event.kind == qel_core::EventKind::Tap) {
                     const auto* point = event.as<qel_core::event::Point>();
@@ -74,9 +74,8 @@ BoxedPiece board_canvas(const StatePtr& state) {
                     if (named) state->on_key(*named);
                 }
             });
-        });
-    });
-    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), state->board_focus);
+        },
+        state->board_focus);
     return Decorated(std::move(board))
         .accessibility_label(text("pp_board_a11y"))
         .element_id(ElementId::from_static("pp_board"))
@@ -381,11 +380,7 @@ BoxedPiece open_screen() {
                                     });
     // Stored at once and again with every change of a switch, so the instructions count as shown
     // from the first opening on.
-    qel_reactive::Effect keep_stored([state, sounds = state->sounds, vibrations = state->vibrations] {
-        (void)sounds.get();
-        (void)vibrations.get();
-        qel_reactive::untrack([&] { state->store_settings(); });
-    });
+    gamekit::screen::store_on_change({state->sounds, state->vibrations}, [state] { state->store_settings(); });
     if (!shell.instructions_shown) {
         state->overlay.open(Overlay::Instructions);
         state->board_focus.set(false);

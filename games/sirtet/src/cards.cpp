@@ -89,19 +89,9 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
 }
 
 BoxedPiece settings_card(const ScreenRef& screen) {
-    return cards::score_settings_card(
-        {
-            .id = ElementId::from_static("st_settings_card"),
-            .section = title(),
-            .sounds = screen->sounds,
-            .sounds_id = ElementId::from_static("st_sounds"),
-            .vibrations = screen->vibrations,
-            .vibrations_id = ElementId::from_static("st_vibrations"),
-            .done_id = ElementId::from_static("st_done"),
-            // Settings open from the pause card only, and go back to it.
-            .done = go_to(screen, Phase::Paused),
-        },
-        ElementId::from_static("st_reset_high_score"), [] { reset_records(); });
+    // Settings open from the pause card only, and go back to it.
+    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("st"), title(), screen->sounds, screen->vibrations,
+                                      go_to(screen, Phase::Paused), [] { reset_records(); });
 }
 
 BoxedPiece help_card(const ScreenRef& screen) {

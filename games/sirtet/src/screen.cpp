@@ -69,16 +69,11 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
         game->board_height = height;
         draw_board(*game, painter, width, height);
     };
-    piece.on_mount.emplace_back([screen](NodeId node) {
-        // The piece follows a drag with its point (kind Drag); a tap turns it.
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-        // Arrow keys and Escape reach the board while it has the keyboard focus.
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(
-            node, [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); });
-    });
-    BoxedPiece board = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->board_focus);
+    // The piece follows a drag with its point (kind Drag); a tap turns it.
+    // Arrow keys and Escape reach the board while it has the keyboard focus.
+    BoxedPiece board = gamekit::decorate::input_board(
+        std::move(piece), {qel_core::gesture::GestureKind::Tap, qel_core::gesture::GestureKind::Drag},
+        [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); }, screen->board_focus);
     return Decorated(std::move(board)).element_id(ElementId::from_static("st_canvas")).expand(Axis::Both).boxed();
 }
 

@@ -29,22 +29,15 @@ void swish(Take& take, double start, double length, double low, double high, dou
 
 // A card laid down: a tap of paper and a muffled knock under it.
 void tap(Take& take, double start, double pitch, double gain, std::uint32_t seed) {
-    take.add(Noise{.start = start,
-                   .length = 0.03,
-                   .attack = 0.001,
-                   .decay = 0.008,
-                   .low_cut = 1200.0,
-                   .high_cut = 6000.0,
-                   .gain = 0.6 * gain,
-                   .seed = seed});
-    take.add(Tone{.start = start,
-                  .hold = 0.02,
-                  .frequency = pitch,
-                  .glide_to = 0.7 * pitch,
-                  .attack = 0.001,
-                  .decay = 0.025,
-                  .release = 0.02,
-                  .gain = 0.5 * gain});
+    strike(take, Click{.low_cut = 1200.0, .high_cut = 6000.0, .gain = 0.6 * gain, .seed = seed},
+           Tone{.start = start,
+                .hold = 0.02,
+                .frequency = pitch,
+                .glide_to = 0.7 * pitch,
+                .attack = 0.001,
+                .decay = 0.025,
+                .release = 0.02,
+                .gain = 0.5 * gain});
 }
 
 // The riffle: a run of quick paper ticks with a swell of noise under them.

@@ -345,15 +345,7 @@ void start_new_game(Screen& screen, DrawMode mode) {
 }
 
 BoxedPiece open_screen() {
-    std::optional<Settings> stored = gamekit::load<Settings>(kSettingsKey);
-    Settings settings;
-    if (stored) {
-        settings = *stored;
-    } else {
-        gamekit::GameSettings feedback = gamekit::default_feedback();
-        settings.sounds = feedback.sounds;
-        settings.vibrations = feedback.vibrations;
-    }
+    const Settings settings = gamekit::load_settings_or_defaults<Settings>(kSettingsKey);
     auto screen = std::make_shared<Screen>();
     screen->table_trigger = qel_reactive::create_trigger();
     screen->motion_trigger = qel_reactive::create_trigger();
@@ -393,13 +385,8 @@ BoxedPiece open_screen() {
                                     });
     // The settings are kept stored with every change of a switch, and at once, so the instructions
     // count as shown from the first opening on.
-    qel_reactive::Effect keep_stored(
-        [screen, sounds = screen->sounds, vibrations = screen->vibrations, winnable = screen->winnable] {
-            (void)sounds.get();
-            (void)vibrations.get();
-            (void)winnable.get();
-            qel_reactive::untrack([&] { store_settings(*screen); });
-        });
+    gamekit::screen::store_on_change({screen->sounds, screen->vibrations, screen->winnable},
+                                     [screen] { store_settings(*screen); });
     if (!settings.instructions_shown) {
         screen->overlay.open(Overlay::InstructionsCard);
     } else if (won) {

@@ -1,7 +1,5 @@
 #include "tictactoe/descriptor.hpp"
 
-#include <cstdint>
-
 #include "tictactoe/draw.hpp"
 #include "tictactoe/screen.hpp"
 #include "tictactoe/texts.hpp"
@@ -13,11 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "tictactoe",
         .title = title,
         .home_tile = home_tile,
-        // The home screen passes 1 while its player filter is off: one person against the computer.
-        .open_screen =
-            [](std::optional<std::size_t> players) {
-                return open_screen(static_cast<std::uint64_t>(players.value_or(1)));
-            },
+        .open_screen = gamekit::open_with_count(open_screen),
         .reset_records = {},
         .accent = kTileBackground,
         .players = {.max_players = 2, .count = gamekit::CountArgument::Count},

@@ -4,6 +4,8 @@
 #include "tictactoe/screen.hpp"
 
 #include <memory>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,7 +25,6 @@
 #include "qel_pieces/canvas.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
-#include "qel_pieces/structure.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "tictactoe/documents.hpp"
 #include "tictactoe/draw.hpp"
@@ -53,10 +54,8 @@ namespace tictactoe {
 
 namespace canvas = qel_pieces::canvas;
 namespace chrome = gamekit::chrome;
-namespace structure = qel_pieces::structure;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
-using qel_core::NodeId;
 using qel_pieces::ElementId;
 using StatePtr = std::shared_ptr<ScreenState>;
 
@@ -95,31 +94,17 @@ BoxedPiece board(const StatePtr& state) {
     });
 }
 
-BoxedPiece dynamic_label(qel_pieces::Text text, qel_spec::TextStyleKind kind, canvas::FontWeight weight,
-                         std::function<gamekit::Rgba()> colour) {
-    qel_pieces::leaves::Label piece(std::move(text));
-    piece.style.font = kind;
-    piece.style.weight = weight;
-    piece.colour = qel_pieces::Source<canvas::Color>::from_fn(
-        [colour = std::move(colour)] { return canvas::Color::literal(colour()); });
-    piece.alignment = qel_pieces::leaves::TextAlignment::Center;
-    return qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
-        return qel_pieces::leaves::mount_label(std::move(piece), parent);
-    });
-}
-
 BoxedPiece status_line(const StatePtr& state) {
-    return Decorated(dynamic_label(qel_pieces::Text::dynamic([state] {
-                                       state->redraw.track();
-                                       return status_text(*state->game.borrow());
-                                   }),
-                                   qel_spec::TextStyleKind::Subheading, canvas::FontWeight::SemiBold,
-                                   [state] {
-                                       state->redraw.track();
-                                       return status_color(*state->game.borrow());
-                                   }))
-        .element_id(ElementId::from_static("tictactoe_status"))
-        .boxed();
+    return gamekit::multiplayer::turn_status(
+        [state] {
+            state->redraw.track();
+            return status_text(*state->game.borrow());
+        },
+        [state] {
+            state->redraw.track();
+            return status_color(*state->game.borrow());
+        },
+        ElementId::from_static("tictactoe_status"));
 }
 
 // The player cards: name, round wins and badge of each participant.
@@ -149,22 +134,19 @@ BoxedPiece scores_view(const StatePtr& state) {
 }
 
 BoxedPiece selection_line(const StatePtr& state) {
-    return qel_pieces::make_piece([state](const NodeId& parent) {
-        structure::ConditionalRegion region;
-        region.condition = structure::shared_fn([state] { return state->selection_visible.get(); });
-        region.then_branch = structure::shared_fn([state] {
-            BoxedPiece line =
-                dynamic_label(qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
-                              qel_spec::TextStyleKind::Caption, canvas::FontWeight::Unset, [] {
-                                  return gamekit::Rgba{1, 1, 1, 0.85};
-                              });
-            return qel_pieces::ChildBuilder(Decorated(std::move(line))
-                                                .padding(8, 8, 8, 8)
-                                                .element_id(ElementId::from_static("tictactoe_selection"))
-                                                .boxed());
+    return gamekit::decorate::shown_while(
+        [state] { return state->selection_visible.get(); },
+        [state] {
+            return Decorated(gamekit::decorate::text_label(
+                                 qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
+                                 {.kind = qel_spec::TextStyleKind::Caption,
+                                  .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                  .colour = gamekit::Rgba{1, 1, 1, 0.85},
+                                  .wrap = true}))
+                .padding(8, 8, 8, 8)
+                .element_id(ElementId::from_static("tictactoe_selection"))
+                .boxed();
         });
-        return structure::mount_dynamic(std::move(region), parent);
-    });
 }
 
 BoxedPiece top_bar(const StatePtr& state) {
@@ -196,20 +178,9 @@ gamekit::party::PartyCards party_cards(const StatePtr& state) {
 }
 
 gamekit::party::PartyResult result_of(const Match& match) {
-    gamekit::party::PartyResult result;
-    std::vector<std::size_t> leaders = match.winners();
-    if (leaders.size() == 1) {
-        result.leader = leaders[0];
-        result.outcome = qel_localization_ui::localized(gamekit::catalog(), "party_wins")
-                             .arg("player", qel_localization_ui::resolve(participant_name(match, leaders[0])));
-    } else {
-        result.outcome = qel_localization_ui::localized(gamekit::catalog(), "party_draw");
-    }
-    result.scoreboard = player_cards(match);
-    for (std::size_t i = 0; i < match.participants(); ++i) {
-        result.series.push_back({.player = participant_name(match, i), .wins = match.round_wins[i], .seat = i});
-    }
-    return result;
+    return gamekit::party::series_result(
+        match.winners(), std::span(match.round_wins).first(match.participants()),
+        [&match](std::size_t seat) { return participant_name(match, seat); }, player_cards(match));
 }
 
 std::optional<BoxedPiece> card_for(const StatePtr& state, Card card) {
@@ -255,15 +226,7 @@ BoxedPiece open_screen(std::uint64_t players) {
     StatePtr state = make_state(opened.opening.match, opened.settings.sounds, opened.settings.vibrations);
     gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& shown) { return *shown.game.borrow(); });
     gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([state] { pause(*state); }));
-    // Stored at once, so the instructions count as shown from the first opening on, and again with
-    // every change of a switch.
-    qel_reactive::Effect keep_stored([sounds = state->sounds, vibrations = state->vibrations] {
-        gamekit::GameSettings settings;
-        settings.sounds = sounds.get();
-        settings.vibrations = vibrations.get();
-        settings.instructions_shown = true;
-        qel_reactive::untrack([&] { gamekit::store(kSettingsKey, settings); });
-    });
+    gamekit::screen::keep_feedback_stored(std::string(kSettingsKey), state->sounds, state->vibrations);
     open_first_card(*state, opened.settings_stored && opened.settings.instructions_shown, opened.opening.restored);
     return page(state);
 }

@@ -34,8 +34,8 @@ const std::vector<std::string_view> kKnownSounds(gamekit::SHARED_SOUNDS.begin(),
 
 Strings sounds_played() { return gamekit::test::sounds_played(kKnownSounds); }
 
-const gamekit::GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
-const gamekit::GameSettings kUnseen{.sounds = true, .vibrations = true, .instructions_shown = false};
+const gamekit::GameSettings kSeen = gamekit::test::kInstructionsSeen;
+const gamekit::GameSettings kUnseen = gamekit::test::kInstructionsUnseen;
 
 // A match with the marks placed as given (1 crosses, 2 rings), `turn` following the count.
 Match with_cells(std::uint64_t players, const Cells& cells) {
@@ -52,34 +52,14 @@ protected:
 };
 
 // The page on a 400 × 600 board: cells of 88 from (68, 168).
-struct Page : gamekit::test::PageDriver {
+struct Page : gamekit::test::PartyPage {
     explicit Page(std::uint64_t players = 1) : Page([players] { return open_screen(players); }) {}
-    explicit Page(const std::function<BoxedPiece()>& open) : PageDriver(open) {
-        resize_canvas("tictactoe_board", 400, 600);
-    }
+    explicit Page(const std::function<BoxedPiece()>& open) : PartyPage(open, "tictactoe", 400, 600) {}
 
-    // The card showing, by the id of what is on it.
-    std::string card() const {
-        if (shows("tictactoe_help")) return "help";
-        if (shows("tictactoe_resume")) return "pause";
-        if (shows("tictactoe_done")) return "settings";
-        if (shows("tictactoe_play_again")) return "result";
-        return "none";
-    }
-    // The status line as last shown: its label's latest text update, else the text it was built with.
-    std::string status() const { return shown_text("tictactoe_status"); }
-    std::string board_value() const { return value_of("tictactoe_board"); }
     void tap_cell(std::size_t cell) {
         double x = 68 + 88 * (static_cast<double>(cell % 3) + 0.5);
         double y = 168 + 88 * (static_cast<double>(cell / 3) + 0.5);
         touch_at("tictactoe_board", x, y);
-    }
-    void key(const char* name) { key_on("tictactoe_board", name); }
-    void frames(int count, double step = 0.05) {
-        for (int i = 0; i < count; ++i) {
-            now += step;
-            tree.frame(now);
-        }
     }
 };
 

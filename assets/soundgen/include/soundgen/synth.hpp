@@ -108,4 +108,15 @@ void arpeggio(Take& take, std::initializer_list<int> steps, double spacing, Tone
 // Notes struck together: each is `shape` at its own pitch.
 void chord(Take& take, std::initializer_list<int> steps, Tone shape);
 
+// The click of something struck: 30 ms of noise in the band from `low_cut` to `high_cut` Hz, rising
+// in a millisecond and gone in about ten.
+struct Click {
+    double low_cut = 0.0;
+    double high_cut = 20000.0;
+    double gain = 1.0;
+    std::uint32_t seed = 1;
+};
+// A knock, tap or bar struck at `body.start`: the click and, under it, the struck body's tone.
+void strike(Take& take, const Click& click, const Tone& body);
+
 }  // namespace soundgen

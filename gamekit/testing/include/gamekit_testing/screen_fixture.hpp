@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit_testing/page.hpp"
 #include "gamekit_testing/sound_output.hpp"
@@ -68,6 +69,10 @@ inline std::string settings_seen(bool sounds = true, bool vibrations = true) {
     return std::string(R"({"sounds":)") + (sounds ? "true" : "false") + R"(,"vibrations":)" +
            (vibrations ? "true" : "false") + R"(,"instructions_shown":true})";
 }
+
+// The settings documents of a page whose instructions were shown, and of one opening for the first time.
+inline const GameSettings kInstructionsSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
+inline const GameSettings kInstructionsUnseen{.sounds = true, .vibrations = true, .instructions_shown = false};
 
 // A document written to the store under `key`, and read back (none when missing or unreadable).
 template <class Document>
@@ -154,6 +159,40 @@ struct GamePage : PageDriver {
     }
 
     std::string canvas_id;
+};
+
+// The page of a party game, its board canvas sized, read through the ids `GAMEKIT_PARTY_IDS(prefix)`
+// gives its cards and "<prefix>_board" and "<prefix>_status" its board and status line. Build it on
+// the test's own UI thread.
+struct PartyPage : PageDriver {
+    PartyPage(const std::function<qel_pieces::BoxedPiece()>& open_screen, std::string id_prefix, double width,
+              double height)
+        : PageDriver(open_screen), prefix(std::move(id_prefix)) {
+        resize_canvas(prefix + "_board", width, height);
+    }
+
+    // The card showing, by what is on it: "help", "pause", "settings", "result" or "none".
+    std::string card() const {
+        if (shows(prefix + "_help")) return "help";
+        if (shows(prefix + "_resume")) return "pause";
+        if (shows(prefix + "_done")) return "settings";
+        if (shows(prefix + "_play_again")) return "result";
+        return "none";
+    }
+    // The status line as last shown: its label's latest text update, else the text it was built with.
+    std::string status() const { return shown_text(prefix + "_status"); }
+    std::string board_value() const { return value_of(prefix + "_board"); }
+    void key(const char* name) { key_on(prefix + "_board", name); }
+    // Displayed frames `seconds` apart, `count` of them, whether the page asks for them or not (a
+    // paused page is shown time passing that it must not count).
+    void frames(int count, double seconds = 0.05) {
+        for (int i = 0; i < count; ++i) {
+            now += seconds;
+            tree.frame(now);
+        }
+    }
+
+    std::string prefix;
 };
 
 }  // namespace gamekit::test
