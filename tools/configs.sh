@@ -7,7 +7,6 @@
 release_test_config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQEL_WERROR=ON
                      -DQEL_UNITY=ON)
 # The sanitizer build runs the tests that need no display only, so it builds no benchmarks and no
-# display test programs (at -O0 with the sanitizers, the display tests alone were a fifth of its
-# compile time).
+# display test programs (about 7 % of its compile time at 15 games, compiled there for nothing).
 sanitizer_test_config=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DQEL_SANITIZE=ON
                        -DQEL_BENCH=OFF -DQEL_DISPLAY_TESTS=OFF -DQEL_WERROR=ON -DQEL_UNITY=ON)
