@@ -59,10 +59,11 @@ function(qel_test_executable target label)
   endif()
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel-support-testing ${main_lib} GTest::gmock)
-  # The test's own sources compile at -Og in an optimised build: test code runs once, and at -O2 it
-  # is over a third of the build's compile time (gtest's macros expand to much code the optimiser
-  # then works through). Only the test's own sources: the libraries it tests and the program keep
-  # the build's flags, so what is tested is what ships. A later -O overrides the build type's.
+  # The test's own sources compile at -Og in an optimised build: test code runs once, test programs
+  # are about half of that build's compile time, and -Og compiles a batch of tests a quarter to two
+  # fifths faster than -O2 (gtest's macros expand to much code the optimiser then works through).
+  # Only the test's own sources: the libraries it tests and the program keep the build's flags, so
+  # what is tested is what ships. A later -O overrides the build type's.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
   set(properties "")
   if(label)
