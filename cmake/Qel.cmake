@@ -1,6 +1,7 @@
 # One library per package: include/<namespace>/*.hpp is public, src/*.cpp is the library,
 # tests/*_test.cpp are the package's pure tests and tests/display/*_test.cpp the ones that need a
-# display (CTest label "display", run under Xvfb by tools/test.sh).
+# display (CTest label "display", run under Xvfb by tools/test.sh; not declared without
+# QEL_DISPLAY_TESTS).
 #
 #   qel_package(<target> [WHOLE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...])
 #
@@ -27,10 +28,12 @@ function(qel_package name)
   if(tests)
     qel_test_executable(${name}_tests "" ${tests} LIBS ${name} ${ARG_TEST_DEPS})
   endif()
-  file(GLOB display_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*_test.cpp")
-  qel_batch_sources(display_tests ${name}_display_tests ${display_tests})
-  if(display_tests)
-    qel_test_executable(${name}_display_tests display ${display_tests} LIBS ${name} ${ARG_TEST_DEPS})
+  if(QEL_DISPLAY_TESTS)
+    file(GLOB display_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*_test.cpp")
+    qel_batch_sources(display_tests ${name}_display_tests ${display_tests})
+    if(display_tests)
+      qel_test_executable(${name}_display_tests display ${display_tests} LIBS ${name} ${ARG_TEST_DEPS})
+    endif()
   endif()
   if(ARG_WHOLE)
     foreach(test_target ${name}_tests ${name}_display_tests)
@@ -56,6 +59,12 @@ function(qel_test_executable target label)
   endif()
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel-support-testing ${main_lib} GTest::gmock)
+  # The test's own sources compile at -Og in an optimised build: test code runs once, test programs
+  # are about half of that build's compile time, and -Og compiles a batch of tests a quarter to two
+  # fifths faster than -O2 (gtest's macros expand to much code the optimiser then works through).
+  # Only the test's own sources: the libraries it tests and the program keep the build's flags, so
+  # what is tested is what ships. A later -O overrides the build type's.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
   set(properties "")
   if(label)
     set(properties LABELS ${label})
