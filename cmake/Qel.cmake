@@ -57,7 +57,17 @@ function(qel_test_executable target label)
     list(APPEND ARG_UNPARSED_ARGUMENTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp")
     set(main_lib GTest::gtest)
   endif()
-  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  # Without QEL_PURE_TESTS a test program that needs no display is still declared (packages add
+  # its definitions and dependencies), but neither built by default nor listed for CTest.
+  set(pure_left_out FALSE)
+  if(NOT label AND NOT QEL_PURE_TESTS)
+    set(pure_left_out TRUE)
+  endif()
+  if(pure_left_out)
+    add_executable(${target} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS})
+  else()
+    add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel-support-testing ${main_lib} GTest::gmock)
   # The test's own sources compile at -Og in an optimised build: test code runs once, test programs
   # are about half of that build's compile time, and -Og compiles a batch of tests a quarter to two
@@ -65,6 +75,9 @@ function(qel_test_executable target label)
   # Only the test's own sources: the libraries it tests and the program keep the build's flags, so
   # what is tested is what ships. A later -O overrides the build type's.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
+  if(pure_left_out)
+    return()
+  endif()
   set(properties "")
   if(label)
     set(properties LABELS ${label})

@@ -58,5 +58,5 @@ measure() {
   if $cached; then ccache -s | grep -Ei 'hits|misses' | sed 's/^/  /'; fi
 }
 
-measure build-test "${release_test_config[@]}"
+measure build-test "${release_ci_config[@]}"
 measure build-asan "${sanitizer_test_config[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the pure tests, the display tests
-# under a virtual X server, and the pure tests again in an AddressSanitizer + UBSan build.
+# Installs what is missing, builds everything and runs every test: the display tests under a virtual
+# X server, the end-to-end scripts and the benchmarks' smoke runs in an optimised build, and the
+# tests that need no display in an AddressSanitizer + UBSan build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -9,7 +10,7 @@ jobs=$(nproc)
 bash tools/format-check.sh
 source tools/configs.sh
 
-bash tools/build.sh build-test "${release_test_config[@]}"
+bash tools/build.sh build-test "${release_ci_config[@]}"
 # The batches above hide a header that forgets an include; each public header is parsed alone.
 bash tools/header-check.sh build-test
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
