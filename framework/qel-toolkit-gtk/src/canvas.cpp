@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
+#include "qel/cairo_handles.hpp"
+#include "qel/gobject_ref.hpp"
 #include "qel/panic.hpp"
 #include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 
@@ -80,27 +84,25 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
         }
         const int pixel_width = static_cast<int>(std::ceil(width * scale));
         const int pixel_height = static_cast<int>(std::ceil(height * scale));
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return;
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
+        cairo_surface_set_device_scale(surface.get(), scale, scale);
+        {
+            qel::CairoContext cr(cairo_create(surface.get()));
+            canvas_draw_func(GTK_DRAWING_AREA(canvas), cr.get(), width, height, nullptr);
         }
-        cairo_surface_set_device_scale(surface, scale, scale);
-        cairo_t* cr = cairo_create(surface);
-        canvas_draw_func(GTK_DRAWING_AREA(canvas), cr, width, height, nullptr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+        cairo_surface_flush(surface.get());
         // The texture reads the surface's pixels in place and lets it go with its last reference.
-        const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(surface));
-        GBytes* pixels = g_bytes_new_with_free_func(
-            cairo_image_surface_get_data(surface), stride * static_cast<gsize>(pixel_height), release_surface, surface);
-        GdkTexture* texture = gdk_memory_texture_new(pixel_width, pixel_height, GDK_MEMORY_DEFAULT, pixels, stride);
-        g_bytes_unref(pixels);
+        const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(surface.get()));
+        std::uint8_t* data = cairo_image_surface_get_data(surface.get());
+        qel::GBytesHandle pixels(g_bytes_new_with_free_func(data, stride * static_cast<gsize>(pixel_height),
+                                                            release_surface, surface.release()));
+        ObjectRef texture = ObjectRef::adopt(
+            gdk_memory_texture_new(pixel_width, pixel_height, GDK_MEMORY_DEFAULT, pixels.get(), stride));
         graphene_rect_t bounds =
             GRAPHENE_RECT_INIT(static_cast<float>(-shift_x), static_cast<float>(-shift_y),
                                static_cast<float>(pixel_width / scale), static_cast<float>(pixel_height / scale));
-        gtk_snapshot_append_texture(snapshot, texture, &bounds);
-        g_object_unref(texture);
+        gtk_snapshot_append_texture(snapshot, texture.as<GdkTexture>(), &bounds);
     });
 }
 
