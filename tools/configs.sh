@@ -6,10 +6,12 @@
 # batches (QEL_UNITY), which parses the headers they share once per batch.
 release_test_config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQEL_WERROR=ON
                      -DQEL_UNITY=ON)
-# The sanitizer build runs the tests that need no display only, so it builds no benchmarks and no
-# display test programs (about 7 % of its compile time at 15 games, compiled there for nothing).
+# The sanitizer build runs the tests that need no display only, so it builds no benchmarks, no
+# display test programs (about 7 % of its compile time at 15 games, compiled there for nothing) and
+# not the program, which only the scripts and the install check start.
 sanitizer_test_config=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DQEL_SANITIZE=ON
-                       -DQEL_BENCH=OFF -DQEL_DISPLAY_TESTS=OFF -DQEL_WERROR=ON -DQEL_UNITY=ON)
+                       -DQEL_BENCH=OFF -DQEL_DISPLAY_TESTS=OFF -DQUINDLE_PROGRAM=OFF -DQEL_WERROR=ON
+                       -DQEL_UNITY=ON)
 # The test command's optimised tree: the sanitizer tree runs the tests that need no display, so this
 # one builds the program, the display tests, the end-to-end scripts' needs and the benchmarks only.
 release_ci_config=("${release_test_config[@]}" -DQEL_PURE_TESTS=OFF)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake ninja-build ccache pkg-config git clang-format
+  g++ cmake ninja-build ccache pkg-config git clang-format lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev appstream
   # the reference chess engine the engine benchmark is timed against
