@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
+#include <unicode/numsys.h>
 
 #include "decimal.hpp"
 #include "shown_number.hpp"
@@ -126,6 +129,34 @@ std::optional<detail::Decimal> shown_digits(const Number& number) {
     return decimal;
 }
 
+// Whether the locale writes its numbers with the digits 0-9 (its "numbers" keyword, as in
+// "ar-u-nu-latn", or else its default numbering system). Asked of the numbering system alone, not of
+// the number formatter, whose first use is costly: it loads and parses the locale's patterns and
+// symbols. Any doubt answers no, leaving the text to the formatter.
+bool writes_ascii_digits(const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberingSystem> system(icu::NumberingSystem::createInstance(locale, status));
+    if (U_FAILURE(status) || system == nullptr || system->isAlgorithmic() || system->getRadix() != 10) return false;
+    return std::string_view(system->getName()) == "latn";
+}
+
+// A whole number below 1000 with no options reads the same in every locale that writes the digits
+// 0-9 (no grouping, no fraction, no sign), so it is written here without the number formatter: a
+// player count or a score shown as the program starts does not pay for the formatter.
+std::optional<std::string> small_whole_number(const Number& number, Memoizer& memoizer) {
+    const NumberOptions& options = number.options;
+    if (options.style != NumberStyle::Decimal || options.minimum_integer_digits || options.minimum_fraction_digits ||
+        options.maximum_fraction_digits || options.minimum_significant_digits || options.maximum_significant_digits) {
+        return std::nullopt;
+    }
+    const double value = number.value;
+    if (!(value >= 0 && value < 1000) || std::signbit(value) || value != std::floor(value)) return std::nullopt;
+    auto ascii = memoizer.get<bool>("digits:ascii",
+                                    [&] { return std::make_shared<bool>(writes_ascii_digits(memoizer.locale())); });
+    if (!ascii || !*ascii) return std::nullopt;
+    return std::to_string(static_cast<int>(value));
+}
+
 }  // namespace
 
 Value number_function(std::span<const Value> positional, const NamedValues& named) {
@@ -148,6 +179,7 @@ Value number_function(std::span<const Value> positional, const NamedValues& name
 std::optional<std::string> format_number(const Value& value, Memoizer& memoizer) {
     const Number* number = value.number();
     if (number == nullptr) return std::nullopt;
+    if (std::optional<std::string> plain = small_whole_number(*number, memoizer)) return plain;
     std::optional<icu::number::FormattedNumber> formatted = detail::format_shown(*number, memoizer);
     if (!formatted) return number->own_text();
     UErrorCode status = U_ZERO_ERROR;

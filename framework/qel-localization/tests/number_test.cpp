@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <unicode/numberformatter.h>
+
 #include "support.hpp"
 
 namespace qel_localization {
@@ -135,6 +137,39 @@ struct DateCase {
 void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
 
 class DateTimeFormatting : public ::testing::TestWithParam<DateCase> {};
+
+// Small whole numbers are written without the locale formatter where the locale writes the digits
+// 0-9; the text must be exactly what the formatter writes, in every locale, whatever its digits.
+TEST(SmallWholeNumbers, ReadAsTheLocaleFormatterWritesThemInEveryLocale) {
+    const char* const locales[] = {"ar",    "ar-MA",        "ar-EG", "ar-u-nu-latn", "en-u-nu-arab", "de", "en",
+                                   "es",    "fr",           "hi",    "id",           "it",           "ja", "ko",
+                                   "pt-BR", "ru",           "zh-CN", "fa",           "bn",           "mr", "my",
+                                   "ne",    "th-u-nu-thai", "und",   "xx-unknown"};
+    for (const char* tag : locales) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
+        ASSERT_TRUE(U_SUCCESS(status)) << tag;
+        auto formatter = icu::number::NumberFormatter::withLocale(locale);
+        auto bundle = bundle_for(tag, "m = { $x }\nn = { NUMBER($x, minimumIntegerDigits: 2) }\n");
+        for (double x : {0.0, 7.0, 42.0, 999.0, 1000.0, 12345.0, -3.0, 2.5}) {
+            std::string expected;
+            formatter.formatDouble(x, status).toString(status).toUTF8String(expected);
+            ASSERT_TRUE(U_SUCCESS(status)) << tag << " " << x;
+            NamedValues args;
+            args.set("x", Value(x));
+            EXPECT_EQ(format(*bundle, "m", args), expected) << tag << " " << x;
+        }
+        // Options still go through the formatter: padded to two digits in the locale's own digits.
+        std::string padded;
+        formatter.integerWidth(icu::number::IntegerWidth::zeroFillTo(2))
+            .formatInt(7, status)
+            .toString(status)
+            .toUTF8String(padded);
+        NamedValues args;
+        args.set("x", Value(7.0));
+        EXPECT_EQ(format(*bundle, "n", args), padded) << tag;
+    }
+}
 
 TEST_P(DateTimeFormatting, FormatsAsExpected) {
     const DateCase& c = GetParam();
