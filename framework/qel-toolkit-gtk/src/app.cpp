@@ -3,6 +3,7 @@
 #include "qel_toolkit_gtk/app.hpp"
 
 #include <adwaita.h>
+#include <malloc.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
@@ -199,6 +202,24 @@ void correct_capture_size(GtkWindow* window, GtkWidget* header, double width, do
     });
 }
 
+// Once the main window has painted its first frame, the memory start-up used only for a while
+// (catalogs parsed, lists built and copied, shaders compiled) goes back to the system. The allocator
+// returns only what is free at the top of its heap by itself; what start-up freed in the middle
+// would stay resident. Done once, at idle after that frame, so the frame never waits for it.
+void release_startup_memory_after_first_frame(GtkWindow* window) {
+    auto asked = std::make_shared<bool>(false);
+    connect_guarded<void(GtkWidget*)>(GTK_WIDGET(window), "map", [asked](GtkWidget* mapped) {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(mapped);
+        if (clock == nullptr || std::exchange(*asked, true)) return;
+        auto handler = std::make_shared<gulong>(0);
+        *handler = connect_guarded<void(GdkFrameClock*)>(clock, "after-paint", [handler](GdkFrameClock* painted) {
+            if (*handler == 0) return;
+            g_signal_handler_disconnect(painted, std::exchange(*handler, 0));
+            add_idle(G_PRIORITY_DEFAULT_IDLE, [] { (void)malloc_trim(0); });
+        });
+    });
+}
+
 void activate_main_window(ActivationCell& cell, GApplication* application) {
     if (!cell.description) {
         if (ObjectRef window = cell.main_window.lock()) gtk_window_present(window.as<GtkWindow>());
@@ -270,6 +291,7 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
                                                                shell::update_app_active(live.as<GApplication>());
                                                        });
                                                    });
+    release_startup_memory_after_first_frame(window);
     gtk_window_present(window);
 }
 
