@@ -2,8 +2,8 @@
 # report so that both always measure the same thing. Sourced, not run.
 
 # No debug information in the test builds: it is most of the compile time on a small machine, and
-# failures are read from test output, not from a debugger. Sources compile in
-# batches (QEL_UNITY), which parses the headers they share once per batch.
+# failures are read from test output, not from a debugger. Sources compile in batches (QEL_UNITY),
+# which parses the headers they share once per batch.
 release_test_config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQEL_WERROR=ON
                      -DQEL_UNITY=ON)
 # The sanitizer build runs the tests that need no display only, so it builds no benchmarks, no
