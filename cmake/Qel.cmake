@@ -93,7 +93,7 @@ endfunction()
 # With QEL_UNITY, replaces the sources by generated files that each include up to QEL_UNITY_BATCH
 # of them, so that the headers they share are parsed, and the templates and inline functions they
 # share compiled, once per batch rather than once per source. The sources are spread evenly over
-# the fewest batches that hold them (17 sources make batches of 9 and 8, not of 16 and 1). The
+# the fewest batches that hold them (33 sources make batches of 17 and 16, not of 32 and 1). The
 # generated files name the sources by paths relative to themselves: their text, and so the compiler
 # cache's key, is the same in every clone (CMake's own unity build writes absolute paths). Names at
 # namespace scope, anonymous ones included, must therefore be unique within a target's library
@@ -111,10 +111,10 @@ function(qel_batch_sources out_var name)
   endif()
   string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/games/" in_games)
   if(in_games EQUAL 0)
-    # A game's package keeps batches of eight, filled in order: its sources were written against
-    # them (two of a game's files may hold the same name in their anonymous namespaces), and a
-    # game's own code, not the headers it shares, is most of what it costs.
-    set(per_batch 8)
+    # A game's package keeps batches of sixteen, filled in order, so that adding a source to a game
+    # moves none of its others to another batch; a game's own code, not the headers it shares, is
+    # most of what it costs, so larger batches gain it little.
+    set(per_batch 16)
   else()
     # ceil(total / QEL_UNITY_BATCH) batches, then ceil(total / batches) sources in each.
     math(EXPR batch_count "(${total} + ${QEL_UNITY_BATCH} - 1) / ${QEL_UNITY_BATCH}")

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "qel/borrow_cell.hpp"
+#include "layout_axes.hpp"
 #include "qel_core/tree/tree.hpp"
 
 namespace qel_core::layout {
@@ -25,7 +26,7 @@ SizeProposal proposal_of(bool horizontal, std::optional<double> main, std::optio
     return horizontal ? SizeProposal{main, cross} : SizeProposal{cross, main};
 }
 
-double main_of(bool horizontal, Size size) { return horizontal ? size.width : size.height; }
+using detail::main_of;
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 #include "qel_core/layout/stack.hpp"
 
+#include "layout_axes.hpp"
+
 namespace qel_core::layout {
 
 namespace {
 
-double main_of(bool horizontal, Size size) { return horizontal ? size.width : size.height; }
-double cross_of(bool horizontal, Size size) { return horizontal ? size.height : size.width; }
+using detail::cross_of;
+using detail::main_of;
 
 // The largest of the present baselines; NaN never replaces a number already taken.
 std::optional<double> largest(const std::vector<std::optional<double>>& baselines) {

@@ -152,7 +152,7 @@ TEST(StackLayoutTest, RightToLeftPutsTheFirstChildAtTheRightEdge) {
     EXPECT_EQ(host.placed.at(ids[1]), (Rect{50, 0, 20, 10}));
 }
 
-struct MeasureCase {
+struct StackMeasureCase {
     std::string name;
     StackLayout stack;
     std::vector<Child> children;
@@ -161,7 +161,7 @@ struct MeasureCase {
 };
 
 TEST(StackLayoutTest, MeasuresByTheTable) {
-    const std::vector<MeasureCase> cases = {
+    const std::vector<StackMeasureCase> cases = {
         {"no children", {10, kStart, true}, {}, {100, 100}, {0, 0}},
         {"only empty transparent children",
          {10, kStart, true},
@@ -206,7 +206,7 @@ TEST(StackLayoutTest, MeasuresByTheTable) {
         {"a NaN proposal leaves no room", {0, kStart, true}, {{takes_width(40, 10)}}, {NAN, 10}, {0, 10}},
         {"zero spacing with zero-sized children", {0, kStart, false}, {{fixed(0, 0)}, {fixed(0, 0)}}, {0, 0}, {0, 0}},
     };
-    for (const MeasureCase& c : cases) {
+    for (const StackMeasureCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeLayoutHost host;
         std::vector<NodeId> ids = build_all(host, c.children);

@@ -26,8 +26,8 @@ using gamekit::decorate::Decorated;
 using qel_pieces::ElementId;
 
 constexpr Rgba kGold{1.0, 0.84, 0.25, 1.0};
-constexpr Rgba kMint{135.0 / 255, 244.0 / 255, 209.0 / 255, 1};
-constexpr Rgba kLavender{212.0 / 255, 200.0 / 255, 233.0 / 255, 1};
+using paint::kLavender;
+using paint::kMint;
 constexpr Rgba kIceTop{189.0 / 255, 221.0 / 255, 243.0 / 255, 1};
 constexpr Rgba kIceBottom{138.0 / 255, 109.0 / 255, 189.0 / 255, 1};
 constexpr Rgba kIceRim{220.0 / 255, 235.0 / 255, 1, 1};

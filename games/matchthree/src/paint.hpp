@@ -17,6 +17,10 @@ using qel_pieces::canvas::Painter;
 using qel_pieces::canvas::Rgba;
 using qel_pieces::canvas::Shape;
 
+// The goal panel's colours for a goal met and one still needed, shared by the panel and the status line.
+constexpr Rgba kMint{135.0 / 255, 244.0 / 255, 209.0 / 255, 1};
+constexpr Rgba kLavender{212.0 / 255, 200.0 / 255, 233.0 / 255, 1};
+
 inline Rgba with_alpha(Rgba c, double alpha) {
     c.alpha = alpha;
     return c;

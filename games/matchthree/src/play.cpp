@@ -16,6 +16,7 @@
 #include "matchthree/texts.hpp"
 #include "matchthree/theme/jewels.hpp"
 #include "matchthree/theme/stones.hpp"
+#include "paint.hpp"
 #include "qel_localization_ui/localized.hpp"
 
 namespace matchthree {
@@ -27,8 +28,8 @@ using qel_localization_ui::resolve;
 constexpr Rgba kWhite{1, 1, 1, 1};
 constexpr Rgba kAmber{1, 196.0 / 255, 107.0 / 255, 1};
 constexpr Rgba kRed{1, 79.0 / 255, 99.0 / 255, 1};
-constexpr Rgba kMint{135.0 / 255, 244.0 / 255, 209.0 / 255, 1};
-constexpr Rgba kLavender{212.0 / 255, 200.0 / 255, 233.0 / 255, 1};
+using paint::kLavender;
+using paint::kMint;
 constexpr Rgba kStatusGrey{194.0 / 255, 179.0 / 255, 213.0 / 255, 1};
 
 void sound(const Screen& screen, const std::optional<gamekit::SoundEffect>& effect) {
