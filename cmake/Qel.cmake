@@ -75,6 +75,11 @@ function(qel_test_executable target label)
   # Only the test's own sources: the libraries it tests and the program keep the build's flags, so
   # what is tested is what ships. A later -O overrides the build type's.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
+  # Linked at a fixed address: a position-independent program has the loader rewrite every address
+  # its data holds (vtables, type descriptors, the sanitizers' tables of globals and check sites)
+  # before main, which touches most of its data pages. Each case runs in a process of its own, and
+  # in the sanitizer build that was 20-25 ms of every start.
+  target_link_options(${target} PRIVATE -no-pie)
   if(pure_left_out)
     return()
   endif()
