@@ -12,7 +12,7 @@ source tools/configs.sh
 
 bash tools/build.sh build-test "${release_ci_config[@]}"
 # The batches above hide a header that forgets an include; each public header is parsed alone.
-bash tools/header-check.sh build-test
+bash tools/header-check.sh build-test --built
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
 # grep reads the whole listing: with -q it would stop at the first match, ctest would die of SIGPIPE
 # and, under pipefail, the display tests would be skipped without a word.
