@@ -1,5 +1,5 @@
 // Canvas text as a home screen frame draws it: the game titles and a few tile numbers, replayed
-// onto a recording surface as GTK's cairo nodes are. With a display the interface font comes from
+// onto an image surface as a canvas's snapshot is. With a display the interface font comes from
 // GTK's settings, as on screen; without one every text takes the default family.
 
 #include <benchmark/benchmark.h>
@@ -15,8 +15,9 @@
 namespace {
 
 constexpr std::array<const char*, 18> kTitles = {
-    "Breakout", "Sirtet",      "2048",        "Sudoku", "Chess", "Block Blast",    "Solitaire", "Pipes",     "Flipside",
-    "Mines",    "Match Three", "Tic-Tac-Toe", "Memory", "Pool",  "Button Soccer", "Dots and Boxes", "Mini Golf", "Fruit Merge",
+    "Breakout",  "Sirtet", "2048",          "Sudoku",         "Chess",       "Block Blast",
+    "Solitaire", "Pipes",  "Flipside",      "Mines",          "Match Three", "Tic-Tac-Toe",
+    "Memory",    "Pool",   "Button Soccer", "Dots and Boxes", "Mini Golf",   "Fruit Merge",
 };
 
 void add_text(qel_toolkit_gtk::DrawList& list, const std::string& text, double x, double y, double size) {
@@ -40,9 +41,8 @@ void CanvasTextHomeFrame(benchmark::State& state) {
     static const bool displayed = gtk_init_check();
     benchmark::DoNotOptimize(displayed);
     qel_toolkit_gtk::DrawList list = home_frame();
-    cairo_rectangle_t extent{0, 0, 960, 720};
     for (auto _ : state) {
-        qel::CairoSurface surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extent));
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 960, 720));
         qel::CairoContext cr(cairo_create(surface.get()));
         qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         benchmark::DoNotOptimize(cairo_status(cr.get()));
