@@ -24,7 +24,16 @@ using Layout = qel::CHandle<PangoLayout, &g_object_unref>;
 using Context = qel::CHandle<PangoContext, &g_object_unref>;
 using LayoutIter = qel::CHandle<PangoLayoutIter, &pango_layout_iter_free>;
 
-Context measuring_context() { return Context(pango_font_map_create_context(pango_cairo_font_map_get_default())); }
+// One context per thread for measuring: nothing in it changes between measurements, and making one
+// per text cost more than laying the text out.
+PangoContext* measuring_context() {
+    thread_local Context context;
+    PangoFontMap* font_map = pango_cairo_font_map_get_default();
+    if (!context || pango_context_get_font_map(context.get()) != font_map) {
+        context = Context(pango_font_map_create_context(font_map));
+    }
+    return context.get();
+}
 
 std::pair<int, int> natural_size(GtkWidget* view) {
     int width = 0;
@@ -51,9 +60,9 @@ std::pair<int, int> unrequested_natural_size(GtkWidget* view, int for_width = -1
 }  // namespace
 
 qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle& style, double size) {
-    Context context = measuring_context();
+    PangoContext* context = measuring_context();
     FontDescription font = font_description(style, size);
-    Layout layout(pango_layout_new(context.get()));
+    Layout layout(pango_layout_new(context));
     pango_layout_set_font_description(layout.get(), font.get());
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
     pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
@@ -62,7 +71,7 @@ qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle&
     pango_layout_get_extents(layout.get(), &ink, &logical);
     const int baseline = pango_layout_get_baseline(layout.get());
 
-    Layout capital(pango_layout_new(context.get()));
+    Layout capital(pango_layout_new(context));
     pango_layout_set_font_description(capital.get(), font.get());
     pango_layout_set_single_paragraph_mode(capital.get(), TRUE);
     pango_layout_set_text(capital.get(), "H", 1);
@@ -166,10 +175,9 @@ qel_draw::canvas::FontWeight weight_class_of(int pango_weight) {
 }
 
 std::vector<FontFamilyRecord> font_families() {
-    Context context = measuring_context();
     PangoFontFamily** families = nullptr;
     int count = 0;
-    pango_context_list_families(context.get(), &families, &count);
+    pango_context_list_families(measuring_context(), &families, &count);
     qel::GMemory<PangoFontFamily*> owned_families(families);
     std::vector<FontFamilyRecord> out;
     for (int i = 0; i < count; ++i) {

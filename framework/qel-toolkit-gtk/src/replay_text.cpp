@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,12 +35,8 @@ constexpr std::array<PangoWeight, 9> kClassWeights = {
     PANGO_WEIGHT_SEMIBOLD, PANGO_WEIGHT_BOLD,       PANGO_WEIGHT_ULTRABOLD, PANGO_WEIGHT_HEAVY,
 };
 
-// The family of the desktop's interface font, read from GTK's settings at every call; none before
-// GTK is initialised (off-screen use without a display) or when the setting names no family.
-std::optional<std::string> interface_font_family() {
-    if (!gtk_is_initialized()) return std::nullopt;
-    GtkSettings* settings = gtk_settings_get_default();
-    if (settings == nullptr) return std::nullopt;
+// The family GTK's font setting names; none when it names no family.
+std::optional<std::string> read_interface_font_family(GtkSettings* settings) {
     gchar* name = nullptr;
     g_object_get(settings, "gtk-font-name", &name, nullptr);
     qel::GMemory<gchar> owned_name(name);
@@ -49,6 +46,65 @@ std::optional<std::string> interface_font_family() {
     const char* parsed_family = pango_font_description_get_family(parsed.get());
     if (parsed_family != nullptr && *parsed_family != '\0') family = parsed_family;
     return family;
+}
+
+// The interface family as last read, kept until GTK reports that its font setting changed: a home
+// screen frame draws hundreds of texts, and reading and parsing the setting for each of them cost
+// more than the rest of their font description.
+struct InterfaceFamilyCache {
+    std::mutex mutex;
+    qel::WeakRef watched;  // the settings whose change notification forgets `family`
+    gulong handler = 0;
+    bool known = false;
+    std::optional<std::string> family;
+};
+
+// Never destroyed: a settings object may notify while the program ends.
+InterfaceFamilyCache& interface_family_cache() {
+    static auto* cache = new InterfaceFamilyCache;
+    return *cache;
+}
+
+void forget_interface_font_family(GObject*, GParamSpec*, gpointer) {
+    InterfaceFamilyCache& cache = interface_family_cache();
+    std::lock_guard lock(cache.mutex);
+    cache.known = false;
+}
+
+// The family of the desktop's interface font; none before GTK is initialised (off-screen use
+// without a display) or when the setting names no family.
+std::optional<std::string> interface_font_family() {
+    if (!gtk_is_initialized()) return std::nullopt;
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return std::nullopt;
+    InterfaceFamilyCache& cache = interface_family_cache();
+    std::lock_guard lock(cache.mutex);
+    // The default settings follow the default display; another display brings other settings.
+    if (ObjectRef watched = cache.watched.lock(); watched.get() != settings) {
+        if (watched && cache.handler != 0) g_signal_handler_disconnect(watched.get(), cache.handler);
+        cache.handler =
+            g_signal_connect(settings, "notify::gtk-font-name", G_CALLBACK(forget_interface_font_family), nullptr);
+        cache.watched.set(settings);
+        cache.known = false;
+    }
+    if (!cache.known) {
+        cache.family = read_interface_font_family(settings);
+        cache.known = true;
+    }
+    return cache.family;
+}
+
+// One Pango context per thread for canvas text, brought up to date with the cairo context (its
+// transformation and target's font options) before each layout: the same as a context made for
+// the text alone, without making one per text.
+PangoContext* canvas_text_context(cairo_t* cr) {
+    thread_local ObjectRef context;
+    PangoFontMap* font_map = pango_cairo_font_map_get_default();
+    if (!context || pango_context_get_font_map(context.as<PangoContext>()) != font_map) {
+        context = ObjectRef::adopt(pango_font_map_create_context(font_map));
+    }
+    pango_cairo_update_context(cr, context.as<PangoContext>());
+    return context.as<PangoContext>();
 }
 
 thread_local ImagePixbufLookup t_image_lookup;
@@ -138,7 +194,7 @@ namespace detail {
 
 void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const PendingModifiers& pending) {
     set_source_packed(cr, decode_color(r.a8));
-    ObjectRef layout = ObjectRef::adopt(pango_cairo_create_layout(cr));
+    ObjectRef layout = ObjectRef::adopt(pango_layout_new(canvas_text_context(cr)));
     FontDescription font = font_description(pending.text_style.value_or(CanvasTextStyle{}), r.a5);
     pango_layout_set_font_description(layout.as<PangoLayout>(), font.get());
     pango_layout_set_single_paragraph_mode(layout.as<PangoLayout>(), TRUE);
