@@ -34,12 +34,14 @@ def play_until_tiles_merge(app, moves=64):
     """Plays the arrows in turn until the score changes (two equal tiles merged); answers the score.
 
     Each move without a merge adds a tile, so a full board forces a merge long before `moves` run out
-    unless no two neighbours match, which a game of 2s and 4s all but never reaches."""
+    unless no two neighbours match, which a game of 2s and 4s all but never reaches. The board drops
+    a key while tiles slide, so each move waits for the window to settle before the next."""
     score = app.read_number("tf_score")
     for move in range(moves):
         if score > 0:
             return score
         app.ok({"op": "key", "id": "tf_canvas", "key": ARROWS[move % len(ARROWS)]})
+        app.settled_screenshot()
         score = app.read_number("tf_score", score)
     raise AssertionError(f"{moves} moves never merged two tiles (score {score})")
 
