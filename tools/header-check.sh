@@ -134,30 +134,24 @@ def prove_chain(path, command):
             proven.add(path)
 
 
+def output_of(words):
+    return next((words[i + 1] for i, word in enumerate(words[:-1]) if word == "-o"), None)
+
+
 # With --built (the caller has just built the tree's default targets without error), every source
 # the build compiled (declared programs that are not built do not count) that is a batch's first:
-# its compile parsed its first include alone.
-built = set()
+# its compile parsed the chain of headers it includes first alone.
 if just_built:
     listing = subprocess.run(["ninja", "-C", str(build_dir), "-t", "commands"], capture_output=True, text=True,
                              check=True)
-    for line in listing.stdout.splitlines():
-        words = line.split()
-        built.update(words[i + 1] for i, word in enumerate(words[:-1]) if word == "-o")
-for command in commands:
-    words = shlex.split(command["command"])
-    output = next((words[i + 1] for i, word in enumerate(words[:-1]) if word == "-o"), None)
-    batch = pathlib.Path(command["file"])
-    if output not in built or not batch.is_relative_to(build_dir):
-        continue
-    match = INCLUDE.match(batch.read_text().splitlines()[0]) if batch.is_file() else None
-    if match:
-        source = (batch.parent / match.group(2)).resolve()
-        first = first_include(source)
-        found = resolve(first, source, command) if first else None
-        if found is not None and include_of.get(found) in set(include_dirs(command)):
-            proven.add(found)
-            prove_chain(found, command)
+    built = {output_of(line.split()) for line in listing.stdout.splitlines()} - {None}
+    for command in commands:
+        batch = pathlib.Path(command["file"])
+        if output_of(shlex.split(command["command"])) not in built or not batch.is_relative_to(build_dir):
+            continue
+        match = INCLUDE.match(batch.read_text().splitlines()[0]) if batch.is_file() else None
+        if match:
+            prove_chain((batch.parent / match.group(2)).resolve(), command)
 
 
 def check(entry):
