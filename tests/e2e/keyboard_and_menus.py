@@ -40,6 +40,17 @@ def program_windows(app):
     return set(found.stdout.split())
 
 
+def wait_for_windows(app, known, seconds):
+    """The program's mapped windows that are not among `known`, once there are any or when
+    `seconds` have passed (then none)."""
+    deadline = time.monotonic() + seconds
+    while True:
+        new = program_windows(app) - known
+        if new or time.monotonic() >= deadline:
+            return new
+        time.sleep(0.2)
+
+
 def the_keyboard_opens_and_plays_2048(binary):
     need_xdotool()
     with Program(binary) as app:
@@ -68,12 +79,20 @@ def the_menu_opens_preferences_and_about(binary):
     need_xdotool()
     with Program(binary) as app:
         app.wait_for("home", 60)
-        before = program_windows(app)
-        press("F10", "Down", "Return")
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and len(program_windows(app) - before) == 0:
-            time.sleep(0.2)
-        assert program_windows(app) - before, "About did not open from the primary menu"
+        # The main window first: a key sent before it is mapped reaches nothing.
+        before = wait_for_windows(app, set(), 20)
+        assert before, "the main window never showed"
+        # F10 opens the menu in a window of its own. On a busy machine the first press can come
+        # before the window takes keys; a person who sees no menu presses again.
+        menu = set()
+        for _ in range(4):
+            press("F10")
+            menu = wait_for_windows(app, before, 5)
+            if menu:
+                break
+        assert menu, "F10 did not open the primary menu"
+        press("Down", "Return")
+        assert wait_for_windows(app, before | menu, 20), "About did not open from the primary menu"
 
     with Program(binary) as app:
         app.wait_for("home", 60)

@@ -5,7 +5,6 @@ plays its cards and hands it back; the arrows and Enter find and take another pa
 program is closed and started again the pause card shows over the same board, the collected pairs
 gone and the scores kept. The screens on the way pass the accessibility audit."""
 
-import time
 
 from quindle_driver import Program, data_folder, run, size, stored
 
@@ -14,6 +13,8 @@ ENV = {"QEL_GAMES_SEED": str(SEED)}
 
 YOUR_TURN = "Player 1's turn"
 COMPUTER_TURN = "Computer's turn"
+# The board's panel, which shows where no card lies.
+PANEL = "#523f42"
 
 
 def deal(seed):
@@ -58,17 +59,6 @@ def centre(card, width, height):
 def describe(card, state):
     row, column = row_column(card)
     return f"Row {row}, column {column}: {state}"
-
-
-def settled_after(app, since, seconds):
-    """The window once `seconds` have passed from `since` (a collected pair's flight) and two
-    captures in a row agree."""
-    last = app.screenshot()
-    while True:
-        current = app.screenshot()
-        if current == last and time.monotonic() >= since + seconds:
-            return current
-        last = current
 
 
 def says(app, text, wait):
@@ -141,14 +131,19 @@ def memory_plays_pairs_against_the_computer_and_is_restored(binary):
             walk(app, card, partner[card])
             key(app, "Enter")
             assert selected(app, partner[card], "Matched", 2), "the pair by keys was not collected"
-            collected_at = time.monotonic()
             assert says(app, YOUR_TURN, 0.5), "a pair by keys passed the turn"
 
             # A tap on the first, collected card only moves the selection there and hides it.
             app.ok({"op": "tap", "id": "memory_board", "at": centre(first, width, height)})
             app.ok({"op": "assert_missing", "id": "memory_selection"})
-            # The pair rests, flies to the middle and leaves the board within 2.6 s.
-            board = settled_after(app, collected_at, 2.7)
+            # The pair rests, flies to the middle and leaves the board, whose panel shows through its
+            # cells again. The flight runs on the game's clock, which a busy machine slows (no frame
+            # moves it more than 0.1 s), so it is waited for by what shows, not by the wall clock.
+            for gone in (card, partner[card]):
+                x, y = centre(gone, width, height)
+                app.ok({"op": "sample_pixel", "id": "memory_board", "x": x / width, "y": y / height,
+                        "color": PANEL, "tolerance": 8, "timeout_secs": 60})
+            board = app.settled_screenshot()
             app.ok({"op": "nav_back"})
             app.wait_for("tile_memory")
 

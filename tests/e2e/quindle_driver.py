@@ -34,6 +34,8 @@ TOKEN = "e2e-driver-token-5c81"
 
 # How long the program may take to start listening (a cold start under a busy virtual display).
 START_SECONDS = 90.0
+# How long a window's captures must stay the same before it counts as at rest.
+SETTLED_SECONDS = 0.5
 
 
 class Profile:
@@ -329,14 +331,21 @@ class Program:
         reply = self.ok({"op": "screenshot", "name": name, "timeout_secs": 20})
         return decode_png(base64.b64decode(reply["png_base64"]))
 
-    def settled_screenshot(self, attempts=200):
-        """The window once two captures in a row agree (animations finished)."""
+    def settled_screenshot(self, since=None, quiet=SETTLED_SECONDS, timeout=30):
+        """The window once its captures have stayed the same for `quiet` seconds (animations
+        finished), and no earlier than the monotonic time `since` when one is given. Two captures
+        in a row are not enough: on a busy machine the frame clock can miss the moment between
+        them, and a picture taken in the middle of a flight or a fade would pass for the rest."""
         last = self.screenshot()
-        for _ in range(attempts):
+        same_since = time.monotonic()
+        deadline = max(same_since, since or 0) + timeout
+        while time.monotonic() < deadline:
             current = self.screenshot()
-            if current == last:
+            now = time.monotonic()
+            if current != last:
+                last, same_since = current, now
+            elif now - same_since >= quiet and (since is None or now >= since):
                 return current
-            last = current
         raise AssertionError("the window never settled")
 
 
