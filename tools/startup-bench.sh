@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Time to the first painted home grid and resident memory after it, for the program and, measured
-# the same way, for a bare GTK 4 + libadwaita window. Runs under its own Xvfb. Beside the wall time
+# the same way, for a bare GTK 4 + libadwaita window and for the plainest home grid GTK can show: a
+# header bar over a scrolling flow box of 18 tiles, each a ready-made 132 x 132 texture and a
+# caption, with no drawing, no texts to look up and no framework. Runs under its own Xvfb. Beside the wall time
 # it reports the CPU time the process spent up to that point (user and system), which a machine
 # busy with other work disturbs far less, and the proportional set size beside the resident one.
 #   tools/startup-bench.sh [path/to/quindle] [runs]
@@ -19,10 +21,58 @@ trap 'rm -rf "$work"' EXIT
 # The bare window: an empty libadwaita application window that, once its first frame is painted,
 # captures itself as the program's screenshot step does (a snapshot of the window rendered to a
 # texture, encoded as PNG and then base64), says so, then waits to be ended. Both sides pay for
-# the same capture, so the comparison is of what comes before it.
+# the same capture, so the comparison is of what comes before it. With QUINDLE_BENCH_GRID set it
+# shows the plain grid instead: what any home screen of picture tiles costs before its own work.
 cat >"$work/bare.c" <<'C'
 #include <adwaita.h>
 #include <stdio.h>
+static GtkWidget* plain_tile(int index) {
+    enum { kSide = 132 };
+    guchar* pixels = g_malloc(kSide * kSide * 4);
+    for (int p = 0; p < kSide * kSide; p++) {
+        pixels[4 * p] = (guchar)(p * 7 + index * 40);
+        pixels[4 * p + 1] = (guchar)(p / kSide * 2);
+        pixels[4 * p + 2] = (guchar)(index * 13);
+        pixels[4 * p + 3] = 255;
+    }
+    GBytes* bytes = g_bytes_new_take(pixels, kSide * kSide * 4);
+    GdkTexture* texture = gdk_memory_texture_new(kSide, kSide, GDK_MEMORY_DEFAULT, bytes, kSide * 4);
+    g_bytes_unref(bytes);
+    GtkWidget* picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(texture));
+    g_object_unref(texture);
+    gtk_widget_set_size_request(picture, kSide, kSide);
+    gtk_picture_set_can_shrink(GTK_PICTURE(picture), FALSE);
+    gtk_widget_set_overflow(picture, GTK_OVERFLOW_HIDDEN);
+    GtkWidget* tile = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
+    gtk_widget_add_css_class(tile, "tile");
+    gtk_box_append(GTK_BOX(tile), picture);
+    char caption[16];
+    snprintf(caption, sizeof caption, "Game %d", index + 1);
+    gtk_box_append(GTK_BOX(tile), gtk_label_new(caption));
+    return tile;
+}
+static GtkWidget* plain_grid(void) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+        ".tile { background: #1e1e2e; border-radius: 14px; padding: 12px; }"
+        ".tile picture { border-radius: 10px; } .tile label { font-weight: 600; font-size: 17px; }", -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* header = adw_header_bar_new();
+    adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), adw_window_title_new("Games", NULL));
+    adw_header_bar_pack_end(ADW_HEADER_BAR(header), gtk_button_new_from_icon_name("emblem-system-symbolic"));
+    gtk_box_append(GTK_BOX(column), header);
+    GtkWidget* flow = gtk_flow_box_new();
+    gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(flow), 4);
+    gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(flow), GTK_SELECTION_NONE);
+    for (int i = 0; i < 18; i++) gtk_flow_box_append(GTK_FLOW_BOX(flow), plain_tile(i));
+    GtkWidget* scroll = gtk_scrolled_window_new();
+    gtk_widget_set_vexpand(scroll, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), flow);
+    gtk_box_append(GTK_BOX(column), scroll);
+    return column;
+}
 static void capture(GtkWidget* window) {
     int width = gtk_widget_get_width(window), height = gtk_widget_get_height(window);
     GdkPaintable* paintable = gtk_widget_paintable_new(window);
@@ -52,6 +102,8 @@ static void activate(GApplication* app, gpointer unused) {
     (void)unused;
     GtkWidget* window = adw_application_window_new(GTK_APPLICATION(app));
     gtk_window_set_default_size(GTK_WINDOW(window), 960, 720);
+    if (g_getenv("QUINDLE_BENCH_GRID") != NULL)
+        adw_application_window_set_content(ADW_APPLICATION_WINDOW(window), plain_grid());
     g_signal_connect(window, "map", G_CALLBACK(mapped), NULL);
     gtk_window_present(GTK_WINDOW(window));
 }
@@ -90,9 +142,10 @@ def free_port():
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
 
-def bare_once():
+def bare_once(grid=False):
     start = time.monotonic()
-    child = subprocess.Popen([f"{work}/bare"], stdout=subprocess.PIPE, text=True)
+    env = dict(os.environ, QUINDLE_BENCH_GRID="1") if grid else None
+    child = subprocess.Popen([f"{work}/bare"], stdout=subprocess.PIPE, text=True, env=env)
     try:
         if child.stdout.readline().strip() != "painted":
             raise SystemExit("the bare window ended before painting")
@@ -143,7 +196,10 @@ def report(name, samples):
     return statistics.median(times), statistics.median(memory), statistics.median(cpu), statistics.median(pss)
 
 bare = report("bare", [bare_once() for _ in range(runs)])
+grid = report("grid", [bare_once(grid=True) for _ in range(runs)])
 quindle = report("quindle", [quindle_once(run) for run in range(runs)])
 print(f"ratio    time {quindle[0] / bare[0]:.2f}x, memory {quindle[1] / bare[1]:.2f}x (target 1.1x); "
       f"CPU {quindle[2] / bare[2]:.2f}x, Pss {quindle[3] / bare[3]:.2f}x")
+print(f"grid     time {grid[0] / bare[0]:.2f}x, memory {grid[1] / bare[1]:.2f}x; "
+      f"CPU {grid[2] / bare[2]:.2f}x, Pss {grid[3] / bare[3]:.2f}x (of the bare window)")
 PY
