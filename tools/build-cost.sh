@@ -37,7 +37,8 @@ measure() {
   timing=$( { time ninja -C "$name" -j "$jobs" >"$name.log" 2>&1; } 2>&1 ) ||
     { tail -20 "$name.log"; echo "build-cost: $name failed" >&2; exit 1; }
   read -r wall user sys <<<"$timing"
-  awk -v name="$name" -v wall="$wall" -v user="$user" -v sys="$sys" '
+  awk -v name="$name" -v wall="$wall" -v user="$user" -v sys="$sys" -v packages_list="$(ls games | tr '\n' ' ')" '
+    BEGIN { split(packages_list, listed, " "); for (i in listed) packages[listed[i]] = 1 }
     /^#/ { next }
     { t = ($2 - $1) / 1000; last[$4] = t }
     END {
@@ -54,6 +55,21 @@ measure() {
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++)
         if (per[order[j]] > per[order[i]]) { x = order[i]; order[i] = order[j]; order[j] = x }
       for (i = 1; i <= n && i <= 12; i++) printf "  %7.1f s  %s\n", per[order[i]], order[i]
+      # What one game costs: the steps of the packages under games/ (and their benchmarks), as a
+      # share of the whole build spread over its CPU-seconds, averaged over the games built.
+      for (out in last) {
+        game = ""
+        if (match(out, /^games\/[^\/]+\//)) game = substr(out, 7, RLENGTH - 7)
+        else if (match(out, /^bench\/CMakeFiles\/[a-z0-9]+_bench\.dir\//)) game = substr(out, 18, RLENGTH - 28)
+        else if (match(out, /^bench\/[a-z0-9]+_bench$/)) game = substr(out, 7, RLENGTH - 12)
+        if (game == "") continue
+        steps[game] += last[out]
+      }
+      games = 0; game_steps = 0
+      for (game in steps) if (game in packages) { games++; game_steps += steps[game] }
+      if (games > 0 && total > 0)
+        printf "  games: %d packages, %.0f%% of the steps, ~%.1f CPU-s a package\n", games,
+               100 * game_steps / total, (user + sys) * game_steps / total / games
     }' "$name/.ninja_log"
   if $cached; then ccache -s | grep -Ei 'hits|misses' | sed 's/^/  /'; fi
 }
