@@ -5,7 +5,6 @@ plays its cards and hands it back; the arrows and Enter find and take another pa
 program is closed and started again the pause card shows over the same board, the collected pairs
 gone and the scores kept. The screens on the way pass the accessibility audit."""
 
-
 from quindle_driver import Program, data_folder, run, size, stored
 
 SEED = 4848

@@ -331,20 +331,19 @@ class Program:
         reply = self.ok({"op": "screenshot", "name": name, "timeout_secs": 20})
         return decode_png(base64.b64decode(reply["png_base64"]))
 
-    def settled_screenshot(self, since=None, quiet=SETTLED_SECONDS, timeout=30):
+    def settled_screenshot(self, quiet=SETTLED_SECONDS, timeout=30):
         """The window once its captures have stayed the same for `quiet` seconds (animations
-        finished), and no earlier than the monotonic time `since` when one is given. Two captures
-        in a row are not enough: on a busy machine the frame clock can miss the moment between
-        them, and a picture taken in the middle of a flight or a fade would pass for the rest."""
+        finished). Two captures in a row are not enough: on a busy machine the frame clock can miss
+        the moment between them, and a picture taken in the middle of a fade would pass for the rest."""
         last = self.screenshot()
         same_since = time.monotonic()
-        deadline = max(same_since, since or 0) + timeout
+        deadline = same_since + timeout
         while time.monotonic() < deadline:
             current = self.screenshot()
             now = time.monotonic()
             if current != last:
                 last, same_since = current, now
-            elif now - same_since >= quiet and (since is None or now >= since):
+            elif now - same_since >= quiet:
                 return current
         raise AssertionError("the window never settled")
 
