@@ -6,6 +6,10 @@
 # of a second build. A header whose first line of code includes another header proves that one
 # too: parsing it alone parses the other first, alone. So does a batch's first source that the
 # build just compiled, for the header it includes first; the check parses neither header again.
+# That is why headers include the project's headers before the standard library's, and among them
+# first one that no other header of the project already includes first: each header the check
+# parses then proves a chain of them, and a header costs its parse (almost all of it the standard
+# headers) only at the head of a chain.
 # Usage: tools/header-check.sh <configured build dir> [--built] [headers...]
 #   --built  the tree's default targets were just built without error (its sources prove headers)
 set -euo pipefail

@@ -5,10 +5,10 @@
 // placement and the side to move only, keeps no state and allocates nothing. Scores are centipawns
 // in 32-bit arithmetic; divisions truncate toward zero.
 
+#include "chessboard/position.hpp"
+
 #include <array>
 #include <cstdint>
-
-#include "chessboard/position.hpp"
 
 namespace brenlow {
 

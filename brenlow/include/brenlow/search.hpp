@@ -6,15 +6,15 @@
 // its tables between calls, so that repeated short searches of the same position build on each
 // other. Scores are centipawns for the side to move, 32-bit, divisions truncating toward zero.
 
+#include "chessboard/movegen.hpp"
+#include "chessboard/position.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "chessboard/movegen.hpp"
-#include "chessboard/position.hpp"
 
 namespace brenlow {
 

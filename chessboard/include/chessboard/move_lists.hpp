@@ -3,11 +3,11 @@
 // The move lists the chess game asks for: every legal move, the any-move test, the moves of the
 // selected square (with the draw-claim filter), and the perft count.
 
+#include "chessboard/position.hpp"
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "chessboard/position.hpp"
 
 namespace chessboard {
 

@@ -13,12 +13,12 @@
 //   bool sink(Square from, Bitboard targets, bool promotes)   // false stops
 // so counting needs no list and the any-move test stops at the first piece that moves.
 
+#include "chessboard/bitboard.hpp"
+#include "chessboard/position.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
-
-#include "chessboard/bitboard.hpp"
-#include "chessboard/position.hpp"
 
 namespace chessboard {
 

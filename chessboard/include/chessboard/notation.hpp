@@ -2,11 +2,11 @@
 
 // Move texts: Standard Algebraic Notation for display, UCI coordinates for stored move lists.
 
+#include "chessboard/position.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "chessboard/position.hpp"
 
 namespace chessboard {
 

@@ -3,13 +3,13 @@
 // A chess position on bitboards, with the move that changes it. Castling is the king moving onto
 // its own rook's square; the castling rights are the rook squares that may still castle.
 
+#include "chessboard/bitboard.hpp"
+
 #include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include "chessboard/bitboard.hpp"
 
 namespace chessboard {
 

@@ -5,14 +5,14 @@
 // true, is paused when the condition turns false or the tick answers stop, and resumes once the
 // condition is true again. A paused screen does no per-frame work.
 
+#include "qel_core/tree/frame.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "qel_core/tree/frame.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace gamekit::animation {
 

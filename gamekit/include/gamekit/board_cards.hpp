@@ -6,12 +6,12 @@
 //
 // UI thread only.
 
-#include <memory>
-#include <vector>
-
 #include "gamekit/board_game.hpp"
 #include "qel_core/layout/layout.hpp"
 #include "qel_pieces/piece.hpp"
+
+#include <memory>
+#include <vector>
 
 namespace gamekit::chrome {
 

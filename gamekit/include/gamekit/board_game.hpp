@@ -23,23 +23,11 @@
 //
 // UI thread only.
 
-#include <concepts>
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
+#include "gamekit/sprites.hpp"
 #include "gamekit/canvas.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/documents.hpp"
-#include "gamekit/sprites.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/tree/frame.hpp"
 #include "qel_core/environment/image.hpp"
@@ -51,6 +39,18 @@
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace gamekit::chrome {
 

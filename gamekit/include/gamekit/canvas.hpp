@@ -9,13 +9,13 @@
 // count as 0, so a canvas that has not been laid out yet, or arithmetic that went wrong, draws a
 // degenerate figure instead of a mirrored or undefined one. Positions and times are taken as given.
 
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/draw.hpp"
+
 #include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
-
-#include "qel_pieces/canvas.hpp"
-#include "qel_pieces/draw.hpp"
 
 namespace gamekit {
 

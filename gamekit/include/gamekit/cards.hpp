@@ -21,19 +21,19 @@
 // Every function returns one piece for `screen::Page::card_for`; the card keeps no state of its own
 // beyond the signals it is given. UI thread only.
 
-#include <cstddef>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "gamekit/canvas.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/canvas.hpp"
 #include "qel_core/tasks/future.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace gamekit::cards {
 

@@ -10,18 +10,18 @@
 //
 // UI thread only.
 
+#include "gamekit/screen_hooks.hpp"
+#include "gamekit/canvas.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/modifiers.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "gamekit/canvas.hpp"
-#include "gamekit/screen_hooks.hpp"
-#include "qel_localization_ui/localized.hpp"
-#include "qel_pieces/canvas.hpp"
-#include "qel_pieces/modifiers.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace gamekit::chrome {
 

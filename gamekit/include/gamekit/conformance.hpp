@@ -7,12 +7,12 @@
 //
 // UI thread only.
 
+#include "qel_core/diagnostics/conformance.hpp"
+#include "gamekit/canvas.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <functional>
 #include <memory>
-
-#include "gamekit/canvas.hpp"
-#include "qel_core/diagnostics/conformance.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace gamekit::conformance {
 

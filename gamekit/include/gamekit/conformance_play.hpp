@@ -10,19 +10,19 @@
 //
 // Only the conformance sources include it (they link the script actions); UI thread only.
 
+#include "gamekit/conformance.hpp"
+#include "gamekit/canvas.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_script/test_action.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "gamekit/canvas.hpp"
-#include "gamekit/conformance.hpp"
-#include "qel_core/diagnostics/conformance.hpp"
-#include "qel_core/tree/any_value.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_script/test_action.hpp"
 
 namespace gamekit::conformance {
 

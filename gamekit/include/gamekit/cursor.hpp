@@ -6,11 +6,11 @@
 //
 // A game hands over what it shows and what each of these does to its own state. UI thread only.
 
+#include "qel_core/input/native_event.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-#include "qel_core/input/native_event.hpp"
 
 namespace gamekit::cursor {
 

@@ -5,15 +5,15 @@
 //
 // UI thread only.
 
-#include <functional>
-#include <string>
-
 #include "qel_core/input/native_event.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <functional>
+#include <string>
 
 namespace gamekit::cursor {
 

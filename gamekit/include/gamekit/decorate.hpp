@@ -6,13 +6,7 @@
 // Three of them have no piece of the framework yet and are made here from the tree's operations:
 // expansion (a layout node that a stack treats as flexible), the tap action and the input sink.
 
-#include <cstdint>
-#include <functional>
-#include <initializer_list>
-#include <memory>
-#include <optional>
-#include <vector>
-
+#include "qel_pieces/decorators.hpp"
 #include "gamekit/canvas.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "qel_core/input/native_event.hpp"
@@ -21,11 +15,17 @@
 #include "qel_spec/markup.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_pieces/containers.hpp"
-#include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace gamekit::decorate {
 

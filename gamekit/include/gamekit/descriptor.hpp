@@ -3,16 +3,16 @@
 // the shell through the table the build generates from the games it links (`quindle_game` in
 // cmake/QuindleGame.cmake). A game is part of the program once it has one.
 
+#include "gamekit/canvas.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
-
-#include "gamekit/canvas.hpp"
-#include "qel_localization_ui/localized.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace gamekit {
 

@@ -18,6 +18,9 @@
 // Everything here belongs to the UI thread: the registries are per thread, and hooks always run with
 // their registry released, so a hook may register or remove hooks itself.
 
+#include "gamekit/settings.hpp"
+#include "qel_json/codec.hpp"
+
 #include <concepts>
 #include <expected>
 #include <functional>
@@ -26,9 +29,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "gamekit/settings.hpp"
-#include "qel_json/codec.hpp"
 
 namespace gamekit {
 

@@ -9,6 +9,13 @@
 //
 // UI thread only.
 
+#include "gamekit/sound.hpp"
+#include "gamekit/canvas.hpp"
+#include "gamekit/screen_hooks.hpp"
+#include "qel_core/tree/frame.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -17,13 +24,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "gamekit/canvas.hpp"
-#include "gamekit/screen_hooks.hpp"
-#include "gamekit/sound.hpp"
-#include "qel_core/tree/frame.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace gamekit::screen {
 

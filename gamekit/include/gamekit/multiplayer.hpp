@@ -8,18 +8,18 @@
 //
 // UI thread only.
 
+#include "gamekit/canvas.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/modifiers.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "gamekit/canvas.hpp"
-#include "qel_localization_ui/localized.hpp"
-#include "qel_pieces/canvas.hpp"
-#include "qel_pieces/modifiers.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace gamekit {
 

@@ -13,17 +13,17 @@
 //
 // UI thread only.
 
+#include "gamekit/chrome.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "gamekit/chrome.hpp"
-#include "qel_localization_ui/localized.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace gamekit::party {
 

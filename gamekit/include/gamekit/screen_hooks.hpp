@@ -6,15 +6,15 @@
 // Also the two text helpers the chrome canvases share: shrinking a font size until a text fits a
 // width, and reading a piece text.
 
+#include "gamekit/canvas.hpp"
+#include "qel_core/tree/values.hpp"
+#include "qel_pieces/text.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "gamekit/canvas.hpp"
-#include "qel_core/tree/values.hpp"
-#include "qel_pieces/text.hpp"
 
 namespace gamekit {
 

@@ -3,10 +3,10 @@
 // defaults a game starts from, the seed of every new game, and the two-dimensional vector of the
 // physics games.
 
+#include "qel_json/codec.hpp"
+
 #include <chrono>
 #include <cstdint>
-
-#include "qel_json/codec.hpp"
 
 namespace gamekit {
 

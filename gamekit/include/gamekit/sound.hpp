@@ -7,6 +7,8 @@
 //
 // Everything here runs on the UI thread.
 
+#include "gamekit/shipped_assets.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +18,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "gamekit/shipped_assets.hpp"
 
 namespace gamekit {
 

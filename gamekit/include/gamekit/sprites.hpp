@@ -7,15 +7,15 @@
 // Nothing here reports failures: a missing asset, an SVG that does not parse or an image that does
 // not decode leaves the image empty, and what to draw meanwhile is the caller's choice.
 
+#include "qel_core/tasks/future.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "qel_core/tasks/future.hpp"
-#include "qel_core/environment/image.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace gamekit::sprites {
 

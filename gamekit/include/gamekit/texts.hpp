@@ -9,8 +9,8 @@
 // party_area_percent, party_status_detail) and the player card's badges have no label function:
 // build them with `qel_localization_ui::localized(gamekit::catalog(), key)` and add the arguments.
 
-#include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
+#include "qel_localization/localizer.hpp"
 
 namespace gamekit {
 

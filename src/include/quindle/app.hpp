@@ -2,16 +2,7 @@
 // The app: its description, its root (the home page with the game-page cover over it), the route
 // and filter state, and resetting every game's records.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
+#include "quindle/games.hpp"
 #include "qel_core/menu/item.hpp"
 #include "qel_core/tree/values.hpp"
 #include "qel_localization/localizer.hpp"
@@ -21,7 +12,16 @@
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_spec/app.hpp"
-#include "quindle/games.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quindle {
 

@@ -2,10 +2,10 @@
 // The games that are part of the program: the descriptors of the game packages the program links,
 // in a table the build generates from their `quindle_game` declarations.
 
-#include <span>
-
 #include "gamekit/descriptor.hpp"
 #include "quindle/games.hpp"
+
+#include <span>
 
 namespace quindle {
 

@@ -4,6 +4,9 @@
 // screen offers for a player count. A game that is part of the program says these itself (its
 // descriptor); the others are stand-ins the shell describes. No tree, no GTK.
 
+#include "gamekit/descriptor.hpp"
+#include "qel_core/tree/values.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +15,6 @@
 #include <string_view>
 
 #include <vector>
-
-#include "gamekit/descriptor.hpp"
-#include "qel_core/tree/values.hpp"
 
 namespace quindle {
 

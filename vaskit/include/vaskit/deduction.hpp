@@ -2,12 +2,12 @@
 
 // Static deduction: where every piece may ever go, and whether any mating pattern fits that.
 
+#include "vaskit/vaskit.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "vaskit/vaskit.hpp"
 
 namespace vaskit::deduction {
 

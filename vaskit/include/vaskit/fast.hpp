@@ -2,9 +2,9 @@
 
 // The quick analysis the rules fall back on when the helpmate search stays undetermined.
 
-#include <cstdint>
-
 #include "vaskit/vaskit.hpp"
+
+#include <cstdint>
 
 namespace vaskit::winnability::fast {
 

@@ -3,6 +3,8 @@
 // The helpmate searches of the solver and what they share. White is always the colour that wants to
 // mate; the entries mirror a position first when Black is the one asked about.
 
+#include "vaskit/vaskit.hpp"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -10,8 +12,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "vaskit/vaskit.hpp"
 
 namespace vaskit::search {
 

@@ -4,9 +4,9 @@
 // both sides cooperating? It takes the game's own positions, so a position of legal play always
 // reaches it as it stands.
 
-#include <vector>
-
 #include "chessboard/position.hpp"
+
+#include <vector>
 
 namespace vaskit {
 

@@ -6,13 +6,13 @@
 //
 // UI thread only, except where a function says otherwise.
 
+#include "qel_spec/app.hpp"
+#include "qel_core/tree/values.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <functional>
 #include <optional>
 #include <string_view>
-
-#include "qel_core/tree/values.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_spec/app.hpp"
 
 namespace qel_core::app {
 

@@ -9,11 +9,11 @@
 // turn never shows a gap. A stale `NodeId` never makes an operation fail: queries answer their
 // empty value and changes do nothing. UI thread only; every operation runs inside the tree borrow.
 
-#include <cstddef>
-#include <memory>
-
 #include "qel/gobject_ref.hpp"
 #include "qel_core/tree/native_tree.hpp"
+
+#include <cstddef>
+#include <memory>
 
 namespace qel_toolkit_gtk {
 struct GtkToolkit;

@@ -3,10 +3,10 @@
 // the core mounts containers of its own (the centred window panel) that the backend must render like
 // any other.
 
+#include "qel_draw/draw.hpp"
+
 #include <cstdint>
 #include <optional>
-
-#include "qel_draw/draw.hpp"
 
 namespace qel_draw::decorators {
 

@@ -6,6 +6,9 @@
 // The colour types (qel_draw/color.hpp) are shared with the resource layer, which aliases them; they
 // live in this package so that the canvas can resolve themed paints without depending on that layer.
 
+#include "qel_draw/font_weight.hpp"
+#include "qel_draw/color.hpp"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,9 +16,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_draw/color.hpp"
-#include "qel_draw/font_weight.hpp"
 
 namespace qel_draw::canvas {
 

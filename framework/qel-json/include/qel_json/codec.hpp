@@ -22,6 +22,9 @@
 // Any other type gets a codec by specialising `Codec` with `static T read(Reader&)` and
 // `static void write(Writer&, const T&)`.
 
+#include "qel_json/writer.hpp"
+#include "qel_json/reader.hpp"
+
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -34,9 +37,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "qel_json/reader.hpp"
-#include "qel_json/writer.hpp"
 
 namespace qel_json {
 

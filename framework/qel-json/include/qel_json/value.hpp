@@ -5,9 +5,9 @@
 // in text order; integers stay integers (signed when they fit 64 signed bits, else unsigned) and an
 // integer beyond 64 bits is refused like any other out-of-range integer.
 
-#include <nlohmann/json.hpp>
-
 #include "qel_json/codec.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace qel_json {
 

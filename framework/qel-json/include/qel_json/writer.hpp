@@ -7,14 +7,14 @@
 // The writer fails only on a string that is not valid UTF-8, which the reader would refuse; the
 // first failure is kept and `finish` reports it.
 
+#include "qel_json/reader.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_json/reader.hpp"
 
 namespace qel_json {
 

@@ -3,12 +3,12 @@
 // awaits. It lives beside the localised texts because its default button labels are the
 // framework's own translated words.
 
+#include "qel_core/present/present.hpp"
+#include "qel_core/tasks/future.hpp"
+#include "qel_pieces/text.hpp"
+
 #include <optional>
 #include <string>
-
-#include "qel_core/tasks/future.hpp"
-#include "qel_core/present/present.hpp"
-#include "qel_pieces/text.hpp"
 
 namespace qel_localization_ui::dialogs {
 

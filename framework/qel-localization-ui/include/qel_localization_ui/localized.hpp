@@ -3,13 +3,13 @@
 // active locale with tracking, so a label or title built from it follows a change of language
 // without being rebuilt.
 
+#include "qel_pieces/text.hpp"
+#include "qel_localization/localizer.hpp"
+
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "qel_localization/localizer.hpp"
-#include "qel_pieces/text.hpp"
 
 namespace qel_localization_ui {
 

@@ -4,12 +4,12 @@
 // no argument the default locale's text does not receive, and refers only to messages and terms
 // it defines.
 
+#include "qel_localization/localizer.hpp"
+
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_localization/localizer.hpp"
 
 namespace qel_localization {
 

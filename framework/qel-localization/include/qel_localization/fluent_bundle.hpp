@@ -2,6 +2,8 @@
 // Formatting Fluent messages: the value kinds that flow through a pattern, the per-bundle cache of
 // locale formatters, and the bundle that holds a locale's messages and terms and formats them.
 
+#include "qel_localization/fluent_ast.hpp"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,8 +17,6 @@
 #include <vector>
 
 #include <unicode/locid.h>
-
-#include "qel_localization/fluent_ast.hpp"
 
 namespace qel_localization::fluent {
 

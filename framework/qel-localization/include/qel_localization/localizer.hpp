@@ -7,6 +7,8 @@
 // signal, so a text formatted inside an effect follows every later change of language. A message
 // that no catalog has shows as its key between "⟨" and "⟩", never as an empty string.
 
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,8 +16,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_reactive/signal.hpp"
 
 namespace qel_localization {
 

@@ -3,14 +3,14 @@
 // written into a message: locale digits and grouping, half-to-even rounding, significant digits,
 // the locale's percent sign, and dates and times from ISO text or Unix seconds.
 
+#include "qel_localization/fluent_bundle.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "qel_localization/fluent_bundle.hpp"
 
 namespace qel_localization {
 

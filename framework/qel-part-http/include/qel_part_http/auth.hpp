@@ -4,6 +4,8 @@
 // realm. Every field placed in an Authorization value is quoted and escaped, and a value that
 // would carry CR, LF or NUL into a header is refused.
 
+#include "qel_part_http/hooks.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <mutex>
@@ -12,8 +14,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "qel_part_http/hooks.hpp"
 
 namespace qel_part_http {
 

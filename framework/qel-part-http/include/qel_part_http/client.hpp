@@ -4,6 +4,12 @@
 // stream for chunks, which flow against credit (at most four chunks are asked for ahead of the
 // reader). Redirects, authentication retries and cookies are handled behind the transfer.
 
+#include "qel_part_http/auth.hpp"
+#include "qel_part_http/cookies.hpp"
+#include "qel_part_http/hooks.hpp"
+#include "qel_part_http/transport.hpp"
+#include "qel_part_http/types.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,12 +17,6 @@
 #include <optional>
 #include <variant>
 #include <vector>
-
-#include "qel_part_http/auth.hpp"
-#include "qel_part_http/cookies.hpp"
-#include "qel_part_http/hooks.hpp"
-#include "qel_part_http/transport.hpp"
-#include "qel_part_http/types.hpp"
 
 namespace qel_part_http {
 

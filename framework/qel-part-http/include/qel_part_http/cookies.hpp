@@ -3,6 +3,8 @@
 // for a jar given a file, the persistent cookies written after every change (owner-only file in
 // an owner-only directory).
 
+#include "qel_part_http/url.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_part_http/url.hpp"
 
 namespace qel_part_http {
 

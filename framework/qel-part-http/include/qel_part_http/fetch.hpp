@@ -4,12 +4,12 @@
 //
 //   std::expected<Response, Error> feed = co_await qel_part_http::fetch(std::move(request), 1 << 20);
 
+#include "qel_part_http/client.hpp"
+#include "qel_core/tasks/future.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <memory>
-
-#include "qel_core/tasks/future.hpp"
-#include "qel_part_http/client.hpp"
 
 namespace qel_part_http {
 

@@ -4,6 +4,8 @@
 // once or later from any thread. Only the first answer counts, and an unanswered call counts as
 // `Default` once the client's hook timeout has passed.
 
+#include "qel_part_http/types.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,8 +14,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_part_http/types.hpp"
 
 namespace qel_part_http {
 

@@ -4,10 +4,10 @@
 // serve every transfer of the process. Without a usable library the transport still exists,
 // reports no capabilities and fails every transfer at once with `Unsupported`.
 
+#include "qel_part_http/transport.hpp"
+
 #include <cstdint>
 #include <memory>
-
-#include "qel_part_http/transport.hpp"
 
 namespace qel_part_http::linux {
 

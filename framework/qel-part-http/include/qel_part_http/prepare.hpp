@@ -4,10 +4,10 @@
 // client's default headers merged with the request's, cookies added, and the body encoded
 // (multipart form bodies included).
 
-#include <expected>
-
 #include "qel_part_http/client.hpp"
 #include "qel_part_http/types.hpp"
+
+#include <expected>
 
 namespace qel_part_http {
 

@@ -4,6 +4,8 @@
 // clock of its own, and can inject seeded failures, stall deliveries, go offline, report the
 // network path as expensive or constrained, and play WebSocket peers.
 
+#include "qel_part_http/transport.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -15,8 +17,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "qel_part_http/transport.hpp"
 
 namespace qel_part_http::simulation {
 

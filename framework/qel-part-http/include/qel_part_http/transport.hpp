@@ -3,6 +3,9 @@
 // network environment that clients share (simulation, transport factory, activity log), the rule
 // that picks a transport for each transfer, and the recording wrapper that logs what went out.
 
+#include "qel_part_http/hooks.hpp"
+#include "qel_part_http/types.hpp"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -15,9 +18,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_part_http/hooks.hpp"
-#include "qel_part_http/types.hpp"
 
 namespace qel_part_http {
 

@@ -6,14 +6,14 @@
 // and every change also holds an advisory lock on "<store>.lock", so that two processes writing the
 // same store never make a change on an outdated copy.
 
+#include "qel_part_preferences/backend.hpp"
+
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "qel_part_preferences/backend.hpp"
 
 namespace qel_part_preferences {
 

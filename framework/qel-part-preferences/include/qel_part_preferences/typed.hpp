@@ -7,6 +7,9 @@
 // All state is per thread (the UI thread): the backend slot, the registry that makes every record
 // with the same key share one signal, and the list of keys whose last write failed.
 
+#include "qel_reactive/reactive.hpp"
+#include "qel_part_preferences/backend.hpp"
+
 #include <any>
 #include <cstdlib>
 #include <memory>
@@ -14,9 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_part_preferences/backend.hpp"
-#include "qel_reactive/reactive.hpp"
 
 namespace qel_part_preferences {
 

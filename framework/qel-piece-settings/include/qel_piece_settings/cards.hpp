@@ -4,14 +4,14 @@
 // and licences, each behind a navigation row) and the Done buttons of the settings and About
 // windows.
 
+#include "qel_pieces/leaves.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_piece_settings/model.hpp"
+
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_localization_ui/localized.hpp"
-#include "qel_piece_settings/model.hpp"
-#include "qel_pieces/leaves.hpp"
 
 namespace qel_piece_settings {
 

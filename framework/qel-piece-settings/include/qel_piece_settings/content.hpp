@@ -4,12 +4,12 @@
 // of every row kind and the controls the rows share, and the row actions (confirmation, links,
 // copying, stepping).
 
+#include "qel_piece_settings/control_width.hpp"
+#include "qel_piece_settings/model.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "qel_piece_settings/control_width.hpp"
-#include "qel_piece_settings/model.hpp"
 
 namespace qel_piece_settings {
 

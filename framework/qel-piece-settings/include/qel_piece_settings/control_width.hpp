@@ -3,13 +3,13 @@
 // that takes whatever width its row leaves it, never less than a minimum (and, for a row's text,
 // never more than a maximum).
 
+#include "qel_pieces/piece.hpp"
+#include "qel_core/layout/layout.hpp"
+
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace qel_piece_settings {
 

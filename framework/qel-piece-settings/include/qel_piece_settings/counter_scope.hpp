@@ -2,11 +2,11 @@
 // The counter scope of a navigation piece: the pieces built inside it share one counter, which the
 // navigation stacks among them take their registration numbers from.
 
+#include "qel_pieces/piece.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "qel_pieces/piece.hpp"
 
 namespace qel_piece_settings {
 

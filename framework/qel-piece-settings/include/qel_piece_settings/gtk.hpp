@@ -6,6 +6,10 @@
 // AdwPreferencesWindow, and a row with a control is an AdwActionRow whose suffix is the control's
 // widget (a GtkSwitch, GtkSpinButton, ...) moved there from the slot element.
 
+#include "qel_toolkit_gtk/toolkit.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_piece_settings/model.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -15,10 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_piece_settings/model.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_piece_settings {
 class SettingsState;

@@ -3,15 +3,15 @@
 // ("qel.locale", overridden by QEL_LOCALE) and the theme ("qel.appearance", overridden by
 // QEL_THEME); the language picker row; applying the stored choices once per thread at start.
 
+#include "qel_part_preferences/typed.hpp"
+#include "qel_piece_settings/model.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "qel_part_preferences/typed.hpp"
-#include "qel_piece_settings/model.hpp"
 
 namespace qel_piece_settings {
 

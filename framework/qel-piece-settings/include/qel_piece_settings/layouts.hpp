@@ -2,13 +2,13 @@
 // The layouts the settings surface mounts its own scroll areas and navigation stacks with, and the
 // scroll area that uses the first.
 
+#include "qel_pieces/nav.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_pieces/nav.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace qel_piece_settings {
 

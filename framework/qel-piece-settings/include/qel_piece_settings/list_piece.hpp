@@ -8,6 +8,18 @@
 // The piece is generic over the row type; the key type is a String or a 64-bit value, and a row's
 // id is `row_id_of_key` of its key.
 
+#include "qel_piece_settings/tree_model.hpp"
+#include "qel/borrow_cell.hpp"
+#include "qel/panic.hpp"
+#include "qel_core/list/binding.hpp"
+#include "qel_core/list/changes.hpp"
+#include "qel_core/list/records.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_piece_settings/view_events.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,18 +28,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel/borrow_cell.hpp"
-#include "qel/panic.hpp"
-#include "qel_core/list/binding.hpp"
-#include "qel_core/list/changes.hpp"
-#include "qel_core/list/records.hpp"
-#include "qel_core/tree/mount.hpp"
-#include "qel_piece_settings/tree_model.hpp"
-#include "qel_piece_settings/view_events.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_pieces/text.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::structure {
 

@@ -5,6 +5,13 @@
 // Values are built by small builder operations; cloning a group copies texts and shares closures,
 // signals and image bytes.
 
+#include "qel_pieces/modifiers.hpp"
+#include "qel_core/tree/link_table.hpp"
+#include "qel_part_preferences/typed.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,13 +21,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/link_table.hpp"
-#include "qel_part_preferences/typed.hpp"
-#include "qel_pieces/modifiers.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_pieces/text.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_piece_settings {
 

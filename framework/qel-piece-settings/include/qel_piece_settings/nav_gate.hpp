@@ -6,6 +6,11 @@
 // over it while the binding reads true — in a navigation element of its own when the window is
 // compact, inline in the sidebar's navigation otherwise.
 
+#include "qel_piece_settings/sidebar.hpp"
+#include "qel_piece_settings/nav_stack.hpp"
+#include "qel_pieces/toolbar.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,11 +18,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "qel_piece_settings/nav_stack.hpp"
-#include "qel_piece_settings/sidebar.hpp"
-#include "qel_pieces/toolbar.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::nav {
 

@@ -3,6 +3,9 @@
 // along its section (reorder) or into another section at a chosen place (regroup). The rules never
 // change the rows; an accepted move is handed to the app, which owns the rows.
 
+#include "qel_spec/color.hpp"
+#include "qel_core/menu/item.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,9 +13,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
-#include "qel_spec/color.hpp"
 
 namespace qel_pieces::nav {
 

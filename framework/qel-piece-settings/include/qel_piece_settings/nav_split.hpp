@@ -5,17 +5,17 @@
 // the stacked form keeps only the current page and records which pages were stacked; coming back
 // stacks them again in the same order before the current destination.
 
+#include "qel_piece_settings/nav_stack.hpp"
+#include "qel_piece_settings/sidebar.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_piece_settings/nav_stack.hpp"
-#include "qel_piece_settings/sidebar.hpp"
-#include "qel_reactive/runtime.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::nav {
 

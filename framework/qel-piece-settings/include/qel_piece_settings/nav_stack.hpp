@@ -7,6 +7,12 @@
 // that piece (its pages go to the piece's node and back handlers) unless the piece asks nested
 // stacks to stand alone.
 
+#include "qel_pieces/toolbar.hpp"
+#include "qel_pieces/nav.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,12 +20,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_pieces/nav.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_pieces/text.hpp"
-#include "qel_pieces/toolbar.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_localization_ui {
 struct LocalizedText;

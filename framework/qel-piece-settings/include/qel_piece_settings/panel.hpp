@@ -5,6 +5,11 @@
 // its row. Activating a row comes back as a custom event carrying the row id, and the panel's
 // handler runs the row's handler. Live texts and enabled values follow through `PanelMessage`s.
 
+#include "qel_piece_settings/slots.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_piece_settings/model.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,11 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_piece_settings/model.hpp"
-#include "qel_piece_settings/slots.hpp"
 
 namespace qel_piece_settings {
 

@@ -3,14 +3,14 @@
 // navigation menu shows, the ids of rows that stand outside every header, and the trimmed lines of
 // a multi-line text (credits and similar lists).
 
+#include "qel_pieces/text.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_pieces/text.hpp"
 
 namespace qel_piece_settings {
 

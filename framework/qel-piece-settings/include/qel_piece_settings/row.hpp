@@ -3,16 +3,16 @@
 // whose control is a child element laid over the row's suffix area. Used by the rows of the own
 // settings window and the About page; the panel builds its rows itself.
 
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_piece_settings/model.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_piece_settings/model.hpp"
 
 namespace qel_piece_settings {
 

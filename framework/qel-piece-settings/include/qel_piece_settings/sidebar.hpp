@@ -5,6 +5,20 @@
 // follows every text and generator it read. The rows are shown as a navigation menu element, as a
 // list piece whose drags are checked by the move rules, or as a tree with collapsible sections.
 
+#include "qel_piece_settings/nav_rules.hpp"
+#include "qel/borrow_cell.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_core/tree/records.hpp"
+#include "qel_piece_settings/list_piece.hpp"
+#include "qel_piece_settings/sidebar_regions.hpp"
+#include "qel_piece_settings/view_events.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_pieces/toolbar.hpp"
+#include "qel_reactive/signal.hpp"
+#include "qel_spec/color.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,20 +28,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel/borrow_cell.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/menu/item.hpp"
-#include "qel_core/tree/records.hpp"
-#include "qel_piece_settings/list_piece.hpp"
-#include "qel_piece_settings/nav_rules.hpp"
-#include "qel_piece_settings/sidebar_regions.hpp"
-#include "qel_piece_settings/view_events.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_pieces/text.hpp"
-#include "qel_pieces/toolbar.hpp"
-#include "qel_reactive/signal.hpp"
-#include "qel_spec/color.hpp"
 
 namespace qel_pieces::nav {
 

@@ -5,17 +5,17 @@
 // follows the row; the state region also follows whatever the app's row-state function reads.
 // Also the messages the sidebar sends about row states and its layout mode.
 
+#include "qel_piece_settings/routines.hpp"
+#include "qel_core/environment/size_classes.hpp"
+#include "qel_piece_settings/nav_rules.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "qel_core/environment/size_classes.hpp"
-#include "qel_piece_settings/nav_rules.hpp"
-#include "qel_piece_settings/routines.hpp"
-#include "qel_pieces/canvas.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::nav {
 

@@ -5,13 +5,13 @@
 // and tells the panel, through a fill event, the width that place was given. The slot's record
 // keeps that width so the slot's content is laid out for it.
 
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_piece_settings {
 

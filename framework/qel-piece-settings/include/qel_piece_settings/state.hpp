@@ -4,15 +4,15 @@
 // the providers' groups, keeps the result in the thread's `SettingsThreadState`, and registers the
 // preferences window, the About opener, their menu commands and the navigation stacks.
 
+#include "qel_piece_settings/model.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_piece_settings/model.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_piece_settings {
 

@@ -5,6 +5,14 @@
 // level, a disclosure glyph that toggles it, and the row's own content. Expansion lives in the
 // app's signal of expanded keys when one is given, else in the piece's own set of row ids.
 
+#include "qel_piece_settings/list_piece.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/driver.hpp"
+#include "qel_piece_settings/tree_model.hpp"
+#include "qel_pieces/menus.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,14 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/driver.hpp"
-#include "qel_piece_settings/list_piece.hpp"
-#include "qel_piece_settings/tree_model.hpp"
-#include "qel_pieces/menus.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::structure {
 

@@ -3,8 +3,8 @@
 // The tree is told the node carries such a change, so it warns if it ever replaces the widget and
 // the change is lost with the old one.
 
-#include "qel_core/tree/node_id.hpp"
 #include "qel_piece_settings/model.hpp"
+#include "qel_core/tree/node_id.hpp"
 
 namespace qel_piece_settings::gtk {
 

@@ -5,6 +5,9 @@
 // reader sees the old or the new file, never a mix; a damaged file is ignored and replaced by the
 // next refresh. The copy shipped among the app's assets stands in when nothing usable is cached.
 
+#include "qel_piece_tollivar/feed.hpp"
+#include "qel_part_http/types.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -16,9 +19,6 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-#include "qel_part_http/types.hpp"
-#include "qel_piece_tollivar/feed.hpp"
 
 namespace qel_piece_tollivar {
 

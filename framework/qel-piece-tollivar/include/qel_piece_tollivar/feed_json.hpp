@@ -2,14 +2,14 @@
 // The field rules of the feed document over parsed JSON values, for the parser and its tests.
 // Objects are read into key-ordered maps that keep the last value of a repeated key.
 
+#include "qel_piece_tollivar/feed.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "qel_piece_tollivar/feed.hpp"
 
 namespace qel_piece_tollivar::feed {
 

@@ -4,10 +4,10 @@
 // news and more-apps sections. Installing the settings also registers a small lifecycle hook that
 // counts the app's launch and its foreground and background transitions.
 
+#include "qel_piece_settings/model.hpp"
+
 #include <cstdint>
 #include <optional>
-
-#include "qel_piece_settings/model.hpp"
 
 namespace qel_piece_tollivar {
 

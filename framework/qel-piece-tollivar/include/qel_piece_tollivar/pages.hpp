@@ -3,17 +3,17 @@
 // at that moment each time the settings build the page; each build also lets a due refresh start.
 // Also the piece's catalog and its mark image.
 
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_piece_settings/model.hpp"
+#include "qel_piece_tollivar/feed.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_localization/localizer.hpp"
-#include "qel_localization_ui/localized.hpp"
-#include "qel_piece_settings/model.hpp"
-#include "qel_piece_tollivar/feed.hpp"
 
 namespace qel_piece_tollivar {
 

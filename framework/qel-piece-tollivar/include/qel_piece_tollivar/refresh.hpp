@@ -3,6 +3,11 @@
 // icons of the listed apps (from memory, from the disk cache or over HTTPS, each download capped
 // and checked to decode as an image), pruning of stale icon files, and the hand-off to the state.
 
+#include "qel_piece_tollivar/cache.hpp"
+#include "qel_core/tasks/future.hpp"
+#include "qel_part_http/client.hpp"
+#include "qel_part_http/types.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -10,11 +15,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "qel_core/tasks/future.hpp"
-#include "qel_part_http/client.hpp"
-#include "qel_part_http/types.hpp"
-#include "qel_piece_tollivar/cache.hpp"
 
 namespace qel_piece_tollivar::feed {
 

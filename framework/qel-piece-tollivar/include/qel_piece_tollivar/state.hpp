@@ -5,11 +5,11 @@
 // feed). In scripted mode (automated runs) the piece shows only the copy shipped with the app and
 // never touches the network or the cache.
 
-#include <cstdint>
-#include <optional>
-
 #include "qel_piece_tollivar/cache.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <optional>
 
 namespace qel_piece_tollivar {
 

@@ -4,6 +4,13 @@
 // disposed the action does nothing, and a button made from it shows an empty title and stays
 // disabled. UI thread only.
 
+#include "qel_pieces/sources.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_pieces/modifiers.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/runtime.hpp"
+
 #include <any>
 #include <cstdint>
 #include <functional>
@@ -11,13 +18,6 @@
 #include <optional>
 #include <string>
 #include <variant>
-
-#include "qel_pieces/leaves.hpp"
-#include "qel_pieces/modifiers.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_pieces/sources.hpp"
-#include "qel_pieces/text.hpp"
-#include "qel_reactive/runtime.hpp"
 
 namespace qel_pieces {
 

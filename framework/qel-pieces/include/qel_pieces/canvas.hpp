@@ -2,18 +2,18 @@
 // The canvas: a draw closure appends commands to a painter, and the canvas piece hands the
 // finished list to the tree whenever it differs from the one sent last.
 
+#include "qel_core/environment/image.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/values.hpp"
+#include "qel_pieces/draw.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "qel_core/environment/image.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/tree/values.hpp"
-#include "qel_pieces/draw.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace qel_pieces::canvas {
 

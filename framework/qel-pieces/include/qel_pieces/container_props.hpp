@@ -2,8 +2,8 @@
 // The props of every "qel.container" element under the decorators' names. They are defined by the
 // draw model (qel_draw/container_props.hpp), below the core, which mounts containers of its own.
 
-#include "qel_draw/container_props.hpp"
 #include "qel_pieces/draw.hpp"
+#include "qel_draw/container_props.hpp"
 
 namespace qel_pieces::decorators {
 

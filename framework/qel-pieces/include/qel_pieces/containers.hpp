@@ -3,6 +3,14 @@
 // nothing itself (default container props) and builds its children into it in the order given.
 // The children are held by value, so a screen's containers build without boxing them.
 
+#include "qel_core/layout/content.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/layout/flow.hpp"
+#include "qel_core/layout/stack.hpp"
+#include "qel_core/tree/mount.hpp"
+#include "qel_pieces/decorators.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,14 +18,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/layout/content.hpp"
-#include "qel_core/layout/flow.hpp"
-#include "qel_core/layout/stack.hpp"
-#include "qel_core/tree/mount.hpp"
-#include "qel_pieces/decorators.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace qel_pieces::containers {
 

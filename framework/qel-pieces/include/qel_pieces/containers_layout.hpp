@@ -2,11 +2,11 @@
 // The pieces' own layout objects, and the entry points through which pieces reach the core's frame
 // layout.
 
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/layout/layout.hpp"
+
 #include <optional>
 #include <vector>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/layout/decorators.hpp"
 
 namespace qel_pieces {
 

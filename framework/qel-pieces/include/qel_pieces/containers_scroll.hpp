@@ -2,17 +2,17 @@
 // The standalone scroll piece: a "qel.scroll" element around one content child, whose offset can
 // be bound both ways without echoing the user's own scrolling back to the view.
 
+#include "qel_pieces/containers.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tasks/future.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/tasks/future.hpp"
-#include "qel_pieces/containers.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::containers {
 

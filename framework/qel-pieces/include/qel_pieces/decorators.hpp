@@ -4,16 +4,16 @@
 // (accessibility, enabled, focus, cursor). Every property may be fixed or a function; a function is
 // kept current by an effect that sends only changes.
 
+#include "qel_pieces/container_props.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_pieces/draw.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/sources.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_pieces/container_props.hpp"
-#include "qel_pieces/draw.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_pieces/sources.hpp"
 
 namespace qel_pieces::decorators {
 

@@ -2,6 +2,9 @@
 // The image piece: one "qel.image" element showing an image named by a string; the backend turns
 // the name into pixels. A function source is kept current by a render effect.
 
+#include "qel_core/tree/node_id.hpp"
+#include "qel_pieces/draw.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -10,9 +13,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include "qel_core/tree/node_id.hpp"
-#include "qel_pieces/draw.hpp"
 
 namespace qel_pieces::image {
 

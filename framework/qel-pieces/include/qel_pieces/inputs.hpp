@@ -3,6 +3,10 @@
 // changes come back through a handler. Each direction sends only real changes, so a value never
 // echoes between the two.
 
+#include "qel_core/tree/records.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,10 +15,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/records.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces {
 

@@ -2,17 +2,17 @@
 // Leaves: one native element each, props found by type, one apply-on-change effect per property
 // given as a function.
 
+#include "qel/borrow_cell.hpp"
+#include "qel_pieces/draw.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_spec/markup.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include "qel/borrow_cell.hpp"
-#include "qel_pieces/draw.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_spec/markup.hpp"
 
 namespace qel_pieces::leaves {
 

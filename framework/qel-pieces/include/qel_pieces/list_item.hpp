@@ -2,12 +2,12 @@
 // The props and updates of a list item row ("qel.list_item"): an icon, a title, a subtitle, a
 // trailing value and a check mark shown while the item is selected.
 
+#include "qel_pieces/leaves.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include "qel_pieces/leaves.hpp"
 
 namespace qel_pieces::leaves {
 

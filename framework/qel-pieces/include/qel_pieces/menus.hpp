@@ -5,15 +5,8 @@
 // context-menu piece gives an element a menu computed on demand, shown natively or, on a request
 // event, as a menu built from ordinary pieces in a cover over the window. UI thread only.
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "qel/borrow_cell.hpp"
 #include "qel_core/menu/menu.hpp"
+#include "qel/borrow_cell.hpp"
 #include "qel_core/menu/item.hpp"
 #include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/piece.hpp"
@@ -21,6 +14,13 @@
 #include "qel_pieces/text.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qel_pieces::menus {
 

@@ -3,15 +3,15 @@
 // id, and it names the native view), and an opacity and a transform that follow a value through
 // the tree's animated opacity and position operations.
 
+#include "qel_core/tree/records.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_pieces/sources.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
-
-#include "qel_core/tree/records.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_pieces/sources.hpp"
 
 namespace qel_pieces {
 

@@ -5,6 +5,12 @@
 // dismissal has finished. A registered cover also makes its item part of the route. Navigation
 // pages report their size into a shared table so the container that holds them can lay them out.
 
+#include "qel/borrow_cell.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,12 +19,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "qel/borrow_cell.hpp"
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::nav {
 

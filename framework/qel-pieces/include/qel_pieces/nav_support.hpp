@@ -3,16 +3,16 @@
 // page conditions over reactive sources, a per-node busy counter that only reports the idle/busy transitions, a container that keeps a
 // leading strip of shared, changing width free, and rows built in scopes of their own.
 
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/toolbar/toolbar.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/runtime.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces::nav {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The picker: one choice among options, kept in the app's selection signal.
 
+#include "qel_pieces/inputs.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "qel_pieces/inputs.hpp"
 
 namespace qel_pieces::inputs {
 

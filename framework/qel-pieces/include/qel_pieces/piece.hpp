@@ -4,18 +4,18 @@
 // handlers run under the owner that was current when they were attached and go quiet once it is
 // disposed.
 
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/values.hpp"
+#include "qel_pieces/sources.hpp"
+#include "qel_pieces/text.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/tree/values.hpp"
-#include "qel_pieces/sources.hpp"
-#include "qel_pieces/text.hpp"
 
 namespace qel_pieces {
 

@@ -5,6 +5,12 @@
 // keeps the field's text, suggestions and selected scope in step with the app's values and reports
 // typing and submission back, without echoing the user's own typing to the field. UI thread only.
 
+#include "qel_core/tree/node_id.hpp"
+#include "qel_pieces/inputs.hpp"
+#include "qel_pieces/sources.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/runtime.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,12 +18,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/node_id.hpp"
-#include "qel_pieces/inputs.hpp"
-#include "qel_pieces/sources.hpp"
-#include "qel_pieces/text.hpp"
-#include "qel_reactive/runtime.hpp"
 
 namespace qel_pieces::nav {
 

@@ -3,17 +3,17 @@
 // once, untracked; when it is a function, one render-phase effect keeps the native view current by
 // sending an update only when the value differs from the last one sent.
 
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_pieces/text.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_pieces/text.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_pieces {
 

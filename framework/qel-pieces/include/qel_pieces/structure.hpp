@@ -2,12 +2,12 @@
 // Dynamic regions: an invisible anchor whose content is chosen at run time and rebuilt, with a
 // fresh owner, when the choice changes; and groups, plain nodes that hold several children.
 
+#include "qel_pieces/piece.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "qel_pieces/piece.hpp"
 
 namespace qel_pieces::structure {
 

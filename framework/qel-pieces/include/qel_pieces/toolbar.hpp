@@ -5,6 +5,15 @@
 // app's state in step in both directions. Disposing the owner current at mounting removes the
 // scope again. UI thread only.
 
+#include "qel_pieces/menus.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/toolbar/toolbar.hpp"
+#include "qel_core/toolbar/items.hpp"
+#include "qel_pieces/inputs.hpp"
+#include "qel_pieces/sources.hpp"
+#include "qel_pieces/text.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,15 +22,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/toolbar/toolbar.hpp"
-#include "qel_core/toolbar/items.hpp"
-#include "qel_pieces/inputs.hpp"
-#include "qel_pieces/menus.hpp"
-#include "qel_pieces/sources.hpp"
-#include "qel_pieces/text.hpp"
 
 namespace qel_pieces::toolbar {
 

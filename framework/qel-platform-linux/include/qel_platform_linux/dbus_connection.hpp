@@ -12,6 +12,10 @@
 // destroyed (its socket shut down, its reader thread ending on its own) when
 // the last handle goes. The reader thread never keeps the connection alive.
 
+#include "qel_platform_linux/dbus_message.hpp"
+#include "qel_platform_linux/dbus_error.hpp"
+#include "qel_platform_linux/dbus_value.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -23,10 +27,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_platform_linux/dbus_error.hpp"
-#include "qel_platform_linux/dbus_message.hpp"
-#include "qel_platform_linux/dbus_value.hpp"
 
 namespace qel_platform_linux::dbus {
 

@@ -7,6 +7,9 @@
 // flags; the transport cuts the incoming stream into whole messages before `decode_message` sees
 // them.
 
+#include "qel_platform_linux/dbus_value.hpp"
+#include "qel_platform_linux/dbus_error.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <iosfwd>
@@ -15,9 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_platform_linux/dbus_error.hpp"
-#include "qel_platform_linux/dbus_value.hpp"
 
 namespace qel_platform_linux::dbus {
 

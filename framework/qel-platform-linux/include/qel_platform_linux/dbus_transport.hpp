@@ -3,6 +3,9 @@
 // The byte transport under the D-Bus client: choosing and parsing bus addresses, the Unix-domain
 // socket, the EXTERNAL authentication exchange and cutting the stream into whole messages.
 
+#include "qel/posix_io.hpp"
+#include "qel_platform_linux/dbus_error.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +17,6 @@
 #include <vector>
 
 #include <sys/types.h>
-
-#include "qel/posix_io.hpp"
-#include "qel_platform_linux/dbus_error.hpp"
 
 namespace qel_platform_linux::dbus {
 

@@ -13,6 +13,9 @@
 // The decoder also bounds the memory one message's values take (MAX_DECODED_SIZE), and keeps long
 // arrays of containers in their checked wire form.
 
+#include "qel_platform_linux/dbus_error.hpp"
+#include "qel/utf8.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -26,9 +29,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel/utf8.hpp"
-#include "qel_platform_linux/dbus_error.hpp"
 
 namespace qel_platform_linux::dbus {
 

@@ -3,15 +3,15 @@
 // progress bar and an urgency mark, sent as one signal per change. Nothing is exported and nothing
 // is asked of the bus.
 
+#include "qel_platform_linux/dbus_connection.hpp"
+#include "qel_platform_linux/dbus_error.hpp"
+#include "qel_platform_linux/dbus_message.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "qel_platform_linux/dbus_connection.hpp"
-#include "qel_platform_linux/dbus_error.hpp"
-#include "qel_platform_linux/dbus_message.hpp"
 
 namespace qel_platform_linux::launcher {
 

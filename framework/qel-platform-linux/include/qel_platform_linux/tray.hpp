@@ -8,6 +8,12 @@
 // the `TrayState`, a separate handler lock guards the event handler. The event handler is called
 // with the handler lock held and the state lock released, so it may call an emitter.
 
+#include "qel_platform_linux/sandbox.hpp"
+#include "qel_platform_linux/dbus_connection.hpp"
+#include "qel_platform_linux/dbus_error.hpp"
+#include "qel_platform_linux/dbus_message.hpp"
+#include "qel_platform_linux/dbus_value.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -21,12 +27,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_platform_linux/dbus_connection.hpp"
-#include "qel_platform_linux/dbus_error.hpp"
-#include "qel_platform_linux/dbus_message.hpp"
-#include "qel_platform_linux/dbus_value.hpp"
-#include "qel_platform_linux/sandbox.hpp"
 
 namespace qel_platform_linux::tray {
 

@@ -1,6 +1,9 @@
 #pragma once
 // Machinery behind the typed handles. Not for use outside qel-reactive's own headers.
 
+#include "qel/type_id.hpp"
+#include "qel_reactive/runtime.hpp"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -8,9 +11,6 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
-
-#include "qel/type_id.hpp"
-#include "qel_reactive/runtime.hpp"
 
 namespace qel_reactive::detail {
 

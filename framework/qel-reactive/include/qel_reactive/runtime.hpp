@@ -7,6 +7,8 @@
 // is held only for short steps and released around every call into user code (bodies, cleanups,
 // hooks), so user code may freely create, read, write and dispose nodes.
 
+#include "qel/type_id.hpp"
+
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -14,8 +16,6 @@
 #include <optional>
 #include <source_location>
 #include <string>
-
-#include "qel/type_id.hpp"
 
 namespace qel_reactive {
 

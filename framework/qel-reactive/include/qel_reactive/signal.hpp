@@ -5,6 +5,9 @@
 // Handles are plain copyable values, meaningful only on the thread whose runtime holds their
 // nodes. Dropping a handle does nothing: the node lives until its owner is disposed.
 
+#include "qel_reactive/detail.hpp"
+#include "qel_reactive/runtime.hpp"
+
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -12,9 +15,6 @@
 #include <source_location>
 #include <type_traits>
 #include <utility>
-
-#include "qel_reactive/detail.hpp"
-#include "qel_reactive/runtime.hpp"
 
 namespace qel_reactive {
 

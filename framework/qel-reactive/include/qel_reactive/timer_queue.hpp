@@ -3,10 +3,10 @@
 // handle given to the backend's delayed poster runs the firing thread's due tasks. Only the poster
 // and its tests use it, so its clock types stay out of the poster's many includers.
 
+#include "qel_reactive/poster.hpp"
+
 #include <chrono>
 #include <cstdint>
-
-#include "qel_reactive/poster.hpp"
 
 namespace qel_reactive {
 

@@ -5,16 +5,16 @@
 // syntax errors name what was expected, type errors what was found ("integer `5`", "map"), and an
 // error read from text ends with " at line L column C", counted in bytes.
 
+#include "qel_json/reader.hpp"
+#include "qel_script_protocol/json.hpp"
+#include "qel_script_protocol/step.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_json/reader.hpp"
-#include "qel_script_protocol/json.hpp"
-#include "qel_script_protocol/step.hpp"
 
 namespace qel_script_protocol::de {
 

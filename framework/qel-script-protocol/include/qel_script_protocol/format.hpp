@@ -13,11 +13,11 @@
 // indented; each member of an entry stands on its own line as "key: value". The recorder relies on
 // both to attach its label comments.
 
-#include <string>
-#include <vector>
-
 #include "qel_script_protocol/json.hpp"
 #include "qel_script_protocol/step.hpp"
+
+#include <string>
+#include <vector>
 
 namespace qel_script_protocol::format {
 

@@ -2,6 +2,8 @@
 // Element ids as steps name them: which ids a step targets, how an id splits into its declared
 // family and an instance key, and the one accepted (percent-escaped UTF-8) form of a key.
 
+#include "qel_script_protocol/step.hpp"
+
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -9,8 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_script_protocol/step.hpp"
 
 namespace qel_script_protocol::ids {
 

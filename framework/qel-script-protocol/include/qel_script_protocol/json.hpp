@@ -3,11 +3,11 @@
 // names, and that is the order in which they are written. Values are read and written through the
 // program's one JSON layer (qel_json), never through nlohmann's own parser or serializer.
 
+#include "qel_json/writer.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
-
-#include "qel_json/writer.hpp"
 
 namespace qel_script_protocol {
 

@@ -2,11 +2,11 @@
 // Memory sizes as steps give them: a whole byte count, or a size text such as "500MB", "1G",
 // "512MiB" or "1.5 GiB" (units of 1000 and of 1024, case-insensitive).
 
+#include "qel_script_protocol/json.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-#include "qel_script_protocol/json.hpp"
 
 namespace qel_script_protocol {
 

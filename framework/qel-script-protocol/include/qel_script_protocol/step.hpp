@@ -5,6 +5,8 @@
 // step takes them. Each record lists its fields once (`fields()`): name, type word, presence; the
 // decoder and the writer both work from that list.
 
+#include "qel_script_protocol/json.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,8 +15,6 @@
 #include <tuple>
 #include <variant>
 #include <vector>
-
-#include "qel_script_protocol/json.hpp"
 
 namespace qel_json {
 class Reader;

@@ -3,15 +3,15 @@
 // and kind, built once per process from the DECLARATIONS table when automation first asks. A
 // conflict between declarations makes the catalog a message instead, for good.
 
+#include "qel_script_protocol/ids.hpp"
+#include "qel_core/tree/element_id.hpp"
+#include "qel_script_protocol/json.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/element_id.hpp"
-#include "qel_script_protocol/ids.hpp"
-#include "qel_script_protocol/json.hpp"
 
 namespace qel_script {
 

@@ -5,6 +5,11 @@
 // that finds it finished takes the report. Each test's actions go through the test driver, which
 // turns them into protocol steps and runs them with the same step runner as an outside driver's.
 
+#include "qel_script/test_action.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_script/response.hpp"
+#include "qel_script_protocol/step.hpp"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,11 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/diagnostics/conformance.hpp"
-#include "qel_script/response.hpp"
-#include "qel_script/test_action.hpp"
-#include "qel_script_protocol/step.hpp"
 
 namespace qel_script::conformance {
 

@@ -3,11 +3,11 @@
 // server reaches it only through the hand-off (handoff.hpp). Until the full executor is installed
 // the basic one answers the steps that need no element tree and refuses the others clearly.
 
+#include "qel_script_protocol/step.hpp"
+#include "qel_script/response.hpp"
+
 #include <cstdint>
 #include <memory>
-
-#include "qel_script/response.hpp"
-#include "qel_script_protocol/step.hpp"
 
 namespace qel_script {
 

@@ -5,11 +5,11 @@
 // thread the step runs through the executor, and the reply gets the evidence of which declared
 // element family a successful step touched and the reduced-motion state.
 
-#include <cstdint>
-#include <optional>
-
 #include "qel_script/response.hpp"
 #include "qel_script_protocol/step.hpp"
+
+#include <cstdint>
+#include <optional>
 
 namespace qel_script {
 

@@ -2,11 +2,11 @@
 // Memory readings: the memory_usage step's report and the samples of a memory watch, both of the
 // process's resident set size.
 
+#include "qel_script/response.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "qel_script/response.hpp"
 
 namespace qel_script::memory {
 

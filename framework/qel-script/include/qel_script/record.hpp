@@ -8,14 +8,14 @@
 // What is typed into a secure field is never written: its steps carry a fixed mask instead. The
 // file is created readable by its owner only.
 
+#include "qel_core/input/native_event.hpp"
+#include "qel_script_protocol/step.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/input/native_event.hpp"
-#include "qel_script_protocol/step.hpp"
 
 namespace qel_script::record {
 

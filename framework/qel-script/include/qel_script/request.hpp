@@ -2,11 +2,11 @@
 // One request line: the token and the step, as an object {"token": ..., "step": ...} (members in
 // any order, others skipped) or as the array [token, step].
 
+#include "qel_script_protocol/step.hpp"
+
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include "qel_script_protocol/step.hpp"
 
 namespace qel_script {
 

@@ -2,12 +2,12 @@
 // `Response`: the reply to one automation step, written as one compact JSON line. Its members are
 // written in this fixed order, some only when set; `retry_fast` is never written.
 
+#include "qel_script_protocol/json.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_script_protocol/json.hpp"
 
 namespace qel_script {
 

@@ -4,6 +4,8 @@
 // step an outside driver would send (`to_step`) and runs through the same step runner, so a test
 // inside the program and a driver outside it exercise the same executor.
 
+#include "qel_script_protocol/step.hpp"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -12,8 +14,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_script_protocol/step.hpp"
 
 namespace qel_script::conformance {
 

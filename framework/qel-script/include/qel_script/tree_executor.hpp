@@ -5,6 +5,9 @@
 // answers that it is not supported (never ok), so a driver never mistakes a skipped step for a
 // done one.
 
+#include "qel_script/executor.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -13,9 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/tree/node_id.hpp"
-#include "qel_script/executor.hpp"
 
 namespace qel_script {
 

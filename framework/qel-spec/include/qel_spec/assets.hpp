@@ -4,6 +4,8 @@
 // executable; the first hit wins. The environment is read at every call and nothing is cached;
 // absence is an empty result, never an error.
 
+#include "qel_spec/symbols.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -13,8 +15,6 @@
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "qel_spec/symbols.hpp"
 
 namespace qel_spec {
 

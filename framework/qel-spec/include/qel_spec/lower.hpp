@@ -5,13 +5,13 @@
 // Lowering is a pure function of the commands and the theme and never fails: any numbers,
 // NaN and infinities included, are copied as they are.
 
+#include "qel_draw/draw.hpp"
+#include "qel_spec/color.hpp"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "qel_draw/draw.hpp"
-#include "qel_spec/color.hpp"
 
 namespace qel_spec {
 

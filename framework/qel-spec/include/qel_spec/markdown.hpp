@@ -3,14 +3,14 @@
 // strikethrough, [text](address) links and backslash escapes of ASCII punctuation. There are no
 // block elements. Malformed markup stays literal text.
 
+#include "qel_spec/markup.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_spec/markup.hpp"
 
 namespace qel_spec {
 

@@ -3,15 +3,15 @@
 // validates the runs; the backend turns text and runs into Pango markup. Also the small font
 // functions shared by the backend and the core's text measurement.
 
+#include "qel_draw/font_weight.hpp"
+#include "qel_spec/color.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_draw/font_weight.hpp"
-#include "qel_spec/color.hpp"
 
 namespace qel_spec {
 

@@ -1,12 +1,12 @@
 #pragma once
 // Small UTF-8 and number-text helpers shared by the resource layer's modules.
 
+#include "qel/utf8.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "qel/utf8.hpp"
 
 namespace qel_spec {
 

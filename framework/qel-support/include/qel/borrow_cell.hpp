@@ -4,11 +4,11 @@
 // that is already mid-operation), and is reported as a Panic with the owner's message rather than
 // corrupting the value.
 
+#include "qel/panic.hpp"
+
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "qel/panic.hpp"
 
 namespace qel {
 

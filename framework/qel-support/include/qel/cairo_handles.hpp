@@ -1,9 +1,9 @@
 #pragma once
 // Owning handles for the cairo objects the program makes. Header-only: the includer links cairo.
 
-#include <cairo/cairo.h>
-
 #include "qel/c_handle.hpp"
+
+#include <cairo/cairo.h>
 
 namespace qel {
 

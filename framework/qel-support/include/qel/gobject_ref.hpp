@@ -5,11 +5,11 @@
 // gone; the others own the plain GLib values the program gets "transfer full". Header-only: the
 // includer links GLib.
 
+#include "qel/c_handle.hpp"
+
 #include <glib-object.h>
 
 #include <utility>
-
-#include "qel/c_handle.hpp"
 
 namespace qel {
 

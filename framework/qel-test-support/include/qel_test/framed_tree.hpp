@@ -2,11 +2,11 @@
 // The recording tree plus the native frame clock: it keeps each frame request until the test
 // delivers a displayed frame, and forgets it when the request's handle is dropped.
 
+#include "qel_test/recording_tree.hpp"
+
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include "qel_test/recording_tree.hpp"
 
 namespace qel_test {
 

@@ -3,6 +3,8 @@
 // hints, children and measure rules (or just sizes), and the host records every proposal and
 // placement, so a test can check a layout's arithmetic.
 
+#include "qel_core/layout/layout.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -10,8 +12,6 @@
 #include <optional>
 #include <ostream>
 #include <vector>
-
-#include "qel_core/layout/layout.hpp"
 
 namespace qel_core::layout {
 inline void PrintTo(const Rect& r, std::ostream* os) {

@@ -2,11 +2,11 @@
 // The main poster of a test process: the posters are installed once per process, so one queue
 // serves every test and each test drains it itself, on its own thread.
 
+#include "qel_reactive/poster.hpp"
+
 #include <deque>
 #include <mutex>
 #include <utility>
-
-#include "qel_reactive/poster.hpp"
 
 namespace qel_test {
 

@@ -9,6 +9,10 @@
 // the returned reference stays valid until another tree is installed. Inspection members read the
 // record directly (no tree call), so tests may use them anywhere.
 
+#include "qel_core/list/binding.hpp"
+#include "qel_core/list/list.hpp"
+#include "qel_core/tree/native_tree.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,10 +22,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/list/list.hpp"
-#include "qel_core/list/binding.hpp"
-#include "qel_core/tree/native_tree.hpp"
 
 namespace qel_test {
 

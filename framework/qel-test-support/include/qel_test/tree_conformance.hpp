@@ -7,16 +7,16 @@
 // what the tree said. Elements are made with `native` set for containers (views on a real
 // toolkit) and unset for layout nodes.
 
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/list/records.hpp"
+#include "qel_core/tree/native_tree.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/list/records.hpp"
-#include "qel_core/tree/native_tree.hpp"
 
 namespace qel_test::conformance {
 

@@ -3,10 +3,10 @@
 // root element made, both handed to the body. `Tree` picks a recording tree with extra behaviour
 // (a frame clock, say).
 
-#include <utility>
-
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/recording_tree.hpp"
+
+#include <utility>
 
 namespace qel_test {
 

@@ -6,6 +6,9 @@
 // focus ring); canvases bring their own focus handling from construction. Accessible roles can
 // only be set before the widget is realised in a window, so a later role change is ignored.
 
+#include "qel_core/tree/records.hpp"
+#include "qel_spec/app.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -13,9 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/tree/records.hpp"
-#include "qel_spec/app.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -6,14 +6,14 @@
 // A change animates only with an animation whose delay or duration is not zero on a mapped view;
 // otherwise it is applied at once. A view's first frame is always applied at once.
 
+#include "qel_toolkit_gtk/style.hpp"
+#include "qel_core/tree/records.hpp"
+#include "qel_spec/animation.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
 #include <gtk/gtk.h>
 
 #include <optional>
-
-#include "qel_core/tree/records.hpp"
-#include "qel_spec/animation.hpp"
-#include "qel_toolkit_gtk/style.hpp"
-#include "qel_toolkit_gtk/widgets.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -4,6 +4,12 @@
 // activation. Also the small services the launcher needs before the loop starts: the two posters
 // through which any thread reaches the UI thread, the navigation-state store and the locale list.
 
+#include "qel_core/nav/nav.hpp"
+#include "qel_reactive/poster.hpp"
+#include "qel_spec/app.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -12,12 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/nav/nav.hpp"
-#include "qel_reactive/poster.hpp"
-#include "qel_spec/app.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -7,11 +7,11 @@
 // `PerThread` is a value built on a thread's first access and torn down when the thread ends;
 // reaching it after its teardown began is a programming error too, and nothing is built anew.
 
-#include <memory>
-#include <utility>
-
 #include "qel/borrow_cell.hpp"
 #include "qel/panic.hpp"
+
+#include <memory>
+#include <utility>
 
 namespace qel_toolkit_gtk {
 

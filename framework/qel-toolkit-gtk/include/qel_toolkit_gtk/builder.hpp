@@ -11,18 +11,18 @@
 // built-in kind whose props are not the record it expects, show a placeholder label instead, so
 // the element still has a widget and the tree stays whole.
 
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_pieces/leaves.hpp"
-#include "qel_toolkit_gtk/events.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -2,12 +2,12 @@
 // A canvas's display list lives in the per-thread canvas table, keyed by its QelCanvas; the canvas's
 // draw function copies it out and replays it with cairo on the next frame.
 
+#include "qel_toolkit_gtk/draw_list.hpp"
+#include "qel_pieces/draw.hpp"
+
 #include <gtk/gtk.h>
 
 #include <memory>
-
-#include "qel_pieces/draw.hpp"
-#include "qel_toolkit_gtk/draw_list.hpp"
 
 namespace qel_toolkit_gtk {
 

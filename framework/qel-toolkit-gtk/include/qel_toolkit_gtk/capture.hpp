@@ -4,16 +4,16 @@
 // window shares one slot, which lives on the calling thread and holds only a weak reference to its
 // window.
 
+#include "qel_spec/hooks.hpp"
+#include "qel_core/tree/records.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
-
-#include "qel_core/tree/records.hpp"
-#include "qel_spec/hooks.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -3,13 +3,13 @@
 // box, stepper, date picker, time picker and colour picker. Each reports the user's changes to its
 // element and takes later values from updates without reporting them back.
 
+#include "qel_core/input/native_event.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/input/native_event.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk::controls {
 

@@ -4,16 +4,16 @@
 // (or `qel_core::kAppTarget` for the app as a whole). The core installs its sink once, before its
 // tree is built; events before that are dropped without a trace.
 
+#include "qel_core/environment/lifecycle.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "qel_core/environment/image.hpp"
-#include "qel_core/environment/lifecycle.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_toolkit_gtk {
 

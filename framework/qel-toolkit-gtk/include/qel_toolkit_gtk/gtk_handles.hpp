@@ -3,9 +3,9 @@
 // (selection sets, events held across a call, transforms, render nodes). Kept apart from
 // `object_ref.hpp` so that only the files that use them pull in the GTK headers.
 
-#include <gtk/gtk.h>
-
 #include "qel/c_handle.hpp"
+
+#include <gtk/gtk.h>
 
 namespace qel_toolkit_gtk {
 

@@ -3,13 +3,13 @@
 // structural edits (insert at an index, remove by id) and by in-place updates that never echo
 // back as input. Input on the item widgets reaches the core at app level with the item's id.
 
+#include "qel_core/toolbar/items.hpp"
+
 #include <gtk/gtk.h>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "qel_core/toolbar/items.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -3,6 +3,8 @@
 // names, else the symbol rasterised into the per-executable icon cache, which the icon theme
 // serves as a symbolic icon (GTK tints it with the theme's foreground colour).
 
+#include "qel_spec/symbols.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -12,8 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_spec/symbols.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -3,6 +3,11 @@
 // image into a file format, and the content of pictures from a name, encoded bytes or a handle,
 // optionally recoloured with a tint. Decode and encode answer through app-level events.
 
+#include "qel_core/environment/image.hpp"
+#include "qel_spec/color.hpp"
+#include "qel_spec/platform.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -13,11 +18,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_core/environment/image.hpp"
-#include "qel_spec/color.hpp"
-#include "qel_spec/platform.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -3,12 +3,12 @@
 // backend's image table keeps the image under. The table installs a lookup on the UI thread; until
 // then every id is unknown and image records draw nothing.
 
+#include "qel_toolkit_gtk/object_ref.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdint>
 #include <functional>
-
-#include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk {
 

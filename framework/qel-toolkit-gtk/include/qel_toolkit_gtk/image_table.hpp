@@ -3,12 +3,12 @@
 // canvas image record draws, and the texture and pixbuf an encoder works from. Every object handed
 // out is a new reference of the caller's; the table keeps its own.
 
-#include <cstdint>
-#include <optional>
-
 #include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+
+#include <cstdint>
+#include <optional>
 
 namespace qel_toolkit_gtk {
 

@@ -3,15 +3,15 @@
 // recoloured with a tint so icons follow the appearance), raster files recoloured the same way, and
 // icon names the display's icon theme serves from the per-executable icon cache.
 
+#include "qel_spec/color.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "qel_spec/color.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk {
 

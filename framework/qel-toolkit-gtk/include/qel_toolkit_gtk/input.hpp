@@ -10,6 +10,10 @@
 // registered its kind. The arithmetic of the recognisers (touch ids, the pan's axis decision, the
 // rotation's unwrapping, the scroll factor) is pure and lives here too.
 
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_spec/kinds.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -18,10 +22,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/input/native_event.hpp"
-#include "qel_spec/kinds.hpp"
-#include "qel_toolkit_gtk/borrow.hpp"
 
 namespace qel_toolkit_gtk::input {
 

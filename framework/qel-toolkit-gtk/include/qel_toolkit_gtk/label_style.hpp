@@ -6,14 +6,14 @@
 // 0 thin, 1 ultralight, ..., 6 bold, 7 ultrabold, 8 heavy. Anything placed into markup (family
 // names included) is escaped, so a quote or "<" in a family name cannot break the label.
 
+#include "qel_toolkit_gtk/view_records.hpp"
+#include "qel_spec/markup.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "qel_spec/markup.hpp"
-#include "qel_toolkit_gtk/view_records.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -3,15 +3,15 @@
 // and a check mark. Each row keeps its content in a record so that updates and appearance changes
 // rebuild it from one place.
 
+#include "qel_pieces/list_item.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/widget_map.hpp"
+
 #include <gtk/gtk.h>
 
 #include <optional>
 #include <string>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_pieces/list_item.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/widget_map.hpp"
 
 namespace qel_toolkit_gtk {
 

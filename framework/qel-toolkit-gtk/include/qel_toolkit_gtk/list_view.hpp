@@ -8,6 +8,8 @@
 // inserts and removes become GTK splices, and a change that does not fit the rows shown reloads
 // the list from the source's row count instead of applying anything partially.
 
+#include "qel_toolkit_gtk/widgets.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -16,8 +18,6 @@
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "qel_toolkit_gtk/widgets.hpp"
 
 namespace qel_toolkit_gtk {
 

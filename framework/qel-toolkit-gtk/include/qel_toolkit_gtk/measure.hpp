@@ -3,17 +3,17 @@
 // text is drawn with, so measured and drawn sizes agree), native views under a size proposal, and
 // the installed font families.
 
+#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_draw/font_weight.hpp"
+#include "qel_spec/markup.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <gtk/gtk.h>
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "qel_draw/font_weight.hpp"
-#include "qel_spec/markup.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -3,6 +3,11 @@
 // inserted as "qelmenu". Activating an item only reports its command id to the core (app level);
 // standard edit and window items without a command use GTK's own actions.
 
+#include "qel_toolkit_gtk/state.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -10,11 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/state.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -2,9 +2,9 @@
 // The backend's GObject handles (`qel::ObjectRef`, `qel::WeakRef`) and the key of its per-widget
 // tables.
 
-#include <cstdint>
-
 #include "qel/gobject_ref.hpp"
+
+#include <cstdint>
 
 namespace qel_toolkit_gtk {
 

@@ -3,13 +3,13 @@
 // result lives under the image id like a decoded image, so canvases draw it with an image record of
 // that id, and the core hears of it through one `DrawListRendered` event at app level.
 
-#include <cstdint>
-#include <expected>
-#include <string>
-
 #include "qel_core/tree/any_value.hpp"
 #include "qel_core/layout/layout.hpp"
 #include "qel_pieces/draw.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <string>
 
 namespace qel_toolkit_gtk {
 

@@ -3,14 +3,14 @@
 // size in PDF points; the document may carry a title and an author. The core hears of the result
 // through one `PdfExported` event at app level.
 
+#include "qel_core/tree/any_value.hpp"
+#include "qel_pieces/draw.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_pieces/draw.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -3,11 +3,11 @@
 // column of radio-style check buttons. The user's choice is reported as the chosen index; choices
 // the backend makes itself from the element's props are not.
 
+#include "qel_core/tree/any_value.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "qel_core/tree/any_value.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

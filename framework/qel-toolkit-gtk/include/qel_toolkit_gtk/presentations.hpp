@@ -3,6 +3,9 @@
 // choosers as `GtkFileChooserNative`s. Each presentation is answered exactly once, at app level, as
 // a `qel_core::present::Response` keyed by its presentation id. Also the desktop's URI opener.
 
+#include "qel_core/present/present.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -10,9 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/present/present.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -2,18 +2,18 @@
 // The per-thread registries that live beside `ToolkitState`, each its own value with the same life:
 // built on the thread's first access, torn down at thread exit, fatal to reach afterwards.
 
+#include "qel_toolkit_gtk/widget_map.hpp"
+#include "qel_core/toolbar/items.hpp"
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+
+#include "qel_spec/hooks.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "qel_core/toolbar/items.hpp"
-#include "qel_toolkit_gtk/borrow.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/widget_map.hpp"
-
-#include "qel_spec/hooks.hpp"
 
 namespace qel_toolkit_gtk {
 

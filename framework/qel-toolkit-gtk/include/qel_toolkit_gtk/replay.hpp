@@ -12,6 +12,10 @@
 // non-finite angle, an invalid dash list) are kept away from it, so one bad record never poisons
 // the context for the records after it.
 
+#include "qel/c_handle.hpp"
+#include "qel_pieces/draw.hpp"
+#include "qel_toolkit_gtk/draw_list.hpp"
+
 #include <cairo.h>
 #include <pango/pango.h>
 
@@ -22,10 +26,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel/c_handle.hpp"
-#include "qel_pieces/draw.hpp"
-#include "qel_toolkit_gtk/draw_list.hpp"
 
 namespace qel_toolkit_gtk {
 

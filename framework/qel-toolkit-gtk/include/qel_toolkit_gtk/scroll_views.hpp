@@ -7,11 +7,11 @@
 // the window over and the earlier request stops at its next frame. A request runs on the window's
 // frame clock for at most 240 frames; an animated one eases out (cubic) over 250 ms.
 
+#include "qel_toolkit_gtk/scroll_input.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
-
-#include "qel_toolkit_gtk/scroll_input.hpp"
 
 namespace qel_toolkit_gtk {
 

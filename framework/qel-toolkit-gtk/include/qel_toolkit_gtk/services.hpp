@@ -2,10 +2,10 @@
 // Application-level services the core asks for: quitting, opening a URI, the colour scheme, and
 // the system's dark mode and text scale.
 
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <cstdint>
 #include <string_view>
-
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
 

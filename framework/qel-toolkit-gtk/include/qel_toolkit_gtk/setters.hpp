@@ -1,14 +1,14 @@
 #pragma once
 // The tree operations that set one property of an existing view directly.
 
+#include "qel_core/tree/records.hpp"
+
 #include <gtk/gtk.h>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-#include "qel_core/tree/records.hpp"
 
 namespace qel_toolkit_gtk {
 

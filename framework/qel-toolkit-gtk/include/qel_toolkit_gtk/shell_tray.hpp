@@ -4,14 +4,14 @@
 // reconciled with the items already shown (created, updated in place, removed). Clicks the tray
 // host sends arrive on the connection's reader thread and are handled on the UI thread.
 
+#include "qel_platform_linux/tray.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_spec/symbols.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
-#include "qel_platform_linux/tray.hpp"
-#include "qel_spec/symbols.hpp"
 
 namespace qel_toolkit_gtk::shell::tray {
 

@@ -11,6 +11,15 @@
 // Records that belong to the views built elsewhere in the backend (labels, images) are held through
 // shared references to their own types.
 
+#include "qel_core/menu/item.hpp"
+#include "qel_spec/color.hpp"
+#include "qel_spec/platform.hpp"
+#include "qel_toolkit_gtk/draw_list.hpp"
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/widget_map.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,15 +29,6 @@
 #include <unordered_set>
 #include <variant>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
-#include "qel_spec/color.hpp"
-#include "qel_spec/platform.hpp"
-#include "qel_toolkit_gtk/draw_list.hpp"
-#include "qel_toolkit_gtk/borrow.hpp"
-#include "qel_toolkit_gtk/events.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/widget_map.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -7,6 +7,11 @@
 // page chosen, a tab the user wants closed or moved, a divider moved, a pane resized. Changes the
 // backend makes itself are never reported back.
 
+#include "qel_toolkit_gtk/list_view.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_spec/color.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstddef>
@@ -15,11 +20,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
-#include "qel_spec/color.hpp"
-#include "qel_toolkit_gtk/list_view.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
 
 namespace qel_toolkit_gtk {
 

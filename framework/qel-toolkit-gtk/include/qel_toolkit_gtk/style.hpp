@@ -6,6 +6,11 @@
 // Every provider goes to the default display at GTK_STYLE_PROVIDER_PRIORITY_APPLICATION. The text
 // builders are pure (no display needed); the apply operations need GTK initialised.
 
+#include "qel_draw/container_props.hpp"
+#include "qel_draw/draw.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_spec/color.hpp"
+
 #include <gtk/gtk.h>
 
 #include <array>
@@ -14,11 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_draw/container_props.hpp"
-#include "qel_draw/draw.hpp"
-#include "qel_pieces/leaves.hpp"
-#include "qel_spec/color.hpp"
 
 namespace qel_toolkit_gtk {
 

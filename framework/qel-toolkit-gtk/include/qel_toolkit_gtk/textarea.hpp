@@ -3,14 +3,14 @@
 // that also holds the placeholder. It reports the user's text and, when asked, Enter; its
 // "selectable" switch turns selection, the clipboard and the context menu off.
 
+#include "qel_core/tree/any_value.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
-
-#include "qel_core/tree/any_value.hpp"
 
 namespace qel_toolkit_gtk::textarea {
 

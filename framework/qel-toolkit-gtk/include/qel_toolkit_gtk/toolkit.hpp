@@ -6,6 +6,12 @@
 // operation. Packages outside the backend contribute native views for element kinds the backend
 // does not build itself: each adds one entry function to the link-time table RENDERERS.
 
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/link_table.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/records.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -17,12 +23,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/tree/link_table.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/tree/records.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk {
 struct GtkToolkit;

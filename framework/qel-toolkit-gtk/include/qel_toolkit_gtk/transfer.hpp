@@ -5,6 +5,8 @@
 // data asynchronously. Dropped bytes come from any program: they are read with a size cap and a
 // time limit and decoded strictly, and anything that fails is refused whole.
 
+#include "qel_spec/transfer.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstddef>
@@ -14,8 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_spec/transfer.hpp"
 
 namespace qel_toolkit_gtk::transfer {
 

@@ -3,6 +3,10 @@
 // carry only the nodes' 64-bit keys as decimal text. The core owns the nodes; the tree keeps GTK's
 // expansion and selection in step with the key sets the core gives and reports the user's changes.
 
+#include "qel_core/menu/item.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -11,10 +15,6 @@
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_toolkit_gtk/widgets.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -4,17 +4,17 @@
 // already shows, and runs the backend's own changes of widgets it listens to with that kind's
 // updating flag raised, so they never come back as the user's input.
 
-#include <gtk/gtk.h>
-
-#include <optional>
-#include <string_view>
-
-#include "qel_core/tree/any_value.hpp"
 #include "qel_pieces/image.hpp"
+#include "qel_core/tree/any_value.hpp"
 #include "qel_spec/animation.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/view_records.hpp"
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string_view>
 
 namespace qel_toolkit_gtk {
 

@@ -2,15 +2,15 @@
 // Records a view keeps in the per-thread registries from its construction on, so later updates and
 // appearance changes can re-apply the whole look from one place.
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "qel_pieces/image.hpp"
 #include "qel_spec/color.hpp"
 #include "qel_spec/markup.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qel_toolkit_gtk {
 

@@ -14,6 +14,10 @@
 // and an on-remove callback or a removed value runs after the borrow has ended, so either may use
 // the same map again.
 
+#include "qel_spec/hooks.hpp"
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,10 +25,6 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
-
-#include "qel_spec/hooks.hpp"
-#include "qel_toolkit_gtk/borrow.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace qel_toolkit_gtk {
 

@@ -8,6 +8,8 @@
 // fill wrappers that report every allocation. The types only hold state and run the GTK virtual
 // methods; everything they hold is written through the operations below.
 
+#include "qel_pieces/draw.hpp"
+
 #include <gtk/gtk.h>
 
 #include <array>
@@ -16,8 +18,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-
-#include "qel_pieces/draw.hpp"
 
 struct QelFixed {
     GtkFixed parent_instance;

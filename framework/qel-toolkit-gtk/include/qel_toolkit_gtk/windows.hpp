@@ -8,6 +8,13 @@
 // dialog's "closed" would), a toolbar view is a vertical box (header bar, then the content), and a
 // preferences dialog is an AdwPreferencesWindow.
 
+#include "qel_core/toolbar/items.hpp"
+#include "qel_spec/app.hpp"
+#include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/toolkit.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -15,13 +22,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/toolbar/items.hpp"
-#include "qel_spec/app.hpp"
-#include "qel_toolkit_gtk/borrow.hpp"
-#include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/toolkit.hpp"
-#include "qel_toolkit_gtk/widgets.hpp"
 
 namespace qel_toolkit_gtk::shell {
 

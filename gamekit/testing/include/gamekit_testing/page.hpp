@@ -13,6 +13,16 @@
 //
 // Build it on the test's own UI thread (`qel_test::on_fresh_thread`), after the test's store is set.
 
+#include "qel_localization/pseudo.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/frame.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_pieces/leaves.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/framed_tree.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,16 +34,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/frame.hpp"
-#include "qel_localization/localizer.hpp"
-#include "qel_localization/pseudo.hpp"
-#include "qel_pieces/canvas.hpp"
-#include "qel_pieces/leaves.hpp"
-#include "qel_pieces/piece.hpp"
-#include "qel_reactive/reactive.hpp"
-#include "qel_test/framed_tree.hpp"
 
 namespace gamekit::test {
 

@@ -13,6 +13,20 @@
 //       Page() : GamePage([] { return open_screen(); }, "my_canvas", 400, 600) {}
 //   };
 
+#include "gamekit_testing/page.hpp"
+#include "gamekit/settings.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit_testing/sound_output.hpp"
+#include "gamekit_testing/store.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_json/codec.hpp"
+#include "qel_part_preferences/file.hpp"
+#include "qel_part_sound/imp/engine.hpp"
+#include "qel_part_sound/imp/pulse.hpp"
+#include "qel_part_sound/sound.hpp"
+#include "qel_reactive/reactive.hpp"
+#include "qel_test/post_queue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,20 +42,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "gamekit/settings.hpp"
-#include "gamekit/sound.hpp"
-#include "gamekit_testing/page.hpp"
-#include "gamekit_testing/sound_output.hpp"
-#include "gamekit_testing/store.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_json/codec.hpp"
-#include "qel_part_preferences/file.hpp"
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
-#include "qel_part_sound/sound.hpp"
-#include "qel_reactive/reactive.hpp"
-#include "qel_test/post_queue.hpp"
 
 namespace gamekit::test {
 

@@ -3,6 +3,12 @@
 // the sound with index i is mono 16-bit audio of (output rate + i) frames, so a voice's clip length
 // tells which sound it plays.
 
+#include "qel_part_sound/imp/engine.hpp"
+#include "qel_part_sound/imp/mixer.hpp"
+#include "qel_part_sound/imp/pulse.hpp"
+#include "qel_part_sound/sound.hpp"
+#include "qel_part_sound/wav.hpp"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +20,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "qel_part_sound/imp/engine.hpp"
-#include "qel_part_sound/imp/mixer.hpp"
-#include "qel_part_sound/imp/pulse.hpp"
-#include "qel_part_sound/sound.hpp"
-#include "qel_part_sound/wav.hpp"
 
 namespace gamekit::test {
 

@@ -1,10 +1,10 @@
 #pragma once
 // A preference store file of each test's own, so documents and switches never leak between tests.
 
-#include <gtest/gtest.h>
-
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
+
+#include <gtest/gtest.h>
 
 namespace gamekit::test {
 

@@ -4,12 +4,12 @@
 // Each function only appends to the painter it is given and reads nothing but its arguments, so a
 // picture is a pure function of the board view and the canvas size.
 
+#include "blockblast/view.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
-
-#include "blockblast/view.hpp"
-#include "qel_pieces/canvas.hpp"
 
 namespace blockblast {
 

@@ -2,13 +2,13 @@
 // Which sounds answer a move: the game's own (sounds/blockblast/, from the recipe table) and the
 // kit's shared ones. Pure: the screen plays the effects it is given, in order, through the kit.
 
+#include "blockblast/view.hpp"
+#include "gamekit/sound.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "blockblast/view.hpp"
-#include "gamekit/sound.hpp"
 
 namespace blockblast {
 

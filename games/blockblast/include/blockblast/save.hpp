@@ -9,17 +9,17 @@
 // within its type's range; unknown members are skipped. Whether the values make a game is decided
 // by `Game::from_save`.
 
+#include "gamekit/documents.hpp"
+#include "blockblast/model.hpp"
+#include "gamekit/settings.hpp"
+#include "qel_json/codec.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "blockblast/model.hpp"
-#include "gamekit/documents.hpp"
-#include "gamekit/settings.hpp"
-#include "qel_json/codec.hpp"
 
 namespace blockblast {
 

@@ -12,19 +12,19 @@
 // Every handler borrows the board view only for its own change and lets it go before it plays a
 // sound, stores a document or notifies a trigger. UI thread only.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-
+#include "gamekit/game_screen.hpp"
 #include "blockblast/model.hpp"
 #include "blockblast/view.hpp"
-#include "gamekit/game_screen.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tasks/future.hpp"
 #include "qel_core/tree/frame.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace blockblast {
 

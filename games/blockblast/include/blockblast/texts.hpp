@@ -3,14 +3,14 @@
 // Each text function gives an unresolved text, so whatever shows it follows a change of language at
 // its next read; `name_text` resolves at once, for the praise a placement starts.
 
+#include "blockblast/model.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "blockblast/model.hpp"
-#include "qel_localization/localizer.hpp"
-#include "qel_localization_ui/localized.hpp"
 
 namespace blockblast {
 

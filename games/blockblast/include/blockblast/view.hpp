@@ -8,6 +8,8 @@
 // happened; the screen plays the sounds of the answer (feedback.hpp) and paints (draw.hpp). The
 // effects draw their randomness from the view's own xorshift state, so a replay looks the same.
 
+#include "blockblast/model.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "blockblast/model.hpp"
 
 namespace blockblast {
 

@@ -7,16 +7,16 @@
 // stand, score, lives, level and the three flags. Everything else (hit points above 1, carried
 // power-ups, extra balls, capsules, timers, the generator) is rebuilt when it is restored.
 
+#include "breakout/play.hpp"
+#include "breakout/model.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
+#include "qel_json/codec.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "breakout/model.hpp"
-#include "breakout/play.hpp"
-#include "gamekit/documents.hpp"
-#include "gamekit/settings.hpp"
-#include "qel_json/codec.hpp"
 
 namespace breakout {
 

@@ -5,8 +5,8 @@
 // function only appends to the painter it is given and reads nothing but its arguments, so a picture
 // is a pure function of the game and the canvas size.
 
-#include "breakout/model.hpp"
 #include "breakout/texts.hpp"
+#include "breakout/model.hpp"
 #include "qel_pieces/canvas.hpp"
 
 namespace breakout {

@@ -12,13 +12,13 @@
 // model never plays sounds or opens cards: what the screen must react to is queued in `events`,
 // which the screen takes after every step.
 
+#include "qel_draw/color.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "qel_draw/color.hpp"
 
 namespace breakout {
 

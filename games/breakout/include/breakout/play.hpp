@@ -5,13 +5,13 @@
 // arithmetic for pointer motion, drags, taps, keys and the pause button. The screen wires these to
 // its signals, triggers and sounds; nothing here touches them.
 
+#include "breakout/model.hpp"
+#include "gamekit/settings.hpp"
+
 #include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "breakout/model.hpp"
-#include "gamekit/settings.hpp"
 
 namespace breakout {
 

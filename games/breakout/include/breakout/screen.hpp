@@ -10,10 +10,6 @@
 //
 // UI thread only.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-
 #include "breakout/model.hpp"
 #include "breakout/play.hpp"
 #include "gamekit/game_screen.hpp"
@@ -26,6 +22,10 @@
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace breakout {
 

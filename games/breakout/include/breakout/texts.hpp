@@ -3,13 +3,13 @@
 // text function gives an unresolved text, so whatever shows it follows a change of language at its
 // next read.
 
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "qel_localization/localizer.hpp"
-#include "qel_localization_ui/localized.hpp"
 
 namespace breakout {
 

@@ -4,14 +4,14 @@
 // the dragged piece, the player strips above and below it, and the home tile. State, time, size and
 // the piece images in; draw commands out.
 
+#include "chess/model.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "chess/model.hpp"
-#include "qel_core/environment/image.hpp"
-#include "qel_pieces/canvas.hpp"
 
 namespace chess {
 

@@ -12,14 +12,14 @@
 // The task reaches the screen only through the hooks the screen gives it, which hold the screen
 // weakly: a closed screen answers no game, and a late answer is dropped.
 
+#include "chess/engine.hpp"
+#include "chess/model.hpp"
+#include "qel_core/tasks/future.hpp"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "chess/engine.hpp"
-#include "chess/model.hpp"
-#include "qel_core/tasks/future.hpp"
 
 namespace chess {
 

@@ -10,6 +10,10 @@
 // the whole document unreadable. A missing "end" or "winner" means none; a missing "sounds" on.
 // Whether a readable saved game can be resumed is `Game::from_saved`'s question.
 
+#include "chess/model.hpp"
+#include "gamekit/settings.hpp"
+#include "qel_json/codec.hpp"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -17,10 +21,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "chess/model.hpp"
-#include "gamekit/settings.hpp"
-#include "qel_json/codec.hpp"
 
 namespace chess {
 

@@ -10,6 +10,10 @@
 // how long it may think, whether an answer still fits the game, and whether to claim a draw
 // instead of moving.
 
+#include "brenlow/search.hpp"
+#include "chess/model.hpp"
+#include "qel_async/blocking.hpp"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,10 +22,6 @@
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "brenlow/search.hpp"
-#include "chess/model.hpp"
-#include "qel_async/blocking.hpp"
 
 namespace chess::engine {
 

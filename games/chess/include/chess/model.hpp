@@ -9,16 +9,16 @@
 // still mate, and an agreed draw. Positions are the move generator's; squares are 0..63 (a1 = 0),
 // sides 0 White and 1 Black, kinds 0 pawn .. 5 king.
 
+#include "chessboard/move_lists.hpp"
+#include "chessboard/position.hpp"
+#include "vaskit/vaskit.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "chessboard/move_lists.hpp"
-#include "chessboard/position.hpp"
-#include "vaskit/vaskit.hpp"
 
 namespace chess {
 

@@ -9,14 +9,14 @@
 //
 // UI thread only.
 
+#include "chess/documents.hpp"
+#include "chess/view.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
-
-#include "chess/documents.hpp"
-#include "chess/view.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace chess {
 

@@ -2,11 +2,11 @@
 // The game's own texts, catalog "chess" in the app's thirteen locales (English the default). Each
 // function gives an unresolved text that follows a change of language at its next read.
 
-#include <string>
-#include <string_view>
-
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
+
+#include <string>
+#include <string_view>
 
 namespace chess {
 

@@ -8,16 +8,16 @@
 // Time is charged only while the board is in play (no card, or the promotion card): every change of
 // card and every move restarts the measurement.
 
+#include "chess/model.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "chess/model.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace chess {
 

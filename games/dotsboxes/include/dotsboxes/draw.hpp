@@ -3,14 +3,14 @@
 // painter it is given and reads nothing but its arguments (and the language of its texts), so a
 // picture is a pure function of the match and the canvas size.
 
+#include "dotsboxes/model.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "dotsboxes/model.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_pieces/canvas.hpp"
 
 namespace dotsboxes {
 

@@ -7,14 +7,14 @@
 // unreadable. `edges` and `boxes` read at any length: `is_valid` judges them, so a readable but
 // unplayable match is refused without being reported as damaged.
 
+#include "dotsboxes/model.hpp"
+#include "qel_json/codec.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "dotsboxes/model.hpp"
-#include "qel_json/codec.hpp"
 
 namespace dotsboxes {
 

@@ -4,14 +4,14 @@
 //
 // UI thread only.
 
+#include "dotsboxes/save.hpp"
+#include "dotsboxes/model.hpp"
+#include "gamekit/board_game.hpp"
+#include "qel_pieces/piece.hpp"
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "dotsboxes/model.hpp"
-#include "dotsboxes/save.hpp"
-#include "gamekit/board_game.hpp"
-#include "qel_pieces/piece.hpp"
 
 namespace dotsboxes {
 

@@ -4,11 +4,11 @@
 // function gives an unresolved text, so whatever shows it follows a change of language at its next
 // read.
 
-#include <cstdint>
-
 #include "dotsboxes/model.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
+
+#include <cstdint>
 
 namespace dotsboxes {
 

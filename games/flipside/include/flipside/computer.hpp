@@ -4,11 +4,11 @@
 // and three levels below each root move, over square weights and mobility, with a budget of node
 // expansions per root move so every decision fits in a frame.
 
+#include "flipside/rules.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "flipside/rules.hpp"
 
 namespace flipside {
 

@@ -5,13 +5,13 @@
 // Documents written under the older keys "reversi.v1" and "reversi.settings" are taken over under
 // the new keys the first time the game opens without a document of its own.
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "flipside/rules.hpp"
 #include "gamekit/settings.hpp"
 #include "qel_json/codec.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace flipside {
 

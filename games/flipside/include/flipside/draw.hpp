@@ -4,12 +4,12 @@
 // flip animation as draw commands, and the home tile's demonstration position. Nothing here reads a
 // signal; the screen hands in the match and its animation state.
 
+#include "gamekit/cursor.hpp"
+#include "flipside/rules.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <cstdint>
 #include <optional>
-
-#include "flipside/rules.hpp"
-#include "gamekit/cursor.hpp"
-#include "qel_pieces/canvas.hpp"
 
 namespace flipside {
 

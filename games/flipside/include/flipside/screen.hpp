@@ -9,17 +9,17 @@
 //
 // UI thread only.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string_view>
-
 #include "flipside/rules.hpp"
 #include "gamekit/game_screen.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 namespace flipside {
 

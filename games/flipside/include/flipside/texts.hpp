@@ -3,13 +3,13 @@
 // the texts the screen shows of a match: the status line, the selected square's description, the
 // final score and the disc counts. The shared card texts come from the game kit's catalog.
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 #include "flipside/rules.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace flipside {
 

@@ -4,13 +4,13 @@
 // members in declaration order; the reader also takes the positional array form, an enumeration
 // written {"Name":null}, members in any order and unknown members (skipped).
 
+#include "matchthree/model.hpp"
+#include "gamekit/settings.hpp"
+#include "qel_json/codec.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
-
-#include "gamekit/settings.hpp"
-#include "matchthree/model.hpp"
-#include "qel_json/codec.hpp"
 
 namespace matchthree {
 

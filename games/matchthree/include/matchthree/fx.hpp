@@ -7,14 +7,14 @@
 // turns them into pixels. Each system draws from its own generator with a fixed starting state, so
 // the same calls always give the same effects.
 
+#include "matchthree/helpers.hpp"
+#include "matchthree/points.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "matchthree/helpers.hpp"
-#include "matchthree/points.hpp"
-#include "qel_pieces/canvas.hpp"
 
 namespace matchthree::fx {
 

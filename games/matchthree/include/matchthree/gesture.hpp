@@ -3,9 +3,9 @@
 // at and whether releasing there would swap. The screen owns the record, starts it on a press and
 // calls `swipe` for every pointer event of the drag.
 
-#include <cstdint>
-
 #include "matchthree/model.hpp"
+
+#include <cstdint>
 
 namespace matchthree::gesture {
 

@@ -4,13 +4,13 @@
 // where the candies of a step's shifts are at a point of its animation. Positions are in cells: the
 // centre of cell i is ((i mod 7) + 0.5, ⌊i / 7⌋ + 0.5).
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
 #include "matchthree/documents.hpp"
 #include "matchthree/model.hpp"
 #include "qel_pieces/canvas.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace matchthree {
 

@@ -6,6 +6,8 @@
 //
 // Cells are numbered row × 7 + column, row 0 at the top; every loop over the board runs in that order.
 
+#include "qel_json/codec.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +15,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "qel_json/codec.hpp"
 
 namespace matchthree {
 

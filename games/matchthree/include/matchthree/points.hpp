@@ -3,11 +3,11 @@
 // candy outlines through. Each function gives the points of indexes first ≤ i < end (usually 0 up
 // to the full count shown beside it), in the caller's units, x to the right and y downwards.
 
+#include "qel_pieces/canvas.hpp"
+
 #include <array>
 #include <cstddef>
 #include <vector>
-
-#include "qel_pieces/canvas.hpp"
 
 namespace matchthree {
 

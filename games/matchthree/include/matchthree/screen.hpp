@@ -6,16 +6,9 @@
 //
 // UI thread only.
 
-#include <cstdint>
-#include <deque>
-#include <memory>
-#include <optional>
-#include <string>
-#include <utility>
-
+#include "matchthree/fx.hpp"
 #include "gamekit/game_screen.hpp"
 #include "matchthree/documents.hpp"
-#include "matchthree/fx.hpp"
 #include "matchthree/gesture.hpp"
 #include "matchthree/model.hpp"
 #include "matchthree/theme/theme.hpp"
@@ -25,6 +18,13 @@
 #include "qel_pieces/canvas.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace matchthree {
 

@@ -2,14 +2,14 @@
 // The game's own texts, catalog "matchthree" in the app's thirteen locales (English the default):
 // the levels' names, the goals still missing and the themes' names.
 
+#include "matchthree/model.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "matchthree/model.hpp"
-#include "qel_localization/localizer.hpp"
-#include "qel_localization_ui/localized.hpp"
 
 namespace matchthree {
 

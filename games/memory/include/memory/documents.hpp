@@ -11,12 +11,12 @@
 // A stored generator state of 0 reads as 1: xorshift never leaves 0, so every random pick of the
 // computer would fall on the first unseen card.
 
-#include <string_view>
-
+#include "memory/model.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
-#include "memory/model.hpp"
 #include "qel_json/codec.hpp"
+
+#include <string_view>
 
 namespace memory {
 

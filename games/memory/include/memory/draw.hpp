@@ -6,14 +6,14 @@
 // the home tile. Each function only appends to the painter it is given and reads nothing but its
 // arguments, so a picture is a pure function of the board, the two images and the canvas size.
 
+#include "memory/play.hpp"
+#include "memory/model.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
-
-#include "memory/model.hpp"
-#include "memory/play.hpp"
-#include "qel_core/environment/image.hpp"
-#include "qel_pieces/canvas.hpp"
 
 namespace memory {
 

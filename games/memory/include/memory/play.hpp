@@ -8,15 +8,15 @@
 // The board: 30 cards in 8 rows of a grid 4 cells wide, the first and last rows holding three cards
 // shifted by half a cell, rows 1 to 6 four cards each, in card order.
 
+#include "gamekit/sound.hpp"
+#include "memory/model.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "gamekit/sound.hpp"
-#include "memory/model.hpp"
 
 namespace memory {
 

@@ -11,11 +11,6 @@
 //
 // UI thread only.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "gamekit/game_screen.hpp"
 #include "memory/play.hpp"
 #include "qel/borrow_cell.hpp"
@@ -23,6 +18,11 @@
 #include "qel_core/tree/frame.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace memory {
 

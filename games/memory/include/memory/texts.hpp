@@ -4,14 +4,14 @@
 // `LocalizedText` leave it unresolved, so whatever shows it follows a change of language at its next
 // read; those giving a string resolve now, in the active locale (with tracking, inside an effect).
 
-#include <cstddef>
-#include <string>
-#include <string_view>
-
 #include "memory/model.hpp"
 #include "memory/play.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace memory {
 

@@ -4,15 +4,15 @@
 // below, or an array of the values in that order. Index 0, 1, 2 of the per-difficulty arrays stands
 // for Easy, Medium, Hard.
 
+#include "mines/model.hpp"
+#include "gamekit/documents.hpp"
+#include "qel_json/codec.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "gamekit/documents.hpp"
-#include "mines/model.hpp"
-#include "qel_json/codec.hpp"
 
 namespace mines {
 

@@ -4,12 +4,12 @@
 // icon and the home tile. Each function only appends to the painter it is given and reads nothing
 // but its arguments, so a picture is a pure function of the board, its effects and the canvas size.
 
-#include <cstdint>
-#include <optional>
-
 #include "mines/effects.hpp"
 #include "mines/model.hpp"
 #include "qel_pieces/canvas.hpp"
+
+#include <cstdint>
+#include <optional>
 
 namespace mines {
 

@@ -3,12 +3,12 @@
 // cells, the pop of planted and lifted flags and the sparks of an explosion. Started from a move's
 // outcome, aged once per frame and dropped when done; drawn by draw.hpp.
 
+#include "mines/model.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "mines/model.hpp"
-#include "qel_pieces/canvas.hpp"
 
 namespace mines {
 

@@ -5,16 +5,16 @@
 // do about it (sounds to play, documents to write, cards to open), so the whole round is played and
 // tested without a window; the screen keeps this record behind its signals and triggers.
 
+#include "mines/documents.hpp"
+#include "gamekit/sound.hpp"
+#include "mines/draw.hpp"
+#include "mines/effects.hpp"
+#include "mines/model.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "gamekit/sound.hpp"
-#include "mines/documents.hpp"
-#include "mines/draw.hpp"
-#include "mines/effects.hpp"
-#include "mines/model.hpp"
 
 namespace mines {
 

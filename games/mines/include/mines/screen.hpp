@@ -9,15 +9,15 @@
 //
 // UI thread only.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-
-#include "gamekit/game_screen.hpp"
 #include "mines/play.hpp"
+#include "gamekit/game_screen.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace mines {
 

@@ -3,12 +3,12 @@
 // two counters of the status row. Each text function gives an unresolved text, so whatever shows it
 // follows a change of language at its next read.
 
-#include <cstdint>
-#include <string>
-
 #include "mines/model.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
+
+#include <cstdint>
+#include <string>
 
 namespace mines {
 

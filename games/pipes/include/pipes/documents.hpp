@@ -5,16 +5,16 @@
 // and a value out of its member's range makes the document unreadable (the game kit then sets it
 // aside and the screen starts from its defaults).
 
+#include "pipes/model.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
+#include "qel_json/codec.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "gamekit/documents.hpp"
-#include "gamekit/settings.hpp"
-#include "pipes/model.hpp"
-#include "qel_json/codec.hpp"
 
 namespace pipes {
 

@@ -5,12 +5,12 @@
 // home tile, a fixed 5 × 5 board. Each function only appends to the painter it is given and reads
 // nothing but its arguments.
 
+#include "pipes/play.hpp"
+#include "pipes/model.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <cstdint>
 #include <optional>
-
-#include "pipes/model.hpp"
-#include "pipes/play.hpp"
-#include "qel_pieces/canvas.hpp"
 
 namespace pipes {
 

@@ -5,12 +5,12 @@
 // whether frames are needed. No reactive state, no sound, no storage: each operation reports what
 // happened, and the screen plays the sounds, stores the records and redraws accordingly.
 
-#include <cstdint>
-#include <optional>
-
 #include "pipes/documents.hpp"
 #include "pipes/model.hpp"
 #include "qel_spec/kinds.hpp"
+
+#include <cstdint>
+#include <optional>
 
 namespace pipes {
 

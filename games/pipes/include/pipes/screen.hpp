@@ -10,10 +10,6 @@
 //
 // UI thread only.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-
 #include "gamekit/game_screen.hpp"
 #include "gamekit/sound.hpp"
 #include "pipes/documents.hpp"
@@ -23,6 +19,10 @@
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_spec/kinds.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace pipes {
 

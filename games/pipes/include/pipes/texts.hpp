@@ -4,15 +4,15 @@
 // line. Text functions give unresolved texts, so whatever shows them follows a change of language at
 // its next read; the selection line is resolved when it is asked for, as its side names are.
 
+#include "pipes/model.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "pipes/model.hpp"
-#include "qel_localization/localizer.hpp"
-#include "qel_localization_ui/localized.hpp"
 
 namespace pipes {
 

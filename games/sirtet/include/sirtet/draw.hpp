@@ -5,10 +5,10 @@
 // and reads nothing but its arguments (and the language of its texts), so a picture is a pure
 // function of the game and the canvas size. Everything is vector drawing: no images.
 
-#include <cstdint>
-
-#include "qel_pieces/canvas.hpp"
 #include "sirtet/model.hpp"
+#include "qel_pieces/canvas.hpp"
+
+#include <cstdint>
 
 namespace sirtet {
 

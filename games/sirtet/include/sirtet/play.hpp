@@ -6,14 +6,14 @@
 //
 // Pure: no toolkit, no storage, no clock.
 
+#include "gamekit/sound.hpp"
+#include "sirtet/model.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "gamekit/sound.hpp"
-#include "sirtet/model.hpp"
 
 namespace sirtet {
 

@@ -8,16 +8,16 @@
 // integer (or an array of integers) within its field's range. Whether the values make a playable
 // game is `restore`'s matter, not the reader's.
 
+#include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
+#include "qel_json/codec.hpp"
+#include "sirtet/model.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "gamekit/documents.hpp"
-#include "gamekit/settings.hpp"
-#include "qel_json/codec.hpp"
-#include "sirtet/model.hpp"
 
 namespace sirtet {
 

@@ -10,9 +10,7 @@
 //
 // UI thread only.
 
-#include <memory>
-#include <optional>
-
+#include "sirtet/play.hpp"
 #include "gamekit/game_screen.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/input/native_event.hpp"
@@ -21,7 +19,9 @@
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 #include "sirtet/model.hpp"
-#include "sirtet/play.hpp"
+
+#include <memory>
+#include <optional>
 
 namespace sirtet {
 

@@ -6,11 +6,11 @@
 // any size. Each call only appends a short fixed run of commands and reads nothing but its
 // arguments: equal arguments give equal lists.
 
+#include "solitaire/cards.hpp"
+#include "qel_pieces/canvas.hpp"
+
 #include <cstdint>
 #include <string_view>
-
-#include "qel_pieces/canvas.hpp"
-#include "solitaire/cards.hpp"
 
 namespace solitaire {
 

@@ -4,14 +4,14 @@
 // only appends to the painter it is given and reads nothing but its arguments, so equal state gives
 // equal lists.
 
+#include "solitaire/card_art.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "solitaire/table.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include "qel_pieces/canvas.hpp"
-#include "solitaire/card_art.hpp"
-#include "solitaire/table.hpp"
 
 namespace solitaire {
 

@@ -3,15 +3,15 @@
 // draws that bring a talon card up), and the search for deals that a replay of the solver's line
 // with the real rules has been seen to win.
 
+#include "solitaire/solver.hpp"
+#include "solitaire/cards.hpp"
+#include "solitaire/moves.hpp"
+#include "solitaire/rules.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "solitaire/cards.hpp"
-#include "solitaire/moves.hpp"
-#include "solitaire/rules.hpp"
-#include "solitaire/solver.hpp"
 
 namespace solitaire {
 

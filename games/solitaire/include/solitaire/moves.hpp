@@ -6,13 +6,13 @@
 // a move: a talon card is playable when some number of draws (with recycles) brings it to the waste
 // top, and the game-side expansion (lines.hpp) adds those draws back.
 
+#include "solitaire/cards.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "solitaire/cards.hpp"
 
 namespace solitaire {
 

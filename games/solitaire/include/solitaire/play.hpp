@@ -5,15 +5,15 @@
 // must do about it (sounds, documents, the card to show), so a whole game is played and tested
 // without a window.
 
+#include "solitaire/table.hpp"
+#include "gamekit/sound.hpp"
+#include "solitaire/records.hpp"
+#include "solitaire/solver.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "gamekit/sound.hpp"
-#include "solitaire/records.hpp"
-#include "solitaire/solver.hpp"
-#include "solitaire/table.hpp"
 
 namespace solitaire {
 

@@ -3,12 +3,12 @@
 // statistics keep one value per draw mode in arrays of exactly two elements, Turn One first; the
 // streak is shared by both modes.
 
+#include "qel_json/codec.hpp"
+#include "solitaire/cards.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
-
-#include "qel_json/codec.hpp"
-#include "solitaire/cards.hpp"
 
 namespace solitaire {
 

@@ -3,14 +3,14 @@
 // and the small queries that input and the automatic finish ask. Nothing here fails: a refused
 // request answers none or false and leaves the game as it was.
 
+#include "solitaire/cards.hpp"
+
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "solitaire/cards.hpp"
 
 namespace solitaire {
 

@@ -5,14 +5,14 @@
 // recycles], oldest first. While a new deal is being prepared the stored value is null, so the
 // document is read as an optional one.
 
+#include "solitaire/rules.hpp"
+#include "qel_json/codec.hpp"
+#include "solitaire/cards.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_json/codec.hpp"
-#include "solitaire/cards.hpp"
-#include "solitaire/rules.hpp"
 
 namespace solitaire {
 

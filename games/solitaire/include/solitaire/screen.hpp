@@ -9,14 +9,14 @@
 //
 // UI thread only.
 
-#include <memory>
-#include <optional>
-
+#include "solitaire/play.hpp"
 #include "gamekit/game_screen.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
-#include "solitaire/play.hpp"
+
+#include <memory>
+#include <optional>
 
 namespace solitaire {
 

@@ -8,13 +8,13 @@
 // Exhausting phase 1 or 2 proves that no line exists among the moves `legal_moves` offers
 // (positions whose hashes coincide are searched once).
 
+#include "solitaire/moves.hpp"
+#include "solitaire/cards.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <variant>
 #include <vector>
-
-#include "solitaire/cards.hpp"
-#include "solitaire/moves.hpp"
 
 namespace solitaire {
 

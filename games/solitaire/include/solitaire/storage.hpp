@@ -2,12 +2,12 @@
 // The solitaire documents in the preference store, through the game kit. A document that does not
 // read is set aside by the kit ("save.<key>.unreadable") and reads as none.
 
-#include <optional>
-#include <string_view>
-
 #include "solitaire/records.hpp"
 #include "solitaire/rules.hpp"
 #include "solitaire/save.hpp"
+
+#include <optional>
+#include <string_view>
 
 namespace solitaire {
 

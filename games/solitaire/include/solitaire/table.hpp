@@ -4,6 +4,10 @@
 // point, and the state of everything that moves on the table. Plain values and arithmetic: no
 // toolkit, no element tree.
 
+#include "solitaire/lines.hpp"
+#include "solitaire/cards.hpp"
+#include "solitaire/rules.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,10 +16,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "solitaire/cards.hpp"
-#include "solitaire/lines.hpp"
-#include "solitaire/rules.hpp"
 
 namespace solitaire {
 

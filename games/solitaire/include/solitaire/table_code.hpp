@@ -4,12 +4,12 @@
 // bottom first) separated by ',', the stock and the waste bottom first, and the four foundations
 // separated by ','. A fresh deal reads "0X,1XX,…;<24 letters>;;,,,".
 
+#include "solitaire/cards.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "solitaire/cards.hpp"
 
 namespace solitaire {
 

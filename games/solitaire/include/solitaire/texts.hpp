@@ -2,12 +2,12 @@
 // The game's own texts, catalog "solitaire" in the app's thirteen locales (English the default),
 // and the figures of the status row and the cards.
 
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "qel_localization/localizer.hpp"
-#include "qel_localization_ui/localized.hpp"
 
 namespace solitaire {
 

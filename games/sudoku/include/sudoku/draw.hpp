@@ -10,13 +10,13 @@
 // function also draws on a canvas that is not laid out yet (0 by 0). Colours are literal (r, g, b,
 // a), never theme roles.
 
-#include <cstddef>
-#include <cstdint>
-
+#include "sudoku/settings.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "sudoku/model.hpp"
-#include "sudoku/settings.hpp"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace sudoku {
 

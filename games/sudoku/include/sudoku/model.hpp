@@ -10,14 +10,14 @@
 // Cells are numbered 0 to 80 row by row (index = 9 × row + column). The peers of a cell are the
 // other 20 cells of its row, its column and its 3 × 3 box. A notes mask has bit d set for digit d.
 
+#include "qel_json/codec.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "qel_json/codec.hpp"
 
 namespace sudoku {
 

@@ -8,12 +8,12 @@
 // document make it unreadable. The record may also be an array of all its values in member order.
 // The reader checks no length and no range: `Game::from_save` does, and refuses the whole record.
 
+#include "sudoku/model.hpp"
+#include "qel_json/codec.hpp"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "qel_json/codec.hpp"
-#include "sudoku/model.hpp"
 
 // The difficulty's name; also read from an object whose only member is the name with a null value.
 template <>

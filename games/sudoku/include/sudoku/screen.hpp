@@ -11,11 +11,6 @@
 //
 // UI thread only.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "gamekit/game_screen.hpp"
 #include "gamekit/sound.hpp"
 #include "qel/borrow_cell.hpp"
@@ -25,6 +20,11 @@
 #include "qel_reactive/signal.hpp"
 #include "sudoku/model.hpp"
 #include "sudoku/settings.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace sudoku {
 

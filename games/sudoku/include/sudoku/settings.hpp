@@ -3,16 +3,16 @@
 // board draws its digits with. Both documents are compact JSON objects read as strictly as the saved
 // game; in the settings only "sounds" (true) and "digit_font" (Atkinson) may be missing.
 
+#include "sudoku/save.hpp"
+#include "qel_json/codec.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "sudoku/model.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "qel_json/codec.hpp"
-#include "qel_localization_ui/localized.hpp"
-#include "sudoku/model.hpp"
-#include "sudoku/save.hpp"
 
 namespace sudoku {
 

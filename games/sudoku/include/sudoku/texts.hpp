@@ -3,11 +3,11 @@
 // function gives an unresolved text, so whatever shows it follows a change of language at its next
 // read. Easy, Medium and Hard are the game kit's shared labels.
 
-#include <cstdint>
-
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "sudoku/model.hpp"
+
+#include <cstdint>
 
 namespace sudoku {
 

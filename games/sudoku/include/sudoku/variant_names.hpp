@@ -3,11 +3,11 @@
 // object whose only member is the name with a null value ({"Hard":null}), names compared exactly.
 // The one reading of that form in this package; the codecs of `Difficulty` and `DigitFont` call it.
 
+#include "qel_json/reader.hpp"
+
 #include <cstddef>
 #include <span>
 #include <string_view>
-
-#include "qel_json/reader.hpp"
 
 namespace sudoku::detail {
 

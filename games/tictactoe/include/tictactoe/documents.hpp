@@ -5,13 +5,13 @@
 // `round_wins` and `recorded`, may be left out in both forms: four zeros and false). Integers are
 // range-checked against their fields and the arrays hold exactly 4 scores, 9 cells and 4 round wins.
 
+#include "tictactoe/model.hpp"
+#include "gamekit/settings.hpp"
+#include "qel_json/codec.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-#include "gamekit/settings.hpp"
-#include "qel_json/codec.hpp"
-#include "tictactoe/model.hpp"
 
 namespace tictactoe {
 

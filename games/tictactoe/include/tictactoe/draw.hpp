@@ -4,15 +4,15 @@
 // frame, the board and the home tile as draw commands. Nothing here reads a signal; the screen
 // hands in the match, its view state and the mark images it has.
 
-#include <array>
-#include <cstddef>
-#include <functional>
-#include <optional>
-
 #include "gamekit/cursor.hpp"
 #include "qel_core/environment/image.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "tictactoe/model.hpp"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
 
 namespace tictactoe {
 

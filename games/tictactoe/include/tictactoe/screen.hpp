@@ -10,18 +10,18 @@
 //
 // UI thread only.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "gamekit/game_screen.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 #include "tictactoe/model.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace tictactoe {
 

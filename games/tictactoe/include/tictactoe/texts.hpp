@@ -3,17 +3,17 @@
 // Each function gives an unresolved text, so whatever shows it follows a change of language at its
 // next read. The shared party texts (turns, results, player names, cards) come from the game kit.
 
+#include "gamekit/multiplayer.hpp"
+#include "gamekit/canvas.hpp"
+
+#include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "gamekit/canvas.hpp"
-#include "gamekit/multiplayer.hpp"
-
-#include "qel_localization/localizer.hpp"
-#include "qel_localization_ui/localized.hpp"
 
 namespace tictactoe {
 

@@ -4,10 +4,10 @@
 // and reads nothing but its arguments (and the language of its texts), so a picture is a pure
 // function of the game and the canvas size.
 
-#include <cstdint>
-
-#include "qel_pieces/canvas.hpp"
 #include "twentyfortyeight/model.hpp"
+#include "qel_pieces/canvas.hpp"
+
+#include <cstdint>
 
 namespace twentyfortyeight {
 

@@ -5,12 +5,12 @@
 // and also takes an array of the values in member order; grid, score, best and won are required,
 // the others default to Normal, no undo and three undos.
 
+#include "qel_json/codec.hpp"
+#include "twentyfortyeight/model.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
-
-#include "qel_json/codec.hpp"
-#include "twentyfortyeight/model.hpp"
 
 namespace twentyfortyeight {
 

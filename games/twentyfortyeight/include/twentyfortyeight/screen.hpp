@@ -9,11 +9,6 @@
 //
 // UI thread only.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string_view>
-
 #include "gamekit/documents.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/sound.hpp"
@@ -24,6 +19,11 @@
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 #include "twentyfortyeight/model.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 namespace twentyfortyeight {
 

@@ -3,12 +3,12 @@
 // default). Each function gives an unresolved text, so whatever shows it follows a change of
 // language at its next read. The shared card texts come from the game kit's catalog.
 
-#include <cstdint>
-#include <string_view>
-
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "twentyfortyeight/model.hpp"
+
+#include <cstdint>
+#include <string_view>
 
 namespace twentyfortyeight {
 

@@ -3,11 +3,11 @@
 // launched app without the automation server: "ID:VERB:ARG" commands on elements found by their
 // element id, and "shot:PATH" captures, separated by ";".
 
+#include "qel/numbers.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-#include "qel/numbers.hpp"
 
 namespace qel_core::autodrive {
 

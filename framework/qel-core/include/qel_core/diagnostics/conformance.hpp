@@ -17,6 +17,12 @@
 //   }
 //   QEL_TEST("my-app", my_app::tests::dark_mode_toggle);   // listed as "dark-mode-toggle"
 
+#include "qel_core/tree/records.hpp"
+#include "qel/panic.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tasks/future.hpp"
+#include "qel_core/tree/link_table.hpp"
+
 #include <cstdint>
 #include <exception>
 #include <expected>
@@ -26,12 +32,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel/panic.hpp"
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/tasks/future.hpp"
-#include "qel_core/tree/link_table.hpp"
-#include "qel_core/tree/records.hpp"
 
 namespace qel_core::conformance {
 

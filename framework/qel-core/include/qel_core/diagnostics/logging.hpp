@@ -3,12 +3,12 @@
 // runner that keeps a failing main-thread task from bringing the app down, and the record of the
 // running toolkit's name.
 
+#include "qel/log.hpp"
+#include "qel_reactive/poster.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "qel/log.hpp"
-#include "qel_reactive/poster.hpp"
 
 namespace qel_core {
 

@@ -4,13 +4,13 @@
 // to no component. The system side comes from the installed tree; the backend pushes changes back
 // through the refresh operations.
 
+#include "qel_reactive/signal.hpp"
+#include "qel_core/tree/values.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
-
-#include "qel_core/tree/values.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_core {
 

@@ -10,6 +10,10 @@
 // to their requesters here too. Releases asked for while the tree is busy wait for the next
 // settle pass.
 
+#include "qel_spec/platform.hpp"
+#include "qel/borrow_cell.hpp"
+#include "qel_core/tasks/future.hpp"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -17,10 +21,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "qel/borrow_cell.hpp"
-#include "qel_core/tasks/future.hpp"
-#include "qel_spec/platform.hpp"
 
 namespace qel_core::image {
 

@@ -5,10 +5,10 @@
 // windows module write the classes when a window's size changes, the automation layer can force
 // them, and the backend writes the safe areas.
 
-#include <cstdint>
-
 #include "qel_core/tree/node_id.hpp"
 #include "qel_reactive/signal.hpp"
+
+#include <cstdint>
 
 namespace qel_core::ambient {
 

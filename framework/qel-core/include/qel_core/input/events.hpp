@@ -3,15 +3,15 @@
 // inside the backend's callback), the settle pass routes them through focus order, the disabled
 // filter and the gesture state, and delivery runs the handlers of the resolved element.
 
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
-
 #include "qel/type_id.hpp"
 #include "qel_core/tree/any_value.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tree/node_id.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace qel_core::tree {
 

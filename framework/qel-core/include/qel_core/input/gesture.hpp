@@ -6,16 +6,16 @@
 // the input, so they can be driven with timed sequences; the per-thread map and the settle-pass
 // hooks sit on top of them.
 
+#include "qel_core/input/gesture_kind.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
-
-#include "qel_core/input/gesture_kind.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::gesture {
 

@@ -2,10 +2,10 @@
 // Gesture kinds and drag axes, one byte each, shared by the tree interface, the backend and the
 // gesture state.
 
+#include "qel_core/input/native_event.hpp"
+
 #include <cstdint>
 #include <optional>
-
-#include "qel_core/input/native_event.hpp"
 
 namespace qel_core::gesture {
 

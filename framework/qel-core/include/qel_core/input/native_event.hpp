@@ -3,14 +3,14 @@
 // carries the fixed wire number shared with the backend and the automation tools; the payload is
 // one of a few record shapes, chosen by the kind (never by the variant's index).
 
+#include "qel_spec/kinds.hpp"
+#include "qel_core/tree/any_value.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_spec/kinds.hpp"
 
 namespace qel_core {
 

@@ -7,12 +7,12 @@
 // title is a localisation key, looked up when the launcher menu is built:
 //   QEL_LAUNCHER_SHORTCUTS("my-app", {"myapp://new", "my_app_new_game"}, {"myapp://scores", "my_app_scores"});
 
+#include "qel_core/tree/link_table.hpp"
+#include "qel_core/menu/item.hpp"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/tree/link_table.hpp"
-#include "qel_core/menu/item.hpp"
 
 namespace qel_core::shortcuts {
 

@@ -2,9 +2,9 @@
 // Layouts of container kinds: scroll content, overlays, nodes sized by their mounting code (window
 // roots, navigation containers) and nodes measured by their own native view.
 
-#include <memory>
-
 #include "qel_core/layout/layout.hpp"
+
+#include <memory>
 
 namespace qel_core::layout {
 

@@ -3,9 +3,9 @@
 // equal-width items (a wrapping palette of buttons or tiles). Lines always start at the leading
 // edge; items sit in their line by the line alignment.
 
-#include <cstddef>
-
 #include "qel_core/layout/layout.hpp"
+
+#include <cstddef>
 
 namespace qel_core::layout {
 

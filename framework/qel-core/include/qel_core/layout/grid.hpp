@@ -3,10 +3,10 @@
 // rows that take the left-over height, full-width rows, and nine-way cell alignment. The grid is
 // solved afresh from the children and their hints in every measure and place.
 
+#include "qel_core/layout/layout.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "qel_core/layout/layout.hpp"
 
 namespace qel_core::layout {
 

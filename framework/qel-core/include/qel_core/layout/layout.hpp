@@ -7,14 +7,14 @@
 // never replaces a number already taken, and a NaN limit imposes no limit. Positions are computed
 // left to right; the host mirrors them for right-to-left layout.
 
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::layout {
 

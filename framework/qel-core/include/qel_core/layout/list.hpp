@@ -2,12 +2,12 @@
 // The layouts the tree driver gives list cells (content centred, or inset rows with a minimum
 // height) and the placement of the navigation split view's panes.
 
+#include "qel_core/layout/layout.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <utility>
-
-#include "qel_core/layout/layout.hpp"
 
 namespace qel_core::layout {
 

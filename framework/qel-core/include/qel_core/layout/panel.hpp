@@ -3,15 +3,15 @@
 // window instead of natively: a dimming layer over the whole area and, centred on it, a panel with
 // rounded corners whose size is clamped between fixed limits.
 
+#include "qel_draw/container_props.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/values.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/tree/values.hpp"
-#include "qel_draw/container_props.hpp"
 
 namespace qel_core::panel {
 

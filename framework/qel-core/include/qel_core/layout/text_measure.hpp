@@ -3,11 +3,11 @@
 // the text out; a bounded two-generation cache sits in front of it, and a cheap estimate answers
 // when no tree can.
 
+#include "qel_core/tree/values.hpp"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include "qel_core/tree/values.hpp"
 
 namespace qel_core {
 

@@ -3,15 +3,15 @@
 // through the optional pairs of its `ListSpec`; the guard of a pair always answers before anything
 // changes. These are the automation entries, in item indices; refusals come back as fixed texts.
 
+#include "qel_core/list/records.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "qel_core/list/records.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::list {
 

@@ -3,14 +3,14 @@
 // toolkit asks its questions in rows, answered from the list's spec and model; and the thin list
 // operations that pieces call on a list node.
 
+#include "qel_core/list/list.hpp"
+#include "qel_core/list/records.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "qel_core/list/list.hpp"
-#include "qel_core/list/records.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::list {
 

@@ -4,13 +4,13 @@
 // list, so that scroll position, animations and mounted cells survive. Large or unusable changes
 // become one full refresh instead.
 
+#include "qel_core/list/records.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "qel_core/list/records.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::list {
 

@@ -6,16 +6,16 @@
 // The tables are rebuilt lazily: every query first runs `refresh_rows`, which rebuilds only when
 // the model is marked dirty or the item count changed. Queries never fail on bad indices.
 
+#include "qel/borrow_cell.hpp"
+#include "qel_core/list/records.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "qel/borrow_cell.hpp"
-#include "qel_core/list/records.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::list {
 

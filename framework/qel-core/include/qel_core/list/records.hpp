@@ -4,6 +4,9 @@
 // to the native list and the cells the tree mounts for rows. Kept apart from the list core so that
 // the tree interface can name them without pulling the core in.
 
+#include "qel_reactive/runtime.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,9 +15,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/node_id.hpp"
-#include "qel_reactive/runtime.hpp"
 
 namespace qel_core::list {
 

@@ -3,14 +3,14 @@
 // app-level callbacks, and the registry of search fields by toolbar scope that the automation
 // driver uses to type into the active window's search field.
 
+#include "qel_core/tree/node_id.hpp"
+#include "qel_reactive/runtime.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "qel_core/tree/node_id.hpp"
-#include "qel_reactive/runtime.hpp"
 
 namespace qel_core {
 

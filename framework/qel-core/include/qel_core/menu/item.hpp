@@ -2,15 +2,15 @@
 // The menu records the native side builds menus from (menu bar, toolbar menus, context menus,
 // the launcher menu). Items reach app behaviour only through command ids.
 
+#include "qel_spec/symbols.hpp"
+#include "qel_core/tree/element_id.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/element_id.hpp"
-#include "qel_spec/symbols.hpp"
 
 namespace qel_core::menu {
 

@@ -3,14 +3,14 @@
 // outside the element tree and the user can activate (menu-bar and tray items, launcher shortcuts,
 // toolbar items, context-menu items) reaches app behaviour through a command id.
 
+#include "qel_core/menu/item.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
 
 namespace qel_core::menu {
 

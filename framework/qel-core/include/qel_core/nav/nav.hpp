@@ -4,6 +4,9 @@
 // observer after every settle cycle, a small store for navigation state, and back navigation (the
 // app's own back, the platform's back request and the back capture).
 
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,9 +15,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::nav {
 

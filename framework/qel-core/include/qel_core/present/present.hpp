@@ -10,6 +10,9 @@
 //
 // A task cancelled while its presentation waits releases the pending entry and closes the dialog.
 
+#include "qel_core/tasks/future.hpp"
+#include "qel/borrow_cell.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -18,9 +21,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel/borrow_cell.hpp"
-#include "qel_core/tasks/future.hpp"
 
 namespace qel_core::present {
 

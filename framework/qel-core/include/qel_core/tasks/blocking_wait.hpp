@@ -7,11 +7,11 @@
 // The result is empty when the job never ran (cancelled, or no worker could be started). The
 // worker wakes the task through the task's waker, which posts to the UI thread.
 
-#include <optional>
-#include <utility>
-
 #include "qel_async/blocking.hpp"
 #include "qel_core/tasks/future.hpp"
+
+#include <optional>
+#include <utility>
 
 namespace qel_core::present {
 

@@ -21,6 +21,8 @@
 // `co_await` twice (`co_await begin(PresentationSpec{...})`, `co_await f([x] {...})`). Build such
 // values in a named variable first and await that, or pass a named value.
 
+#include "qel/panic.hpp"
+
 #include <concepts>
 #include <coroutine>
 #include <cstdint>
@@ -28,8 +30,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-
-#include "qel/panic.hpp"
 
 namespace qel_core::present {
 

@@ -8,9 +8,9 @@
 // final and a wake of such an id does nothing. Ids are never reused. After `shutdown_tasks` the
 // executor is stopped for the rest of the thread's life.
 
-#include <cstdint>
-
 #include "qel_core/tasks/future.hpp"
+
+#include <cstdint>
 
 namespace qel_core::present {
 

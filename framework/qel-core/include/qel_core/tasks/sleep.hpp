@@ -2,13 +2,13 @@
 // A delay for local tasks: `co_await qel_core::present::sleep(150);` resumes the task about that
 // many milliseconds after the sleep was first awaited.
 
+#include "qel_core/tasks/future.hpp"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-
-#include "qel_core/tasks/future.hpp"
 
 namespace qel_core::present {
 

@@ -3,13 +3,13 @@
 // a window's header bar, the in-place item update, the structural bar edit, and the pure list
 // operations both sides apply. Nothing here touches the tree state.
 
+#include "qel_core/menu/item.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
 
 namespace qel_core::toolbar {
 

@@ -4,6 +4,9 @@
 // the differences, under handles that stay stable while the pieces behind them are rebuilt.
 // Events from the bars come back through `handle_event`. UI thread only.
 
+#include "qel_core/toolbar/items.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,9 +15,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/toolbar/items.hpp"
 
 namespace qel_core::toolbar {
 

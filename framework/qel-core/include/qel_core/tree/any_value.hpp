@@ -3,12 +3,12 @@
 // only the backend and the pieces understand, and the records that services hand through the tree.
 // The tree, the pieces and the backend all speak this one holder.
 
+#include "qel/panic.hpp"
+#include "qel/type_id.hpp"
+
 #include <memory>
 #include <type_traits>
 #include <utility>
-
-#include "qel/panic.hpp"
-#include "qel/type_id.hpp"
 
 namespace qel_core {
 

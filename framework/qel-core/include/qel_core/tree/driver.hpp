@@ -3,16 +3,16 @@
 // flat table of fourteen callbacks the toolkit's tree view calls. Nine entries forward to the model;
 // five are bound to the tree-view element and reach the element tree.
 
+#include "qel_core/menu/item.hpp"
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/menu/item.hpp"
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::tree_driver {
 

@@ -8,14 +8,14 @@
 //   QEL_DECLARE_ELEMENT_ID("my-package", "1.2.0", "my_button", false);
 //   QEL_DECLARE_ELEMENT_ID("my-package", "1.2.0", "my_row", true);   // carries an instance key
 
+#include "qel_core/tree/link_table.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "qel_core/tree/link_table.hpp"
 
 namespace qel_core::element_id {
 

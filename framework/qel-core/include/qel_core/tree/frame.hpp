@@ -5,12 +5,12 @@
 // callback answering true (finished) is switched off and stays registered. Delivery pauses while
 // the application is in the background.
 
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core {
 

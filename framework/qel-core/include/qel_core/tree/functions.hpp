@@ -1,12 +1,12 @@
 #pragma once
 // Core functions that combine tree operations in one tree call, and the tentative questions.
 
+#include "qel_core/tree/native_tree.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "qel_core/tree/native_tree.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::tree {
 

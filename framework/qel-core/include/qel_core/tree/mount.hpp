@@ -2,12 +2,12 @@
 // The three ways pieces create elements: each creates the element with the current reactive owner
 // and attaches it as the parent's last child, one tree call each.
 
-#include <string>
-
 #include "qel_core/tree/any_value.hpp"
 #include "qel_core/layout/layout.hpp"
 #include "qel_core/tree/node_id.hpp"
 #include "qel_core/tree/values.hpp"
+
+#include <string>
 
 namespace qel_core::tree {
 

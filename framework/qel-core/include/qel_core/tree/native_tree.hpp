@@ -4,13 +4,7 @@
 // element does nothing and answers its empty value; the defaults below are those empty values, so
 // an implementation overrides what its platform offers.
 
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
+#include "qel_spec/animation.hpp"
 #include "qel_core/input/gesture_kind.hpp"
 #include "qel_core/environment/lifecycle.hpp"
 #include "qel_core/list/records.hpp"
@@ -18,8 +12,14 @@
 #include "qel_core/tree/records.hpp"
 #include "qel_core/windows/window_state.hpp"
 #include "qel_reactive/runtime.hpp"
-#include "qel_spec/animation.hpp"
 #include "qel_spec/platform.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qel_core::tree {
 

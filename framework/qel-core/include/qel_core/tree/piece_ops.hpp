@@ -3,14 +3,14 @@
 // nothing of the package (the automation layer, for one) can ask an element to do something by
 // name. An operation is found by the element's kind as the tree reports it and the operation name.
 
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/node_id.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::piece_ops {
 

@@ -3,6 +3,13 @@
 // service and the backend (window specs, toolbar specs, list models, alert specs, ...) travel as
 // `AnyValue`.
 
+#include "qel_core/tree/any_value.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_core/menu/item.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/tree/values.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -10,13 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "qel_core/tree/any_value.hpp"
-#include "qel_core/layout/layout.hpp"
-#include "qel_core/menu/item.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/tree/values.hpp"
 
 namespace qel_core::tree {
 

@@ -6,6 +6,16 @@
 // `dispatch_event`). After every tree call the epilogue runs: the settle pass when a settle is owed,
 // then the deferred tasks until none is left.
 
+#include "qel_core/environment/ambient.hpp"
+#include "qel/borrow_cell.hpp"
+#include "qel/type_id.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/native_tree.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/layout/text_measure.hpp"
+#include "qel_reactive/poster.hpp"
+#include "qel_reactive/signal.hpp"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,16 +25,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "qel/borrow_cell.hpp"
-#include "qel/type_id.hpp"
-#include "qel_core/environment/ambient.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/native_tree.hpp"
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/layout/text_measure.hpp"
-#include "qel_reactive/poster.hpp"
-#include "qel_reactive/signal.hpp"
 
 namespace qel_core::tree {
 

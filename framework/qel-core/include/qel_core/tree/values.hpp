@@ -3,12 +3,12 @@
 // uses: colours and the theme built from the tree's role colours, text styles and metrics, and the
 // accessibility record of an element.
 
-#include <cstdint>
-
+#include "qel_spec/markup.hpp"
 #include "qel_draw/color.hpp"
 #include "qel_spec/app.hpp"
 #include "qel_spec/color.hpp"
-#include "qel_spec/markup.hpp"
+
+#include <cstdint>
 
 namespace qel_core {
 

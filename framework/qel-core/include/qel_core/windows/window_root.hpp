@@ -3,10 +3,10 @@
 // belong to a window (its toolbar, its size classes) find that window here; outside a builder there
 // is none and they fall back to the main window.
 
+#include "qel_core/tree/node_id.hpp"
+
 #include <optional>
 #include <utility>
-
-#include "qel_core/tree/node_id.hpp"
 
 namespace qel_core::tree {
 

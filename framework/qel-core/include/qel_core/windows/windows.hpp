@@ -5,6 +5,13 @@
 // backend reports for windows, the two-step close, quitting after the last primary window, and
 // remembered window frames.
 
+#include "qel_core/windows/window_state.hpp"
+#include "qel_core/tree/node_id.hpp"
+#include "qel_core/input/native_event.hpp"
+#include "qel_core/tree/records.hpp"
+#include "qel_reactive/signal.hpp"
+#include "qel_spec/app.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,13 +19,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "qel_core/tree/node_id.hpp"
-#include "qel_core/input/native_event.hpp"
-#include "qel_core/tree/records.hpp"
-#include "qel_core/windows/window_state.hpp"
-#include "qel_reactive/signal.hpp"
-#include "qel_spec/app.hpp"
 
 namespace qel_core::windows {
 

@@ -2,15 +2,15 @@
 // The per-thread engine behind the public functions: the clip cache on the calling thread and the
 // mixer thread that writes to the sound server.
 
+#include "qel_part_sound/imp/mixer.hpp"
+#include "qel_part_sound/clip.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "qel_part_sound/clip.hpp"
-#include "qel_part_sound/imp/mixer.hpp"
 
 namespace qel_part_sound::imp {
 

@@ -2,13 +2,13 @@
 // The engine's voices and the pure steps of mixing one block of output. The mixer thread runs these
 // under its lock; they touch nothing else, so they can be checked sample by sample.
 
+#include "qel_part_sound/clip.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "qel_part_sound/clip.hpp"
 
 namespace qel_part_sound::imp {
 

@@ -2,10 +2,10 @@
 // The jewels theme (the default): faceted gems in six colours with stripes, a wrapped frame and a
 // rainbow wheel for the special pieces, on dusky violet tiles, with bright glassy sounds.
 
+#include "matchthree/theme/theme.hpp"
+
 #include <array>
 #include <cstdint>
-
-#include "matchthree/theme/theme.hpp"
 
 namespace matchthree::theme::jewels {
 

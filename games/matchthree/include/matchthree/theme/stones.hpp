@@ -3,10 +3,10 @@
 // and an agate for the rainbow, on cool slate tiles, with soft woody sounds. The effects run in their
 // calm form while it is chosen.
 
+#include "matchthree/theme/theme.hpp"
+
 #include <array>
 #include <cstdint>
-
-#include "matchthree/theme/theme.hpp"
 
 namespace matchthree::theme::stones {
 

@@ -4,13 +4,13 @@
 // by colour, the four-point sparkle). Drawing only appends to the painter it is given: the same
 // inputs always give the same commands.
 
-#include <array>
-#include <cstdint>
-
-#include "gamekit/sound.hpp"
 #include "matchthree/points.hpp"
+#include "gamekit/sound.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/canvas.hpp"
+
+#include <array>
+#include <cstdint>
 
 namespace matchthree::theme {
 

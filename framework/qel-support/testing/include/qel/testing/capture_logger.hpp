@@ -2,12 +2,12 @@
 // A logger for tests: keeps every record so a test can check what was logged. Installed once per
 // process (the facade takes one logger for the life of the process) with the maximum level at trace.
 
+#include "qel/log.hpp"
+
 #include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "qel/log.hpp"
 
 namespace qel::testing {
 
