@@ -6,7 +6,7 @@ program shows the same board, moves, score and theme."""
 
 import time
 
-from quindle_driver import Program, data_folder, frame, run, stored, wait_until
+from quindle_driver import Program, data_folder, run, size, stored, wait_until
 
 # A fixed seed deals the same board every run.
 SEED = {"QEL_GAMES_SEED": "5454"}
@@ -111,7 +111,7 @@ def matchthree_plays_and_is_restored(binary):
             grid = saved["game"]["grid"] if isinstance(saved, dict) else saved[0][1]
             pair = legal_pair(grid)
             assert pair is not None, "the stored board offers no swap"
-            _, _, width, height = frame(app, "mt_board")
+            width, height = size(app, "mt_board")
             for _ in range(30):
                 app.ok({"op": "drag", "id": "mt_board", "from": centre(width, height, pair[0]),
                         "to": centre(width, height, pair[1])})

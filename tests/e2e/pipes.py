@@ -8,7 +8,7 @@ import re
 import shutil
 import tempfile
 
-from quindle_driver import Program, frame, run
+from quindle_driver import Program, frame, holds, run
 from quindle_driver import size as element_size
 
 SEED = 15
@@ -107,14 +107,16 @@ def reads(app, element_id, value, wait=3):
     return reply.get("ok")
 
 
-def unfiltered(shot):
-    """The pixel rows of a screenshot (width, height, raw scanlines), PNG filters undone."""
+def unfiltered(shot, bottom, right):
+    """The pixel rows of a screenshot (width, height, raw scanlines) above `bottom`, PNG filters
+    undone for the pixels left of `right`: a pixel's filter reads only those above and left of it."""
     width, height, raw = shot
     stride = len(raw) // height
     bpp = (stride - 1) // width
-    rows, previous = [], bytearray(stride - 1)
-    for y in range(height):
-        kind, line = raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride])
+    end = min(right, width) * bpp
+    rows, previous = [], bytearray(end)
+    for y in range(min(bottom, height)):
+        kind, line = raw[y * stride], bytearray(raw[y * stride + 1:y * stride + 1 + end])
         for x in range(len(line)):
             a = line[x - bpp] if x >= bpp else 0
             b = previous[x]
@@ -135,15 +137,23 @@ def unfiltered(shot):
 
 
 FRAMES = {}
+# Where the window shows these at the size it opens at. A frame check that holds answers at once,
+# where measuring a place takes several checks that fail only after their full time: the frame is
+# measured only when the layout no longer puts the element here.
+EXPECTED_FRAMES = {"pp_connected": (354.75, 43.75, 111.75, 35.75), "pp_best": (275.25, 351.25, 158.75, 68.75)}
 
 
 def looks_of(app, element_id):
-    """The pixels of the element's view as the window shows them now. Its frame is measured once:
+    """The pixels of the element's view as the window shows them now. Its frame is found once:
     every program here opens its window at the same size and nothing resizes it."""
     if element_id not in FRAMES:
-        FRAMES[element_id] = frame(app, element_id)
+        expected = EXPECTED_FRAMES.get(element_id)
+        if expected and holds(app, element_id, **dict(zip(("x", "y", "width", "height"), expected)), tolerance=1):
+            FRAMES[element_id] = expected
+        else:
+            FRAMES[element_id] = frame(app, element_id)
     x, y, width, height = FRAMES[element_id]
-    rows, bpp = unfiltered(app.settled_screenshot())
+    rows, bpp = unfiltered(app.settled_screenshot(), int(y + height), int(x + width))
     left, right = int(x) * bpp, int(x + width) * bpp
     return [row[left:right] for row in rows[int(y):int(y + height)]]
 

@@ -8,7 +8,7 @@ the accessibility audit."""
 import shutil
 import tempfile
 
-from quindle_driver import Program, run, size, stored
+from quindle_driver import Program, frame_within, run, size, stored
 
 SEED = {"QEL_GAMES_SEED": "4545"}
 
@@ -95,8 +95,10 @@ def tictactoe_plays_against_a_perfect_computer_and_is_restored(binary):
             app.audit("Tic-Tac-Toe board")
             # The player cards have their room beside the status line (a row without a layout once
             # gave them none).
-            cards_width, cards_height = size(app, "tictactoe_scores")
-            assert cards_width >= 100 and cards_height >= 30, f"player cards {cards_width}x{cards_height}"
+            # Asked as ranges, which a frame check answers at once when they hold: the cards have no
+            # view of their own, so measuring them would take checks that fail only after their time.
+            assert frame_within(app, "tictactoe_scores", "width", 100, 4096), "the player cards are narrower than 100"
+            assert frame_within(app, "tictactoe_scores", "height", 30, 4096), "the player cards are lower than 30"
 
             # A tap by point: a cross, then the computer's ring after its pause.
             width, height = size(app, "tictactoe_board")
