@@ -9,7 +9,8 @@
 # That is why headers include the project's headers before the standard library's, and among them
 # first one that no other header of the project already includes first: each header the check
 # parses then proves a chain of them, and a header costs its parse (almost all of it the standard
-# headers) only at the head of a chain.
+# headers) only at the head of a chain. A source includes first the header that declares what it
+# defines, for the same reason when it is the first of its batch.
 # Usage: tools/header-check.sh <configured build dir> [--built] [headers...]
 #   --built  the tree's default targets were just built without error (its sources prove headers)
 set -euo pipefail

@@ -1,6 +1,8 @@
 // The five cards shown over the board, what their buttons do, and the confirmation that resets the
 // best score.
 
+#include "blockblast/screen.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "blockblast/draw.hpp"
 #include "blockblast/feedback.hpp"
 #include "blockblast/save.hpp"
-#include "blockblast/screen.hpp"
 #include "blockblast/texts.hpp"
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"

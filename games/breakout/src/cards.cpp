@@ -1,13 +1,14 @@
 // The five cards over the field, one per phase but Playing, what their buttons do, and the
 // confirmation that resets the best score.
 
+#include "breakout/screen.hpp"
+
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "breakout/documents.hpp"
-#include "breakout/screen.hpp"
 #include "breakout/texts.hpp"
 #include "element_ids.hpp"
 #include "gamekit/cards.hpp"

@@ -2,6 +2,8 @@
 // being animated, the drag preview and its snap-back, the flash, the effect layers and the points
 // text of a clear; and the home tile.
 
+#include "matchthree/screen.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,7 +11,6 @@
 #include <utility>
 
 #include "matchthree/helpers.hpp"
-#include "matchthree/screen.hpp"
 #include "matchthree/theme/jewels.hpp"
 #include "matchthree/theme/stones.hpp"
 #include "qel/panic.hpp"

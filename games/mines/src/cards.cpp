@@ -1,5 +1,7 @@
 // The six cards shown over the board, one at a time, and what their buttons do.
 
+#include "mines/screen.hpp"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -10,7 +12,6 @@
 #include "gamekit/decorate.hpp"
 #include "gamekit/texts.hpp"
 #include "mines/documents.hpp"
-#include "mines/screen.hpp"
 #include "mines/texts.hpp"
 #include "element_ids.hpp"
 

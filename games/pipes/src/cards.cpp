@@ -1,5 +1,7 @@
 // The five cards shown over the board, one at a time, and what their buttons do.
 
+#include "pipes/screen.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/texts.hpp"
-#include "pipes/screen.hpp"
 #include "pipes/texts.hpp"
 #include "qel_pieces/picker.hpp"
 #include "element_ids.hpp"

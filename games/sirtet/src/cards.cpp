@@ -1,6 +1,8 @@
 // The four cards shown over the board, one per phase but Playing, what their buttons do, and the
 // confirmation that resets the best score.
 
+#include "sirtet/screen.hpp"
+
 #include <string>
 #include <tuple>
 #include <utility>
@@ -11,7 +13,6 @@
 #include "gamekit/texts.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
 #include "sirtet/save.hpp"
-#include "sirtet/screen.hpp"
 #include "sirtet/texts.hpp"
 #include "element_ids.hpp"
 #include "sirtet/catalog_entries.hpp"

@@ -1,6 +1,8 @@
 // What the page's controls, keys and clock do to the shared record: each action runs one model
 // operation inside the completion step, then redraws and plays its sound.
 
+#include "sudoku/screen.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "sudoku/save.hpp"
-#include "sudoku/screen.hpp"
 
 namespace sudoku {
 

@@ -1,5 +1,7 @@
 // The six cards shown over the board, one at a time, and what their buttons do.
 
+#include "twentyfortyeight/screen.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,7 +9,6 @@
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/texts.hpp"
-#include "twentyfortyeight/screen.hpp"
 #include "twentyfortyeight/texts.hpp"
 #include "element_ids.hpp"
 #include "twentyfortyeight/catalog_entries.hpp"
