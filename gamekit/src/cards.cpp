@@ -9,6 +9,7 @@
 #include "gamekit/texts.hpp"
 #include "qel_core/present/present.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
+#include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/reactive.hpp"
 

@@ -24,6 +24,7 @@ using qel_core::NodeId;
 using qel_test::on_fresh_thread;
 using testing::Screen;
 using Strings = std::vector<std::string>;
+namespace canvas = qel_pieces::canvas;
 namespace leaves = qel_pieces::leaves;
 
 std::optional<NodeId> by_id(const Screen& screen, NodeId node, std::string_view id) {

@@ -18,6 +18,7 @@
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_pieces/decorators.hpp"
+#include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "element_ids.hpp"
