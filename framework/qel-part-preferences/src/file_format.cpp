@@ -9,41 +9,47 @@
 
 namespace qel_part_preferences::file {
 
+// A store runs to megabytes and almost all of it needs no escape: each run between two characters
+// that do is copied whole.
 std::string escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
+    const char* run = text.data();
+    const char* const end = text.data() + text.size();
+    for (const char* at = run; at != end; ++at) {
+        const char* replacement;
+        switch (*at) {
             case '\\':
-                out += "\\\\";
+                replacement = "\\\\";
                 break;
             case '=':
-                out += "\\e";
+                replacement = "\\e";
                 break;
             case '\n':
-                out += "\\n";
+                replacement = "\\n";
                 break;
             case '\r':
-                out += "\\r";
+                replacement = "\\r";
                 break;
             default:
-                out.push_back(c);
+                continue;
         }
+        out.append(run, at).append(replacement);
+        run = at + 1;
     }
+    out.append(run, end);
     return out;
 }
 
 std::string unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c != '\\') {
-            out.push_back(c);
-            continue;
-        }
-        if (++i == text.size()) break;  // a trailing backslash is dropped
-        switch (text[i]) {
+    while (!text.empty()) {
+        std::size_t backslash = text.find('\\');
+        out.append(text.substr(0, backslash));
+        // A trailing backslash is dropped.
+        if (backslash == std::string_view::npos || backslash + 1 == text.size()) break;
+        switch (char next = text[backslash + 1]) {
             case 'e':
                 out.push_back('=');
                 break;
@@ -56,8 +62,9 @@ std::string unescape(std::string_view text) {
             default:
                 // Backslash and any other character give that character; the bytes after a
                 // multi-byte lead byte follow as ordinary characters.
-                out.push_back(text[i]);
+                out.push_back(next);
         }
+        text.remove_prefix(backslash + 2);
     }
     return out;
 }

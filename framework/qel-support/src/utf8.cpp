@@ -1,5 +1,8 @@
 #include "qel/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qel {
 
 namespace {
@@ -51,8 +54,26 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     return complete ? taken : 0;
 }
 
+namespace {
+
+// Where the run of ASCII bytes from `at` ends. Most text checked here is ASCII, and stores and
+// messages run to many megabytes, so runs are skipped without decoding them byte by byte.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t at) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    // Eight bytes at a time while no byte of them has its top bit set.
+    for (std::uint64_t word; at + sizeof word <= size; at += sizeof word) {
+        std::memcpy(&word, data + at, sizeof word);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (at < size && data[at] < 0x80) ++at;
+    return at;
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = ascii_run_end(bytes, 0); i < bytes.size(); i = ascii_run_end(bytes, i)) {
         std::size_t n = utf8_sequence_length(bytes, i);
         if (n == 0) return false;
         i += n;
@@ -64,6 +85,11 @@ std::string utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
+        if (std::size_t end = ascii_run_end(bytes, i); end != i) {
+            out.append(bytes.substr(i, end - i));
+            i = end;
+            continue;
+        }
         bool complete = false;
         std::size_t taken = scan(bytes, i, complete);
         if (complete) {
