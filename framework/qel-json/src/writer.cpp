@@ -39,6 +39,14 @@ void append_floating(std::string& out, F value) {
     out += ".0";
 }
 
+// Documents are mostly numbers: written straight into the text, without a formatting pass.
+template <class I>
+void append_integer(std::string& out, I value) {
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+}
+
 }  // namespace
 
 // Most documents are small; this covers them without growing.
@@ -69,12 +77,12 @@ void Writer::boolean(bool value) {
 
 void Writer::integer(std::int64_t value) {
     separate();
-    fmt::format_to(std::back_inserter(out_), "{}", value);
+    append_integer(out_, value);
 }
 
 void Writer::unsigned_integer(std::uint64_t value) {
     separate();
-    fmt::format_to(std::back_inserter(out_), "{}", value);
+    append_integer(out_, value);
 }
 
 void Writer::number(double value) {
@@ -91,9 +99,18 @@ void Writer::number(float value) {
 
 void Writer::quote(std::string_view value) {
     out_ += '"';
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
     std::size_t at = 0;
     while (at < value.size()) {
-        auto byte = static_cast<unsigned char>(value[at]);
+        // The run of characters written as they stand is copied whole.
+        std::size_t plain = at;
+        while (plain < value.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x80 && bytes[plain] != '"' &&
+               bytes[plain] != '\\')
+            ++plain;
+        out_.append(value.data() + at, plain - at);
+        at = plain;
+        if (at == value.size()) break;
+        auto byte = bytes[at];
         if (byte >= 0x80) {
             std::size_t length = qel::utf8_sequence_length(value, at);
             if (length == 0) {
