@@ -57,16 +57,15 @@ void gaussian_line(const Line& line, const std::vector<double>& kernel, std::vec
 
 // Each output is the mean of the window from `left` pixels before to `right` after; pixels beyond
 // the line's ends count as 0.
-void box_line(const Line& line, double left, double right, std::vector<double>& prefix) {
+void box_line(const Line& line, std::size_t left, std::size_t right, std::vector<double>& prefix) {
     prefix.assign(line.count + 1, 0);
-    for (std::size_t i = 0; i < line.count; ++i) prefix[i + 1] = prefix[i] + line[i];
-    double size = left + right + 1;
-    auto count = static_cast<double>(line.count);
+    double* sums = prefix.data();
+    for (std::size_t i = 0; i < line.count; ++i) sums[i + 1] = sums[i] + line[i];
+    const double size = static_cast<double>(left) + static_cast<double>(right) + 1;
     for (std::size_t i = 0; i < line.count; ++i) {
-        auto at = static_cast<double>(i);
-        auto begin = static_cast<std::size_t>(std::clamp(at - left, 0.0, count));
-        auto end = static_cast<std::size_t>(std::clamp(at + right + 1, 0.0, count));
-        line[i] = to_pixel((prefix[end] - prefix[begin]) / size);
+        std::size_t begin = i > left ? i - left : 0;
+        std::size_t end = right < line.count - i ? i + right + 1 : line.count;
+        line[i] = to_pixel((sums[end] - sums[begin]) / size);
     }
 }
 
@@ -202,7 +201,9 @@ void blur_alpha(std::span<std::uint8_t> pixels, int width, int height, int strid
     double t = std::fmin(std::floor(n / 2), kMaxBoxReach);
     double u = std::fmod(n, 2) == 0 ? t - 1 : t;
     if (n > 2 * kMaxBoxReach) u = t;
-    const double reaches[3][2] = {{t, u}, {u, t}, {t, t}};
+    // Whole numbers of pixels, at most kMaxBoxReach.
+    const auto long_reach = static_cast<std::size_t>(t), short_reach = static_cast<std::size_t>(u);
+    const std::size_t reaches[3][2] = {{long_reach, short_reach}, {short_reach, long_reach}, {long_reach, long_reach}};
     for (bool rows : {true, false}) {
         for (const auto& reach : reaches) {
             for_each_line(pixels.data(), width, height, stride, rows,
