@@ -39,7 +39,7 @@ void append_floating(std::string& out, F value) {
     out += ".0";
 }
 
-// Documents are mostly numbers: written straight into the text, without a formatting pass.
+// Saved games are mostly integers: each goes straight into the text, without a formatting pass.
 template <class I>
 void append_integer(std::string& out, I value) {
     char buffer[24];

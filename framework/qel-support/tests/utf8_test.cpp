@@ -53,8 +53,8 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalSubpartOnce) {
         EXPECT_EQ(qel::is_valid_utf8(c.bytes), c.valid);
         EXPECT_EQ(qel::utf8_lossy(c.bytes), c.lossy);
         EXPECT_TRUE(qel::is_valid_utf8(qel::utf8_lossy(c.bytes)));
-        // Long ASCII runs are skipped a word at a time: the same bytes behind and before runs of
-        // every length around a word's read the same.
+        // ASCII is skipped eight bytes at a time: each case reads the same between ASCII runs
+        // of every length from just under one word to just over two.
         for (std::size_t run = 7; run <= 17; ++run) {
             const std::string ascii(run, 'a');
             EXPECT_EQ(qel::is_valid_utf8(ascii + c.bytes + ascii), c.valid) << run;
