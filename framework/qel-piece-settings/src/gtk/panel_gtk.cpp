@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qel/c_handle.hpp"
 #include "qel/panic.hpp"
 #include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/gtk.hpp"
@@ -42,6 +43,22 @@ std::optional<std::string> page_icon_name(const std::string& name) {
 }
 
 using qel_toolkit_gtk::ObjectRef;
+
+// A group's title and description are shown as markup, and the texts given for them are plain: a
+// "&" or "<" in a translation would otherwise make GTK refuse the whole text.
+void set_group_title(AdwPreferencesGroup* group, const std::string& title) {
+    qel::CHandle<gchar, &g_free> escaped(g_markup_escape_text(title.c_str(), -1));
+    adw_preferences_group_set_title(group, escaped.get());
+}
+
+void set_group_description(AdwPreferencesGroup* group, const std::string& description) {
+    if (description.empty()) {
+        adw_preferences_group_set_description(group, nullptr);
+        return;
+    }
+    qel::CHandle<gchar, &g_free> escaped(g_markup_escape_text(description.c_str(), -1));
+    adw_preferences_group_set_description(group, escaped.get());
+}
 
 struct PendingSlot {
     std::uint64_t slot_id = 0;
@@ -122,10 +139,8 @@ void add_page_groups(PanelState& state, AdwPreferencesPage* page, const std::vec
     for (const PanelGroup& group : groups) {
         GtkWidget* box = adw_preferences_group_new();
         auto* preferences_group = ADW_PREFERENCES_GROUP(box);
-        if (!group.title.empty()) adw_preferences_group_set_title(preferences_group, group.title.c_str());
-        if (!group.description.empty()) {
-            adw_preferences_group_set_description(preferences_group, group.description.c_str());
-        }
+        if (!group.title.empty()) set_group_title(preferences_group, group.title);
+        if (!group.description.empty()) set_group_description(preferences_group, group.description);
         for (const PanelRow& row : group.rows) {
             if (contents != nullptr) contents->rows.push_back(row.row_id);
             switch (row.kind) {
@@ -385,13 +400,12 @@ void panel_update(qel_toolkit_gtk::GtkToolkit&, GtkWidget* widget, const qel_cor
         }
         case PanelMessage::Kind::GroupTitle:
             if (GtkWidget* group = widget_in(state->groups, message->id)) {
-                adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(group), message->text.c_str());
+                set_group_title(ADW_PREFERENCES_GROUP(group), message->text);
             }
             break;
         case PanelMessage::Kind::GroupDescription:
             if (GtkWidget* group = widget_in(state->groups, message->id)) {
-                adw_preferences_group_set_description(ADW_PREFERENCES_GROUP(group),
-                                                      message->text.empty() ? nullptr : message->text.c_str());
+                set_group_description(ADW_PREFERENCES_GROUP(group), message->text);
             }
             break;
         case PanelMessage::Kind::RowTitle:

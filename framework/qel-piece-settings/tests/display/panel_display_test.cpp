@@ -355,3 +355,53 @@ TEST_F(SettingsPanelDisplay, ReplacingAPagesGroupsTakesOutOnlyWhatTheLastReplace
 
 }  // namespace
 }  // namespace qel_piece_settings
+
+namespace qel_piece_settings {
+namespace {
+
+// The texts the group's labels show, in widget order; a label that refused its markup shows none.
+std::vector<std::string> shown_label_texts(GtkWidget* widget) {
+    std::vector<std::string> texts;
+    if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget))
+        texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        for (std::string& text : shown_label_texts(child)) texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+// Group titles and descriptions are plain texts, such as a translation holding "&" or "<".
+TEST_F(SettingsPanelDisplay, GroupTitlesAndDescriptionsShowTheirTextsAsGiven) {
+    qel_toolkit_gtk::GtkToolkit toolkit;
+    ShellProps props = two_pages();
+    PanelGroup& group = props.pages[1].groups[0];
+    group.title = "Sound & haptics";
+    group.description = "Taps <b>and</b> buzzes";
+    qel::ObjectRef panel_widget = qel::ObjectRef::adopt(gtk::panel_create(toolkit, qel_core::AnyValue(props), 13));
+    GtkWidget* fixed = panel_widget.as<GtkWidget>();
+    std::vector<GtkWidget*> groups = page_groups(gtk::panel_page(fixed, "sound"));
+    ASSERT_FALSE(groups.empty());
+    GtkWidget* sound = groups[0];
+    EXPECT_THAT(shown_label_texts(sound), ::testing::IsSupersetOf({"Sound & haptics", "Taps <b>and</b> buzzes"}));
+
+    PanelMessage title;
+    title.kind = PanelMessage::Kind::GroupTitle;
+    title.id = group.group_id;
+    title.text = "Light & <dark>";
+    gtk::panel_update(toolkit, fixed, qel_core::AnyValue(title));
+    PanelMessage description = title;
+    description.kind = PanelMessage::Kind::GroupDescription;
+    description.text = "A & B";
+    gtk::panel_update(toolkit, fixed, qel_core::AnyValue(description));
+    EXPECT_THAT(shown_label_texts(sound), ::testing::IsSupersetOf({"Light & <dark>", "A & B"}));
+
+    // An empty description takes the description away.
+    description.text = "";
+    gtk::panel_update(toolkit, fixed, qel_core::AnyValue(description));
+    EXPECT_THAT(shown_label_texts(sound), ::testing::Not(::testing::Contains("A & B")));
+
+    gtk::panel_unmount(toolkit, fixed);
+}
+
+}  // namespace
+}  // namespace qel_piece_settings
