@@ -134,8 +134,11 @@ void detail::set_aside_unreadable(std::string_view key, std::string_view text, c
 
 bool remove_save(std::string_view key) {
     std::string stored = save_key(key);
-    // Removing a key that is not there reports false as well: what counts is that none is left.
-    return qel_part_preferences::remove(stored) || !qel_part_preferences::contains(stored);
+    // Removing a key that is not there reports false as well: what counts is that none is left in
+    // the file. A removal the store could not write is answered as done for the run, but the
+    // document is still in the file until a later write succeeds.
+    if (qel_part_preferences::remove(stored)) return true;
+    return !qel_part_preferences::contains(stored) && !qel_part_preferences::is_unsaved(stored);
 }
 
 void register_pause_hook(std::string_view key, Hook hook) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@ std::string stderr_of(Body&& body) {
     ::testing::internal::CaptureStderr();
     body();
     return ::testing::internal::GetCapturedStderr();
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 Hook recorder(Strings& log, std::string entry) {
@@ -329,18 +336,27 @@ TEST_F(Documents, ResettingRecordsReportsWhetherTheStoreLetThemGo) {
         EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 0}));
         EXPECT_TRUE(game.reset_records().cleared) << "nothing stored is no failure";
 
-        // A store that cannot be rewritten (its lock cannot be taken) keeps the records: the reset
-        // says so rather than claiming success, and the saved game's copy stays as well.
+        // A store that cannot be rewritten (its lock cannot be taken) keeps the records in its file:
+        // the reset says so rather than claiming success, however often it is asked. The run goes
+        // on without them, and the next write that succeeds clears them from the file as well.
         store("twentyfortyeight.best", 2048);
         store("twentyfortyeight.v1", Vec2{5, 2048});
+        const std::filesystem::path file = dir_.path() / (std::string(app_id_) + ".store");
         const std::filesystem::path lock = dir_.path() / (std::string(app_id_) + ".store.lock");
         std::filesystem::remove(lock);
         std::filesystem::create_directory(lock);
         EXPECT_FALSE((game.reset_records<Vec2>(clear_best)));
         EXPECT_FALSE(game.reset_records().cleared);
+        EXPECT_FALSE(game.reset_records().cleared);
+        EXPECT_EQ(load<int>("twentyfortyeight.best"), std::nullopt);
+        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 0}));
+        EXPECT_NE(read_file(file).find("save.twentyfortyeight.best=2048\n"), std::string::npos);
+
         std::filesystem::remove(lock);
-        EXPECT_EQ(load<int>("twentyfortyeight.best"), std::optional(2048));
-        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 2048}));
+        store("twentyfortyeight.settings", GameSettings{});
+        EXPECT_EQ(read_file(file).find("save.twentyfortyeight.best="), std::string::npos);
+        EXPECT_NE(read_file(file).find(R"(save.twentyfortyeight.v1={"x":5.0,"y":0.0})"), std::string::npos);
+        EXPECT_TRUE(game.reset_records().cleared);
     });
 }
 

@@ -69,7 +69,10 @@ std::string unescape(std::string_view text) {
     return out;
 }
 
-Store parse(std::string_view text) {
+namespace {
+
+// With `left_out`, each line is checked on its own, so that one damaged entry costs only itself.
+Store parse_lines(std::string_view text, std::size_t* left_out) {
     Store store;
     while (!text.empty()) {
         std::size_t newline = text.find('\n');
@@ -80,12 +83,22 @@ Store parse(std::string_view text) {
             text.remove_prefix(newline + 1);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         }
+        if (left_out != nullptr && !qel::is_valid_utf8(line)) {
+            ++*left_out;
+            continue;
+        }
         std::size_t equals = line.find('=');
         if (line.empty() || equals == std::string_view::npos) continue;
         store.insert_or_assign(unescape(line.substr(0, equals)), unescape(line.substr(equals + 1)));
     }
     return store;
 }
+
+}  // namespace
+
+Store parse(std::string_view text) { return parse_lines(text, nullptr); }
+
+Store parse(std::string_view text, std::size_t& left_out) { return parse_lines(text, &left_out); }
 
 std::string serialize(const Store& store) {
     std::string out;

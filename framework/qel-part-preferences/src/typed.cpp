@@ -77,8 +77,11 @@ qel_reactive::Signal<std::vector<std::string>> unsaved_keys() {
 
 bool reset(std::string_view key) {
     PreferenceBackend& store = detail::backend();
-    store.remove(key);
-    bool ok = !store.get(key).has_value();
+    bool present = store.get(key).has_value();
+    bool removed = store.remove(key);
+    // The store file answers a removal it could not write as done, so that the run goes on without
+    // the key: a present key is gone only when its removal says so as well.
+    bool ok = (removed || !present) && !store.get(key).has_value();
     report_write(key, ok);
     return ok;
 }

@@ -1,10 +1,14 @@
 #include "qel_part_preferences/file.hpp"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -151,32 +155,150 @@ TEST_F(StoreFile, AWriteThatCannotHappenReportsFalseAndKeepsTheStore) {
     // The store's directory is a regular file: nothing can be created in it.
     write_bytes(dir_.path() / "blocked", "not a directory");
     env_.set("QEL_PREFS_DIR", (dir_.path() / "blocked").string());
+    test::take_warnings();
     EXPECT_FALSE(set("k", "v"));
     EXPECT_EQ(read_bytes(dir_.path() / "blocked"), "not a directory");
+    EXPECT_EQ(
+        test::count_containing(test::take_warnings(), "was not written: creating test.app.store.lock: Not a directory"),
+        1u);
 }
 
-// One bad byte must not cost every saved game: the unreadable file is kept aside and the next
-// write starts a new store.
-TEST_F(StoreFile, AStoreThatIsNotUtf8IsKeptAsideBeforeTheNextWrite) {
-    const std::string broken = "save.game.v1={\"score\":12}\nname=\xff\xfe\n";
-    write_bytes(store(), broken);
-    EXPECT_FALSE(get("save.game.v1").has_value());
-    EXPECT_FALSE(remove("name"));
-    EXPECT_EQ(read_bytes(store()), broken);
+// Permission bits stop every user but root: as root there is nothing to test here.
+TEST_F(StoreFile, AFolderThatRefusesWritesIsReportedWithItsRealCause) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_TRUE(set("a", "1"));
+    struct Restore {
+        std::filesystem::path dir;
+        ~Restore() { std::filesystem::permissions(dir, std::filesystem::perms::owner_all); }
+    } restore{dir_.path()};
+    std::filesystem::remove(dir_.path() / "test.app.store.lock");
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    test::take_warnings();
 
-    ASSERT_TRUE(set("k", "v"));
-    EXPECT_EQ(read_bytes(store()), "k=v\n");
+    // Without a lock file the lock cannot be made; with one, the new store cannot be.
+    EXPECT_FALSE(set("b", "2"));
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
+    write_bytes(dir_.path() / "test.app.store.lock", "");
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(set("c", "3"));
+
+    std::vector<std::string> warnings = test::take_warnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("creating test.app.store.lock: Permission denied"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("creating test.app.store.tmp."), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find(": Permission denied"), std::string::npos) << warnings[1];
+    EXPECT_EQ(read_bytes(store()), "a=1\n");
+    EXPECT_EQ(get("c"), "3");
+}
+
+// A full disk: the size of every file this process writes is limited, as if the disk had filled.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : previous_handler_(::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previous_handler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t previous_handler_;
+};
+
+TEST_F(StoreFile, AFailedWriteIsLoggedWithItsCauseAndMadeWithTheNextChange) {
+    ASSERT_TRUE(set("a", "1"));
+    ASSERT_TRUE(set("b", "2"));
+    const std::string progress(4096, 'x');
+    test::take_warnings();
+    {
+        FileSizeLimit full(1024);
+        EXPECT_FALSE(set("save.game.v1", progress));
+        EXPECT_FALSE(remove("a"));
+        // The run goes on with what it stored, while the file keeps the last store it took.
+        EXPECT_EQ(get("save.game.v1"), progress);
+        EXPECT_FALSE(contains("a"));
+        EXPECT_TRUE(is_unsaved("a"));
+        EXPECT_EQ(read_bytes(store()), "a=1\nb=2\n");
+        EXPECT_EQ(test::file_names(dir_.path()), (std::vector<std::string>{"test.app.store", "test.app.store.lock"}));
+    }
+    std::vector<std::string> warnings = test::take_warnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    for (const std::string& line : warnings) {
+        EXPECT_NE(line.find("was not written: writing test.app.store.tmp."), std::string::npos) << line;
+        EXPECT_NE(line.find(std::strerror(EFBIG)), std::string::npos) << line;
+    }
+    EXPECT_NE(warnings[1].find("2 unsaved change(s)"), std::string::npos) << warnings[1];
+
+    ASSERT_TRUE(set("c", "3"));
+    EXPECT_EQ(read_bytes(store()), "b=2\nc=3\nsave.game.v1=" + progress + "\n");
+    EXPECT_FALSE(is_unsaved("a"));
+    EXPECT_FALSE(is_unsaved("save.game.v1"));
+}
+
+// One bad byte in one game's document must not cost the other games theirs: only its line is left
+// out, and the whole file is kept aside, byte for byte, before the first rewrite drops that line.
+TEST_F(StoreFile, ALineThatIsNotUtf8IsLeftOutAloneAndTheWholeFileKeptAside) {
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"stray byte in a value", "save.memory.v1={\"best\":\xff}\n"},
+        {"stray byte in a key", "save.\xfe.v1=1\n"},
+        {"overlong NUL", "save.memory.v1=\xc0\x80\n"},
+        {"encoded surrogate", "save.memory.v1=\xed\xa0\x80\n"},
+        {"no equals sign", "\xff\xfe\r\n"},
+        {"cut off at the end of the file", "save.memory.v1=\xe2\x82"},
+    };
+    const std::string game = "save.game.v1={\"score\":12}\n";
     std::filesystem::path aside = store();
     aside += ".corrupt";
-    EXPECT_EQ(read_bytes(aside), broken);
+    for (const Case& c : cases) {
+        std::filesystem::remove(aside);
+        const bool last = !c.line.ends_with('\n');
+        const std::string broken = "a=1\n" + game + (last ? "z=last\n" + c.line : c.line + "z=last\n");
+        write_bytes(store(), broken);
+        test::take_warnings();
 
-    // A second broken store does not replace the first one kept aside.
-    write_bytes(store(), "\xc0\x80");
-    ASSERT_TRUE(set("k", "w"));
+        EXPECT_EQ(get("a"), "1") << c.name;
+        EXPECT_EQ(get("save.game.v1"), "{\"score\":12}") << c.name;
+        EXPECT_EQ(get("z"), "last") << c.name;
+        EXPECT_FALSE(contains("save.memory.v1")) << c.name;
+        EXPECT_EQ(file::load().size(), 3u) << c.name;
+        EXPECT_EQ(read_bytes(store()), broken) << c.name;  // reading changes nothing
+        EXPECT_FALSE(std::filesystem::exists(aside)) << c.name;
+        EXPECT_EQ(test::count_containing(test::take_warnings(), "1 line(s) of"), 1u) << c.name << ": reported once";
+
+        ASSERT_TRUE(set("k", "v")) << c.name;
+        EXPECT_EQ(read_bytes(aside), broken) << c.name;
+        EXPECT_EQ(read_bytes(store()), "a=1\nk=v\n" + game + "z=last\n") << c.name;
+        EXPECT_EQ(test::count_containing(test::take_warnings(), "the whole file was kept as " + aside.string()), 1u)
+            << c.name;
+
+        // The store goes on whole: later changes keep its entries and need no second copy.
+        ASSERT_TRUE(remove("a")) << c.name;
+        EXPECT_EQ(read_bytes(store()), "k=v\n" + game + "z=last\n") << c.name;
+        EXPECT_EQ(read_bytes(aside), broken) << c.name;
+        EXPECT_EQ(test::file_names(dir_.path()),
+                  (std::vector<std::string>{"test.app.store", "test.app.store.corrupt", "test.app.store.lock"}))
+            << c.name;
+    }
+
+    // A later damaged store does not replace the copy kept before, and a removal keeps it aside too.
+    write_bytes(store(), "k=v\nbad=\xc0\x80\n");
+    ASSERT_TRUE(remove("k"));
     std::filesystem::path second = store();
     second += ".corrupt.1";
-    EXPECT_EQ(read_bytes(aside), broken);
-    EXPECT_EQ(read_bytes(second), "\xc0\x80");
+    EXPECT_EQ(read_bytes(second), "k=v\nbad=\xc0\x80\n");
+    EXPECT_EQ(read_bytes(store()), "");
+    EXPECT_NE(read_bytes(aside), read_bytes(second));
 }
 
 TEST_F(StoreFile, AStoreThatCannotBeReadIsNeverReplaced) {
@@ -189,34 +311,53 @@ TEST_F(StoreFile, AStoreThatCannotBeReadIsNeverReplaced) {
 }
 
 // A planted FIFO must not stall the app in open(), nor a device that never ends fill its memory.
+// None of them is taken for an empty store: it is reported once, never replaced, and the changes
+// made meanwhile are answered from memory and written as soon as the store can be written again.
 TEST_F(StoreFile, AStoreThatIsNotARegularFileIsNeitherReadNorReplaced) {
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> plant;
         std::filesystem::file_type type;
+        const char* cause;
     };
     const std::vector<Case> cases = {
         {"FIFO", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
-         std::filesystem::file_type::fifo},
+         std::filesystem::file_type::fifo, "it is not a regular file"},
         {"link to an endless device",
          [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); },
-         std::filesystem::file_type::symlink},
+         std::filesystem::file_type::symlink, "it is not a regular file"},
+        {"directory", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); },
+         std::filesystem::file_type::directory, "it is a directory"},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(store());
         c.plant(store());
+        test::take_warnings();
         EXPECT_FALSE(get("k").has_value()) << c.name;
         EXPECT_FALSE(contains("k")) << c.name;
         EXPECT_FALSE(remove("k")) << c.name;
-        EXPECT_FALSE(set("k", "v")) << c.name;
         EXPECT_TRUE(file::load().empty()) << c.name;
+
+        EXPECT_FALSE(set("k", "v")) << c.name;
+        EXPECT_EQ(get("k"), "v") << c.name;
+        EXPECT_TRUE(is_unsaved("k")) << c.name;
         EXPECT_EQ(std::filesystem::symlink_status(store()).type(), c.type) << c.name;
+        std::vector<std::string> warnings = test::take_warnings();
+        EXPECT_EQ(test::count_containing(warnings, std::string("cannot be read (") + c.cause + ")"), 2u)
+            << c.name << ": one read report, one failed write";
+        EXPECT_EQ(test::count_containing(warnings, "was not written"), 1u) << c.name;
+
+        std::filesystem::remove(store());
+        ASSERT_TRUE(set("j", "w")) << c.name;
+        EXPECT_EQ(read_bytes(store()), "j=w\nk=v\n") << c.name;
+        EXPECT_FALSE(is_unsaved("k")) << c.name;
+        std::filesystem::remove(store());
     }
 }
 
 // No store this program writes comes near the cap, so a larger file is someone else's: it is not
 // parsed, and not replaced by a store holding only the new entry.
 TEST_F(StoreFile, AStoreLargerThanTheCapIsNeitherReadNorReplaced) {
+    test::take_warnings();
     write_bytes(store(), "keep=1\n");
     std::filesystem::resize_file(store(), file::kMaxStoreBytes + 1);  // sparse: no real disk use
     EXPECT_FALSE(get("keep").has_value());
@@ -227,11 +368,20 @@ TEST_F(StoreFile, AStoreLargerThanTheCapIsNeitherReadNorReplaced) {
     std::string head(7, '\0');
     std::ifstream(store(), std::ios::binary).read(head.data(), 7);
     EXPECT_EQ(head, "keep=1\n");
+    // Nothing reads as empty without a word: the store says why, and the run keeps its change.
+    EXPECT_EQ(get("k"), "v");
+    EXPECT_EQ(test::count_containing(test::take_warnings(), "larger than 67108864 bytes"), 2u);
 
-    // A change that would take a store just under the cap past it is refused.
+    // Once the file reads again, the next change writes the one that waited.
+    write_bytes(store(), "keep=1\n");
+    ASSERT_TRUE(set("j", "w"));
+    EXPECT_EQ(read_bytes(store()), "j=w\nk=v\nkeep=1\n");
+
+    // A change that would take a store just under the cap past it is refused, and not kept.
     write_bytes(store(), "big=" + std::string(file::kMaxStoreBytes - 6, 'x') + "\n");
     EXPECT_FALSE(set("k", "v"));
     EXPECT_EQ(std::filesystem::file_size(store()), file::kMaxStoreBytes - 1);
+    EXPECT_FALSE(is_unsaved("k"));
 }
 
 // A file holding such an entry could not be read back: every other key would read as none and the

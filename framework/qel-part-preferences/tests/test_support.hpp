@@ -1,9 +1,10 @@
 #pragma once
-// Test helpers: environment variables restored at scope exit, a private temporary directory, and
-// whole-file reads.
+// Test helpers: environment variables restored at scope exit, a private temporary directory,
+// whole-file reads and the warnings logged.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel/log.hpp"
+#include "qel/testing/capture_logger.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
 
@@ -39,6 +42,22 @@ inline std::vector<std::string> file_names(const std::filesystem::path& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The warnings logged since the last call.
+inline std::vector<std::string> take_warnings() {
+    static qel::testing::CaptureLogger* const logger = qel::testing::CaptureLogger::install();
+    std::vector<std::string> lines;
+    for (const auto& record : logger->take()) {
+        if (record.level <= qel::log::Level::Warn) lines.push_back(record.message);
+    }
+    return lines;
+}
+
+// How many of `lines` contain `fragment`.
+inline std::size_t count_containing(const std::vector<std::string>& lines, std::string_view fragment) {
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(fragment) != std::string::npos; }));
 }
 
 }  // namespace qel_part_preferences::test

@@ -47,15 +47,7 @@ constexpr TypedPreference<bool> kVibrations{"games.vibrations", default_true, st
 constexpr TypedPreference<Appearance> kAppearance{"qel.appearance", default_system, "QEL_THEME"};
 constexpr TypedPreference<std::string> kLocale{"qel.locale", default_empty, "QEL_LOCALE"};
 
-// The warnings logged since the last call, so a test can count the failed-write messages.
-std::vector<std::string> take_warnings() {
-    static qel::testing::CaptureLogger* const logger = qel::testing::CaptureLogger::install();
-    std::vector<std::string> lines;
-    for (const auto& record : logger->take()) {
-        if (record.level <= qel::log::Level::Warn) lines.push_back(record.message);
-    }
-    return lines;
-}
+using test::take_warnings;
 
 // Per-thread state (registry, runtime) starts fresh on a new thread.
 template <class F>
@@ -227,8 +219,15 @@ TEST_F(Typed, AnUnwritableStoreFileKeepsTheValueForTheRun) {
         reactive::flush();
         EXPECT_FALSE(kSounds.signal().get());
         EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"games.sounds"});
+        // Back to the default: the store answers the removal it could not write as done for the
+        // run, yet the key stays unsaved, since the file still holds the earlier value.
+        kSounds.set(true);
+        reactive::flush();
+        EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"games.sounds"});
     });
-    EXPECT_EQ(take_warnings().size(), 1u);
+    std::vector<std::string> lines = take_warnings();
+    EXPECT_EQ(test::count_containing(lines, "the store refused to write `games.sounds`"), 2u);
+    EXPECT_EQ(test::count_containing(lines, "was not written: it cannot be read (it is a directory)"), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "typed.store"));
 }
 

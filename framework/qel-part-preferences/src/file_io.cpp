@@ -1,0 +1,258 @@
+#include "file_io.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "qel/utf8.hpp"
+#include "qel_part_preferences/save_steps.hpp"
+
+namespace qel_part_preferences::file {
+
+namespace {
+
+std::mutex g_hook_lock;
+std::function<void(SaveStep)> g_hook;
+
+void step(SaveStep which) {
+    std::function<void(SaveStep)> hook;
+    {
+        std::lock_guard guard(g_hook_lock);
+        hook = g_hook;
+    }
+    if (hook) hook(which);
+}
+
+// "<doing> <name>: <strerror of errno>", read before anything else can change errno.
+io::Failure failed(std::string_view doing, const std::filesystem::path& name, int error = errno) {
+    return fmt::format("{} {}: {}", doing, name.filename().string(), std::strerror(error));
+}
+
+constexpr std::size_t kSuffixLength = 12;
+constexpr std::string_view kSuffixDigits = "0123456789abcdef";
+
+std::string random_suffix() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uint64_t value = generator();
+    std::string out;
+    for (std::size_t i = 0; i < kSuffixLength; ++i, value >>= 4) out.push_back(kSuffixDigits[value & 0xF]);
+    return out;
+}
+
+std::string temporary_prefix(const std::filesystem::path& path) { return path.filename().string() + ".tmp."; }
+
+// Whether `name` is one that create_temporary below gives for this store.
+bool is_temporary_name(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    return name.find_first_not_of(kSuffixDigits) == std::string_view::npos;
+}
+
+// A writer killed between creating its temporary sibling and renaming it leaves that file behind,
+// as large as the store. Only called with the store's writer lock held, so no live writer is
+// between those two steps.
+void remove_stale_temporaries(const std::filesystem::path& path) {
+    const std::string prefix = temporary_prefix(path);
+    std::vector<std::filesystem::path> stale;
+    std::error_code error;
+    std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        if (!is_temporary_name(it->path().filename().string(), prefix)) continue;
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() == std::filesystem::file_type::regular) stale.push_back(it->path());
+    }
+    for (const std::filesystem::path& file : stale) ::unlink(file.c_str());
+}
+
+// Creates a temporary sibling that did not exist before (so a planted file or symbolic link cannot
+// redirect the write), with the permission bits a plain create would give.
+std::expected<std::filesystem::path, io::Failure> create_temporary(const std::filesystem::path& path, qel::Fd& out) {
+    std::filesystem::path candidate;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        candidate = path;
+        candidate += ".tmp." + random_suffix();
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            out = qel::Fd(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) break;
+    }
+    return std::unexpected(failed("creating", candidate));
+}
+
+void sync_directory(const std::filesystem::path& dir) {
+    qel::Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+// What `write_all_reporting` answers for a descriptor that took no bytes has no errno of its own.
+int as_errno(int reported) { return reported < 0 ? EIO : reported; }
+
+// Writes `bytes` to a new temporary sibling of `path` and brings it to the disk; with a hook call
+// after each step when `steps` is set. The temporary file is removed again on failure.
+std::expected<std::filesystem::path, io::Failure> write_temporary(const std::filesystem::path& path,
+                                                                  std::string_view bytes, bool steps) {
+    qel::Fd fd;
+    std::expected<std::filesystem::path, io::Failure> temporary = create_temporary(path, fd);
+    if (!temporary) return temporary;
+    if (steps) step(SaveStep::TemporaryCreated);
+    auto fail = [&](std::string_view doing, int error) {
+        io::Failure failure = failed(doing, *temporary, error);
+        fd.close();
+        ::unlink(temporary->c_str());
+        return std::unexpected(std::move(failure));
+    };
+    std::size_t half = bytes.size() / 2;
+    if (int error = qel::write_all_reporting(fd.get(), bytes.substr(0, half))) return fail("writing", as_errno(error));
+    if (steps) step(SaveStep::HalfWritten);
+    if (int error = qel::write_all_reporting(fd.get(), bytes.substr(half))) return fail("writing", as_errno(error));
+    if (steps) step(SaveStep::Written);
+    if (::fsync(fd.get()) != 0) return fail("syncing", errno);
+    if (steps) step(SaveStep::Synced);
+    if (!fd.close()) return fail("closing", errno);
+    return temporary;
+}
+
+// Gives `from` the name `to` only while nothing has that name: 0, or the errno.
+int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without that kind of rename: creating a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());  // if it stays, the next writer removes it; the copy is kept
+    return 0;
+}
+
+}  // namespace
+
+void set_save_step_hook(std::function<void(SaveStep)> hook) {
+    std::lock_guard guard(g_hook_lock);
+    g_hook = std::move(hook);
+}
+
+namespace io {
+
+Loaded read_store(std::optional<std::filesystem::path> path) {
+    Loaded loaded;
+    loaded.path = std::move(path);
+    if (!loaded.path) return loaded;
+    auto unreadable = [&](std::string cause) {
+        loaded.condition = Condition::Unreadable;
+        loaded.cause = std::move(cause);
+        return std::move(loaded);
+    };
+    // Non-blocking, so that a FIFO at the path cannot stall the open; then only a regular file of a
+    // size this program could have written is read (a device such as /dev/zero never ends).
+    qel::Fd fd(::open(loaded.path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT) return unreadable(std::strerror(errno));
+        loaded.condition = Condition::Missing;
+        return loaded;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return unreadable(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return unreadable("it is a directory");
+    if (!S_ISREG(info.st_mode)) return unreadable("it is not a regular file");
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > kMaxStoreBytes) {
+        return unreadable(fmt::format("it is larger than {} bytes", kMaxStoreBytes));
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return unreadable(std::strerror(errno));
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > kMaxStoreBytes) return unreadable(fmt::format("it grew past {} bytes", kMaxStoreBytes));
+    }
+    // The whole file is checked at once; only a file that fails is checked line by line.
+    if (qel::is_valid_utf8(bytes)) {
+        loaded.condition = Condition::Read;
+        loaded.store = parse(bytes);
+        return loaded;
+    }
+    loaded.store = parse(bytes, loaded.left_out);
+    loaded.condition = Condition::Damaged;
+    loaded.bytes = std::move(bytes);
+    return loaded;
+}
+
+// Every writer of the store, in this process or another, holds an exclusive lock on "<store>.lock"
+// from before it reads the store until after its rename, so no change is made on an outdated copy.
+// The lock file stays in place: removing it while another writer waits on it would let a third
+// writer lock a new file beside the one still held.
+std::expected<qel::Fd, Failure> lock_for_writing(const std::filesystem::path& path) {
+    std::filesystem::path lock_path = path;
+    lock_path += ".lock";
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    qel::Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | kFlags, 0666));
+    if (!fd) {
+        // A lock file that this user cannot write (another user's, a read-only mount) is still
+        // lockable. When there is none either, the reason is the first open's, not "missing".
+        int error = errno;
+        if (error == EACCES || error == EROFS) fd = qel::Fd(::open(lock_path.c_str(), O_RDONLY | kFlags));
+        if (!fd) return std::unexpected(failed("creating", lock_path, error));
+    }
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return std::unexpected(failed("locking", lock_path));
+    }
+    remove_stale_temporaries(path);
+    return fd;
+}
+
+// The new contents reach the disk before they replace the old file, so a crash or power loss at
+// any point leaves either the complete old store or the complete new one.
+std::expected<void, Failure> replace_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::expected<std::filesystem::path, Failure> temporary = write_temporary(path, bytes, true);
+    if (!temporary) return std::unexpected(std::move(temporary.error()));
+    if (::rename(temporary->c_str(), path.c_str()) != 0) {
+        Failure failure = failed("renaming over it", *temporary);
+        ::unlink(temporary->c_str());
+        return std::unexpected(std::move(failure));
+    }
+    step(SaveStep::Renamed);
+    sync_directory(path.parent_path());
+    step(SaveStep::DirectorySynced);
+    return {};
+}
+
+std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes) {
+    // Written whole under a temporary name first, so that a copy under the final name is never
+    // a partial one.
+    std::expected<std::filesystem::path, Failure> temporary = write_temporary(path, bytes, false);
+    if (!temporary) return temporary;
+    std::filesystem::path target;
+    int error = EEXIST;
+    for (int n = 0; n < 1000 && error == EEXIST; ++n) {
+        target = path;
+        target += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        error = rename_without_replacing(*temporary, target);
+    }
+    if (error != 0) {
+        ::unlink(temporary->c_str());
+        if (error == EEXIST)
+            return std::unexpected(fmt::format("every name up to {} is taken", target.filename().string()));
+        return std::unexpected(failed("naming the copy", target, error));
+    }
+    sync_directory(path.parent_path());
+    return target;
+}
+
+}  // namespace io
+}  // namespace qel_part_preferences::file

@@ -1,0 +1,55 @@
+#pragma once
+// The store file's I/O: reading it whole, replacing it in one step, keeping a damaged copy aside and
+// the lock that every writer shares. Each failure comes back as a text naming the failing step and
+// its errno, for the log.
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qel/posix_io.hpp"
+#include "qel_part_preferences/file.hpp"
+
+namespace qel_part_preferences::file::io {
+
+enum class Condition {
+    NoPath,
+    Missing,
+    Read,
+    // Read, but some lines are not UTF-8: they are left out of the entries.
+    Damaged,
+    // The file exists but could not be read (permission, not a regular file, past the cap, an I/O
+    // error): its entries are unknown.
+    Unreadable,
+};
+
+struct Loaded {
+    Condition condition = Condition::NoPath;
+    std::optional<std::filesystem::path> path;
+    Store store;
+    // Damaged: how many lines were left out, and the whole file, so that it can be kept aside.
+    std::size_t left_out = 0;
+    std::string bytes;
+    // Unreadable: why.
+    std::string cause;
+};
+
+Loaded read_store(std::optional<std::filesystem::path> path);
+
+// Why a step failed, for the log: the step and the strerror of its call.
+using Failure = std::string;
+
+// Holds the exclusive lock on "<store>.lock" until destroyed.
+std::expected<qel::Fd, Failure> lock_for_writing(const std::filesystem::path& path);
+
+// Replaces the file with `bytes` through a temporary sibling that reaches the disk first.
+std::expected<void, Failure> replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Keeps `bytes` under "<store>.corrupt", or the first free "<store>.corrupt.N"; an earlier copy is
+// never replaced. Gives the name used.
+std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace qel_part_preferences::file::io
