@@ -139,6 +139,30 @@ TEST_F(Loopback, ChunkedAndCompressedResponses) {
     EXPECT_EQ(static_cast<unsigned char>(gzip.body[1]), 0x8B);
 }
 
+TEST_F(Loopback, ALengthBeyondWhatLibcurlTakesAnnouncesNone) {
+    struct Case {
+        std::string_view value;
+        std::optional<std::uint64_t> announced;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", 9223372036854775807u},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Transfer transfer = plain_client()->send(Request(url("/raw-length?value=" + std::string(c.value))));
+        auto head = wait_head(transfer);
+        ASSERT_TRUE(head && *head);
+        EXPECT_EQ((*head)->content_length, c.announced);
+    }
+    // Without a length libcurl reads to the end of the connection.
+    Fetched fetched = fetch_all(*plain_client(), Request(url("/raw-length?value=18446744073709551615")));
+    ASSERT_FALSE(fetched.error) << error_message(*fetched.error);
+    EXPECT_EQ(fetched.body, "body");
+}
+
 TEST_F(Loopback, RedirectsAreFollowedAndRewritten) {
     // Relative, absolute, a 303 that turns a POST into a GET, a 307 that keeps it.
     Fetched relative = fetch_all(*plain_client(), Request(url("/redirect?to=../hello")));

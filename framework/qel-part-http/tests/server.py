@@ -96,6 +96,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"0\r\n\r\n")
         elif path == "/gzip":
             self.reply(200, gzip.compress(b"squeezed " * 100, mtime=0), [("Content-Encoding", "gzip")])
+        elif path == "/raw-length":
+            # A Content-Length as written, then the body until the connection closes.
+            self.wfile.write("HTTP/1.1 200 OK\r\nContent-Length: {}\r\nConnection: close\r\n\r\nbody".format(
+                query["value"]).encode())
+            self.close_connection = True
         elif path == "/redirect":
             self.reply(int(query.get("status", "302")), b"moved", [("Location", query["to"])])
         elif path.startswith("/chain/"):

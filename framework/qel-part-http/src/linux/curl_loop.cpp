@@ -101,10 +101,13 @@ std::optional<std::uint64_t> content_length_of(const Headers& headers) {
     std::string_view text = trim(*length);
     if (text.starts_with('+')) text.remove_prefix(1);
     if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    // libcurl takes a length beyond its signed 64-bit range for no length at all and reads to the
+    // end of the connection, so such a length announces nothing.
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     std::uint64_t value = 0;
     for (char c : text) {
         std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+        if (value > (kLargest - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
