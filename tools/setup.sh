@@ -15,6 +15,8 @@ packages=(
   libfontconfig-dev libgraphene-1.0-dev
   # text, data and network helpers
   libicu-dev libpsl-dev libidn2-dev nlohmann-json3-dev libyaml-cpp-dev libfmt-dev
+  # HTTP bodies: zlib linked, Brotli and Zstandard declarations only (opened at run time)
+  zlib1g-dev libbrotli-dev libzstd-dev
   # declarations only: the sound server library is still loaded at run time
   libpulse-dev
   # loaded at run time with dlopen

@@ -1,5 +1,6 @@
 // The client over libcurl against a real server on loopback (tests/server.py).
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -137,6 +138,131 @@ TEST_F(Loopback, ChunkedAndCompressedResponses) {
     ASSERT_GE(gzip.body.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(gzip.body[0]), 0x1F);
     EXPECT_EQ(static_cast<unsigned char>(gzip.body[1]), 0x8B);
+}
+
+// Reads a body to its end without keeping it: what arrived, the largest chunk and how it ended.
+struct Streamed {
+    std::optional<Error> error;
+    std::uint64_t total = 0;
+    std::size_t largest_chunk = 0;
+    bool only_zeros = true;
+    bool ended = false;
+};
+
+Streamed stream_all(const Client& client, Request request) {
+    Streamed streamed;
+    Transfer transfer = client.send(std::move(request));
+    auto head = wait_head(transfer);
+    if (!head || !*head) {
+        streamed.error = head ? std::optional<Error>(head->error()) : std::nullopt;
+        return streamed;
+    }
+    for (;;) {
+        auto chunk = wait_chunk((*head)->body);
+        if (!chunk) return streamed;
+        if (auto* bytes = std::get_if<Bytes>(&*chunk)) {
+            streamed.total += bytes->size();
+            streamed.largest_chunk = std::max(streamed.largest_chunk, bytes->size());
+            streamed.only_zeros = streamed.only_zeros && std::ranges::all_of(*bytes, [](auto b) { return b == 0; });
+        } else if (auto* error = std::get_if<Error>(&*chunk)) {
+            streamed.error = *error;
+            return streamed;
+        } else {
+            streamed.ended = true;
+            return streamed;
+        }
+    }
+}
+
+TEST_F(Loopback, ACompressedBodyFarLargerThanItsWireFormStreamsToItsEnd) {
+    // 160 MiB of zeros in about 160 KB of gzip: one read off the socket inflates to more than
+    // libcurl holds for a paused transfer, so the content must come out as the reader takes it.
+    constexpr std::uint64_t kMebibytes = 160;
+    Request asked(url("/gzip-zeros?mib=" + std::to_string(kMebibytes)));
+    asked.header("Accept-Encoding", "gzip");
+    Streamed streamed = stream_all(*plain_client(), std::move(asked));
+    ASSERT_FALSE(streamed.error) << error_message(*streamed.error);
+    EXPECT_TRUE(streamed.ended);
+    EXPECT_EQ(streamed.total, kMebibytes << 20);
+    EXPECT_TRUE(streamed.only_zeros);
+    EXPECT_LE(streamed.largest_chunk, 65536u);
+}
+
+TEST_F(Loopback, EveryContentCodingIsUndoneAsTheContentIsRead) {
+    // Each is "squeezed " 30000 times (270000 bytes, so several chunks come out of one coding);
+    // Brotli and Zstandard (two frames) as made by their own tools.
+    const std::string br = "5baf1e84df913af5b90b5771735946a697206575f15b3030cc82a0b900";
+    const std::string zstd_frame = "28b52ffd04688c00004873717565657a6564200100f4ffcccb113d000000010055a75f8049d867f7";
+    struct Case {
+        std::string_view name;
+        std::string query;
+        std::string_view error;  // empty: the content arrives whole
+    };
+    const std::vector<Case> cases = {
+        {"gzip", "encoding=gzip&apply=gzip", ""},
+        {"x-gzip in capitals", "encoding=X-GZIP&apply=gzip", ""},
+        {"deflate as a zlib stream", "encoding=deflate&apply=zlib", ""},
+        {"deflate sent raw", "encoding=deflate&apply=raw", ""},
+        {"two codings, undone last first", "encoding=deflate,%20gzip&apply=zlib,gzip", ""},
+        {"identity around a coding", "encoding=identity,gzip,identity&apply=gzip", ""},
+        {"brotli", "encoding=br&hex=" + br, ""},
+        {"zstandard in two frames", "encoding=zstd&hex=" + zstd_frame + zstd_frame, ""},
+        {"gzip cut short", "encoding=gzip&apply=gzip&cut=9", "the response body ends inside its gzip data"},
+        {"zstandard cut short", "encoding=zstd&hex=" + zstd_frame.substr(0, 60), "ends inside its zstd data"},
+        {"not gzip at all", "encoding=gzip&repeat=10", "the response body is not valid gzip data"},
+        {"a coding nobody can undo", "encoding=compress&repeat=10", "content coding \"compress\", which cannot"},
+        {"more codings than allowed", "encoding=gzip,gzip,gzip,gzip,gzip,gzip&apply=gzip", "more than 5 content"},
+    };
+    std::string content;
+    for (int i = 0; i < 30000; ++i) content += "squeezed ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Request asked(url("/coded?" + c.query));
+        asked.header("Accept-Encoding", "gzip, deflate, br, zstd");
+        Fetched fetched = fetch_all(*plain_client(), std::move(asked));
+        if (c.error.empty()) {
+            ASSERT_FALSE(fetched.error) << error_message(*fetched.error);
+            EXPECT_EQ(fetched.body.size(), content.size());
+            EXPECT_TRUE(fetched.body == content);
+            EXPECT_FALSE(fetched.content_length);
+        } else {
+            ASSERT_TRUE(fetched.error);
+            EXPECT_EQ(fetched.error->kind(), Error::Kind::Io);
+            EXPECT_NE(fetched.error->text().find(c.error), std::string::npos) << fetched.error->text();
+        }
+    }
+
+    // A coded answer without a body is an empty body, not a cut-off one.
+    Request head(url("/coded?encoding=gzip&apply=gzip"));
+    head.method = Method::HEAD;
+    head.header("Accept-Encoding", "gzip");
+    Fetched headed = fetch_all(*plain_client(), std::move(head));
+    ASSERT_FALSE(headed.error) << error_message(*headed.error);
+    EXPECT_TRUE(headed.body.empty());
+}
+
+TEST_F(Loopback, ALengthBeyondWhatLibcurlTakesAnnouncesNone) {
+    struct Case {
+        std::string_view value;
+        std::optional<std::uint64_t> announced;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", 9223372036854775807u},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Transfer transfer = plain_client()->send(Request(url("/raw-length?value=" + std::string(c.value))));
+        auto head = wait_head(transfer);
+        ASSERT_TRUE(head && *head);
+        EXPECT_EQ((*head)->content_length, c.announced);
+    }
+    // Without a length libcurl reads to the end of the connection.
+    Fetched fetched = fetch_all(*plain_client(), Request(url("/raw-length?value=18446744073709551615")));
+    ASSERT_FALSE(fetched.error) << error_message(*fetched.error);
+    EXPECT_EQ(fetched.body, "body");
 }
 
 TEST_F(Loopback, RedirectsAreFollowedAndRewritten) {

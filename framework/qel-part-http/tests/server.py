@@ -14,11 +14,33 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 
 DIGEST_USER = "Mufasa"
 DIGEST_PASSWORD = "Circle of Life"
 DIGEST_REALM = "http-auth@example.org"
 DIGEST_NONCE = "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v"
+
+
+_zero_bombs = {}
+
+
+def gzipped_zeros(mebibytes):
+    """A gzip stream of that many MiB of zero bytes, made once per size: about 1 KB per MiB."""
+    if mebibytes not in _zero_bombs:
+        squeezer = zlib.compressobj(9, zlib.DEFLATED, 31)
+        block = bytes(1 << 20)
+        parts = [squeezer.compress(block) for _ in range(mebibytes)]
+        parts.append(squeezer.flush())
+        _zero_bombs[mebibytes] = b"".join(parts)
+    return _zero_bombs[mebibytes]
+
+
+def squeeze(data, step):
+    """One zlib coding: gzip, zlib (what deflate means) or raw (what some servers send as deflate)."""
+    window = {"gzip": 31, "zlib": 15, "raw": -15}[step]
+    squeezer = zlib.compressobj(9, zlib.DEFLATED, window)
+    return squeezer.compress(data) + squeezer.flush()
 
 
 def parse_digest(value):
@@ -96,6 +118,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"0\r\n\r\n")
         elif path == "/gzip":
             self.reply(200, gzip.compress(b"squeezed " * 100, mtime=0), [("Content-Encoding", "gzip")])
+        elif path == "/gzip-zeros":
+            self.reply(200, gzipped_zeros(int(query.get("mib", "1"))), [("Content-Encoding", "gzip")])
+        elif path == "/coded":
+            # A body under the Content-Encoding `encoding`: the bytes of `hex`, or "squeezed " times
+            # `repeat` put through the zlib codings of `apply` in order, less `cut` bytes at the end.
+            if "hex" in query:
+                payload = bytes.fromhex(query["hex"])
+            else:
+                payload = b"squeezed " * int(query.get("repeat", "30000"))
+                for step in filter(None, query.get("apply", "").split(",")):
+                    payload = squeeze(payload, step)
+            payload = payload[:len(payload) - int(query.get("cut", "0"))]
+            self.reply(200, payload, [("Content-Encoding", query["encoding"])])
+        elif path == "/raw-length":
+            # A Content-Length as written, then the body until the connection closes.
+            self.wfile.write("HTTP/1.1 200 OK\r\nContent-Length: {}\r\nConnection: close\r\n\r\nbody".format(
+                query["value"]).encode())
+            self.close_connection = True
         elif path == "/redirect":
             self.reply(int(query.get("status", "302")), b"moved", [("Location", query["to"])])
         elif path.startswith("/chain/"):

@@ -2,6 +2,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::string_view kRefreshLogTarget = "qel_piece_tollivar::feed";
 constexpr auto kRequestTimeLimit = std::chrono::seconds(20);
+// Icon bytes go to the loader in pieces, so that once the size is refused the rest is not read.
+constexpr std::size_t kIconWritePiece = 4096;
 
 std::optional<FeedServer>& feed_server_override() {
     thread_local std::optional<FeedServer> server;
@@ -29,7 +32,9 @@ struct IconCheck {
 void on_icon_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
     if (width > kMaxIconSide || height > kMaxIconSide) {
         static_cast<IconCheck*>(data)->too_large = true;
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        // A size of 0 x 0 stops the loader before it allocates the picture. Any other size only
+        // scales the picture after it was decoded at full size: 1 x 1 still takes gigabytes.
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
 }
 
@@ -152,11 +157,15 @@ bool icon_decodes(std::span<const std::uint8_t> bytes) {
     qel::ObjectRef owned_loader = qel::ObjectRef::adopt(gdk_pixbuf_loader_new());
     auto* loader = owned_loader.as<GdkPixbufLoader>();
     g_signal_connect(loader, "size-prepared", G_CALLBACK(on_icon_size_prepared), &check);
-    GError* error = nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) != FALSE;
-    qel::GErrorHandle write_failure(error);
+    bool ok = true;
+    for (std::size_t offset = 0; ok && !check.too_large && offset < bytes.size(); offset += kIconWritePiece) {
+        std::size_t length = std::min(kIconWritePiece, bytes.size() - offset);
+        GError* error = nullptr;
+        ok = gdk_pixbuf_loader_write(loader, bytes.data() + offset, length, &error) != FALSE;
+        qel::GErrorHandle write_failure(error);
+    }
     // Closing always, so the loader never keeps a half-read image around.
-    error = nullptr;
+    GError* error = nullptr;
     ok = gdk_pixbuf_loader_close(loader, &error) != FALSE && ok && !check.too_large &&
          gdk_pixbuf_loader_get_pixbuf(loader) != nullptr;
     qel::GErrorHandle close_failure(error);

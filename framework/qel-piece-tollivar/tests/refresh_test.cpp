@@ -1,7 +1,10 @@
 #include "qel_piece_tollivar/refresh.hpp"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <array>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -301,6 +304,115 @@ TEST(FeedRefresh, OnlyBytesThatDecodeAsAnImagePass) {
     EXPECT_FALSE(icon_decodes(bytes_of(png.substr(0, 20))));
     EXPECT_FALSE(icon_decodes(bytes_of("<html></html>")));
     EXPECT_FALSE(icon_decodes({}));
+}
+
+// A PNG of 1-bit grey pixels, all black. Its rows are deflated as they are made and compress to
+// almost nothing, so a file of 20000 x 20000 pixels is about 48 KB.
+std::string blank_png(std::uint32_t width, std::uint32_t height) {
+    auto big_endian = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto add_chunk = [&](std::string_view type, const std::string& data) {
+        png += big_endian(static_cast<std::uint32_t>(data.size()));
+        std::string body = std::string(type) + data;
+        png += body;
+        png += big_endian(static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    };
+    // Bit depth 1, grey, deflate, adaptive filtering, not interlaced.
+    add_chunk("IHDR", big_endian(width) + big_endian(height) + std::string("\x01\x00\x00\x00\x00", 5));
+    std::vector<Bytef> row(1 + (width + 7) / 8, 0);  // filter "none", then the pixels
+    std::array<Bytef, 16384> out{};
+    std::string pixels;
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        stream.next_in = row.data();
+        stream.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            result = deflate(&stream, flush);
+            pixels.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (flush == Z_FINISH ? result == Z_OK : stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    add_chunk("IDAT", pixels);
+    add_chunk("IEND", "");
+    return png;
+}
+
+// Watches every image loader of the process: the size each announced and how many allocated
+// their picture ("area-prepared" comes right after the pixels are allocated).
+class LoaderWatch {
+public:
+    LoaderWatch() : loader_class_(g_type_class_ref(GDK_TYPE_PIXBUF_LOADER)) {
+        size_signal_ = g_signal_lookup("size-prepared", GDK_TYPE_PIXBUF_LOADER);
+        area_signal_ = g_signal_lookup("area-prepared", GDK_TYPE_PIXBUF_LOADER);
+        size_hook_ = g_signal_add_emission_hook(size_signal_, 0, on_size, this, nullptr);
+        area_hook_ = g_signal_add_emission_hook(area_signal_, 0, on_area, this, nullptr);
+    }
+    ~LoaderWatch() {
+        g_signal_remove_emission_hook(size_signal_, size_hook_);
+        g_signal_remove_emission_hook(area_signal_, area_hook_);
+        g_type_class_unref(loader_class_);
+    }
+    LoaderWatch(const LoaderWatch&) = delete;
+    LoaderWatch& operator=(const LoaderWatch&) = delete;
+
+    int announced_width = 0;
+    int announced_height = 0;
+    int allocated = 0;
+
+private:
+    static gboolean on_size(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+        auto* watch = static_cast<LoaderWatch*>(data);
+        if (count >= 3) {
+            watch->announced_width = g_value_get_int(&values[1]);
+            watch->announced_height = g_value_get_int(&values[2]);
+        }
+        return TRUE;
+    }
+    static gboolean on_area(GSignalInvocationHint*, guint, const GValue*, gpointer data) {
+        static_cast<LoaderWatch*>(data)->allocated += 1;
+        return TRUE;
+    }
+
+    gpointer loader_class_;
+    guint size_signal_ = 0;
+    guint area_signal_ = 0;
+    gulong size_hook_ = 0;
+    gulong area_hook_ = 0;
+};
+
+TEST(FeedRefresh, AnIconThatAnnouncesTooLargeASizeIsRefusedBeforeItsPixels) {
+    struct Case {
+        std::string_view name;
+        std::uint32_t width;
+        std::uint32_t height;
+        bool passes;
+    };
+    const Case cases[] = {
+        // About 48 KB that would take 1.2 GB once decoded.
+        {"huge", 20000, 20000, false},
+        {"one column too wide", kMaxIconSide + 1, 1, false},
+        {"one row too tall", 1, kMaxIconSide + 1, false},
+        {"at the limit", kMaxIconSide, kMaxIconSide, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = blank_png(c.width, c.height);
+        ASSERT_LT(png.size(), 60000u);
+        LoaderWatch watch;
+        EXPECT_EQ(icon_decodes(bytes_of(png)), c.passes);
+        EXPECT_EQ(watch.announced_width, static_cast<int>(c.width));
+        EXPECT_EQ(watch.announced_height, static_cast<int>(c.height));
+        EXPECT_EQ(watch.allocated, c.passes ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ inline constexpr int kOptHttpHeader = 10023;
 inline constexpr int kOptKeyPasswd = 10026;
 inline constexpr int kOptHeaderData = 10029;
 inline constexpr int kOptCustomRequest = 10036;
-inline constexpr int kOptAcceptEncoding = 10102;
 inline constexpr int kOptNoProgress = 43;
 inline constexpr int kOptNoBody = 44;
 inline constexpr int kOptUpload = 46;

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <expected>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +19,7 @@
 
 #include <fmt/core.h>
 
+#include "content_decoding.hpp"
 #include "curl_worker.hpp"
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
@@ -52,12 +56,21 @@ struct ActiveTransfer {
     CurlSlist* header_list = nullptr;
     HttpSink http_sink;
     WsSink ws_sink;
+    // Undoes the response's content codings when the request asked for them (Accept-Encoding);
+    // libcurl hands over the body as sent.
+    std::unique_ptr<ContentDecoder> decoder;
+    // Why the body cannot be handed over; reported once a body byte was refused for it.
+    std::optional<Error> failure;
+    // Kept when libcurl is done while decoded content still waits for credit.
+    std::optional<Metrics> final_metrics;
     std::uint64_t upload_reported = 0;
     std::uint32_t credit = 0;
     int socket = -1;
     unsigned frame_flags = 0;
     std::uint16_t status = 0;
     bool is_websocket = false;
+    bool decodes_body = false;
+    bool body_refused = false;
     bool in_multi = false;
     bool head_delivered = false;
     bool paused = false;
@@ -101,10 +114,13 @@ std::optional<std::uint64_t> content_length_of(const Headers& headers) {
     std::string_view text = trim(*length);
     if (text.starts_with('+')) text.remove_prefix(1);
     if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    // libcurl takes a length beyond its signed 64-bit range for no length at all and reads to the
+    // end of the connection, so such a length announces nothing.
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     std::uint64_t value = 0;
     for (char c : text) {
         std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+        if (value > (kLargest - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
@@ -150,6 +166,13 @@ std::size_t qel_http_on_curl_header_body(char* data, std::size_t size, std::size
                 url = qel::utf8_lossy(effective);
             }
             std::optional<std::uint64_t> content_length = content_length_of(headers);
+            if (transfer.decodes_body) {
+                auto decoder = ContentDecoder::for_headers(headers);
+                if (decoder)
+                    transfer.decoder = std::move(*decoder);
+                else
+                    transfer.failure = decoder.error();
+            }
             deliver_event(transfer.http_sink, HttpEvent{HttpEvent::Head{transfer.status, std::move(headers),
                                                                         std::move(url), content_length}});
         }
@@ -181,8 +204,43 @@ std::size_t qel_http_on_curl_header_body(char* data, std::size_t size, std::size
     return length;
 }
 
+enum class Drained : std::uint8_t { OutOfCredit, NeedsInput, Ended };
+
+// Hands out decoded content while there is credit for it.
+std::expected<Drained, Error> drain_decoded(ActiveTransfer& transfer, bool input_ended) {
+    while (transfer.credit > 0) {
+        std::expected<std::optional<Bytes>, Error> chunk = transfer.decoder->next(input_ended);
+        if (!chunk) return std::unexpected(chunk.error());
+        if (!*chunk) return input_ended ? Drained::Ended : Drained::NeedsInput;
+        transfer.credit -= 1;
+        deliver_event(transfer.http_sink, HttpEvent{HttpEvent::Body{std::move(**chunk)}});
+    }
+    return Drained::OutOfCredit;
+}
+
 std::size_t qel_http_on_curl_body_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<ActiveTransfer*>(user);
+    // Ends the transfer; the completion reports the failure.
+    if (transfer.failure) {
+        transfer.body_refused = true;
+        return 0;
+    }
+    if (transfer.decoder) {
+        // Only what one write brings waits here undecoded; the rest stays with libcurl, paused
+        // before decoding, however much it would inflate to.
+        if (transfer.credit == 0 || !transfer.decoder->wants_input()) {
+            transfer.paused = true;
+            return kWriteFuncPause;
+        }
+        std::size_t length = size * count;
+        transfer.decoder->give(std::span(reinterpret_cast<const std::uint8_t*>(data), length));
+        if (auto drained = drain_decoded(transfer, false); !drained) {
+            transfer.failure = drained.error();
+            transfer.body_refused = true;
+            return 0;
+        }
+        return length;
+    }
     if (transfer.credit == 0) {
         transfer.paused = true;
         return kWriteFuncPause;
@@ -342,6 +400,10 @@ private:
                     ActiveTransfer& transfer = *found->second;
                     transfer.credit = static_cast<std::uint32_t>(std::min<std::uint64_t>(
                         std::uint64_t{transfer.credit} + payload.count, std::numeric_limits<std::uint32_t>::max()));
+                    if (transfer.decoder) {
+                        if (!continue_decoding(found)) return;
+                        if (!transfer.in_multi || transfer.credit == 0 || !transfer.decoder->wants_input()) return;
+                    }
                     if (transfer.paused) {
                         transfer.paused = false;
                         curl_.easy_pause(transfer.easy, kPauseCont);
@@ -469,9 +531,11 @@ private:
             set(*transfer, kOptNoProgress, 0L);
             set(*transfer, kOptXferInfoFunction, &qel_http_on_curl_progress);
             set(*transfer, kOptXferInfoData, static_cast<void*>(transfer.get()));
-            // A caller that asks for a compressed body wants the content, not the compressed bytes:
-            // libcurl undoes every coding it knows. The caller's own header still goes out as written.
-            if (find_header(request.headers, "accept-encoding")) set(*transfer, kOptAcceptEncoding, "");
+            // A caller that asks for a compressed body wants the content, not the compressed bytes.
+            // The codings are undone here as the content is read, not by libcurl, which would hold
+            // all that one read inflates to while the transfer is paused. The caller's own header
+            // still goes out as written.
+            transfer->decodes_body = find_header(request.headers, "accept-encoding") != nullptr;
 
             const std::string& method = request.method;
             if (method.find('\0') != std::string::npos) {
@@ -554,16 +618,55 @@ private:
                 complete_handshake(transfer_id, std::move(transfer), code);
                 continue;
             }
-            if (code != 0) {
+            if (transfer->body_refused) {
+                deliver_event(transfer->http_sink, HttpEvent{HttpEvent::Failed{*transfer->failure}});
+            } else if (code != 0) {
                 deliver_event(transfer->http_sink, HttpEvent{HttpEvent::Failed{error_from_curl(code)}});
             } else if (!transfer->head_delivered) {
                 deliver_event(transfer->http_sink,
                               HttpEvent{HttpEvent::Failed{Error::io("the server sent no response")}});
+            } else if (transfer->decoder) {
+                transfer->final_metrics = read_metrics(curl_, easy);
+                // Content still waiting for credit keeps the transfer until a grant takes the rest.
+                if (!finish_decoding(*transfer)) transfers_[transfer_id] = std::move(transfer);
             } else {
                 deliver_event(transfer->http_sink, HttpEvent{HttpEvent::Metrics{read_metrics(curl_, easy)}});
                 deliver_event(transfer->http_sink, HttpEvent{HttpEvent::End{}});
             }
         }
+    }
+
+    // Drains a transfer libcurl is done with; true when it has ended (its content all handed out,
+    // or failed).
+    bool finish_decoding(ActiveTransfer& transfer) {
+        std::expected<Drained, Error> drained = drain_decoded(transfer, true);
+        if (!drained) {
+            deliver_event(transfer.http_sink, HttpEvent{HttpEvent::Failed{drained.error()}});
+            return true;
+        }
+        if (*drained != Drained::Ended) return false;
+        deliver_event(transfer.http_sink, HttpEvent{HttpEvent::Metrics{*transfer.final_metrics}});
+        deliver_event(transfer.http_sink, HttpEvent{HttpEvent::End{}});
+        return true;
+    }
+
+    // A grant for a transfer whose content is decoded here: the content waiting for it goes out
+    // first, and libcurl resumes only once all it gave is taken. True while the transfer goes on.
+    bool continue_decoding(std::unordered_map<std::uint64_t, std::unique_ptr<ActiveTransfer>>::iterator found) {
+        ActiveTransfer& transfer = *found->second;
+        if (!transfer.in_multi) {
+            if (!finish_decoding(transfer)) return true;
+            transfers_.erase(found);
+            return false;
+        }
+        std::expected<Drained, Error> drained = drain_decoded(transfer, false);
+        if (drained) return true;
+        by_easy_.erase(transfer.easy);
+        curl_.multi_remove_handle(worker_.multi(), transfer.easy);
+        transfer.in_multi = false;
+        deliver_event(transfer.http_sink, HttpEvent{HttpEvent::Failed{drained.error()}});
+        transfers_.erase(found);
+        return false;
     }
 
     void complete_handshake(std::uint64_t id, std::unique_ptr<ActiveTransfer> transfer, int code) {
