@@ -70,6 +70,10 @@ using StatePtr = std::shared_ptr<ScreenState>;
 
 namespace {
 
+// The result pill of a win: slate for Black, cream for White (which takes the pill's dark text).
+constexpr gamekit::Rgba kBlackWinsPill{60.0 / 255.0, 70.0 / 255.0, 86.0 / 255.0, 1.0};
+constexpr gamekit::Rgba kWhiteWinsPill{238.0 / 255.0, 229.0 / 255.0, 207.0 / 255.0, 1.0};
+
 std::string selection_value(const ScreenState& state) {
     state.redraw.track();
     return selection_description(state.game.borrow()->board, state.selection);
@@ -135,30 +139,25 @@ BoxedPiece status_area(const StatePtr& state) {
                                              qel_spec::TextStyleKind::Body, gamekit::Rgba{1, 1, 1, 0.85}))
                          .element_id(ElementId::from_static("fs_status"))
                          .boxed());
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 4, qel_core::layout::CrossAlignment::Center,
+    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 6, qel_core::layout::CrossAlignment::Center,
                                     std::move(column));
 }
 
-// The selected square's description while the keyboard selection shows, and the hint under it.
+// The selected square's description, and the hint under it.
 BoxedPiece bottom(const StatePtr& state) {
-    BoxedPiece selection = gamekit::decorate::shown_while(
-        [state] { return state->selection_visible.get(); },
-        [state] {
-            return Decorated(dynamic_label(qel_pieces::Text::dynamic([state] { return selection_value(*state); }),
-                                           qel_spec::TextStyleKind::Caption, gamekit::Rgba{1, 1, 1, 0.85}))
-                .element_id(ElementId::from_static("fs_selection"))
-                .boxed();
-        });
     std::vector<BoxedPiece> column;
-    column.push_back(std::move(selection));
+    column.push_back(Decorated(dynamic_label(qel_pieces::Text::dynamic([state] { return selection_value(*state); }),
+                                             qel_spec::TextStyleKind::Label, gamekit::Rgba{1, 1, 1, 0.85}))
+                         .element_id(ElementId::from_static("fs_selection"))
+                         .boxed());
     column.push_back(
-        gamekit::decorate::label(text(key::fs_board_hint), {.kind = qel_spec::TextStyleKind::Caption,
+        gamekit::decorate::label(text(key::fs_board_hint), {.kind = qel_spec::TextStyleKind::Label,
                                                             .alignment = qel_pieces::leaves::TextAlignment::Center,
                                                             .colour = gamekit::Rgba{1, 1, 1, 0.55},
                                                             .wrap = true}));
     return Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 4,
                                               qel_core::layout::CrossAlignment::Center, std::move(column)))
-        .padding(4, 8, 8, 8)
+        .padding(12, 12, 12, 12)
         .boxed();
 }
 
@@ -179,17 +178,32 @@ std::vector<LocalizedText> level_names() {
     return {gamekit::label_gk_easy(), gamekit::label_gk_medium(), gamekit::label_gk_hard()};
 }
 
+BoxedPiece body_label(LocalizedText shown) {
+    return gamekit::decorate::label(std::move(shown), {.kind = qel_spec::TextStyleKind::Body,
+                                                       .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                       .colour = gamekit::Rgba{1, 1, 1, 0.85},
+                                                       .wrap = true});
+}
+
+// "Computer difficulty" over the picker of the three levels, bound both ways to `chosen`.
+BoxedPiece difficulty_row(qel_reactive::Signal<std::optional<std::uint64_t>> chosen) {
+    std::vector<BoxedPiece> parts;
+    parts.push_back(body_label(gamekit::label_gk_difficulty()));
+    parts.push_back(Decorated(picker(std::move(chosen), level_names()))
+                        .element_id(ElementId::from_static("fs_difficulty"))
+                        .boxed());
+    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 8, qel_core::layout::CrossAlignment::Center,
+                                    std::move(parts));
+}
+
 BoxedPiece new_game_card(const StatePtr& state) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_new_game(), cards::kText));
-    rows.push_back(chrome::setting_row(
-        text(key::fs_mode), Decorated(picker(state->chosen_mode, {text(key::fs_solo), gamekit::label_gk_two_players()}))
-                                .element_id(ElementId::from_static("fs_mode"))
-                                .boxed()));
-    rows.push_back(
-        chrome::setting_row(gamekit::label_gk_difficulty(), Decorated(picker(state->chosen_difficulty, level_names()))
-                                                                .element_id(ElementId::from_static("fs_difficulty"))
-                                                                .boxed()));
+    rows.push_back(body_label(text(key::fs_mode)));
+    rows.push_back(Decorated(picker(state->chosen_mode, {text(key::fs_solo), gamekit::label_gk_two_players()}))
+                       .element_id(ElementId::from_static("fs_mode"))
+                       .boxed());
+    rows.push_back(difficulty_row(state->chosen_difficulty));
     rows.push_back(cards::button({.title = text(key::fs_start),
                                   .fill = cards::kGreen,
                                   .id = ElementId::from_static("fs_start"),
@@ -200,14 +214,14 @@ BoxedPiece new_game_card(const StatePtr& state) {
                                                level > kHard ? kMedium : level);
                                   }}));
     rows.push_back(cards::button({.title = gamekit::label_gk_cancel(),
-                                  .fill = std::nullopt,
+                                  .fill = cards::kSlate,
                                   .id = ElementId::from_static("fs_cancel"),
                                   .action = [state] { close_card(*state); }}));
-    return chrome::card(std::move(rows), 10, ElementId::from_static("fs_new_card"));
+    return chrome::card(std::move(rows), 14, ElementId::from_static("fs_new_card"));
 }
 
-// The difficulty row of the settings card: applies to the game in progress at once.
-BoxedPiece difficulty_row(const StatePtr& state) {
+// The difficulty of the game in progress: a change applies to it at once.
+BoxedPiece live_difficulty_row(const StatePtr& state) {
     qel_reactive::Signal<std::optional<std::uint64_t>> chosen(
         std::optional<std::uint64_t>(state->difficulty.get_untracked()));
     qel_reactive::Effect apply([state, chosen] {
@@ -217,9 +231,22 @@ BoxedPiece difficulty_row(const StatePtr& state) {
             if (state->difficulty.get_untracked() != *value) state->difficulty.set(*value);
         });
     });
-    return chrome::setting_row(
-        gamekit::label_gk_difficulty(),
-        Decorated(picker(chosen, level_names())).element_id(ElementId::from_static("fs_difficulty")).boxed());
+    return difficulty_row(chosen);
+}
+
+BoxedPiece settings_card(const StatePtr& state) {
+    std::vector<BoxedPiece> rows;
+    rows.push_back(chrome::heading(gamekit::label_gk_settings(), cards::kText));
+    // Decided when the card opens: a game for two players has no computer to tune.
+    if (state->game.borrow()->mode == kSolo) rows.push_back(live_difficulty_row(state));
+    rows.push_back(cards::switch_row(gamekit::label_gk_sounds(), state->sounds, ElementId::from_static("fs_sounds")));
+    rows.push_back(
+        cards::switch_row(gamekit::label_gk_vibrations(), state->vibrations, ElementId::from_static("fs_vibrations")));
+    rows.push_back(cards::button({.title = gamekit::label_gk_done(),
+                                  .fill = cards::kGreen,
+                                  .id = ElementId::from_static("fs_done"),
+                                  .action = [state] { close_card(*state); }}));
+    return chrome::card(std::move(rows), 14, ElementId::from_static("fs_settings_card"));
 }
 
 BoxedPiece result_card(const StatePtr& state) {
@@ -229,27 +256,21 @@ BoxedPiece result_card(const StatePtr& state) {
     LocalizedText outcome = text(black > white   ? key::fs_black_wins
                                  : white > black ? key::fs_white_wins
                                                  : key::fs_draw);
+    // A draw is a plain heading; a win sits on the winner's pill.
     std::optional<gamekit::Rgba> colour;
-    if (black > white) colour = gamekit::Rgba{0.1, 0.1, 0.12, 1};
-    if (white > black) colour = gamekit::Rgba{0.95, 0.95, 0.95, 1};
-    cards::ResultCard parts{
-        .id = ElementId::from_static("fs_result"),
-        .results = {{.caption = LocalizedText{},
-                     .value = qel_localization_ui::resolve(final_score(board)),
-                     .colour = cards::kText,
-                     .id = ElementId::from_static("fs_result_score")}},
-        .buttons = {{.title = gamekit::label_gk_play_again(),
-                     .fill = cards::kGreen,
-                     .id = ElementId::from_static("fs_play_again"),
-                     .action =
-                         [state] {
-                             std::uint64_t mode = state->game.borrow()->mode;
-                             new_game(*state, mode, state->difficulty.get_untracked());
-                         }},
-                    cards::close_game_button(ElementId::from_static("fs_result_quit"))},
-        .banner = gamekit::multiplayer::status_pill(std::move(outcome), colour),
-    };
-    return cards::game_over_card(std::move(parts));
+    if (black > white) colour = kBlackWinsPill;
+    if (white > black) colour = kWhiteWinsPill;
+    std::vector<BoxedPiece> rows;
+    rows.push_back(gamekit::multiplayer::status_pill(std::move(outcome), colour));
+    rows.push_back(
+        Decorated(body_label(final_score(board))).element_id(ElementId::from_static("fs_result_score")).boxed());
+    // New Game opens the chooser, whose Cancel comes back here.
+    rows.push_back(cards::button({.title = gamekit::label_gk_new_game(),
+                                  .fill = cards::kGreen,
+                                  .id = ElementId::from_static("fs_play_again"),
+                                  .action = [state] { show_card(*state, Card::NewGame); }}));
+    rows.push_back(chrome::close_game_button(cards::kSlate, ElementId::from_static("fs_result_quit")));
+    return chrome::card(std::move(rows), 14, ElementId::from_static("fs_result"));
 }
 
 std::optional<BoxedPiece> card_for(const StatePtr& state, Card card) {
@@ -269,20 +290,8 @@ std::optional<BoxedPiece> card_for(const StatePtr& state, Card card) {
             });
         case Card::NewGame:
             return new_game_card(state);
-        case Card::Settings: {
-            std::vector<BoxedPiece> extra;
-            if (state->game.borrow()->mode == kSolo) extra.push_back(difficulty_row(state));
-            return cards::settings_card({
-                .id = ElementId::from_static("fs_settings_card"),
-                .sounds = state->sounds,
-                .sounds_id = ElementId::from_static("fs_sounds"),
-                .vibrations = state->vibrations,
-                .vibrations_id = ElementId::from_static("fs_vibrations"),
-                .extra_rows = std::move(extra),
-                .done_id = ElementId::from_static("fs_done"),
-                .done = [state] { close_card(*state); },
-            });
-        }
+        case Card::Settings:
+            return settings_card(state);
         case Card::Help:
             return cards::instructions_card({
                 .id = ElementId::from_static("fs_help"),

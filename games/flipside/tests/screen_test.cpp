@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "flipside/descriptor.hpp"
@@ -18,8 +20,12 @@
 #include "gamekit/sound.hpp"
 #include "gamekit_testing/screen_fixture.hpp"
 #include "qel_core/input/native_event.hpp"
+#include "qel_core/layout/decorators.hpp"
+#include "qel_core/layout/stack.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_part_sound/sound.hpp"
+#include "qel_pieces/container_props.hpp"
+#include "qel_pieces/leaves.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/post_queue.hpp"
 
@@ -153,6 +159,140 @@ TEST_F(FlipsidePage, KeysMoveTheOutlineAndPlace) {
         page.key_on("fs_board", "Enter");
         EXPECT_EQ(page.board_value(), "D3: Black");
         EXPECT_EQ(page.status(), "White to move");
+    });
+}
+
+// A stored match that is over: neither side can place a disc.
+SaveState finished(std::uint64_t black, std::uint64_t white, std::uint64_t mode = kSolo) {
+    SaveState game = SaveState::create(mode, kMedium, 7);
+    game.board.black = black;
+    game.board.white = white;
+    return game;
+}
+
+// The paints behind the pieces under `id`, outside in.
+std::vector<qel_pieces::canvas::Paint> backgrounds(const Page& page, std::string_view id) {
+    std::vector<qel_pieces::canvas::Paint> found;
+    for (qel_core::NodeId node : page.all_nodes(page.must(id))) {
+        const auto* props = page.tree.props_as<qel_pieces::decorators::ContainerProps>(node);
+        if (props != nullptr && props->background) found.push_back(*props->background);
+    }
+    return found;
+}
+
+std::vector<qel_pieces::canvas::Paint> paints(const std::vector<gamekit::Rgba>& colours) {
+    return {colours.begin(), colours.end()};
+}
+
+// The colour the button under `id` is filled with.
+std::optional<gamekit::Rgba> fill_of(const Page& page, std::string_view id) {
+    for (qel_core::NodeId node : page.all_nodes(page.must(id))) {
+        const auto* button = page.tree.props_as<qel_pieces::leaves::ButtonProps>(node);
+        if (button == nullptr) continue;
+        if (const auto* colour = std::get_if<gamekit::Rgba>(&button->look.tint.payload)) return *colour;
+    }
+    return std::nullopt;
+}
+
+constexpr gamekit::Rgba kCardColour{0.08, 0.08, 0.18, 1};
+constexpr gamekit::Rgba kGreen{0.3, 0.7, 0.4, 1};
+constexpr gamekit::Rgba kSlate{0.3, 0.4, 0.6, 1};
+
+TEST_F(FlipsidePage, TheResultCardNamesTheWinnerOnItsPillOverTheFinalScore) {
+    struct Case {
+        const char* name;
+        std::uint64_t black;
+        std::uint64_t white;
+        Strings texts;
+        std::vector<gamekit::Rgba> colours;
+    };
+    const std::vector<Case> cases = {
+        {"Black ahead",
+         0xF,
+         0,
+         {"Black wins!", "Black 4 · White 0", "New Game", "Close Game"},
+         {kCardColour, {60.0 / 255, 70.0 / 255, 86.0 / 255, 1}}},
+        {"White ahead",
+         0,
+         0xF,
+         {"White wins!", "Black 0 · White 4", "New Game", "Close Game"},
+         {kCardColour, {238.0 / 255, 229.0 / 255, 207.0 / 255, 1}}},
+        // Black in the top-left corner, White in the bottom-right one: no line to close.
+        {"a draw", 0x3, 0xC000000000000000, {"A draw!", "Black 2 · White 2", "New Game", "Close Game"}, {kCardColour}},
+    };
+    gamekit::store(kSettingsKey, seen());
+    for (const Case& c : cases) {
+        gamekit::store(kSaveKey, finished(c.black, c.white));
+        on_fresh_thread([&c] {
+            Page page;
+            page.run_frames();
+            ASSERT_EQ(page.card(), "fs_result") << c.name;
+            EXPECT_EQ(page.texts("fs_result"), c.texts) << c.name << ": every line has its text, none a stray";
+            EXPECT_TRUE(backgrounds(page, "fs_result") == paints(c.colours)) << c.name;
+            EXPECT_EQ(fill_of(page, "fs_play_again"), std::optional(kGreen)) << c.name;
+            EXPECT_EQ(fill_of(page, "fs_result_quit"), std::optional(kSlate)) << c.name;
+            page.close();
+        });
+    }
+}
+
+TEST_F(FlipsidePage, NewGameOnTheResultCardOpensTheChooserWhoseCancelComesBack) {
+    gamekit::store(kSettingsKey, seen());
+    gamekit::store(kSaveKey, finished(0xF, 0));
+    on_fresh_thread([] {
+        Page page;
+        page.run_frames();
+        ASSERT_EQ(page.card(), "fs_result");
+        page.press("fs_play_again");
+        ASSERT_EQ(page.card(), "fs_new_card") << "the opponent is chosen first";
+        page.press("fs_cancel");
+        ASSERT_EQ(page.card(), "fs_result") << "Cancel goes back to the result";
+        EXPECT_TRUE(page.has_text("fs_result", "Black wins!"));
+        page.press("fs_play_again");
+        page.press("fs_start");
+        EXPECT_EQ(page.card(), "none");
+        EXPECT_EQ(page.status(), "Black to move");
+        page.close();
+    });
+    // With the opponent fixed by the home screen's count there is nothing to choose.
+    gamekit::store(kSaveKey, finished(0xF, 0, kTwoPlayers));
+    on_fresh_thread([] {
+        Page page(2);
+        page.run_frames();
+        ASSERT_EQ(page.card(), "fs_result");
+        page.press("fs_play_again");
+        EXPECT_EQ(page.card(), "none");
+        EXPECT_EQ(page.status(), "Black to move");
+        page.close();
+    });
+}
+
+TEST_F(FlipsidePage, TheFooterDescribesTheSelectionFromTheStart) {
+    gamekit::store(kSettingsKey, seen());
+    on_fresh_thread([] {
+        Page page;
+        ASSERT_TRUE(page.shows("fs_selection")) << "before any key";
+        EXPECT_EQ(page.shown_text("fs_selection"), "D3: Legal move");
+        page.tap_square(19);
+        EXPECT_EQ(page.shown_text("fs_selection"), "D3: Black");
+
+        // The footer: the selection over the hint, 4 apart, 12 in from every side.
+        const qel_test::RecordedElement& line = page.tree.at(page.must("fs_selection"));
+        ASSERT_TRUE(line.parent);
+        auto column = std::dynamic_pointer_cast<qel_core::layout::StackLayout>(page.tree.at(*line.parent).layout);
+        ASSERT_TRUE(column);
+        EXPECT_EQ(column->spacing, 4);
+        std::optional<qel_core::NodeId> outer = page.tree.at(*line.parent).parent;
+        ASSERT_TRUE(outer);
+        auto padding = std::dynamic_pointer_cast<qel_core::layout::PaddingLayout>(page.tree.at(*outer).layout);
+        ASSERT_TRUE(padding);
+        EXPECT_EQ(padding->insets, (qel_core::layout::EdgeInsets{12, 12, 12, 12}));
+        // The status block: the counts over the status line, 6 apart.
+        std::optional<qel_core::NodeId> block = page.tree.at(page.must("fs_status")).parent;
+        ASSERT_TRUE(block);
+        auto status = std::dynamic_pointer_cast<qel_core::layout::StackLayout>(page.tree.at(*block).layout);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->spacing, 6);
     });
 }
 

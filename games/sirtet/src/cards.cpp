@@ -3,6 +3,7 @@
 
 #include "sirtet/screen.hpp"
 
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
 #include "sirtet/save.hpp"
@@ -41,8 +43,16 @@ ST_ID("st_help_done");
 namespace sirtet {
 
 namespace cards = gamekit::cards;
+namespace containers = qel_pieces::containers;
+namespace decorate = gamekit::decorate;
 using Paragraph = gamekit::chrome::Paragraph;
+using decorate::Decorated;
+using qel_core::layout::CrossAlignment;
+using qel_localization_ui::LocalizedText;
 using qel_pieces::ElementId;
+using qel_pieces::canvas::FontWeight;
+using qel_pieces::leaves::TextAlignment;
+using qel_spec::TextStyleKind;
 using ScreenRef = std::shared_ptr<Screen>;
 
 namespace {
@@ -65,28 +75,53 @@ BoxedPiece pause_card(const ScreenRef& screen) {
     });
 }
 
+// A figure of the game-over card: the dimmed caption over the value, bold, in `style`.
+BoxedPiece final_stat(LocalizedText caption, std::int64_t value, TextStyleKind style, gamekit::Rgba colour,
+                      ElementId id) {
+    std::vector<BoxedPiece> parts;
+    parts.push_back(
+        decorate::label(std::move(caption),
+                        {.kind = TextStyleKind::Label, .alignment = TextAlignment::Center, .colour = cards::kDimmed}));
+    parts.push_back(decorate::text_label(
+        qel_pieces::Text(count_text(value)),
+        {.kind = style, .weight = FontWeight::Bold, .alignment = TextAlignment::Center, .colour = colour}));
+    return Decorated(decorate::stack(containers::Axis::Vertical, 2, CrossAlignment::Center, std::move(parts)))
+        .element_id(std::move(id))
+        .boxed();
+}
+
 BoxedPiece game_over_card(const ScreenRef& screen) {
     // The figures as the game ended; the card shows them until it is built again.
     auto [score, best, lines] = [&] {
         auto game = screen->game.borrow();
         return std::tuple(game->score, game->best, game->lines);
     }();
-    cards::ResultCard parts{.id = ElementId::from_static("st_game_over")};
-    parts.results.push_back(
-        {gamekit::label_gk_score(), count_text(score), cards::kGold, ElementId::from_static("st_final_score")});
-    parts.results.push_back(
-        {text(key::st_level), count_text(level_for(lines)), cards::kText, ElementId::from_static("st_final_level")});
-    parts.results.push_back(
-        {text(key::st_lines), count_text(lines), cards::kText, ElementId::from_static("st_final_lines")});
-    parts.results.push_back(
-        {gamekit::label_gk_best(), count_text(best), cards::kText, ElementId::from_static("st_best")});
+    std::vector<BoxedPiece> rows;
+    rows.push_back(gamekit::chrome::heading(gamekit::label_gk_game_over(), cards::kText));
+    rows.push_back(final_stat(gamekit::label_gk_score(), score, TextStyleKind::Display, cards::kGold,
+                              ElementId::from_static("st_final_score")));
+    // Level, lines and best side by side under the score.
+    std::vector<BoxedPiece> figures;
+    figures.push_back(final_stat(text(key::st_level), level_for(lines), TextStyleKind::Subheading, cards::kText,
+                                 ElementId::from_static("st_final_level")));
+    figures.push_back(final_stat(text(key::st_lines), lines, TextStyleKind::Subheading, cards::kText,
+                                 ElementId::from_static("st_final_lines")));
+    figures.push_back(final_stat(gamekit::label_gk_best(), best, TextStyleKind::Subheading, cards::kText,
+                                 ElementId::from_static("st_best")));
+    rows.push_back(decorate::stack(containers::Axis::Horizontal, 24, CrossAlignment::Center, std::move(figures)));
     if (is_new_high_score(score, best)) {
-        parts.record = cards::Record{gamekit::label_gk_new_high_score(), ElementId::from_static("st_new_high_score")};
+        rows.push_back(
+            Decorated(decorate::label(gamekit::label_gk_new_high_score(), {.kind = TextStyleKind::Subheading,
+                                                                           .weight = FontWeight::Bold,
+                                                                           .alignment = TextAlignment::Center,
+                                                                           .colour = cards::kGold}))
+                .element_id(ElementId::from_static("st_new_high_score"))
+                .boxed());
     }
-    parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("st_play_again"),
-                             start_new_game(screen)});
-    parts.buttons.push_back(cards::close_game_button(ElementId::from_static("st_quit")));
-    return cards::game_over_card(std::move(parts));
+    rows.push_back(cards::button({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("st_play_again"),
+                                  start_new_game(screen)}));
+    rows.push_back(gamekit::chrome::close_game_button(cards::kRed, ElementId::from_static("st_quit")));
+    return gamekit::chrome::card(std::move(rows), 14, ElementId::from_static("st_game_over"));
 }
 
 BoxedPiece settings_card(const ScreenRef& screen) {

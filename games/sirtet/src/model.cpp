@@ -139,9 +139,8 @@ void Game::end_if_blocked() {
     // next gravity step takes it down.
     if (fits(kind, 0, kSpawnRow, kSpawnColumn) || fits(kind, 0, kSpawnRow + 1, kSpawnColumn)) return;
     over = true;
-    // Points from soft drops after the last clear count for the best score too, so the best that
-    // is stored at the end is never below the final score.
-    best = std::max(best, score);
+    // The best is raised by clears only: soft-drop points scored since the last clear stay out of
+    // it, so the best that is stored at the end may lie below the final score.
     events.push_back(GameEvent{GameEvent::Kind::GameOver, 0});
 }
 

@@ -278,12 +278,58 @@ TEST(SirtetGame, BlocksAboveTheWellAreDroppedAtLockAndTheNextPieceMayEndTheGame)
     EXPECT_EQ(settled, 3) << "the block on row -1 is gone";
     EXPECT_EQ(game.events, (std::vector<GameEvent>{{Kind::Locked, 0}, {Kind::GameOver, 0}}));
     EXPECT_TRUE(game.over);
-    EXPECT_EQ(game.best, 50) << "soft-drop points after the last clear reach the best at the end";
+    EXPECT_EQ(game.best, 40) << "soft-drop points after the last clear never reach the best";
     EXPECT_EQ(std::pair(game.prow, game.pcol), std::pair(kSpawnRow, kSpawnColumn));
 
     game.events.clear();
     game.tick(5);
     EXPECT_TRUE(game.events.empty()) << "a finished game stands still";
+}
+
+TEST(SirtetGame, TheBestRisesOnlyWithAClear) {
+    enum class Step { ClearOneRow, SoftDrop, EndGame };
+    struct Case {
+        const char* name;
+        std::int64_t score;
+        std::int64_t best;
+        Step step;
+        std::int64_t score_after;
+        std::int64_t best_after;
+    };
+    const Case cases[] = {
+        {"a clear takes the best to the score, soft drops before it included", 40, 0, Step::ClearOneRow, 140, 140},
+        {"a clear that stays below the best leaves it", 40, 900, Step::ClearOneRow, 140, 900},
+        {"a soft drop after a clear scores without raising the best", 100, 100, Step::SoftDrop, 101, 100},
+        {"the end keeps the best below a score raised by soft drops", 130, 100, Step::EndGame, 130, 100},
+        {"the end keeps a best above the score", 50, 900, Step::EndGame, 50, 900},
+    };
+    for (const Case& c : cases) {
+        Game game = game_with(2, 0);
+        game.score = c.score;
+        game.best = c.best;
+        switch (c.step) {
+            case Step::ClearOneRow:
+                fill_row(game, 19);
+                game.clearing = {19};
+                game.clear_timer = 0.01;
+                game.tick(0.02);
+                break;
+            case Step::SoftDrop:
+                game.prow = 5;
+                ASSERT_TRUE(game.soft_drop()) << c.name;
+                break;
+            case Step::EndGame:
+                // The next piece, an I, finds rows 0 and 1 taken where it enters.
+                for (std::int32_t row : {0, 1}) {
+                    for (std::int32_t column = 3; column <= 6; ++column) game.grid[row * kColumns + column] = 4;
+                }
+                game.spawn();
+                ASSERT_TRUE(game.over) << c.name;
+                break;
+        }
+        EXPECT_EQ(game.score, c.score_after) << c.name;
+        EXPECT_EQ(game.best, c.best_after) << c.name;
+    }
 }
 
 TEST(SirtetGame, APieceThatFitsOnlyOneRowLowerStaysAtTheSpawnRow) {

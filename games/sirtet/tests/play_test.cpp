@@ -56,7 +56,7 @@ TEST(SirtetFrame, OneFramesEventsInOrder) {
     std::vector<FrameAction> actions = step_frame(game, 0.05);
     EXPECT_EQ(actions, (std::vector<FrameAction>{
                            {Action::Play, Cue::Lock, 0},
-                           {Action::StoreBest, Cue::GameOver, 70},
+                           {Action::StoreBest, Cue::GameOver, 60},
                            {Action::Play, Cue::GameOver, 0},
                            {Action::EnterOver, Cue::GameOver, 0},
                        }));

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamekit/documents.hpp"
+#include "qel_core/layout/stack.hpp"
+#include "qel_pieces/leaves.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "screen_fixture.hpp"
 
@@ -159,7 +164,7 @@ TEST_F(SirtetPageTest, TheGameOverCardShowsTheFiguresOfTheEndAndStoresTheBest) {
         EXPECT_TRUE(contains(page.texts("st_final_score"), "500"));
         EXPECT_TRUE(contains(page.texts("st_final_level"), "2"));
         EXPECT_TRUE(contains(page.texts("st_final_lines"), "12"));
-        EXPECT_TRUE(contains(page.texts("st_best"), "500")) << "the score of the end counts for the best";
+        EXPECT_TRUE(contains(page.texts("st_best"), "500")) << "the restored score counts for the best";
         EXPECT_TRUE(page.shows("st_new_high_score"));
         EXPECT_EQ(prefs::get("save.sirtet.best"), std::optional<std::string>("500"));
         Names played = sounds_played();
@@ -181,6 +186,73 @@ TEST_F(SirtetPageTest, TheGameOverCardShowsTheFiguresOfTheEndAndStoresTheBest) {
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->best, 500);
         EXPECT_EQ(saved->score, 0);
+    });
+}
+
+// The value label of a figure of the game-over card (its second label).
+const qel_pieces::leaves::LabelProps* figure_value(const Page& page, std::string_view id) {
+    std::vector<const qel_pieces::leaves::LabelProps*> labels;
+    for (qel_core::NodeId node : page.all_nodes(page.must(id))) {
+        if (const auto* label = page.tree.props_as<qel_pieces::leaves::LabelProps>(node)) labels.push_back(label);
+    }
+    return labels.size() == 2 ? labels[1] : nullptr;
+}
+
+TEST_F(SirtetPageTest, TheGameOverCardShowsTheScoreOverLevelLinesAndBestInOneRow) {
+    store_settings_seen();
+    store_game(game_about_to_end(0, 700, 25));
+    on_fresh_thread([] {
+        Page page;
+        page.run_frames();
+        ASSERT_EQ(page.card(), "st_game_over");
+        auto parent = [&](std::string_view id) { return page.tree.at(page.must(id)).parent; };
+        std::optional<qel_core::NodeId> row = parent("st_final_level");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(parent("st_final_lines"), row);
+        EXPECT_EQ(parent("st_best"), row);
+        EXPECT_EQ(page.tree.children_of(*row).size(), 3u) << "level, lines and best, nothing else";
+        auto stack = std::dynamic_pointer_cast<qel_core::layout::StackLayout>(page.tree.at(*row).layout);
+        ASSERT_TRUE(stack);
+        EXPECT_TRUE(stack->horizontal);
+        EXPECT_EQ(stack->spacing, 24);
+        EXPECT_EQ(stack->cross_alignment, qel_core::layout::CrossAlignment::Center);
+        EXPECT_NE(parent("st_final_score"), row) << "the score stands above the row";
+        EXPECT_EQ(parent("st_final_score"), page.tree.at(*row).parent);
+
+        EXPECT_EQ(page.texts("st_final_level"), (Names{"Level", "3"}));
+        EXPECT_EQ(page.texts("st_final_lines"), (Names{"Lines", "25"}));
+        EXPECT_EQ(page.texts("st_best"), (Names{"Best", "700"}));
+        const auto* score = figure_value(page, "st_final_score");
+        const auto* best = figure_value(page, "st_best");
+        ASSERT_TRUE(score && best);
+        EXPECT_EQ(score->style.font, qel_spec::TextStyleKind::Display) << "the score's figure is the large one";
+        EXPECT_EQ(best->style.font, qel_spec::TextStyleKind::Subheading);
+    });
+}
+
+TEST_F(SirtetPageTest, SoftDropPointsAtTheEndNeverReachTheBest) {
+    store_settings_seen();
+    // An O at the spawn place over two free rows; below them every row lacks its first block, so
+    // the O locks on rows 0 and 1 and the T after it finds no room.
+    SaveState state = saved_game(300, 300);
+    state.next = 2;
+    for (std::size_t cell = 2 * kColumns; cell < kCells; ++cell) state.grid[cell] = cell % kColumns == 0 ? kEmpty : 3;
+    store_game(state);
+    on_fresh_thread([] {
+        Page page;
+        page.press("st_resume");
+        page.key("ArrowDown");
+        EXPECT_EQ(page.counter("st_score"), "301");
+        page.run_frames();
+        ASSERT_EQ(page.card(), "st_game_over");
+        EXPECT_TRUE(contains(page.texts("st_final_score"), "301"));
+        EXPECT_TRUE(contains(page.texts("st_best"), "300")) << "the soft drop after the last clear stays out";
+        EXPECT_TRUE(page.shows("st_new_high_score")) << "the score went past the best";
+        EXPECT_EQ(prefs::get("save.sirtet.best"), std::optional<std::string>("300"));
+        page.close();
+        std::optional<SaveState> saved = stored_game();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->best, 300);
     });
 }
 

@@ -86,7 +86,8 @@ struct Game {
     std::vector<std::uint64_t> bag;
     std::uint64_t next = 0;
     std::int64_t score = 0;
-    // Kept across new games.
+    // Kept across new games. Only a clear raises it to the score: soft-drop points never reach it
+    // until the next clear.
     std::int64_t best = 0;
     std::int64_t lines = 0;
     // Completed rows waiting for the clearing pause to end, top first; empty outside it.
