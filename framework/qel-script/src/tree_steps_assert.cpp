@@ -170,6 +170,30 @@ static std::optional<qel_core::tree::Rect> frame_in_window(NodeId node) {
     return frame;
 }
 
+// A passing frame check also says where the element stands on its window's surface, so that a
+// driver outside the program can point the display server's own pointer at it.
+static Response frame_reply(NodeId node, const qel_core::tree::Rect& frame) {
+    // Every view of one window shares the content's origin: the nearest with bounds tells it.
+    std::optional<qel_core::tree::Point> origin;
+    NodeId at = node;
+    for (int depth = 0; depth < 4096 && !origin; ++depth) {
+        if (std::optional<qel_core::tree::ViewBounds> bounds = qel_core::tree::view_bounds(at)) {
+            origin = bounds->content_on_surface;
+        }
+        std::optional<NodeId> up = qel_core::tree::parent_of(at);
+        if (!up || *up == at) break;
+        at = *up;
+    }
+    Response reply = Response::success();
+    Json where{{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}};
+    if (origin) {
+        where["surface_x"] = frame.x + origin->x;
+        where["surface_y"] = frame.y + origin->y;
+    }
+    reply.data = std::move(where);
+    return reply;
+}
+
 Response assert_frame(const proto::AssertFrame& step) {
     const double tolerance = step.tolerance.value_or(1.0);
     auto node = resolve_element(step.id);
@@ -218,7 +242,10 @@ Response assert_frame(const proto::AssertFrame& step) {
         for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
         return retry(qel::quoted(step.id) + ": " + joined);
     }
-    return native ? Response::success() : unread_reply({"frame"});
+    Response reply = frame_reply(*node, *frame);
+    // Without a view of its own the element's frame was compared on one side only.
+    if (!native) reply.data->operator[]("unread") = Json::array({"frame"});
+    return reply;
 }
 
 Response assert_displayed(const proto::AssertDisplayed& step) {

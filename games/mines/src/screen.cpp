@@ -164,6 +164,7 @@ BoxedPiece page(const GamePtr& game) {
     };
     parts.on_frame = [game](const qel_core::frame::FrameTick& tick) { return frame(*game, tick); };
     gamekit::screen::set_cards(parts, game->overlay, [game](Overlay overlay) { return card_for(game, overlay); });
+    parts.board_focus = game->board_focus;
     return gamekit::screen::page(std::move(parts));
 }
 
