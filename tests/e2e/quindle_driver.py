@@ -292,32 +292,46 @@ class Program:
 
     def where(self, element_id, timeout=20):
         """(window, x, y, width, height): the element's place on its window's surface, once it has a
-        frame. The window is the program's X window whose size holds the element."""
+        frame, scrolled into the window with the mouse wheel when it lies below or above it."""
         deadline = time.monotonic() + timeout
         # A page or card still sliding in would be clicked where it is now, not where it comes to rest.
         self.step({"op": "wait_idle"})
+        wheel_turns = 0
         while True:
             reply = self.step({"op": "assert_frame", "id": element_id})
             data = reply.get("data") or {}
-            if reply.get("ok") and "surface_x" in data:
-                windows = self.windows()
-                if windows:
-                    return (self._window_holding(windows, data), data["surface_x"], data["surface_y"],
-                            data["width"], data["height"])
+            moving = abs(data.get("translation_x", 0)) > 0.5 or abs(data.get("translation_y", 0)) > 0.5
+            if reply.get("ok") and "surface_x" in data and not (moving and time.monotonic() < deadline):
+                window = self._window_of(data)
+                if window is not None:
+                    x, y, width, height = (data[k] for k in ("surface_x", "surface_y", "width", "height"))
+                    below = y + height / 2 > data.get("surface_height", 1e9) - 4
+                    above = y + height / 2 < data.get("content_y", 0)
+                    if not (below or above) or wheel_turns >= 40:
+                        return window, x, y, width, height
+                    # A person turns the wheel over the list until the element shows.
+                    xdotool("mousemove", "--window", str(window), str(round(x + width / 2)),
+                            str(round(data.get("surface_height", 600) / 2)))
+                    xdotool("click", "5" if below else "4")
+                    wheel_turns += 1
+                    time.sleep(0.05)
+                    continue
             if time.monotonic() > deadline:
                 raise StepFailed(f"{element_id} has no place on screen: {reply.get('error') or data}")
             time.sleep(0.1)
 
-    def _window_holding(self, windows, data):
-        if len(windows) == 1:
-            return windows[0]
-        # Several windows (a dialog over the main one): the newest one large enough for the element.
+    def _window_of(self, data):
+        """The program's X window the element is in: of the mapped ones, the newest whose size is
+        the element's surface's."""
+        windows = self.windows()
+        if len(windows) <= 1 or "surface_width" not in data:
+            return windows[0] if windows else None
         for window in reversed(windows):
             geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
                                       capture_output=True, text=True).stdout
             size = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-            if (float(size.get("WIDTH", 0)) >= data["surface_x"] + data["width"] - 1 and
-                    float(size.get("HEIGHT", 0)) >= data["surface_y"] + data["height"] - 1):
+            if (abs(float(size.get("WIDTH", 0)) - data["surface_width"]) < 1.5 and
+                    abs(float(size.get("HEIGHT", 0)) - data["surface_height"]) < 1.5):
                 return window
         return windows[-1]
 

@@ -357,6 +357,10 @@ std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
             double sy = 0;
             gtk_native_get_surface_transform(native, &sx, &sy);
             out.content_on_surface = qel_core::tree::Point{nx + sx, ny + sy};
+            if (GdkSurface* surface = gtk_native_get_surface(native)) {
+                out.surface_size = qel_core::tree::Point{static_cast<double>(gdk_surface_get_width(surface)),
+                                                         static_cast<double>(gdk_surface_get_height(surface))};
+            }
         }
     }
     // What was applied to this view itself: its translation, its own solid fill, and, when it

@@ -92,9 +92,10 @@ BoxedPiece board_canvas(const GamePtr& game) {
             });
         },
         game->board_focus);
+    // Labelled before it expands: the name goes on the element that takes the clicks.
     return Decorated(std::move(board))
-        .expand(Axis::Both)
         .accessibility_label(text("mi_board_a11y"))
+        .expand(Axis::Both)
         .element_id(ElementId::from_static("mi_board"))
         .boxed();
 }

@@ -183,9 +183,10 @@ BoxedPiece motion_layer(const ScreenPtr& screen) {
         });
     });
     BoxedPiece table = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->table_focus);
+    // Labelled before it expands: the name goes on the element that takes the clicks.
     return Decorated(std::move(table))
-        .expand(Axis::Both)
         .accessibility_label(text("sol_table_a11y"))
+        .expand(Axis::Both)
         .element_id(ElementId::from_static("sol_canvas"))
         .boxed();
 }

@@ -165,6 +165,8 @@ struct ViewBounds {
     // Where the content the frame above is measured in begins on the window's surface (in surface
     // pixels before scaling): what turns a frame into the place input from the display server hits.
     std::optional<Point> content_on_surface;
+    // The size of that surface (width as x, height as y): which of the app's windows it is.
+    std::optional<Point> surface_size;
 };
 
 struct CapturedImage {
