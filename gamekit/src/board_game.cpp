@@ -111,7 +111,7 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
             }
         });
     });
-    BoxedPiece drawn = canvas::canvas_piece(std::move(piece));
+    BoxedPiece drawn = decorate::focused(canvas::canvas_piece(std::move(piece)), context->board_focus);
     BoxedPiece labelled = qel_pieces::make_piece([drawn = std::move(drawn), context](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
         spec.label = qel_pieces::text_from_localized(context->spec.title());
@@ -207,6 +207,7 @@ BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
         if (card == BoardCard::None) return std::nullopt;
         return body(context, card);
     });
+    parts.board_focus = context->board_focus;
     return screen::page(std::move(parts));
 }
 

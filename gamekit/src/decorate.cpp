@@ -1,5 +1,6 @@
 #include "decorate.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -249,8 +250,14 @@ BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw) {
 BoxedPiece input_board(qel_pieces::canvas::Canvas canvas,
                        std::initializer_list<qel_core::gesture::GestureKind> gestures,
                        std::function<void(const qel_core::NativeEvent&)> handle, qel_reactive::Signal<bool> focus) {
+    std::vector<qel_core::gesture::GestureKind> kinds(gestures);
+    // A click is how a mouse plays every board: a press and release that stays within the slop is a
+    // tap, whatever else the board recognises.
+    if (std::find(kinds.begin(), kinds.end(), qel_core::gesture::GestureKind::Tap) == kinds.end()) {
+        kinds.insert(kinds.begin(), qel_core::gesture::GestureKind::Tap);
+    }
     canvas.on_mount.emplace_back(
-        [kinds = std::vector<qel_core::gesture::GestureKind>(gestures), handle = std::move(handle)](NodeId node) {
+        [kinds = std::move(kinds), handle = std::move(handle)](NodeId node) {
             for (qel_core::gesture::GestureKind kind : kinds) tree::enable_gesture(node, kind, false);
             tree::set_focusable(node, true);
             qel_pieces::attach_handler(node, handle);

@@ -22,9 +22,10 @@ using qel_core::NodeId;
 namespace {
 
 // A shield over the board while a card shows, then the card itself, rebuilt when the card changes.
-void mount_card_layer(std::function<std::uint8_t()> card,
+// The card takes the keyboard focus to its first control (Enter then presses its first button);
+// with no card the board takes it back.
+void mount_card_layer(std::shared_ptr<const std::function<std::uint8_t()>> read,
                       std::function<std::optional<BoxedPiece>(std::uint8_t)> card_for, const NodeId& parent) {
-    auto read = std::make_shared<const std::function<std::uint8_t()>>(std::move(card));
     structure::KeyedRegion region;
     region.conditional.condition = structure::shared_fn([read] { return (*read)() != 0; });
     region.conditional.then_branch =
@@ -37,9 +38,29 @@ void mount_card_layer(std::function<std::uint8_t()> card,
     region.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
         [card_for = std::move(card_for)](std::uint8_t key) {
             std::optional<BoxedPiece> shown = card_for(key);
-            return shown ? qel_pieces::ChildBuilder(std::move(*shown)) : qel_pieces::ChildBuilder();
+            if (!shown) return qel_pieces::ChildBuilder();
+            return qel_pieces::ChildBuilder(qel_pieces::make_piece([card = std::move(*shown)](const NodeId& at) mutable {
+                NodeId built = qel_pieces::build(std::move(card), at);
+                // Posted: the card's views are mapped by then, and focusing a card that holds no
+                // view of its own focuses the first of its controls that takes the focus.
+                qel_reactive::post_main([built] { qel_core::tree::focus_element(built, true); });
+                return built;
+            }));
         });
     structure::mount_keyed(std::move(region), parent);
+}
+
+void return_focus_to_board(std::shared_ptr<const std::function<std::uint8_t()>> read,
+                           qel_reactive::Signal<bool> focus) {
+    qel_reactive::Effect follow([read = std::move(read), focus] {
+        const bool card_shows = (*read)() != 0;
+        qel_reactive::untrack([&] {
+            if (card_shows) return;
+            // Set even when it reads true already: the card's button that held the focus is gone.
+            focus.set(false);
+            focus.set(true);
+        });
+    });
 }
 
 }  // namespace
@@ -91,7 +112,13 @@ BoxedPiece page(Page parts) {
         if (parts.wants_frames && parts.on_frame) {
             qel_pieces::build(animation::animator(std::move(parts.wants_frames), std::move(parts.on_frame)), root);
         }
-        if (parts.card && parts.card_for) mount_card_layer(std::move(parts.card), std::move(parts.card_for), root);
+        if (parts.card && parts.card_for) {
+            auto read = std::make_shared<const std::function<std::uint8_t()>>(std::move(parts.card));
+            if (parts.board_focus) return_focus_to_board(read, *parts.board_focus);
+            mount_card_layer(std::move(read), std::move(parts.card_for), root);
+        } else if (parts.board_focus) {
+            parts.board_focus->set(true);
+        }
         return root;
     });
 }

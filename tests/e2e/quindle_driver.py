@@ -63,6 +63,19 @@ class Profile:
 PROFILE = Profile() if os.environ.get("QUINDLE_E2E_PROFILE") else None
 
 
+# The program's key names as the X server names the keys.
+X_KEYS = {
+    "ArrowLeft": "Left", "ArrowRight": "Right", "ArrowUp": "Up", "ArrowDown": "Down",
+    "Enter": "Return", "Escape": "Escape", "Backspace": "BackSpace", "Delete": "Delete",
+    "Tab": "Tab", "Home": "Home", "End": "End", "PageUp": "Prior", "PageDown": "Next",
+    " ": "space", "Space": "space",
+}
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
 class StepFailed(AssertionError):
     """A step that was expected to succeed answered with an error."""
 
@@ -265,8 +278,131 @@ class Program:
     def wait_for(self, element_id, timeout=20):
         return self.ok({"op": "wait_for", "id": element_id, "timeout_secs": timeout})
 
-    def tap(self, element_id):
+    # Input as a person gives it ---------------------------------------------------------------
+    # Taps, drags and keys go through the X server (XTest, by xdotool) into the window, the way a
+    # person's mouse and keyboard reach the program: GTK's own recognisers, focus and key filters
+    # decide what the program sees. The automation steps only read, wait and capture; `inject_tap`
+    # and `inject_key` are for what cannot be done from outside.
+
+    def windows(self):
+        """The program's mapped top-level X windows, newest last."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", "."],
+                               capture_output=True, text=True)
+        return [int(window) for window in found.stdout.split()]
+
+    def where(self, element_id, timeout=20):
+        """(window, x, y, width, height): the element's place on its window's surface, once it has a
+        frame, scrolled into the window with the mouse wheel when it lies below or above it."""
+        deadline = time.monotonic() + timeout
+        # A page or card still sliding in would be clicked where it is now, not where it comes to rest.
+        self.step({"op": "wait_idle"})
+        wheel_turns = 0
+        while True:
+            reply = self.step({"op": "assert_frame", "id": element_id})
+            data = reply.get("data") or {}
+            moving = abs(data.get("translation_x", 0)) > 0.5 or abs(data.get("translation_y", 0)) > 0.5
+            if reply.get("ok") and "surface_x" in data and not (moving and time.monotonic() < deadline):
+                window = self._window_of(data)
+                if window is not None:
+                    x, y, width, height = (data[k] for k in ("surface_x", "surface_y", "width", "height"))
+                    below = y + height / 2 > data.get("surface_height", 1e9) - 4
+                    above = y + height / 2 < data.get("content_y", 0)
+                    if not (below or above) or wheel_turns >= 40:
+                        return window, x, y, width, height
+                    # A person turns the wheel over the list until the element shows.
+                    xdotool("mousemove", "--window", str(window), str(round(x + width / 2)),
+                            str(round(data.get("surface_height", 600) / 2)))
+                    xdotool("click", "5" if below else "4")
+                    wheel_turns += 1
+                    time.sleep(0.05)
+                    continue
+            if time.monotonic() > deadline:
+                raise StepFailed(f"{element_id} has no place on screen: {reply.get('error') or data}")
+            time.sleep(0.1)
+
+    def _window_of(self, data):
+        """The program's X window the element is in: of the mapped ones, the newest whose size is
+        the element's surface's."""
+        windows = self.windows()
+        if len(windows) <= 1 or "surface_width" not in data:
+            return windows[0] if windows else None
+        for window in reversed(windows):
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                                      capture_output=True, text=True).stdout
+            size = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+            if (abs(float(size.get("WIDTH", 0)) - data["surface_width"]) < 1.5 and
+                    abs(float(size.get("HEIGHT", 0)) - data["surface_height"]) < 1.5):
+                return window
+        return windows[-1]
+
+    def point(self, element_id, fx=0.5, fy=0.5):
+        """(window, x, y): the point at fractions fx, fy of the element's frame, on its window."""
+        window, x, y, width, height = self.where(element_id)
+        return window, round(x + fx * width), round(y + fy * height)
+
+    def pointer_to(self, element_id, fx=0.5, fy=0.5):
+        window, x, y = self.point(element_id, fx, fy)
+        xdotool("mousemove", "--window", str(window), str(x), str(y))
+        return window
+
+    def tap(self, element_id, fx=0.5, fy=0.5, hold=0.0):
+        """Clicks the element with the X server's pointer: at fractions fx, fy of its frame, the
+        button held for `hold` seconds (a slow click)."""
+        self.pointer_to(element_id, fx, fy)
+        if hold > 0:
+            xdotool("mousedown", "1")
+            time.sleep(hold)
+            xdotool("mouseup", "1")
+        else:
+            xdotool("click", "1")
+        return {"ok": True}
+
+    def double_click(self, element_id, fx=0.5, fy=0.5):
+        self.pointer_to(element_id, fx, fy)
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+
+    def long_press(self, element_id, fx=0.5, fy=0.5, hold=1.0):
+        """Holds the button down without moving: a long press."""
+        return self.tap(element_id, fx, fy, hold)
+
+    def drag(self, element_id, start, end, steps=12, pause=0.015, to_element=None):
+        """Presses at `start` (fractions of the element's frame), moves in `steps` steps to `end`
+        (fractions of `to_element`'s frame, or of the same element's) and releases there."""
+        window, x0, y0 = self.point(element_id, *start)
+        _, x1, y1 = self.point(to_element or element_id, *end)
+        xdotool("mousemove", "--window", str(window), str(x0), str(y0))
+        xdotool("mousedown", "1")
+        for i in range(1, steps + 1):
+            x = round(x0 + (x1 - x0) * i / steps)
+            y = round(y0 + (y1 - y0) * i / steps)
+            xdotool("mousemove", "--window", str(window), str(x), str(y))
+            time.sleep(pause)
+        time.sleep(0.05)
+        xdotool("mouseup", "1")
+
+    def press(self, *keys, over=None, pause=0.05):
+        """Real key presses, given by the program's key names ("ArrowLeft", "Enter", "f") or X key
+        names ("ctrl+q"). Without a window manager the keyboard goes to the window under the pointer:
+        the pointer is moved over `over` (an element id) first when one is given."""
+        if over is not None:
+            self.pointer_to(over)
+        for key in keys:
+            xdotool("key", "--clearmodifiers", X_KEYS.get(key, key))
+            time.sleep(pause)
+
+    def key(self, element_id, name):
+        """Presses the key `name` with the real keyboard, the pointer over the element. The element
+        must hold the focus, as it would for a person."""
+        self.press(name, over=element_id)
+        return {"ok": True}
+
+    def inject_tap(self, element_id):
+        """An automation tap, delivered to the element's handler past GTK's input: only for what the
+        X server cannot reach."""
         return self.ok({"op": "tap", "id": element_id})
+
+    def inject_key(self, element_id, name):
+        return self.ok({"op": "key", "id": element_id, "key": name})
 
     def open_from_tile(self, game, shown):
         """Opens a game from its home tile ("tile_<game>") and waits until `shown` is on screen."""
@@ -279,10 +415,6 @@ class Program:
         self.wait_for(card)
         self.tap(button)
         self.ok({"op": "assert_missing", "id": card})
-
-    def key(self, element_id, name):
-        """Presses the key `name` (a key name such as "ArrowLeft" or "Enter") on the element."""
-        return self.ok({"op": "key", "id": element_id, "key": name})
 
     def shows_text(self, element_id, text, wait):
         """Whether the element's text reads `text` within `wait` seconds."""

@@ -46,8 +46,10 @@ def settings_switch_the_language_to_french(binary):
             # The picker shows the chosen language at once, on screen and in what automation reads.
             app.ok({"op": "assert_text", "id": "language_picker", "text": "Français"})
             app.assert_native("language_picker", text="Français")
-            # The settings read French at once...
-            # ...and so does a game opened afterwards.
+            # The settings read French at once, and so does a game opened once the settings window is
+            # closed (Escape, as a person closes it: it covers the main window).
+            app.press("Escape", over="language_picker")
+            app.ok({"op": "assert_missing", "id": "language_picker"})
             open_twentyfortyeight(app)
             app.ok({"op": "assert_text", "id": "tf_best", "text": "Record"})
 

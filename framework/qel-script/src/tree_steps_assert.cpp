@@ -170,6 +170,49 @@ static std::optional<qel_core::tree::Rect> frame_in_window(NodeId node) {
     return frame;
 }
 
+// A passing frame check also says where the element stands on its window's surface, so that a
+// driver outside the program can point the display server's own pointer at it. The place comes from
+// the nearest view at or above the element, which the toolkit laid out where it shows (a scrolled
+// list's rows included), and the element's layout offset inside that view.
+static Response frame_reply(NodeId node, const qel_core::tree::Rect& frame) {
+    std::optional<qel_core::tree::ViewBounds> host;
+    double offset_x = 0;
+    double offset_y = 0;
+    NodeId at = node;
+    for (int depth = 0; depth < 4096; ++depth) {
+        host = qel_core::tree::view_bounds(at);
+        if (host && host->content_on_surface) {
+            if (std::optional<qel_core::tree::Rect> outer = frame_in_window(at)) {
+                offset_x = frame.x - outer->x;
+                offset_y = frame.y - outer->y;
+            }
+            break;
+        }
+        host.reset();
+        std::optional<NodeId> up = qel_core::tree::parent_of(at);
+        if (!up || *up == at) break;
+        at = *up;
+    }
+    Response reply = Response::success();
+    Json where{{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}};
+    if (host) {
+        where["surface_x"] = host->rect.x + offset_x + host->content_on_surface->x;
+        where["surface_y"] = host->rect.y + offset_y + host->content_on_surface->y;
+        where["content_y"] = host->content_on_surface->y;
+        // A view still sliding in shows away from its frame by its translation (and its ancestors').
+        if (host->translation) {
+            where["translation_x"] = host->translation->x;
+            where["translation_y"] = host->translation->y;
+        }
+        if (host->surface_size) {
+            where["surface_width"] = host->surface_size->x;
+            where["surface_height"] = host->surface_size->y;
+        }
+    }
+    reply.data = std::move(where);
+    return reply;
+}
+
 Response assert_frame(const proto::AssertFrame& step) {
     const double tolerance = step.tolerance.value_or(1.0);
     auto node = resolve_element(step.id);
@@ -218,7 +261,10 @@ Response assert_frame(const proto::AssertFrame& step) {
         for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
         return retry(qel::quoted(step.id) + ": " + joined);
     }
-    return native ? Response::success() : unread_reply({"frame"});
+    Response reply = frame_reply(*node, *frame);
+    // Without a view of its own the element's frame was compared on one side only.
+    if (!native) reply.data->operator[]("unread") = Json::array({"frame"});
+    return reply;
 }
 
 Response assert_displayed(const proto::AssertDisplayed& step) {

@@ -348,6 +348,21 @@ std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
     out.rect = {x, y, static_cast<double>(gtk_widget_get_width(view)),
                 static_cast<double>(gtk_widget_get_height(view))};
     out.opacity = gtk_widget_get_opacity(view);
+    if (GtkNative* native = gtk_widget_get_native(content)) {
+        double nx = 0;
+        double ny = 0;
+        if (gtk_widget_translate_coordinates(content, GTK_WIDGET(native), 0, 0, &nx, &ny)) {
+            // The surface may begin outside the window's own frame (its shadow).
+            double sx = 0;
+            double sy = 0;
+            gtk_native_get_surface_transform(native, &sx, &sy);
+            out.content_on_surface = qel_core::tree::Point{nx + sx, ny + sy};
+            if (GdkSurface* surface = gtk_native_get_surface(native)) {
+                out.surface_size = qel_core::tree::Point{static_cast<double>(gdk_surface_get_width(surface)),
+                                                         static_cast<double>(gdk_surface_get_height(surface))};
+            }
+        }
+    }
     // What was applied to this view itself: its translation, its own solid fill, and, when it
     // clips what it holds (a decoration's clip or a hidden overflow), its frame as the clip its
     // descendants are seen through.

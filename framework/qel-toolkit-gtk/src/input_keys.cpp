@@ -216,14 +216,17 @@ std::optional<qel_spec::KeyInput> handler_key_name(guint keyval, GdkModifierType
     if (tag == Tag::ArrowLeft || tag == Tag::ArrowRight || tag == Tag::ArrowUp || tag == Tag::ArrowDown) {
         return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), qel_spec::KeyPhase::Pressed, modifiers};
     }
+    // With Control, Alt, Super or Meta held a key is a shortcut of the window or the desktop.
     if ((state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0) return std::nullopt;
-    // Enter and Space activate what has the focus, and Escape backs out of it (a game's pause), as
-    // on a button; Tab is left to move the focus.
-    if (tag == Tag::Enter || tag == Tag::Escape) {
+    // Tab is left to move the focus, and the function keys to the window (F10 opens its menu).
+    if (tag == Tag::Tab) return std::nullopt;
+    if (tag) {
         return qel_spec::KeyInput{std::nullopt, qel_spec::Key::named(*tag), qel_spec::KeyPhase::Pressed, modifiers};
     }
+    // A game's own keys: letters (F to flag, L to lock, H for a hint), digits and Space. Shift is
+    // part of what the key types.
     const char32_t c = gdk_keyval_to_unicode(keyval);
-    if (c != U' ' && (c < U'0' || c > U'9')) return std::nullopt;
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return std::nullopt;
     return qel_spec::KeyInput{std::nullopt, qel_spec::Key::of_character(c), qel_spec::KeyPhase::Pressed, modifiers};
 }
 

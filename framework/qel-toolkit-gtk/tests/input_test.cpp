@@ -53,30 +53,47 @@ TEST(KeyNaming, NamesKeysByTheTable) {
     for (const Row& row : rows) EXPECT_EQ(key_name(row.keyval, row.state), row.expected) << row.name;
 }
 
-TEST(KeyNaming, HandlerNodesHearArrowsAlwaysAndDigitsWithoutCommandModifiers) {
-    EXPECT_EQ(handler_key_name(GDK_KEY_a, kNone), std::nullopt);
-    EXPECT_EQ(handler_key_name(GDK_KEY_5, kNone),
-              (KeyInput{std::nullopt, Key::of_character(U'5'), KeyPhase::Pressed, 0}));
-    EXPECT_EQ(handler_key_name(GDK_KEY_5, GDK_CONTROL_MASK), std::nullopt);
-    EXPECT_EQ(handler_key_name(GDK_KEY_Left, GDK_CONTROL_MASK),
-              (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowLeft), KeyPhase::Pressed, 10}));
-    EXPECT_EQ(handler_key_name(GDK_KEY_KP_Down, kNone),
-              (KeyInput{std::nullopt, Key::named(Key::Tag::ArrowDown), KeyPhase::Pressed, 0}));
-}
-
-TEST(KeyNaming, HandlerNodesHearTheKeysThatActivateOrLeaveWithoutCommandModifiers) {
-    EXPECT_EQ(handler_key_name(GDK_KEY_Return, kNone),
-              (KeyInput{std::nullopt, Key::named(Key::Tag::Enter), KeyPhase::Pressed, 0}));
-    EXPECT_EQ(handler_key_name(GDK_KEY_KP_Enter, kNone),
-              (KeyInput{std::nullopt, Key::named(Key::Tag::Enter), KeyPhase::Pressed, 0}));
-    EXPECT_EQ(handler_key_name(GDK_KEY_Escape, kNone),
-              (KeyInput{std::nullopt, Key::named(Key::Tag::Escape), KeyPhase::Pressed, 0}));
-    EXPECT_EQ(handler_key_name(GDK_KEY_space, kNone),
-              (KeyInput{std::nullopt, Key::of_character(U' '), KeyPhase::Pressed, 0}));
-    // Tab moves the focus; shortcuts keep their modifiers.
-    EXPECT_EQ(handler_key_name(GDK_KEY_Tab, kNone), std::nullopt);
-    EXPECT_EQ(handler_key_name(GDK_KEY_Return, GDK_CONTROL_MASK), std::nullopt);
-    EXPECT_EQ(handler_key_name(GDK_KEY_space, GDK_ALT_MASK), std::nullopt);
+TEST(KeyNaming, HandlerNodesHearEveryKeyAGameUsesButNotTheWindowsOwn) {
+    struct Row {
+        const char* name;
+        guint keyval;
+        GdkModifierType state;
+        std::optional<KeyInput> expected;
+    };
+    auto character = [](char32_t c, std::uint8_t modifiers = 0) {
+        return KeyInput{std::nullopt, Key::of_character(c), KeyPhase::Pressed, modifiers};
+    };
+    auto named = [](Key::Tag tag, std::uint8_t modifiers = 0) {
+        return KeyInput{std::nullopt, Key::named(tag), KeyPhase::Pressed, modifiers};
+    };
+    const Row rows[] = {
+        {"a letter", GDK_KEY_f, kNone, character(U'f')},
+        {"a shifted letter types its capital", GDK_KEY_L, GDK_SHIFT_MASK, character(U'L', 1)},
+        {"a digit", GDK_KEY_5, kNone, character(U'5')},
+        {"a letter of another script", GDK_KEY_Cyrillic_ef, kNone, character(U'\u0444')},
+        {"Space", GDK_KEY_space, kNone, character(U' ')},
+        {"Enter", GDK_KEY_Return, kNone, named(Key::Tag::Enter)},
+        {"keypad Enter", GDK_KEY_KP_Enter, kNone, named(Key::Tag::Enter)},
+        {"Escape", GDK_KEY_Escape, kNone, named(Key::Tag::Escape)},
+        {"Backspace", GDK_KEY_BackSpace, kNone, named(Key::Tag::Backspace)},
+        {"Delete", GDK_KEY_Delete, kNone, named(Key::Tag::Delete)},
+        {"keypad Delete", GDK_KEY_KP_Delete, kNone, named(Key::Tag::Delete)},
+        {"Home", GDK_KEY_Home, kNone, named(Key::Tag::Home)},
+        {"Page Down", GDK_KEY_Page_Down, kNone, named(Key::Tag::PageDown)},
+        {"an arrow with Control", GDK_KEY_Left, GDK_CONTROL_MASK, named(Key::Tag::ArrowLeft, 10)},
+        {"a keypad arrow", GDK_KEY_KP_Down, kNone, named(Key::Tag::ArrowDown)},
+        // Tab moves the focus, the function keys belong to the window (F10 opens its menu), and a key
+        // with Control or Alt is a shortcut.
+        {"Tab", GDK_KEY_Tab, kNone, std::nullopt},
+        {"Shift+Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, std::nullopt},
+        {"F10", GDK_KEY_F10, kNone, std::nullopt},
+        {"Control+Q", GDK_KEY_q, GDK_CONTROL_MASK, std::nullopt},
+        {"Control+Enter", GDK_KEY_Return, GDK_CONTROL_MASK, std::nullopt},
+        {"Alt+Space", GDK_KEY_space, GDK_ALT_MASK, std::nullopt},
+        {"Control+5", GDK_KEY_5, GDK_CONTROL_MASK, std::nullopt},
+        {"a bare modifier", GDK_KEY_Shift_L, GDK_SHIFT_MASK, std::nullopt},
+    };
+    for (const Row& row : rows) EXPECT_EQ(handler_key_name(row.keyval, row.state), row.expected) << row.name;
 }
 
 TEST(KeyNaming, TheCoresEventNamesTheKeyOrCarriesTheCommittedText) {

@@ -403,6 +403,8 @@ struct BoardContext {
     std::vector<sprites::ImageSignal> images;
     // The card showing and the way back from it.
     screen::CardStack<BoardCard> cards;
+    // The board's keyboard focus: it holds it whenever no card shows.
+    qel_reactive::Signal<bool> board_focus{true};
     // Notified whenever the board must be drawn again.
     qel_reactive::Trigger redraw;
     // Notified after touch input, so that the frame condition is evaluated again.

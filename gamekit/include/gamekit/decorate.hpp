@@ -76,8 +76,9 @@ BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::la
 // focus to it or away, and the focus arriving or leaving sets the signal.
 BoxedPiece focused(BoxedPiece child, qel_reactive::Signal<bool> focus);
 
-// A board drawn on `canvas` that takes input: the pointer gestures `gestures` recognised on it, every
-// event on it handed to `handle`, and the keyboard focus, which follows `focus` both ways (`focused`).
+// A board drawn on `canvas` that takes input: taps and the pointer gestures `gestures` recognised on
+// it, every event on it handed to `handle`, and the keyboard focus, which follows `focus` both ways
+// (`focused`).
 BoxedPiece input_board(qel_pieces::canvas::Canvas canvas,
                        std::initializer_list<qel_core::gesture::GestureKind> gestures,
                        std::function<void(const qel_core::NativeEvent&)> handle, qel_reactive::Signal<bool> focus);

@@ -123,6 +123,10 @@ struct Page {
     std::function<std::uint8_t()> card;
     // The card for a value; none shows nothing but the shield.
     std::function<std::optional<BoxedPiece>(std::uint8_t)> card_for;
+    // The board's keyboard focus (the signal its `decorate::focused` or `decorate::input_board`
+    // follows). Whenever no card shows the board holds the focus, so the keys play the moment a card
+    // closes or the game opens; a card that shows takes the focus to its first control.
+    std::optional<qel_reactive::Signal<bool>> board_focus;
 };
 BoxedPiece page(Page parts);
 

@@ -125,6 +125,7 @@ BoxedPiece page(const ScreenPtr& screen) {
     parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); };
     gamekit::screen::set_cards(parts, screen->overlay,
                                [screen](Overlay overlay) { return card_for_overlay(screen, overlay); });
+    parts.board_focus = screen->board_focus;
     return gamekit::screen::page(std::move(parts));
 }
 

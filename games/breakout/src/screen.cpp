@@ -204,6 +204,7 @@ BoxedPiece page(const ScreenPtr& screen) {
     parts.wants_frames = [screen] { return screen->phase.get() == Phase::Playing; };
     parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return frame_tick(*screen, frame); };
     gamekit::screen::set_cards(parts, screen->phase, [screen](Phase phase) { return card_for_phase(screen, phase); });
+    parts.board_focus = screen->board_focus;
     return gamekit::screen::page(std::move(parts));
 }
 

@@ -47,8 +47,6 @@ using ViewPtr = std::shared_ptr<View>;
 
 namespace {
 
-// The capability a tree reports when it delivers taps with their point beside touch sequences.
-constexpr std::uint8_t kTapCapability = 4;
 constexpr gamekit::Rgba kBackground{23 / 255.0, 42 / 255.0, 37 / 255.0, 1.0};
 constexpr gamekit::Rgba kLineColour{218 / 255.0, 188 / 255.0, 125 / 255.0, 1.0};
 
@@ -98,13 +96,9 @@ BoxedPiece board_piece(const ViewPtr& view) {
         draw_board(*view, images, view->now(), painter, width, height);
     };
     piece.on_mount.emplace_back([view](NodeId node) {
-        // Every press reaches the board as a touch sequence, clicks included.
+        // Every press reaches the board as a touch sequence, clicks included: a tap recogniser
+        // beside it would play each click a second time (select, then let go again).
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
-        // Taps come separately only from a tree that reports them as a capability of its own; elsewhere
-        // a tap arrives as a touch sequence and a second handler would play it twice.
-        if (qel_core::tree::supports(kTapCapability) == qel_core::tree::Support::Native) {
-            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
-        }
         qel_core::tree::set_focusable(node, true);
         qel_pieces::attach_handler(node,
                                    [view](const qel_core::NativeEvent& event) { handle_board_event(*view, event); });

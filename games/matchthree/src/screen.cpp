@@ -219,6 +219,7 @@ BoxedPiece page(const ScreenPtr& screen) {
     };
     parts.card = [screen] { return static_cast<std::uint8_t>(screen->overlay.get()); };
     parts.card_for = [screen](std::uint8_t value) { return card_for(screen, static_cast<Card>(value)); };
+    parts.board_focus = screen->board_active;
     return gamekit::screen::page(std::move(parts));
 }
 

@@ -271,6 +271,7 @@ BoxedPiece page(const StatePtr& state) {
     parts.wants_frames = [state] { return wants_frames(*state); };
     parts.on_frame = [state](const qel_core::frame::FrameTick& frame) { return on_frame(*state, frame); };
     gamekit::screen::set_cards(parts, state->phase, [state](Phase phase) { return card_for(state, phase); });
+    parts.board_focus = state->board_focus;
     return gamekit::screen::page(std::move(parts));
 }
 

@@ -92,9 +92,10 @@ BoxedPiece board_canvas(const GamePtr& game) {
             });
         },
         game->board_focus);
+    // Labelled before it expands: the name goes on the element that takes the clicks.
     return Decorated(std::move(board))
-        .expand(Axis::Both)
         .accessibility_label(text("mi_board_a11y"))
+        .expand(Axis::Both)
         .element_id(ElementId::from_static("mi_board"))
         .boxed();
 }
@@ -164,6 +165,7 @@ BoxedPiece page(const GamePtr& game) {
     };
     parts.on_frame = [game](const qel_core::frame::FrameTick& tick) { return frame(*game, tick); };
     gamekit::screen::set_cards(parts, game->overlay, [game](Overlay overlay) { return card_for(game, overlay); });
+    parts.board_focus = game->board_focus;
     return gamekit::screen::page(std::move(parts));
 }
 

@@ -181,6 +181,7 @@ BoxedPiece page(const StatePtr& state) {
     };
     gamekit::screen::set_cards(parts, state->overlay,
                                [state](Overlay overlay) { return overlay_card(state, overlay); });
+    parts.board_focus = state->board_focus;
     return gamekit::screen::page(std::move(parts));
 }
 

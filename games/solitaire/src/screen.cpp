@@ -173,6 +173,8 @@ BoxedPiece motion_layer(const ScreenPtr& screen) {
         draw_motion_layer(painter, play->table, [](std::string_view key) { return resolved(key); });
     };
     piece.on_mount.emplace_back([screen](NodeId node) {
+        // A click turns the stock and sends a card home; a drag moves cards.
+        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, true);
         qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, true);
         qel_core::tree::set_focusable(node, true);
@@ -181,9 +183,10 @@ BoxedPiece motion_layer(const ScreenPtr& screen) {
         });
     });
     BoxedPiece table = gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->table_focus);
+    // Labelled before it expands: the name goes on the element that takes the clicks.
     return Decorated(std::move(table))
-        .expand(Axis::Both)
         .accessibility_label(text("sol_table_a11y"))
+        .expand(Axis::Both)
         .element_id(ElementId::from_static("sol_canvas"))
         .boxed();
 }
@@ -288,6 +291,7 @@ BoxedPiece page(const ScreenPtr& screen) {
     };
     parts.on_frame = [screen](const qel_core::frame::FrameTick& tick) { return frame(*screen, tick); };
     gamekit::screen::set_cards(parts, screen->overlay, [screen](Overlay overlay) { return card_for(screen, overlay); });
+    parts.board_focus = screen->table_focus;
     return gamekit::screen::page(std::move(parts));
 }
 

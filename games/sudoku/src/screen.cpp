@@ -375,6 +375,7 @@ BoxedPiece page(const ScreenPtr& screen) {
         return on_clock_tick(*screen, tick.delta.as_seconds());
     };
     gamekit::screen::set_cards(parts, screen->phase, [screen](Phase phase) { return card_for(screen, phase); });
+    parts.board_focus = screen->keyboard_focus;
     return gamekit::screen::page(std::move(parts));
 }
 

@@ -215,6 +215,7 @@ BoxedPiece page(const StatePtr& state) {
         return tick(*state, frame.delta.as_seconds());
     };
     gamekit::screen::set_cards(parts, state->card, [state](Card card) { return card_for(state, card); });
+    parts.board_focus = state->board_active;
     return gamekit::screen::page(std::move(parts));
 }
 

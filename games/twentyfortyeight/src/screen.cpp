@@ -90,7 +90,7 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
             }
         });
     });
-    return Decorated(canvas::canvas_piece(std::move(piece)))
+    return Decorated(gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->board_focus))
         .expand(Axis::Both)
         .element_id(ElementId::from_static("tf_canvas"))
         .boxed();
@@ -167,6 +167,7 @@ BoxedPiece page(const ScreenPtr& screen) {
     };
     parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); };
     gamekit::screen::set_cards(parts, screen->cards, [screen](Dialog dialog) { return card_for(screen, dialog); });
+    parts.board_focus = screen->board_focus;
     return gamekit::screen::page(std::move(parts));
 }
 

@@ -50,6 +50,8 @@ struct Screen {
     qel_reactive::Trigger redraw;
     // The card over the board, and where each card goes back to.
     gamekit::screen::CardStack<Dialog> cards;
+    // The board's keyboard focus: the arrows play whenever no card shows.
+    qel_reactive::Signal<bool> board_focus{true};
     gamekit::screen::Feedback feedback;
 };
 

@@ -162,6 +162,11 @@ struct ViewBounds {
     std::optional<Point> translation;
     std::optional<Rgba> background;
     std::optional<Rect> clip;
+    // Where the content the frame above is measured in begins on the window's surface (in surface
+    // pixels before scaling): what turns a frame into the place input from the display server hits.
+    std::optional<Point> content_on_surface;
+    // The size of that surface (width as x, height as y): which of the app's windows it is.
+    std::optional<Point> surface_size;
 };
 
 struct CapturedImage {
