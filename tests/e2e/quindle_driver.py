@@ -357,6 +357,33 @@ class Program:
             xdotool("click", "1")
         return {"ok": True}
 
+    def click_at(self, element_id, x, y, hold=0.0):
+        """Clicks at (x, y) in the element's own coordinates (pixels from its top-left corner), as
+        the automation `tap` step's "at" names a point."""
+        window, left, top, _, _ = self.where(element_id)
+        xdotool("mousemove", "--window", str(window), str(round(left + x)), str(round(top + y)))
+        if hold > 0:
+            xdotool("mousedown", "1")
+            time.sleep(hold)
+            xdotool("mouseup", "1")
+        else:
+            xdotool("click", "1")
+
+    def drag_at(self, element_id, start, end, steps=12, pause=0.015):
+        """A press at `start`, a move in `steps` steps and a release at `end`, both (x, y) in the
+        element's own coordinates, as the automation `drag` step's "from" and "to" name them."""
+        window, left, top, _, _ = self.where(element_id)
+        x0, y0 = left + start[0], top + start[1]
+        x1, y1 = left + end[0], top + end[1]
+        xdotool("mousemove", "--window", str(window), str(round(x0)), str(round(y0)))
+        xdotool("mousedown", "1")
+        for i in range(1, steps + 1):
+            xdotool("mousemove", "--window", str(window), str(round(x0 + (x1 - x0) * i / steps)),
+                    str(round(y0 + (y1 - y0) * i / steps)))
+            time.sleep(pause)
+        time.sleep(0.05)
+        xdotool("mouseup", "1")
+
     def double_click(self, element_id, fx=0.5, fy=0.5):
         self.pointer_to(element_id, fx, fy)
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
