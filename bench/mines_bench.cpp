@@ -1,9 +1,11 @@
 // Mines: first reveals with their flood on the Hard landscape board (20 × 12), the draw list of
 // one frame of that board at 1280 × 800 in mid-explosion (ripples running, 26 sparks, shake), and
 // one frame in the middle of a wide opening, where nearly every cell is still uncovering: on the
-// largest board a stored game may have (20 × 12) and, to show that a frame's cost grows with the
-// cells alone, on fields of 100 × 100 and 300 × 300 (such fields can be made, though never stored
-// or dealt). Every frame must stay well under 4 ms on the largest admitted board.
+// largest board a stored game may have (20 × 12) and on fields of 100 × 100 and 300 × 300, which
+// can be made though never stored or dealt, to show that a frame costs in proportion to the cells
+// and their commands, not to the cells times the openings (at 300 × 300 the list of some 277,000
+// commands itself makes each cell dearer). Every frame must stay well under 4 ms on the largest
+// admitted board.
 
 #include <benchmark/benchmark.h>
 
