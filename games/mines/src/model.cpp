@@ -185,8 +185,8 @@ bool within_largest_board(std::uint64_t cols, std::uint64_t rows) {
 
 std::optional<std::pair<Board, Difficulty>> Board::from_save(const SaveState& save) {
     if (save.cols == 0 || save.rows == 0) return std::nullopt;
-    // Checked before anything is built for it: a stored field of a million cells would take seconds
-    // to lay out and every frame of it as long.
+    // Checked before anything is built for it: no game deals a larger board, and a field of a million
+    // cells takes seconds to build and as long to draw.
     if (!within_largest_board(save.cols, save.rows)) return std::nullopt;
     std::uint64_t n = save.cols * save.rows;
     if (save.mine.size() != n || save.state.size() != n) return std::nullopt;

@@ -81,7 +81,7 @@ SavedGrid Codec<SavedGrid>::read(Reader& reader) {
             if (column == kSide) twentyfortyeight::fail_length(reader, row_at, "an array of length 4");
             std::size_t cell_at = reader.value_offset();
             std::uint32_t value = reader.read_integer<std::uint32_t>();
-            // A value no game can make would merge past 32 bits, or never merge at all.
+            // No game makes any other value; two of 2^31 would merge past 32 bits into 0.
             if (!twentyfortyeight::is_reachable_tile(value))
                 reader.fail_at(cell_at, "expected a tile: 0 or a power of two from 2 to 131072");
             grid.cells[row * kSide + column] = value;

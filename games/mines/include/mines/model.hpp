@@ -94,8 +94,9 @@ struct Board {
 
     static Board create(std::uint64_t cols, std::uint64_t rows, std::uint64_t mines, std::uint64_t seed);
     // The stored game, or none when it cannot be played on: an empty size or one larger than the
-    // largest dealt board, arrays of another length, a lost or swept board, a laid board whose mine count is not `mines`, mines or
-    // open cells on a board not yet laid, or a negative or non-finite time.
+    // largest dealt board, arrays of another length, a lost or swept board, a laid board whose mine
+    // count is not `mines`, mines or open cells on a board not yet laid, or a negative or non-finite
+    // time.
     static std::optional<std::pair<Board, Difficulty>> from_save(const SaveState& save);
     SaveState to_save(Difficulty difficulty) const;
 
