@@ -1,6 +1,11 @@
-// Mines: first reveals with their flood on the Hard landscape board (20 × 12), and the draw list of
-// one frame of that board at 1280 × 800 in mid-explosion (ripples running, 26 sparks, shake). The
-// frame must stay well under 4 ms.
+// Mines: first reveals with their flood on the Hard landscape board (20 × 12), the draw list of
+// one frame of that board at 1280 × 800 in mid-explosion (ripples running, 26 sparks, shake), and
+// one frame in the middle of a wide opening, where nearly every cell is still uncovering: on the
+// largest board a stored game may have (20 × 12) and on fields of 100 × 100 and 300 × 300, which
+// can be made though never stored or dealt, to show that a frame costs in proportion to the cells
+// and their commands, not to the cells times the openings (at 300 × 300 the list of some 277,000
+// commands itself makes each cell dearer). Every frame must stay well under 4 ms on the largest
+// admitted board.
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +56,38 @@ void BM_ExplodingFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ExplodingFrame)->Unit(benchmark::kMicrosecond);
+
+// A first reveal on a field with one mine per hundred cells opens most of it at once; a few frames
+// later nearly every opened cell is still uncovering, each with its own entry among the openings.
+void BM_WideOpeningFrame(benchmark::State& state) {
+    const auto cols = static_cast<std::uint64_t>(state.range(0));
+    const auto rows = static_cast<std::uint64_t>(state.range(1));
+    mines::Board board = mines::Board::create(cols, rows, cols * rows / 100, 11);
+    const std::uint64_t tapped = board.cells() / 2 + cols / 2;
+    mines::Layout layout = mines::Layout::of(1280, 800, cols, rows);
+    mines::Effects effects;
+    effects.start(board.reveal(tapped), tapped, board.cols, layout);
+    effects.tick(0.05);
+    mines::BoardView view{.pressed = std::nullopt, .cursor = tapped};
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        mines::paint_board(painter, 1280, 800, board, effects, view);
+        commands = painter.commands.size();
+        benchmark::DoNotOptimize(painter.commands.data());
+    }
+    state.counters["cells"] = static_cast<double>(board.cells());
+    state.counters["openings"] = static_cast<double>(effects.openings.size());
+    state.counters["commands"] = static_cast<double>(commands);
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(static_cast<double>(board.cells()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WideOpeningFrame)
+    ->Args({static_cast<std::int64_t>(kHard.cols), static_cast<std::int64_t>(kHard.rows)})
+    ->Args({100, 100})
+    ->Args({300, 300})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

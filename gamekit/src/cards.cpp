@@ -33,8 +33,15 @@ BoxedPiece difficulty_row(DifficultyOption option, Rgba colour, bool current) {
     LocalizedText name = option.name;
     std::vector<BoxedPiece> words;
     words.push_back(decorate::label(std::move(option.name), {.kind = TextStyleKind::Emphasis, .colour = kText}));
-    words.push_back(
-        decorate::label(std::move(option.detail), {.kind = TextStyleKind::Label, .colour = kDimmed, .wrap = true}));
+    const decorate::LabelLook dimmed{.kind = TextStyleKind::Label, .colour = kDimmed, .wrap = true};
+    if (option.live_detail) {
+        words.push_back(decorate::text_label(qel_pieces::Text::dynamic([read = std::move(option.live_detail)] {
+                                                 return qel_localization_ui::resolve_owned(read());
+                                             }),
+                                             dimmed));
+    } else {
+        words.push_back(decorate::label(std::move(option.detail), dimmed));
+    }
     std::vector<BoxedPiece> parts;
     parts.push_back(Decorated(column(std::move(words), 4, CrossAlignment::Start)).expand(Axis::Width).boxed());
     if (current) parts.push_back(chrome::check_mark(colour));

@@ -47,6 +47,16 @@ TEST(SaturatingCast, ClampsAndMapsNanToZero) {
     EXPECT_EQ(qel::saturating_cast<std::uint8_t>(300.0), 255);
 }
 
+TEST(SaturatingAdd, StopsAtTheBoundsInsteadOfWrapping) {
+    EXPECT_EQ(qel::saturating_add<std::int64_t>(INT64_MAX - 3, 50), INT64_MAX);
+    EXPECT_EQ(qel::saturating_add<std::int64_t>(INT64_MAX, INT64_MAX), INT64_MAX);
+    EXPECT_EQ(qel::saturating_add<std::int64_t>(INT64_MIN + 1, -5), INT64_MIN);
+    EXPECT_EQ(qel::saturating_add<std::int64_t>(INT64_MAX, -1), INT64_MAX - 1);
+    EXPECT_EQ(qel::saturating_add<std::int64_t>(-10, 7), -3);
+    EXPECT_EQ(qel::saturating_add<std::uint32_t>(UINT32_MAX - 1, 5), UINT32_MAX);
+    static_assert(qel::saturating_add<std::int32_t>(INT32_MAX, 1) == INT32_MAX);
+}
+
 TEST(BorrowCell, ReentrantBorrowPanicsWithTheOwnersMessage) {
     qel::BorrowCell<int> cell("demo: re-entrant use", 1);
     {

@@ -192,6 +192,9 @@ struct DifficultyOption {
     LocalizedText name{};
     // A dimmed line under the name (what the level changes).
     LocalizedText detail{};
+    // In place of `detail`, a line read again whenever what it reads changes (a board size that
+    // follows the window's shape).
+    std::function<LocalizedText()> live_detail{};
     // None takes the kit's colour for its place: green, blue, red, then violet.
     std::optional<Rgba> colour{};
     ElementId id{};

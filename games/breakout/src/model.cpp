@@ -28,6 +28,11 @@ constexpr int kMaxSubSteps = 8;
 constexpr double kCapsuleFall = 130;
 constexpr double kSparkGravity = 240;
 constexpr double kPopupRise = 60;
+// A paddle's hit sends the ball off at the level's base speed plus this much per fallen brick, and
+// a paddle driving into the ball adds at most this share of that speed (going up, and going down).
+constexpr double kSpeedPerFallenBrick = 1.5;
+constexpr double kUpDriveShare = 0.6;
+constexpr double kDownDriveShare = 0.8;
 
 }  // namespace
 
@@ -40,6 +45,15 @@ std::uint8_t hit_points(std::int32_t level, std::size_t row) {
 }
 
 double base_speed_of(std::int32_t level) { return 320 + 25 * (static_cast<double>(level) - 1); }
+
+bool speed_in_play(double vx, double vy, std::int32_t level) {
+    const double base = base_speed_of(std::max(level, 1));
+    const double fastest = (1 + kDownDriveShare) * (base + kSpeedPerFallenBrick * static_cast<double>(kBrickCount));
+    const double speed = std::hypot(vx, vy);
+    // The margins only absorb rounding: sin and cos of an angle times a speed give back that speed
+    // to within a few units in the last place.
+    return std::isfinite(speed) && speed >= base * (1 - 1e-9) && speed <= fastest * (1 + 1e-9);
+}
 
 std::uint64_t xorshift(std::uint64_t& state) {
     state ^= state << 13;
@@ -414,14 +428,14 @@ bool Game::move_ball(Ball& b, bool main, double dt, double factor) {
 
 void Game::bounce_on_paddle(Ball& b, bool main, bool up, double px, double py, double pv) {
     double destroyed = static_cast<double>(destroyed_bricks());
-    double v = base_speed + 1.5 * destroyed;
+    double v = base_speed + kSpeedPerFallenBrick * destroyed;
     double hw = paddle_width / 2;
     double f = std::clamp((b.x - px) / hw, -0.95, 0.95) * 1.15;
     if (std::isnan(f)) f = 0;
     if (up) {
         double a_in = std::atan2(b.vx, b.vy);
         b.y = py - 14;
-        double speed = v + std::min(0.45 * std::max(-pv, 0.0), 0.6 * v);
+        double speed = v + std::min(0.45 * std::max(-pv, 0.0), kUpDriveShare * v);
         b.vx = std::sin(f) * speed;
         b.vy = -std::cos(f) * speed;
         if (main) {
@@ -430,7 +444,7 @@ void Game::bounce_on_paddle(Ball& b, bool main, bool up, double px, double py, d
         }
     } else {
         b.y = py + 14;
-        double speed = v + std::min(0.6 * std::max(pv, 0.0), 0.8 * v);
+        double speed = v + std::min(0.6 * std::max(pv, 0.0), kDownDriveShare * v);
         b.vx = std::sin(f) * speed;
         b.vy = std::cos(f) * speed;
         if (main) {

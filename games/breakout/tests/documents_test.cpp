@@ -17,7 +17,8 @@ namespace prefs = qel_part_preferences;
 SaveState saved(std::int32_t lives, std::int32_t level, std::size_t alive = 80) {
     SaveState save;
     save.paddle_x = 150;
-    save.ball = {120, 300, 50, -250};
+    // 500 units a second: a speed a paddle's hit gives on each of the levels used below.
+    save.ball = {120, 300, 300, -400};
     save.alive.assign(alive, true);
     save.score = 321;
     save.lives = lives;
@@ -161,7 +162,7 @@ TEST(BreakoutDocuments, RestoringRebuildsTheWallAndPutsAnUnlaunchedBallOnThePadd
     EXPECT_EQ(laid.paddle_x, 150);
     laid.resize(600, 800);
     EXPECT_EQ(laid.paddle_x, 300);
-    EXPECT_EQ(laid.ball, (Ball{120, 300, 50, -250})) << "a ball in flight stays";
+    EXPECT_EQ(laid.ball, (Ball{120, 300, 300, -400})) << "a ball in flight stays";
 }
 
 TEST(BreakoutDocuments, OpeningFromWhatWasRead) {
@@ -197,6 +198,54 @@ TEST(BreakoutDocuments, OpeningFromWhatWasRead) {
     EXPECT_EQ(ignored.phase, Phase::Playing);
     EXPECT_EQ(open_game(std::nullopt, app, 44, saved(2, 6), 3).phase, Phase::Instructions)
         << "the instructions win over a restored game";
+}
+
+// A stored ball in flight is played on only when it moves as a ball in play moves on its level;
+// one at rest (or crawling, or racing) would never come down again, so the save is ignored like one
+// of another brick count and a fresh game is played. A ball that is not in flight is not judged.
+TEST(BreakoutDocuments, ABallInFlightThatCannotMoveIsNotRestored) {
+    const gamekit::GameSettings seen{.sounds = true, .vibrations = true, .instructions_shown = true};
+    std::string alive;
+    for (std::size_t i = 0; i < 80; ++i) alive += i == 0 ? "true" : ",true";
+    auto document = [&](std::string ball, std::string level, std::string flags) {
+        return R"({"paddle_x":150.0,"ball":[120.0,300.0,)" + ball + R"(],"alive":[)" + alive +
+               R"(],"score":321,"lives":3,"level":)" + level + "," + flags + "}";
+    };
+    const std::string flying = R"("game_over":false,"level_complete":false,"launched":true)";
+    const std::string resting = R"("game_over":false,"level_complete":false,"launched":false)";
+    const std::string over = R"("game_over":true,"level_complete":false,"launched":true)";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"at rest in flight", document("0.0,0.0", "1", flying), false},
+        {"the smallest number across", document("5e-324,0.0", "1", flying), false},
+        {"the smallest number up", document("0.0,-5e-324", "1", flying), false},
+        {"crawling at 100", document("0.0,-100.0", "1", flying), false},
+        {"under the base speed of level 5", document("0.0,-400.0", "5", flying), false},
+        {"racing at a million", document("1e6,-1e6", "1", flying), false},
+        {"a speed beyond any double", document("1.7e308,-1.7e308", "1", flying), false},
+        {"a launch straight up", document("0.0,-320.0", "1", flying), true},
+        {"a launch at the widest angle", document("124.61386953876817,-294.73951808092323", "1", flying), true},
+        {"the base speed of level 5", document("0.0,-420.0", "5", flying), true},
+        {"the fastest a paddle can drive it", document("0.0,792.0", "1", flying), true},
+        {"at rest on the paddle, not launched", document("0.0,0.0", "1", resting), true},
+        {"at rest in a finished game", document("0.0,0.0", "1", over), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto save = qel_json::read<SaveState>(c.text);
+        ASSERT_TRUE(save) << save.error().message;
+        Opening opening = open_game(seen, seen, 44, *save, 3);
+        EXPECT_EQ(opening.game.score, c.restored ? 321 : 0);
+        EXPECT_EQ(opening.game.best, 44);
+        if (!c.restored) {
+            EXPECT_EQ(opening.phase, Phase::Playing) << "a fresh game, the ball on the paddle";
+            EXPECT_FALSE(opening.game.launched);
+        }
+    }
 }
 
 class BreakoutStore : public ::testing::Test {

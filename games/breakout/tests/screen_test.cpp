@@ -19,8 +19,8 @@ using Names = std::vector<std::string>;
 
 using gamekit::test::contains;
 
-// A ball in the open between the wall and the paddle, rising.
-constexpr Ball kRising{150, 300, 0, -200};
+// A ball in the open between the wall and the paddle, rising at the speed of a launch.
+constexpr Ball kRising{150, 300, 0, -320};
 
 TEST_F(BreakoutPageTest, TheOpeningPhaseFollowsTheStoredDocuments) {
     struct Case {

@@ -87,22 +87,21 @@ BoxedPiece pause_card(const GamePtr& game) {
     });
 }
 
-cards::DifficultyOption option(const GamePtr& game, Difficulty level, bool landscape, ElementId element) {
+// The size line follows the board area's shape, which a tap on the row deals by: the window may
+// change shape while the picker shows.
+cards::DifficultyOption option(const GamePtr& game, Difficulty level, ElementId element) {
     return {.name = difficulty_name(level),
-            .detail = board_detail(board_size(level, landscape)),
+            .live_detail = [game, level] { return board_detail(board_size(level, game->wide_area.get())); },
             .id = std::move(element),
             .choose = [game, level] { replay(*game, level); }};
 }
 
 BoxedPiece picker(const GamePtr& game) {
-    auto [current, landscape] = [&] {
-        auto play = game->play.borrow();
-        return std::pair(play->difficulty, is_landscape(play->area_width, play->area_height));
-    }();
+    const Difficulty current = game->play.borrow()->difficulty;
     std::vector<cards::DifficultyOption> options;
-    options.push_back(option(game, Difficulty::Easy, landscape, ElementId::from_static("mi_diff_easy")));
-    options.push_back(option(game, Difficulty::Medium, landscape, ElementId::from_static("mi_diff_medium")));
-    options.push_back(option(game, Difficulty::Hard, landscape, ElementId::from_static("mi_diff_hard")));
+    options.push_back(option(game, Difficulty::Easy, ElementId::from_static("mi_diff_easy")));
+    options.push_back(option(game, Difficulty::Medium, ElementId::from_static("mi_diff_medium")));
+    options.push_back(option(game, Difficulty::Hard, ElementId::from_static("mi_diff_hard")));
     std::size_t chosen = current == Difficulty::Easy ? 0 : current == Difficulty::Medium ? 1 : 2;
     return cards::difficulty_card({
         .id = ElementId::from_static("mi_picker"),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "gamekit/canvas.hpp"
 
@@ -89,7 +90,9 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
                  canvas::Shape::rounded_rect(10, layout.x - 5, layout.y - 5, c * static_cast<double>(board.cols) + 10,
                                              c * static_cast<double>(board.rows) + 10),
                  kPanel);
-    for (std::uint64_t cell = 0; cell < board.cells(); ++cell) draw_cell(painter, board, effects, layout, cell, view);
+    const std::vector<CellMotion> motion = effects.motion_by_cell(board.cells());
+    for (std::uint64_t cell = 0; cell < board.cells(); ++cell)
+        draw_cell(painter, board, motion[cell], layout, cell, view);
     if (effects.explosion && effects.explosion->age < kRingTime && board.cols != 0) {
         double age = effects.explosion->age;
         std::uint64_t x = effects.explosion->cell;
@@ -107,7 +110,7 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
     canvas::restore(painter);
 }
 
-void draw_cell(canvas::Painter& painter, const Board& board, const Effects& effects, const Layout& layout,
+void draw_cell(canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
                std::uint64_t cell, const BoardView& view) {
     const double c = layout.cell;
     const double u = std::fmin(3, std::fmax(0.7, 0.06 * c));
@@ -130,7 +133,7 @@ void draw_cell(canvas::Painter& painter, const Board& board, const Effects& effe
             if (board.exploded == cell) canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kExploded);
             draw_mine(painter, cx, cy, c);
         } else {
-            std::optional<double> progress = effects.opening_progress(cell);
+            const std::optional<double>& progress = motion.opening;
             if (board.adjacent[cell] != 0) {
                 double f = 1;
                 double s = 1;
@@ -161,7 +164,7 @@ void draw_cell(canvas::Painter& painter, const Board& board, const Effects& effe
         } else {
             fill_covered(painter, r, px, py, e);
         }
-        if (state == CellState::Flagged) draw_flag(painter, wrong_flag, cx, cy, c, effects.flag_progress(cell));
+        if (state == CellState::Flagged) draw_flag(painter, wrong_flag, cx, cy, c, motion.flag);
     }
     if (view.cursor == cell) canvas::stroke(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kCursor, line(2));
 }

@@ -88,19 +88,20 @@ void Effects::tick(double dt) {
 
 bool Effects::animating() const { return !openings.empty() || !flag_pops.empty() || !particles.empty(); }
 
-double Effects::flag_progress(std::uint64_t cell) const {
-    for (const FlagPop& pop : flag_pops)
-        if (pop.cell == cell) return std::fmin(pop.age / kFlagPopTime, 1.0);
-    return 1.0;
-}
-
-std::optional<double> Effects::opening_progress(std::uint64_t cell) const {
-    for (const Opening& opening : openings) {
-        if (opening.cell != cell) continue;
-        double p = (opening.age - opening.delay) / kOpenTime;
-        if (p < 1) return p;
+std::vector<CellMotion> Effects::motion_by_cell(std::uint64_t cells) const {
+    std::vector<CellMotion> motion(cells);
+    std::vector<bool> popping(cells, false);
+    for (const FlagPop& pop : flag_pops) {
+        if (pop.cell >= cells || popping[pop.cell]) continue;
+        popping[pop.cell] = true;
+        motion[pop.cell].flag = std::fmin(pop.age / kFlagPopTime, 1.0);
     }
-    return std::nullopt;
+    for (const Opening& opening : openings) {
+        if (opening.cell >= cells || motion[opening.cell].opening) continue;
+        double p = (opening.age - opening.delay) / kOpenTime;
+        if (p < 1) motion[opening.cell].opening = p;
+    }
+    return motion;
 }
 
 }  // namespace mines

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <limits>
 
 #include "mines/documents.hpp"
 
@@ -179,9 +178,16 @@ Outcome Board::toggle_flag(std::uint64_t cell) {
     return outcome;
 }
 
+bool within_largest_board(std::uint64_t cols, std::uint64_t rows) {
+    const BoardSize largest = board_size(Difficulty::Hard, true);
+    return (cols <= largest.cols && rows <= largest.rows) || (cols <= largest.rows && rows <= largest.cols);
+}
+
 std::optional<std::pair<Board, Difficulty>> Board::from_save(const SaveState& save) {
     if (save.cols == 0 || save.rows == 0) return std::nullopt;
-    if (save.cols > std::numeric_limits<std::uint64_t>::max() / save.rows) return std::nullopt;
+    // Checked before anything is built for it: no game deals a larger board, and a field of a million
+    // cells takes seconds to build and as long to draw.
+    if (!within_largest_board(save.cols, save.rows)) return std::nullopt;
     std::uint64_t n = save.cols * save.rows;
     if (save.mine.size() != n || save.state.size() != n) return std::nullopt;
     if (!std::isfinite(save.elapsed) || save.elapsed < 0) return std::nullopt;

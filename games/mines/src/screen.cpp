@@ -46,10 +46,14 @@ BoxedPiece board_canvas(const GamePtr& game) {
     canvas::Canvas piece;
     piece.draw = [game](canvas::Painter& painter, double width, double height) {
         game->board_changed.track();
-        auto play = game->play.borrow_mut();
-        play->area_width = width;
-        play->area_height = height;
-        play->layout = paint_board(painter, width, height, play->board, play->effects, play->view());
+        {
+            auto play = game->play.borrow_mut();
+            play->area_width = width;
+            play->area_height = height;
+            play->layout = paint_board(painter, width, height, play->board, play->effects, play->view());
+        }
+        bool wide = is_landscape(width, height);
+        if (wide != game->wide_area.get_untracked()) game->wide_area.set(wide);
     };
     BoxedPiece board = gamekit::decorate::input_board(
         std::move(piece), {qel_core::gesture::GestureKind::Drag},

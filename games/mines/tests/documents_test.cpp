@@ -102,5 +102,31 @@ TEST(MinesDocuments, KeysAndResettingWithNoScreenOpen) {
     EXPECT_EQ(gamekit::load<Settings>(kSettingsKey), Settings{});
 }
 
+// A stored field far larger than any dealt board (a million cells) reads, is refused, and the
+// screen deals a new game instead; the records and settings beside it stay.
+TEST(MinesDocuments, AStoredFieldTooLargeToPlayIsRefusedAndNothingElseIsLost) {
+    qel::testing::TempDir dir;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_PREFS_DIR", dir.path().string());
+    env.set("QEL_APP_ID", "mines");
+    Records records;
+    records.record(Difficulty::Hard, true, 90);
+    gamekit::store(kRecordsKey, records);
+    gamekit::store(kSettingsKey, Settings{.instructions_shown = true});
+    SaveState huge;
+    huge.cols = huge.rows = 1000;
+    huge.mines = 55;
+    huge.mine.assign(1000 * 1000, false);
+    huge.state.assign(1000 * 1000, 0);
+    huge.state[0] = 1;
+    ASSERT_TRUE(gamekit::store(kSaveKey, huge));
+
+    std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey);
+    ASSERT_TRUE(saved) << "well formed, so it reads";
+    EXPECT_FALSE(Board::from_save(*saved));
+    EXPECT_EQ(gamekit::load<Records>(kRecordsKey), records);
+    EXPECT_EQ(gamekit::load<Settings>(kSettingsKey), Settings{.instructions_shown = true});
+}
+
 }  // namespace
 }  // namespace mines

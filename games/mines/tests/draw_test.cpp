@@ -53,7 +53,7 @@ std::size_t strokes_in(const canvas::DrawCommands& commands, Rgba colour) {
 
 canvas::DrawCommands cell_of(const Board& board, const Effects& effects, std::uint64_t cell) {
     canvas::Painter painter;
-    draw_cell(painter, board, effects, Layout{40, 0, 0}, cell, {});
+    draw_cell(painter, board, effects.motion_by_cell(board.cells()).at(cell), Layout{40, 0, 0}, cell, {});
     return painter.commands;
 }
 
@@ -123,6 +123,21 @@ TEST(MinesDraw, OpenedCellsRippleOutwardFromTheTap) {
     EXPECT_FALSE(cover_of(2));
     effects.tick(1);
     EXPECT_TRUE(effects.openings.empty());
+}
+
+// The per-frame table of what moves on each cell: the first running entry of a cell counts, a cell
+// without one keeps its resting look, and an entry beyond the board is passed over.
+TEST(MinesEffects, EachCellTakesItsFirstRunningAnimation) {
+    Effects effects;
+    effects.flag_pops = {{2, 0.13}, {2, 0.0}, {99, 0.0}};
+    effects.openings = {{5, 0.5, 0.59}, {5, 0.0, 0.0}, {7, 0.0, 0.18}, {7, 0.0, 0.09}, {42, 0.0, 0.0}};
+    std::vector<CellMotion> motion = effects.motion_by_cell(12);
+    ASSERT_EQ(motion.size(), 12u);
+    EXPECT_DOUBLE_EQ(motion[2].flag, 0.5);
+    EXPECT_EQ(motion[3], CellMotion{});
+    EXPECT_NEAR(*motion[5].opening, 0.5, 1e-12) << "the first entry, not the later one";
+    EXPECT_NEAR(*motion[7].opening, 0.5, 1e-12) << "a finished entry gives way to a running one";
+    EXPECT_FALSE(motion[0].opening);
 }
 
 TEST(MinesEffects, SparksAreSeededAndFallAway) {

@@ -277,6 +277,50 @@ TEST(MinesRestore, RejectsWhatCannotBePlayed) {
     }
 }
 
+// A stored field no larger than the largest dealt board (Hard, 20 by 12 either way) is played on;
+// a larger one is refused before anything is built for it, however well formed it is.
+TEST(MinesRestore, RefusesFieldsLargerThanTheLargestDealtBoard) {
+    auto stored = [](std::uint64_t cols, std::uint64_t rows) {
+        SaveState save;
+        save.difficulty = Difficulty::Hard;
+        save.cols = cols;
+        save.rows = rows;
+        save.mines = 10;
+        save.mine.assign(cols * rows, false);
+        save.state.assign(cols * rows, 0);
+        return save;
+    };
+    struct Case {
+        const char* name;
+        std::uint64_t cols, rows;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"Hard across", 20, 12, true},
+        {"Hard down", 12, 20, true},
+        {"Medium across", 15, 10, true},
+        {"Easy", 9, 9, true},
+        {"a small field", 4, 3, true},
+        {"one column down the long side", 1, 20, true},
+        {"one column too many across", 21, 12, false},
+        {"one row too many across", 20, 13, false},
+        {"one column too many down", 13, 20, false},
+        {"one row too many down", 12, 21, false},
+        {"square beyond the short side", 13, 13, false},
+        {"one row as long as no board", 241, 1, false},
+        {"300 by 300", 300, 300, false},
+        {"1000 by 1000", 1000, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto restored = Board::from_save(stored(c.cols, c.rows));
+        EXPECT_EQ(restored.has_value(), c.admitted);
+        if (restored) {
+            EXPECT_EQ(restored->first.cells(), c.cols * c.rows);
+        }
+    }
+}
+
 TEST(MinesRestore, UnknownStatesAreCoveredAndCountsRecomputed) {
     Board board = fixture(4, {"*...", "....", "...."});
     SaveState save = board.to_save(Difficulty::Medium);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qel/saturating.hpp"
+
 namespace twentyfortyeight {
 
 namespace {
@@ -163,7 +165,7 @@ void Game::release() {
         std::uint32_t largest = 0;
         for (const Cell& cell : move.merge_cells) largest = std::max(largest, move.grid[index_of(cell)]);
         events.push_back({GameEvent::Kind::Moved, largest});
-        score += move.points;
+        score = qel::saturating_add(score, move.points);
         best = std::max(best, score);
         last_spawn.reset();
         slide_paths = move.slide_paths;

@@ -79,7 +79,12 @@ SavedGrid Codec<SavedGrid>::read(Reader& reader) {
         std::size_t column = 0;
         while (reader.next_element()) {
             if (column == kSide) twentyfortyeight::fail_length(reader, row_at, "an array of length 4");
-            grid.cells[row * kSide + column] = reader.read_integer<std::uint32_t>();
+            std::size_t cell_at = reader.value_offset();
+            std::uint32_t value = reader.read_integer<std::uint32_t>();
+            // No game makes any other value; two of 2^31 would merge past 32 bits into 0.
+            if (!twentyfortyeight::is_reachable_tile(value))
+                reader.fail_at(cell_at, "expected a tile: 0 or a power of two from 2 to 131072");
+            grid.cells[row * kSide + column] = value;
             ++column;
         }
         if (column != kSide) twentyfortyeight::fail_length(reader, row_at, "an array of length 4");

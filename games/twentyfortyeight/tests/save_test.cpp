@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "gamekit/documents.hpp"
@@ -45,6 +46,8 @@ TEST(SaveDocument, ReadsWhatTheRulesAllow) {
     defaults.best = 9;
     SaveState hard = defaults;
     hard.difficulty = Difficulty::Hard;
+    SaveState largest = defaults;
+    largest.grid.cells[0] = kLargestTile;
     struct Case {
         const char* name;
         std::string text;
@@ -59,6 +62,8 @@ TEST(SaveDocument, ReadsWhatTheRulesAllow) {
         {"a difficulty written as an object",
          with_board(R"(,"score":5,"best":9,"won":false,"difficulty":{"Hard":null}})"), hard},
         {"undo null", with_board(R"(,"score":5,"best":9,"won":false,"difficulty":"Hard","undo":null})"), hard},
+        {"the largest tile a board can hold, and the smallest",
+         R"({"grid":[[131072,0,0,0],[0,4,0,0],[0,0,8,0],[0,0,0,16]],"score":5,"best":9,"won":false})", largest},
     };
     for (const Case& c : cases) {
         auto read = qel_json::read<SaveState>(c.text);
@@ -83,6 +88,15 @@ TEST(SaveDocument, RefusesDamagedDocuments) {
         {"a negative cell", R"({"grid":[[-2,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}", ""},
         {"a fractional cell", R"({"grid":[[2.5,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}", "integer"},
         {"a cell beyond 32 bits", R"({"grid":[[4294967296,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}", ""},
+        {"two tiles of 2^31", R"({"grid":[[2147483648,2147483648,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}",
+         "a power of two from 2 to 131072"},
+        {"two cells of 2^32 - 1", R"({"grid":[[4294967295,4294967295,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}",
+         "a power of two from 2 to 131072"},
+        {"a tile of 2^18", R"({"grid":[[262144,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}", "131072"},
+        {"a tile of 1", R"({"grid":[[1,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}", "131072"},
+        {"a tile of 6", R"({"grid":[[2,0,0,0],[0,6,0,0],[0,0,0,0],[0,0,0,0]])" + rest + "}", "131072"},
+        {"an undo board with a tile of 2^31",
+         with_board(rest + R"(,"undo":[[[2147483648,2147483648,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]],4]})"), "131072"},
         {"a duplicated score", with_board(rest + R"(,"score":6})"), ""},
         {"text after the closing brace", with_board(rest + "}x"), ""},
         {"won missing", with_board(R"(,"score":5,"best":9})"), "won"},
@@ -149,6 +163,22 @@ TEST(Restore, RepairsWhatCannotBePlayedAndKeepsTheBest) {
     EXPECT_EQ(Game::from_save(std::nullopt, 77, -5).best, 0);
 }
 
+// A score stored at the top of the range stays there when a merge adds to it, and so does the best;
+// the sum never wraps negative.
+TEST(Restore, ScoresStopAtTheTopOfTheRange) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    SaveState saved;
+    saved.grid.cells = Grid{131072, 131072, 2, 2};
+    saved.score = top - 100;
+    saved.best = top - 100;
+    Game game = Game::from_save(saved, 5, 0);
+    game.drag(Direction::Left, 1.0);
+    game.release();
+    EXPECT_EQ(game.score, top);
+    EXPECT_EQ(game.best, top);
+    EXPECT_EQ(game.target_grid[0], 262144u) << "two of the largest tiles still merge";
+}
+
 TEST(Restore, SavingMidSlideStoresTheSettledBoardAndALostGameStoresANewOne) {
     Game game = Game::from_save(std::nullopt, 3, 0);
     game.grid = Grid{2, 2};
@@ -192,6 +222,35 @@ TEST(Restore, ADamagedSaveIsSetAsideAndNothingElseIsLost) {
     EXPECT_EQ(game.best, 800) << "the best stored on its own survives";
     EXPECT_EQ(prefs::get("save.twentyfortyeight.settings"),
               std::optional<std::string>(R"({"sounds":false,"vibrations":true,"instructions_shown":true})"));
+}
+
+// Tiles no game can make are set aside with the document they came in; a fresh game starts and
+// the best stored on its own is the one that counts (two cells of 2^32 − 1 used to merge into a
+// score of four billion that then took the best's place).
+TEST(Restore, AStoredTileNoGameCanMakeIsSetAsideAndTheRealBestStays) {
+    const char* hostile[] = {
+        R"({"grid":[[2147483648,2147483648,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]],"score":5,"best":9,"won":false})",
+        R"({"grid":[[4294967295,4294967295,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]],"score":5,"best":9,"won":false})",
+        R"({"grid":[[3,3,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]],"score":5,"best":9,"won":false})",
+    };
+    for (const char* text : hostile) {
+        SCOPED_TRACE(text);
+        qel::testing::TempDir dir;
+        qel::testing::ScopedEnv env;
+        env.set("QEL_PREFS_DIR", dir.path().string());
+        env.set("QEL_APP_ID", "twentyfortyeight");
+        prefs::set("save.twentyfortyeight.best", "800");
+        prefs::set("save.twentyfortyeight.v1", text);
+
+        std::optional<SaveState> saved = gamekit::load<SaveState>("twentyfortyeight.v1");
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(prefs::get("save.twentyfortyeight.v1.unreadable"), std::optional<std::string>(text));
+        EXPECT_FALSE(prefs::get("save.twentyfortyeight.v1"));
+        Game game = Game::from_save(saved, 11, gamekit::load<std::int64_t>("twentyfortyeight.best").value_or(0));
+        EXPECT_EQ(tile_count(game.grid), 2u) << "a fresh game";
+        EXPECT_TRUE(std::all_of(game.grid.begin(), game.grid.end(), is_reachable_tile));
+        EXPECT_EQ(game.best, 800);
+    }
 }
 
 }  // namespace

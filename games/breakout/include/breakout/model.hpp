@@ -80,6 +80,11 @@ inline constexpr std::array<std::int64_t, kRows> ROW_POINTS = {7, 7, 5, 5, 3, 3,
 std::uint8_t hit_points(std::int32_t level, std::size_t row);
 // The ball speed of a level before any bonus: 320 + 25 × (level − 1).
 double base_speed_of(std::int32_t level);
+// Whether a ball moving at (vx, vy) can be in play on `level` (below 1 counts as 1): a launch gives
+// it the level's base speed, a paddle's hit at most 1.8 times the base speed plus 1.5 per fallen
+// brick, and walls and bricks only turn it. A ball at rest, crawling, racing or with a speed that is
+// not a number was never put in play.
+bool speed_in_play(double vx, double vy, std::int32_t level);
 
 struct Point {
     double x = 0;

@@ -31,7 +31,8 @@ Layout paint_board(qel_pieces::canvas::Painter& painter, double width, double he
 // the sparks.
 void draw_board(qel_pieces::canvas::Painter& painter, double dx, double dy, const Layout& layout, const Board& board,
                 const Effects& effects, const BoardView& view);
-void draw_cell(qel_pieces::canvas::Painter& painter, const Board& board, const Effects& effects, const Layout& layout,
+// One cell in its state, moved as `motion` says (its entry of `Effects::motion_by_cell`).
+void draw_cell(qel_pieces::canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
                std::uint64_t cell, const BoardView& view);
 // A flag on (cx, cy) for cell size `c`, popping in with `progress` from 0 to 1: it starts at 70 %
 // tilted by half a radian. A wrong flag (shown after a loss) is grey with a cross.

@@ -42,6 +42,15 @@ struct Particle {
     double life = 0;
 };
 
+// What the running animations do to one cell in this frame.
+struct CellMotion {
+    // The uncovering progress (age − delay) / kOpenTime of an opened cell; none once it has finished.
+    std::optional<double> opening;
+    // The pop-in progress of a flag just planted or lifted on the cell; 1 when none runs.
+    double flag = 1;
+    friend bool operator==(const CellMotion&, const CellMotion&) = default;
+};
+
 struct Effects {
     struct Explosion {
         std::uint64_t cell = 0;
@@ -77,10 +86,11 @@ struct Effects {
     bool animating() const;
     void clear() { *this = Effects{}; }
 
-    // The pop-in progress of a flag on `cell` (1 when it has none), and the uncovering progress
-    // (age − delay) / kOpenTime of an opened cell (none when it has finished).
-    double flag_progress(std::uint64_t cell) const;
-    std::optional<double> opening_progress(std::uint64_t cell) const;
+    // The motion of every cell of a board of `cells` cells, gathered in one pass over the
+    // animations: a frame looks each cell up here, so its cost grows with the cells plus the
+    // animations, not with their product. Where a cell has several entries, the first in list order
+    // that is still running counts.
+    std::vector<CellMotion> motion_by_cell(std::uint64_t cells) const;
 };
 
 }  // namespace mines

@@ -33,6 +33,9 @@ BoardSize board_size(Difficulty difficulty, bool landscape = false);
 // Whether a new game on a board area of `width` by `height` lays the long side across: only when the
 // area is wider than 1.05 times its height.
 bool is_landscape(double width, double height);
+// Whether a board of `cols` by `rows` is no larger than the largest one the game deals (Hard, 20 by
+// 12 either way round); no stored game may be larger.
+bool within_largest_board(std::uint64_t cols, std::uint64_t rows);
 
 // The result of one move; `ignored` when nothing changed.
 struct Outcome {
@@ -90,9 +93,10 @@ struct Board {
     bool laid = false;
 
     static Board create(std::uint64_t cols, std::uint64_t rows, std::uint64_t mines, std::uint64_t seed);
-    // The stored game, or none when it cannot be played on: an empty or overflowing size, arrays of
-    // another length, a lost or swept board, a laid board whose mine count is not `mines`, mines or
-    // open cells on a board not yet laid, or a negative or non-finite time.
+    // The stored game, or none when it cannot be played on: an empty size or one larger than the
+    // largest dealt board, arrays of another length, a lost or swept board, a laid board whose mine
+    // count is not `mines`, mines or open cells on a board not yet laid, or a negative or non-finite
+    // time.
     static std::optional<std::pair<Board, Difficulty>> from_save(const SaveState& save);
     SaveState to_save(Difficulty difficulty) const;
 

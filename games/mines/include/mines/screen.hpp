@@ -33,6 +33,9 @@ struct Game {
     qel_reactive::Signal<bool> vibrations{true};
     // Bound both ways to the board's keyboard focus: set when play resumes, so the keys reach it.
     qel_reactive::Signal<bool> board_focus{true};
+    // Whether a new game lays the long side across: the board area at its last paint is wide. The
+    // picker's sizes read it, so they follow the window while the picker shows.
+    qel_reactive::Signal<bool> wide_area{false};
     qel::BorrowCell<Play> play{"mines: the round is already borrowed"};
 };
 

@@ -22,6 +22,13 @@ inline constexpr std::size_t kSide = 4;
 inline constexpr std::size_t kCells = kSide * kSide;
 // The tile that wins.
 inline constexpr std::uint32_t kWinningTile = 2048;
+// The largest tile a board of sixteen cells can ever hold: a second 2^17 would need 2^16 down to
+// 2^3 and two 4s beside the first, seventeen tiles.
+inline constexpr std::uint32_t kLargestTile = 1u << 17;
+// Whether a cell may hold `value`: 0 (empty) or a power of two from 2 to kLargestTile.
+constexpr bool is_reachable_tile(std::uint32_t value) {
+    return value == 0 || (value >= 2 && value <= kLargestTile && (value & (value - 1)) == 0);
+}
 
 // Tile values, row-major (row 0 on top, column 0 on the left); 0 is an empty cell.
 using Grid = std::array<std::uint32_t, kCells>;
