@@ -201,18 +201,48 @@ BoxedPiece value_label(std::function<std::string()> read, std::optional<ElementI
     return Decorated(std::move(label)).element_id(std::move(*id)).boxed();
 }
 
+// The caption of a picker row, in the settings rows' look, wrapping: a long language's caption takes
+// a second line rather than losing its end beside the picker.
+BoxedPiece picker_caption(qel_localization_ui::LocalizedText caption) {
+    return Decorated(gamekit::decorate::label(
+                         std::move(caption),
+                         {.kind = qel_spec::TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true}))
+        .expand(Axis::Width)
+        .boxed();
+}
+
+// A settings row of the caption and the picker after it, at most 300 wide.
+BoxedPiece picker_row(qel_localization_ui::LocalizedText caption, BoxedPiece picker,
+                      qel_pieces::containers::Axis axis) {
+    std::vector<BoxedPiece> children;
+    children.push_back(picker_caption(std::move(caption)));
+    children.push_back(std::move(picker));
+    const bool below = axis == qel_pieces::containers::Axis::Vertical;
+    return Decorated(gamekit::decorate::stack(
+                         axis, below ? 6 : 8,
+                         below ? qel_core::layout::CrossAlignment::Start : qel_core::layout::CrossAlignment::Center,
+                         std::move(children)))
+        .expand(Axis::Width)
+        .max_width(300)
+        .boxed();
+}
+
 BoxedPiece settings_card(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     std::vector<qel_pieces::Text> levels;
     for (Difficulty difficulty : kDifficulties)
         levels.push_back(qel_pieces::text_from_localized(difficulty_label(difficulty)));
-    rows.push_back(gamekit::chrome::setting_row(
-        text("su_default_difficulty"),
-        picker(std::move(levels), screen->difficulty, ElementId::from_static("su_default_difficulty"))));
+    rows.push_back(
+        picker_row(text("su_default_difficulty"),
+                   picker(std::move(levels), screen->difficulty, ElementId::from_static("su_default_difficulty")),
+                   qel_pieces::containers::Axis::Horizontal));
+    // The font names make a picker about 225 wide, which leaves no row of 300 room for a caption
+    // beside it in any language: the caption goes above it.
     std::vector<qel_pieces::Text> fonts;
     for (DigitFont font : kDigitFonts) fonts.push_back(qel_pieces::Text(std::string(digit_font_family(font))));
-    rows.push_back(gamekit::chrome::setting_row(
-        text("su_digit_font"), picker(std::move(fonts), settings_signal(), ElementId::from_static("su_digit_font"))));
+    rows.push_back(picker_row(text("su_digit_font"),
+                              picker(std::move(fonts), settings_signal(), ElementId::from_static("su_digit_font")),
+                              qel_pieces::containers::Axis::Vertical));
     rows.push_back(Decorated(gamekit::decorate::canvas_of(
                                  [font = settings_signal()](canvas::Painter& painter, double w, double h) {
                                      draw_font_sample(painter, font.get(), w, h);
