@@ -108,7 +108,7 @@ struct Candidates {
             if (options < fewest) {
                 fewest = options;
                 branch = cell;
-                if (options == 2) break;
+                if (options <= 2) break;
             }
         }
         std::uint16_t options = mask[branch];
@@ -121,7 +121,7 @@ struct Candidates {
     }
 };
 
-// The board's clues placed; nullopt-like false when they contradict each other.
+// Places the board's clues; false when two contradict each other or a value is above 9.
 bool start_from(const Board& board, Candidates& out) {
     for (std::size_t cell = 0; cell < kCells; ++cell) {
         const std::uint8_t value = board[cell];
