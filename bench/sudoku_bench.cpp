@@ -1,14 +1,15 @@
-// The sudoku generator and drawing: how long one puzzle takes per difficulty (goal: at least 100
-// times faster than the 12.9 ms per Expert puzzle of a reference generator that searches for unique
-// puzzles, measured on this machine), which share of the puzzles has exactly one solution (the
-// generator makes no search, so it is reported, not required; the reference reaches 100 %), and what
-// one move costs the screen: rebuilding and comparing the lists of its 81 cells and 9 keys (goal:
-// under 1 ms). On the mounted page with the recording tree: one digit entered by its key, with the
-// reactive flush and every draw effect that runs (goal: under 2 ms, only the changed lists sent), and
-// a clock tick that does not reach a new second (nothing sent).
+// The sudoku generator and drawing: how long one puzzle takes per difficulty (goal: at least 10
+// times faster than a reference generator that searches for unique puzzles, 12.6 to 39 ms a puzzle
+// measured on this machine, so under 1.3 ms against its fastest), which share of the puzzles has
+// exactly one solution (required: 100 %, checked by a counter of its own here) and the slowest of
+// 10,000 puzzles, and what one move costs the screen: rebuilding and comparing the lists of its 81
+// cells and 9 keys (goal: under 1 ms). On the mounted page with the recording tree: one digit entered
+// by its key, with the reactive flush and every draw effect that runs (goal: under 2 ms, only the
+// changed lists sent), and a clock tick that does not reach a new second (nothing sent).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
@@ -16,9 +17,12 @@
 #include <vector>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "gamekit/documents.hpp"
 #include "qel_core/input/native_event.hpp"
@@ -39,7 +43,8 @@ namespace {
 using sudoku::Difficulty;
 using sudoku::Game;
 
-constexpr double kReferenceSecondsPerExpertPuzzle = 12.9e-3;
+// The reference generator's fastest time a puzzle.
+constexpr double kReferenceSecondsPerPuzzle = 12.6e-3;
 constexpr std::uint64_t kSeedStep = 0x9e3779b97f4a7c15ULL;
 
 // Counts the solutions of a board up to a limit: bitmasks per row, column and box, always branching
@@ -118,26 +123,50 @@ void BM_GeneratePuzzle(benchmark::State& state) {
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     double per_puzzle = elapsed.count() / static_cast<double>(state.iterations());
     state.counters["us_per_puzzle"] = per_puzzle * 1e6;
-    state.counters["times_faster_than_12.9ms"] = kReferenceSecondsPerExpertPuzzle / per_puzzle;
+    state.counters["times_faster_than_12.6ms"] = kReferenceSecondsPerPuzzle / per_puzzle;
 }
 BENCHMARK(BM_GeneratePuzzle)->DenseRange(0, 3)->ArgName("difficulty");
 
-// 10,000 puzzles of one difficulty, each solved by counting up to two solutions.
+// This thread's processor time: on a shared machine a single puzzle's wall time mostly measures
+// the other processes.
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// 10,000 puzzles of one difficulty, each solved by counting up to two solutions; and the slowest
+// of them to deal, since a puzzle is dealt on the UI thread: the twenty slowest timed again, three
+// times each, their best kept, so that a pause of the machine's is not taken for the puzzle's.
 void BM_UniqueShare(benchmark::State& state) {
     const auto difficulty = static_cast<Difficulty>(state.range(0));
     constexpr int kPuzzles = 10000;
     int unique = 0;
+    std::vector<std::pair<double, std::uint64_t>> times;
+    Game game = Game::fresh(1, difficulty);
+    auto deal = [&](std::uint64_t seed) {
+        const double start = thread_seconds();
+        sudoku::generate_puzzle(game, difficulty, seed);
+        return thread_seconds() - start;
+    };
     for (auto _ : state) {
         unique = 0;
-        Game game = Game::fresh(1, difficulty);
+        times.clear();
         std::uint64_t seed = 1;
         for (int i = 0; i < kPuzzles; ++i) {
             seed += kSeedStep;
-            sudoku::generate_puzzle(game, difficulty, seed);
+            times.emplace_back(deal(seed), seed);
             if (SolutionCounter(game.values).count(2) == 1) ++unique;
         }
     }
+    std::partial_sort(times.begin(), times.begin() + 20, times.end(), std::greater<>());
+    double slowest = 0;
+    for (std::size_t k = 0; k < 20; ++k) {
+        const std::uint64_t seed = times[k].second;
+        slowest = std::max(slowest, std::min({deal(seed), deal(seed), deal(seed)}));
+    }
     state.counters["unique_percent"] = 100.0 * unique / kPuzzles;
+    state.counters["slowest_ms"] = slowest * 1e3;
 }
 BENCHMARK(BM_UniqueShare)->DenseRange(0, 3)->ArgName("difficulty")->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,13 +2,14 @@
 """Sudoku as a user meets it: it opens from its tile with the instructions, starts an Easy game from
 the pause card, takes cells by a tap and by the arrows, digits by the keys and the keypad, notes,
 undo and redo, a checkpoint that is reverted, hints until the puzzle is solved and counted; and a
-game left in progress comes back as it was, its clock no lower, after the program is started again."""
+game left in progress comes back as it was, its clock no lower, after the program is started again;
+and the settings card's captions fit the smallest window."""
 
 import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, run, stored
+from quindle_driver import Program, holds, run, stored
 
 # A fixed seed deals the same puzzles every run.
 SEED = {"QEL_GAMES_SEED": "4242"}
@@ -128,5 +129,24 @@ def sudoku_plays_and_is_restored(binary):
         shutil.rmtree(data, ignore_errors=True)
 
 
+def settings_captions_fit_the_smallest_window(binary):
+    """At the smallest window the font names leave no room for a caption beside the digit-font
+    picker in any language (it read "Digit fo…"): the picker sits under its caption, at the leading
+    edge of the row, where the sample under it starts too."""
+    for locale in ("en", "de", "es"):
+        with Program(binary, extra_env={**SEED, "QEL_LOCALE": locale}) as app:
+            app.wait_for("home", 60)
+            app.ok({"op": "resize", "width": 480, "height": 640, "timeout_secs": 30})
+            app.open_from_tile("sudoku", "su_board")
+            app.dismiss_card("su_instructions_card", "su_help_done")
+            app.tap("su_pause")
+            app.wait_for("su_pause_menu")
+            app.tap("su_settings")
+            app.wait_for("su_settings_card")
+            app.step({"op": "wait_idle"})
+            assert holds(app, "su_digit_font", x=0, tolerance=2, relative_to="su_digit_font_sample"), \
+                f"{locale}: the digit-font picker is not under its caption"
+
+
 if __name__ == "__main__":
-    run([sudoku_plays_and_is_restored])
+    run([sudoku_plays_and_is_restored, settings_captions_fit_the_smallest_window])

@@ -29,7 +29,6 @@ SU_ID("su_solved_time");
 SU_ID("su_best");
 SU_ID("su_new_best");
 SU_ID("su_play_again");
-SU_ID("su_end_quit");
 SU_ID("su_difficulty_picker");
 SU_ID("su_diff_easy");
 SU_ID("su_diff_medium");
@@ -95,25 +94,55 @@ BoxedPiece pause_card(const ScreenPtr& screen) {
     return cards::pause_card(std::move(parts));
 }
 
+// Stars over the title, the time, the best line (or its empty place) and the two buttons.
 BoxedPiece result_card(const ScreenPtr& screen) {
+    using gamekit::decorate::label;
+    using qel_pieces::leaves::TextAlignment;
+    using qel_spec::TextStyleKind;
     auto game = screen->game.borrow();
-    cards::ResultCard parts{
-        .id = ElementId::from_static("su_solved"),
-        .heading = text("su_solved_title"),
-        .subtitle = text("su_stars"),
-    };
-    parts.results.push_back({text("su_time"), time_text(whole_seconds(game->elapsed_secs)), Rgba{0.65, 0.85, 1.0, 1.0},
-                             ElementId::from_static("su_solved_time")});
+    std::vector<BoxedPiece> rows;
+    rows.push_back(label(text("su_stars"), {.kind = TextStyleKind::Title, .alignment = TextAlignment::Center}));
+    rows.push_back(gamekit::chrome::heading(text("su_solved_title"), cards::kGold));
+
+    std::vector<BoxedPiece> time;
+    time.push_back(label(text("su_time"),
+                         {.kind = TextStyleKind::Label, .alignment = TextAlignment::Center, .colour = cards::kDimmed}));
+    time.push_back(gamekit::decorate::text_label(qel_pieces::Text(time_text(whole_seconds(game->elapsed_secs))),
+                                                 {.kind = TextStyleKind::Subheading,
+                                                  .weight = canvas::FontWeight::Bold,
+                                                  .alignment = TextAlignment::Center,
+                                                  .colour = {0.65, 0.85, 1.0, 1.0}}));
+    rows.push_back(Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 2,
+                                                      qel_core::layout::CrossAlignment::Center, std::move(time)))
+                       .element_id(ElementId::from_static("su_solved_time"))
+                       .boxed());
+
+    // The best line wraps rather than lose its end in a long language.
     const std::uint64_t best = game->best[index_of(game->difficulty)];
     if (game->new_best) {
-        parts.record = cards::Record{text("su_new_best"), ElementId::from_static("su_new_best")};
+        rows.push_back(Decorated(label(text("su_new_best"), {.kind = TextStyleKind::Subheading,
+                                                             .weight = canvas::FontWeight::Bold,
+                                                             .alignment = TextAlignment::Center,
+                                                             .colour = cards::kGold,
+                                                             .wrap = true}))
+                           .element_id(ElementId::from_static("su_new_best"))
+                           .boxed());
     } else if (best != 0) {
-        parts.message = text("su_best").arg("time", time_text(best));
+        rows.push_back(
+            Decorated(label(text("su_best").arg("time", time_text(best)), {.kind = TextStyleKind::Small,
+                                                                           .alignment = TextAlignment::Center,
+                                                                           .colour = cards::kDimmed,
+                                                                           .wrap = true}))
+                .element_id(ElementId::from_static("su_best"))
+                .boxed());
+    } else {
+        rows.push_back(gamekit::decorate::empty_node());
     }
-    parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("su_play_again"),
-                             opens(screen, Phase::ChoosingDifficulty)});
-    parts.buttons.push_back(cards::close_game_button(ElementId::from_static("su_end_quit")));
-    return cards::won_card(std::move(parts));
+
+    rows.push_back(cards::button({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("su_play_again"),
+                                  opens(screen, Phase::ChoosingDifficulty)}));
+    rows.push_back(cards::button(cards::close_game_button(ElementId::from_static("su_quit"))));
+    return gamekit::chrome::card(std::move(rows), 14, ElementId::from_static("su_solved"));
 }
 
 BoxedPiece difficulty_card(const ScreenPtr& screen) {
@@ -172,18 +201,48 @@ BoxedPiece value_label(std::function<std::string()> read, std::optional<ElementI
     return Decorated(std::move(label)).element_id(std::move(*id)).boxed();
 }
 
+// The caption of a picker row, in the settings rows' look, wrapping: a long language's caption takes
+// a second line rather than losing its end beside the picker.
+BoxedPiece picker_caption(qel_localization_ui::LocalizedText caption) {
+    return Decorated(gamekit::decorate::label(
+                         std::move(caption),
+                         {.kind = qel_spec::TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true}))
+        .expand(Axis::Width)
+        .boxed();
+}
+
+// A settings row of the caption and the picker after it, at most 300 wide.
+BoxedPiece picker_row(qel_localization_ui::LocalizedText caption, BoxedPiece picker,
+                      qel_pieces::containers::Axis axis) {
+    std::vector<BoxedPiece> children;
+    children.push_back(picker_caption(std::move(caption)));
+    children.push_back(std::move(picker));
+    const bool below = axis == qel_pieces::containers::Axis::Vertical;
+    return Decorated(gamekit::decorate::stack(
+                         axis, below ? 6 : 8,
+                         below ? qel_core::layout::CrossAlignment::Start : qel_core::layout::CrossAlignment::Center,
+                         std::move(children)))
+        .expand(Axis::Width)
+        .max_width(300)
+        .boxed();
+}
+
 BoxedPiece settings_card(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     std::vector<qel_pieces::Text> levels;
     for (Difficulty difficulty : kDifficulties)
         levels.push_back(qel_pieces::text_from_localized(difficulty_label(difficulty)));
-    rows.push_back(gamekit::chrome::setting_row(
-        text("su_default_difficulty"),
-        picker(std::move(levels), screen->difficulty, ElementId::from_static("su_default_difficulty"))));
+    rows.push_back(
+        picker_row(text("su_default_difficulty"),
+                   picker(std::move(levels), screen->difficulty, ElementId::from_static("su_default_difficulty")),
+                   qel_pieces::containers::Axis::Horizontal));
+    // The font names make a picker about 225 wide, which leaves no row of 300 room for a caption
+    // beside it in any language: the caption goes above it.
     std::vector<qel_pieces::Text> fonts;
     for (DigitFont font : kDigitFonts) fonts.push_back(qel_pieces::Text(std::string(digit_font_family(font))));
-    rows.push_back(gamekit::chrome::setting_row(
-        text("su_digit_font"), picker(std::move(fonts), settings_signal(), ElementId::from_static("su_digit_font"))));
+    rows.push_back(picker_row(text("su_digit_font"),
+                              picker(std::move(fonts), settings_signal(), ElementId::from_static("su_digit_font")),
+                              qel_pieces::containers::Axis::Vertical));
     rows.push_back(Decorated(gamekit::decorate::canvas_of(
                                  [font = settings_signal()](canvas::Painter& painter, double w, double h) {
                                      draw_font_sample(painter, font.get(), w, h);

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <span>
 
 #include "sudoku/model.hpp"
+#include "sudoku/solver.hpp"
 
 namespace sudoku {
 
@@ -36,6 +39,19 @@ void transform(Board& grid, std::uint64_t& state) {
     }
 }
 
+// `BASE_GRID` relabelled, then put through thirty shuffles.
+Board shuffled_grid(std::uint64_t& state) {
+    Board grid = BASE_GRID;
+    std::array<std::uint8_t, 9> labels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (std::size_t k = 8; k >= 1; --k) {
+        auto j = static_cast<std::size_t>(next_random(state) % (k + 1));
+        std::swap(labels[k], labels[j]);
+    }
+    for (std::uint8_t& value : grid) value = labels[value - 1];
+    for (int round = 0; round < 30; ++round) transform(grid, state);
+    return grid;
+}
+
 }  // namespace
 
 std::uint64_t next_random(std::uint64_t& state) {
@@ -47,7 +63,7 @@ std::uint64_t next_random(std::uint64_t& state) {
     return x;
 }
 
-Board remove_clues(const Board& grid, std::uint8_t target, std::uint64_t& state) {
+std::optional<Board> remove_clues(const Board& grid, std::uint8_t target, std::uint64_t& state) {
     Board puzzle = grid;
     std::array<std::uint8_t, kCells> order{};
     std::iota(order.begin(), order.end(), std::uint8_t{0});
@@ -55,21 +71,40 @@ Board remove_clues(const Board& grid, std::uint8_t target, std::uint64_t& state)
         auto j = static_cast<std::size_t>(next_random(state) % (k + 1));
         std::swap(order[k], order[j]);
     }
+    // A clue that cannot go keeps the puzzle's only solution only while it stays, and emptying more
+    // cells never brings that back: it is tried once. All but one of the clues kept so stay to the
+    // end, so the order has run out once there are more of them than that.
     std::size_t count = kCells;
-    for (std::uint8_t c : order) {
-        // Already gone as the mirror of an earlier cell.
-        if (puzzle[c] == 0) continue;
-        puzzle[c] = 0;
-        std::size_t left = count - 1;
-        std::size_t mirror = kCells - 1 - c;
-        // The mirror goes too unless that would overshoot: the one cell that may stay unpaired.
-        if (mirror != c && left > target && puzzle[mirror] != 0) {
-            puzzle[mirror] = 0;
-            left = count - 2;
+    std::size_t kept = 0;
+    std::array<bool, kCells> tried{};
+    // Empties `cells` unless the puzzle would then have a second solution.
+    auto try_removing = [&](std::span<const std::uint8_t> cells) {
+        for (std::uint8_t cell : cells) {
+            puzzle[cell] = 0;
+            tried[cell] = true;
         }
-        count = left;
-        if (count <= target) break;
+        if (has_other_solution(puzzle, grid, cells)) {
+            for (std::uint8_t cell : cells) puzzle[cell] = grid[cell];
+            kept += cells.size();
+            return;
+        }
+        count -= cells.size();
+    };
+    for (std::uint8_t c : order) {
+        if (count <= target || kept > target + 1u) break;
+        // Gone or kept as the mirror of an earlier cell.
+        if (tried[c]) continue;
+        const auto mirror = static_cast<std::uint8_t>(kCells - 1 - c);
+        // The mirror goes too unless that would overshoot: the one cell that may stay unpaired.
+        const std::array<std::uint8_t, 2> pair = {c, mirror};
+        const bool both = mirror != c && count - target >= 2 && puzzle[mirror] != 0;
+        try_removing(std::span(pair).first(both ? 2 : 1));
     }
+    // One clue too many: any one clue that can go alone, the half of a kept pair included.
+    for (std::size_t k = 0; k < kCells && count == target + 1u; ++k) {
+        if (puzzle[order[k]] != 0) try_removing(std::span(order).subspan(k, 1));
+    }
+    if (count != target) return std::nullopt;
     return puzzle;
 }
 
@@ -78,20 +113,18 @@ void generate_puzzle(Game& game, Difficulty difficulty, std::uint64_t seed) {
     game.rng_state = seed | 1;
     std::uint64_t& state = game.rng_state;
 
-    Board grid = BASE_GRID;
-    std::array<std::uint8_t, 9> labels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    for (std::size_t k = 8; k >= 1; --k) {
-        auto j = static_cast<std::size_t>(next_random(state) % (k + 1));
-        std::swap(labels[k], labels[j]);
+    // A grid whose removal order cannot reach the clue count with one solution left gives way to a
+    // new grid and order, drawn on from the same stream.
+    Board grid;
+    std::optional<Board> puzzle;
+    while (!puzzle) {
+        grid = shuffled_grid(state);
+        puzzle = remove_clues(grid, CLUES_BY_DIFFICULTY[index_of(difficulty)], state);
     }
-    for (std::uint8_t& value : grid) value = labels[value - 1];
-    for (int round = 0; round < 30; ++round) transform(grid, state);
-
-    Board puzzle = remove_clues(grid, CLUES_BY_DIFFICULTY[index_of(difficulty)], state);
 
     game.solution = grid;
-    game.values = puzzle;
-    for (std::size_t c = 0; c < kCells; ++c) game.original[c] = puzzle[c] != 0;
+    game.values = *puzzle;
+    for (std::size_t c = 0; c < kCells; ++c) game.original[c] = game.values[c] != 0;
     game.notes.fill(0);
     game.checkpoint_values.fill(0);
     game.checkpoint_notes.fill(0);

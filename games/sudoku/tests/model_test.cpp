@@ -410,7 +410,9 @@ Game reopened(const Game& game) {
     EXPECT_TRUE(text.has_value());
     auto read = qel_json::read<SaveState>(*text);
     EXPECT_TRUE(read.has_value()) << read.error().message;
-    Game other = game_on(Difficulty::Expert, 777);
+    // Another puzzle to read onto, dealt once: dealing is the slow part of a fresh game.
+    static const Game elsewhere = game_on(Difficulty::Expert, 777);
+    Game other = elsewhere;
     other.best = game.best;
     other.solved = game.solved;
     other.rng_state = game.rng_state;

@@ -144,6 +144,41 @@ TEST_F(PageTest, SolvingStoresTheRecordsAndShowsTheResultOnce) {
     });
 }
 
+// The stars lead, the best line follows the time, and Close Game is `su_quit` as on the pause card.
+TEST_F(PageTest, TheResultCardShowsStarsTitleTimeBestLineAndButtonsInOrder) {
+    struct Case {
+        const char* name;
+        std::uint64_t best_before;
+        const char* best_line;
+        const char* best_id;
+    };
+    const Case cases[] = {
+        {"a new best", 800, "New Best Time!", "su_new_best"},
+        {"the best stands", 700, "Best: 11:40", "su_best"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_seen();
+        Game game = nearly_solved(fresh_game(Difficulty::Easy), 1);
+        game.elapsed_secs = 754.6;
+        const std::size_t last = first_open(game);
+        store_game(game);
+        gamekit::store(kRecordsKey, Records{BestTimes{{c.best_before, 0, 0, 0}}, 2});
+        on_fresh_thread([&] {
+            Page page;
+            page.tap("su_cell:" + std::to_string(last));
+            const char name[2] = {static_cast<char>('0' + game.solution[last]), 0};
+            page.key(name);
+            ASSERT_EQ(page.card(), "su_solved");
+            EXPECT_EQ(page.texts("su_solved"), (std::vector<std::string>{"⭐⭐⭐", "Puzzle Solved!", "Time", "12:34",
+                                                                         c.best_line, "Play Again", "Close Game"}));
+            EXPECT_TRUE(page.shows(c.best_id));
+            EXPECT_TRUE(page.shows("su_quit"));
+            EXPECT_EQ(page.texts("su_quit"), std::vector<std::string>{"Close Game"});
+        });
+    }
+}
+
 TEST_F(PageTest, GivingUpGoesThroughTheAlertAndWritesNoRecords) {
     qel::testing::ScopedEnv env;
     env.set("QEL_TEST_DIALOGS", "scripted");

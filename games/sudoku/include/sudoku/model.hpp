@@ -168,12 +168,14 @@ std::uint64_t next_random(std::uint64_t& state);
 const std::array<std::uint8_t, 20>& peers_of(std::size_t cell);
 
 // Regenerates `game` in place: a relabelled and shuffled copy of `BASE_GRID` with the difficulty's
-// clue count left in half-turn pairs; every play field is reset, the records are kept.
+// clue count left in half-turn pairs, a puzzle with that grid as its only solution; every play field
+// is reset, the records are kept.
 void generate_puzzle(Game& game, Difficulty difficulty, std::uint64_t seed);
 
-// `grid` with cells emptied in half-turn pairs, in an order drawn from `state`, until `target`
-// clues remain.
-Board remove_clues(const Board& grid, std::uint8_t target, std::uint64_t& state);
+// `grid` with cells emptied in half-turn pairs, in an order drawn from `state`, each removal kept
+// only when `grid` stays the one solution, until `target` clues remain (at most one of them without
+// its partner); nullopt when that order runs out first.
+std::optional<Board> remove_clues(const Board& grid, std::uint8_t target, std::uint64_t& state);
 
 // True when the board has 81 cells, none above 9, and no digit twice in a row, column or box
 // (empty cells allowed).
