@@ -312,12 +312,17 @@ void widen(Analysis& a, Square s) {
 
 }  // namespace
 
-void saturate(Analysis& a) {
+std::uint64_t saturate(Analysis& a) {
+    std::uint64_t work = 0;
     for (;;) {
         const Snapshot before = snapshot(a);
-        for (Bitboard b = a.position.occupied(); b;) widen(a, pop_lsb(b));
+        for (Bitboard b = a.position.occupied(); b;) {
+            const Square s = pop_lsb(b);
+            work += std::uint64_t(count(a.reach[s]));
+            widen(a, s);
+        }
         update_control(a);
-        if (snapshot(a) == before) return;
+        if (snapshot(a) == before) return work;
     }
 }
 

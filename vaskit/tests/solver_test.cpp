@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -152,6 +153,48 @@ TEST(Solver, StaticTestLeavesOutOnlyAStalematingKingStep) {
             EXPECT_EQ(vaskit::deduction::proves_unwinnable(mirrored), c.proven) << q.fen() << " black";
         }
     }
+}
+
+TEST(Solver, WorkBudgetChangesNoAnswerItAllows) {
+    // A question given at least the work it takes gets the very answer it gets without a budget; one
+    // unit short, the answer proves nothing either way.
+    const SolverCase cases[] = {
+        // Proven unwinnable for both after some 25,000 units of work each.
+        {"kings_beside_a_wall", "8/8/8/1pkp1p1p/pP1PpPpP/P1K1P1P1/8/8 b - - 0 1", Answer::CannotMate,
+         Answer::CannotMate},
+        {"long_mating_lines", "1k6/2p1p1p1/KpPpPpPp/pP1P1P1P/P7/8/8/8 b - - 0 1", Answer::CanMate, Answer::CanMate},
+        {"rook", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", Answer::CanMate, Answer::CannotMate},
+    };
+    for (const SolverCase& c : cases) {
+        const Position p = at(c.fen);
+        for (bool black : {false, true}) {
+            const std::string name = std::string(c.name) + (black ? " black" : " white");
+            const vaskit::HelpmateOutcome free = vaskit::find_helpmate(p, black);
+            vaskit::WorkBudget measured;
+            vaskit::find_helpmate(p, black, measured);
+            const std::uint64_t used = vaskit::WorkBudget().left() - measured.left();
+            // A lone king is settled without any work.
+            if (used == 0) {
+                EXPECT_EQ(free.verdict, Verdict::Unwinnable) << name;
+                continue;
+            }
+            vaskit::WorkBudget exact(used);
+            const vaskit::HelpmateOutcome within = vaskit::find_helpmate(p, black, exact);
+            EXPECT_EQ(within.verdict, free.verdict) << name;
+            EXPECT_EQ(within.line, free.line) << name;
+            EXPECT_EQ(can_mate(p, black), black ? c.black : c.white) << name;
+            EXPECT_FALSE(exact.spent()) << name;
+            vaskit::WorkBudget short_of_it(used - 1);
+            EXPECT_EQ(vaskit::find_helpmate(p, black, short_of_it).verdict, Verdict::Undetermined) << name;
+            EXPECT_TRUE(short_of_it.spent()) << name;
+        }
+    }
+    // The quick analysis proves nothing on a spent budget either.
+    const Position wall = at("4k3/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/4K3 w - - 0 1");
+    ASSERT_TRUE(vaskit::quick_unwinnable(wall, false));
+    vaskit::WorkBudget none(0);
+    EXPECT_FALSE(vaskit::quick_unwinnable(wall, false, none));
+    EXPECT_TRUE(none.spent());
 }
 
 std::vector<std::string> texts(const Position& start, const std::vector<Move>& line) {
