@@ -113,6 +113,18 @@ TEST(Solver, KingsBesideALockedWall) {
          Answer::CannotMate},
         {"locked_wall", "4k3/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/4K3 w - - 0 1", Answer::CannotMate, Answer::CannotMate},
     };
+    // The first case's line above, played through the move generator's own rules.
+    {
+        Position p = at("1k6/2p1p1p1/KpPpPpPp/pP1P1P1P/P7/8/8/8 b - - 0 1");
+        for (const char* text : {"b8c8", "a6a7", "c8d8", "a7a6", "d8e8", "a6b7", "e8f8", "b7c7", "f8g8", "c7b6", "g8h8",
+                                 "c6c7", "h8g8", "c7c8q"}) {
+            auto move = chessboard::parse_uci(p, text);
+            ASSERT_TRUE(move && p.is_legal(*move)) << text;
+            p = p.after(*move);
+        }
+        EXPECT_TRUE(p.in_check());
+        EXPECT_FALSE(chessboard::has_legal_move(p));
+    }
     for (const SolverCase& c : cases) {
         const Position p = at(c.fen);
         const Position files = mirror_files(p);
