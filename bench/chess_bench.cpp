@@ -3,7 +3,9 @@
 //     solver once or twice) after each: the median and the 99th percentile of one move, which must
 //     stay within a 16 ms frame;
 //   - restoring a stored game of 150 moves (300 half-moves), replaying and testing every move: within
-//     200 ms.
+//     200 ms;
+//   - the end test's dead-position step on a suite of pawn walls and fortresses, the positions where
+//     the solver has the most to do: the slowest of them, which must stay within a frame.
 // Times are the thread's processor time per call. CHESS_BENCH_GAMES sets the number of played games in
 // the suite (12 unless set).
 // The suite is one master game and games played by a one-ply chooser over the static evaluation with
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <cstdint>
 #include <cstdlib>
@@ -121,6 +124,61 @@ void BM_EndTestAfterEveryMove(benchmark::State& state) {
     state.counters["max_ms"] = 1000 * seconds.back();
 }
 BENCHMARK(BM_EndTestAfterEveryMove)->Unit(benchmark::kMillisecond);
+
+// Pawn walls and fortresses where the solver stays open long or has to prove a lot: the positions
+// of reports that stalled the window, kings close beside a wall, walls with a bishop, and the slowest
+// of some thousands of generated walls.
+const char* const walls_and_fortresses[] = {
+    "8/p1p1p3/8/6p1/6P1/6PK/P1P1P1PP/k7 w - - 0 1",         "8/2b5/kp1p1p2/1PpP1Pp1/K1P3P1/3B4/8/8 b - - 0 1",
+    "1k6/2p1p1p1/KpPpPpPp/pP1P1P1P/P7/8/8/8 b - - 0 1",     "8/8/p5p1/Pp1p1pPp/1PpP1P1P/K1P5/8/1k6 b - - 0 1",
+    "8/7p/6pP/5pP1/p1p1pP2/PpPpPK2/1P1P4/7k w - - 0 1",     "4k3/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/4K3 w - - 0 1",
+    "4k3/8/8/1p1p1p2/pPpPpP2/P1P1P3/8/4K3 w - - 0 1",       "8/8/1k6/p1p1p1p1/P1P1P1P1/8/5K2/8 w - - 0 1",
+    "4k3/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/2B1K3 w - - 0 1", "8/8/8/1p1p1p1p/1PpPpPpP/K1P1P1P1/8/k7 b - - 0 1",
+    "8/8/8/1pkp1p1p/pP1PpPpP/P1K1P1P1/8/8 b - - 0 1",       "8/3b4/8/Bpkp1p1p/pPpPpPpP/P1P1P1P1/8/1K6 b - - 0 1",
+    "2b5/2kB4/8/1p1p4/1PpPp1p1/2P1P1P1/2K5/8 b - - 0 1",    "8/4B3/k1b5/1p3p1p/pPp1pPpP/P1PKP1P1/8/8 w - - 0 1",
+    "8/5b2/2k2B2/1p3p2/pPp1pPp1/P1P1P1PK/8/8 w - - 0 1",    "8/4pp2/4PPp1/6P1/6Kp/p2p3P/P2P4/4k3 w - - 0 1",
+    "8/8/pp3p2/PPp2P1p/2P3pP/3p2P1/3Pk3/7K w - - 0 1",      "3K4/p7/P6k/1p2p2p/1PppP2P/2PP4/8/8 b - - 0 1",
+    "8/5k1K/p4p2/P3pPpp/4P1PP/2pp4/2PP4/8 w - - 0 1",       "7K/4p1p1/4P1Pp/7P/p7/Ppp4k/1PP5/8 b - - 0 1",
+    "6K1/5p2/2p1pPpp/ppPpP1PP/PP1P4/2k5/7B/8 b - - 0 1",    "8/5n2/3pb3/pp1P2p1/PPp3Pp/2P1p2P/4Pk2/7K w - - 0 1",
+    "8/8/p2p1pp1/Pp1PpPP1/1P2P3/2p4p/2P1k2P/K7 w - - 0 1",  "2B1k3/2p5/2Ppp2p/3PP2P/8/1p6/1P6/1K6 w - - 0 1",
+};
+
+// The dead-position step of the end test after a move into each position, as `Game::play` runs it:
+// the side to move, then the mover, on one budget. Reports the slowest position, the median, and how
+// many of them the test found dead.
+void BM_EndTestOnWallsAndFortresses(benchmark::State& state) {
+    std::vector<chessboard::Position> positions;
+    for (const char* fen : walls_and_fortresses) {
+        auto position = chessboard::Position::from_fen(fen);
+        if (!position) {
+            state.SkipWithError("a position of the suite does not read");
+            return;
+        }
+        positions.push_back(*position);
+    }
+    std::vector<double> seconds;
+    std::size_t dead = 0;
+    for (auto _ : state) {
+        dead = 0;
+        for (const chessboard::Position& p : positions) {
+            const std::uint8_t side_to_move = std::uint8_t(p.side_to_move());
+            std::array<std::vector<chess::Move>, 2> known_mates;
+            double start = thread_seconds();
+            vaskit::WorkBudget budget(chess::dead_position_work_limit);
+            const bool both =
+                chess::is_dead_for(p, side_to_move, known_mates[side_to_move], budget) &&
+                chess::is_dead_for(p, std::uint8_t(1 - side_to_move), known_mates[1 - side_to_move], budget);
+            seconds.push_back(thread_seconds() - start);
+            dead += both;
+        }
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["positions"] = double(positions.size());
+    state.counters["dead"] = double(dead);
+    state.counters["median_ms"] = 1000 * seconds[seconds.size() / 2];
+    state.counters["max_ms"] = 1000 * seconds.back();
+}
+BENCHMARK(BM_EndTestOnWallsAndFortresses)->Unit(benchmark::kMillisecond);
 
 // A stored game of exactly 300 half-moves still in progress: the first seed whose game lasts.
 chess::Saved long_game() {

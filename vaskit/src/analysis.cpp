@@ -72,36 +72,43 @@ bool mate_possible(const Analysis& a) {
 
 namespace {
 
+// A spent budget leaves a mate possible, which proves nothing.
 bool mate_possible_under(const SolverPosition& p, std::optional<Bitboard> protected_squares,
-                         std::optional<Bitboard> frozen) {
+                         std::optional<Bitboard> frozen, WorkBudget& budget) {
+    if (budget.spent()) return true;
     Analysis a(p);
     a.protected_squares = protected_squares;
     a.frozen = frozen;
-    saturation::saturate(a);
+    if (!budget.spend(saturation_units(saturation::saturate(a)))) return true;
     return analysis::mate_possible(a);
 }
 
 }  // namespace
 
 bool proves_unwinnable(const SolverPosition& p) {
-    if (p.en_passant() != no_square) return false;
+    WorkBudget unlimited;
+    return proves_unwinnable(p, unlimited);
+}
+
+bool proves_unwinnable(const SolverPosition& p, WorkBudget& budget) {
+    if (p.en_passant() != no_square || budget.spent()) return false;
     Analysis first(p);
     if (count(p.pieces(White)) == 2) first.protected_squares = p.pieces(White) & ~p.pieces(King);
-    saturation::saturate(first);
+    if (!budget.spend(saturation_units(saturation::saturate(first)))) return false;
     if (!analysis::mate_possible(first)) return true;
     const Bitboard candidates = first.capture_candidates.value_or(0);
     if (!candidates) return false;
     for (Bitboard b = candidates; b;) {
         Bitboard r = bit(pop_lsb(b));
-        if (mate_possible_under(p, r, std::nullopt)) continue;
-        if (!mate_possible_under(p, std::nullopt, r)) return true;
+        if (mate_possible_under(p, r, std::nullopt, budget)) continue;
+        if (!mate_possible_under(p, std::nullopt, r, budget)) return true;
     }
     if (count(candidates) != 2) return false;
     const Bitboard t = bit(lsb(candidates)), u = candidates & ~t;
-    if (mate_possible_under(p, t | u, std::nullopt)) return false;
-    if (mate_possible_under(p, t, u)) return false;
-    if (mate_possible_under(p, u, t)) return false;
-    return !mate_possible_under(p, std::nullopt, t | u);
+    if (mate_possible_under(p, t | u, std::nullopt, budget)) return false;
+    if (mate_possible_under(p, t, u, budget)) return false;
+    if (mate_possible_under(p, u, t, budget)) return false;
+    return !mate_possible_under(p, std::nullopt, t | u, budget);
 }
 
 }  // namespace vaskit::deduction

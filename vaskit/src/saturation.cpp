@@ -90,6 +90,113 @@ void update_control(Analysis& a) {
 
 namespace {
 
+// Squares that hold their piece in every position the reach allows, while the king on `mover`
+// walks: the static squares but the king's own.
+Bitboard standing(const Analysis& a, Square mover) { return a.static_squares & ~bit(mover); }
+
+// Whether no man of the colour but its king can ever move while they all stand where they started:
+// its pawns blocked by standing pieces with nothing of the other side ever coming where they take,
+// its other pieces walled in by its own standing men.
+bool only_king_moves(const Analysis& a, Square mover, Color o) {
+    const SolverPosition& p = a.position;
+    const Bitboard stay = standing(a, mover), own = stay & p.pieces(o);
+    for (Bitboard b = p.pieces(o) & ~p.pieces(King); b;) {
+        const Square u = pop_lsb(b);
+        const Kind kind = kind_at(a, u);
+        if (kind == Pawn) {
+            const Square ahead = Square(o == White ? u + 8 : u - 8);
+            if (!(stay & bit(ahead)) || (pawn_attacks[o][u] & a.army_reach[opposite(o)])) return false;
+        } else if (utils::piece_moves(kind, o, u, stay) & ~own) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Squares that the colour's men other than its king attack in every position the reach allows,
+// its king standing anywhere on `blockers` (the squares it may step to).
+Bitboard sure_attacks(const Analysis& a, Color c, Bitboard blockers) {
+    const SolverPosition& p = a.position;
+    const Bitboard occupied = ~a.untouched | blockers;
+    Bitboard attacked = 0;
+    for (Bitboard b = p.pieces(c) & ~p.pieces(King) & ~a.capturable; b;) {
+        const Square t = pop_lsb(b);
+        const Kind kind = kind_at(a, t);
+        Bitboard always = ~Bitboard{0};
+        for (Bitboard r = a.reach[t]; r && always;) {
+            const Square u = pop_lsb(r);
+            always &= kind == Pawn ? pawn_attacks[c][u] : utils::piece_moves(kind, c, u, occupied);
+        }
+        attacked |= always;
+    }
+    return attacked;
+}
+
+// Whether White's king stepping from x to y may uncover a check of the black king standing
+// anywhere on `targets`: a line piece of White (or a pawn that may promote) reaching the far side
+// of x on a line through x and the king, y off that line.
+bool may_uncover_check(const Analysis& a, Square x, Square y, Bitboard targets) {
+    const SolverPosition& p = a.position;
+    Bitboard promoting = 0;
+    for (Bitboard b = p.pieces(White, Pawn); b;) {
+        const Square t = pop_lsb(b);
+        if (a.reach[t] & rank_mask(7)) promoting |= bit(t);
+    }
+    const Bitboard diagonal_pieces = p.pieces(White) & (p.pieces(Bishop) | p.pieces(Queen));
+    const Bitboard straight_pieces = p.pieces(White) & (p.pieces(Rook) | p.pieces(Queen));
+    for (Bitboard b = targets; b;) {
+        const Square z = pop_lsb(b);
+        const Bitboard through = line[x][z];
+        if (!through || (through & bit(y))) continue;
+        Bitboard far = 0;
+        for (Bitboard l = through; l;) {
+            const Square w = pop_lsb(l);
+            if (between[w][z] & bit(x)) far |= bit(w);
+        }
+        const bool diagonal = bishop_attacks(x, 0) & bit(z);
+        for (Bitboard d = promoting | (diagonal ? diagonal_pieces : straight_pieces); d;)
+            if (a.reach[pop_lsb(d)] & far) return true;
+    }
+    return false;
+}
+
+// The steps of the king on s from x, among `steps`, after which the other side, whose men but its
+// king all stand still, has no legal move: its king, wherever the reach lets it stand, finds no
+// square that is free of its own standing men, away from the mover and not surely attacked.
+// Stepping there gives stalemate, unless the step uncovers a check of Black; no mate lies beyond.
+// Nothing is removed while castling is possible, as the reach does not follow it.
+Bitboard stalemating_steps(const Analysis& a, Square s, Square x, Bitboard steps) {
+    const SolverPosition& p = a.position;
+    const Color c = color_at(a, s), o = opposite(c);
+    if (p.castling_rooks() || !steps) return 0;
+    const Square z = p.king(o);
+    Bitboard king_room = 0;
+    for (Bitboard b = a.reach[z]; b;) king_room |= king_attacks[pop_lsb(b)];
+    const Bitboard own = standing(a, s) & p.pieces(o);
+    std::optional<bool> still;
+    std::optional<Bitboard> attacked;
+    Bitboard removed = 0;
+    for (Bitboard b = steps; b;) {
+        const Square y = pop_lsb(b);
+        const Bitboard around_y = bit(y) | king_attacks[y];
+        if (!(around_y & king_room)) continue;
+        const Bitboard stands = a.reach[z] & ~around_y;
+        Bitboard room = 0;
+        for (Bitboard r = stands; r;) room |= king_attacks[pop_lsb(r)];
+        room &= ~around_y & ~own;
+        if (room) {
+            if (!attacked) attacked = sure_attacks(a, c, king_attacks[x]);
+            room &= ~*attacked;
+            if (room) continue;
+        }
+        if (!still) still = only_king_moves(a, s, o);
+        if (!*still) return 0;
+        if (c == White && may_uncover_check(a, x, y, stands)) continue;
+        removed |= bit(y);
+    }
+    return removed;
+}
+
 // One piece's turn of a pass: widen its reach from every square it had when its turn began.
 void widen(Analysis& a, Square s) {
     const SolverPosition& p = a.position;
@@ -146,28 +253,9 @@ void widen(Analysis& a, Square s) {
             }
         }
 
-        // C: a king may not walk up to the other king while the other side has moved nothing else,
-        // unless it keeps enough room.
-        if (k == King && !(a.moved & p.pieces(o) & ~p.pieces(King))) {
-            const Square z = p.king(o);
-            const Bitboard near_z = king_attacks[z];
-            for (Bitboard b = moves; b;) {
-                Square y = pop_lsb(b);
-                const Bitboard around_y = bit(y) | king_attacks[y];
-                if (!(around_y & near_z)) continue;
-                const Bitboard blockers = bit(y) | seen;
-                const Bitboard diagonal = bishop_attacks(x, blockers) & a.untouched & ~bit(y);
-                const Bitboard straight = rook_attacks(x, blockers) & a.untouched & ~bit(y);
-                bool kept = false;
-                for (Bitboard d = p.pieces(c) & (p.pieces(Bishop) | p.pieces(Queen)); d && !kept;)
-                    kept = a.reach[pop_lsb(d)] & diagonal;
-                for (Bitboard d = p.pieces(c) & (p.pieces(Rook) | p.pieces(Queen)); d && !kept;)
-                    kept = a.reach[pop_lsb(d)] & straight;
-                if (kept) continue;
-                const Bitboard room = (a.reach[z] | near_z) & ~around_y & ~a.static_squares & ~a.control[c];
-                if (count(room) < 2) moves &= ~bit(y);
-            }
-        }
+        // C: a king may not step where the other side would be left without a legal move (the
+        // game ends there in stalemate) unless the step may uncover a check, that is a mate.
+        if (k == King && !(a.moved & p.pieces(o) & ~p.pieces(King))) moves &= ~stalemating_steps(a, s, x, moves);
 
         // D: no way through or onto a piece that is never captured and never leaves the path.
         const Bitboard permanent = p.occupied() & ~bit(s) & ~a.capturable;
@@ -224,12 +312,17 @@ void widen(Analysis& a, Square s) {
 
 }  // namespace
 
-void saturate(Analysis& a) {
+std::uint64_t saturate(Analysis& a) {
+    std::uint64_t work = 0;
     for (;;) {
         const Snapshot before = snapshot(a);
-        for (Bitboard b = a.position.occupied(); b;) widen(a, pop_lsb(b));
+        for (Bitboard b = a.position.occupied(); b;) {
+            const Square s = pop_lsb(b);
+            work += std::uint64_t(count(a.reach[s]));
+            widen(a, s);
+        }
         update_control(a);
-        if (snapshot(a) == before) return;
+        if (snapshot(a) == before) return work;
     }
 }
 

@@ -198,25 +198,26 @@ HelpmateOutcome helpmate_dfs(const SolverPosition& p, SearchContext& context, st
     return HelpmateOutcome::unwinnable();
 }
 
-HelpmateOutcome check_sequence_search(const SolverPosition& p, PositionSet& seen, unsigned ply) {
+HelpmateOutcome check_sequence_search(const SolverPosition& p, PositionSet& seen, unsigned ply, WorkBudget& budget) {
     if (ply > 16) return HelpmateOutcome::undetermined();
     seen.insert(p);
     const MoveList moves = legal_move_list(p);
     if (moves.empty()) return black_is_mated(p, false) ? HelpmateOutcome::found({}) : HelpmateOutcome::unwinnable();
     for (const Move& m : moves) {
+        if (!budget.spend()) return HelpmateOutcome::undetermined();
         const SolverPosition child = p.after(m);
         if (seen.contains(child)) continue;
         if (ply == 0 || child.in_check()) {
-            HelpmateOutcome outcome = check_sequence_search(child, seen, ply + 1);
+            HelpmateOutcome outcome = check_sequence_search(child, seen, ply + 1, budget);
             if (outcome.verdict != Verdict::Unwinnable) return outcome;
             continue;
         }
-        if (!deduction::proves_unwinnable(child)) return HelpmateOutcome::undetermined();
+        if (!deduction::proves_unwinnable(child, budget)) return HelpmateOutcome::undetermined();
     }
     return HelpmateOutcome::unwinnable();
 }
 
-bool reachable_closure(const SolverPosition& position) {
+bool reachable_closure(const SolverPosition& position, WorkBudget& budget) {
     constexpr std::size_t limit = 3000;
     PositionSet seen;
     seen.insert(position);
@@ -230,6 +231,7 @@ bool reachable_closure(const SolverPosition& position) {
                 continue;
             }
             for (const Move& m : moves) {
+                if (!budget.spend()) return false;
                 SolverPosition child = q.after(m);
                 if (!seen.insert(child).second) continue;
                 if (seen.size() > limit) return false;
@@ -254,14 +256,16 @@ void mobility_probe(const SolverPosition& p, std::array<bool, 2>& mobile, std::u
     }
 }
 
-void collect_dead_end_moves(const SolverPosition& position, MoveSet& set) {
-    for (const Move& m : legal_move_list(position))
-        if (deduction::proves_unwinnable(position.after(m))) set.insert(m);
+void collect_dead_end_moves(const SolverPosition& position, MoveSet& set, WorkBudget& budget) {
+    for (const Move& m : legal_move_list(position)) {
+        if (!budget.spend()) return;
+        if (deduction::proves_unwinnable(position.after(m), budget)) set.insert(m);
+    }
 }
 
-MoveSet dead_end_moves(const SolverPosition& position) {
+MoveSet dead_end_moves(const SolverPosition& position, WorkBudget& budget) {
     MoveSet set;
-    collect_dead_end_moves(position, set);
+    collect_dead_end_moves(position, set, budget);
     return set;
 }
 

@@ -33,8 +33,13 @@ SolverPosition mirror_board(const SolverPosition& position) {
 }  // namespace utils
 
 HelpmateOutcome find_helpmate(const SolverPosition& position, bool black) {
-    if (!black) return search::helpmate_search(position);
-    HelpmateOutcome outcome = search::helpmate_search(utils::mirror_board(position));
+    WorkBudget unlimited;
+    return find_helpmate(position, black, unlimited);
+}
+
+HelpmateOutcome find_helpmate(const SolverPosition& position, bool black, WorkBudget& budget) {
+    if (!black) return search::helpmate_search(position, budget);
+    HelpmateOutcome outcome = search::helpmate_search(utils::mirror_board(position), budget);
     for (Move& m : outcome.line) {
         m.from ^= 56;
         m.to ^= 56;
@@ -43,7 +48,12 @@ HelpmateOutcome find_helpmate(const SolverPosition& position, bool black) {
 }
 
 bool quick_unwinnable(const SolverPosition& position, bool black) {
-    return winnability::fast::quick_analysis(black ? utils::mirror_board(position) : position);
+    WorkBudget unlimited;
+    return quick_unwinnable(position, black, unlimited);
+}
+
+bool quick_unwinnable(const SolverPosition& position, bool black, WorkBudget& budget) {
+    return winnability::fast::quick_analysis(black ? utils::mirror_board(position) : position, budget);
 }
 
 }  // namespace vaskit

@@ -45,14 +45,15 @@ bool mates(const vaskit::SolverPosition& position, bool black, const std::vector
            !chessboard::has_legal_move(p);
 }
 
-Verdict ask_solver(const vaskit::SolverPosition& position, bool black, std::vector<Move>* found = nullptr) {
-    vaskit::HelpmateOutcome outcome = vaskit::find_helpmate(position, black);
+Verdict ask_solver(const vaskit::SolverPosition& position, bool black, vaskit::WorkBudget& budget,
+                   std::vector<Move>* found = nullptr) {
+    vaskit::HelpmateOutcome outcome = vaskit::find_helpmate(position, black, budget);
     if (outcome.verdict == vaskit::Verdict::Found) {
         if (found) *found = std::move(outcome.line);
         return Verdict::CanMate;
     }
     if (outcome.verdict == vaskit::Verdict::Unwinnable) return Verdict::CannotMate;
-    return vaskit::quick_unwinnable(position, black) ? Verdict::CannotMate : Verdict::Open;
+    return vaskit::quick_unwinnable(position, black, budget) ? Verdict::CannotMate : Verdict::Open;
 }
 
 // The ends a replayed game can carry without a move of its own: the stored document may hold them
@@ -113,6 +114,12 @@ bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side) {
 }
 
 bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side, std::vector<Move>& known_mate) {
+    vaskit::WorkBudget budget(dead_position_work_limit);
+    return is_dead_for(position, side, known_mate, budget);
+}
+
+bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side, std::vector<Move>& known_mate,
+                 vaskit::WorkBudget& budget) {
     const bool black = side != 0;
     // A mate found a move or two ago often still stands: the moves since touched none of its pieces,
     // or were its own first moves.
@@ -127,13 +134,16 @@ bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side, std:
         }
     }
     std::vector<Move> line;
-    Verdict first = ask_solver(position, black, &line);
+    Verdict first = ask_solver(position, black, budget, &line);
     if (first == Verdict::CanMate) {
         // An empty line is a mate already on the board, which proves nothing later.
         known_mate = std::move(line);
         return false;
     }
     if (first == Verdict::CannotMate) return true;
+    // A proof or a mate found on the way still counts; a question left open by a spent budget is
+    // answered as one the walk could not close.
+    if (budget.spent()) return false;
 
     // Neither answer settled it: every position reachable from here must be one where the side
     // cannot mate. The walk is bounded by a count of positions, not by time, so that replaying a
@@ -147,9 +157,12 @@ bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side, std:
             vaskit::SolverPosition next = current.after(m);
             if (!visited.insert(next).second) continue;
             if (visited.size() > dead_position_exploration_limit + 1) return false;
-            Verdict verdict = ask_solver(next, black);
+            Verdict verdict = ask_solver(next, black, budget);
             if (verdict == Verdict::CanMate) return false;
-            if (verdict == Verdict::Open) stack.push_back(std::move(next));
+            if (verdict == Verdict::Open) {
+                if (budget.spent()) return false;
+                stack.push_back(std::move(next));
+            }
         }
     }
     return true;
@@ -197,10 +210,12 @@ bool Game::play(Move move) {
     if (pace == Pace::Rapid) remaining[mover] += rapid_increment;
 
     // The end test: checkmate and stalemate first, then a dead position, then the counting rules.
+    // Both sides' dead-position tests share one budget, so the whole test stays within a frame.
+    vaskit::WorkBudget budget(dead_position_work_limit);
     if (!chessboard::has_legal_move(board)) {
         end = board.in_check() ? End{mover, Reason::Mate} : End{std::nullopt, Reason::Stalemate};
-    } else if (is_dead_for(solver_position(board), side_to_move(), known_mates[side_to_move()]) &&
-               is_dead_for(solver_position(board), mover, known_mates[mover])) {
+    } else if (is_dead_for(solver_position(board), side_to_move(), known_mates[side_to_move()], budget) &&
+               is_dead_for(solver_position(board), mover, known_mates[mover], budget)) {
         end = End{std::nullopt, Reason::Dead};
     } else if (halfmoves >= seventy_five_move_limit) {
         end = End{std::nullopt, Reason::SeventyFive};

@@ -343,12 +343,34 @@ TEST(DeadPosition, SolverAnswersBothSides) {
         {"4k3/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/4K3 w - - 0 1", true, true},
         {"4k3/8/8/1p1p1p2/pPpPpP2/P1P1P3/8/4K3 w - - 0 1", false, false},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, false},
+        // Kings close on one side of a wall: the king gives way, and either side gets through.
+        {"1k6/2p1p1p1/KpPpPpPp/pP1P1P1P/P7/8/8/8 b - - 0 1", false, false},
+        // Black's one move stalemates White.
+        {"8/8/8/1p1p1p1p/1PpPpPpP/K1P1P1P1/8/k7 b - - 0 1", true, true},
     };
     for (const Case& c : cases) {
         Position p = at(c.fen);
         EXPECT_EQ(chess::is_dead_for(chess::solver_position(p), 0), c.white_dead) << c.fen;
         EXPECT_EQ(chess::is_dead_for(chess::solver_position(p), 1), c.black_dead) << c.fen;
     }
+}
+
+TEST(DeadPosition, WorkIsBoundedAfterAMove) {
+    // A fortress that the solver proves dead only after some two million units of work, far past
+    // what a frame allows: within the test's budget it counts as one where either side may still
+    // mate, so a move into it leaves the game going; with the work it takes it is dead.
+    const char* const fortress = "8/2b5/kp1p1p2/1PpP1Pp1/K1P3P1/3B4/8/8 b - - 0 1";
+    std::vector<chessboard::Move> line;
+    vaskit::WorkBudget unlimited;
+    EXPECT_TRUE(chess::is_dead_for(at(fortress), 1, line, unlimited));
+    EXPECT_TRUE(chess::is_dead_for(at(fortress), 0, line, unlimited));
+    EXPECT_FALSE(chess::is_dead_for(at(fortress), 1));
+    EXPECT_FALSE(chess::is_dead_for(at(fortress), 0));
+
+    Game game = from("8/2b5/kp1p1p2/2pP1Pp1/KPP3P1/3B4/8/8 w - - 0 1");
+    ASSERT_TRUE(game.play_text("b4b5"));
+    EXPECT_EQ(game.board.fen(), fortress);
+    EXPECT_FALSE(game.end);
 }
 
 TEST(DeadPosition, AKnownLineIsOnlyAShortcut) {

@@ -42,7 +42,8 @@ struct Analysis {
 };
 
 void update_control(Analysis& a);
-void saturate(Analysis& a);
+// Widens the record to its fixpoint; returns the work it took, the squares its passes widened from.
+std::uint64_t saturate(Analysis& a);
 
 }  // namespace saturation
 
@@ -51,5 +52,10 @@ bool mate_possible(const saturation::Analysis& a);
 }  // namespace analysis
 
 bool proves_unwinnable(const SolverPosition& p);
+// The same, its saturations charged to the budget; false once the budget is spent.
+bool proves_unwinnable(const SolverPosition& p, WorkBudget& budget);
+
+// Budget units for the work a saturation took.
+constexpr std::uint64_t saturation_units(std::uint64_t work) { return work / 8 + 1; }
 
 }  // namespace vaskit::deduction

@@ -95,13 +95,15 @@ struct SearchContext {
     bool use_corner_distance = false;
     std::array<std::uint8_t, 64> corner_distance{};
     std::uint8_t depth = 0;
+    WorkBudget* work = nullptr;  // the caller's, when it gave one
 
     SearchContext() { moves.reserve(128); }
 
     // Counts one node before a move is expanded; false (and incomplete set) once a budget is spent.
     bool spend_node() {
         ++nodes;
-        if ((nodes_per_depth != unlimited && nodes > nodes_per_depth * depth) || nodes + nodes_before > node_limit) {
+        if ((nodes_per_depth != unlimited && nodes > nodes_per_depth * depth) || nodes + nodes_before > node_limit ||
+            (work && !work->spend())) {
             incomplete = true;
             return false;
         }
@@ -114,15 +116,35 @@ bool black_is_mated(const SolverPosition& p, bool has_moves);
 // Material with which White can never mate, whatever the moves.
 bool trivially_dead(const SolverPosition& p);
 
-HelpmateOutcome helpmate_search(const SolverPosition& position);
+// The searches that take a work budget answer Undetermined (or false, or an incomplete set) once it
+// is spent; the forms without one have no bound but their own.
+HelpmateOutcome helpmate_search(const SolverPosition& position, WorkBudget& budget);
 SolverPosition play_forced_moves(const SolverPosition& position, SearchContext& context);
 HelpmateOutcome helpmate_dfs(const SolverPosition& position, SearchContext& context, std::uint8_t ply);
-HelpmateOutcome check_sequence_search(const SolverPosition& position, PositionSet& seen, unsigned ply);
-bool reachable_closure(const SolverPosition& position);
+HelpmateOutcome check_sequence_search(const SolverPosition& position, PositionSet& seen, unsigned ply,
+                                      WorkBudget& budget);
+bool reachable_closure(const SolverPosition& position, WorkBudget& budget);
 void mobility_probe(const SolverPosition& position, std::array<bool, 2>& mobile, std::uint64_t& counter,
                     std::uint64_t budget);
-MoveSet dead_end_moves(const SolverPosition& position);
-void collect_dead_end_moves(const SolverPosition& position, MoveSet& set);
+MoveSet dead_end_moves(const SolverPosition& position, WorkBudget& budget);
+void collect_dead_end_moves(const SolverPosition& position, MoveSet& set, WorkBudget& budget);
+
+inline HelpmateOutcome helpmate_search(const SolverPosition& position) {
+    WorkBudget unlimited;
+    return helpmate_search(position, unlimited);
+}
+inline HelpmateOutcome check_sequence_search(const SolverPosition& position, PositionSet& seen, unsigned ply) {
+    WorkBudget unlimited;
+    return check_sequence_search(position, seen, ply, unlimited);
+}
+inline bool reachable_closure(const SolverPosition& position) {
+    WorkBudget unlimited;
+    return reachable_closure(position, unlimited);
+}
+inline MoveSet dead_end_moves(const SolverPosition& position) {
+    WorkBudget unlimited;
+    return dead_end_moves(position, unlimited);
+}
 
 // The corner where a helpmate is sought: the h8 side with a dark white bishop, or with no white
 // bishop and a light black one; else the a8 side.

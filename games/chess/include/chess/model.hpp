@@ -161,13 +161,21 @@ inline const vaskit::SolverPosition& solver_position(const Position& board) { re
 // Most new positions the dead-position test asks the solver about when it has to explore the
 // positions reachable from the one given; past it the side counts as able to mate.
 inline constexpr std::size_t dead_position_exploration_limit = 32;
+// The solver's work (about a searched position a unit) that the dead-position tests after a move,
+// at a flag fall or at a resignation may spend together, so that they stay within a frame on the UI
+// thread; past it the side counts as able to mate, as past the exploration's count.
+inline constexpr std::uint64_t dead_position_work_limit = 40'000;
 
 // Whether the side (0 White, 1 Black) can no longer checkmate by any series of legal moves, both
 // sides cooperating. True is a proof; when the solver stays open and the exploration reaches its
-// bound the answer is false, so that no game is drawn and no win withheld on a guess.
+// bound, or the work budget is spent, the answer is false, so that no game is drawn and no win
+// withheld on a guess. Both bounds count work, not time, so a replayed game reaches the same ends.
 bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side);
 // The same, trying a known mating line of the side first; a line the solver finds replaces it.
 bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side, std::vector<Move>& known_mate);
+// The same, spending from the caller's budget (one for both sides of the end test).
+bool is_dead_for(const vaskit::SolverPosition& position, std::uint8_t side, std::vector<Move>& known_mate,
+                 vaskit::WorkBudget& budget);
 
 // The end of a flag fall or a resignation of the side to move: the opponent wins unless it cannot
 // mate.
