@@ -14,8 +14,10 @@
 #include "gamekit/texts.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_reactive/reactive.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "element_ids.hpp"
 
@@ -245,9 +247,16 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
     std::vector<BoxedPiece> children;
     children.push_back(label(std::move(title), {.kind = TextStyleKind::Heading, .weight = FontWeight::Bold}));
     children.push_back(Decorated(std::move(scroll)).max_height(360).boxed());
-    children.push_back(Decorated(filled_button(label_gk_done(), std::nullopt, hook_of(std::move(done_action))))
-                           .element_id(std::move(done_id))
-                           .boxed());
+    BoxedPiece done = Decorated(filled_button(label_gk_done(), std::nullopt, hook_of(std::move(done_action))))
+                          .element_id(std::move(done_id))
+                          .boxed();
+    // Done is the card's default: it takes the focus as the card shows, so Enter closes the card
+    // (the text above it still takes the focus by Tab, and the arrows then scroll it).
+    children.push_back(qel_pieces::make_piece([done = std::move(done)](const NodeId& parent) mutable {
+        NodeId built = qel_pieces::build(std::move(done), parent);
+        qel_reactive::post_main([built] { qel_core::tree::focus_element(built, true); });
+        return built;
+    }));
     return Decorated(decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Start, std::move(children)))
         .expand(Axis::Width)
         .max_width(300)
