@@ -219,6 +219,9 @@ BoxedPiece top_bar(LocalizedText title, std::function<Rgba()> title_colour, Elem
     return bar_row(std::move(heading), pause_button(std::move(pause_id), std::move(pause_action)));
 }
 
+// The width a scroll bar that stays on screen takes beside the text it scrolls.
+constexpr double kScrollBarRoom = 14;
+
 BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragraphs, ElementId done_id,
                              std::function<void()> done_action) {
     std::vector<BoxedPiece> labels;
@@ -240,6 +243,10 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
     BoxedPiece scroll = qel_pieces::make_piece([column = std::move(column)](const NodeId& parent) mutable {
         containers::ScrollOptions options;
         options.axis = containers::Axis::Vertical;
+        // Rules longer than the card's room go on below its edge: the bar says so, beside the text
+        // rather than over it.
+        options.indicators_always = true;
+        options.insets.trailing = kScrollBarRoom;
         options.content = qel_pieces::ChildBuilder(std::move(column));
         return containers::scroll(std::move(options), parent);
     });

@@ -28,7 +28,19 @@ def open_twentyfortyeight(app):
 def dismiss_instructions(app):
     """The instructions card comes up on a first visit (each run starts from an empty data folder);
     it dims the board until dismissed. Waited for in full: on a busy machine it may come up late, and
-    a card that arrives after the check would swallow the moves."""
+    a card that arrives after the check would swallow the moves. Its rules are longer than its room:
+    Done holds the focus, and Shift+Tab takes it to the rules (whose arrows and page keys scroll
+    them), not to the board or the buttons behind the scrim."""
+    app.wait_for("tf_instructions_card")
+    holds = {"focused": True, "timeout_secs": 5}
+    assert app.step({"op": "assert_focused", "id": "tf_help_done", **holds}).get("ok"), \
+        "Done does not hold the focus on the instructions card"
+    app.press("shift+Tab", over="tf_instructions_card")
+    # Each answered at once while the element does not hold the focus.
+    for element in ("tf_help_done", "tf_canvas", "tf_pause", "close_game"):
+        assert app.step({"op": "assert_focused", "id": element, "focused": False}).get("ok"), \
+            f"Shift+Tab from Done went to {element}, not to the rules"
+    app.press("PageDown")
     app.dismiss_card("tf_instructions_card", "tf_help_done")
 
 
