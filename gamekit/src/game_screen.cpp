@@ -5,8 +5,10 @@
 
 #include "gamekit/animation.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
+#include "qel_core/input/events.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
@@ -124,6 +126,15 @@ BoxedPiece page(Page parts) {
             qel_pieces::build(animation::animator(std::move(parts.wants_frames), std::move(parts.on_frame)), root);
         }
         if (parts.card && parts.card_for) {
+            // Without a game's own, the keys a card passes on go to the board, whose key handler
+            // heard them when it kept the focus under the card.
+            if (!parts.card_key && parts.board_focus) {
+                parts.card_key = [focus = *parts.board_focus](const qel_core::NativeEvent& event) {
+                    if (std::optional<NodeId> board = decorate::element_following(focus)) {
+                        qel_core::tree::dispatch_event(*board, event);
+                    }
+                };
+            }
             auto read = std::make_shared<const std::function<std::uint8_t()>>(std::move(parts.card));
             if (parts.board_focus) return_focus_to_board(read, *parts.board_focus);
             mount_card_layer(std::move(read), std::move(parts.card_for), std::move(parts.card_key), root);

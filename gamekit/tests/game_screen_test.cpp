@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "qel_part_preferences/file.hpp"
@@ -219,6 +220,39 @@ TEST(Page, AShownCardKeepsTheFocusAndHandsItsEscapeToTheGame) {
         posted.run();
         EXPECT_TRUE(modal().empty());
         EXPECT_TRUE(board_focus.get_untracked()) << "the board holds the focus again once no card shows";
+    });
+}
+
+// A game that names no key handler of its own for its cards has a card's Escape heard by its board,
+// as it was while the board kept the focus under the card.
+TEST(Page, WithoutAKeyHandlerOfItsOwnACardHandsItsEscapeToTheBoard) {
+    qel_test::PostQueue& posted = qel_test::PostQueue::get();
+    qel_test::on_fresh_thread([&posted] {
+        testing::Screen screen;
+        qel_reactive::Signal<std::uint8_t> card(std::uint8_t{1});
+        qel_reactive::Signal<bool> board_focus(true);
+        std::vector<std::string> heard;
+        Page parts;
+        parts.content.push_back(qel_pieces::make_piece([&heard, board_focus](const qel_core::NodeId& parent) {
+            qel_core::NodeId board = qel_pieces::build(decorate::focused(chrome::placeholder(), board_focus), parent);
+            qel_pieces::attach_handler(board, [&heard](const qel_core::NativeEvent& event) {
+                if (const auto* key = event.as<qel_core::event::Key>()) heard.push_back(key->name);
+            });
+            return board;
+        }));
+        parts.card = [card] { return card.get(); };
+        parts.card_for = [](std::uint8_t) -> std::optional<BoxedPiece> { return chrome::placeholder(); };
+        parts.board_focus = board_focus;
+        screen.mount(page(std::move(parts)));
+        posted.run();
+        std::optional<qel_core::NodeId> shown;
+        for (qel_core::NodeId node : screen.recording.all_elements()) {
+            if (screen.at(node).modal_focus) shown = node;
+        }
+        ASSERT_TRUE(shown.has_value());
+        screen.recording.dispatch(*shown, qel_core::NativeEvent::key("Escape", 0, qel_core::event::KeyPhase::Pressed));
+        qel_reactive::flush_now();
+        EXPECT_EQ(heard, std::vector<std::string>{"Escape"});
     });
 }
 

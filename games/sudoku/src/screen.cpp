@@ -376,10 +376,6 @@ BoxedPiece page(const ScreenPtr& screen) {
     };
     gamekit::screen::set_cards(parts, screen->phase, [screen](Phase phase) { return card_for(screen, phase); });
     parts.board_focus = screen->keyboard_focus;
-    // Escape on the pause card resumes, as on the board.
-    parts.card_key = [screen](const qel_core::NativeEvent& event) {
-        if (const auto* key = event.as<qel_core::event::Key>()) on_key(*screen, *key);
-    };
     return gamekit::screen::page(std::move(parts));
 }
 

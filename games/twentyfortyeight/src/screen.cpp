@@ -168,10 +168,6 @@ BoxedPiece page(const ScreenPtr& screen) {
     parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); };
     gamekit::screen::set_cards(parts, screen->cards, [screen](Dialog dialog) { return card_for(screen, dialog); });
     parts.board_focus = screen->board_focus;
-    // Escape on the pause card resumes, as on the board.
-    parts.card_key = [screen](const qel_core::NativeEvent& event) {
-        if (const auto* key = event.as<qel_core::event::Key>()) on_key(*screen, *key);
-    };
     return gamekit::screen::page(std::move(parts));
 }
 
