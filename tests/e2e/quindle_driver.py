@@ -301,6 +301,10 @@ class Program:
             reply = self.step({"op": "assert_frame", "id": element_id})
             data = reply.get("data") or {}
             moving = abs(data.get("translation_x", 0)) > 0.5 or abs(data.get("translation_y", 0)) > 0.5
+            if reply.get("ok") and not moving:
+                # A card still fading in takes no clicks yet: wait until it shows fully.
+                shown = self.step({"op": "assert_displayed", "id": element_id, "opacity": 1.0, "tolerance": 0.02})
+                moving = not shown.get("ok") and not self.unsupported(shown) and "opacity" in (shown.get("error") or "")
             if reply.get("ok") and "surface_x" in data and not (moving and time.monotonic() < deadline):
                 window = self._window_of(data)
                 if window is not None:
