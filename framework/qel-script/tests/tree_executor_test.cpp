@@ -506,7 +506,9 @@ TEST_F(TreeExecutorTest, OneStepSendsABoundedNumberOfEvents) {
 TEST_F(TreeExecutorTest, FrameDisplayAndNativeAssertionsReportWhatTheToolkitCannotRead) {
     NodeId box = element("box", {10, 20, 101, 40});
     element("anchor", {4, 8, 10, 10});
-    const qel_script_protocol::Json unread_frame = {{"unread", {"frame"}}};
+    // A passing check names the frame it compared, and that the view's own was not there to read.
+    const qel_script_protocol::Json unread_frame = {
+        {"height", 40.0}, {"unread", {"frame"}}, {"width", 101.0}, {"x", 10.0}, {"y", 20.0}};
     Response plain = run(R"({"op":"assert_frame","id":"box"})");
     EXPECT_TRUE(plain.ok);
     EXPECT_EQ(plain.data, unread_frame);
