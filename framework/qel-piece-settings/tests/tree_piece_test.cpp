@@ -195,13 +195,20 @@ TEST(TreePiece, LabelsTextsMovesAndRevealOnTheNativeViewAndTheList) {
             qel_reactive::flush_now();
             EXPECT_EQ(moved, (std::vector<MovedTo>{{"x", "b", 1}, {"a1", std::nullopt, 2}}));
 
-            // Revealing x, two levels down, opens a then a1 and brings x into view.
+            // Revealing x, two levels down, opens a then a1, selects x and brings it into view.
             reveal.set("x");
             qel_reactive::flush_now();
             if (native) {
                 const RecordingTree::RecordedTreeView& view = tree.tree_views.at(node);
                 EXPECT_EQ(view.expansions, (std::vector<std::pair<std::uint64_t, bool>>{{a, true}, {a1, true}}));
+                EXPECT_EQ(view.selections, std::vector<std::vector<std::uint64_t>>{{x}});
                 EXPECT_EQ(view.reveals, std::vector<std::uint64_t>{x});
+                // A key that names no row opens nothing; only its selection is asked for.
+                reveal.set("nowhere");
+                qel_reactive::flush_now();
+                EXPECT_EQ(view.expansions.size(), 2u);
+                const RowId nowhere = row_id_of_key(std::string_view("nowhere"));
+                EXPECT_EQ(view.selections, (std::vector<std::vector<std::uint64_t>>{{x}, {nowhere}}));
             } else {
                 const RecordingTree::RecordedList* list = tree.list_record(node);
                 EXPECT_EQ(list->rows, row_ids({"a", "a1", "x", "a2", "b"}));
