@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_core/layout/decorators.hpp"
+#include "qel_core/menu/menu.hpp"
 #include "qel_core/nav/nav.hpp"
 #include "qel_core/tree/driver.hpp"
 #include "qel_core/tree/mount.hpp"
@@ -110,6 +111,51 @@ TEST(TreeAsList, ExpandingAndCollapsingChangesTheVisibleRows) {
         EXPECT_EQ(told,
                   (std::vector<std::pair<std::string, bool>>{{"a", true}, {"a1", true}, {"a", false}, {"a", true}}));
     });
+}
+
+// The context menu of a row shown by the list is the tree's menu for that row, built when asked for;
+// its commands reach the app with the row's key.
+TEST(TreeAsList, ARowsCellOffersTheTreesMenuForItsRow) {
+    for (bool with_menu : {true, false}) {
+        qel_test::with_tree([with_menu](RecordingTree& tree, NodeId root) {
+            qel_reactive::Signal<std::vector<PathRow>> rows(kRows);
+            std::vector<std::string> asked;
+            std::vector<std::string> opened;
+            TreePiece<PathRow> piece = path_tree(rows);
+            if (with_menu) {
+                piece.options.row_menu =
+                    std::make_shared<const std::function<std::vector<menus::MenuEntry>(const std::string&)>>(
+                        [&](const std::string& key) {
+                            asked.push_back(key);
+                            menus::MenuEntry open;
+                            open.title = Text("Open " + key);
+                            open.action = std::make_shared<const std::function<void()>>(
+                                [&opened, key] { opened.push_back(key); });
+                            return std::vector<menus::MenuEntry>{std::move(open)};
+                        });
+            }
+            NodeId list = mount_tree(std::move(piece), root);
+            NodeId a_run = tree.parent_of(glyph_frame_of(tree, list, "a")).value();
+            NodeId b_run = tree.parent_of(glyph_frame_of(tree, list, "b")).value();
+            EXPECT_TRUE(asked.empty());
+            std::optional<qel_core::tree::ContextMenuProvider> a_menu = tree.context_menu_handler_of(a_run);
+            ASSERT_EQ(a_menu.has_value(), with_menu);
+            if (!with_menu) return;
+            std::optional<qel_core::tree::ContextMenuProvider> b_menu = tree.context_menu_handler_of(b_run);
+            ASSERT_TRUE(b_menu);
+            std::vector<qel_core::menu::MenuItem> items = (**b_menu)(0, 0);
+            ASSERT_EQ(items.size(), 1u);
+            const auto& open_b = std::get<qel_core::menu::MenuAction>(items[0].value);
+            EXPECT_EQ(open_b.label, "Open b");
+            qel_core::menu::activate_item(open_b.command);
+            items = (**a_menu)(0, 0);
+            ASSERT_EQ(items.size(), 1u);
+            qel_core::menu::activate_item(std::get<qel_core::menu::MenuAction>(items[0].value).command);
+            qel_reactive::flush_now();
+            EXPECT_EQ(asked, (std::vector<std::string>{"b", "a"}));
+            EXPECT_EQ(opened, (std::vector<std::string>{"b", "a"}));
+        });
+    }
 }
 
 TEST(TreeAsList, TheAppsExpandedKeysDriveTheRowsAndSectionHeadersAreNotSelected) {
