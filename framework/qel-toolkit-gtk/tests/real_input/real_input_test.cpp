@@ -79,8 +79,8 @@ protected:
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         gint status = 0;
-        ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                                 nullptr, &status, nullptr));
+        ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                                 &status, nullptr));
         ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
     }
 
@@ -163,12 +163,12 @@ TEST_F(RealInput, APressThatMovesIsADragAndNoTap) {
 
 TEST_F(RealInput, TheKeysAGameUsesReachTheFocusedBoardAndTabDoesNot) {
     ASSERT_TRUE(gtk_widget_has_focus(view_));
-    xdotool({"key", "--clearmodifiers", "f", "shift+l", "h", "BackSpace", "Delete", "Left", "Return", "Escape",
-             "space", "Tab"});
+    xdotool({"key", "--clearmodifiers", "f", "shift+l", "h", "BackSpace", "Delete", "Left", "Return", "Escape", "space",
+             "Tab"});
     ASSERT_TRUE(wait_for([&] { return key_names().size() >= 9; }));
     settle();
-    EXPECT_EQ(key_names(), (std::vector<std::string>{"f", "L", "h", "Backspace", "Delete", "ArrowLeft", "Enter",
-                                                     "Escape", " "}));
+    EXPECT_EQ(key_names(),
+              (std::vector<std::string>{"f", "L", "h", "Backspace", "Delete", "ArrowLeft", "Enter", "Escape", " "}));
 }
 
 }  // namespace
