@@ -9,7 +9,9 @@
 #     [KEYS_NAMESPACE <ns>])   # also declare one constant per message of the first locale's file
 #
 # The generated header declares the entries array (and the key constants); the generated source
-# holds each FTL file as a string literal. Both are rebuilt when a catalog file changes.
+# holds each FTL file as a string literal. Both are rebuilt when a catalog file changes. Every call
+# is recorded in the global property QEL_EMBEDDED_CATALOGS ("<target>|<entries>|<header>"), so a
+# test can check every catalog the build ships, including one a new package adds.
 set(QEL_CATALOG_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/EmbedCatalog.cmake" CACHE INTERNAL "")
 
 function(qel_embed_catalog target)
@@ -33,4 +35,5 @@ function(qel_embed_catalog target)
     VERBATIM)
   target_sources(${target} PRIVATE "${source}" "${header}")
   target_include_directories(${target} PUBLIC "${include_root}")
+  set_property(GLOBAL APPEND PROPERTY QEL_EMBEDDED_CATALOGS "${target}|${ARG_ENTRIES}|${ARG_HEADER}")
 endfunction()

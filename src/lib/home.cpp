@@ -3,9 +3,15 @@
 // mounted at once and fade in.
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <cmath>
 #include <utility>
 #include <vector>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "gamekit/animation.hpp"
 #include "gamekit/chrome.hpp"
@@ -20,9 +26,11 @@
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/decorators.hpp"
+#include "qel_pieces/leaves.hpp"
 #include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/structure.hpp"
 #include "qel_piece_settings/state.hpp"
+#include "qel_reactive/poster.hpp"
 #include "qel_reactive/signal.hpp"
 #include "quindle/app.hpp"
 
@@ -107,24 +115,66 @@ public:
     }
 };
 
+// The smallest a caption is drawn to keep its longest word whole on its tile.
+constexpr double kSmallestCaptionScale = 0.6;
+// Room left beside the longest word, for the rounding between the measurement and the drawing.
+constexpr double kCaptionSlack = 2;
+constexpr double kCaptionTextSize = 17;
+
+// Of the caption's width, the share its widest unbroken run takes (1 for a single word).
+double widest_run_share(const std::string& text) {
+    qel_core::TextStyle style;
+    style.weight = qel_draw::canvas::FontWeight::Bold;
+    const double whole = qel_core::measure_text(text, style, kCaptionTextSize).width;
+    if (!(whole > 0)) return 1;
+    double widest = 0;
+    for (const std::string& run : caption_unbroken_runs(text, qel_localization::locale_signal().get_untracked()))
+        widest = std::fmax(widest, qel_core::measure_text(run, style, kCaptionTextSize).width);
+    return std::clamp(widest / whole, 0.0, 1.0);
+}
+
 // Gives a tile's caption the room of two lines whatever its length, so a title that wraps ("Dots
 // and Boxes" on a narrow tile) leaves every tile of a row the same height. The caption sits centred
-// in that room.
+// in that room. Lines break between words only: when the caption's longest word is wider than the
+// tile, the caption is drawn smaller until it fits ("Käsekästchen" on a narrow tile), rather than
+// broken inside the word. The smaller size is set after the layout pass, which lays the caption out
+// again at it.
 class CaptionLayout final : public layout::Layout {
 public:
+    CaptionLayout(LocalizedText title, qel_reactive::Signal<double> scale) : title_(std::move(title)), scale_(scale) {}
+
     layout::Size measure(layout::LayoutHost& host, const std::vector<NodeId>& children,
                          layout::SizeProposal proposal) override {
         if (children.empty()) return {};
         layout::Size line = host.measure_child(children.front(), layout::SizeProposal{std::nullopt, std::nullopt});
         layout::Size fitted = host.measure_child(children.front(), layout::SizeProposal{proposal.width, std::nullopt});
-        return {proposal.width.value_or(fitted.width), std::fmax(fitted.height, 2 * line.height)};
+        // The room of two lines at the full size, whatever size the caption is drawn at.
+        const double full_line = line.height / scale_.get_untracked();
+        return {proposal.width.value_or(fitted.width), std::fmax(fitted.height, 2 * full_line)};
     }
     void place(layout::LayoutHost& host, const std::vector<NodeId>& children, layout::Rect bounds) override {
         if (children.empty()) return;
+        layout::Size line = host.measure_child(children.front(), layout::SizeProposal{std::nullopt, std::nullopt});
         layout::Size fitted = host.measure_child(children.front(), layout::SizeProposal{bounds.width, std::nullopt});
         double height = std::fmin(fitted.height, bounds.height);
         host.place_child(children.front(), {0, (bounds.height - height) / 2, bounds.width, height});
+        follow_width(line.width, bounds.width);
     }
+
+private:
+    // The size at which the widest run fits the width, posted when it differs from the one in force.
+    void follow_width(double natural_width, double width) {
+        const double now = scale_.get_untracked();
+        const std::string text = qel_reactive::untrack([&] { return qel_localization_ui::resolve(title_); });
+        const double widest_at_full = natural_width * widest_run_share(text) / now;
+        if (!(widest_at_full > 0) || !(width > 0)) return;
+        const double wanted = std::clamp((width - kCaptionSlack) / widest_at_full, kSmallestCaptionScale, 1.0);
+        if (std::fabs(wanted - now) < 0.01) return;
+        qel_reactive::post_main([scale = scale_, wanted] { scale.set(wanted); });
+    }
+
+    LocalizedText title_;
+    qel_reactive::Signal<double> scale_;
 };
 
 BoxedPiece in_layout(BoxedPiece content, layout::LayoutHandle handle) {
@@ -149,16 +199,22 @@ BoxedPiece focusable_at_home(BoxedPiece tile, qel_reactive::Signal<std::uint8_t>
 BoxedPiece game_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, LocalizedText title, BoxedPiece artwork) {
     BoxedPiece art = in_layout(Decorated(std::move(artwork)).rounded_corners(16).boxed(),
                                std::make_shared<layout::AspectLayout>(1.0));
-    BoxedPiece caption = gamekit::decorate::label(
-        title, gamekit::decorate::LabelLook{.kind = qel_spec::TextStyleKind::Body,
-                                            .weight = qel_draw::canvas::FontWeight::Bold,
-                                            .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                            .colour = {1, 1, 1, 1},
-                                            // A long title ("Dots and Boxes") takes two lines on a narrow tile.
-                                            .wrap = true});
+    // The caption's size, below 1 while its longest word would not fit the tile at the full size.
+    qel_reactive::Signal<double> caption_scale(1.0);
+    qel_pieces::leaves::Label label(qel_pieces::text_from_localized(title));
+    label.style.font = qel_spec::TextStyleKind::Body;
+    label.style.weight = qel_draw::canvas::FontWeight::Bold;
+    label.colour = qel_pieces::Source<qel_pieces::canvas::Color>(qel_pieces::canvas::Color::literal(kWhite));
+    label.alignment = qel_pieces::leaves::TextAlignment::Center;
+    // A long title ("Dots and Boxes") takes two lines on a narrow tile.
+    label.wrap = true;
+    label.scale = qel_pieces::Source<double>::from_fn([caption_scale] { return caption_scale.get(); });
+    BoxedPiece caption = qel_pieces::make_piece([label = std::move(label)](const NodeId& parent) mutable {
+        return qel_pieces::leaves::mount_label(std::move(label), parent);
+    });
     std::vector<BoxedPiece> column;
     column.push_back(Decorated(std::move(art)).expand(Axis::Width).boxed());
-    column.push_back(in_layout(std::move(caption), std::make_shared<CaptionLayout>()));
+    column.push_back(in_layout(std::move(caption), std::make_shared<CaptionLayout>(title, caption_scale)));
     BoxedPiece content = in_layout(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 10,
                                                             layout::CrossAlignment::Center, std::move(column)),
                                    std::make_shared<TileContentLayout>());
@@ -366,6 +422,28 @@ BoxedPiece visibility_animator(const AppStatePtr& state) {
 }
 
 }  // namespace
+
+std::vector<std::string> caption_unbroken_runs(std::string_view text, std::string_view locale) {
+    std::vector<std::string> runs;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string tag(locale);
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createLineInstance(icu::Locale::forLanguageTag(tag, status), status));
+    if (U_FAILURE(status) || !breaks) return {std::string(text)};
+    const icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    breaks->setText(unicode);
+    std::int32_t start = breaks->first();
+    for (std::int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next()) {
+        icu::UnicodeString piece = unicode.tempSubStringBetween(start, end);
+        piece.trim();
+        if (piece.isEmpty()) continue;
+        std::string run;
+        piece.toUTF8String(run);
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
 
 BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind) {
     GameEntry entry = game_entry(kind);

@@ -201,3 +201,29 @@ TEST(QuindleHome, WithTheSettingsInTheWindowTheHeaderHoldsOnlyTheFilterBar) {
 
 }  // namespace
 }  // namespace quindle
+
+namespace quindle {
+namespace {
+
+// What a caption's lines may not break inside: a word, a part of a hyphenated word up to its hyphen,
+// or one ideograph; "Käsekästchen" is one run, so a narrow tile draws it smaller rather than as
+// "Käsekästche-n".
+TEST(QuindleHome, ACaptionBreaksBetweenWordsOnly) {
+    struct Case {
+        const char* text;
+        const char* locale;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"Käsekästchen", "de", {"Käsekästchen"}},
+        {"Dots and Boxes", "en", {"Dots", "and", "Boxes"}},
+        {"Drei gewinnt", "de", {"Drei", "gewinnt"}},
+        {"Tic-Tac-Toe", "de", {"Tic-", "Tac-", "Toe"}},
+        {"数独", "zh-CN", {"数", "独"}},
+        {"", "en", {}},
+    };
+    for (const Case& each : cases) EXPECT_EQ(caption_unbroken_runs(each.text, each.locale), each.runs) << each.text;
+}
+
+}  // namespace
+}  // namespace quindle

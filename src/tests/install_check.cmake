@@ -15,6 +15,8 @@ foreach(expected
     lib/quindle/Resources/assets/sounds/2048/merge_m.wav
     lib/quindle/Resources/assets/qel-piece-tollivar/apps.json
     lib/quindle/Resources/assets/qel-piece-tollivar/mark.png
+    lib/quindle/Resources/vectors/svg/prefs_sound.svg
+    lib/quindle/Resources/vectors/svg/prefs_records.svg
     share/applications/org.tollivar.Quindle.desktop
     share/metainfo/org.tollivar.Quindle.metainfo.xml
     share/icons/hicolor/scalable/apps/org.tollivar.Quindle.svg)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Block Blast as a user meets it: it opens from its tile with the instructions, takes a piece dragged
-from the tray onto the board and one carried by the keys, pauses, starts a new game on Easy from the
-pause card and places two more pieces. Left and started again, the program shows the board, the
-score and the best as they were left."""
+"""Block Blast as a user meets it, with the real mouse and keyboard: it opens from its tile with the
+instructions, takes a piece dragged with the pointer from the tray onto the board and one carried by
+the keys, puts a piece picked up by its digit back with Backspace, pauses by Escape, starts a new
+game on Easy from the pause card and places two more pieces. Left and started again, the program
+shows the board, the score and the best as they were left."""
 
 import time
 
@@ -61,13 +62,13 @@ def blockblast_plays_and_is_restored(binary):
             assert app.read_number("bb_score") == 0, "a first game starts at 0"
             # The tray drops in first; a mouse over the board keeps the piece under the pointer.
             time.sleep(0.6)
-            app.ok({"op": "hover", "id": "bb_canvas"})
+            app.pointer_to("bb_canvas")
 
             # The middle piece dragged to the middle of the empty board fits whatever its shape.
             geometry = layout(app)
             start = [geometry["x"] + 1.5 * geometry["slot_w"], geometry["tray_y"] + geometry["tray_h"] / 2]
             middle = [geometry["x"] + 4 * geometry["cell"], geometry["y"] + 4 * geometry["cell"]]
-            app.ok({"op": "drag", "id": "bb_canvas", "from": start, "to": middle})
+            app.drag_at("bb_canvas", start, middle)
             dragged = settled_number(app, "bb_score")
             assert dragged > 0, "the dragged piece scored nothing"
 
@@ -75,8 +76,15 @@ def blockblast_plays_and_is_restored(binary):
             carried = settled_number(app, "bb_score")
             assert carried > dragged, f"the carried piece did not score ({dragged} then {carried})"
 
+            # Backspace puts a piece picked up by its digit back in the tray: the same digit then
+            # picks it up again instead of placing it. The pause card, opened by the keys that
+            # follow, shows once the board has taken them all.
+            key(app, "3")
+            key(app, "Backspace")
+            key(app, "3")
             key(app, "Escape")
             app.wait_for("bb_pause_menu")
+            assert settled_number(app, "bb_score", carried) == carried, "Backspace did not put the piece back"
             app.tap("bb_new_game")
             app.wait_for("bb_difficulty_picker")
             app.tap("bb_diff_easy")

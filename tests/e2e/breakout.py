@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Breakout as a user meets it: it opens from its tile with the instructions, the paddle follows the
-pointer in the lower half, a tap launches the ball, the arrow keys steer until bricks fall, and Escape
-pauses. A game left in flight comes back after the program is started again under its pause card,
-with the same bricks, score, lives and level."""
+"""Breakout as a user meets it, with the real mouse and keyboard: it opens from its tile with the
+instructions, the paddle follows the pointer in the lower half, a click launches the ball, the arrow
+keys steer until bricks fall, and Escape pauses. A game left in flight comes back after the program is
+started again under its pause card, with the same bricks, score, lives and level. In a new game the
+paddle goes where the pointer moves and ArrowUp launches."""
 
 import time
 
@@ -21,7 +22,9 @@ def as_record(save):
 
 
 def key(app, name):
-    app.key("bk_canvas", name)
+    """A real key press with the pointer over the upper half of the field, where it does not steer."""
+    app.pointer_to("bk_canvas", 0.5, 0.25)
+    app.press(name)
 
 
 def breakout_plays_and_is_restored(binary):
@@ -32,11 +35,10 @@ def breakout_plays_and_is_restored(binary):
             assert app.read_number("bk_score") == 0, "a first game starts at 0"
             assert app.read_number("bk_level", 1) == 1, "a first game starts on level 1"
 
-            # The pointer in the lower half steers; then a tap launches.
-            width, height = size(app, "bk_canvas")
-            app.ok({"op": "hover", "id": "bk_canvas", "at": [width * 0.3, height * 0.85]})
+            # The pointer in the lower half steers; then a click launches.
+            app.pointer_to("bk_canvas", 0.3, 0.85)
             time.sleep(0.5)
-            app.ok({"op": "tap", "id": "bk_canvas"})
+            app.tap("bk_canvas", 0.3, 0.85)
 
             # Steer with the arrows until the ball breaks a brick or a life is lost.
             score = 0
@@ -78,5 +80,25 @@ def breakout_plays_and_is_restored(binary):
                 assert second[field] == first[field], f"{field}: {second[field]} after {first[field]}"
 
 
+def breakout_follows_the_pointer_and_launches_by_key(binary):
+    with data_folder("breakout-pointer") as data:
+        with Program(binary, data_dir=data, extra_env=SEED) as app:
+            app.open_from_tile("breakout", "bk_canvas")
+            app.dismiss_card("bk_instructions_card", "bk_help_done")
+            width, _ = size(app, "bk_canvas")
+            # The paddle glides to the pointer over the frames that follow.
+            app.pointer_to("bk_canvas", 0.85, 0.9)
+            time.sleep(1.0)
+            key(app, "ArrowUp")
+            key(app, "Escape")
+            app.wait_for("bk_pause_menu")
+            app.ok({"op": "nav_back"})
+            app.wait_for("tile_breakout")
+            saved = as_record(stored(data, SAVE_KEY))
+            assert saved is not None, "leaving stored no game"
+            assert saved["launched"], "ArrowUp did not launch the ball"
+            assert saved["paddle_x"] > 0.65 * width, f"the paddle stands at {saved['paddle_x']} of {width}"
+
+
 if __name__ == "__main__":
-    run([breakout_plays_and_is_restored])
+    run([breakout_plays_and_is_restored, breakout_follows_the_pointer_and_launches_by_key])

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""Match Three as a user meets it: it opens from its tile with the rules, H then Enter plays the hinted
-swap (a move is spent, the score rises), a drag with the pointer plays a legal pair found on the
-stored board, the level map and the settings open, the stones theme is chosen; started again, the
-program shows the same board, moves, score and theme."""
+"""Match Three as a user meets it, with the real mouse and keyboard: it opens from its tile with the
+rules, P pauses, H then Enter plays the hinted swap (a move is spent, the score rises), a drag with
+the pointer and then two clicks play legal pairs found on the stored board, the level map and the
+settings open, the stones theme is chosen with a click; started again, the program shows the same
+board, moves, score and theme. A goal figure of four-digit numbers shows whole, at the opening size
+and at the smallest window."""
 
-import time
+import base64
+import zlib
 
 from quindle_driver import Program, data_folder, run, size, stored, wait_until
 
 # A fixed seed deals the same board every run.
 SEED = {"QEL_GAMES_SEED": "5454"}
 COLUMNS = 7
+SAVE_KEY = "save.matchthree.v1"
+RESTING = "Swap neighbors to match three or more"
 
 
 def colour(cell):
@@ -75,22 +80,52 @@ def centre(width, height, cell):
     return [(width - side) / 2 + (col + 0.5) * size, (height - side) / 2 + (row + 0.5) * size]
 
 
+def game_of(saved):
+    """The running game of a stored save, written as an object or as an array."""
+    return saved["game"] if isinstance(saved, dict) else saved[0]
+
+
+def field(game, name, index):
+    return game[name] if isinstance(game, dict) else game[index]
+
+
+def at_rest(app, moves):
+    """Waits until `moves` are left and the cascade has ended (the status line reads its resting
+    text again), when the board takes the next swap."""
+    assert app.read_number("mt_moves", moves) == moves, f"{moves} moves should be left"
+    app.ok({"op": "assert_text", "id": "mt_status", "text": RESTING, "timeout_secs": 15})
+
+
+def stored_game(data):
+    """The running game stored in the data folder, or None."""
+    saved = stored(data, SAVE_KEY)
+    return game_of(saved) if saved is not None else None
+
+
+def stored_pair(data, moves):
+    """A legal pair of the board stored once `moves` are left."""
+    def stored_moves():
+        game = stored_game(data)
+        return None if game is None else field(game, "moves", 3)
+
+    assert wait_until(lambda: stored_moves() == moves), f"no board with {moves} moves left was stored"
+    pair = legal_pair(field(stored_game(data), "grid", 1))
+    assert pair is not None, "the stored board offers no swap"
+    return pair
+
+
 def open_matchthree(app):
-    app.wait_for("tile_matchthree", 60)
-    app.tap("tile_matchthree")
-    app.wait_for("mt_board")
+    app.open_from_tile("matchthree", "mt_board")
 
 
 def matchthree_plays_and_is_restored(binary):
     with data_folder("matchthree") as data:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_matchthree(app)
-            app.wait_for("mt_help")
-            app.tap("mt_help_done")
-            app.ok({"op": "assert_missing", "id": "mt_help"})
+            app.dismiss_card("mt_help", "mt_help_done")
             # The lines around the board read as text.
             app.ok({"op": "assert_text", "id": "mt_level", "text": "01  /  Classic"})
-            app.ok({"op": "assert_text", "id": "mt_status", "text": "Swap neighbors to match three or more"})
+            app.ok({"op": "assert_text", "id": "mt_status", "text": RESTING})
             app.ok({"op": "assert_visible", "id": "mt_goal_row:0"})
             app.ok({"op": "assert_missing", "id": "mt_goal_row:1"})
             app.audit("the board")
@@ -98,60 +133,156 @@ def matchthree_plays_and_is_restored(binary):
             assert moves == 22, f"level 1 starts with {moves} moves"
             assert app.read_number("mt_score") == 0
 
-            app.ok({"op": "key", "id": "mt_board", "key": "h"})
-            app.ok({"op": "key", "id": "mt_board", "key": "Enter"})
-            assert app.read_number("mt_moves", 21) == 21, "the hinted swap spent no move"
-            assert wait_until(lambda: (stored(data, "save.matchthree.v1") or {}).get("game") is not None)
-            saved = stored(data, "save.matchthree.v1")
-            score = saved["game"]["score"] if isinstance(saved, dict) else saved[0][4]
+            # The board holds the keyboard once the rules are closed: P pauses; H shows a legal
+            # swap, Enter plays it. Both letters are asked before either is required.
+            app.press("p", over="mt_board")
+            paused = app.step({"op": "wait_for", "id": "mt_pause_card", "timeout_secs": 5}).get("ok")
+            if paused:
+                app.dismiss_card("mt_pause_card", "mt_resume")
+            app.press("h", "Enter", over="mt_board")
+            swapped = app.shows_value("mt_moves", 21, 5)
+            assert paused and swapped, f"P opened the pause card: {paused}; H then Enter swapped: {swapped}"
+            assert wait_until(lambda: stored_game(data) is not None), "the swap stored no game"
+            score = field(stored_game(data), "score", 4)
             assert score > 0, "the swap scored nothing"
             assert app.read_number("mt_score", score) == score
+            at_rest(app, 21)
 
-            # A drag with the pointer over a legal pair of the stored board, once the cascade rests.
-            grid = saved["game"]["grid"] if isinstance(saved, dict) else saved[0][1]
-            pair = legal_pair(grid)
-            assert pair is not None, "the stored board offers no swap"
+            # A drag with the pointer over a legal pair of the stored board, then two clicks on
+            # the next one.
             width, height = size(app, "mt_board")
-            for _ in range(30):
-                app.ok({"op": "drag", "id": "mt_board", "from": centre(width, height, pair[0]),
-                        "to": centre(width, height, pair[1])})
-                if app.step({"op": "assert_value", "id": "mt_moves", "value": 20}).get("ok"):
-                    break
-                time.sleep(0.2)
-            assert app.read_number("mt_moves", 20) == 20, "the drag did not swap"
+            first, second = stored_pair(data, 21)
+            app.drag_at("mt_board", centre(width, height, first), centre(width, height, second))
+            at_rest(app, 20)
+            first, second = stored_pair(data, 20)
+            app.click_at("mt_board", *centre(width, height, first))
+            app.click_at("mt_board", *centre(width, height, second))
+            at_rest(app, 19)
+
 
             app.tap("mt_map")
-            app.wait_for("mt_levels_card")
-            app.tap("mt_map_done")
-            app.ok({"op": "assert_missing", "id": "mt_levels_card"})
+            app.dismiss_card("mt_levels_card", "mt_map_done")
             app.tap("mt_pause")
             app.wait_for("mt_pause_card")
             app.audit("the pause card")
             app.tap("mt_settings")
             app.wait_for("mt_settings_card")
-            app.ok({"op": "select", "id": "mt_theme", "index": 1})
+            # The theme picker's two halves: jewels, stones.
+            app.tap("mt_theme", fx=0.75)
             assert wait_until(lambda: (stored(data, "save.matchthree.settings") or {}).get("theme") == "stones")
             app.tap("mt_settings_done")
             app.wait_for("mt_pause_card")
-            app.tap("mt_resume")
+            app.dismiss_card("mt_pause_card", "mt_resume")
             # Leaving stores the running level through the kit's hook.
             app.ok({"op": "nav_back"})
             app.wait_for("tile_matchthree")
-            before = stored(data, "save.matchthree.v1")
+            before = stored(data, SAVE_KEY)
 
         with Program(binary, data_dir=data, extra_env=SEED) as again:
             open_matchthree(again)
             again.ok({"op": "assert_missing", "id": "mt_help"})
-            assert again.read_number("mt_moves", 20) == 20, "the moves were not kept"
-            game = before["game"] if isinstance(before, dict) else before[0]
-            kept = game["score"] if isinstance(game, dict) else game[4]
+            assert again.read_number("mt_moves", 19) == 19, "the moves were not kept"
+            kept = field(game_of(before), "score", 4)
             assert again.read_number("mt_score", kept) == kept, "the score was not kept"
             again.ok({"op": "nav_back"})
             again.wait_for("tile_matchthree")
-            after = stored(data, "save.matchthree.v1")
-            assert after == before, "the board changed across the restart"
+            assert stored(data, SAVE_KEY) == before, "the board changed across the restart"
             assert stored(data, "save.matchthree.settings")["theme"] == "stones", "the theme was not kept"
 
 
+def pixels(png):
+    """Rows of (r, g, b) of a PNG capture (8-bit RGB or RGBA, not interlaced)."""
+    pos, width, height, channels, idat = 8, 0, 0, 3, b""
+    while pos < len(png):
+        length = int.from_bytes(png[pos:pos + 4], "big")
+        kind, body = png[pos + 4:pos + 8], png[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            assert body[8] == 8 and body[12] == 0, "capture is not an 8-bit, non-interlaced PNG"
+            channels = {2: 3, 6: 4}[body[9]]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + predictor) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def glyph_heights(rows, box):
+    """The ink height of each glyph of light text on the dark page inside box (x, y, width, height)
+    of a capture, left to right: columns with ink, split where a column has none."""
+    x0, y0, width, height = (round(v) for v in box)
+    heights, top, bottom = [], None, None
+    for x in range(max(x0, 0), min(x0 + width, len(rows[0])) + 1):
+        inked = [y for y in range(max(y0, 0), min(y0 + height, len(rows)))
+                 if x < x0 + width and x < len(rows[0]) and sum(rows[y][x]) > 3 * 140]
+        if inked:
+            top = inked[0] if top is None else min(top, inked[0])
+            bottom = inked[-1] if bottom is None else max(bottom, inked[-1])
+        elif top is not None:
+            heights.append(bottom - top + 1)
+            top = bottom = None
+    return heights
+
+
+def figure_shows_whole(app, where):
+    """The score goal's figure ends in a digit as tall as its others, not in the three low dots of
+    a text cut short, and lies inside the window."""
+    frame = app.ok({"op": "assert_frame", "id": "mt_goal_row:0"})["data"]
+    shot = app.ok({"op": "screenshot", "name": f"goal-{where}", "timeout_secs": 20})
+    width, _, rows = pixels(base64.b64decode(shot["png_base64"]))
+    box = (frame["x"], frame["y"], frame["width"], frame["height"])
+    inside = frame["x"] >= 0 and frame["x"] + frame["width"] <= width
+    assert inside, f"{where}: the figure leaves the window {box}"
+    glyphs = glyph_heights(rows, box)
+    assert len(glyphs) >= 5, f"{where}: no figure drawn in {box}: {glyphs}"
+    assert glyphs[-1] >= 0.6 * max(glyphs), f"{where}: the figure is cut short (glyph heights {glyphs})"
+
+
+def four_digit_goal_figure_shows_whole(binary):
+    with data_folder("matchthree-goal") as data:
+        with Program(binary, data_dir=data, extra_env=SEED) as app:
+            open_matchthree(app)
+            app.dismiss_card("mt_help", "mt_help_done")
+            # Leaving stores the dealt board, where the swaps below are found.
+            app.ok({"op": "nav_back"})
+            open_matchthree(app)
+            width, height = size(app, "mt_board")
+            # Swaps by two clicks until the score has four digits, short of the level's 1,200.
+            moves = 22
+            while True:
+                first, second = stored_pair(data, moves)
+                app.click_at("mt_board", *centre(width, height, first))
+                app.click_at("mt_board", *centre(width, height, second))
+                moves -= 1
+                at_rest(app, moves)
+                if field(stored_game(data), "score", 4) >= 1000:
+                    break
+                assert moves > 12, "a dozen swaps did not reach 1,000 points"
+            figure_shows_whole(app, "720x780")
+            app.ok({"op": "resize", "width": 480, "height": 640, "timeout_secs": 30})
+            app.ok({"op": "wait_idle", "timeout_secs": 30})
+            figure_shows_whole(app, "480x640")
+
+
 if __name__ == "__main__":
-    run([matchthree_plays_and_is_restored])
+    run([matchthree_plays_and_is_restored, four_digit_goal_figure_shows_whole])

@@ -297,10 +297,22 @@ class Program:
         # A page or card still sliding in would be clicked where it is now, not where it comes to rest.
         self.step({"op": "wait_idle"})
         wheel_turns = 0
+        last = None
         while True:
             reply = self.step({"op": "assert_frame", "id": element_id})
             data = reply.get("data") or {}
+            # A frame read before the layout has placed a new card (or while it moves) is not where
+            # the element comes to rest: two reads a moment apart must agree.
+            place = tuple(round(data.get(k, 0), 1) for k in ("surface_x", "surface_y", "width", "height"))
+            if place != last and time.monotonic() < deadline:
+                last = place
+                time.sleep(0.05)
+                continue
             moving = abs(data.get("translation_x", 0)) > 0.5 or abs(data.get("translation_y", 0)) > 0.5
+            if reply.get("ok") and not moving:
+                # A card still fading in takes no clicks yet: wait until it shows fully.
+                shown = self.step({"op": "assert_displayed", "id": element_id, "opacity": 1.0, "tolerance": 0.02})
+                moving = not shown.get("ok") and not self.unsupported(shown) and "opacity" in (shown.get("error") or "")
             if reply.get("ok") and "surface_x" in data and not (moving and time.monotonic() < deadline):
                 window = self._window_of(data)
                 if window is not None:

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Sirtet as a user meets it: it opens from its tile with the instructions, moves its piece by the
-arrow keys, turns it by a tap and by ArrowUp, follows a drag across and down, pauses by Escape and by
-the button, and plays on until the well is full. Only cleared rows raise the best, so the points of
-soft drops in a game that clears none never reach it: the best stored at the end is the one the game
-began with, the score of the game left earlier. A second game keeps that best. A game left with points
-comes back after the program is started again under its pause card, with the same score and lines."""
+"""Sirtet as a user meets it, with the real mouse and keyboard: it opens from its tile with the
+instructions, moves its piece by the arrow keys, turns it by a click and by ArrowUp, follows a drag
+across and down, pauses by Escape and by the button, and plays on by drags until the well is full.
+Only cleared rows raise the best, so the points of soft drops in a game that clears none never reach
+it: the best stored at the end is the one the game began with, the score of the game left earlier. A
+second game keeps that best. A game left with points comes back after the program is started again
+under its pause card, with the same score and lines."""
 
 
 from quindle_driver import Program, data_folder, run, size, stored
@@ -20,9 +21,9 @@ def cell_of(app):
 
 
 def pause_and_resume(app):
-    app.ok({"op": "key", "id": "st_canvas", "key": "Escape"})
+    app.press("Escape", over="st_canvas")
     app.wait_for("st_pause_menu")
-    app.ok({"op": "key", "id": "st_canvas", "key": "Escape"})
+    app.press("Escape", over="st_canvas")
     app.ok({"op": "assert_missing", "id": "st_pause_menu"})
     app.tap("st_pause")
     app.wait_for("st_pause_menu")
@@ -38,7 +39,7 @@ def play_to_the_end(app, board, drop_share):
         if app.step({"op": "wait_for", "id": "st_game_over", "timeout_secs": 0.05}).get("ok"):
             break
         end = [width / 2, cell + drop_share * (height - 2 * cell)]
-        app.ok({"op": "drag", "id": "st_canvas", "from": [width / 2, cell], "to": end})
+        app.drag_at("st_canvas", [width / 2, cell], end)
         # The piece locks once gravity finds it resting.
         if app.step({"op": "wait_for", "id": "st_game_over", "timeout_secs": 1.2}).get("ok"):
             break
@@ -64,15 +65,13 @@ def sirtet_plays_ends_and_is_restored(binary):
             app.ok({"op": "assert_missing", "id": "st_instructions_card"})
             assert app.read_number("st_score") == 0, "a first game starts at 0"
 
-            # Two steps left, two quarter turns (a tap and ArrowUp), then a drag two cells right
+            # Two steps left, two quarter turns (a click and ArrowUp), then a drag two cells right
             # and three and a half down: back at the spawn column, three rows lower for 3 points.
-            app.ok({"op": "key", "id": "st_canvas", "key": "ArrowLeft"})
-            app.ok({"op": "key", "id": "st_canvas", "key": "ArrowLeft"})
-            app.ok({"op": "tap", "id": "st_canvas"})
-            app.ok({"op": "key", "id": "st_canvas", "key": "ArrowUp"})
+            app.press("ArrowLeft", "ArrowLeft", over="st_canvas")
+            app.tap("st_canvas")
+            app.press("ArrowUp")
             start = [width / 2, 2 * cell]
-            app.ok({"op": "drag", "id": "st_canvas", "from": start,
-                    "to": [start[0] + 2.2 * cell, start[1] + 3.5 * cell]})
+            app.drag_at("st_canvas", start, [start[0] + 2.2 * cell, start[1] + 3.5 * cell])
             score = app.read_number("st_score", 3)
             assert score == 3, f"the drag down scored {score}, not 3"
             pause_and_resume(app)
@@ -105,9 +104,7 @@ def sirtet_plays_ends_and_is_restored(binary):
 
             # A third game left with points.
             app.tap("st_play_again")
-            for _ in range(4):
-                app.ok({"op": "key", "id": "st_canvas", "key": "ArrowDown"})
-            app.ok({"op": "key", "id": "st_canvas", "key": "Escape"})
+            app.press("ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "Escape", over="st_canvas")
             app.wait_for("st_pause_menu")
             left_score = app.read_number("st_score", 4)
             left_lines = app.read_number("st_lines")

@@ -504,6 +504,9 @@ void BoundTree::mark_needs_layout(NodeId element) { store_->invalidate_up(elemen
 void BoundTree::set_tree_dirty() { store_->dirty = true; }
 
 void BoundTree::mark_all_needs_layout() {
+    // Everything is laid out again, as after a change of direction (a language chosen in the
+    // settings): the widgets no element places follow it through GTK's default direction.
+    qel_toolkit_gtk::follow_layout_direction();
     Store& s = *store_;
     for (Node& node : s.nodes) {
         if ((node.version & 1u) == 0) continue;

@@ -5,6 +5,7 @@
 
 #include "qel_localization/catalog_check.hpp"
 #include "qel_localization/key.hpp"
+#include "support.hpp"
 
 namespace qel_localization {
 namespace {
@@ -15,11 +16,35 @@ using ::testing::UnorderedElementsAre;
 
 TEST(CoreCatalog, EveryLocaleIsCompleteAndParses) {
     static const Catalog core{"qel", "en", core_catalog_entries()};
-    constexpr std::array<std::string_view, 7> locales = {"en", "fr", "es", "de", "ja", "zh", "ar"};
+    constexpr std::array<std::string_view, 13> locales = {"en", "fr", "es", "de", "ja",    "zh", "ar",
+                                                          "hi", "id", "it", "ko", "pt-BR", "ru"};
     EXPECT_THAT(check_catalog(core, locales), IsEmpty());
     std::vector<std::string_view> order;
     for (const CatalogEntry& entry : core_catalog_entries()) order.push_back(entry.locale);
-    EXPECT_THAT(order, ElementsAre("en", "fr", "es", "de", "ja", "zh", "ar"));
+    EXPECT_THAT(order, ::testing::ElementsAreArray(locales));
+}
+
+// The framework's own texts read in the language in force: under six languages the settings'
+// "Language" and "System" were English.
+TEST(CoreCatalog, TheSettingsTextsReadInEachLanguage) {
+    struct Row {
+        const char* tag;
+        const char* language;
+        const char* system;
+    };
+    const Row rows[] = {
+        {"hi", "भाषा", "सिस्टम"},        {"id", "Bahasa", "Sistem"},     {"it", "Lingua", "Sistema"},
+        {"ko", "언어", "시스템"},       {"pt-BR", "Idioma", "Sistema"}, {"ru", "Язык", "Системное"},
+        {"ru-RU", "Язык", "Системное"},  // by the language subtag
+        {"zh-CN", "语言", "跟随系统"},   // the "zh" entry serves it
+        {"de", "Sprache", "System"},    {"en", "Language", "System"},
+    };
+    testing::on_fresh_thread([&] {
+        for (const Row& row : rows) {
+            EXPECT_EQ(format_app(row.tag, key::qel_settings_language), row.language) << row.tag;
+            EXPECT_EQ(format_app(row.tag, key::qel_theme_system), row.system) << row.tag;
+        }
+    });
 }
 
 TEST(CoreCatalog, KeyConstantsNameTheMessages) {

@@ -194,7 +194,7 @@ TEST(LocalizerLocale, TextsFollowTheLocaleSignal) {
         set_locale("pt_BR");
         EXPECT_EQ(locale_signal().get_untracked(), "pt-BR");
         qel_reactive::flush();
-        EXPECT_EQ(seen, "Cancel");
+        EXPECT_EQ(seen, "Cancelar");
         install_app(kApp);
         qel_reactive::flush();
         EXPECT_EQ(runs, 4);

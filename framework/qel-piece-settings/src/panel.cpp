@@ -343,6 +343,7 @@ NodeId mount_panel_piece(const std::shared_ptr<SettingsState>& state, const Node
         if (group.content)
             page.page_slot = register_slot(context, SlotMode::Page, (*group.content)(), nullptr, std::nullopt);
         if (const auto* name = std::get_if<std::string>(&group.icon.value)) page.icon = *name;
+        if (const auto* symbol = std::get_if<std::uint8_t>(&group.icon.value)) page.icon_symbol = *symbol;
         page.name = group.id;
         page.title = qel_pieces::text_get_untracked(group.title);
         if (group.title.is_dynamic()) {

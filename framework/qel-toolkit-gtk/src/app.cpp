@@ -1,6 +1,7 @@
 // Running the application: start-up, activation of the main window, opened files and shutdown.
 
 #include "qel_toolkit_gtk/app.hpp"
+#include "qel_toolkit_gtk/children.hpp"
 
 #include <adwaita.h>
 #include <malloc.h>
@@ -147,7 +148,7 @@ void on_startup(GApplication*) {
         gtk_style_context_add_provider_for_display(display, provider.as<GtkStyleProvider>(),
                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    if (qel_core::layout_is_rtl()) gtk_widget_set_default_direction(GTK_TEXT_DIR_RTL);
+    follow_layout_direction();
 }
 
 void verify_font_families(GtkWidget* window) {

@@ -3,9 +3,11 @@
 #include "qel_toolkit_gtk/children.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "qel/saturating.hpp"
+#include "qel_core/environment/ambient.hpp"
 #include "qel_spec/kinds.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
@@ -77,6 +79,14 @@ void apply_direction(GtkWidget* view, std::string_view kind, std::uint8_t direct
     const GtkTextDirection chosen = direction == 1 ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
     gtk_widget_set_direction(view, chosen);
     if (!GTK_IS_FIXED(view)) set_direction_below(view, chosen);
+}
+
+void follow_layout_direction() {
+    thread_local std::optional<bool> followed;
+    const bool rtl = qel_core::layout_is_rtl();
+    if (followed == rtl) return;
+    if (followed || rtl) gtk_widget_set_default_direction(rtl ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
+    followed = rtl;
 }
 
 void set_size_request(GtkWidget* view, double width, double height) {

@@ -159,6 +159,19 @@ void refresh_icon_theme() {
     gtk_icon_theme_set_search_path(theme, paths.get());
 }
 
+bool icon_theme_serves(const std::string& name, const std::filesystem::path& file) {
+    GtkIconTheme* theme = default_icon_theme();
+    if (theme == nullptr) return false;
+    qel::ObjectRef icon = qel::ObjectRef::adopt(gtk_icon_theme_lookup_icon(
+        theme, name.c_str(), nullptr, 16, 1, GTK_TEXT_DIR_NONE, static_cast<GtkIconLookupFlags>(0)));
+    if (!icon) return false;
+    qel::ObjectRef found = qel::ObjectRef::adopt(gtk_icon_paintable_get_file(icon.as<GtkIconPaintable>()));
+    if (!found) return false;
+    qel::GMemory<char> path(g_file_get_path(found.as<GFile>()));
+    std::error_code error;
+    return path && std::filesystem::equivalent(path.get(), file, error);
+}
+
 std::span<const char* const> themed_icon_names(qel_spec::Symbol symbol) {
     const auto index = static_cast<std::size_t>(symbol);
     if (index >= kThemedNames.size()) return {};
@@ -274,8 +287,7 @@ std::optional<std::string> resolve_symbolic_icon(qel_spec::Symbol symbol) {
     const StoreResult stored = store_if_different(file, *bytes);
     if (stored == StoreResult::Failed) return std::nullopt;
     if (stored == StoreResult::Written) refresh_icon_theme();
-    GtkIconTheme* theme = default_icon_theme();
-    if (theme == nullptr || !gtk_icon_theme_has_icon(theme, icon_name.c_str())) return std::nullopt;
+    if (!icon_theme_serves(icon_name, file)) return std::nullopt;
     return icon_name;
 }
 

@@ -140,14 +140,8 @@ std::optional<std::filesystem::path> svg_file_for(std::string_view name) {
     return std::nullopt;
 }
 
-GtkIconTheme* display_icon_theme() {
-    GdkDisplay* display = gdk_display_get_default();
-    return display != nullptr ? gtk_icon_theme_get_for_display(display) : nullptr;
-}
-
-std::optional<std::string> served_name(const std::string& icon_name) {
-    GtkIconTheme* theme = display_icon_theme();
-    if (theme == nullptr || !gtk_icon_theme_has_icon(theme, icon_name.c_str())) return std::nullopt;
+std::optional<std::string> served_name(const std::string& icon_name, const std::filesystem::path& file) {
+    if (!icon_theme_serves(icon_name, file)) return std::nullopt;
     return icon_name;
 }
 
@@ -301,7 +295,7 @@ std::optional<std::string> resolve_icon(std::string_view name) {
         if (!black || !save_png(black.as<GdkPixbuf>(), file)) return std::nullopt;
         refresh_icon_theme();
     }
-    return served_name(icon_name);
+    return served_name(icon_name, file);
 }
 
 std::optional<std::string> blank_icon_name() {
@@ -316,7 +310,7 @@ std::optional<std::string> blank_icon_name() {
         if (!save_png(pixbuf.as<GdkPixbuf>(), file)) return std::nullopt;
         refresh_icon_theme();
     }
-    return served_name("qel-blank-symbolic");
+    return served_name("qel-blank-symbolic", file);
 }
 
 }  // namespace qel_toolkit_gtk

@@ -33,6 +33,14 @@ constexpr Rgba kIceBottom{138.0 / 255, 109.0 / 255, 189.0 / 255, 1};
 constexpr Rgba kIceRim{220.0 / 255, 235.0 / 255, 1, 1};
 constexpr Rgba kInk{24.0 / 255, 19.0 / 255, 46.0 / 255, 1};
 
+// A chip's widths: the count holds the longest figure a level's goals make ("3,200 / 3,200"), and
+// the whole chip fits within a card's content at the smallest window (332). The bar gives the
+// count what it needs; a goal's name longer than its width ("Strati di ghiaccio") takes a second
+// line.
+constexpr double kChipNameWidth = 86;
+constexpr double kChipBarWidth = 90;
+constexpr double kChipCountWidth = 106;
+
 std::optional<GoalProgress> goal_of(const Screen& screen, std::size_t index) {
     std::vector<GoalProgress> goals = screen.save.borrow()->game.goal_progress();
     if (index >= goals.size()) return std::nullopt;
@@ -41,13 +49,14 @@ std::optional<GoalProgress> goal_of(const Screen& screen, std::size_t index) {
 
 std::size_t goal_total(const Screen& screen) { return screen.save.borrow()->game.goal_progress().size(); }
 
-BoxedPiece chip_label(std::function<std::string()> read, std::function<Rgba()> colour, canvas::FontWeight weight) {
+BoxedPiece chip_label(std::function<std::string()> read, std::function<Rgba()> colour, canvas::FontWeight weight,
+                      bool wrap) {
     qel_pieces::leaves::Label piece(qel_pieces::Text::dynamic(std::move(read)));
     piece.style.font = qel_spec::TextStyleKind::Detail;
     piece.style.weight = weight;
     piece.colour = qel_pieces::Source<canvas::Color>::from_fn(
         [colour = std::move(colour)] { return canvas::Color::literal(colour()); });
-    piece.wrap = false;
+    piece.wrap = wrap;
     return qel_pieces::make_piece([piece = std::move(piece)](const qel_core::NodeId& parent) mutable {
         return qel_pieces::leaves::mount_label(std::move(piece), parent);
     });
@@ -121,22 +130,22 @@ BoxedPiece goal_chip(const ScreenPtr& screen, std::size_t index, const char* id_
             .frame(22, 22)
             .boxed());
     parts.push_back(Decorated(chip_label([screen, index] { return goal_name(*screen, index); },
-                                         [] { return kLavender; }, canvas::FontWeight::Unset))
-                        .frame(86, std::nullopt)
+                                         [] { return kLavender; }, canvas::FontWeight::Unset, true))
+                        .frame(kChipNameWidth, std::nullopt)
                         .boxed());
     parts.push_back(
         Decorated(gamekit::decorate::canvas_of([screen, index](canvas::Painter& painter, double w, double h) {
             screen->changed.track();
             draw_goal_bar(painter, w, h, goal_of(*screen, index));
         }))
-            .frame(110, 12)
+            .frame(kChipBarWidth, 12)
             .boxed());
-    parts.push_back(
-        Decorated(chip_label([screen, index] { return goal_count(*screen, index); },
-                             [screen, index] { return goal_count_color(*screen, index); }, canvas::FontWeight::Bold))
-            .element_id(ElementId(std::string(id_prefix) + ":" + std::to_string(index)))
-            .frame(78, std::nullopt)
-            .boxed());
+    parts.push_back(Decorated(chip_label([screen, index] { return goal_count(*screen, index); },
+                                         [screen, index] { return goal_count_color(*screen, index); },
+                                         canvas::FontWeight::Bold, false))
+                        .element_id(ElementId(std::string(id_prefix) + ":" + std::to_string(index)))
+                        .frame(kChipCountWidth, std::nullopt)
+                        .boxed());
     return gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 8,
                                     qel_core::layout::CrossAlignment::Center, std::move(parts));
 }

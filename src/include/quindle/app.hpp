@@ -76,6 +76,11 @@ void player_count_chip(std::size_t n, qel_reactive::Signal<std::size_t> count, s
 // The chip's surface for the current count: the selected fill while the count is `n`.
 qel_pieces::decorators::Surface player_chip_style(qel_reactive::Signal<std::size_t> count, std::size_t n);
 BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind);
+// The runs of a tile caption that its lines cannot break inside, in order, each without the space
+// after it: the words of "Dots and Boxes", "Tic-Tac-" and "Toe", each ideograph of a Chinese or
+// Japanese title. A caption whose longest run is wider than its tile is drawn smaller, never broken
+// inside a word.
+std::vector<std::string> caption_unbroken_runs(std::string_view text, std::string_view locale);
 // One frame of the visibility animation; true when every value has reached its target.
 bool step_tile_visibility(const AppState& state, double seconds);
 

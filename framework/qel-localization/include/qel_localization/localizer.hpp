@@ -77,7 +77,8 @@ struct LocalizedArg {
 // A message's arguments, in order; a repeated name keeps the later value.
 using LocalizedArgs = std::vector<std::pair<std::string, LocalizedArg>>;
 
-// The framework's own catalog: en, fr, es, de, ja, zh, ar, each with the same `qel_*` keys.
+// The framework's own catalog: en, fr, es, de, ja, zh, ar, hi, id, it, ko, pt-BR, ru, each with the
+// same `qel_*` keys. Its Chinese entry is "zh", so that every Chinese tag finds it.
 std::span<const CatalogEntry> core_catalog_entries();
 
 // Creates the calling thread's localizer when it is absent.

@@ -73,6 +73,9 @@ struct PanelPage {
     std::string title;
     std::vector<PanelGroup> groups;
     std::optional<std::string> icon;
+    // A built-in symbol's index, for a group whose icon is a symbol; the backend turns it into an
+    // icon name.
+    std::optional<std::uint8_t> icon_symbol;
 };
 
 struct ShellProps {

@@ -21,6 +21,7 @@
 #include "qel_piece_settings/state.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/icons.hpp"
 #include "qel_toolkit_gtk/images.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
@@ -33,13 +34,22 @@ namespace qel_piece_settings::gtk {
 namespace {
 
 // A page's icon as the icon theme serves it: a theme icon, else one of the program's vector
-// icons; none when neither has it, so the tab shows no icon rather than a missing-image one.
-std::optional<std::string> page_icon_name(const std::string& name) {
-    if (name.empty()) return std::nullopt;
-    GdkDisplay* display = gdk_display_get_default();
-    GtkIconTheme* theme = display != nullptr ? gtk_icon_theme_get_for_display(display) : nullptr;
-    if (theme != nullptr && gtk_icon_theme_has_icon(theme, name.c_str())) return name;
-    return qel_toolkit_gtk::resolve_icon(name);
+// icons; for a symbol, its themed or rasterised symbolic icon. A page switcher shows an icon on
+// every page and draws a missing-image one for a page without, so a page that has none, or whose
+// icon cannot be had, gets the transparent one.
+std::optional<std::string> page_icon_name(const PanelPage& page) {
+    if (page.icon && !page.icon->empty()) {
+        GdkDisplay* display = gdk_display_get_default();
+        GtkIconTheme* theme = display != nullptr ? gtk_icon_theme_get_for_display(display) : nullptr;
+        if (theme != nullptr && gtk_icon_theme_has_icon(theme, page.icon->c_str())) return page.icon;
+        if (std::optional<std::string> vector = qel_toolkit_gtk::resolve_icon(*page.icon)) return vector;
+    }
+    if (page.icon_symbol && *page.icon_symbol < qel_spec::kSymbolCount) {
+        if (std::optional<std::string> symbol =
+                qel_toolkit_gtk::resolve_symbolic_icon(static_cast<qel_spec::Symbol>(*page.icon_symbol)))
+            return symbol;
+    }
+    return qel_toolkit_gtk::blank_icon_name();
 }
 
 using qel_toolkit_gtk::ObjectRef;
@@ -295,7 +305,7 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         auto* preferences_page = ADW_PREFERENCES_PAGE(widget);
         adw_preferences_page_set_title(preferences_page, page.title.c_str());
         adw_preferences_page_set_name(preferences_page, page.name.c_str());
-        if (std::optional<std::string> icon = page.icon ? page_icon_name(*page.icon) : std::nullopt) {
+        if (std::optional<std::string> icon = page_icon_name(page)) {
             adw_preferences_page_set_icon_name(preferences_page, icon->c_str());
         }
         add_page_groups(*state, preferences_page, page.groups, nullptr);
@@ -338,7 +348,7 @@ GtkWidget* panel_create(qel_toolkit_gtk::GtkToolkit&, const qel_core::AnyValue& 
         for (const PanelPage& page : shell->pages) {
             AdwViewStackPage* stack_page = adw_view_stack_add_titled(
                 ADW_VIEW_STACK(stack), state->pages[page.name].as<GtkWidget>(), page.name.c_str(), page.title.c_str());
-            if (std::optional<std::string> icon = page.icon ? page_icon_name(*page.icon) : std::nullopt) {
+            if (std::optional<std::string> icon = page_icon_name(page)) {
                 adw_view_stack_page_set_icon_name(stack_page, icon->c_str());
             }
         }

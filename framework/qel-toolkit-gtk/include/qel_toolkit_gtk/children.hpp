@@ -24,6 +24,11 @@ bool lays_out_own_children(std::string_view kind);
 // 0 left to right, 1 right to left; reaches a view's inner widgets but stops at every GtkFixed,
 // whose children are elements with their own calls.
 void apply_direction(GtkWidget* view, std::string_view kind, std::uint8_t direction);
+// Makes GTK's default direction the layout direction in force (qel_core::layout_is_rtl) once it
+// has changed since the last call; at the first call only a right-to-left layout is applied, and
+// GTK's own choice is otherwise left alone. The widgets no element places (header bars and their
+// controls, the preferences window, dialogs) take their direction from the default.
+void follow_layout_direction();
 
 // Both rounded up (ceiling), clamped to the i32 range, NaN 0.
 void set_size_request(GtkWidget* view, double width, double height);

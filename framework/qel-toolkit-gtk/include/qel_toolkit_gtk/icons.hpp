@@ -44,6 +44,10 @@ std::optional<std::string> resolve_symbolic_icon(qel_spec::Symbol symbol);
 GtkWidget* symbol_image(qel_spec::Symbol symbol);
 // Makes the display's icon theme rescan its search path (after a file was added to the cache).
 void refresh_icon_theme();
+// Whether the display's icon theme serves `name` from `file`, an icon the cache holds. Asked by a
+// lookup: gtk_icon_theme_has_icon knows only the icons of themes, not the loose files of a search
+// path directory the cache is.
+bool icon_theme_serves(const std::string& name, const std::filesystem::path& file);
 
 // The default icon tint byte: 255 in the dark appearance, 26 in the light one.
 std::uint8_t default_tint_byte();
