@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qel_spec/hooks.hpp"
+#include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
@@ -169,6 +170,44 @@ TEST_F(RealInput, TheKeysAGameUsesReachTheFocusedBoardAndTabDoesNot) {
     settle();
     EXPECT_EQ(key_names(),
               (std::vector<std::string>{"f", "L", "h", "Backspace", "Delete", "ArrowLeft", "Enter", "Escape", " "}));
+}
+
+// A card over the board, as the game kit shows one: the focus goes to its first control, typed Tabs
+// go round its controls and never back to the board, Enter presses the focused button, and an
+// Escape none of them takes reaches the card's element.
+TEST_F(RealInput, ACardKeepsTheTypedKeysAmongItsControls) {
+    constexpr std::uint64_t kCardNode = 4102;
+    GtkWidget* card = new_qel_fixed();
+    GtkWidget* first = gtk_button_new_with_label("first");
+    GtkWidget* second = gtk_button_new_with_label("second");
+    gtk_fixed_put(GTK_FIXED(card), first, 20, 20);
+    gtk_fixed_put(GTK_FIXED(card), second, 20, 80);
+    gtk_fixed_put(GTK_FIXED(view_), card, 0, 0);
+    int pressed = 0;
+    g_signal_connect(second, "clicked", G_CALLBACK(+[](GtkButton*, gpointer count) { ++*static_cast<int*>(count); }),
+                     &pressed);
+    ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(second); }));
+    focus_view(card, true);
+    set_modal_focus(card, kCardNode, true);
+    ASSERT_TRUE(gtk_widget_has_focus(first));
+
+    xdotool({"key", "--clearmodifiers", "Tab", "Tab", "Tab"});
+    ASSERT_TRUE(wait_for([&] { return gtk_widget_has_focus(second); }));
+    settle();
+    EXPECT_TRUE(gtk_widget_has_focus(second)) << "three Tabs over two controls end on the second";
+    xdotool({"key", "--clearmodifiers", "Return"});
+    ASSERT_TRUE(wait_for([&] { return pressed == 1; }));
+
+    events_.clear();
+    xdotool({"key", "--clearmodifiers", "Escape"});
+    ASSERT_TRUE(wait_for([&] { return !events_.empty(); }));
+    settle();
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_.front().first, kCardNode);
+    const auto* key = events_.front().second.as<event::Key>();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->name, "Escape");
+    EXPECT_FALSE(gtk_widget_has_focus(view_)) << "the board behind the card never took the focus";
 }
 
 }  // namespace
