@@ -52,11 +52,20 @@ def instructions_close_by_keyboard(app):
     assert gone(app, "su_instructions_card"), "Enter did not close the instructions card"
 
 
+def board_look(app):
+    """The window's captured rows from the board's top down: what the board and its controls show,
+    without the clock above them, which ticks on its own."""
+    top = int(app.ok({"op": "assert_frame", "id": "su_board"})["data"]["y"])
+    _, height, raw = app.settled_screenshot()
+    stride = len(raw) // height
+    return raw[top * stride:]
+
+
 def changes(app, action):
-    """Whether the window looks different once `action` ran and the page settled."""
-    before = app.settled_screenshot()
+    """Whether the board looks different once `action` ran and the page settled."""
+    before = board_look(app)
     action()
-    return app.settled_screenshot() != before
+    return board_look(app) != before
 
 
 def new_easy_game(app):
