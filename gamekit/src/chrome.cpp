@@ -14,8 +14,10 @@
 #include "gamekit/texts.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_reactive/reactive.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "element_ids.hpp"
 
@@ -217,6 +219,9 @@ BoxedPiece top_bar(LocalizedText title, std::function<Rgba()> title_colour, Elem
     return bar_row(std::move(heading), pause_button(std::move(pause_id), std::move(pause_action)));
 }
 
+// The width a scroll bar that stays on screen takes beside the text it scrolls.
+constexpr double kScrollBarRoom = 14;
+
 BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragraphs, ElementId done_id,
                              std::function<void()> done_action) {
     std::vector<BoxedPiece> labels;
@@ -238,6 +243,10 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
     BoxedPiece scroll = qel_pieces::make_piece([column = std::move(column)](const NodeId& parent) mutable {
         containers::ScrollOptions options;
         options.axis = containers::Axis::Vertical;
+        // Rules longer than the card's room go on below its edge: the bar says so, beside the text
+        // rather than over it.
+        options.indicators_always = true;
+        options.insets.trailing = kScrollBarRoom;
         options.content = qel_pieces::ChildBuilder(std::move(column));
         return containers::scroll(std::move(options), parent);
     });
@@ -245,9 +254,16 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
     std::vector<BoxedPiece> children;
     children.push_back(label(std::move(title), {.kind = TextStyleKind::Heading, .weight = FontWeight::Bold}));
     children.push_back(Decorated(std::move(scroll)).max_height(360).boxed());
-    children.push_back(Decorated(filled_button(label_gk_done(), std::nullopt, hook_of(std::move(done_action))))
-                           .element_id(std::move(done_id))
-                           .boxed());
+    BoxedPiece done = Decorated(filled_button(label_gk_done(), std::nullopt, hook_of(std::move(done_action))))
+                          .element_id(std::move(done_id))
+                          .boxed();
+    // Done is the card's default: it takes the focus as the card shows, so Enter closes the card
+    // (the text above it still takes the focus by Tab, and the arrows then scroll it).
+    children.push_back(qel_pieces::make_piece([done = std::move(done)](const NodeId& parent) mutable {
+        NodeId built = qel_pieces::build(std::move(done), parent);
+        qel_reactive::post_main([built] { qel_core::tree::focus_element(built, true); });
+        return built;
+    }));
     return Decorated(decorate::stack(containers::Axis::Vertical, 12, CrossAlignment::Start, std::move(children)))
         .expand(Axis::Width)
         .max_width(300)

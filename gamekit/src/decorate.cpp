@@ -165,14 +165,41 @@ BoxedPiece Decorated::boxed() && {
     });
 }
 
+namespace {
+
+// The live elements of `focused` decorations, by the signal each follows.
+struct FocusedElement {
+    qel_reactive::Signal<bool> focus;
+    NodeId element;
+};
+std::vector<FocusedElement>& focused_elements() {
+    thread_local std::vector<FocusedElement> elements;
+    return elements;
+}
+
+}  // namespace
+
 BoxedPiece focused(BoxedPiece child, qel_reactive::Signal<bool> focus) {
     return qel_pieces::make_piece([child = std::move(child), focus](const NodeId& parent) mutable {
         decorators::FocusDecorator decorator{
             .focused = {.get = [focus] { return focus.get(); }, .set = [focus](bool value) { focus.set(value); }},
             .child = qel_pieces::ChildBuilder(std::move(child)),
         };
-        return decorators::focus(std::move(decorator), parent);
+        NodeId element = decorators::focus(std::move(decorator), parent);
+        focused_elements().push_back({focus, element});
+        qel_reactive::on_cleanup(qel_reactive::current_owner(), [element] {
+            std::erase_if(focused_elements(), [&](const FocusedElement& each) { return each.element == element; });
+        });
+        return element;
     });
+}
+
+std::optional<NodeId> element_following(const qel_reactive::Signal<bool>& focus) {
+    const std::vector<FocusedElement>& elements = focused_elements();
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        if (it->focus == focus) return it->element;
+    }
+    return std::nullopt;
 }
 
 BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::layout::CrossAlignment alignment,

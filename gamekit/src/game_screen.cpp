@@ -5,10 +5,13 @@
 
 #include "gamekit/animation.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
+#include "qel_core/input/events.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/structure.hpp"
@@ -22,10 +25,12 @@ using qel_core::NodeId;
 namespace {
 
 // A shield over the board while a card shows, then the card itself, rebuilt when the card changes.
-// The card takes the keyboard focus to its first control (Enter then presses its first button);
-// with no card the board takes it back.
+// The card takes the keyboard focus to its first control (Enter then presses its first button)
+// unless one of its controls took it as it was built, and keeps it among its controls; with no card
+// the board takes it back.
 void mount_card_layer(std::shared_ptr<const std::function<std::uint8_t()>> read,
-                      std::function<std::optional<BoxedPiece>(std::uint8_t)> card_for, const NodeId& parent) {
+                      std::function<std::optional<BoxedPiece>(std::uint8_t)> card_for,
+                      std::function<void(const qel_core::NativeEvent&)> card_key, const NodeId& parent) {
     structure::KeyedRegion region;
     region.conditional.condition = structure::shared_fn([read] { return (*read)() != 0; });
     region.conditional.then_branch =
@@ -36,12 +41,19 @@ void mount_card_layer(std::shared_ptr<const std::function<std::uint8_t()>> read,
         return value;
     });
     region.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
-        [card_for = std::move(card_for)](std::uint8_t key) {
+        [card_for = std::move(card_for), card_key = std::move(card_key)](std::uint8_t key) {
             std::optional<BoxedPiece> shown = card_for(key);
             if (!shown) return qel_pieces::ChildBuilder();
             return qel_pieces::ChildBuilder(
-                qel_pieces::make_piece([card = std::move(*shown)](const NodeId& at) mutable {
+                qel_pieces::make_piece([card = std::move(*shown), card_key](const NodeId& at) mutable {
                     NodeId built = qel_pieces::build(std::move(card), at);
+                    qel_core::tree::set_modal_focus(built, true);
+                    if (card_key) {
+                        qel_pieces::attach_handler(built, [card_key](const qel_core::NativeEvent& event) {
+                            if (event.kind != qel_core::EventKind::Key) return;
+                            qel_reactive::untrack([&] { card_key(event); });
+                        });
+                    }
                     // Posted: the card's views are mapped by then, and focusing a card that holds no
                     // view of its own focuses the first of its controls that takes the focus.
                     qel_reactive::post_main([built] { qel_core::tree::focus_element(built, true); });
@@ -114,9 +126,18 @@ BoxedPiece page(Page parts) {
             qel_pieces::build(animation::animator(std::move(parts.wants_frames), std::move(parts.on_frame)), root);
         }
         if (parts.card && parts.card_for) {
+            // Without a game's own, the keys a card passes on go to the board, whose key handler
+            // heard them when it kept the focus under the card.
+            if (!parts.card_key && parts.board_focus) {
+                parts.card_key = [focus = *parts.board_focus](const qel_core::NativeEvent& event) {
+                    if (std::optional<NodeId> board = decorate::element_following(focus)) {
+                        qel_core::tree::dispatch_event(*board, event);
+                    }
+                };
+            }
             auto read = std::make_shared<const std::function<std::uint8_t()>>(std::move(parts.card));
             if (parts.board_focus) return_focus_to_board(read, *parts.board_focus);
-            mount_card_layer(std::move(read), std::move(parts.card_for), root);
+            mount_card_layer(std::move(read), std::move(parts.card_for), std::move(parts.card_key), root);
         } else if (parts.board_focus) {
             parts.board_focus->set(true);
         }

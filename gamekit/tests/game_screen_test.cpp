@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "gamekit/chrome.hpp"
+#include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/post_queue.hpp"
 #include "gamekit_testing/store.hpp"
+#include "piece_fixture.hpp"
 
 namespace gamekit::screen {
 namespace {
@@ -166,6 +170,90 @@ TEST_F(FeedbackTest, AGamesOwnSettingsLoadElseTakeItsDefaultsWithTheAppWideSwitc
         qel_test::on_fresh_thread(
             [&] { EXPECT_EQ(load_settings_or_defaults<OwnSettings>("game.settings"), c.expected) << c.name; });
     }
+}
+
+// The cards of a game keep the keyboard focus among their controls, as a dialog does, and hand an
+// Escape that none of their controls takes to the game (which closes its pause card with it); with
+// no card the board takes the focus back.
+TEST(Page, AShownCardKeepsTheFocusAndHandsItsEscapeToTheGame) {
+    qel_test::PostQueue& posted = qel_test::PostQueue::get();
+    qel_test::on_fresh_thread([&posted] {
+        testing::Screen screen;
+        qel_reactive::Signal<std::uint8_t> card(std::uint8_t{0});
+        qel_reactive::Signal<bool> board_focus(true);
+        std::vector<std::string> keys;
+        Page parts;
+        parts.content.push_back(chrome::placeholder());
+        parts.card = [card] { return card.get(); };
+        parts.card_for = [](std::uint8_t) -> std::optional<BoxedPiece> { return chrome::placeholder(); };
+        parts.board_focus = board_focus;
+        parts.card_key = [&keys](const qel_core::NativeEvent& event) {
+            if (const auto* key = event.as<qel_core::event::Key>()) keys.push_back(key->name);
+        };
+        screen.mount(page(std::move(parts)));
+        auto modal = [&] {
+            std::vector<qel_core::NodeId> found;
+            for (qel_core::NodeId node : screen.recording.all_elements()) {
+                if (screen.at(node).modal_focus) found.push_back(node);
+            }
+            return found;
+        };
+        EXPECT_TRUE(modal().empty()) << "the board alone holds no focus trap";
+
+        card.set(1);
+        qel_reactive::flush_now();
+        posted.run();
+        std::vector<qel_core::NodeId> shown = modal();
+        ASSERT_EQ(shown.size(), 1u) << "the card keeps the focus among its controls";
+        // The card's control took the focus: the board reports it gone.
+        board_focus.set(false);
+        screen.recording.dispatch(shown.front(),
+                                  qel_core::NativeEvent::key("Escape", 0, qel_core::event::KeyPhase::Pressed));
+        EXPECT_EQ(keys, std::vector<std::string>{"Escape"});
+
+        // Another card in its place keeps the focus the same way; no card gives it back to the board.
+        card.set(2);
+        qel_reactive::flush_now();
+        EXPECT_EQ(modal().size(), 1u);
+        card.set(0);
+        qel_reactive::flush_now();
+        posted.run();
+        EXPECT_TRUE(modal().empty());
+        EXPECT_TRUE(board_focus.get_untracked()) << "the board holds the focus again once no card shows";
+    });
+}
+
+// A game that names no key handler of its own for its cards has a card's Escape heard by its board,
+// as it was while the board kept the focus under the card.
+TEST(Page, WithoutAKeyHandlerOfItsOwnACardHandsItsEscapeToTheBoard) {
+    qel_test::PostQueue& posted = qel_test::PostQueue::get();
+    qel_test::on_fresh_thread([&posted] {
+        testing::Screen screen;
+        qel_reactive::Signal<std::uint8_t> card(std::uint8_t{1});
+        qel_reactive::Signal<bool> board_focus(true);
+        std::vector<std::string> heard;
+        Page parts;
+        parts.content.push_back(qel_pieces::make_piece([&heard, board_focus](const qel_core::NodeId& parent) {
+            qel_core::NodeId board = qel_pieces::build(decorate::focused(chrome::placeholder(), board_focus), parent);
+            qel_pieces::attach_handler(board, [&heard](const qel_core::NativeEvent& event) {
+                if (const auto* key = event.as<qel_core::event::Key>()) heard.push_back(key->name);
+            });
+            return board;
+        }));
+        parts.card = [card] { return card.get(); };
+        parts.card_for = [](std::uint8_t) -> std::optional<BoxedPiece> { return chrome::placeholder(); };
+        parts.board_focus = board_focus;
+        screen.mount(page(std::move(parts)));
+        posted.run();
+        std::optional<qel_core::NodeId> shown;
+        for (qel_core::NodeId node : screen.recording.all_elements()) {
+            if (screen.at(node).modal_focus) shown = node;
+        }
+        ASSERT_TRUE(shown.has_value());
+        screen.recording.dispatch(*shown, qel_core::NativeEvent::key("Escape", 0, qel_core::event::KeyPhase::Pressed));
+        qel_reactive::flush_now();
+        EXPECT_EQ(heard, std::vector<std::string>{"Escape"});
+    });
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The home grid and 2048 as a user meets them: the grid shows every solo game, 2048 opens from its
-tile, plays by keys and by drags, keeps its score readout, and comes back as it was left after the
-program is closed and started again."""
+"""The home grid and 2048 as a user meets them, with the mouse and the keyboard: the grid shows every
+solo game, 2048 opens from its tile, plays by the arrow keys as soon as its instructions close by a
+click, after Resume and when it opens from its tile, plays by drags, pauses and resumes by Escape,
+keeps its score readout, and comes back as it was left after the program is closed and started
+again."""
 
 import shutil
 import tempfile
@@ -26,8 +28,28 @@ def open_twentyfortyeight(app):
 def dismiss_instructions(app):
     """The instructions card comes up on a first visit (each run starts from an empty data folder);
     it dims the board until dismissed. Waited for in full: on a busy machine it may come up late, and
-    a card that arrives after the check would swallow the moves."""
+    a card that arrives after the check would swallow the moves. Its rules are longer than its room:
+    Done holds the focus, and Shift+Tab takes it to the rules (whose arrows and page keys scroll
+    them), not to the board or the buttons behind the scrim."""
+    app.wait_for("tf_instructions_card")
+    holds = {"focused": True, "timeout_secs": 5}
+    assert app.step({"op": "assert_focused", "id": "tf_help_done", **holds}).get("ok"), \
+        "Done does not hold the focus on the instructions card"
+    app.press("shift+Tab", over="tf_instructions_card")
+    # Each answered at once while the element does not hold the focus.
+    for element in ("tf_help_done", "tf_canvas", "tf_pause", "close_game"):
+        assert app.step({"op": "assert_focused", "id": element, "focused": False}).get("ok"), \
+            f"Shift+Tab from Done went to {element}, not to the rules"
+    app.press("PageDown")
     app.dismiss_card("tf_instructions_card", "tf_help_done")
+
+
+def arrows_move_the_board(app, message):
+    """The four arrows, typed with the pointer over the board and nothing clicked first, change the
+    board: a board that can move at all moves in one of the four directions."""
+    before = app.settled_screenshot()
+    app.press(*ARROWS, over="tf_canvas")
+    assert app.settled_screenshot() != before, message
 
 
 def play_until_tiles_merge(app, moves=64):
@@ -37,10 +59,11 @@ def play_until_tiles_merge(app, moves=64):
     unless no two neighbours match, which a game of 2s and 4s all but never reaches. The board drops
     a key while tiles slide, so each move waits for the window to settle before the next."""
     score = app.read_number("tf_score")
+    app.pointer_to("tf_canvas")
     for move in range(moves):
         if score > 0:
             return score
-        app.ok({"op": "key", "id": "tf_canvas", "key": ARROWS[move % len(ARROWS)]})
+        app.press(ARROWS[move % len(ARROWS)])
         app.settled_screenshot()
         score = app.read_number("tf_score", score)
     raise AssertionError(f"{moves} moves never merged two tiles (score {score})")
@@ -56,7 +79,8 @@ def tile_ids_are_declared(binary):
         assert len(tiles) == 26, f"{len(tiles)} tile ids declared: {sorted(tiles)}"
         for family, entry in tiles.items():
             assert entry["package"] == "quindle" and not entry["keyed"], f"{family} declared as {entry}"
-        tapped = app.ok({"op": "tap", "id": "tile_twentyfortyeight"})
+        # The evidence comes with the automation step itself, so this tap is the automation's.
+        tapped = app.inject_tap("tile_twentyfortyeight")
         evidence = tapped.get("id_evidence")
         assert evidence == [{"family": "tile_twentyfortyeight", "class": "interaction"}], f"tap evidence {evidence}"
 
@@ -89,30 +113,36 @@ def twentyfortyeight_plays_and_is_restored(binary):
 
             # A fresh board of two tiles can always move in one of the four directions, and a move
             # adds a tile: the board is drawn differently afterwards.
-            fresh = app.settled_screenshot()
-            width, height, _ = fresh
+            width, height, _ = app.settled_screenshot()
             assert width > 100 and height > 100, f"window captured at {width}x{height}"
-            for arrow in ARROWS:
-                app.ok({"op": "key", "id": "tf_canvas", "key": arrow})
+            # The instructions closed by a click: the board holds the keyboard at once.
+            arrows_move_the_board(app, "four arrow keys after Done left the board as it was")
             keyed = app.settled_screenshot()
-            assert keyed != fresh, "four arrow keys left the board as it was"
 
             for start, end in DRAGS:
-                app.ok({"op": "drag", "id": "tf_canvas", "from": start, "to": end})
+                app.drag_at("tf_canvas", start, end)
             assert app.settled_screenshot() != keyed, "four drags across the board left it as it was"
 
-            # The sound switch of the settings card: off, then on again; the switch on screen and
-            # what automation reads agree with each toggle.
+            # Escape pauses, and on the pause card (whose Resume holds the focus) resumes.
+            app.press("Escape", over="tf_canvas")
+            app.wait_for("tf_pause_menu")
+            app.press("Escape")
+            assert app.step({"op": "assert_missing", "id": "tf_pause_menu", "timeout_secs": 5}).get("ok"), \
+                "Escape did not close the pause card"
+
+            # The sound switch of the settings card: off, then on again by clicks; the switch on
+            # screen and what automation reads agree with each toggle.
             app.tap("tf_pause")
             app.tap("tf_settings")
             app.wait_for("tf_sounds")
             for on in (False, True):
-                app.ok({"op": "toggle", "id": "tf_sounds"})
-                app.ok({"op": "assert_value", "id": "tf_sounds", "value": on})
+                app.tap("tf_sounds")
+                app.ok({"op": "assert_value", "id": "tf_sounds", "value": on, "timeout_secs": 5})
                 app.assert_native("tf_sounds", checked=on)
             app.tap("tf_done")
             app.tap("tf_resume")
             app.ok({"op": "assert_missing", "id": "tf_pause_menu"})
+            arrows_move_the_board(app, "four arrow keys after Resume left the board as it was")
 
             score = play_until_tiles_merge(app)
             # Only merges score, each the value of the tile it makes: a power of two of 4 or more.
@@ -121,8 +151,8 @@ def twentyfortyeight_plays_and_is_restored(binary):
             assert app.read_number("tf_best", score) == score
             played = app.settled_screenshot()
 
-            # Back closes the game and returns to the home grid.
-            app.ok({"op": "nav_back"})
+            # The close button leaves the game for the home grid.
+            app.tap("close_game")
             app.wait_for("tile_twentyfortyeight")
             app.ok({"op": "assert_missing", "id": "tf_canvas"})
 
@@ -135,6 +165,8 @@ def twentyfortyeight_plays_and_is_restored(binary):
             assert restored == played, "the reopened game is drawn differently from the one left"
             again.ok({"op": "assert_value", "id": "tf_score", "value": score})
             again.ok({"op": "assert_value", "id": "tf_best", "value": score})
+            # Opened from its tile with no card, the board holds the keyboard at once.
+            arrows_move_the_board(again, "four arrow keys after opening from the tile left the board as it was")
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

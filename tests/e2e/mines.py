@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Mines as a user meets it: it opens from its tile with the instructions, uncovers by the keyboard
-and by a pointer tap, plants a flag with F, keeps its clock running only while play is on screen,
-and comes back as it was left, its flag planted and its clock going on, after the program is closed
-and started again. Each screen on the way passes the accessibility audit."""
+"""Mines as a user meets it, with the mouse and the keyboard: it opens from its tile with the
+instructions, plants and lifts a flag by a long press, uncovers by Space and by a click, plants a
+flag with F, keeps its clock running only while play is on screen, closes its pause card with
+Escape, and comes back as it was left, its flag planted and its clock going on, after the program
+is closed and started again. Each screen on the way passes the accessibility audit."""
 
 import shutil
 import tempfile
@@ -45,16 +46,24 @@ def mines_plays_pauses_and_is_restored(binary):
             assert reads(app, "mi_mines_left", 10, 5), "an Easy board has 10 mines"
             fresh = app.settled_screenshot()
             assert not clock_moves(app), "the clock runs before the first reveal"
+            # A long press on a covered cell plants a flag, and a second one lifts it: the field is
+            # still covered everywhere, and the top left cell lies a little inside the grid's corner.
+            app.long_press("mi_board", 0.2, 0.2)
+            assert reads(app, "mi_mines_left", 9, 5), "a long press planted no flag"
+            app.long_press("mi_board", 0.2, 0.2)
+            assert reads(app, "mi_mines_left", 10, 5), "a second long press did not lift the flag"
+            fresh = app.settled_screenshot()
             # Space uncovers the middle cell: the first reveal is always safe and opens a clearing.
-            app.ok({"op": "key", "id": "mi_board", "key": " "})
+            # The board holds the keyboard since the instructions closed; the keyboard goes to the
+            # window under the pointer.
+            app.press(" ", over="mi_board")
             spaced = app.settled_screenshot()
             assert spaced != fresh, "Space uncovered nothing"
-            # A pointer tap on a corner cell.
-            app.ok({"op": "tap", "id": "mi_board", "at": [30, 30]})
+            # A click on a corner cell.
+            app.click_at("mi_board", 30, 30)
             # F plants a flag under the cursor, moved until it stands on a covered cell.
             for key in ["ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight"]:
-                app.ok({"op": "key", "id": "mi_board", "key": key})
-                app.ok({"op": "key", "id": "mi_board", "key": "F"})
+                app.press(key, "f")
                 # Asked whether the count still stands, which holds at once on an uncovered cell:
                 # only the planted flag costs the check's whole time.
                 if not reads(app, "mi_mines_left", 10):
@@ -72,8 +81,14 @@ def mines_plays_pauses_and_is_restored(binary):
             assert not clock_moves(app, 2.5), "the clock ran under the pause card"
             app.tap("mi_resume")
             app.ok({"op": "assert_missing", "id": "mi_pause_menu"})
+            # Escape pauses on the board and resumes on the pause card, whose Resume holds the focus.
+            app.press("Escape", over="mi_board")
+            app.wait_for("mi_pause_menu")
+            app.press("Escape")
+            assert app.step({"op": "assert_missing", "id": "mi_pause_menu", "timeout_secs": 5}).get("ok"), \
+                "Escape did not close the pause card"
 
-            app.ok({"op": "nav_back"})
+            app.tap("close_game")
             app.wait_for("tile_mines")
 
         with Program(binary, data_dir=data, extra_env=SEED) as again:

@@ -16,7 +16,40 @@ SEED = {"QEL_GAMES_SEED": "4242"}
 
 
 def key(app, name):
-    app.ok({"op": "key", "id": "su_backdrop", "key": name})
+    """A real key press; the keyboard goes to the window under the pointer, and the cell clicked
+    last (or the board, once a card closed) holds the focus, as it would for a person."""
+    app.press(name)
+
+
+def focused(app, element_id, wait=5):
+    """Whether the element holds the keyboard focus (answered at once when it does)."""
+    return app.step({"op": "assert_focused", "id": element_id, "timeout_secs": wait}).get("ok")
+
+
+def unfocused(app, element_id):
+    """Whether the element does not hold the keyboard focus (answered at once when it does not)."""
+    return app.step({"op": "assert_focused", "id": element_id, "focused": False}).get("ok")
+
+
+def gone(app, element_id, wait=5):
+    return app.step({"op": "assert_missing", "id": element_id, "timeout_secs": wait}).get("ok")
+
+
+def instructions_close_by_keyboard(app):
+    """The instructions card takes the keyboard: Done holds the focus, Tab goes round the card's text
+    and Done without reaching the board or the buttons behind the scrim, and Enter closes it."""
+    app.wait_for("su_instructions_card")
+    assert focused(app, "su_help_done"), "Done does not hold the focus on the instructions card"
+    app.pointer_to("su_instructions_card")
+    for _ in range(3):
+        key(app, "Tab")
+        behind = [element for element in ("su_backdrop", "su_pause", "close_game", "su_notes", "su_cell:0")
+                  if not unfocused(app, element)]
+        assert not behind, f"Tab left the instructions card for {behind}"
+    key(app, "Tab")
+    assert focused(app, "su_help_done"), "Tab does not come round to Done"
+    key(app, "Enter")
+    assert gone(app, "su_instructions_card"), "Enter did not close the instructions card"
 
 
 def changes(app, action):
@@ -40,8 +73,13 @@ def sudoku_plays_and_is_restored(binary):
     try:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             app.open_from_tile("sudoku", "su_board")
-            app.dismiss_card("su_instructions_card", "su_help_done")
+            instructions_close_by_keyboard(app)
             app.ok({"op": "assert_text", "id": "su_time", "text": "Time"})
+            # Escape pauses the board that took the keyboard back, and resumes on the pause card.
+            key(app, "Escape")
+            app.wait_for("su_pause_menu")
+            key(app, "Escape")
+            assert gone(app, "su_pause_menu"), "Escape did not close the pause card"
 
             new_easy_game(app)
             game = stored(data, "save.sudoku.v2")
@@ -54,10 +92,12 @@ def sudoku_plays_and_is_restored(binary):
             app.tap(f"su_cell:{first}")
             assert changes(app, lambda: key(app, answer)), "the digit key placed nothing"
             assert changes(app, lambda: key(app, answer)), "the same digit did not clear the cell"
-            # The keypad fills it; Backspace clears it.
-            app.tap(f"su_key:{answer}")
-            assert changes(app, lambda: key(app, "Backspace")), "Backspace cleared nothing"
-            # The arrows move the cursor (from the tapped cell).
+            # The keypad fills it; Backspace and Delete clear it.
+            for erase in ("Backspace", "Delete"):
+                app.tap(f"su_key:{answer}")
+                app.pointer_to(f"su_cell:{first}")
+                assert changes(app, lambda: key(app, erase)), f"{erase} cleared nothing"
+            # The arrows move the cursor (from the clicked cell).
             assert changes(app, lambda: key(app, "ArrowDown")), "the arrow moved nothing"
             key(app, "ArrowUp")
             # Notes: a pencilled 1 and 2, then notes off.
@@ -108,7 +148,7 @@ def sudoku_plays_and_is_restored(binary):
             app.tap(f"su_cell:{cell}")
             key(app, str(game["solution"][cell]))
             time.sleep(2.2)
-            app.ok({"op": "nav_back"})
+            app.tap("close_game")
             app.wait_for("tile_sudoku")
         left = stored(data, "save.sudoku.v2")
         assert left["values"][cell] == game["solution"][cell], "the placed digit was not stored"
@@ -119,7 +159,7 @@ def sudoku_plays_and_is_restored(binary):
             again.ok({"op": "assert_missing", "id": "su_instructions_card"})
             again.ok({"op": "assert_missing", "id": "su_pause_menu"})
             time.sleep(1.2)
-            again.ok({"op": "nav_back"})
+            again.tap("close_game")
             again.wait_for("tile_sudoku")
         restored = stored(data, "save.sudoku.v2")
         assert restored["difficulty"] == left["difficulty"] == "Easy", "the difficulty was not restored"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""2048's difficulty as a player changes it: a new game on Easy brings the Undo button below the
-board, inside the window at the opening size and taller, without reopening the game."""
+"""2048's difficulty as a player changes it: a new game on Easy, chosen by a click, brings the Undo
+button below the board, inside the window at the opening size and taller, without reopening the
+game, and the new board plays by the arrow keys at once."""
 
 from quindle_driver import Program, frame_within, run, size
 
@@ -44,6 +45,10 @@ def undo_button_fits_when_easy_is_chosen(binary):
             assert frame_within(app, "tf_undo", "y", -4096, height - undo_height), \
                 f"{where}: the undo button lies below the window"
             app.ok({"op": "assert_visible", "id": "tf_undo"})
+            # The card closed with the choice: the board holds the keyboard, nothing clicked first.
+            before = app.settled_screenshot()
+            app.press("ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", over="tf_canvas")
+            assert app.settled_screenshot() != before, f"{where}: the arrows after a difficulty choice moved nothing"
 
 
 if __name__ == "__main__":

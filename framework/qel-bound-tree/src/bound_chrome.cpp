@@ -132,6 +132,14 @@ void BoundTree::focus_element(NodeId element, bool focused) {
     }
 }
 
+void BoundTree::set_modal_focus(NodeId element, bool on) {
+    Store& s = *store_;
+    if (std::optional<NodeId> owner = s.view_node(element)) {
+        qel::ObjectRef view = s.expect(*owner).view;
+        qel_toolkit_gtk::set_modal_focus(view.as<GtkWidget>(), packed(*owner), on);
+    }
+}
+
 // --- header items, toolbar and window chrome ---------------------------------------------------
 
 bool BoundTree::set_header_items(NodeId window, std::vector<toolbar::ToolbarOp> ops) {

@@ -136,6 +136,9 @@ void focus_element(NodeId element, bool focused) {
 void set_focusable(NodeId element, bool focusable) {
     call([&](NativeTree& installed) { installed.set_focusable(element, focusable); });
 }
+void set_modal_focus(NodeId element, bool on) {
+    call([&](NativeTree& installed) { installed.set_modal_focus(element, on); });
+}
 void set_focused(NodeId element, bool focused) {
     call([&](NativeTree& installed) { installed.set_focused(element, focused); });
 }

@@ -94,12 +94,14 @@ NodeId scroll(ScrollOptions options, const NodeId& parent) {
     auto layout = std::make_shared<qel_core::layout::ScrollContentLayout>(options.insets, horizontal);
     std::tuple<ChildBuilder> content{std::move(options.content)};
     NodeId element;
-    if (options.on_scrolling) {
+    if (options.on_scrolling || options.indicators_always) {
         // The view then reports its movements and, where it can, its phases.
-        element = qel_core::tree::mount_element_with_layout(
-            parent, "qel.scroll", qel_core::AnyValue(ScrollProps{horizontal, false, true, true}), layout, {}, true);
+        const bool reports = options.on_scrolling != nullptr;
+        ScrollProps props{horizontal, false, reports, reports, options.indicators_always};
+        element = qel_core::tree::mount_element_with_layout(parent, "qel.scroll", qel_core::AnyValue(props), layout, {},
+                                                            true);
         std::apply([&](auto&... child) { (build_child(std::move(child), element), ...); }, content);
-        report_scrolling(element, options.on_scrolling);
+        if (reports) report_scrolling(element, options.on_scrolling);
     } else {
         element = mount_container(parent, "qel.scroll", layout, true, content);
     }

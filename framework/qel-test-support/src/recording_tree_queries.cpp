@@ -238,6 +238,10 @@ void RecordingTree::set_focusable(NodeId element, bool focusable) {
     live(*native_host(element))->focusable = focusable;
 }
 
+void RecordingTree::set_modal_focus(NodeId element, bool on) {
+    if (RecordedElement* recorded = live(element)) recorded->modal_focus = on;
+}
+
 void RecordingTree::set_focused(NodeId element, bool focused) {
     RecordedElement* recorded = live(element);
     if (recorded == nullptr) return;

@@ -24,9 +24,18 @@ namespace qel_toolkit_gtk {
 
 namespace {
 
+// A view that keeps the focus among its controls (`set_modal_focus`): the element its Escape goes
+// to, and whether it keeps the focus now.
+struct ModalFocus {
+    std::uint64_t node = 0;
+    bool on = false;
+};
+
 struct FocusRegistry {
     // Views already equipped by `set_focusable`.
     qel_spec::WidgetMap<std::monostate> focusable;
+    // Views equipped by `set_modal_focus`.
+    qel_spec::WidgetMap<ModalFocus> modal;
     // The one-shot "map" handler that grabs focus, per view.
     qel_spec::WidgetMap<gulong> pending_focus;
     std::function<bool()> status_host_probe;
@@ -41,6 +50,51 @@ void focus_view_on_press(GtkWidget* view, double x, double y) {
         if (gtk_widget_get_focusable(on_way)) return;
     }
     gtk_widget_grab_focus(view);
+}
+
+// Gives `view` the keyboard focus. A view that does not take it itself (a card, a column of
+// controls) hands it to the first of its descendants that does, in the order Tab visits them;
+// focus already inside it stays where it is.
+void take_focus(GtkWidget* view) {
+    if (gtk_widget_grab_focus(view)) return;
+    if (gtk_widget_get_focusable(view)) return;
+    if ((gtk_widget_get_state_flags(view) & GTK_STATE_FLAG_FOCUS_WITHIN) != 0) return;
+    gtk_widget_child_focus(view, GTK_DIR_TAB_FORWARD);
+}
+
+// Tab and Shift+Tab inside a modal view: the next control of the view, or, past its last (its
+// first), round to its first (its last).
+// The window shows where the focus is once the keyboard moved it, as its own Tab would.
+bool move_focus_within(GtkWidget* view, GtkDirectionType direction) {
+    GtkRoot* root = gtk_widget_get_root(view);
+    if (GTK_IS_WINDOW(root)) gtk_window_set_focus_visible(GTK_WINDOW(root), TRUE);
+    if (gtk_widget_child_focus(view, direction)) return true;
+    if (root != nullptr) gtk_root_set_focus(root, nullptr);
+    gtk_widget_child_focus(view, direction);
+    return true;
+}
+
+bool on_modal_key(GtkEventControllerKey* controller, guint keyval, GdkModifierType state) {
+    GtkWidget* view = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+    std::optional<ModalFocus> modal = view ? focus_registry().modal.get(view) : std::nullopt;
+    if (!modal || !modal->on) return false;
+    state = GdkModifierType(state & GDK_MODIFIER_MASK & ~GDK_LOCK_MASK);
+    // With Control or Alt a key is a shortcut of the window, which the view leaves alone.
+    if ((state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0) return false;
+    switch (keyval) {
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab:
+            return move_focus_within(view, (state & GDK_SHIFT_MASK) != 0 ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD);
+        case GDK_KEY_ISO_Left_Tab:
+            return move_focus_within(view, GTK_DIR_TAB_BACKWARD);
+        case GDK_KEY_Escape:
+            emit_event(modal->node, input::key_event(qel_spec::KeyInput{
+                                        std::nullopt, qel_spec::Key::named(qel_spec::Key::Tag::Escape),
+                                        qel_spec::KeyPhase::Pressed, 0}));
+            return true;
+        default:
+            return false;
+    }
 }
 
 void cancel_pending_focus(GtkWidget* view) {
@@ -218,12 +272,12 @@ void focus_view(GtkWidget* view, bool focus) {
     if (focus) {
         cancel_pending_focus(view);
         if (gtk_widget_get_mapped(view)) {
-            gtk_widget_grab_focus(view);
+            take_focus(view);
             return;
         }
         const gulong handler = connect_guarded<void(GtkWidget*)>(view, "map", [](GtkWidget* mapped) {
             cancel_pending_focus(mapped);
-            gtk_widget_grab_focus(mapped);
+            take_focus(mapped);
         });
         focus_registry().pending_focus.insert(view, handler);
         return;
@@ -231,6 +285,24 @@ void focus_view(GtkWidget* view, bool focus) {
     const GtkStateFlags flags = gtk_widget_get_state_flags(view);
     if ((flags & (GTK_STATE_FLAG_FOCUSED | GTK_STATE_FLAG_FOCUS_WITHIN)) == 0) return;
     if (GtkRoot* root = gtk_widget_get_root(view)) gtk_root_set_focus(root, nullptr);
+}
+
+void set_modal_focus(GtkWidget* view, std::uint64_t node, bool on) {
+    if (view == nullptr) return;
+    FocusRegistry& registry = focus_registry();
+    const bool equipped = registry.modal.contains(view);
+    registry.modal.insert(view, ModalFocus{node, on});
+    if (equipped || !on) return;
+    // In the bubble phase: the focused control answers its own keys first (a button its Enter and
+    // Space, a picker its arrows), and the window's own Tab comes after this.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    connect_guarded<gboolean(GtkEventControllerKey*, guint, guint, GdkModifierType)>(
+        keys, "key-pressed",
+        [](GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType state) -> gboolean {
+            return on_modal_key(controller, keyval, state) ? TRUE : FALSE;
+        },
+        FALSE);
+    gtk_widget_add_controller(view, keys);
 }
 
 void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {

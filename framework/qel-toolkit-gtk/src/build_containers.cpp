@@ -75,6 +75,8 @@ GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props, std::u
     } else {
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, axis);
     }
+    // A classic bar stays on screen; the overlaid one shows only while the pointer moves.
+    if (flags.indicators_always) gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroll), FALSE);
     // Only the reports the element asked for; a plain scroll view tells the core nothing.
     if (flags.report_offset) scroll::watch_offset(GTK_SCROLLED_WINDOW(scroll), node);
     if (flags.report_phase) scroll::attach_scroll_controller(GTK_SCROLLED_WINDOW(scroll), node);

@@ -75,6 +75,8 @@ BoxedPiece stack(qel_pieces::containers::Axis axis, double spacing, qel_core::la
 // The piece as a keyboard focus target that follows `focus` both ways: setting the signal moves the
 // focus to it or away, and the focus arriving or leaving sets the signal.
 BoxedPiece focused(BoxedPiece child, qel_reactive::Signal<bool> focus);
+// The element of the live `focused` decoration that follows `focus` (the latest built), if any.
+std::optional<qel_core::NodeId> element_following(const qel_reactive::Signal<bool>& focus);
 
 // A board drawn on `canvas` that takes input: taps and the pointer gestures `gestures` recognised on
 // it, every event on it handed to `handle`, and the keyboard focus, which follows `focus` both ways

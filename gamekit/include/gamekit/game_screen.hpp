@@ -127,6 +127,10 @@ struct Page {
     // follows). Whenever no card shows the board holds the focus, so the keys play the moment a card
     // closes or the game opens; a card that shows takes the focus to its first control.
     std::optional<qel_reactive::Signal<bool>> board_focus;
+    // A key that reaches a shown card past its controls: Escape, which closes the card where the
+    // game says so (its pause card). A card keeps the focus among its controls, as a dialog does.
+    // None hands the key to the element that follows `board_focus`.
+    std::function<void(const qel_core::NativeEvent&)> card_key;
 };
 BoxedPiece page(Page parts);
 

@@ -170,6 +170,14 @@ BoxedPiece page(const GamePtr& game) {
     parts.on_frame = [game](const qel_core::frame::FrameTick& tick) { return frame(*game, tick); };
     gamekit::screen::set_cards(parts, game->overlay, [game](Overlay overlay) { return card_for(game, overlay); });
     parts.board_focus = game->board_focus;
+    // Escape on the pause card resumes; the board hears nothing while a card shows.
+    parts.card_key = [game](const qel_core::NativeEvent& event) {
+        const auto* key = event.as<qel_core::event::Key>();
+        if (!key || key->phase != qel_core::event::KeyPhase::Pressed) return;
+        Reaction reaction =
+            on_key(*game->play.borrow_mut(), game->overlay.get_untracked(), key->name, game->flag_mode.get_untracked());
+        react(*game, std::move(reaction));
+    };
     return gamekit::screen::page(std::move(parts));
 }
 

@@ -78,6 +78,7 @@ public:
     void enable_gesture(NodeId element, gesture::GestureKind kind, bool flag) override;
     void focus_element(NodeId element, bool focused) override;
     void set_focusable(NodeId element, bool focusable) override;
+    void set_modal_focus(NodeId element, bool on) override;
     void set_focused(NodeId element, bool focused) override;
     void set_selected_index(NodeId element, bool present, std::int64_t index) override;
     void set_items_and_value(NodeId element, std::vector<std::string> items, double value) override;

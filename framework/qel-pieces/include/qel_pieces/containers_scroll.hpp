@@ -32,6 +32,9 @@ struct ScrollOptions {
     // Told true when the view starts scrolling and false once it has stopped: from the view's own
     // scroll phases when it reports them, otherwise 150 ms after the last movement.
     std::shared_ptr<const std::function<void(bool)>> on_scrolling;
+    // Shows the scroll bar whenever the content overflows, not only while the pointer moves over
+    // the view: for text a reader must see goes on below.
+    bool indicators_always = false;
     ChildBuilder content;
 };
 
@@ -42,6 +45,7 @@ struct ScrollProps {
     bool hide_indicators = false;
     bool report_offset = false;
     bool report_phase = false;
+    bool indicators_always = false;
     friend bool operator==(const ScrollProps&, const ScrollProps&) = default;
 };
 

@@ -50,6 +50,8 @@ struct RecordedElement {
     std::optional<std::string> element_id;
     bool focused = false;
     bool focusable = false;
+    // Keeps the keyboard focus among its controls (`set_modal_focus`).
+    bool modal_focus = false;
     bool sensitive = true;
     // The element's own enabled flag, as its props or updates set it (a disabled button).
     bool own_enabled = true;
@@ -171,6 +173,7 @@ public:
     void announce(std::string text, tree::AnnouncePriority priority) override;
     void enable_gesture(NodeId element, qel_core::gesture::GestureKind kind, bool flag) override;
     void set_focusable(NodeId element, bool focusable) override;
+    void set_modal_focus(NodeId element, bool on) override;
     void set_focused(NodeId element, bool focused) override;
     void set_selected_index(NodeId element, bool present, std::int64_t index) override;
     void set_items_and_value(NodeId element, std::vector<std::string> items, double value) override;

@@ -43,6 +43,9 @@ void set_focusable(GtkWidget* view, std::uint64_t node, bool focusable);
 // Gives the view keyboard focus (at once, or as soon as it is mapped), or takes the focus from its
 // window when the view or one of its children holds it.
 void focus_view(GtkWidget* view, bool focus);
+// While on, the keyboard focus stays among the view's controls: Tab and Shift+Tab go round them,
+// and an Escape that none of them takes reaches element `node`'s handlers as a key event.
+void set_modal_focus(GtkWidget* view, std::uint64_t node, bool on);
 void apply_accessibility(GtkWidget* view, const AccessibilityProps& props);
 // Asks the screen reader to speak `text` (priority 0 medium, 1 high). Nothing where the toolkit
 // offers no announcements or the view has no AT-SPI context.

@@ -91,6 +91,70 @@ TEST_F(FocusOnDisplay, AViewMadeUnfocusableRefusesFocus) {
     EXPECT_FALSE(gtk_widget_has_focus(view));
 }
 
+// The key controller `set_modal_focus` put on a view, fed a key as GTK would feed it a key that the
+// focused control left alone; whether it took the key.
+bool press_on(GtkWidget* view, guint keyval, GdkModifierType state = GdkModifierType(0)) {
+    GListModel* controllers = gtk_widget_observe_controllers(view);
+    gboolean taken = FALSE;
+    for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_EVENT_CONTROLLER_KEY(controller) && !taken) {
+            g_signal_emit_by_name(controller, "key-pressed", keyval, 0u, state, &taken);
+        }
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    return taken != FALSE;
+}
+
+TEST_F(FocusOnDisplay, ACardTakesTheFocusToItsFirstControlAndKeepsItAmongItsControls) {
+    GtkWidget* behind = gtk_button_new_with_label("behind");
+    GtkWidget* card = new_qel_fixed();
+    GtkWidget* first = gtk_button_new_with_label("first");
+    GtkWidget* second = gtk_button_new_with_label("second");
+    gtk_fixed_put(GTK_FIXED(card), first, 0, 0);
+    gtk_fixed_put(GTK_FIXED(card), second, 0, 40);
+    gtk_box_append(GTK_BOX(box_), behind);
+    gtk_box_append(GTK_BOX(box_), card);
+    show();
+    gtk_widget_grab_focus(behind);
+
+    // The card takes no focus itself: its first control does.
+    focus_view(card, true);
+    EXPECT_TRUE(gtk_widget_has_focus(first));
+    // Asked again, the focus stays on the control that holds it.
+    gtk_widget_grab_focus(second);
+    focus_view(card, true);
+    EXPECT_TRUE(gtk_widget_has_focus(second));
+
+    set_modal_focus(card, 9, true);
+    // Tab goes round the card's controls and never to the button behind it, either way.
+    ASSERT_TRUE(press_on(card, GDK_KEY_Tab));
+    EXPECT_TRUE(gtk_widget_has_focus(first)) << "past the last control Tab comes round to the first";
+    ASSERT_TRUE(press_on(card, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK));
+    EXPECT_TRUE(gtk_widget_has_focus(second)) << "before the first control Shift+Tab comes round to the last";
+    ASSERT_TRUE(press_on(card, GDK_KEY_Tab));
+    EXPECT_TRUE(gtk_widget_has_focus(first));
+    EXPECT_FALSE(gtk_widget_has_focus(behind));
+    EXPECT_TRUE(gtk_window_get_focus_visible(GTK_WINDOW(window_))) << "the keyboard moved the focus: it shows";
+
+    // An Escape no control took goes to the card's element; a shortcut and other keys go on.
+    events_.clear();
+    ASSERT_TRUE(press_on(card, GDK_KEY_Escape));
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_.front().first, 9u);
+    const auto* key = events_.front().second.as<qel_core::event::Key>();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->name, "Escape");
+    EXPECT_FALSE(press_on(card, GDK_KEY_Tab, GDK_CONTROL_MASK));
+    EXPECT_FALSE(press_on(card, GDK_KEY_a));
+
+    // Let go, the card hands Tab back to the window.
+    set_modal_focus(card, 9, false);
+    EXPECT_FALSE(press_on(card, GDK_KEY_Tab));
+    EXPECT_FALSE(press_on(card, GDK_KEY_Escape));
+}
+
 TEST_F(FocusOnDisplay, AccessibilityPropertiesRolesAndStates) {
     struct Case {
         const char* name;

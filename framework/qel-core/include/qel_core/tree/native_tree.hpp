@@ -278,6 +278,10 @@ public:
     // How the element's views move and fade from now on, and its descendants' that ask for none
     // of their own; none stops asking. Reduced motion overrides it.
     /* 185 */ virtual void set_transition(NodeId /*element*/, std::optional<qel_spec::Animation> /*animation*/) {}
+    // While on, the keyboard focus stays among the element's controls, as in a dialog: Tab and
+    // Shift+Tab go round them, and an Escape that none of them takes is handed to the element's
+    // handlers as a key event.
+    /* 186 */ virtual void set_modal_focus(NodeId /*element*/, bool /*on*/) {}
 };
 
 }  // namespace qel_core::tree

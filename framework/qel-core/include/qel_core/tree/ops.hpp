@@ -45,6 +45,7 @@ void announce(std::string text, AnnouncePriority priority);
 void enable_gesture(NodeId element, gesture::GestureKind kind, bool flag);
 void focus_element(NodeId element, bool focused);
 void set_focusable(NodeId element, bool focusable);
+void set_modal_focus(NodeId element, bool on);
 void set_focused(NodeId element, bool focused);
 void set_selected_index(NodeId element, bool present, std::int64_t index);
 void set_items_and_value(NodeId element, std::vector<std::string> items, double value);
