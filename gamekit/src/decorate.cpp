@@ -256,12 +256,11 @@ BoxedPiece input_board(qel_pieces::canvas::Canvas canvas,
     if (std::find(kinds.begin(), kinds.end(), qel_core::gesture::GestureKind::Tap) == kinds.end()) {
         kinds.insert(kinds.begin(), qel_core::gesture::GestureKind::Tap);
     }
-    canvas.on_mount.emplace_back(
-        [kinds = std::move(kinds), handle = std::move(handle)](NodeId node) {
-            for (qel_core::gesture::GestureKind kind : kinds) tree::enable_gesture(node, kind, false);
-            tree::set_focusable(node, true);
-            qel_pieces::attach_handler(node, handle);
-        });
+    canvas.on_mount.emplace_back([kinds = std::move(kinds), handle = std::move(handle)](NodeId node) {
+        for (qel_core::gesture::GestureKind kind : kinds) tree::enable_gesture(node, kind, false);
+        tree::set_focusable(node, true);
+        qel_pieces::attach_handler(node, handle);
+    });
     return focused(qel_pieces::canvas::canvas_piece(std::move(canvas)), std::move(focus));
 }
 

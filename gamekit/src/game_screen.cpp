@@ -39,13 +39,14 @@ void mount_card_layer(std::shared_ptr<const std::function<std::uint8_t()>> read,
         [card_for = std::move(card_for)](std::uint8_t key) {
             std::optional<BoxedPiece> shown = card_for(key);
             if (!shown) return qel_pieces::ChildBuilder();
-            return qel_pieces::ChildBuilder(qel_pieces::make_piece([card = std::move(*shown)](const NodeId& at) mutable {
-                NodeId built = qel_pieces::build(std::move(card), at);
-                // Posted: the card's views are mapped by then, and focusing a card that holds no
-                // view of its own focuses the first of its controls that takes the focus.
-                qel_reactive::post_main([built] { qel_core::tree::focus_element(built, true); });
-                return built;
-            }));
+            return qel_pieces::ChildBuilder(
+                qel_pieces::make_piece([card = std::move(*shown)](const NodeId& at) mutable {
+                    NodeId built = qel_pieces::build(std::move(card), at);
+                    // Posted: the card's views are mapped by then, and focusing a card that holds no
+                    // view of its own focuses the first of its controls that takes the focus.
+                    qel_reactive::post_main([built] { qel_core::tree::focus_element(built, true); });
+                    return built;
+                }));
         });
     structure::mount_keyed(std::move(region), parent);
 }

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Pipes as a user meets it: it opens from its tile with the instructions, turns tiles tapped on the
-board, keeps a tile locked with L from turning, and, turned tile by tile into the network its fixed
-seed grows, lights up and shows the rotations and the best; after the program is closed and started
-again the solved board and its best come back, and a New game at 9 × 9 opens a larger board."""
+"""Pipes as a user meets it, with the real mouse and keyboard: it opens from its tile with the
+instructions, turns tiles clicked on the board and the selected tile by Space and Enter, keeps a
+tile locked with L from turning, locks and unlocks tiles by clicks in Lock mode, pauses by P, and,
+turned tile by tile into the network its fixed seed grows, lights up and shows the rotations and
+the best; after the program is closed and started again the solved board and its best come back,
+and a New game at 9 × 9 opens a larger board, whose last tile the arrow keys reach.
+
+A person's input reaches the program on its own way, beside the steps: a refused input is shown by
+a later one that counts, not by a count that did not move (it would read the same before the input
+arrived)."""
 
 import re
 import shutil
 import tempfile
 
-from quindle_driver import Program, frame, holds, run
-from quindle_driver import size as element_size
+from quindle_driver import Program, frame, holds, run, wait_until
 
 SEED = 15
 ENV = {"QEL_GAMES_SEED": str(SEED)}
@@ -107,6 +112,12 @@ def reads(app, element_id, value, wait=3):
     return reply.get("ok")
 
 
+def selection_text(app):
+    """The selection line as it reads now (a text check that fails names what it found)."""
+    error = app.step({"op": "assert_text", "id": "pp_selection", "text": "\u0000", "timeout_secs": 0.1}).get("error")
+    return (error or "").replace("\u2068", "").replace("\u2069", "")
+
+
 def unfiltered(shot, bottom, right):
     """The pixel rows of a screenshot (width, height, raw scanlines) above `bottom`, PNG filters
     undone for the pixels left of `right`: a pixel's filter reads only those above and left of it."""
@@ -162,16 +173,15 @@ class Board:
     def __init__(self, app, size):
         self.app = app
         self.size = size
-        width, height = element_size(app, "pp_board")
+        _, _, _, width, height = app.where("pp_board")
         side = max(0.0, min(min(width, height) - 16, 560.0))
         self.left = (width - side) / 2
         self.top = (height - side) / 2
         self.cell = side / size
 
-    def tap(self, tile):
+    def click(self, tile):
         row, column = divmod(tile, self.size)
-        at = [self.left + (column + 0.5) * self.cell, self.top + (row + 0.5) * self.cell]
-        self.app.ok({"op": "tap", "id": "pp_board", "at": at})
+        self.app.click_at("pp_board", self.left + (column + 0.5) * self.cell, self.top + (row + 0.5) * self.cell)
 
 
 def open_pipes(app):
@@ -197,32 +207,55 @@ def pipes_solves_and_is_restored(binary):
             board = Board(app, SIZE)
             counter_before = looks_of(app, "pp_connected")
 
-            # A turn that changes what reaches the source.
+            # A click turns a tile: one that changes what reaches the source.
             moves = 0
             first = next(i for i in range(SIZE * SIZE)
                          if left[i] and reached(tiles[:i] + [rotate_cw(tiles[i])] + tiles[i + 1:], SIZE)
                          != reached(tiles, SIZE))
-            board.tap(first)
-            tiles[first] = rotate_cw(tiles[first])
-            left[first] = (left[first] + 3) % 4
-            moves += 1
-            assert reads(app, "pp_moves", moves), value_of(app, "pp_moves")
+
+            def turned(tile, count=1):
+                nonlocal moves
+                for _ in range(count):
+                    tiles[tile] = rotate_cw(tiles[tile])
+                left[tile] = (left[tile] - count) % 4
+                moves += count
+
+            board.click(first)
+            turned(first)
+            assert reads(app, "pp_moves", moves), f"a click turned no tile: {value_of(app, 'pp_moves')}"
             # The connected counter reads out "n / 25", which is no number to the probe: its picture
             # tells instead.
             counter_after = looks_of(app, "pp_connected")
             assert counter_after != counter_before, "the connected counter did not change"
 
-            # L locks the tapped (selected) tile; a tap on it is refused; L again unlocks it.
-            app.ok({"op": "key", "id": "pp_board", "key": "l"})
-            board.tap(first)
-            assert reads(app, "pp_moves", moves, 1), "a locked tile turned"
-            assert looks_of(app, "pp_connected") == counter_after, "a refused turn changed the flood"
-            app.ok({"op": "key", "id": "pp_board", "key": "l"})
+            # L locks the clicked (selected) tile, a click on it is refused, L again unlocks it, and
+            # Space and Enter turn it: two turns, not three.
+            app.press("l", over="pp_board")
+            board.click(first)
+            app.press("l", "Space", "Enter", over="pp_board")
+            turned(first, 2)
+            assert reads(app, "pp_moves", moves), f"locked, unlocked and turned twice: {value_of(app, 'pp_moves')}"
+
+            # In Lock mode a click locks a tile and a second unlocks it; out of it a click turns it.
+            app.tap("pp_lock_mode")
+            board.click(first)
+            board.click(first)
+            app.tap("pp_lock_mode")
+            board.click(first)
+            turned(first)
+            assert reads(app, "pp_moves", moves), f"two clicks in Lock mode, one out: {value_of(app, 'pp_moves')}"
+
+            # P pauses; once the card is closed the board takes the keys back: Space turns again.
+            app.press("p", over="pp_board")
+            app.dismiss_card("pp_pause_menu", "pp_resume")
+            app.press("Space", over="pp_board")
+            turned(first)
+            assert reads(app, "pp_moves", moves), f"Space after the pause: {value_of(app, 'pp_moves')}"
 
             # Every tile into its place.
             for tile in range(SIZE * SIZE):
                 for _ in range(left[tile]):
-                    board.tap(tile)
+                    board.click(tile)
                     moves += 1
             assert reads(app, "pp_moves", moves), value_of(app, "pp_moves")
             app.ok({"op": "assert_text", "id": "pp_status", "text": "All connected!", "timeout_secs": 3})
@@ -254,11 +287,8 @@ def pipes_solves_and_is_restored(binary):
             again.ok({"op": "assert_text", "id": "pp_status", "text": "Connect every pipe to the gold source.",
                       "timeout_secs": 3})
             # Row 9 exists only on a 9 × 9 board: the last tile's selection line names it.
-            again.ok({"op": "key", "id": "pp_board", "key": "ArrowUp"})
-            again.ok({"op": "key", "id": "pp_board", "key": "ArrowLeft"})
-            selection = again.step({"op": "assert_text", "id": "pp_selection", "text": "\u0000",
-                                    "timeout_secs": 0.1}).get("error") or ""
-            assert "Row 9, column 9" in selection.replace("\u2068", "").replace("\u2069", ""), selection
+            again.press("ArrowUp", "ArrowLeft", over="pp_board")
+            assert wait_until(lambda: "Row 9, column 9" in selection_text(again), 15), selection_text(again)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

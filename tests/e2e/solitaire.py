@@ -1,63 +1,40 @@
 #!/usr/bin/env python3
-"""Solitaire as a user meets it: it opens from its tile with the instructions, deals, turns the stock
-by a tap and by "0", moves cards by keys, by a tap and by a drag onto a column found from the table's
-size, takes moves back by the Undo button and by Backspace, starts a Turn Three game from the pause
-menu, and comes back as it was left after the program is closed and started again. What assistive
-technology is shown of the table and of its cards matches what the screen declared.
+"""Solitaire as a user meets it, with the real mouse and keyboard: it opens from its tile with the
+instructions, deals, turns the stock by clicks and by "0", moves cards by keys, takes moves back by
+the Undo button, by Backspace and by Delete, sends a card home by a click, by a drag, by a double
+click and by "9", drops a pick made by an arrow key with Backspace, moves a column card by a click
+and by a drag onto another column, opens and closes the pause menu by Escape, starts a Turn Three
+game from the pause menu, and comes back as it was left after the program is closed and started
+again. What assistive technology is shown of the table and of its cards matches what the screen
+declared.
 
-Every input is answered before its step returns (cards in flight already count at their new places),
-so a step that did nothing is known at once: the script probes with short reads and waits only for
-the deal."""
+The moves are those of this seed's deal, found by playing it: the stock turns up the ace of spades
+sixth, the ace of diamonds eleventh and the two of diamonds twelfth, and the queen of diamonds on the
+sixth column goes onto the king of clubs on the first. A person's input reaches the program on its
+own way, beside the steps: every check waits for the count it expects."""
 
-import shutil
-import tempfile
 import time
 
-from quindle_driver import Program, frame, holds, run
+from quindle_driver import Program, data_folder, run
 
 # A fixed seed deals the same cards every run.
 SEED = {"QEL_GAMES_SEED": "4242"}
 
+# On this seed's deal: the column whose number twice moves a card, and the column whose face-up card
+# goes onto the first column by a click or a drag.
+KEYED_COLUMN = "6"
+QUEEN_COLUMN, KING_COLUMN = 5, 0
+# How many turns of the stock bring each card up, counted from the deal.
+ACE_OF_SPADES, ACE_OF_DIAMONDS, TWO_OF_DIAMONDS = 6, 11, 12
 
-def reads(app, element_id, value, wait=0.05):
+
+def reads(app, element_id, value, wait=3):
     """Whether the element reads out the number `value` within `wait` seconds."""
     return app.step({"op": "assert_value", "id": element_id, "value": value, "timeout_secs": wait}).get("ok")
 
 
 def moves_read(app, value, wait=3):
     return reads(app, "sol_moves", value, wait)
-
-
-# How long a probe waits for the move count to change: the count follows its input at once. (The
-# program holds a failed read for its own five seconds whatever is asked, so the probes below try
-# first what moves on this seed's deal and keep the others as a fallback.)
-PROBE = 0.3
-
-# The table's frame in the test display's window; measured through the frame check (slowly, one
-# failed check at a time) only when the window differs.
-TABLE_FRAME = (0.0, 81.25, 709.75, 581.75)
-
-# On this seed's deal: the column whose number twice moves a card, the column a tap moves, and a
-# column-to-column drag that is legal.
-KEYED_COLUMN = "6"
-TAPPED_COLUMN = 5
-DRAGGED = (5, 0)
-
-
-# The longest flight of a card.
-LANDING = 0.45
-
-
-def table_frame(app):
-    x, y, width, height = TABLE_FRAME
-    if holds(app, "sol_canvas", x=x, y=y, width=width, height=height, tolerance=1):
-        return TABLE_FRAME
-    return frame(app, "sol_canvas")
-
-
-def first(preferred, rest):
-    """`preferred`, then the others of `rest` in their order."""
-    return [preferred] + [each for each in rest if each != preferred]
 
 
 def audit(app, where):
@@ -68,7 +45,8 @@ def audit(app, where):
 
 
 def layout(width, height):
-    """The table's arrangement for a canvas size, as the game lays it out."""
+    """The table's arrangement for a canvas size, as the game lays it out: each place is the centre
+    of a card lying there, in the table's own coordinates."""
     c = min(max(0.025 * min(width, height), 6), 18)
     aw, ah = max(width - 2 * c, 60), max(height - 2 * c, 60)
     upright = min(aw / 7.72, ah / 8.4, 124)
@@ -80,46 +58,72 @@ def layout(width, height):
     if not wide:
         x0 = (width - 7 * w - 6 * g) / 2
         columns = [x0 + k * p for k in range(7)]
+        foundations = [(x0 + k * p, c) for k in range(4)]
         stock = (x0 + 6 * p, c)
+        waste = (x0 + 5 * p, c)
         top = c + 1.22 * h
     else:
         s = 0.3 * w
         x0 = (width - (2 * s + 8 * g + 9 * w)) / 2
         t0 = x0 + w + g + s
         columns = [t0 + k * p for k in range(7)]
+        foundations = [(x0, c + k * (h + g)) for k in range(4)]
         stock = (t0 + 6 * p + w + g + s, c)
+        waste = (stock[0], c + h + 2 * g + 0.44 * h)
         top = c
-    return {"w": w, "h": h, "columns": columns, "stock": stock, "top": top}
+
+    def centre(corner):
+        return (corner[0] + w / 2, corner[1] + h / 2)
+
+    return {"w": w, "h": h, "columns": columns, "top": top, "stock": centre(stock), "waste": centre(waste),
+            "foundations": [centre(each) for each in foundations]}
 
 
 def fresh_top(table, column):
     """The centre of a column's face-up card on a fresh deal: `column` face-down cards above it."""
-    return [table["columns"][column] + table["w"] / 2, table["top"] + column * 0.13 * table["h"] + table["h"] / 2]
+    return (table["columns"][column] + table["w"] / 2, table["top"] + column * 0.13 * table["h"] + table["h"] / 2)
 
 
 def open_solitaire(app):
-    app.wait_for("tile_solitaire", 60)
-    app.tap("tile_solitaire")
-    app.wait_for("sol_canvas")
+    app.open_from_tile("solitaire", "sol_canvas")
 
 
-def turn_once_dealt(app, stock, moves, timeout=30):
-    """Taps the stock until it turns: a tap while the deal is still shuffled or searched is ignored,
-    one after it lands turns the first card. The shuffle shows for 0.8 s at least, and only while no
-    card covers the table."""
+def table_of(app):
+    _, _, _, width, height = app.where("sol_canvas")
+    return layout(width, height)
+
+
+def double_click_at(app, element_id, x, y):
+    """A double click at (x, y) in the element's own coordinates."""
+    _, _, _, width, height = app.where(element_id)
+    app.double_click(element_id, x / width, y / height)
+
+
+def turn_once_dealt(app, table, moves, timeout=30):
+    """Clicks the stock until it turns: a click while the deal is still shuffled or searched is
+    ignored, one after it lands turns the first card. The shuffle shows for 0.8 s at least, and only
+    while no card covers the table. (A read that fails takes the program's five seconds: by then
+    a click taken late has long counted.)"""
     time.sleep(1.5)
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        app.ok({"op": "tap", "id": "sol_canvas", "at": stock})
-        if moves_read(app, moves + 1, PROBE):
+        app.click_at("sol_canvas", *table["stock"])
+        if moves_read(app, moves + 1, 1):
             return
-        time.sleep(0.1)
-    raise AssertionError("the deal never took a tap on the stock")
+    raise AssertionError("the deal never took a click on the stock")
+
+
+def turn_stock(app, table, moves, times):
+    """Turns the stock `times` times by clicks, each awaited; the move count after them."""
+    for _ in range(times):
+        app.click_at("sol_canvas", *table["stock"])
+        moves += 1
+        assert moves_read(app, moves), f"a click on the stock did not turn it (move {moves})"
+    return moves
 
 
 def solitaire_plays_and_is_restored(binary):
-    data = tempfile.mkdtemp(prefix="quindle-e2e-solitaire-")
-    try:
+    with data_folder("solitaire") as data:
         with Program(binary, data_dir=data, extra_env=SEED) as app:
             open_solitaire(app)
             app.wait_for("sol_instructions_card")
@@ -129,75 +133,90 @@ def solitaire_plays_and_is_restored(binary):
             assert moves_read(app, 0), "a fresh deal has no moves"
             assert reads(app, "sol_score", 0), "a fresh deal scores nothing"
 
-            _, _, width, height = table_frame(app)
-            table = layout(width, height)
+            table = table_of(app)
             moves = 0
 
-            # A tap on the stock turns a card once the deal is in; "0" turns another.
-            stock = [table["stock"][0] + table["w"] / 2, table["stock"][1] + table["h"] / 2]
-            turn_once_dealt(app, stock, moves)
+            # A click on the stock turns a card once the deal is in; "0" turns another.
+            turn_once_dealt(app, table, moves)
             moves += 1
             audit(app, "the table")
-            app.ok({"op": "key", "id": "sol_canvas", "key": "0"})
+            app.press("0", over="sol_canvas")
             moves += 1
             assert moves_read(app, moves), "0 turned nothing"
             assert reads(app, "sol_score", 0), "turning the stock scores nothing"
 
-            # Keys: a column picked and sent to its best spot (its number twice), or the waste (8
-            # twice). A refused send drops the pick, so the next pair starts clean.
-            keyed = False
-            for key in first(KEYED_COLUMN, ["8", "1", "2", "3", "4", "5", "6", "7"]):
-                app.ok({"op": "key", "id": "sol_canvas", "key": key})
-                app.ok({"op": "key", "id": "sol_canvas", "key": key})
-                if moves_read(app, moves + 1, PROBE):
-                    keyed = True
-                    break
-            assert keyed, "no key sequence moved a card"
+            # A column's number twice sends its face-up card to its best spot: the queen onto the king.
+            app.press(KEYED_COLUMN, KEYED_COLUMN, over="sol_canvas")
             moves += 1
-            assert app.read_number("sol_score", 5) in (0, 5, 10), "a keyed move scores what it earns"
+            assert moves_read(app, moves), f"{KEYED_COLUMN} twice moved no card"
+            assert reads(app, "sol_score", 5), "the card turned up under the moved one scores 5"
 
-            # Undo by the button and by Backspace: back to the turned stock, then one more.
+            # Undo by the button and by Backspace: back to the first turn of the stock.
             app.tap("sol_undo")
             moves -= 1
             assert moves_read(app, moves), "the Undo button took nothing back"
-            app.ok({"op": "key", "id": "sol_canvas", "key": "Backspace"})
+            app.press("Backspace", over="sol_canvas")
             moves -= 1
             assert moves_read(app, moves), "Backspace took nothing back"
             assert reads(app, "sol_score", 0), "the undone moves kept their score"
 
-            # A tap on a face-up column card sends it to its best spot.
-            tapped = False
-            for column in first(TAPPED_COLUMN, range(7)):
-                app.ok({"op": "tap", "id": "sol_canvas", "at": fresh_top(table, column)})
-                if moves_read(app, moves + 1, PROBE):
-                    tapped = True
-                    break
-            assert tapped, "no tap on a column card moved it"
+            # Clicks on the stock until the ace of spades shows on the waste, and a click on the waste
+            # sends it home.
+            moves = turn_stock(app, table, moves, ACE_OF_SPADES - moves)
+            app.click_at("sol_canvas", *table["waste"])
             moves += 1
-            assert app.read_number("sol_score", 5) in (0, 5, 10), "a card moved between columns scores 0 or 5"
-            app.tap("sol_undo")
-            moves -= 1
-            assert moves_read(app, moves), "the tapped move was not taken back"
-            assert reads(app, "sol_score", 0), "the undone move kept its score"
+            assert moves_read(app, moves), "a click on the ace of spades moved nothing"
+            assert reads(app, "sol_score", 10), "an ace sent home scores 10"
 
-            # A drag of a column's face-up card onto another column, dropped a quarter card below
-            # the target's top card.
-            dragged = False
-            pairs = [(source, target) for source in range(7) for target in range(7) if source != target]
-            for source, target in first(DRAGGED, pairs):
-                # A drag takes the card from where it is drawn: let the last move's flight (or a
-                # refused drag's way back) land first.
-                time.sleep(LANDING)
-                start = fresh_top(table, source)
-                end = fresh_top(table, target)
-                end[1] += 0.25 * table["h"]
-                app.ok({"op": "drag", "id": "sol_canvas", "from": start, "to": end})
-                if moves_read(app, moves + 1, PROBE):
-                    dragged = True
-                    break
-            assert dragged, "no drag moved a column card"
+            # A click on a face-up column card sends it to its best spot; Delete takes it back.
+            app.click_at("sol_canvas", *fresh_top(table, QUEEN_COLUMN))
             moves += 1
-            assert app.read_number("sol_score", 5) in (0, 5), "a card moved between columns scores 0 or 5"
+            assert moves_read(app, moves), "a click on the queen moved nothing"
+            assert reads(app, "sol_score", 15), "the card turned up under the queen scores 5"
+            app.press("Delete", over="sol_canvas")
+            moves -= 1
+            assert moves_read(app, moves), "Delete took nothing back"
+            assert reads(app, "sol_score", 10), "the undone move kept its score"
+
+            # The same card dragged onto the king, dropped a quarter card below the king. A drag
+            # takes the card from where it is drawn: the card flying back lands first.
+            app.settled_screenshot()
+            end = fresh_top(table, KING_COLUMN)
+            app.drag_at("sol_canvas", fresh_top(table, QUEEN_COLUMN), (end[0], end[1] + 0.25 * table["h"]))
+            moves += 1
+            assert moves_read(app, moves), "the dragged queen did not land on the king"
+            assert reads(app, "sol_score", 15), "the card turned up under the dragged queen scores 5"
+
+            # The ace of diamonds dragged from the waste onto the second foundation.
+            moves = turn_stock(app, table, moves, ACE_OF_DIAMONDS - ACE_OF_SPADES)
+            app.settled_screenshot()
+            app.drag_at("sol_canvas", table["waste"], table["foundations"][1])
+            moves += 1
+            assert moves_read(app, moves), "the ace dragged to a foundation did not land"
+            assert reads(app, "sol_score", 25), "an ace dragged home scores 10"
+
+            # A double click on the waste: the two of diamonds goes home on the first click, and the
+            # second finds the six of diamonds under it, which goes nowhere. "9" then sends the first
+            # card that can go home there, the three of diamonds of the fourth column: once it
+            # counts, both clicks before it have been taken.
+            moves = turn_stock(app, table, moves, TWO_OF_DIAMONDS - ACE_OF_DIAMONDS)
+            double_click_at(app, "sol_canvas", *table["waste"])
+            app.press("9", over="sol_canvas")
+            moves += 2
+            assert moves_read(app, moves), "a double click on the two and 9 made other than two moves"
+            assert reads(app, "sol_score", 50), "two cards sent home and one turned up score 25"
+
+            # An arrow picks a pile; Backspace with a pick only drops it, and the next one undoes.
+            app.press("ArrowLeft", "Backspace", "Backspace", over="sol_canvas")
+            moves -= 1
+            assert moves_read(app, moves), "Backspace after a pick undid other than one move"
+            assert reads(app, "sol_score", 35), "the undone 9 kept its score"
+
+            # Escape opens the pause menu and closes it again; the pause button opens it too.
+            app.press("Escape", over="sol_canvas")
+            app.wait_for("sol_pause_menu")
+            app.press("Escape", over="sol_canvas")
+            app.ok({"op": "assert_missing", "id": "sol_pause_menu"})
 
             # A Turn Three game from the pause menu's picker.
             app.tap("sol_pause")
@@ -207,8 +226,8 @@ def solitaire_plays_and_is_restored(binary):
             app.wait_for("sol_draw_picker")
             app.tap("sol_draw_3")
             app.ok({"op": "assert_missing", "id": "sol_draw_picker"})
-            assert any(moves_read(app, 0) for _ in range(6)), "the new game kept the old moves"
-            turn_once_dealt(app, stock, 0)
+            assert moves_read(app, 0, 6), "the new game kept the old moves"
+            turn_once_dealt(app, table, 0)
             left = app.settled_screenshot()
 
             app.ok({"op": "nav_back"})
@@ -220,8 +239,6 @@ def solitaire_plays_and_is_restored(binary):
             assert moves_read(again, 1, 5), "the game was not restored"
             again.settled_screenshot()
             assert left is not None
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":

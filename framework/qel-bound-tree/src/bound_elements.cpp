@@ -61,6 +61,8 @@ void take_summary(Node& node, const AnyValue& props) {
         node.enabled = field->enabled;
     } else if (const auto* progress = props.get_if<leaves::ProgressProps>()) {
         node.value = progress->has_value ? progress->value : 0;
+        // Without a fraction the progress is indeterminate: it reads as running.
+        node.active = !progress->has_value;
     } else if (const auto* picker = props.get_if<qel_pieces::inputs::PickerProps>()) {
         node.options = picker->labels;
         node.selected_index = picker->selected;
@@ -113,6 +115,7 @@ void refresh_summary(Node& node, const AnyValue& update) {
     } else if (const auto* progress = update.get_if<leaves::ProgressUpdate>()) {
         if (const auto* fraction = std::get_if<leaves::ProgressUpdate::Value>(&progress->change)) {
             node.value = fraction->value;
+            node.active = false;
         }
     } else if (const auto* picker = update.get_if<inputs::PickerUpdate>()) {
         if (const auto* selected = std::get_if<inputs::PickerUpdate::Selected>(&picker->change)) {

@@ -241,3 +241,26 @@ bool update_enables(const AnyValue& update) {
 }
 
 }  // namespace qel_core::tree
+
+namespace qel_core {
+
+namespace {
+
+struct SyntheticModifiersPart {
+    std::optional<std::uint8_t> held;
+};
+
+}  // namespace
+
+void set_synthetic_modifiers(bool active, std::uint8_t bits) {
+    tree::TreeState::get().part<SyntheticModifiersPart>().held =
+        active ? std::optional<std::uint8_t>(bits) : std::nullopt;
+}
+
+std::optional<std::uint8_t> synthetic_modifiers() {
+    tree::TreeState* state = tree::TreeState::try_get();
+    if (state == nullptr) return std::nullopt;
+    return state->part<SyntheticModifiersPart>().held;
+}
+
+}  // namespace qel_core

@@ -35,6 +35,7 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_pieces/toolbar.hpp"
+#include "qel_spec/symbols.hpp"
 
 namespace qel_piece_settings {
 
@@ -187,9 +188,9 @@ BoxedPiece link_label(const SettingsRow& row, const std::string& address) {
     });
 }
 
-// An icon by name at a square size with rounded corners.
-BoxedPiece about_icon(const std::string& name, double size, double radius) {
-    return qel_pieces::make_piece([name, size, radius](const NodeId& parent) {
+// A picture at a square size with rounded corners.
+BoxedPiece framed_picture(qel_pieces::image::ImagePiece picture, double size, double radius) {
+    return qel_pieces::make_piece([picture = std::move(picture), size, radius](const NodeId& parent) {
         qel_pieces::decorators::ContainerProps props;
         props.corner_radius = radius;
         props.clip = true;
@@ -197,15 +198,19 @@ BoxedPiece about_icon(const std::string& name, double size, double radius) {
             qel_core::tree::mount_element_with_layout(parent, "qel.container", qel_core::AnyValue(props),
                                                       std::make_shared<qel_pieces::FullWidthLayout>(), {}, false);
         qel_pieces::decorators::frame(
-            qel_pieces::decorators::FrameDecorator{std::optional<double>(size), std::optional<double>(size),
-                                                   [name](const NodeId& at) {
-                                                       qel_pieces::image::ImagePiece image;
-                                                       image.source = name;
-                                                       return qel_pieces::image::mount_image(std::move(image), at);
-                                                   }},
+            qel_pieces::decorators::FrameDecorator{
+                std::optional<double>(size), std::optional<double>(size),
+                [picture](const NodeId& at) { return qel_pieces::image::mount_image(picture, at); }},
             rounded);
         return rounded;
     });
+}
+
+// An icon by name at a square size with rounded corners.
+BoxedPiece about_icon(const std::string& name, double size, double radius) {
+    qel_pieces::image::ImagePiece image;
+    image.source = name;
+    return framed_picture(std::move(image), size, radius);
 }
 
 // A framed empty square, so the texts beside it stay aligned when there is nothing to show.
@@ -218,20 +223,40 @@ BoxedPiece blank_square(double size) {
     });
 }
 
-// A row's or group's own picture: 40 by 40 with rounded corners. Pictures given as bytes have no
-// name the image element could load, so they keep their room without showing.
+// A row's or group's own picture, by name or as the bytes of an image file: 40 by 40 with rounded
+// corners.
 BoxedPiece row_image(const ImageSource& image) {
     constexpr double kImageSize = 40;
     constexpr double kImageRadius = 9;
     if (const auto* name = std::get_if<std::string>(&image.value)) return about_icon(*name, kImageSize, kImageRadius);
+    if (const auto* bytes = std::get_if<qel_pieces::image::EncodedImage>(&image.value); bytes && *bytes) {
+        qel_pieces::image::ImagePiece picture;
+        picture.encoded = *bytes;
+        return framed_picture(std::move(picture), kImageSize, kImageRadius);
+    }
     return blank_square(kImageSize);
 }
 
-// The leading visual of a group row: its picture, else its named icon, else an empty square.
+// A built-in symbol drawn from its own vector document, in the colour icons take from the
+// appearance. None for a symbol without a document.
+std::optional<BoxedPiece> symbol_icon(std::uint8_t symbol, double size) {
+    std::optional<std::string> document = qel_spec::symbol_svg(symbol);
+    if (!document) return std::nullopt;
+    qel_pieces::image::ImagePiece picture;
+    picture.encoded = std::make_shared<const std::vector<std::uint8_t>>(document->begin(), document->end());
+    picture.flags[2] = 1;
+    return framed_picture(std::move(picture), size, 0);
+}
+
+// The leading visual of a group row: its picture, else its symbol or named icon, else an empty
+// square.
 BoxedPiece group_leading_visual(const SettingsGroup& group) {
     constexpr double kIconSize = 24;
     if (group.image.present()) return row_image(group.image);
     if (const auto* name = std::get_if<std::string>(&group.icon.value)) return about_icon(*name, kIconSize, 0);
+    if (const auto* symbol = std::get_if<std::uint8_t>(&group.icon.value)) {
+        if (std::optional<BoxedPiece> icon = symbol_icon(*symbol, kIconSize)) return std::move(*icon);
+    }
     return blank_square(kIconSize);
 }
 

@@ -245,6 +245,27 @@ void fallback_reveal_effect(const std::shared_ptr<TreeFallbackState>& state,
     });
 }
 
+// The cell's context menu: the tree's menu for the row the cell shows when the menu is asked for.
+// Its commands live until the next menu or the end of the cell.
+void attach_row_menu(const std::shared_ptr<TreeFallbackState>& state, const qel_reactive::Signal<VisibleRow>& row,
+                     NodeId cell) {
+    const qel_reactive::OwnerKey owner = qel_reactive::current_owner();
+    auto wrapper = std::make_shared<const menus::ProviderWrapper>(
+        menus::MenuProvider(std::make_shared<const std::function<std::vector<menus::MenuEntry>(double, double)>>(
+            [state, row](double, double) -> std::vector<menus::MenuEntry> {
+                std::optional<std::string> key = state->key_of(row.get_untracked().id);
+                if (!key) return {};
+                return qel_reactive::untrack([&] { return (*state->tree.row_menu)(*key); });
+            })));
+    qel_reactive::on_cleanup(owner, [wrapper] { wrapper->release(); });
+    qel_core::tree::set_context_menu_handler(
+        cell, std::make_shared<const std::function<std::vector<qel_core::menu::MenuItem>(double, double)>>(
+                  [wrapper, owner](double x, double y) -> std::vector<qel_core::menu::MenuItem> {
+                      if (!qel_reactive::owner_alive(owner)) return {};
+                      return qel_reactive::with_owner(owner, [&] { return (*wrapper)(x, y); });
+                  }));
+}
+
 // A cell follows its row: when the list reuses it for another visible row, its parts are built
 // again for that row under a fresh owner.
 BoxedPiece fallback_tree_cell(const std::shared_ptr<TreeFallbackState>& state,
@@ -252,6 +273,7 @@ BoxedPiece fallback_tree_cell(const std::shared_ptr<TreeFallbackState>& state,
     return make_piece([state, row](const NodeId& parent) {
         NodeId run = qel_core::tree::mount_element(parent, "qel.container",
                                                    qel_core::AnyValue(decorators::ContainerProps{}), {});
+        if (state->tree.row_menu) attach_row_menu(state, row, run);
         auto parts = std::make_shared<std::optional<qel_reactive::OwnerKey>>();
         qel_reactive::Effect([state, row, run, parts] {
             const VisibleRow shown = row.get();

@@ -140,7 +140,8 @@ std::shared_ptr<const qel_core::tree_driver::TreeDriver> tree_view_driver(const 
     return model;
 }
 
-// Each later value of the reveal key opens the row's ancestors, root first, then scrolls to it.
+// Each later value of the reveal key opens the row's ancestors, root first, then selects the row
+// and scrolls to it. A key that names no row has no ancestors: only the selection is asked for.
 void reveal_effect(const std::shared_ptr<TreeViewState>& state) {
     auto seen = std::make_shared<bool>(false);
     qel_reactive::Effect([state, seen] {
@@ -148,10 +149,11 @@ void reveal_effect(const std::shared_ptr<TreeViewState>& state) {
         if (!std::exchange(*seen, true) || !key) return;
         qel_reactive::untrack([&] {
             const RowId row = row_id_of_key(*key);
-            if (!state->rows.index.contains(row)) return;
+            std::vector<RowId> ancestors;
+            if (state->rows.index.contains(row)) ancestors = state->rows.index.ancestors_of(row);
             std::optional<std::set<std::string>> keys;
             if (state->rows.tree.expanded_keys) keys = state->rows.tree.expanded_keys->get_untracked();
-            for (RowId ancestor : state->rows.index.ancestors_of(row)) {
+            for (RowId ancestor : ancestors) {
                 qel_core::tree::tree_view_update_row(state->node, ancestor, {}, true);
                 state->expanded.insert(ancestor);
                 if (std::optional<std::string> ancestor_key = state->rows.key_of(ancestor); keys && ancestor_key) {
@@ -161,6 +163,7 @@ void reveal_effect(const std::shared_ptr<TreeViewState>& state) {
             if (keys && *keys != state->rows.tree.expanded_keys->get_untracked()) {
                 state->rows.tree.expanded_keys->set(std::move(*keys));
             }
+            state->send_selection({*key});
             qel_core::tree_driver::update(state->node, row);
         });
     });

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "qel_core/layout/decorators.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_piece_settings/cards.hpp"
@@ -10,8 +11,10 @@
 #include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/container_props.hpp"
+#include "qel_pieces/image.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_spec/symbols.hpp"
 #include "qel_test/with_tree.hpp"
 
 namespace qel_piece_settings {
@@ -230,6 +233,76 @@ TEST(ImageRows, ALinkRowWithAPictureOpensItsAddressOnATapUnlessDisabledAndShowsT
             ASSERT_TRUE(target);
             tree.dispatch(*target, qel_core::NativeEvent::tap(1, 1));
             EXPECT_EQ(tree.opened_uris.size(), enabled ? 1u : 0u);
+        });
+    }
+}
+
+// The first node under `node` (itself included) that answers `wanted`, in tree order.
+template <class Wanted>
+std::optional<NodeId> first_under(const RecordingTree& tree, NodeId node, const Wanted& wanted) {
+    if (wanted(node)) return node;
+    for (NodeId child : tree.children_of(node)) {
+        if (std::optional<NodeId> found = first_under(tree, child, wanted)) return found;
+    }
+    return std::nullopt;
+}
+
+// A group row leads with its picture, else its symbol drawn from the symbol's own document or its
+// named icon; with nothing to show, an empty square of the icon's size keeps the texts aligned.
+TEST(ImageRows, AGroupRowLeadsWithItsPictureSymbolOrIconInItsOwnSquare) {
+    const auto picture =
+        std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 1, 2});
+    const std::string gear = *qel_spec::symbol_svg(qel_spec::Symbol::Settings);
+    struct Case {
+        const char* name;
+        GroupIcon icon;
+        bool with_picture;
+        double square;
+        // What the image element shows: its bytes, or its name; no image element when both are empty.
+        std::string bytes;
+        std::string named;
+        std::uint8_t adaptive;
+    };
+    const std::vector<Case> cases = {
+        {"picture as bytes", GroupIcon{}, true, 40, std::string(picture->begin(), picture->end()), "", 0},
+        {"picture over a symbol", GroupIcon{std::uint8_t{11}}, true, 40, std::string(picture->begin(), picture->end()),
+         "", 0},
+        {"symbol", GroupIcon{std::uint8_t{11}}, false, 24, gear, "", 1},
+        {"named icon", icon_named("speaker"), false, 24, "", "speaker", 0},
+        {"symbol without a document", GroupIcon{std::uint8_t{57}}, false, 24, "", "", 0},
+        {"symbol out of range", GroupIcon{std::uint8_t{200}}, false, 24, "", "", 0},
+        {"nothing", GroupIcon{}, false, 24, "", "", 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        qel_test::with_tree([&](RecordingTree& tree, NodeId root) {
+            auto state = std::make_shared<SettingsState>();
+            SettingsGroup group("sound", Text(std::string("Sound")));
+            group.icon = each.icon;
+            if (each.with_picture) group.image.value = picture;
+            NodeId row = qel_pieces::build(group_nav_row(state, group), root);
+            std::optional<NodeId> frame = first_under(tree, row, [&](NodeId node) {
+                const auto* layout = dynamic_cast<const qel_core::layout::FrameLayout*>(tree.at(node).layout.get());
+                return layout != nullptr && layout->width && layout->height;
+            });
+            ASSERT_TRUE(frame);
+            const auto* square = dynamic_cast<const qel_core::layout::FrameLayout*>(tree.at(*frame).layout.get());
+            EXPECT_EQ(square->width, std::optional<double>(each.square));
+            EXPECT_EQ(square->height, std::optional<double>(each.square));
+            std::optional<NodeId> image =
+                first_under(tree, row, [&](NodeId node) { return tree.at(node).kind == "qel.image"; });
+            ASSERT_EQ(image.has_value(), !each.bytes.empty() || !each.named.empty());
+            if (!image) return;
+            EXPECT_EQ(tree.parent_of(*image), frame);
+            const auto* clip = tree.props_as<qel_pieces::decorators::ContainerProps>(tree.parent_of(*frame).value());
+            ASSERT_NE(clip, nullptr);
+            EXPECT_EQ(clip->corner_radius, each.with_picture ? 9 : 0);
+            const auto* props = tree.props_as<qel_pieces::image::ImageProps>(*image);
+            ASSERT_NE(props, nullptr);
+            EXPECT_EQ(props->encoded ? std::string(props->encoded->begin(), props->encoded->end()) : std::string(),
+                      each.bytes);
+            EXPECT_EQ(props->source.name(), each.named);
+            EXPECT_EQ(props->flags[2], each.adaptive);
         });
     }
 }

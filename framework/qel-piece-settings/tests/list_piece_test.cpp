@@ -350,6 +350,19 @@ TEST(ListPiece, AppendedRowsKeepTheViewAtTheEndOnlyWhileItIsNearIt) {
         show_rows(tree, node, 0, 2, 300);
         rows.set({"a", "b", "c", "d", "e", "f", "g"});
         EXPECT_EQ(record->scrolls.size(), 3u);
+
+        // Near the end, appending follows and holds the view there; a refresh lets go, and rows
+        // appended before the view reports again do not pull it to the end.
+        show_rows(tree, node, 4, 7, 0);
+        rows.set({"a", "b", "c", "d", "e", "f", "g", "h"});
+        ASSERT_EQ(record->scrolls.size(), 4u);
+        tree.dispatch(node, qel_core::NativeEvent::simple(qel_core::EventKind::ListRefresh));
+        rows.set({"a", "b", "c", "d", "e", "f", "g", "h", "i"});
+        EXPECT_EQ(record->scrolls.size(), 4u);
+        // Once the view says it is near the end, appending follows again.
+        show_rows(tree, node, 5, 9, 10);
+        rows.set({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+        EXPECT_EQ(record->scrolls.size(), 5u);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_core/layout/decorators.hpp"
+#include "qel_core/menu/menu.hpp"
 #include "qel_core/nav/nav.hpp"
 #include "qel_core/tree/driver.hpp"
 #include "qel_core/tree/mount.hpp"
@@ -112,6 +113,51 @@ TEST(TreeAsList, ExpandingAndCollapsingChangesTheVisibleRows) {
     });
 }
 
+// The context menu of a row shown by the list is the tree's menu for that row, built when asked for;
+// its commands reach the app with the row's key.
+TEST(TreeAsList, ARowsCellOffersTheTreesMenuForItsRow) {
+    for (bool with_menu : {true, false}) {
+        qel_test::with_tree([with_menu](RecordingTree& tree, NodeId root) {
+            qel_reactive::Signal<std::vector<PathRow>> rows(kRows);
+            std::vector<std::string> asked;
+            std::vector<std::string> opened;
+            TreePiece<PathRow> piece = path_tree(rows);
+            if (with_menu) {
+                piece.options.row_menu =
+                    std::make_shared<const std::function<std::vector<menus::MenuEntry>(const std::string&)>>(
+                        [&](const std::string& key) {
+                            asked.push_back(key);
+                            menus::MenuEntry open;
+                            open.title = Text("Open " + key);
+                            open.action = std::make_shared<const std::function<void()>>(
+                                [&opened, key] { opened.push_back(key); });
+                            return std::vector<menus::MenuEntry>{std::move(open)};
+                        });
+            }
+            NodeId list = mount_tree(std::move(piece), root);
+            NodeId a_run = tree.parent_of(glyph_frame_of(tree, list, "a")).value();
+            NodeId b_run = tree.parent_of(glyph_frame_of(tree, list, "b")).value();
+            EXPECT_TRUE(asked.empty());
+            std::optional<qel_core::tree::ContextMenuProvider> a_menu = tree.context_menu_handler_of(a_run);
+            ASSERT_EQ(a_menu.has_value(), with_menu);
+            if (!with_menu) return;
+            std::optional<qel_core::tree::ContextMenuProvider> b_menu = tree.context_menu_handler_of(b_run);
+            ASSERT_TRUE(b_menu);
+            std::vector<qel_core::menu::MenuItem> items = (**b_menu)(0, 0);
+            ASSERT_EQ(items.size(), 1u);
+            const auto& open_b = std::get<qel_core::menu::MenuAction>(items[0].value);
+            EXPECT_EQ(open_b.label, "Open b");
+            qel_core::menu::activate_item(open_b.command);
+            items = (**a_menu)(0, 0);
+            ASSERT_EQ(items.size(), 1u);
+            qel_core::menu::activate_item(std::get<qel_core::menu::MenuAction>(items[0].value).command);
+            qel_reactive::flush_now();
+            EXPECT_EQ(asked, (std::vector<std::string>{"b", "a"}));
+            EXPECT_EQ(opened, (std::vector<std::string>{"b", "a"}));
+        });
+    }
+}
+
 TEST(TreeAsList, TheAppsExpandedKeysDriveTheRowsAndSectionHeadersAreNotSelected) {
     qel_test::with_tree([](RecordingTree& tree, NodeId root) {
         qel_reactive::Signal<std::vector<PathRow>> rows(kRows);
@@ -195,13 +241,20 @@ TEST(TreePiece, LabelsTextsMovesAndRevealOnTheNativeViewAndTheList) {
             qel_reactive::flush_now();
             EXPECT_EQ(moved, (std::vector<MovedTo>{{"x", "b", 1}, {"a1", std::nullopt, 2}}));
 
-            // Revealing x, two levels down, opens a then a1 and brings x into view.
+            // Revealing x, two levels down, opens a then a1, selects x and brings it into view.
             reveal.set("x");
             qel_reactive::flush_now();
             if (native) {
                 const RecordingTree::RecordedTreeView& view = tree.tree_views.at(node);
                 EXPECT_EQ(view.expansions, (std::vector<std::pair<std::uint64_t, bool>>{{a, true}, {a1, true}}));
+                EXPECT_EQ(view.selections, std::vector<std::vector<std::uint64_t>>{{x}});
                 EXPECT_EQ(view.reveals, std::vector<std::uint64_t>{x});
+                // A key that names no row opens nothing; only its selection is asked for.
+                reveal.set("nowhere");
+                qel_reactive::flush_now();
+                EXPECT_EQ(view.expansions.size(), 2u);
+                const RowId nowhere = row_id_of_key(std::string_view("nowhere"));
+                EXPECT_EQ(view.selections, (std::vector<std::vector<std::uint64_t>>{{x}, {nowhere}}));
             } else {
                 const RecordingTree::RecordedList* list = tree.list_record(node);
                 EXPECT_EQ(list->rows, row_ids({"a", "a1", "x", "a2", "b"}));

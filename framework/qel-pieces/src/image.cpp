@@ -41,7 +41,7 @@ ImageSource ImageSource::current_untracked() const {
 
 NodeId mount_image(ImagePiece piece, const NodeId& parent) {
     ImageSource first = piece.source.current_untracked();
-    ImageProps props{piece.aspect_ratio, first, piece.color, piece.flags};
+    ImageProps props{piece.aspect_ratio, first, piece.color, piece.flags, std::move(piece.encoded)};
     NodeId node;
     if (piece.aspect_ratio) {
         node = qel_core::tree::mount_element_with_layout(

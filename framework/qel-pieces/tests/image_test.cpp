@@ -59,9 +59,22 @@ TEST(ImagePiece, FixedSourceMountsPropsWithoutLaterUpdates) {
         EXPECT_EQ(*props, (ImageProps{std::nullopt,
                                       ImageSource::from_static(kName),
                                       qel_pieces::canvas::Color::literal({1, 0, 0, 1}),
-                                      {1, 2, 3}}));
+                                      {1, 2, 3},
+                                      nullptr}));
         EXPECT_EQ(std::dynamic_pointer_cast<qel_core::layout::AspectLayout>(recording.at(node).layout), nullptr);
         EXPECT_TRUE(recording.at(node).updates.empty());
+    });
+}
+
+TEST(ImagePiece, EncodedBytesReachTheElementAsTheyWereGiven) {
+    with_tree([](RecordingTree& recording, NodeId root) {
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+        ImagePiece piece;
+        piece.encoded = bytes;
+        NodeId node = qel_pieces::image::mount_image(std::move(piece), root);
+        const ImageProps* props = recording.props_as<ImageProps>(node);
+        ASSERT_NE(props, nullptr);
+        EXPECT_EQ(props->encoded, bytes);
     });
 }
 

@@ -15,6 +15,23 @@ namespace qel_script::tree_steps {
 
 using qel_core::EventKind;
 
+namespace {
+
+// The step's modifier keys, held from the first event until the last one has been handled: input
+// handlers read them from the core, as a person would hold Shift while clicking. The hold ends
+// however the step leaves.
+class HeldModifiers {
+public:
+    explicit HeldModifiers(const std::vector<std::string>& names) {
+        if (!names.empty()) qel_core::set_synthetic_modifiers(true, static_cast<std::uint8_t>(modifier_bits(names)));
+    }
+    ~HeldModifiers() { qel_core::set_synthetic_modifiers(false, 0); }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+};
+
+}  // namespace
+
 // ---- pointer ----------------------------------------------------------------------------------
 
 Response tap(const proto::Tap& step) {
@@ -32,6 +49,7 @@ Response tap(const proto::Tap& step) {
         return refuse(fmt::format("tap: repeat {} is over the limit of {} taps per step", repeat, kMaxTapRepeat));
     }
     const qel_core::event::Point point = point_or_centre(*node, step.at);
+    const HeldModifiers held(step.modifiers);
     for (std::uint32_t i = 0; i < repeat; ++i) {
         qel_core::tree::dispatch_event(*node, NativeEvent::simple(EventKind::ButtonPressed));
         qel_core::tree::dispatch_event(*node, NativeEvent::tap(point.x, point.y));
@@ -117,6 +135,7 @@ Response drag(const proto::Drag& step) {
     auto count = gesture_steps("drag", step.steps);
     if (!count) return count.error();
     const std::uint32_t n = *count;
+    const HeldModifiers held(step.modifiers);
     using qel_core::event::GesturePhase;
     auto send = [&](double x, double y, GesturePhase phase) {
         qel_core::tree::dispatch_event(

@@ -145,6 +145,38 @@ TEST_F(TreeExecutorTest, DragPlaysBeganChangedEndedAndKeysNeedATarget) {
               (qel_core::event::Key{"ArrowLeft", 1 | 2 | 8, qel_core::event::KeyPhase::Pressed}));
 }
 
+// The modifiers a tap or drag names are held while the element's handlers run, and let go after.
+TEST_F(TreeExecutorTest, TapsAndDragsHoldTheirModifiersWhileTheirEventsAreHandled) {
+    NodeId board = element("board", {0, 0, 60, 60});
+    std::vector<std::optional<std::uint8_t>> held;
+    qel_core::tree::add_event_handler(
+        board, std::make_shared<const std::function<void(const NativeEvent&)>>(
+                   [&](const NativeEvent&) { held.push_back(qel_core::synthetic_modifiers()); }));
+    struct Case {
+        const char* step;
+        std::size_t events;
+        std::optional<std::uint8_t> bits;
+    };
+    const Case cases[] = {
+        {R"({"op":"tap","id":"board"})", 2, std::nullopt},
+        {R"({"op":"tap","id":"board","modifiers":["Shift","CMD"]})", 2, 1 | 2},
+        {R"({"op":"tap","id":"board","repeat":2,"modifiers":["option"]})", 4, 4},
+        // Named, so held, but the control name means nothing to a tap.
+        {R"({"op":"tap","id":"board","modifiers":["control"]})", 2, 0},
+        {R"({"op":"drag","id":"board","from":[0,0],"to":[9,9],"steps":1,"modifiers":["alt","shift"]})", 3, 1 | 4},
+        {R"({"op":"drag","id":"board","from":[0,0],"to":[9,9],"steps":1})", 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        held.clear();
+        EXPECT_TRUE(run(c.step).ok) << c.step;
+        EXPECT_EQ(held, std::vector<std::optional<std::uint8_t>>(c.events, c.bits)) << c.step;
+        EXPECT_EQ(qel_core::synthetic_modifiers(), std::nullopt) << c.step;
+    }
+    // A refused step holds nothing either.
+    expect_failure(run(R"({"op":"tap","id":"nowhere","modifiers":["shift"]})"), R"(no element "nowhere")", true);
+    EXPECT_EQ(qel_core::synthetic_modifiers(), std::nullopt);
+}
+
 TEST_F(TreeExecutorTest, AssertionsAndUnsupportedStepsAreNeverAnsweredOk) {
     element("shown", {0, 0, 10, 10});
     element("flat", {0, 0, 10, 0});
@@ -506,7 +538,9 @@ TEST_F(TreeExecutorTest, OneStepSendsABoundedNumberOfEvents) {
 TEST_F(TreeExecutorTest, FrameDisplayAndNativeAssertionsReportWhatTheToolkitCannotRead) {
     NodeId box = element("box", {10, 20, 101, 40});
     element("anchor", {4, 8, 10, 10});
-    const qel_script_protocol::Json unread_frame = {{"unread", {"frame"}}};
+    // A passing check names the frame it compared, and that the view's own was not there to read.
+    const qel_script_protocol::Json unread_frame = {
+        {"height", 40.0}, {"unread", {"frame"}}, {"width", 101.0}, {"x", 10.0}, {"y", 20.0}};
     Response plain = run(R"({"op":"assert_frame","id":"box"})");
     EXPECT_TRUE(plain.ok);
     EXPECT_EQ(plain.data, unread_frame);

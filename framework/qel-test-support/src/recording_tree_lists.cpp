@@ -225,4 +225,8 @@ void RecordingTree::tree_view_update(NodeId tree, AnyValue data) {
     if (const auto* row = data.get_if<std::uint64_t>()) tree_views[tree].reveals.push_back(*row);
 }
 
+void RecordingTree::tree_view_set_items(NodeId tree, AnyValue items) {
+    if (const auto* rows = items.get_if<std::vector<std::uint64_t>>()) tree_views[tree].selections.push_back(*rows);
+}
+
 }  // namespace qel_test

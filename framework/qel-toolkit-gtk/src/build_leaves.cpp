@@ -159,6 +159,7 @@ GtkWidget* build_image(const qel_pieces::image::ImageProps& props) {
 
     auto state = std::make_shared<ImageState>();
     state->source = props.source;
+    state->encoded = props.encoded;
     state->tint = props.color;
     state->picture.set(picture);
     state->template_image = props.flags[1] != 0;

@@ -188,6 +188,7 @@ void update_image(GtkWidget* view, const AnyValue& update) {
     } else if (const auto* props = update.get_if<qel_pieces::image::ImageProps>()) {
         snapshot = toolkit_state().image_tints.with(view, [&](std::shared_ptr<ImageState>& state) {
             state->source = props->source;
+            state->encoded = props->encoded;
             state->tint = props->color;
             return *state;
         });
@@ -220,7 +221,12 @@ void load_picture(GtkWidget* picture, const ImageState& state) {
     if (picture == nullptr || !GTK_IS_PICTURE(picture)) return;
     std::optional<Rgba> tint;
     if (state.tint && state.tint->resolve().alpha > 0 && state.template_image) tint = state.tint->resolve();
-    set_image_view(GTK_PICTURE(picture), PictureNamed{state.source.current_untracked().name()}, tint, state.adaptive);
+    if (state.encoded) {
+        set_image_view(GTK_PICTURE(picture), PictureEncoded{state.encoded}, tint, state.adaptive);
+    } else {
+        set_image_view(GTK_PICTURE(picture), PictureNamed{state.source.current_untracked().name()}, tint,
+                       state.adaptive);
+    }
 }
 
 bool image_is_theme_dependent(const ImageState& state) {

@@ -241,6 +241,10 @@ BoxedPiece icon_button(const ScreenPtr& screen, LocalizedText label, ElementId i
         .tap_action(gamekit::hook_of([screen, enabled, action = std::move(action)] {
             if (screen->overlay.showing() || !enabled(*screen->play.borrow())) return;
             action();
+            // The press focused the button: the table takes the keys back, so that Backspace
+            // after a click on Undo undoes again. Set even when the flag still reads true.
+            screen->table_focus.set(false);
+            screen->table_focus.set(true);
         }))
         .accessibility_label(std::move(label))
         .frame(44, 44)

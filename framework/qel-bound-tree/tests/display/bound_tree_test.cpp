@@ -231,6 +231,19 @@ TEST_F(BoundTreeOnDisplay, TheSummaryFollowsLaterChangesAndTheControlIsReadFromI
     EXPECT_EQ(native_snapshot(picker)->text, "Français (fr)");
     EXPECT_EQ(control_snapshot(picker)->text, "Français (fr)");
 
+    // A progress without a fraction reads as running at 0; one with a fraction as not running.
+    NodeId spinner = element(root_, "qel.progress", true, nullptr, AnyValue(leaves::ProgressProps{0, 0.5, 1, 0}));
+    EXPECT_EQ(native_snapshot(spinner)->on, true);
+    EXPECT_EQ(native_snapshot(spinner)->number, 0.0);
+    update_props(spinner, AnyValue(leaves::ProgressUpdate{leaves::ProgressUpdate::Spinning{false}}), false);
+    EXPECT_EQ(native_snapshot(spinner)->on, true);
+    NodeId bar = element(root_, "qel.progress", true, nullptr, AnyValue(leaves::ProgressProps{1, 0.25, 0, 0}));
+    EXPECT_EQ(native_snapshot(bar)->on, false);
+    EXPECT_EQ(native_snapshot(bar)->number, 0.25);
+    update_props(bar, AnyValue(leaves::ProgressUpdate{leaves::ProgressUpdate::Value{0.75}}), false);
+    EXPECT_EQ(native_snapshot(bar)->on, false);
+    EXPECT_EQ(native_snapshot(bar)->number, 0.75);
+
     // A change of a type the kind does not take leaves the summary as it was.
     update_props(label, AnyValue(leaves::InputUpdate{true}), false);
     EXPECT_EQ(native_snapshot(label)->text, "second");

@@ -367,9 +367,15 @@ NodeId mount_list(List<Row, K> value, const NodeId& parent) {
         });
     }
 
-    // What the native list shows: the visible range, and how close it has come to the end.
+    // What the native list shows: the visible range, and how close it has come to the end. A
+    // refresh gives the list new content, so the view is neither held at the end nor known to be
+    // near it until it reports again.
     if (mounted->reports_scroll()) {
         qel_pieces::attach_handler(node, [weak](const qel_core::NativeEvent& event) {
+            if (event.kind == EventKind::ListRefresh) {
+                if (auto live = weak.lock()) live->near_end.reset();
+                return;
+            }
             if (event.kind != EventKind::ListViewport) return;
             const qel_core::AnyValue* boxed = event.as<qel_core::AnyValue>();
             const auto* report = boxed ? boxed->get_if<list::ViewportReport>() : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// The image piece: one "qel.image" element showing an image named by a string; the backend turns
-// the name into pixels. A function source is kept current by a render effect.
+// The image piece: one "qel.image" element showing an image named by a string, or one given as
+// the bytes of an encoded file; the backend turns either into pixels. A function source is kept
+// current by a render effect.
 
 #include "qel_core/tree/node_id.hpp"
 #include "qel_pieces/draw.hpp"
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace qel_pieces::image {
 
@@ -59,11 +61,16 @@ private:
     std::variant<std::string, Shared, StaticName, Function> value_;
 };
 
+// The bytes of an encoded image file (PNG, JPEG, SVG, ...), shared and never changed.
+using EncodedImage = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 struct ImagePiece {
     std::optional<double> aspect_ratio;  // width divided by height
     ImageSource source;
     qel_pieces::canvas::Color color;      // for the backend, passed through
     std::array<std::uint8_t, 3> flags{};  // for the backend, passed through
+    // When set, the element shows these bytes and the source names nothing.
+    EncodedImage encoded;
 };
 
 // Props of a "qel.image" element; the source is never in its function form.
@@ -72,6 +79,8 @@ struct ImageProps {
     ImageSource source;
     qel_pieces::canvas::Color color;
     std::array<std::uint8_t, 3> flags{};
+    // Compared by identity, as shared names are.
+    EncodedImage encoded;
     friend bool operator==(const ImageProps&, const ImageProps&) = default;
 };
 

@@ -321,6 +321,8 @@ public:
         std::optional<AnyValue> model;
         std::vector<std::pair<std::uint64_t, bool>> expansions;
         std::vector<std::uint64_t> reveals;
+        // The rows each `tree_view_set_items` made the selected ones.
+        std::vector<std::vector<std::uint64_t>> selections;
         std::size_t reloads = 0;
     };
     std::map<NodeId, RecordedTreeView> tree_views;
@@ -332,6 +334,7 @@ public:
         tree_views[tree].expansions.emplace_back(row, expanded);
     }
     void tree_view_update(NodeId tree, AnyValue data) override;
+    void tree_view_set_items(NodeId tree, AnyValue items) override;
 };
 
 }  // namespace qel_test

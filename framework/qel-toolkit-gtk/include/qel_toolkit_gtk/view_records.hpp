@@ -40,6 +40,8 @@ struct LabelState {
 // One per picture built for an image element, in the image tint table.
 struct ImageState {
     qel_pieces::image::ImageSource source;
+    // Shown instead of the source when set.
+    qel_pieces::image::EncodedImage encoded;
     std::optional<qel_spec::Color> tint;
     WeakRef picture;
     // Load the source as a template image (recoloured by the tint).

@@ -24,6 +24,7 @@
 #include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
+#include "qel_toolkit_gtk/updates.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -114,6 +115,45 @@ TEST_F(AppearanceOnDisplay, PicturesRecolouredAtLoadFollowTheAppearanceAndFixedO
         set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, true);
         EXPECT_EQ(texture_middle_pixel(view.as<GtkWidget>()), std::optional(c.light));
     }
+}
+
+// A picture given as the bytes of an image file shows them, not its name; a vector document drawn
+// in black, marked to follow the appearance, takes the icon colour of each appearance.
+TEST_F(AppearanceOnDisplay, PicturesGivenAsBytesShowThemAndAVectorDocumentFollowsTheAppearance) {
+    const std::string document = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)"
+                                 R"(<path d="M0 0h24v24H0z"/></svg>)";
+    ObjectRef red = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 4, 4));
+    gdk_pixbuf_fill(red.as<GdkPixbuf>(), 0xff0000ff);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(red.as<GdkPixbuf>(), &buffer, &size, "png", nullptr, nullptr));
+    qel::GMemory<gchar> owned(buffer);
+    const auto png = std::make_shared<const std::vector<std::uint8_t>>(reinterpret_cast<std::uint8_t*>(buffer),
+                                                                       reinterpret_cast<std::uint8_t*>(buffer) + size);
+    const auto svg = std::make_shared<const std::vector<std::uint8_t>>(document.begin(), document.end());
+
+    qel_pieces::image::ImageProps props;
+    props.source = qel_pieces::image::ImageSource(std::string("square"));
+    props.encoded = png;
+    ObjectRef view = build_view(toolkit_, "qel.image", props, qel_core::NodeId{5, 1});
+    ASSERT_TRUE(GTK_IS_PICTURE(view.get()));
+    EXPECT_EQ(texture_middle_pixel(view.as<GtkWidget>()), (std::optional<std::array<int, 3>>({255, 0, 0})));
+    // Without bytes the name is shown again.
+    props.encoded = nullptr;
+    update_view(toolkit_, view.as<GtkWidget>(), "qel.image", qel_core::AnyValue(props), std::nullopt);
+    EXPECT_EQ(texture_middle_pixel(view.as<GtkWidget>()), (std::optional<std::array<int, 3>>({128, 128, 128})));
+
+    qel_pieces::image::ImageProps symbol;
+    symbol.encoded = svg;
+    symbol.flags = {0, 0, 1};
+    ObjectRef icon = build_view(toolkit_, "qel.image", symbol, qel_core::NodeId{5, 2});
+    ASSERT_TRUE(GTK_IS_PICTURE(icon.get()));
+    GdkPaintable* shown = gtk_picture_get_paintable(icon.as<GtkPicture>());
+    ASSERT_TRUE(shown != nullptr && GDK_IS_TEXTURE(shown));
+    EXPECT_EQ(gdk_texture_get_width(GDK_TEXTURE(shown)), 24);
+    EXPECT_EQ(texture_middle_pixel(icon.as<GtkWidget>()), (std::optional<std::array<int, 3>>({26, 26, 26})));
+    set_scheme(ADW_COLOR_SCHEME_FORCE_DARK, true);
+    EXPECT_EQ(texture_middle_pixel(icon.as<GtkWidget>()), (std::optional<std::array<int, 3>>({255, 255, 255})));
 }
 
 TEST_F(AppearanceOnDisplay, ListItemIconsTakeTheIconColourOfTheNewAppearance) {

@@ -45,3 +45,14 @@ std::optional<AnyValue> enabled_update_for_kind(std::string_view kind, bool enab
 bool update_enables(const AnyValue& update);
 
 }  // namespace qel_core::tree
+
+namespace qel_core {
+
+// Modifier keys held by automation while it plays a tap or a drag (bits: Shift 1, Control 2,
+// Alt 4). While they are active, an input handler that asks which modifiers are held reads these
+// instead of the keyboard's, which plays no part in a synthesised gesture.
+void set_synthetic_modifiers(bool active, std::uint8_t bits);
+// The held bits while synthetic modifiers are active; none otherwise.
+std::optional<std::uint8_t> synthetic_modifiers();
+
+}  // namespace qel_core

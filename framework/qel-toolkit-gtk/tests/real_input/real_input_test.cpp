@@ -1,0 +1,175 @@
+// Input as a person gives it: clicks, drags and key presses sent through the X server (XTest, by
+// xdotool) reach a view's recognisers and key filter the way a mouse and keyboard do, not as signals
+// emitted past them. A click is a tap, a press that moves is a drag and no tap, and the keys a game
+// uses (letters, Backspace, Delete) reach a handler node while Tab stays with the focus chain.
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_spec/hooks.hpp"
+#include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/input.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+
+// From GDK's X11 backend; its header brings Xlib's macros (None, Bool), which clash with gtest's names.
+extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
+
+namespace qel_toolkit_gtk {
+namespace {
+
+using qel_core::EventKind;
+using qel_core::NativeEvent;
+namespace event = qel_core::event;
+
+constexpr std::uint64_t kBoardNode = 4101;
+
+class RealInput : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(gtk_init_check());
+        adw_init();
+    }
+
+    void SetUp() override {
+        if (std::string(G_OBJECT_TYPE_NAME(gdk_display_get_default())) != "GdkX11Display") {
+            GTEST_SKIP() << "not an X display";
+        }
+        gchar* found = g_find_program_in_path("xdotool");
+        const bool have_xdotool = found != nullptr;
+        g_free(found);
+        if (!have_xdotool) GTEST_SKIP() << "xdotool is not installed";
+        set_event_sink([this](std::uint64_t target, NativeEvent e) { events_.emplace_back(target, std::move(e)); });
+        window_ = GTK_WINDOW(gtk_window_new());
+        // No title bar: the view starts at the surface's corner, where the pointer is placed.
+        gtk_window_set_decorated(window_, FALSE);
+        gtk_window_set_default_size(window_, 300, 300);
+        view_ = new_qel_fixed();
+        gtk_widget_set_focusable(view_, TRUE);
+        gtk_window_set_child(window_, view_);
+        qel_spec::mark_handler_node(kBoardNode);
+        input::attach_gestures(view_, kBoardNode, input::GestureKind::Tap);
+        input::attach_gestures(view_, kBoardNode, input::GestureKind::Pan);
+        input::attach_im_context(view_, kBoardNode);
+        gtk_window_present(window_);
+        ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(view_) && gtk_widget_get_width(view_) >= 300; }));
+        gtk_widget_grab_focus(view_);
+        xid_ = std::to_string(gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(window_))));
+        // Without a window manager the keyboard goes to the window under the pointer.
+        xdotool({"mousemove", "--window", xid_, "150", "150"});
+        settle();
+        events_.clear();
+    }
+
+    void TearDown() override {
+        if (window_ != nullptr) gtk_window_destroy(window_);
+        replace_event_sink(nullptr);
+    }
+
+    static void xdotool(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        std::string program = "xdotool";
+        argv.push_back(program.data());
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        gint status = 0;
+        ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                                 &status, nullptr));
+        ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
+    }
+
+    // Runs the main loop until `done()` holds, for at most five seconds: the X server's events come
+    // over the display connection in their own time.
+    template <class Done>
+    static bool wait_for(Done done) {
+        const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+        while (!done() && g_get_monotonic_time() < deadline) {
+            if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+        }
+        return done();
+    }
+
+    // Lets what the X server has sent arrive and be handled.
+    void settle() {
+        const gint64 until = g_get_monotonic_time() + G_USEC_PER_SEC / 5;
+        while (g_get_monotonic_time() < until) {
+            if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+        }
+    }
+
+    std::vector<NativeEvent> of_kind(EventKind kind) const {
+        std::vector<NativeEvent> out;
+        for (const auto& [target, e] : events_) {
+            if (target == kBoardNode && e.kind == kind) out.push_back(e);
+        }
+        return out;
+    }
+
+    std::vector<std::string> key_names() const {
+        std::vector<std::string> names;
+        for (const NativeEvent& e : of_kind(EventKind::Key)) {
+            const auto* key = e.as<event::Key>();
+            if (key != nullptr && key->phase == event::KeyPhase::Pressed) names.push_back(key->name);
+        }
+        return names;
+    }
+
+    GtkWindow* window_ = nullptr;
+    GtkWidget* view_ = nullptr;
+    std::string xid_;
+    std::vector<std::pair<std::uint64_t, NativeEvent>> events_;
+};
+
+TEST_F(RealInput, AClickIsATapAtItsPoint) {
+    xdotool({"mousemove", "--window", xid_, "100", "120", "click", "1"});
+    ASSERT_TRUE(wait_for([&] { return !of_kind(EventKind::Tap).empty(); }));
+    settle();
+    std::vector<NativeEvent> taps = of_kind(EventKind::Tap);
+    ASSERT_EQ(taps.size(), 1u);
+    const auto* point = taps.front().as<event::Point>();
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->x, 100, 2);
+    EXPECT_NEAR(point->y, 120, 2);
+}
+
+TEST_F(RealInput, APressThatMovesIsADragAndNoTap) {
+    xdotool({"mousemove", "--window", xid_, "50", "50", "mousedown", "1"});
+    for (int step = 1; step <= 10; ++step) {
+        xdotool({"mousemove", "--window", xid_, std::to_string(50 + step * 10), std::to_string(50 + step * 7)});
+    }
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(wait_for([&] {
+        std::vector<NativeEvent> drags = of_kind(EventKind::Drag);
+        if (drags.empty()) return false;
+        const auto* last = drags.back().as<event::Drag>();
+        return last != nullptr && last->phase == event::GesturePhase::Ended;
+    }));
+    settle();
+    std::vector<NativeEvent> drags = of_kind(EventKind::Drag);
+    const auto* first = drags.front().as<event::Drag>();
+    const auto* last = drags.back().as<event::Drag>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->phase, event::GesturePhase::Began);
+    EXPECT_NEAR(last->dx, 100, 3);
+    EXPECT_NEAR(last->dy, 70, 3);
+    EXPECT_TRUE(of_kind(EventKind::Tap).empty());
+}
+
+TEST_F(RealInput, TheKeysAGameUsesReachTheFocusedBoardAndTabDoesNot) {
+    ASSERT_TRUE(gtk_widget_has_focus(view_));
+    xdotool({"key", "--clearmodifiers", "f", "shift+l", "h", "BackSpace", "Delete", "Left", "Return", "Escape", "space",
+             "Tab"});
+    ASSERT_TRUE(wait_for([&] { return key_names().size() >= 9; }));
+    settle();
+    EXPECT_EQ(key_names(),
+              (std::vector<std::string>{"f", "L", "h", "Backspace", "Delete", "ArrowLeft", "Enter", "Escape", " "}));
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
