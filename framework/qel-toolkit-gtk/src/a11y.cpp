@@ -213,17 +213,43 @@ void set_focusable(GtkWidget* view, std::uint64_t node, bool focusable) {
     gtk_widget_add_css_class(view, "qel-focusable");
 }
 
+// The first control inside `view` in the order of its children, depth first: a scrolled window is
+// looked into, not taken (GTK's own walk would stop on it, the text above a card's buttons).
+static GtkWidget* first_control_in(GtkWidget* view) {
+    for (GtkWidget* child = gtk_widget_get_first_child(view); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (!gtk_widget_get_visible(child) || !gtk_widget_is_sensitive(child)) continue;
+        if (gtk_widget_get_focusable(child) && !GTK_IS_SCROLLED_WINDOW(child)) return child;
+        if (GtkWidget* inside = first_control_in(child)) return inside;
+    }
+    return nullptr;
+}
+
+// Gives `view` the focus; a view that is no focus stop itself (a card, a panel) hands it to the
+// first of its controls, unless the focus is inside it already. A grab alone leaves the focus where
+// it was, since GTK's containers only take the focus themselves.
+static void focus_view_or_first_control(GtkWidget* view) {
+    if (gtk_widget_grab_focus(view)) return;
+    if (gtk_widget_get_focusable(view)) return;
+    if ((gtk_widget_get_state_flags(view) & (GTK_STATE_FLAG_FOCUSED | GTK_STATE_FLAG_FOCUS_WITHIN)) != 0) return;
+    if (GtkWidget* control = first_control_in(view)) {
+        gtk_widget_grab_focus(control);
+    } else {
+        gtk_widget_child_focus(view, GTK_DIR_TAB_FORWARD);
+    }
+}
+
 void focus_view(GtkWidget* view, bool focus) {
     if (view == nullptr) return;
     if (focus) {
         cancel_pending_focus(view);
         if (gtk_widget_get_mapped(view)) {
-            gtk_widget_grab_focus(view);
+            focus_view_or_first_control(view);
             return;
         }
         const gulong handler = connect_guarded<void(GtkWidget*)>(view, "map", [](GtkWidget* mapped) {
             cancel_pending_focus(mapped);
-            gtk_widget_grab_focus(mapped);
+            focus_view_or_first_control(mapped);
         });
         focus_registry().pending_focus.insert(view, handler);
         return;
