@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """The keyboard and the menu as a person uses them: real key presses and clicks from the X server
-(xdotool), not automation steps. Tab and Enter open 2048 from the home screen, the arrows play it,
-Escape pauses and resumes it; Ctrl+, opens the preferences, the primary menu (F10) opens About, and
-Ctrl+Q ends the program while the preferences have the focus. The automation connection only
-watches."""
+(xdotool), not automation steps. Tab walks the home tiles and the tile reached wears the focus
+ring; Enter opens 2048, Enter closes its instructions, the arrows play it with no click on the
+board, Escape pauses and resumes it; Ctrl+, opens the preferences, the primary menu (F10) opens
+About, and Ctrl+Q ends the program while the preferences have the focus. The automation connection
+only watches."""
 
 import shutil
 import subprocess
 import time
+import zlib
 
-from quindle_driver import Program, Skip, run
+from quindle_driver import Program, Skip, frame, run
 
 ARROWS = ["Left", "Up", "Right", "Down"]
 # Inside the main window, which a virtual display without a window manager puts at its corner.
 INSIDE_WINDOW = (360, 420)
+# A tile's padding around its content, the element its id names: the tile's edge lies this far out.
+TILE_PADDING = 12
+# How far in from the tile's edge the ring is looked for, and how much a pixel must change to count.
+RING_BAND = 4
+RING_CHANGE = 40
 
 
 def xdotool(*args):
@@ -51,6 +58,77 @@ def wait_for_windows(app, known, seconds):
         time.sleep(0.2)
 
 
+def rgb_rows(shot, bottom, right):
+    """Rows of (r, g, b) of a capture (width, height, raw scanlines) above `bottom` and left of
+    `right`: PNG filters read only the pixels above and left of the one they restore."""
+    width, height, raw = shot
+    stride = len(raw) // height
+    bpp = (stride - 1) // width
+    end = min(right, width) * bpp
+    rows, previous = [], bytearray(end)
+    for y in range(min(bottom, height)):
+        kind, line = raw[y * stride], bytearray(raw[y * stride + 1:y * stride + 1 + end])
+        for x in range(len(line)):
+            a = line[x - bpp] if x >= bpp else 0
+            b = previous[x]
+            c = previous[x - bpp] if x >= bpp else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[i:i + 3]) for i in range(0, end, bpp)])
+        previous = line
+    return rows
+
+
+def unringed_sides(before, after, box):
+    """The sides of `box` (left, top, right, bottom, in capture pixels) along which the band just
+    inside the edge did not change from `before` to `after` over nearly its whole length: a focus
+    ring changes all four."""
+    left, top, right, bottom = box
+    old, new = rgb_rows(before, bottom + 1, right + 1), rgb_rows(after, bottom + 1, right + 1)
+
+    def changed(x, y):
+        return sum(abs(p - q) for p, q in zip(old[y][x], new[y][x])) >= RING_CHANGE
+
+    # The middle half of each side: the corners are rounded.
+    rows = range(top + (bottom - top) // 4, bottom - (bottom - top) // 4)
+    columns = range(left + (right - left) // 4, right - (right - left) // 4)
+    sides = {
+        "left": [any(changed(x, y) for x in range(left, left + RING_BAND)) for y in rows],
+        "right": [any(changed(x, y) for x in range(right - RING_BAND, right)) for y in rows],
+        "top": [any(changed(x, y) for y in range(top, top + RING_BAND)) for x in columns],
+        "bottom": [any(changed(x, y) for y in range(bottom - RING_BAND, bottom)) for x in columns],
+    }
+    return [side for side, marks in sides.items() if sum(marks) < 0.9 * len(marks)]
+
+
+def a_tabbed_tile_wears_the_focus_ring(binary):
+    need_xdotool()
+    with Program(binary) as app:
+        app.wait_for("tile_twentyfortyeight", 60)
+        # The pointer rests where it will be while the keys are pressed, so that only the focus differs.
+        xdotool("mousemove", *map(str, INSIDE_WINDOW))
+        before = app.settled_screenshot()
+        # The tile's edge in capture pixels, once the window has settled: the element's frame in the
+        # window's content, which is what the capture shows, widened by the tile's padding.
+        x, y, width, height = frame(app, "tile_twentyfortyeight")
+        box = (round(x) - TILE_PADDING, round(y) - TILE_PADDING,
+               round(x + width) + TILE_PADDING, round(y + height) + TILE_PADDING)
+        press("Tab", "Tab", "Tab")
+        focused = app.step({"op": "assert_focused", "id": "tile_twentyfortyeight", "timeout_secs": 10})
+        after = app.settled_screenshot()
+        plain = unringed_sides(before, after, box)
+        assert not plain, f"the tile reached by Tab shows no focus ring along its {', '.join(plain)} side"
+        assert focused.get("ok"), f"the tile reached by Tab is not reported focused: {focused.get('error')}"
+
+
 def the_keyboard_opens_and_plays_2048(binary):
     need_xdotool()
     with Program(binary) as app:
@@ -58,10 +136,13 @@ def the_keyboard_opens_and_plays_2048(binary):
         # 2048 is the third tile: Tab walks the tiles, one stop each, and Enter opens the one reached.
         press("Tab", "Tab", "Tab", "Return")
         app.wait_for("tf_canvas")
-        # A first visit (a fresh data folder): the instructions come up, late on a busy machine.
-        app.dismiss_card("tf_instructions_card", "tf_help_done")
-        # A click on the board gives it the keyboard; the arrows move until two tiles merge.
-        xdotool("mousemove", *map(str, INSIDE_WINDOW), "click", "1")
+        # A first visit (a fresh data folder): the instructions come up, late on a busy machine, with
+        # their button holding the keyboard. Enter closes them and gives the board the keyboard.
+        app.wait_for("tf_instructions_card")
+        app.step({"op": "assert_focused", "id": "tf_help_done", "timeout_secs": 10})
+        press("Return")
+        app.ok({"op": "assert_missing", "id": "tf_instructions_card", "timeout_secs": 10})
+        # No click on the board: the arrows move until two tiles merge.
         score = 0
         for move in range(80):
             press(ARROWS[move % len(ARROWS)])
@@ -107,4 +188,4 @@ def the_menu_opens_preferences_and_about(binary):
 
 
 if __name__ == "__main__":
-    run([the_keyboard_opens_and_plays_2048, the_menu_opens_preferences_and_about])
+    run([a_tabbed_tile_wears_the_focus_ring, the_keyboard_opens_and_plays_2048, the_menu_opens_preferences_and_about])

@@ -235,13 +235,10 @@ void BoundTree::set_focusable(NodeId element, bool focusable) {
     }
     Node& node = s.expect(*owner);
     node.focusable = focusable;
-    GtkWidget* view = widget_of(node);
-    gtk_widget_set_can_focus(view, focusable);
-    gtk_widget_set_focusable(view, focusable);
-    // A focused view hears keys through an input method; a canvas made its own when it was built.
-    if (focusable && !qel_toolkit_gtk::is_qel_canvas(view) && !GTK_IS_DRAWING_AREA(view)) {
-        qel_toolkit_gtk::input::attach_im_context(view, packed(*owner));
-    }
+    // The toolkit equips the view as a focus stop: it hears keys, reports gaining and losing the
+    // focus (so the tree knows which element holds it), takes the focus when pressed, and wears the
+    // focus ring. Setting the flags alone made a stop that Tab reached but nothing saw.
+    qel_toolkit_gtk::set_focusable(widget_of(node), packed(*owner), focusable);
 }
 
 void BoundTree::set_focused(NodeId element, bool focused) {

@@ -115,6 +115,30 @@ std::optional<double> number_in_accessible_value(const std::optional<std::string
 
 }  // namespace
 
+// Whether the focus sits on `node` or below it through wrappers that carry no view and only that
+// one child: an id or a label given around a focusable view names the same stop, and the view is
+// what the toolkit reports focused.
+static bool focus_at_or_around(NodeId node) {
+    NodeId at = qel_core::tree::focused_node();
+    if (at == NodeId{}) return false;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (at == node) return true;
+        std::optional<NodeId> up = qel_core::tree::parent_of(at);
+        if (!up || *up == at || qel_core::tree::native_view(*up) || qel_core::tree::child_count(*up) != 1) return false;
+        at = *up;
+    }
+    return false;
+}
+
+// Whether the element holds the keyboard focus. A decorated element (a drawn button, a home tile)
+// carries its id on its content while the decorations around it take its taps and, with them, its
+// focus stop: the element is focused when that stop is.
+static bool holds_focus(NodeId node) {
+    if (focus_at_or_around(node)) return true;
+    std::optional<NodeId> taker = qel_core::tree::gesture_target(node, qel_core::gesture::GestureKind::Tap);
+    return taker && *taker != node && focus_at_or_around(*taker);
+}
+
 std::expected<Probe, Response> probe_element(const std::string& id) {
     auto node = resolve_element(id);
     if (!node) return std::unexpected(node.error());
@@ -137,7 +161,7 @@ std::expected<Probe, Response> probe_element(const std::string& id) {
         if (auto number = number_in_accessible_value(described->accessibility->value)) probe.value = *number;
     }
     if (qel_core::tree::is_disabled(*node)) probe.enabled = false;
-    probe.focused = qel_core::tree::focused_node() == *node;
+    probe.focused = holds_focus(*node);
     return probe;
 }
 
