@@ -24,6 +24,7 @@
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "ui_loop.hpp"
 
 namespace gamekit {
 namespace {
@@ -610,6 +611,8 @@ TEST(Placeholder, DarkensEverythingAndSwallowsTaps) {
 
 TEST(InstructionsCard, DarkCardOfTitleScrollingParagraphsAndDone) {
     on_fresh_thread([] {
+        // Done takes the focus once the card is mapped: a task posted to the main loop.
+        gamekit::test::UiLoop::fresh();
         Screen screen;
         int done = 0;
         std::vector<chrome::Paragraph> paragraphs{

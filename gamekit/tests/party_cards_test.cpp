@@ -16,6 +16,7 @@
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "ui_loop.hpp"
 
 namespace gamekit::party {
 namespace {
@@ -103,6 +104,8 @@ struct Wiring {
 
 TEST(PartyCards, PauseSettingsAndHelpCarryTheGamesIdsTextsAndActions) {
     on_fresh_thread([] {
+        // Done takes the focus once the card is mapped: a task posted to the main loop.
+        gamekit::test::UiLoop::fresh();
         Screen screen;
         Wiring wiring;
         NodeId pause = screen.mount(pause_card(wiring.cards));
