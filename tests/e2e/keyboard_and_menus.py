@@ -11,7 +11,7 @@ import subprocess
 import time
 import zlib
 
-from quindle_driver import Program, Skip, frame, run
+from quindle_driver import Program, Skip, frame, run, unfiltered
 
 ARROWS = ["Left", "Up", "Right", "Down"]
 # Inside the main window, which a virtual display without a window manager puts at its corner.
@@ -59,32 +59,9 @@ def wait_for_windows(app, known, seconds):
 
 
 def rgb_rows(shot, bottom, right):
-    """Rows of (r, g, b) of a capture (width, height, raw scanlines) above `bottom` and left of
-    `right`: PNG filters read only the pixels above and left of the one they restore."""
-    width, height, raw = shot
-    stride = len(raw) // height
-    bpp = (stride - 1) // width
-    end = min(right, width) * bpp
-    rows, previous = [], bytearray(end)
-    for y in range(min(bottom, height)):
-        kind, line = raw[y * stride], bytearray(raw[y * stride + 1:y * stride + 1 + end])
-        for x in range(len(line)):
-            a = line[x - bpp] if x >= bpp else 0
-            b = previous[x]
-            c = previous[x - bpp] if x >= bpp else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[i:i + 3]) for i in range(0, end, bpp)])
-        previous = line
-    return rows
+    """Rows of (r, g, b) of a capture above `bottom` and left of `right`."""
+    rows, bpp = unfiltered(shot, bottom, right)
+    return [[tuple(line[i:i + 3]) for i in range(0, len(line), bpp)] for line in rows]
 
 
 def unringed_sides(before, after, box):

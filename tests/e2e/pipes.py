@@ -14,7 +14,7 @@ import re
 import shutil
 import tempfile
 
-from quindle_driver import Program, frame, holds, run, wait_until
+from quindle_driver import Program, frame, holds, run, unfiltered, wait_until
 
 SEED = 15
 ENV = {"QEL_GAMES_SEED": str(SEED)}
@@ -116,35 +116,6 @@ def selection_text(app):
     """The selection line as it reads now (a text check that fails names what it found)."""
     error = app.step({"op": "assert_text", "id": "pp_selection", "text": "\u0000", "timeout_secs": 0.1}).get("error")
     return (error or "").replace("\u2068", "").replace("\u2069", "")
-
-
-def unfiltered(shot, bottom, right):
-    """The pixel rows of a screenshot (width, height, raw scanlines) above `bottom`, PNG filters
-    undone for the pixels left of `right`: a pixel's filter reads only those above and left of it."""
-    width, height, raw = shot
-    stride = len(raw) // height
-    bpp = (stride - 1) // width
-    end = min(right, width) * bpp
-    rows, previous = [], bytearray(end)
-    for y in range(min(bottom, height)):
-        kind, line = raw[y * stride], bytearray(raw[y * stride + 1:y * stride + 1 + end])
-        for x in range(len(line)):
-            a = line[x - bpp] if x >= bpp else 0
-            b = previous[x]
-            c = previous[x - bpp] if x >= bpp else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return rows, bpp
 
 
 FRAMES = {}

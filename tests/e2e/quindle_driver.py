@@ -536,6 +536,72 @@ def decode_png(data):
     return width, height, zlib.decompress(idat)
 
 
+def pixels(png):
+    """Rows of (r, g, b) of a PNG capture (8-bit RGB or RGBA, not interlaced)."""
+    pos, width, height, channels, idat = 8, 0, 0, 3, b""
+    while pos < len(png):
+        length = int.from_bytes(png[pos:pos + 4], "big")
+        kind, body = png[pos + 4:pos + 8], png[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            assert body[8] == 8 and body[12] == 0, "capture is not an 8-bit, non-interlaced PNG"
+            channels = {2: 3, 6: 4}[body[9]]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + predictor) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def unfiltered(shot, bottom, right):
+    """The pixel rows of a screenshot (width, height, raw scanlines) above `bottom`, PNG filters
+    undone for the pixels left of `right`: a pixel's filter reads only those above and left of it."""
+    width, height, raw = shot
+    stride = len(raw) // height
+    bpp = (stride - 1) // width
+    end = min(right, width) * bpp
+    rows, previous = [], bytearray(end)
+    for y in range(min(bottom, height)):
+        kind, line = raw[y * stride], bytearray(raw[y * stride + 1:y * stride + 1 + end])
+        for x in range(len(line)):
+            a = line[x - bpp] if x >= bpp else 0
+            b = previous[x]
+            c = previous[x - bpp] if x >= bpp else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return rows, bpp
+
+
 @contextlib.contextmanager
 def data_folder(game):
     """A data folder of the script's own, shared by the program runs that restore one another's
