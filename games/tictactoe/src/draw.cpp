@@ -13,6 +13,8 @@ namespace {
 
 constexpr Rgba kGrid{0, 0, 0, 1};
 constexpr Rgba kWinningLine{1, 1, 1, 1};
+// The grid's lines are this fraction of a cell wide, centred on the cell borders.
+constexpr double kGridWidth = 0.14;
 
 canvas::StrokeStyle line_width(double width) {
     canvas::StrokeStyle style;
@@ -74,6 +76,15 @@ bool marks_growing(const std::array<double, 9>& mark_scale, const Cells& cells) 
     return false;
 }
 
+canvas::Rect highlight_rect(const BoardGeometry& g, std::size_t cell) {
+    // The grid is drawn over the highlight: kept clear of the half of each line that falls into the
+    // cell, the ring shows on every cell, the centre one (grid on all four sides) included.
+    const double inset = kGridWidth * g.cell / 2 + kHighlightWidth;
+    const double side = std::max(0.0, g.cell - 2 * inset);
+    return {g.x0 + static_cast<double>(cell % 3) * g.cell + inset,
+            g.y0 + static_cast<double>(cell / 3) * g.cell + inset, side, side};
+}
+
 void draw_board(canvas::Painter& painter, const Match& match, bool selection_visible, std::size_t selection,
                 const std::array<double, 9>& mark_scale, const MarkImages& marks, double width, double height) {
     BoardGeometry g = board_geometry(width, height);
@@ -89,13 +100,12 @@ void draw_board(canvas::Painter& painter, const Match& match, bool selection_vis
             }
         }
         if (selection_visible && selection == i) {
-            double x = g.x0 + static_cast<double>(i % 3) * g.cell + 2;
-            double y = g.y0 + static_cast<double>(i / 3) * g.cell + 2;
-            canvas::stroke(painter, canvas::Shape::rounded_rect(8, x, y, g.cell - 4, g.cell - 4), kHighlight,
-                           line_width(2));
+            const canvas::Rect ring = highlight_rect(g, i);
+            canvas::stroke(painter, canvas::Shape::rounded_rect(8, ring.x, ring.y, ring.width, ring.height), kHighlight,
+                           line_width(kHighlightWidth));
         }
     }
-    canvas::StrokeStyle grid = line_width(0.14 * g.cell);
+    canvas::StrokeStyle grid = line_width(kGridWidth * g.cell);
     for (int k = 1; k <= 2; ++k) {
         double at = k * g.cell;
         canvas::stroke(painter, canvas::Shape::line(g.x0 + at, g.y0, g.x0 + at, g.y0 + 3 * g.cell), kGrid, grid);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "gamekit/canvas.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -124,14 +125,50 @@ TEST(TicTacToeDrawBoard, BackgroundMarksHighlightGridAndWinningLine) {
         EXPECT_EQ(images[3]->image_id, 12u);
         auto strokes = all_of<canvas::Stroke>(painter);
         ASSERT_EQ(strokes.size(), 6u) << "highlight, four grid lines, the winning line";
-        EXPECT_EQ(std::get<canvas::Shape::RoundedRect>(strokes[0]->shape.payload),
-                  (canvas::Shape::RoundedRect{8, canvas::Rect{442, 342, 116, 116}}));
+        // Inset past the half of the 16.8-wide grid lines that falls into the cell.
+        const auto highlight = std::get<canvas::Shape::RoundedRect>(strokes[0]->shape.payload);
+        EXPECT_EQ(highlight.radius, 8);
+        EXPECT_NEAR(highlight.rect.x, 450.4, 1e-9);
+        EXPECT_NEAR(highlight.rect.y, 350.4, 1e-9);
+        EXPECT_NEAR(highlight.rect.width, 99.2, 1e-9);
+        EXPECT_NEAR(highlight.rect.height, 99.2, 1e-9);
         EXPECT_DOUBLE_EQ(strokes[1]->style.width, 0.14 * 120);
         EXPECT_EQ(std::get<canvas::Shape::Line>(strokes[5]->shape.payload), (canvas::Shape::Line{380, 280, 620, 280}));
         EXPECT_DOUBLE_EQ(strokes[5]->style.width, 0.09 * 120);
         // The grid is drawn after the marks and the highlight.
         EXPECT_TRUE(painter.commands.back().get_if<canvas::Stroke>());
     });
+}
+
+// The grid is drawn over the highlight, so a highlight under a grid line does not show: on the
+// centre cell, with lines on all four sides, it once vanished whole.
+TEST(TicTacToeDrawBoard, TheHighlightOfEveryCellShowsBesideTheGrid) {
+    Match match = Match::create(2);
+    for (auto [width, height] : {std::pair{1000.0, 800.0}, std::pair{710.0, 542.0}, std::pair{300.0, 200.0}}) {
+        for (std::size_t cell = 0; cell < 9; ++cell) {
+            canvas::Painter painter;
+            draw_board(painter, match, true, cell, {}, nullptr, width, height);
+            auto strokes = all_of<canvas::Stroke>(painter);
+            ASSERT_EQ(strokes.size(), 5u) << "the highlight, then the four grid lines";
+            const auto ring = std::get<canvas::Shape::RoundedRect>(strokes[0]->shape.payload).rect;
+            const double reach = strokes[0]->style.width / 2;
+            const double left = ring.x - reach;
+            const double top = ring.y - reach;
+            const double right = ring.x + ring.width + reach;
+            const double bottom = ring.y + ring.height + reach;
+            for (std::size_t k = 1; k < strokes.size(); ++k) {
+                const auto line = std::get<canvas::Shape::Line>(strokes[k]->shape.payload);
+                const double half = strokes[k]->style.width / 2;
+                const bool vertical = line.x1 == line.x2;
+                // The band the line covers, and whether it reaches into the highlight's box.
+                const double low = (vertical ? line.x1 : line.y1) - half;
+                const double high = (vertical ? line.x1 : line.y1) + half;
+                const bool crosses = vertical ? (low < right && high > left) : (low < bottom && high > top);
+                EXPECT_FALSE(crosses) << "cell " << cell << " at " << width << " x " << height << ": grid line " << k
+                                      << " covers the highlight";
+            }
+        }
+    }
 }
 
 TEST(TicTacToeDrawBoard, BackgroundFollowsTheTurnAndMissingImagesDrawNoMark) {

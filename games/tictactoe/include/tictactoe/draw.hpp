@@ -31,6 +31,8 @@ inline constexpr double kMaxCell = 120.0;
 inline constexpr double kMinPaintedCell = 4.0;
 // Marks are drawn at this fraction of a cell, scaled by their growth.
 inline constexpr double kMarkSize = 0.8;
+// The selection highlight's stroke width.
+inline constexpr double kHighlightWidth = 2.0;
 
 struct BoardGeometry {
     double cell = 0;
@@ -64,6 +66,10 @@ bool marks_growing(const std::array<double, 9>& mark_scale, const Cells& cells);
 // The image of mark `sprite` (0 the cross, 1 the ring) for a display width, or none while it has
 // not been rendered.
 using MarkImages = std::function<std::optional<qel_core::image::Image>(std::size_t sprite, double display_width)>;
+
+// The path of the selection highlight on `cell`: its rounded square, inset from the cell's borders
+// past the grid lines that cover them.
+qel_pieces::canvas::Rect highlight_rect(const BoardGeometry& g, std::size_t cell);
 
 // The board: background by turn, the marks, the selection highlight, the grid over them, and the
 // white stroke through a winning line. Nothing when a cell would be below 4 units.
