@@ -27,6 +27,11 @@ constexpr double kLineWidth = 0.17;
 constexpr double kDotRadius = 0.16;
 constexpr double kCardHeight = 39;
 constexpr double kCardRadius = 19.5;
+// The corner cards keep this far from the canvas's edges, so that none is cut by the window.
+constexpr double kCardInset = 7;
+// Above and below the grid the canvas keeps this much room clear of the dots: the corner cards, the
+// turn line and the pause button sit there.
+constexpr double kClearRoom = 60;
 // A tap takes a line closer than this share of a cell.
 constexpr double kReach = 0.28;
 
@@ -62,7 +67,10 @@ double distance_to(double px, double py, double x1, double y1, double x2, double
 
 Layout Layout::of(double width, double height) {
     Layout layout;
-    layout.side = std::min(0.9 * width, std::max(height - 120, 0.0));
+    // The outer dots reach a dot's radius past the grid's side; counted in, they stay clear of the
+    // room kept above and below, where the corner cards would otherwise cover them.
+    const double reach = 1 + 2 * kDotRadius / 5;
+    layout.side = std::min(0.9 * width, std::max(height - 2 * kClearRoom, 0.0) / reach);
     layout.cell = layout.side / 5;
     layout.x0 = (width - layout.side) / 2;
     layout.y0 = (height - layout.side) / 2;
@@ -111,15 +119,17 @@ void draw_board(canvas::Painter& painter, const Game& game, double width, double
 
     draw_player_cards(painter, game, width, height);
 
+    // A cell above the grid where the canvas has the room, else in the row of the top cards, between
+    // them: never on the grid's lines.
     gamekit::draw_centered_text(painter, qel_localization_ui::resolve(turn_text(game)), kTurnText, width / 2,
-                                std::max(layout.y0 - c, 100.0), 16);
+                                std::max(layout.y0 - c, kCardInset + kCardHeight / 2), 16);
 }
 
 void draw_player_cards(canvas::Painter& painter, const Game& game, double width, double height) {
     double card_width = std::min(0.23 * width, 90.0);
     for (std::uint32_t p = 0; p < std::min(game.count, kMaxPlayers); ++p) {
-        double x = p == 0 || p == 2 ? width - card_width + 5 : -5;
-        double y = p == 0 || p == 3 ? height - 46 : 7;
+        double x = p == 0 || p == 2 ? width - card_width - kCardInset : kCardInset;
+        double y = p == 0 || p == 3 ? height - kCardHeight - kCardInset : kCardInset;
         canvas::fill(painter, canvas::Shape::rounded_rect(kCardRadius, x, y, card_width, kCardHeight), kCardRim);
         canvas::Shape face = canvas::Shape::rounded_rect(kCardRadius, x + 3, y + 3, card_width - 6, kCardHeight - 6);
         canvas::fill(painter, face, kCardFace);

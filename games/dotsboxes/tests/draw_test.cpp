@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dotsboxes/texts.hpp"
@@ -53,8 +54,12 @@ std::vector<std::string> texts_in(const canvas::DrawCommands& commands) {
 TEST(DotsBoxesLayout, TallWideAndLowCanvases) {
     // Tall: the width decides.
     EXPECT_EQ(Layout::of(400, 800), (Layout{360, 72, 20, 220}));
-    // Wide: the height less 120 decides.
-    EXPECT_EQ(Layout::of(1280, 520), (Layout{400, 80, 440, 60}));
+    // Wide: the height less 120 decides, less the dots' reach past the grid.
+    Layout wide = Layout::of(1280, 520);
+    EXPECT_NEAR(wide.side, 400 / 1.064, 1e-9);
+    EXPECT_NEAR(wide.cell, 80 / 1.064, 1e-9);
+    EXPECT_NEAR(wide.x0, (1280 - wide.side) / 2, 1e-9);
+    EXPECT_NEAR(wide.y0 - 0.16 * wide.cell, 60, 1e-9) << "the top dots' edge 60 below the top";
     // Low: no board at all.
     Layout low = Layout::of(600, 100);
     EXPECT_EQ(low.side, 0);
@@ -166,9 +171,9 @@ TEST(DotsBoxesDraw, OneCornerCardPerPlayer) {
         canvas::Painter two;
         draw_player_cards(two, Game::create(1, 1), kW, kH);
         EXPECT_EQ(texts_in(two.commands), (std::vector<std::string>{"Player 1", "0", "Computer", "0"}));
-        EXPECT_EQ(fill_at(two.commands, 0)->shape, canvas::Shape::rounded_rect(19.5, 400 - 90 + 5, 800 - 46, 90, 39));
+        EXPECT_EQ(fill_at(two.commands, 0)->shape, canvas::Shape::rounded_rect(19.5, 400 - 90 - 7, 800 - 46, 90, 39));
         ASSERT_NE(fill_at(two.commands, 5), nullptr);
-        EXPECT_EQ(fill_at(two.commands, 5)->shape, canvas::Shape::rounded_rect(19.5, -5, 7, 90, 39));
+        EXPECT_EQ(fill_at(two.commands, 5)->shape, canvas::Shape::rounded_rect(19.5, 7, 7, 90, 39));
         // The player to move is outlined in their colour.
         EXPECT_EQ(strokes_in(two.commands, gamekit::PLAYER_COLORS[0]).size(), 1u);
 
@@ -185,11 +190,52 @@ TEST(DotsBoxesDraw, OneCornerCardPerPlayer) {
         for (const auto& command : four.commands) {
             const auto* fill = command.get_if<canvas::Fill>();
             if (!fill) continue;
-            top_right = top_right || fill->shape == canvas::Shape::rounded_rect(19.5, 200 - 46 + 5, 7, 46, 39);
-            bottom_left = bottom_left || fill->shape == canvas::Shape::rounded_rect(19.5, -5, 500 - 46, 46, 39);
+            top_right = top_right || fill->shape == canvas::Shape::rounded_rect(19.5, 200 - 46 - 7, 7, 46, 39);
+            bottom_left = bottom_left || fill->shape == canvas::Shape::rounded_rect(19.5, 7, 500 - 46, 46, 39);
         }
         EXPECT_TRUE(top_right);
         EXPECT_TRUE(bottom_left);
+    });
+}
+
+// The corner cards once hung 5 units past the canvas's edges (cut by the window) and covered the
+// corner dots, and the turn line sat 100 down, on the first row of boxes, whenever the canvas was
+// about as high as wide (the program's own window among them).
+TEST(DotsBoxesDraw, TheCardsAndTheTurnLineLeaveTheGridClear) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        const std::pair<double, double> sizes[] = {{710, 723}, {710, 600}, {1280, 520},
+                                                   {400, 800}, {360, 640}, {1900, 1000}};
+        for (auto [w, h] : sizes) {
+            canvas::Painter painter;
+            draw_board(painter, Game::create(4, 1), w, h);
+            const Layout layout = Layout::of(w, h);
+            const double radius = 0.16 * layout.cell;
+            // The grid with its dots: no card or text may reach into it.
+            const canvas::Rect grid{layout.x0 - radius, layout.y0 - radius, layout.side + 2 * radius,
+                                    layout.side + 2 * radius};
+            std::size_t cards = 0;
+            const canvas::DrawText* turn = nullptr;
+            for (const auto& command : painter.commands) {
+                if (const auto* text = command.get_if<canvas::DrawText>()) turn = text;
+                const auto* fill = command.get_if<canvas::Fill>();
+                const auto* card = fill ? std::get_if<canvas::Shape::RoundedRect>(&fill->shape.payload) : nullptr;
+                if (card == nullptr || card->radius != 19.5 || fill->paint != canvas::Paint(Rgba{0, 0, 0, 1})) continue;
+                ++cards;
+                const canvas::Rect& r = card->rect;
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= w && r.y + r.height <= h)
+                    << w << " x " << h << ": a card at " << r.x << ", " << r.y << " leaves the canvas";
+                // A corner dot is the grid's nearest point to a corner card: clear of it either way.
+                const bool apart = r.x + r.width <= grid.x || r.x >= grid.x + grid.width || r.y + r.height <= grid.y ||
+                                   r.y >= grid.y + grid.height;
+                EXPECT_TRUE(apart) << w << " x " << h << ": a card at " << r.x << ", " << r.y << " covers the grid";
+            }
+            EXPECT_EQ(cards, 4u);
+            ASSERT_NE(turn, nullptr);
+            EXPECT_EQ(qel_localization::without_isolation_marks(turn->text), "Player 1's turn");
+            // A line of 16-unit text reaches less than 12 above and below its middle.
+            EXPECT_LE(turn->y + 12, grid.y) << w << " x " << h << ": the turn line lies on the grid";
+        }
     });
 }
 

@@ -33,8 +33,9 @@ inline constexpr std::array<Rgba, kMaxPlayers> BAND_TINTS = {
 // The screen's background, also the colour of player 0.
 inline constexpr Rgba ACCENT = LINE_COLORS[0];
 
-// Where the grid sits on a canvas of w × h: the board side S = min(0.9 w, max(h - 120, 0)), five
-// cells across, centred.
+// Where the grid sits on a canvas of w × h: the board side S = min(0.9 w, max(h - 120, 0) ÷ 1.064),
+// five cells across, centred, so that the dots (a radius of 0.16 cell past the grid) leave 60 units
+// above and below for the corner cards, the turn line and the pause button.
 struct Layout {
     double side = 0;
     double cell = 0;
@@ -54,8 +55,8 @@ struct Layout {
 // line.
 void draw_board(qel_pieces::canvas::Painter& painter, const Game& game, double width, double height);
 
-// A card per player in the corners (player 0 bottom right, 1 top left, 2 top right, 3 bottom left)
-// with the name and score; the player to move is outlined.
+// A card per player in the corners (player 0 bottom right, 1 top left, 2 top right, 3 bottom left),
+// 7 units inside the canvas's edges, with the name and score; the player to move is outlined.
 void draw_player_cards(qel_pieces::canvas::Painter& painter, const Game& game, double width, double height);
 
 // The home tile's match: two humans, seed 1, and the lines 0, 5, 30, 31, 1, 6, 32, 10, 36, 37.
