@@ -537,40 +537,10 @@ def decode_png(data):
 
 
 def pixels(png):
-    """Rows of (r, g, b) of a PNG capture (8-bit RGB or RGBA, not interlaced)."""
-    pos, width, height, channels, idat = 8, 0, 0, 3, b""
-    while pos < len(png):
-        length = int.from_bytes(png[pos:pos + 4], "big")
-        kind, body = png[pos + 4:pos + 8], png[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
-            assert body[8] == 8 and body[12] == 0, "capture is not an 8-bit, non-interlaced PNG"
-            channels = {2: 3, 6: 4}[body[9]]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
-                line[i] = (line[i] + predictor) & 0xFF
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return width, height, rows
+    """(width, height, rows of (r, g, b)) of a PNG capture (8-bit RGB or RGBA, not interlaced)."""
+    width, height, raw = decode_png(png)
+    rows, bpp = unfiltered((width, height, raw), height, width)
+    return width, height, [[tuple(line[i:i + 3]) for i in range(0, len(line), bpp)] for line in rows]
 
 
 def unfiltered(shot, bottom, right):
