@@ -140,7 +140,7 @@ std::int32_t landing_row(const Game& game) {
 }
 
 void draw_board(const Game& game, canvas::Painter& painter, double width, double height) {
-    const BoardGeometry well = BoardGeometry::of(game.board_width, game.board_height);
+    const BoardGeometry well = BoardGeometry::of(width, height);
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), kBackground);
     const double well_width = kColumns * well.cell;
     const double well_height = kRows * well.cell;

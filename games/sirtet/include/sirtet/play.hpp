@@ -71,7 +71,7 @@ struct FrameAction {
 // score stored, the game-over sound and the game-over card.
 std::vector<FrameAction> step_frame(Game& game, double elapsed_seconds);
 
-// The cell size the drag measures in, from the board size of the last drawing: the well's cell,
+// The cell size the drag measures in, from the board size the canvas last reported: the well's cell,
 // min((w − 8) / 10, (h − 8) / 20), never below 6 (the first quotient when the second is not a
 // number, 6 when neither is).
 double drag_cell(double board_width, double board_height);
