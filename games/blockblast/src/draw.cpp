@@ -88,8 +88,7 @@ void draw_piece_blocks(Painter& painter, const Piece& piece, Origin at, double o
     }
 }
 
-void draw_board(Painter& painter, const BoardView& view) {
-    const Layout& l = view.layout;
+void draw_board(Painter& painter, const BoardView& view, const Layout& l) {
     const double c = l.cell;
     const double bx = l.board_x;
     const double by = l.board_y;
@@ -251,8 +250,9 @@ void draw_praise_label(Painter& painter, const Transform& transform, const Prais
     canvas::restore(painter);
 }
 
-void paint_board(Painter& painter, const BoardView& view) {
-    const Layout& l = view.layout;
+void paint_board(Painter& painter, const BoardView& view) { paint_board(painter, view, view.layout); }
+
+void paint_board(Painter& painter, const BoardView& view, const Layout& l) {
     const Game& game = view.game;
     const double s = l.scale();
 
@@ -275,7 +275,7 @@ void paint_board(Painter& painter, const BoardView& view) {
     board.f += dy;
     canvas::save(painter);
     apply(painter, board);
-    draw_board(painter, view);
+    draw_board(painter, view, l);
     canvas::restore(painter);
 
     // The tray: each piece bounces in when dealt, dimmed while it fits nowhere.
@@ -289,7 +289,7 @@ void paint_board(Painter& painter, const BoardView& view) {
         const double k = t < kAppearTime ? bounce(std::clamp(t / kAppearTime, 0.0, 1.0) - 1) : 1;
         const Piece& piece = *game.tray[slot];
         const Shape& shape = SHAPES[piece.shape];
-        const Origin at = tray_piece_origin(view, slot);
+        const Origin at = tray_piece_origin(view, l, slot);
         const double alpha = game.game_over || shape.fits_anywhere(game.grid) ? 1.0 : 0.32;
         draw_tray_piece(
             painter,
@@ -301,7 +301,7 @@ void paint_board(Painter& painter, const BoardView& view) {
     for (const Return& r : view.returns) {
         if (r.slot >= kSlots || !game.tray[r.slot]) continue;
         const double e = ease_out_cubic(r.t / kReturnTime);
-        const Origin rest = tray_piece_origin(view, r.slot);
+        const Origin rest = tray_piece_origin(view, l, r.slot);
         const Origin at{r.x + (rest.x - r.x) * e, r.y + (rest.y - r.y) * e, r.cell + (rest.cell - r.cell) * e};
         draw_piece_blocks(painter, *game.tray[r.slot], at, 1);
     }
@@ -309,7 +309,7 @@ void paint_board(Painter& painter, const BoardView& view) {
     // The piece in hand, over its shadow.
     if (view.hold != Hold::None && view.held_slot < kSlots && game.tray[view.held_slot]) {
         const Piece& piece = *game.tray[view.held_slot];
-        const Origin at = drawn_held_origin(view);
+        const Origin at = drawn_held_origin(view, l);
         const double c = at.cell;
         for (const Offset& o : SHAPES[piece.shape].cells()) {
             canvas::fill(painter,

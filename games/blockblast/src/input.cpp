@@ -114,6 +114,10 @@ bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
     return !frames_needed_now(screen);
 }
 
+void on_board_resize(Screen& screen, double width, double height) {
+    screen.board.borrow_mut()->layout = Layout::of(width, height);
+}
+
 void on_board_pan(Screen& screen, qel_core::event::GesturePhase phase, double x, double y) {
     if (overlay_of(screen) != Overlay::None) return;
     std::optional<gamekit::SoundEffect> sound;
