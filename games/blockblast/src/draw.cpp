@@ -13,7 +13,7 @@ namespace canvas = qel_pieces::canvas;
 
 namespace {
 
-constexpr Rgba with_alpha(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, alpha}; }
+using canvas::with_alpha;
 
 // clang-format off
 constexpr std::array<BlockShades, 8> kShades = {{
@@ -40,11 +40,7 @@ constexpr Rgba kMisfit{1, 0.35, 0.35, 0.9};
 constexpr Rgba kDim{0.04, 0.04, 0.1, 1};
 constexpr Rgba kAmber{1.0, 0.72, 0.3, 1.0};
 
-canvas::StrokeStyle line(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle line(double width) { return canvas::stroke_style(width); }
 
 canvas::LinearGradient vertical(Rgba top, Rgba bottom) {
     canvas::LinearGradient paint;

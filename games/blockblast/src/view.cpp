@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamekit/random.hpp"
 #include "qel/panic.hpp"
 #include "qel/saturating.hpp"
 
@@ -158,7 +159,7 @@ std::uint64_t BoardView::next_raw() {
     return effect_rng;
 }
 
-double BoardView::next_unit() { return static_cast<double>(next_raw() >> 11) * 0x1.0p-53; }
+double BoardView::next_unit() { return gamekit::random::fraction(next_raw()); }
 
 std::uint64_t opening_effect_seed(std::uint64_t game_seed) { return (game_seed & ~std::uint64_t{1}) ^ 0xb10dull; }
 

@@ -6,6 +6,7 @@
 //
 // Pure: no toolkit, no storage, no clock.
 
+#include "gamekit/frame_step.hpp"
 #include "gamekit/sound.hpp"
 #include "sirtet/model.hpp"
 
@@ -47,8 +48,8 @@ inline constexpr std::array<std::string_view, 6> kSounds = {
 
 // A frame advances the game by the time since the previous frame, at most 0.1 s: a stalled window
 // never makes the game catch up. A negative or not-a-number time counts as 0.
-inline constexpr double kMaxFrameStep = 0.1;
-double frame_step(double elapsed_seconds);
+using gamekit::frame_step;
+using gamekit::kMaxFrameStep;
 
 // One thing the screen does after a frame, in order.
 struct FrameAction {
