@@ -10,6 +10,7 @@
 #include "gamekit/animation.hpp"
 #include "gamekit/board_cards.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
@@ -45,7 +46,6 @@ using qel_core::NodeId;
 
 namespace {
 
-constexpr double kMaxFrameStep = 0.1;
 constexpr double kGameOverDelay = 1.5;
 constexpr double kCueInterval = 0.065;
 
@@ -372,7 +372,7 @@ bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) 
     if (!qel_reactive::untrack([&] { return needs_frames(context); })) return true;
     // A party game gets the whole frame (its timers run on it) and says itself when its result shows.
     bool party = context.spec.party.has_value();
-    double dt = party ? frame.delta.as_seconds() : std::fmin(frame.delta.as_seconds(), kMaxFrameStep);
+    double dt = party ? frame.delta.as_seconds() : gamekit::frame_step(frame.delta.as_seconds());
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();

@@ -1,11 +1,10 @@
 // The game's steps on the open page: new rounds and matches, the frame tick and the person's input
 // on the board.
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "gamekit/cursor.hpp"
+#include "gamekit/frame_step.hpp"
 #include "tictactoe/draw.hpp"
 #include "tictactoe/screen.hpp"
 #include "tictactoe/texts.hpp"
@@ -65,8 +64,7 @@ Cues tick(ScreenState& state, double dt) {
     if (game.scores != before) cues.push_back(sound(kSuccessSound));
     grow_marks(state.mark_scale, game.cells, dt);
     if (game.finished) {
-        double step = std::isfinite(dt) && dt > 0 ? std::min(dt, 0.1) : 0.0;
-        state.end_clock += step;
+        state.end_clock += gamekit::frame_step(dt);
         if (state.end_clock >= kResultDelay) {
             cues.push_back(sound(kSuccessSound));
             state.card_wanted = Card::GameOver;
