@@ -65,8 +65,7 @@ public:
     Round new_game(std::uint32_t, std::uint64_t) const override { return {}; }
     std::string description_text(const Round& round) const override { return "score " + std::to_string(round.score); }
     void draw(const Round&, const BoardImages&, double, double, canvas::Painter&) const override {}
-    std::vector<BoardCue> pointer(Round&, qel_core::event::TouchPhase, double, double, double,
-                                  double) const override {
+    std::vector<BoardCue> pointer(Round&, qel_core::event::TouchPhase, double, double, double, double) const override {
         return {};
     }
     std::vector<BoardCue> tick(Round& round, double dt) const override {
