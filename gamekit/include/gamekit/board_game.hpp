@@ -9,6 +9,10 @@
 // the card it was opened from, and writes the game in progress through the kit's save hook (when the
 // screen closes and when the app resigns active or terminates, never after single moves).
 //
+// A party game (a series of rounds among the seats at one device) asks for the party layout
+// (`BoardGameSpec::party`): the status line and the player cards over the board, a line under it,
+// and the party cards; it paces its own rounds and asks for the cards it wants (`take_card`).
+//
 //   class Game final : public gamekit::board_game::BoardGame<Match, SavedMatch> { ...hooks... };
 //   BoxedPiece open_screen(std::uint32_t players) {
 //       return gamekit::board_game::screen(players, {.board_id = ..., .pause_id = ..., .help_done_id = ...,
