@@ -9,6 +9,7 @@
 #include "gamekit/animation.hpp"
 #include "gamekit/board_cards.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
@@ -44,7 +45,6 @@ using qel_core::NodeId;
 
 namespace {
 
-constexpr double kMaxFrameStep = 0.1;
 constexpr double kGameOverDelay = 1.5;
 constexpr double kCueInterval = 0.065;
 
@@ -340,7 +340,7 @@ bool needs_frames(BoardContext& context) {
 
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) {
     if (!qel_reactive::untrack([&] { return needs_frames(context); })) return true;
-    double dt = std::fmin(frame.delta.as_seconds(), kMaxFrameStep);
+    double dt = gamekit::frame_step(frame.delta.as_seconds());
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();
