@@ -135,7 +135,7 @@ struct CardIds {
     qel_pieces::ElementId sounds = qel_pieces::ElementId::from_static("board_sounds");
     qel_pieces::ElementId vibrations = qel_pieces::ElementId::from_static("board_vibrations");
     qel_pieces::ElementId settings_done = qel_pieces::ElementId::from_static("board_settings_done");
-    // The instructions card (its Done is the spec's `help_done_id`).
+    // The instructions card (its Done is `BoardGameSpec::help_done_id`).
     qel_pieces::ElementId help_card = qel_pieces::ElementId::from_static("board_help_card");
     // The result card: Play Again, then (party layout) New Game, else Settings and Instructions, then
     // Close Game.
