@@ -78,10 +78,9 @@ def choose(app, picker, option, options):
 
 def glide_and_click(app, element, steps=8):
     """Moves the pointer to the element's centre through a few points on the way, as a mouse
-    travels, and clicks there. After a list's popup window has closed under the pointer, the toolkit
-    takes the first pointer motion over the window for the crossing back into it and sends the next
-    button press to the closed list: a pointer that jumps straight onto a button and clicks (as one
-    xdotool move does) loses that click, a hand on a mouse never moves that way."""
+    travels, and clicks there. Once a list's popup window has closed, the toolkit sends a click that
+    follows a single jump of the pointer (one xdotool move) to the closed list, where it is lost; a
+    pointer that travels over the window, as a hand on a mouse moves it, clicks where it is."""
     window, x, y = app.point(element)
     location = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
     here = dict(line.split("=", 1) for line in location.split() if "=" in line)
