@@ -134,11 +134,11 @@ BoxedPiece under_layers(const std::shared_ptr<BoardContext>& context, BoxedPiece
             auto reading = context->state.borrow();
             return context->game->layer_version(*reading->model, layer);
         });
-        BoxedPiece drawn = decorate::canvas_of([context, layer, version](canvas::Painter& painter, double width,
-                                                                          double height) {
-            (void)version.get();
-            draw_layer_of(*context, layer, painter, width, height);
-        });
+        BoxedPiece drawn =
+            decorate::canvas_of([context, layer, version](canvas::Painter& painter, double width, double height) {
+                (void)version.get();
+                draw_layer_of(*context, layer, painter, width, height);
+            });
         layers.push_back(Decorated(std::move(drawn)).expand(Axis::Both).boxed());
     }
     layers.push_back(std::move(top));
@@ -155,11 +155,12 @@ BoxedPiece under_layers(const std::shared_ptr<BoardContext>& context, BoxedPiece
 BoxedPiece drawn_status_cell(const std::shared_ptr<BoardContext>& context, std::size_t cell,
                              qel_reactive::Memo<std::string> value) {
     const StatusCell& spec = context->spec.status[cell];
-    BoxedPiece drawn = decorate::canvas_of([context, cell, value](canvas::Painter& painter, double width, double height) {
-        (void)value.get();
-        auto reading = context->state.borrow();
-        context->game->draw_status(*reading->model, cell, width, height, painter);
-    });
+    BoxedPiece drawn =
+        decorate::canvas_of([context, cell, value](canvas::Painter& painter, double width, double height) {
+            (void)value.get();
+            auto reading = context->state.borrow();
+            context->game->draw_status(*reading->model, cell, width, height, painter);
+        });
     std::vector<BoxedPiece> parts;
     parts.push_back(chrome::accent_caption(spec.caption));
     parts.push_back(Decorated(std::move(drawn))
@@ -176,11 +177,7 @@ void redraw_board(BoardContext& context) {
     context.animate.notify();
 }
 
-void BoardScreen::show(BoardCard card) const {
-    if (card != BoardCard::None && context_->cards.get_untracked() == card) return;
-    if (context_->cards.showing()) open_card(*context_, BoardCard::None);
-    if (card != BoardCard::None) open_card(*context_, card);
-}
+void BoardScreen::show(BoardCard card) const { show_card(*context_, card); }
 
 void BoardScreen::open(BoardCard card) const { open_card(*context_, card); }
 

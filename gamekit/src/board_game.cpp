@@ -265,6 +265,12 @@ void open_card(BoardContext& context, BoardCard card) {
     context.redraw.notify();
 }
 
+void show_card(BoardContext& context, BoardCard card) {
+    release_pointer(context);
+    context.cards.show(card);
+    context.redraw.notify();
+}
+
 void back(BoardContext& context) {
     release_pointer(context);
     context.cards.back();

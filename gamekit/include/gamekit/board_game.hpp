@@ -721,6 +721,8 @@ void BoardScreen::change(Change&& change) const {
 void open_card(BoardContext& context, BoardCard card);
 // The same, returning to the card the one showing was opened from.
 void back(BoardContext& context);
+// The same, showing `card` alone (`CardStack::show`).
+void show_card(BoardContext& context, BoardCard card);
 
 // Plays each cue's sound at its volume, when sounds are on; rate-limited cues together play at most
 // once per 65 milliseconds.
