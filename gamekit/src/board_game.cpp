@@ -10,6 +10,7 @@
 #include "gamekit/board_cards.hpp"
 #include "board_arena.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
@@ -381,7 +382,7 @@ bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) 
         const double delay = context.game->result_delay();
         bool show_card = [&] {
             auto writing = context.state.borrow_mut();
-            writing->game_over_delay += arena::FixedStep::capped(elapsed);
+            writing->game_over_delay += gamekit::frame_step(elapsed);
             return delay <= 0 || writing->game_over_delay > delay;
         }();
         if (show_card) open_card(context, result_card_of(context));

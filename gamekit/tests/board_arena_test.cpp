@@ -107,12 +107,11 @@ struct Field {
     bool blocked = false;
 
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("width", &Field::width),
-                                qel_json::required("height", &Field::height),
-                                qel_json::required("version", &Field::version),
-                                qel_json::required("steps", &Field::steps), qel_json::required("over", &Field::over),
-                                qel_json::required("ending", &Field::ending),
-                                qel_json::required("blocked", &Field::blocked));
+        return qel_json::record(
+            qel_json::required("width", &Field::width), qel_json::required("height", &Field::height),
+            qel_json::required("version", &Field::version), qel_json::required("steps", &Field::steps),
+            qel_json::required("over", &Field::over), qel_json::required("ending", &Field::ending),
+            qel_json::required("blocked", &Field::blocked));
     }
     friend bool operator==(const Field&, const Field&) = default;
 };
@@ -149,8 +148,7 @@ public:
         canvas::fill(painter, canvas::Shape::rect(0, 0, model.width, model.height), Rgba{1, 1, 1, 1});
     }
     std::uint64_t layer_version(const Field& model, std::size_t) const override { return model.version; }
-    std::vector<BoardCue> pointer(Field&, TouchPhase, double x, double y, double width,
-                                  double height) const override {
+    std::vector<BoardCue> pointer(Field&, TouchPhase, double x, double y, double width, double height) const override {
         log.push_back("touch " + TilesGame::number(x) + " " + TilesGame::number(y) + " " + TilesGame::number(width) +
                       " " + TilesGame::number(height));
         return {};
@@ -183,11 +181,11 @@ public:
         if (card != kLevelCard) return std::nullopt;
         std::uint32_t steps = screen.read<Field>([](const Field& model) { return model.steps; });
         std::vector<BoxedPiece> rows;
-        rows.push_back(cards::button({label_gk_play_again(), cards::kBlue,
-                                      qel_pieces::ElementId::from_static("board_new_game"), [screen] {
-                                          screen.change<Field>([](Field& model) { model.over = false; });
-                                          screen.show(BoardCard::None);
-                                      }}));
+        rows.push_back(cards::button(
+            {label_gk_play_again(), cards::kBlue, qel_pieces::ElementId::from_static("board_new_game"), [screen] {
+                 screen.change<Field>([](Field& model) { model.over = false; });
+                 screen.show(BoardCard::None);
+             }}));
         log.push_back("level card after " + std::to_string(steps) + " steps");
         return chrome::card(std::move(rows), 8, qel_pieces::ElementId::from_static("field_level_card"));
     }
@@ -215,9 +213,8 @@ struct FieldScreen : OpenScreen {
     std::shared_ptr<FieldGame> field = std::make_shared<FieldGame>();
 
     void open_field(BoardGameSpec spec = field_spec()) {
-        root = qel_reactive::with_owner(page, [&] {
-            return qel_pieces::build(screen(1, std::move(spec), field), window);
-        });
+        root = qel_reactive::with_owner(page,
+                                        [&] { return qel_pieces::build(screen(1, std::move(spec), field), window); });
         qel_reactive::flush_now();
     }
     NodeId canvas() const { return must("field_board"); }
@@ -246,9 +243,10 @@ TEST_F(BoardTest, AFieldOfItsOwnIsFittedAndTouchesArriveInFieldUnits) {
         EXPECT_EQ(screen.field->view->fit, (Fit{3, 0, 75})) << "bars above and below the field";
         EXPECT_EQ(screen.field->view->width, 300);
         screen.field->log.clear();
-        screen.tree.dispatch(screen.canvas(), {qel_core::EventKind::Touches,
-                                               qel_core::event::Touches{{{1, 150, 150, TouchPhase::Began},
-                                                                         {1, 30, 90, TouchPhase::Ended}}}});
+        screen.tree.dispatch(
+            screen.canvas(),
+            {qel_core::EventKind::Touches,
+             qel_core::event::Touches{{{1, 150, 150, TouchPhase::Began}, {1, 30, 90, TouchPhase::Ended}}}});
         qel_reactive::flush_now();
         EXPECT_EQ(screen.field->log[0], "touch 0.5 0.5 100 50");
         EXPECT_EQ(screen.field->log[1], "touch 0.1 0.1 100 50");
@@ -269,7 +267,8 @@ TEST_F(BoardTest, AFieldThatFollowsTheCanvasIsResizedByItsSizeChangesAndNeverByD
         EXPECT_EQ(screen.field->count("resize 300 200"), 1u) << "once, from the size change";
         EXPECT_GE(screen.field->count("draw 1"), 3u);
         EXPECT_EQ(screen.field->view->fit, Fit{}) << "one field unit a canvas unit";
-        std::vector<canvas::DrawCommand> drawn = *screen.at(screen.canvas()).draw_commands.get_if<canvas::DrawCommands>();
+        std::vector<canvas::DrawCommand> drawn =
+            *screen.at(screen.canvas()).draw_commands.get_if<canvas::DrawCommands>();
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0].get_if<canvas::Fill>()->shape, canvas::Shape::rect(0, 0, 300, 200))
             << "the drawing reads the size the field took";

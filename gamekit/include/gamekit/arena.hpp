@@ -5,6 +5,8 @@
 // clock that turns display frames into steps of a game's own length. Pure: the board-game screen
 // and the games' tests use them alike.
 
+#include "gamekit/frame_step.hpp"
+
 #include <cstddef>
 
 namespace gamekit::arena {
@@ -42,14 +44,11 @@ struct Fit {
 // is ever divided by zero.
 Fit contain(Size field, Size canvas);
 
-// Display frames turned into steps of one length: each frame adds its time, at most `kMaxFrame`,
-// and `run` takes out as many whole steps as the time holds. What is left below one step stays
+// Display frames turned into steps of one length: each frame adds its time, capped as every game
+// caps it (`frame_step`: at most 0.1 s), and `run` takes out as many whole steps as the time holds. What is left below one step stays
 // for the next frame; a drawing may read it to place moving things between two steps.
 class FixedStep {
 public:
-    // At most this much of one frame is ever simulated: a stalled window never moves a game by more.
-    static constexpr double kMaxFrame = 0.1;
-
     // `length` in seconds; a length that is not above 0 runs one step per frame of the frame's
     // whole time.
     explicit FixedStep(double length = 0) : length_(length) {}
@@ -61,12 +60,12 @@ public:
     double alpha() const { return length_ > 0 ? accumulator_ / length_ : 0; }
     void reset() { accumulator_ = 0; }
 
-    // Adds a frame's `elapsed` seconds (capped at `kMaxFrame`; a negative or NaN time adds nothing)
+    // Adds a frame's `elapsed` seconds (`frame_step`: capped, a negative or NaN time adds nothing)
     // and calls `step(seconds)` once per whole step, stopping early when it answers false (the game
     // ended, a card must show): the time not stepped then stays. Answers the steps run.
     template <class Step>
     std::size_t run(double elapsed, Step&& step) {
-        accumulator_ += capped(elapsed);
+        accumulator_ += frame_step(elapsed);
         if (!(length_ > 0)) {
             double whole = accumulator_;
             accumulator_ = 0;
@@ -80,12 +79,6 @@ public:
             if (!step(length_)) break;
         }
         return count;
-    }
-
-    // The frame time as a game counts it: min(elapsed, kMaxFrame), 0 for a negative or NaN time.
-    static constexpr double capped(double elapsed) {
-        if (!(elapsed > 0)) return 0;
-        return elapsed < kMaxFrame ? elapsed : kMaxFrame;
     }
 
 private:

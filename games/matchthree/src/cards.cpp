@@ -12,6 +12,7 @@
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
@@ -289,7 +290,7 @@ BoxedPiece medal(bool still) {
         parts.push_back(gamekit::animation::animator([] { return true; },
                                                      [clock](const qel_core::frame::FrameTick& frame) {
                                                          clock.set(clock.get_untracked() +
-                                                                   std::min(frame.delta.as_seconds(), 0.1));
+                                                                   gamekit::frame_step(frame.delta.as_seconds()));
                                                          return false;
                                                      }));
     }

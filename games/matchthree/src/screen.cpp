@@ -11,6 +11,7 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
@@ -213,7 +214,7 @@ BoxedPiece page(const ScreenPtr& screen) {
     parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) {
         return qel_reactive::untrack([&] {
             if (screen->overlay.get_untracked() != Card::None || !needs_frames(*screen)) return true;
-            frame_tick(*screen, std::min(frame.delta.as_seconds(), 0.1));
+            frame_tick(*screen, gamekit::frame_step(frame.delta.as_seconds()));
             return screen->overlay.get_untracked() != Card::None || !needs_frames(*screen);
         });
     };

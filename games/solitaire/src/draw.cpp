@@ -20,14 +20,10 @@ constexpr Rgba kSlotBody{0, 0, 0, 0.16};
 constexpr Rgba kSlotOutline{1, 1, 1, 0.26};
 constexpr Rgba kGoldRgb{1.0, 0.84, 0.25, 1};
 
-Rgba faded(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, colour.alpha * alpha}; }
+using canvas::faded;
 Rgba of(const Colour& c, double alpha) { return Rgba{c.r, c.g, c.b, alpha}; }
 
-canvas::StrokeStyle pen(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle pen(double width) { return canvas::stroke_style(width); }
 
 void outline(canvas::Painter& painter, double x, double y, double w, double h, double inflate, double width,
              Rgba colour, double card_w) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamekit/random.hpp"
+
 namespace solitaire {
 
 TableLayout layout_table(double width, double height) {
@@ -51,14 +53,9 @@ void TableState::set_canvas(double width, double height) {
     layout_size = {width, height};
 }
 
-std::uint64_t next_random(std::uint64_t& state) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-}
+std::uint64_t next_random(std::uint64_t& state) { return gamekit::random::draw(state); }
 
-double random_fraction(std::uint64_t value) { return static_cast<double>(value >> 11) * 0x1p-53; }
+double random_fraction(std::uint64_t value) { return gamekit::random::fraction(value); }
 
 Spots card_spots(const TableState& state) {
     Spots spots{};

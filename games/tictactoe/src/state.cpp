@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gamekit/cursor.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/sound.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "tictactoe/draw.hpp"
@@ -114,7 +115,7 @@ bool tick(ScreenState& state, double dt) {
         computer_won = game->scores != before;
         grow_marks(state.mark_scale, game->cells, dt);
         if (game->finished) {
-            double step = std::isfinite(dt) && dt > 0 ? std::min(dt, 0.1) : 0.0;
+            double step = gamekit::frame_step(dt);
             state.end_clock += step;
             round_over = state.end_clock >= kResultDelay;
         }
