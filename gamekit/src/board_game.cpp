@@ -71,7 +71,8 @@ qel_pieces::Text board_value(const std::shared_ptr<BoardContext>& context) {
             auto reading = context->state.borrow();
             return context->game->description(*reading->model);
         }();
-        return qel_localization_ui::resolve(text);
+        // A game that describes nothing leaves the board without a value, not with a missing key.
+        return text.key.empty() ? std::string() : qel_localization_ui::resolve(text);
     });
 }
 

@@ -282,7 +282,8 @@ public:
     }
     // The records were cleared from the app's settings: forget them so they are not written back.
     virtual void reset_records(Model& model) const { (void)model; }
-    // The board's accessible value (its label is the title): the status or whose turn it is.
+    // The board's accessible value (its label is the title): the status or whose turn it is. By
+    // default none.
     virtual LocalizedText description(const Model& model) const {
         (void)model;
         return {};

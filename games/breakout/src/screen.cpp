@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "breakout/descriptor.hpp"
 #include "breakout/documents.hpp"
 #include "breakout/draw.hpp"
 #include "breakout/texts.hpp"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr gamekit::Rgba kScoreColour{1, 1, 1, 1};
 constexpr gamekit::Rgba kLevelColour{1, 1, 1, 0.7};
-constexpr gamekit::Rgba kAccent{0.04, 0.04, 0.12, 1.0};
 
 // The status row's cells, in order.
 enum Cell : std::size_t { kScoreCell = 0, kLivesCell = 1, kLevelCell = 2 };
@@ -227,7 +227,7 @@ BoxedPiece open_screen() {
         .title = title,
         .help = help_paragraphs,
         .sounds = {SOUNDS.begin(), SOUNDS.end()},
-        .accent = kAccent,
+        .accent = descriptor().accent,
         .top_bar = board_game::TopBar::Plain,
         .status = {{.caption = gamekit::label_gk_score(), .id = ElementId::from_static("bk_score"), .min_width = 88},
                    {.caption = breakout::text(key::bk_lives),
