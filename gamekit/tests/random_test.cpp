@@ -53,9 +53,8 @@ TEST(KitFrameStep, CapsLongFramesAndDropsUnusableOnes) {
         double dt;
         double step;
     } cases[] = {
-        {0.016, 0.016}, {0.1, 0.1},       {0.1000001, 0.1}, {5.0, 0.1},
-        {kInf, 0.1},    {0.0, 0.0},       {-0.0, 0.0},      {-0.5, 0.0},
-        {-kInf, 0.0},   {std::nan(""), 0.0}, {1e-300, 1e-300},
+        {0.016, 0.016}, {0.1, 0.1},  {0.1000001, 0.1}, {5.0, 0.1},          {kInf, 0.1},      {0.0, 0.0},
+        {-0.0, 0.0},    {-0.5, 0.0}, {-kInf, 0.0},     {std::nan(""), 0.0}, {1e-300, 1e-300},
     };
     for (const auto& c : cases) {
         const double step = gamekit::frame_step(c.dt);

@@ -170,9 +170,8 @@ void draw_player_bands(canvas::Painter& painter, const BoardGeometry& geometry, 
     }
 }
 
-void draw_board(View& view, const PieceImages& images, double now, canvas::Painter& painter, double width,
+void draw_board(const View& view, const PieceImages& images, double now, canvas::Painter& painter, double width,
                 double height) {
-    view.board_size = {width, height};
     BoardGeometry geometry = board_geometry(width, height, board_flipped(view));
     const double q = geometry.square;
     if (q < 1) return;

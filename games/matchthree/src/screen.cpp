@@ -87,6 +87,11 @@ void handle_board_event(const ScreenPtr& screen, const qel_core::NativeEvent& ev
         } else if (event.kind == qel_core::EventKind::Key) {
             const auto* key = event.as<qel_core::event::Key>();
             if (key && key->phase != qel_core::event::KeyPhase::Released) on_board_key(s, key->name);
+        } else if (event.kind == qel_core::EventKind::SizeChanged) {
+            if (const auto* size = event.as<qel_core::event::Pair>()) {
+                s.canvas_w = size->first;
+                s.canvas_h = size->second;
+            }
         }
     });
 }
@@ -96,8 +101,6 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
     piece.draw = [screen](canvas::Painter& painter, double width, double height) {
         screen->changed.track();
         screen->theme.get();
-        screen->canvas_w = width;
-        screen->canvas_h = height;
         draw_board(*screen, painter, width, height);
     };
     // A touchpad's two-finger scroll drags too.

@@ -57,9 +57,8 @@ std::uint64_t next_random(std::uint64_t& state) { return gamekit::random::draw(s
 
 double random_fraction(std::uint64_t value) { return gamekit::random::fraction(value); }
 
-Spots card_spots(const TableState& state) {
+Spots card_spots(const TableState& state, const TableLayout& layout) {
     Spots spots{};
-    const TableLayout& layout = state.layout;
     const double w = layout.card_size.x;
     const double h = layout.card_size.y;
     const Table& table = state.game.table;
@@ -102,7 +101,7 @@ Spots card_spots(const TableState& state) {
     return spots;
 }
 
-Poses card_poses(const TableState& state, const Spots& spots) {
+Poses card_poses(const TableState& state, const TableLayout& layout, const Spots& spots) {
     Poses poses{};
     for (std::size_t card = 0; card < kCardCount; ++card) {
         const CardSpot& s = spots[card];
@@ -146,8 +145,8 @@ Poses card_poses(const TableState& state, const Spots& spots) {
             poses[drag.cards[i] % kCardCount] =
                 CardPose{drag.pointer.x + drag.grab.x,
                          drag.pointer.y + drag.grab.y - drag.lift + static_cast<double>(i) * drag.fan,
-                         state.layout.card_size.x,
-                         state.layout.card_size.y,
+                         layout.card_size.x,
+                         layout.card_size.y,
                          1,
                          1,
                          true,
