@@ -88,7 +88,12 @@ void board_event(BoardContext& context, const qel_core::NativeEvent& event) {
                 tap.x = point->x;
                 tap.y = point->y;
             }
-            mouse_input(context, tap);
+            // A click of the party layout's board, or a tap of a pointer board.
+            if (context.spec.input == BoardInput::Pointer) {
+                mouse_input(context, tap);
+            } else if (event.as<qel_core::event::Point>() != nullptr) {
+                tap_input(context, tap.x, tap.y);
+            }
             break;
         }
         case qel_core::EventKind::Key:

@@ -18,8 +18,8 @@ namespace gamekit::board_game {
 // game has a field of its own, else the identity.
 arena::Fit field_fit(const BoardContext& context, const detail::ModelSlot& model, double width, double height);
 
-// An event on the board's top canvas: its new size (kept and handed to the game's `resize`), touch
-// or mouse input and keys.
+// An event on the board's top canvas: its new size (kept and handed to the game's `resize`), touch,
+// click or mouse input and keys.
 void board_event(BoardContext& context, const qel_core::NativeEvent& event);
 
 // The top canvas under the game's cursor.

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "board_party.hpp"
 #include "decorate.hpp"
 #include "gamekit/animation.hpp"
 #include "gamekit/board_cards.hpp"
@@ -67,12 +68,8 @@ bool game_wants_frames(BoardContext& context) {
 qel_pieces::Text board_value(const std::shared_ptr<BoardContext>& context) {
     return qel_pieces::Text::dynamic([context] {
         context->redraw.track();
-        LocalizedText text = [&] {
-            auto reading = context->state.borrow();
-            return context->game->description(*reading->model);
-        }();
-        // A game that describes nothing leaves the board without a value, not with a missing key.
-        return text.key.empty() ? std::string() : qel_localization_ui::resolve(text);
+        auto reading = context->state.borrow();
+        return context->game->description_text(*reading->model);
     });
 }
 
@@ -90,7 +87,9 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
             qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
             qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
         } else {
-            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
+            bool taps = context->spec.party && context->spec.party->taps;
+            qel_core::tree::enable_gesture(
+                node, taps ? qel_core::gesture::GestureKind::Tap : qel_core::gesture::GestureKind::Touches, false);
         }
         // Keys reach the board while it has the keyboard focus.
         qel_core::tree::set_focusable(node, true);
@@ -103,7 +102,9 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     BoxedPiece drawn = decorate::focused(std::move(canvas), context->board_focus);
     BoxedPiece labelled = qel_pieces::make_piece([drawn = std::move(drawn), context](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
-        spec.label = qel_pieces::text_from_localized(context->spec.title());
+        const std::optional<PartyLayout>& party = context->spec.party;
+        spec.label =
+            qel_pieces::text_from_localized(party && party->board_label ? party->board_label() : context->spec.title());
         spec.value = board_value(context);
         return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))},
                                                   parent);
@@ -202,7 +203,10 @@ BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
     if (context->spec.backdrop) {
         parts.content.push_back(Decorated(decorate::canvas_of(context->spec.backdrop)).expand(Axis::Both).boxed());
     }
-    if (context->spec.top_bar == TopBar::None && context->spec.status.empty()) {
+    if (context->spec.party) {
+        parts.content.push_back(chrome::game_screen(top_bar(context), party_layout::status_area(context),
+                                                    board_canvas(context), party_layout::bottom_line(context)));
+    } else if (context->spec.top_bar == TopBar::None && context->spec.status.empty()) {
         parts.content.push_back(board_area(context));
     } else {
         std::vector<BoxedPiece> column;
@@ -327,6 +331,20 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         // would leave a one-finger game deaf to every later touch.
         if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.borrow_mut()->tracked_pointer.reset();
     }
+    if (context.spec.party) party_layout::take_card(context);
+    context.redraw.notify();
+    context.animate.notify();
+}
+
+void tap_input(BoardContext& context, double x, double y) {
+    if (context.cards.showing()) return;
+    std::vector<BoardCue> cues;
+    {
+        auto writing = context.state.borrow_mut();
+        cues = context.game->tap(*writing->model, x, y, writing->width, writing->height);
+    }
+    play_cues(context, cues);
+    if (context.spec.party) party_layout::take_card(context);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -334,7 +352,9 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
 void key_input(BoardContext& context, const qel_core::event::Key& key) {
     if (key.phase == qel_core::event::KeyPhase::Released) return;
     BoardCard shown = context.cards.get_untracked();
-    if (key.name == "Escape") {
+    // A party game pauses itself, by Escape among its keys (`take_card`).
+    bool party = context.spec.party.has_value();
+    if (key.name == "Escape" && (!party || shown == BoardCard::Paused)) {
         if (shown == BoardCard::Paused) {
             open_card(context, BoardCard::None);
         } else {
@@ -349,6 +369,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
         cues = context.game->key(*writing->model, key);
     }
     play_cues(context, cues);
+    if (party) party_layout::take_card(context);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -362,19 +383,30 @@ bool needs_frames(BoardContext& context) {
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) {
     if (!qel_reactive::untrack([&] { return needs_frames(context); })) return true;
     const double elapsed = frame.delta.as_seconds();
+    // A party game gets the whole frame (its timers run on it) and says itself when its result shows.
+    bool party = context.spec.party.has_value();
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();
         detail::ModelSlot& model = *writing->model;
         // Steps of the game's own length, or one of the frame's time; a step that ends the game or
         // stops its motion is the frame's last.
-        writing->clock.run(elapsed, [&](double dt) {
-            std::vector<BoardCue> step = context.game->tick(model, dt);
-            cues.insert(cues.end(), step.begin(), step.end());
-            return !context.game->is_over(model) && context.game->needs_frames(model);
-        });
+        if (party) {
+            cues = context.game->tick(model, elapsed);
+        } else {
+            writing->clock.run(elapsed, [&](double dt) {
+                std::vector<BoardCue> step = context.game->tick(model, dt);
+                cues.insert(cues.end(), step.begin(), step.end());
+                return !context.game->is_over(model) && context.game->needs_frames(model);
+            });
+        }
     }
     play_cues(context, cues);
+    if (party) {
+        party_layout::take_card(context);
+        context.redraw.notify();
+        return !qel_reactive::untrack([&] { return needs_frames(context); });
+    }
     bool over = [&] {
         auto reading = context.state.borrow();
         return context.game->is_over(*reading->model);
@@ -405,7 +437,8 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     for (std::string_view path : spec.images) images.push_back(sprites::load_image(std::string(path)));
 
     std::unique_ptr<ModelSlot> model = saved ? std::move(saved) : game->new_game(players, seed());
-    BoardCard first = game->opening_card(*model, restored, feedback.first_open);
+    // The party layout opens its cards below, once the model is in place.
+    BoardCard first = spec.party ? BoardCard::None : game->opening_card(*model, restored, feedback.first_open);
 
     auto context = std::make_shared<BoardContext>();
     context->cards.open(first);
@@ -420,6 +453,7 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
         writing->clock = arena::FixedStep(context->game->step_length());
     }
     context->players = players;
+    if (context->spec.party) party_layout::open_first_cards(*context, restored, feedback.first_open);
 
     register_hooks(context);
     context->sounds = feedback.sounds;

@@ -9,6 +9,10 @@
 // the card it was opened from, and writes the game in progress through the kit's save hook (when the
 // screen closes and when the app resigns active or terminates, never after single moves).
 //
+// A party game (a series of rounds among the seats at one device) asks for the party layout
+// (`BoardGameSpec::party`): the status line and the player cards over the board, a line under it,
+// and the party cards; it paces its own rounds and asks for the cards it wants (`take_card`).
+//
 //   class Game final : public gamekit::board_game::BoardGame<Match, SavedMatch> { ...hooks... };
 //   BoxedPiece open_screen(std::uint32_t players) {
 //       return gamekit::board_game::screen(players, {.board_id = ..., .pause_id = ..., .help_done_id = ...,
@@ -172,6 +176,104 @@ enum class TopBar : std::uint8_t {
     Party = 2,
 };
 
+// The ids of the standard cards' controls. The kit's own are the defaults; a game whose players or
+// scripts know its own ids hands them here (`GAMEKIT_PARTY_CARD_IDS`).
+struct CardIds {
+    // The pause card and its buttons.
+    qel_pieces::ElementId pause_card = qel_pieces::ElementId::from_static("board_pause_card");
+    qel_pieces::ElementId resume = qel_pieces::ElementId::from_static("board_resume");
+    qel_pieces::ElementId new_game = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId settings = qel_pieces::ElementId::from_static("board_settings");
+    qel_pieces::ElementId instructions = qel_pieces::ElementId::from_static("board_help");
+    qel_pieces::ElementId quit = qel_pieces::ElementId::from_static("board_quit");
+    // The settings card, its switches and Done.
+    qel_pieces::ElementId settings_card = qel_pieces::ElementId::from_static("board_settings_card");
+    qel_pieces::ElementId sounds = qel_pieces::ElementId::from_static("board_sounds");
+    qel_pieces::ElementId vibrations = qel_pieces::ElementId::from_static("board_vibrations");
+    qel_pieces::ElementId settings_done = qel_pieces::ElementId::from_static("board_settings_done");
+    // The instructions card (its Done is `BoardGameSpec::help_done_id`).
+    qel_pieces::ElementId help_card = qel_pieces::ElementId::from_static("board_help_card");
+    // The result card: Play Again, then (party layout) New Game, else Settings and Instructions, then
+    // Close Game.
+    qel_pieces::ElementId result_card = qel_pieces::ElementId::from_static("board_result_card");
+    qel_pieces::ElementId play_again = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId result_new_game = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId result_settings = qel_pieces::ElementId::from_static("board_settings");
+    qel_pieces::ElementId result_help = qel_pieces::ElementId::from_static("board_help");
+    qel_pieces::ElementId result_quit = qel_pieces::ElementId::from_static("board_quit");
+    // The difficulty picker; each level's row carries `level` keyed by its index.
+    qel_pieces::ElementId difficulty_card = qel_pieces::ElementId::from_static("board_difficulty_card");
+    qel_pieces::ElementId level = qel_pieces::ElementId::from_static("board_level");
+    qel_pieces::ElementId difficulty_cancel = qel_pieces::ElementId::from_static("board_difficulty_cancel");
+};
+
+// The ids of a party game's cards from its prefix ("memory" gives "memory_menu", "memory_resume",
+// ...), the same as `GAMEKIT_PARTY_IDS`: the pause, settings and result cards share "<prefix>_menu",
+// as one card place shows one at a time.
+#define GAMEKIT_PARTY_CARD_IDS(prefix)                                                     \
+    (::gamekit::board_game::CardIds{                                                       \
+        .pause_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),                \
+        .resume = ::qel_pieces::ElementId::from_static(prefix "_resume"),                  \
+        .new_game = ::qel_pieces::ElementId::from_static(prefix "_new_game"),              \
+        .settings = ::qel_pieces::ElementId::from_static(prefix "_settings"),              \
+        .instructions = ::qel_pieces::ElementId::from_static(prefix "_instructions"),      \
+        .quit = ::qel_pieces::ElementId::from_static(prefix "_quit"),                      \
+        .settings_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),             \
+        .sounds = ::qel_pieces::ElementId::from_static(prefix "_sounds"),                  \
+        .vibrations = ::qel_pieces::ElementId::from_static(prefix "_vibrations"),          \
+        .settings_done = ::qel_pieces::ElementId::from_static(prefix "_done"),             \
+        .help_card = ::qel_pieces::ElementId::from_static(prefix "_help"),                 \
+        .result_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),               \
+        .play_again = ::qel_pieces::ElementId::from_static(prefix "_play_again"),          \
+        .result_new_game = ::qel_pieces::ElementId::from_static(prefix "_change_players"), \
+        .result_quit = ::qel_pieces::ElementId::from_static(prefix "_result_quit"),        \
+    })
+
+// Declares, with the game's own declaring helper (`DECLARE(id)`), every id of
+// `GAMEKIT_PARTY_CARD_IDS(prefix)` and the help card's Done ("<prefix>_help_done"): one line in the
+// game's screen source in place of one per id.
+#define GAMEKIT_DECLARE_PARTY_IDS(DECLARE, prefix) \
+    DECLARE(prefix "_menu");                       \
+    DECLARE(prefix "_resume");                     \
+    DECLARE(prefix "_new_game");                   \
+    DECLARE(prefix "_settings");                   \
+    DECLARE(prefix "_instructions");               \
+    DECLARE(prefix "_quit");                       \
+    DECLARE(prefix "_sounds");                     \
+    DECLARE(prefix "_vibrations");                 \
+    DECLARE(prefix "_done");                       \
+    DECLARE(prefix "_help");                       \
+    DECLARE(prefix "_help_done");                  \
+    DECLARE(prefix "_play_again");                 \
+    DECLARE(prefix "_change_players");             \
+    DECLARE(prefix "_result_quit")
+
+// Where the party layout puts the player cards.
+enum class ScoreboardPlace : std::uint8_t {
+    // Under the status line, centred.
+    Below = 0,
+    // Beside the status line, the row taking the width left.
+    Beside = 1,
+};
+
+// The party layout: the top bar's title and the status line in the colour of the seat in turn
+// (`seat_in_turn`), the player cards built again whenever the game's `scoreboard` value changes, an
+// optional line under the board, and the party cards (cards of a series of rounds: Play Again plays
+// the next round with the round wins carried, New Game starts a new series).
+struct PartyLayout {
+    qel_pieces::ElementId status_id{};
+    qel_pieces::ElementId scoreboard_id{};
+    // The line under the board (`bottom_line`); unused when the game shows none.
+    qel_pieces::ElementId bottom_id{};
+    ScoreboardPlace place = ScoreboardPlace::Below;
+    // Between two player cards.
+    double card_spacing = 6;
+    // The board's accessible label; none: the title.
+    std::function<LocalizedText()> board_label{};
+    // The board takes clicks (the tap gesture, to `tap`) in place of touches.
+    bool taps = false;
+};
+
 // The images the board draws with: the spec's images in order, then the game's extra images. An
 // image that is still loading, or failed to load, is empty.
 using BoardImages = std::vector<std::optional<qel_core::image::Image>>;
@@ -207,13 +309,15 @@ struct BoardGameSpec {
     // input and its accessibility). A layer below the top one redraws only when its
     // `layer_version` changes (a wall of bricks under the moving ball); the top one on every redraw.
     std::size_t layers = 1;
-    // The ids of the standard pause card's controls; none: the kit's own.
-    std::optional<cards::PauseIds> pause_ids{};
     // Played on every tap of the pause button, whether it pauses or not.
     std::optional<BoardCue> pause_cue{};
     // Keys other than Escape reach the game's `key` while a card shows as well (a paddle nudged
     // under the pause card moves when play resumes).
     bool keys_under_cards = false;
+    // The ids of the standard cards.
+    CardIds ids{};
+    // The party layout in place of the status row and the standard result card.
+    std::optional<PartyLayout> party{};
 };
 
 struct BoardContext;
@@ -268,6 +372,9 @@ public:
     // The number the screen was opened with that this game was started for (its human players): a
     // save started for another count is not restored.
     virtual std::uint32_t player_count(const Model& model) const = 0;
+    // The count a game opened with `home_count` (the home screen's) is started for, when the game
+    // bounds it; a save is restored only when its `player_count` is this.
+    virtual std::uint32_t players_for(std::uint32_t home_count) const { return home_count; }
     virtual bool is_over(const Model& model) const = 0;
     // Over and won by the person playing: the won card shows in place of the game-over card.
     virtual bool is_won(const Model& model) const {
@@ -287,6 +394,12 @@ public:
     virtual LocalizedText description(const Model& model) const {
         (void)model;
         return {};
+    }
+    // The same resolved: a game whose description is made of resolved texts answers here.
+    virtual std::string description_text(const Model& model) const {
+        LocalizedText text = description(model);
+        // A game that describes nothing leaves the board without a value, not with a missing key.
+        return text.key.empty() ? std::string() : qel_localization_ui::resolve(text);
     }
     // The board of a one-layer game, in canvas units.
     virtual void draw(const Model& model, const BoardImages& images, double width, double height,
@@ -427,12 +540,13 @@ public:
         return std::nullopt;
     }
     // The saved game the screen opens with, read from the store under `key`: by default a document
-    // that reads, is valid and was started for `players`. None starts a new game.
+    // that reads, is valid and was started for the count the screen plays (`players_for(players)`).
+    // None starts a new game.
     virtual std::optional<Model> load(std::string_view key, std::uint32_t players) const {
         std::optional<Save> saved = gamekit::load<Save>(key);
         if (!saved || !is_valid(*saved)) return std::nullopt;
         Model model = from_save(std::move(*saved));
-        if (player_count(model) != players) return std::nullopt;
+        if (player_count(model) != players_for(players)) return std::nullopt;
         return model;
     }
     // The card the screen opens on: the instructions the first time, the pause card over a restored
@@ -479,6 +593,64 @@ public:
     virtual bool multi_touch() const = 0;
     // Runs just before every change of card: a press or drag under way ends here.
     virtual void release_press(Model& model) const { (void)model; }
+
+    // --- the party layout (`BoardGameSpec::party`) -------------------------------------------------
+    // A click on the board at (x, y) in canvas units, the canvas `width` by `height` as last drawn.
+    virtual std::vector<BoardCue> tap(Model& model, double x, double y, double width, double height) const {
+        (void)model;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        return {};
+    }
+    // The card the game asks for after its last hook (`BoardCard::None` closes every card), once.
+    virtual std::optional<BoardCard> take_card(Model& model) const {
+        (void)model;
+        return std::nullopt;
+    }
+    // Play Again (`series_goes_on`: the round wins carry over) and New Game (a new series), in place.
+    virtual std::vector<BoardCue> next_round(Model& model, bool series_goes_on, std::uint32_t players,
+                                             std::uint64_t seed) const {
+        (void)series_goes_on;
+        model = restart(model, players, seed);
+        return {};
+    }
+    // The status line ("Player 2's turn").
+    virtual std::string status_text(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // What the player cards show: the row is built again exactly when this value changes.
+    virtual std::vector<std::uint64_t> scoreboard(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // One card per seat (`multiplayer::player_card`), for the row and the result card.
+    virtual std::vector<BoxedPiece> player_cards(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // The seats leading the round, whose colour the result takes when there is one.
+    virtual std::vector<std::size_t> leaders(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // The rounds each seat playing has won in the series, and each seat's name.
+    virtual std::vector<std::uint32_t> round_wins(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    virtual LocalizedText seat_name(const Model& model, std::size_t seat) const {
+        (void)model;
+        (void)seat;
+        return {};
+    }
+    // The line under the board, while there is one.
+    virtual std::optional<std::string> bottom_line(const Model& model) const {
+        (void)model;
+        return std::nullopt;
+    }
 };
 
 namespace detail {
@@ -507,7 +679,7 @@ public:
     virtual bool is_over(const ModelSlot& model) = 0;
     virtual bool is_won(const ModelSlot& model) = 0;
     virtual void reset_records(ModelSlot& model) = 0;
-    virtual LocalizedText description(const ModelSlot& model) = 0;
+    virtual std::string description_text(const ModelSlot& model) = 0;
     virtual void draw_layer(const ModelSlot& model, std::size_t layer, const BoardImages& images, const BoardView& view,
                             qel_pieces::canvas::Painter& painter) = 0;
     virtual std::uint64_t layer_version(const ModelSlot& model, std::size_t layer) = 0;
@@ -544,6 +716,17 @@ public:
     virtual qel_core::layout::Alignment pause_alignment() = 0;
     virtual bool multi_touch() = 0;
     virtual void release_press(ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> tap(ModelSlot& model, double x, double y, double width, double height) = 0;
+    virtual std::optional<BoardCard> take_card(ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> next_round(ModelSlot& model, bool series_goes_on, std::uint32_t players,
+                                             std::uint64_t seed) = 0;
+    virtual std::string status_text(const ModelSlot& model) = 0;
+    virtual std::vector<std::uint64_t> scoreboard(const ModelSlot& model) = 0;
+    virtual std::vector<BoxedPiece> player_cards(const ModelSlot& model) = 0;
+    virtual std::vector<std::size_t> leaders(const ModelSlot& model) = 0;
+    virtual std::vector<std::uint32_t> round_wins(const ModelSlot& model) = 0;
+    virtual LocalizedText seat_name(const ModelSlot& model, std::size_t seat) = 0;
+    virtual std::optional<std::string> bottom_line(const ModelSlot& model) = 0;
 };
 
 template <class Model, class Save>
@@ -568,7 +751,7 @@ public:
     bool is_over(const ModelSlot& model) override { return game_->is_over(of(model)); }
     bool is_won(const ModelSlot& model) override { return game_->is_won(of(model)); }
     void reset_records(ModelSlot& model) override { game_->reset_records(of(model)); }
-    LocalizedText description(const ModelSlot& model) override { return game_->description(of(model)); }
+    std::string description_text(const ModelSlot& model) override { return game_->description_text(of(model)); }
     void draw_layer(const ModelSlot& model, std::size_t layer, const BoardImages& images, const BoardView& view,
                     qel_pieces::canvas::Painter& painter) override {
         game_->draw_layer(of(model), layer, images, view, painter);
@@ -629,6 +812,23 @@ public:
     qel_core::layout::Alignment pause_alignment() override { return game_->pause_alignment(); }
     bool multi_touch() override { return game_->multi_touch(); }
     void release_press(ModelSlot& model) override { game_->release_press(of(model)); }
+    std::vector<BoardCue> tap(ModelSlot& model, double x, double y, double width, double height) override {
+        return game_->tap(of(model), x, y, width, height);
+    }
+    std::optional<BoardCard> take_card(ModelSlot& model) override { return game_->take_card(of(model)); }
+    std::vector<BoardCue> next_round(ModelSlot& model, bool series_goes_on, std::uint32_t players,
+                                     std::uint64_t seed) override {
+        return game_->next_round(of(model), series_goes_on, players, seed);
+    }
+    std::string status_text(const ModelSlot& model) override { return game_->status_text(of(model)); }
+    std::vector<std::uint64_t> scoreboard(const ModelSlot& model) override { return game_->scoreboard(of(model)); }
+    std::vector<BoxedPiece> player_cards(const ModelSlot& model) override { return game_->player_cards(of(model)); }
+    std::vector<std::size_t> leaders(const ModelSlot& model) override { return game_->leaders(of(model)); }
+    std::vector<std::uint32_t> round_wins(const ModelSlot& model) override { return game_->round_wins(of(model)); }
+    LocalizedText seat_name(const ModelSlot& model, std::size_t seat) override {
+        return game_->seat_name(of(model), seat);
+    }
+    std::optional<std::string> bottom_line(const ModelSlot& model) override { return game_->bottom_line(of(model)); }
 
     static Model& of(ModelSlot& slot) { return static_cast<TypedModel<Model>&>(slot).model; }
     static const Model& of(const ModelSlot& slot) { return static_cast<const TypedModel<Model>&>(slot).model; }
@@ -736,8 +936,12 @@ void set_cue_clock(std::function<double()> clock);
 // The board's touch input: ignored while a card shows.
 void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points);
 
+// A click on the board (the party layout's `taps`): ignored while a card shows.
+void tap_input(BoardContext& context, double x, double y);
+
 // The board's keys: Escape shows the pause card over a running game and closes it again; any other
-// key reaches the game while no card shows. Released keys are ignored.
+// key reaches the game while no card shows. In the party layout Escape too reaches the game, which
+// pauses by asking for the pause card; Escape on the pause card closes it. Released keys are ignored.
 void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the

@@ -144,7 +144,7 @@ public:
                 pan(session.game, session.input, phase, pointer.x, pointer.y);
                 break;
             case BoardPointer::Kind::Tap:
-                tap(session.game, phase);
+                breakout::tap(session.game, phase);
                 break;
         }
         return {};
@@ -185,6 +185,17 @@ public:
     qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
     bool multi_touch() const override { return false; }
 };
+
+// The pause card's ids are the game's own; the kit's other standard cards are not shown.
+board_game::CardIds card_ids() {
+    gamekit::cards::PauseIds pause = GAMEKIT_PAUSE_IDS("bk");
+    return {.pause_card = pause.card,
+            .resume = pause.resume,
+            .new_game = pause.new_game,
+            .settings = pause.settings,
+            .instructions = pause.instructions,
+            .quit = pause.quit};
+}
 
 }  // namespace
 
@@ -239,9 +250,9 @@ BoxedPiece open_screen() {
         .input = board_game::BoardInput::Pointer,
         .backdrop = paint_background,
         .layers = 2,
-        .pause_ids = GAMEKIT_PAUSE_IDS("bk"),
         .pause_cue = BoardCue{.sound = kSelectSound, .volume = 1.0},
         .keys_under_cards = true,
+        .ids = card_ids(),
     };
     return board_game::screen(1, std::move(spec), std::make_shared<Screen>());
 }
