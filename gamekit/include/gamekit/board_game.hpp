@@ -13,6 +13,13 @@
 // (`BoardGameSpec::party`): the status line and the player cards over the board, a line under it,
 // and the party cards; it paces its own rounds and asks for the cards it wants (`take_card`).
 //
+// An arcade game keeps its field and its clock: the field in its own units (`arena`, fitted into the
+// canvas, the pointer mapped into it) or following the canvas (`resize`, called on each new canvas
+// size and never from drawing), steps of its own length (`step_length`, fed by the frames at most
+// 0.1 s at a time), the board in layers that redraw apart (`BoardGameSpec::layers`), the mouse,
+// drags and taps (`BoardInput::Pointer`), and cards of its own beside the standard ones (`card`,
+// `game_card`), built with a `BoardScreen` handle. Drawing is size in, model in, commands out.
+//
 // A game with panels of its own around the board (`status_panel`, `footer_panel`) and a settings
 // document with more in it than the kit's switches (`read_settings`, `store_settings`) keeps both
 // on this screen; `BoardGameSpec::card_cue` sounds every change of card.
