@@ -114,6 +114,10 @@ BENCHMARK(HomeFirstFrame<false>)->Name("HomeFirstFrame/linked_games")->Unit(benc
 BENCHMARK(HomeFirstFrame<true>)->Name("HomeFirstFrame/stand_ins")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The program builds its home screen before its window is shown, when no tile has an accessible
+    // object on the bus yet; here the window stays shown, and each tile's focusability and labels
+    // would be sent to the accessibility bus as they change.
+    setenv("GTK_A11Y", "none", 0);
     if (!gtk_init_check()) return 0;  // no display: nothing to measure
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
