@@ -8,6 +8,7 @@
 #include "flipside/computer.hpp"
 #include "flipside/draw.hpp"
 #include "flipside/screen.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/cursor.hpp"
 #include "gamekit/sound.hpp"
@@ -143,7 +144,7 @@ bool wants_ticks(const ScreenState& state) {
 
 bool tick(ScreenState& state, double dt) {
     if (!qel_reactive::untrack([&] { return wants_ticks(state); })) return true;
-    double step = std::isfinite(dt) && dt > 0 ? std::min(dt, 0.1) : 0.0;
+    double step = gamekit::frame_step(dt);
     if (state.anim_time < kAnimationTime) {
         state.anim_time += step;
         state.redraw.notify();
