@@ -63,7 +63,8 @@ quindle::AppStatePtr fresh_state() {
         .route = qel_reactive::Signal<std::uint8_t>(quindle::kHomeRoute),
         .filter = qel_reactive::Signal<bool>(false),
         .count = qel_reactive::Signal<std::size_t>(1),
-        .visibility = qel_reactive::Signal<std::array<double, quindle::kGameCount>>(quindle::visibility_targets(false, 1)),
+        .visibility =
+            qel_reactive::Signal<std::array<double, quindle::kGameCount>>(quindle::visibility_targets(false, 1)),
     });
 }
 
@@ -72,8 +73,8 @@ quindle::AppStatePtr fresh_state() {
 void paint(GtkWidget* window) {
     bool painted = false;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-    const gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }),
-                                                    &painted);
+    const gulong handler =
+        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
     gtk_widget_queue_draw(window);
     while (!painted) g_main_context_iteration(nullptr, TRUE);
     g_signal_handler_disconnect(clock, handler);
@@ -83,8 +84,8 @@ template <bool kStandIns>
 void HomeFirstFrame(benchmark::State& state) {
     HomeWindow& shown = home_window();
     const qel_core::NodeId root = *tree::root_node();
-    const quindle::GameEntries entries = kStandIns ? quindle::GameEntries(quindle::stand_in_entry)
-                                                   : quindle::GameEntries(quindle::game_entry);
+    const quindle::GameEntries entries =
+        kStandIns ? quindle::GameEntries(quindle::stand_in_entry) : quindle::GameEntries(quindle::game_entry);
     for (auto _ : state) {
         const qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
         const qel_core::NodeId page = qel_reactive::with_owner(
