@@ -263,8 +263,13 @@ void replace_model(BoardContext& context, std::unique_ptr<detail::ModelSlot> mod
     {
         auto writing = context.state.borrow_mut();
         writing->model = std::move(model);
+        // A field that follows the canvas takes its size at once, not at the canvas's next change.
+        if (writing->width > 0 && writing->height > 0) {
+            context.game->resize(*writing->model, writing->width, writing->height);
+        }
         writing->tracked_pointer.reset();
         writing->game_over_delay = 0;
+        writing->clock.reset();
     }
     context.cards.close();
     context.redraw.notify();
@@ -279,6 +284,8 @@ std::unique_ptr<detail::ModelSlot> restarted(BoardContext& context) {
 }  // namespace
 
 BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardCard card) {
+    if (card == BoardCard::None) return decorate::empty_node();
+    if (std::optional<BoxedPiece> own = context->game->card(BoardScreen(context), card)) return std::move(*own);
     if (context->spec.party) return party_layout::body(context, card);
     switch (card) {
         case BoardCard::Paused:
@@ -301,15 +308,19 @@ BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardCard card) {
 
 BoardCard result_card_of(BoardContext& context) {
     auto reading = context.state.borrow();
-    return context.game->is_won(*reading->model) ? BoardCard::Won : BoardCard::GameOver;
+    return context.game->result_card(*reading->model);
 }
 
-void new_game(BoardContext& context) { replace_model(context, restarted(context)); }
+void new_game(BoardContext& context) {
+    replace_model(context, restarted(context));
+    play_cues(context, context.game->new_game_cues());
+}
 
 void new_game_at(BoardContext& context, std::size_t level) {
     std::unique_ptr<detail::ModelSlot> model = restarted(context);
     context.game->set_level(*model, level);
     replace_model(context, std::move(model));
+    play_cues(context, context.game->new_game_cues());
 }
 
 }  // namespace gamekit::board_game
