@@ -1,8 +1,8 @@
-// The home screen's first frame: the grid built, laid out and every tile drawn, on the bound tree
-// over GTK in a shown window of the program's size. Once with the games the program links and
-// once with a stand-in in every place (the same count of tiles, each its title on its colour): what
-// the linked games add to the first frame beyond what any tile costs. Needs a display; without one
-// it measures nothing.
+// The home screen's first frame: the grid built and laid out, then shown in a window of the
+// program's size and painted there, every tile drawn, on the bound tree over GTK. Once with the
+// games the program links and once with a stand-in in every place (the same count of tiles, each
+// its title on its colour): what the linked games add to the first frame beyond what any tile
+// costs. Needs a display; without one it measures nothing.
 
 #include <gtk/gtk.h>
 
@@ -48,6 +48,9 @@ struct HomeWindow {
         gtk_window_set_child(GTK_WINDOW(window), root.as<GtkWidget>());
         gtk_window_present(GTK_WINDOW(window));
         for (int i = 0; i < 20000 && !gtk_widget_get_mapped(window); ++i) g_main_context_iteration(nullptr, FALSE);
+        // The program builds its home before the window shows it: the root joins the window only
+        // once the home is built.
+        gtk_window_set_child(GTK_WINDOW(window), nullptr);
     }
     qel::ObjectRef root;
     GtkWidget* window = nullptr;
@@ -98,11 +101,13 @@ void HomeFirstFrame(benchmark::State& state) {
         qel_reactive::flush_now();
         tree::run_layout();
         qel_reactive::flush_now();
+        gtk_window_set_child(GTK_WINDOW(shown.window), shown.root.as<GtkWidget>());
         paint(shown.window);
         state.PauseTiming();
         tree::remove_from_parent(page);
         qel_reactive::dispose_owner(owner);
         qel_reactive::flush_now();
+        gtk_window_set_child(GTK_WINDOW(shown.window), nullptr);
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
         state.ResumeTiming();
@@ -115,9 +120,8 @@ BENCHMARK(HomeFirstFrame<false>)->Name("HomeFirstFrame/linked_games")->Unit(benc
 BENCHMARK(HomeFirstFrame<true>)->Name("HomeFirstFrame/stand_ins")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The program builds its home screen before its window is shown, when no tile has an accessible
-    // object on the bus yet; here the window stays shown, and each tile's focusability and labels
-    // would be sent to the accessibility bus as they change.
+    // Without the accessibility bus: what the bus costs depends on what listens to it, not on the
+    // home screen.
     setenv("GTK_A11Y", "none", 0);
     if (!gtk_init_check()) return 0;  // no display: nothing to measure
     benchmark::Initialize(&argc, argv);
