@@ -135,15 +135,7 @@ void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes) {
     entry.format = qel_spec::sniff_image_format(bytes);
     entry.has_alpha = !pixbuf || gdk_pixbuf_get_has_alpha(pixbuf.as<GdkPixbuf>()) != FALSE;
     const qel_core::image::ImageInfo info{entry.width, entry.height, entry.scale, entry.format, entry.has_alpha};
-    // Canvases draw the pixbuf; the texture only pictures and lossless encoding ask for. Kept as
-    // the encoded bytes until then, a large picture drawn on a canvas (a home tile's artwork) is
-    // not held decoded twice.
-    if (pixbuf) {
-        entry.encoded = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-    } else {
-        entry.texture = std::move(texture);
-    }
-    texture = ObjectRef();
+    entry.texture = std::move(texture);
     entry.pixbuf = std::move(pixbuf);
     // The replaced image is released here, outside the table's borrow.
     std::optional<ImageEntry> replaced = store_image(image_id, std::move(entry));

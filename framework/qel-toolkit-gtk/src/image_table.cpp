@@ -1,9 +1,7 @@
 #include "qel_toolkit_gtk/image_table.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gtk/gtk.h>
 
-#include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
 
 namespace qel_toolkit_gtk {
@@ -18,18 +16,10 @@ PixbufRef image_pixbuf(std::uint64_t image_id) {
 }
 
 std::optional<ImageObjects> image_objects(std::uint64_t image_id) {
-    auto images = toolkit_state().images.borrow_mut();
+    auto images = toolkit_state().images.borrow();
     auto found = images->find(image_id);
     if (found == images->end()) return std::nullopt;
-    ImageEntry& entry = found->second;
-    if (!entry.texture && entry.encoded) {
-        // The same decoding as when the image was stored, which then succeeded.
-        qel::GBytesHandle data(g_bytes_new(entry.encoded->data(), entry.encoded->size()));
-        GError* error = nullptr;
-        entry.texture = ObjectRef::adopt(gdk_texture_new_from_bytes(data.get(), &error));
-        qel::GErrorHandle failure(error);
-        entry.encoded.reset();
-    }
+    const ImageEntry& entry = found->second;
     return ImageObjects{entry.texture, entry.pixbuf,
                         PendingLoadState{entry.width, entry.height, entry.scale, entry.format, entry.has_alpha}};
 }

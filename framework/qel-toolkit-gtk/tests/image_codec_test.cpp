@@ -13,7 +13,6 @@
 
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/image_codec.hpp"
-#include "qel_toolkit_gtk/image_table.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 
 namespace qel_toolkit_gtk {
@@ -99,29 +98,6 @@ TEST_F(ImageCodec, DecodeKeepsTheImageAndReportsItsInfo) {
     EXPECT_EQ(answer->format, ImageFormat::Jpeg);
     EXPECT_FALSE(answer->has_alpha);
     EXPECT_EQ(pending_load_state(1)->width, 20);
-}
-
-// Canvases draw the pixbuf; the texture is decoded again from the kept bytes when first asked for,
-// the same pixels as the first decoding, and kept from then on.
-TEST_F(ImageCodec, ADecodedImageMakesItsTextureWhenFirstAskedFor) {
-    const std::vector<std::uint8_t> bytes = encoded_pixbuf(6, 4, true, "png");
-    decode_image(1, bytes);
-    {
-        auto images = toolkit_state().images.borrow();
-        ASSERT_EQ(images->count(1), 1u);
-        EXPECT_TRUE(images->at(1).pixbuf);
-        EXPECT_FALSE(images->at(1).texture);
-    }
-    std::optional<ImageObjects> objects = image_objects(1);
-    ASSERT_TRUE(objects && objects->texture);
-    qel::GBytesHandle data(g_bytes_new(bytes.data(), bytes.size()));
-    ObjectRef direct = ObjectRef::adopt(gdk_texture_new_from_bytes(data.get(), nullptr));
-    ASSERT_TRUE(direct);
-    std::vector<std::uint8_t> kept(6 * 4 * 4), expected(6 * 4 * 4);
-    gdk_texture_download(objects->texture.as<GdkTexture>(), kept.data(), 6 * 4);
-    gdk_texture_download(direct.as<GdkTexture>(), expected.data(), 6 * 4);
-    EXPECT_EQ(kept, expected);
-    EXPECT_EQ(image_objects(1)->texture.get(), objects->texture.get());
 }
 
 TEST_F(ImageCodec, BytesThatAreNoImageKeepNothingAndKeepTheEarlierImage) {

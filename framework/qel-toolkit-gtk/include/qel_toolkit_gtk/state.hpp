@@ -53,14 +53,12 @@ struct ChildPosition {
 // A decoded, encoded or rendered image kept for the core under its id.
 struct ImageEntry {
     ObjectRef pixbuf;  // may be empty
-    // Empty while `encoded` holds the bytes it is decoded from when first asked for.
     ObjectRef texture;
     double width = 0;
     double height = 0;
     double scale = 1;
     qel_spec::ImageFormat format = qel_spec::ImageFormat::Unknown;
     bool has_alpha = false;
-    std::shared_ptr<const std::vector<std::uint8_t>> encoded = nullptr;
 };
 
 // The fields of an image entry the core may read back.
