@@ -15,7 +15,9 @@
 # trace of it. BENCH names its benchmarks, bench/<name>.cpp, each linked to the game and BENCH_DEPS,
 # with BENCH_ENVIRONMENT for their smoke runs (qel_benchmark, QelBenchmark.cmake). E2E names its
 # end-to-end scripts, e2e/<script>.py, run against the program as the shell's are
-# (quindle_e2e_script below).
+# (quindle_e2e_script below). Its tests/program/*_test.cpp start the whole program and drive it over
+# the automation connection (src/tests/display/driven_program.hpp): they join the shell's display
+# tests, which run one at a time beside the program they start.
 # The languages of the program, in the order every catalog lists them.
 set(QUINDLE_LOCALES ar de en es fr hi id it ja ko pt-BR ru zh-CN)
 
@@ -37,6 +39,8 @@ function(quindle_game id)
   quindle_game_assets(${id} DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   quindle_game_conformance(${id} DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY QUINDLE_GAMES ${id})
+  file(GLOB program_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/program/*_test.cpp")
+  set_property(GLOBAL APPEND PROPERTY QUINDLE_PROGRAM_TESTS ${program_tests})
   if(QEL_BENCH)
     foreach(bench IN LISTS ARG_BENCH)
       qel_benchmark(${bench} ${id} ${ARG_BENCH_DEPS} SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/bench/${bench}.cpp"
