@@ -157,7 +157,7 @@ TEST(QuindleHome, TheFilterBarShowsWhileTheFilterIsOnAndItsChipsChooseTheTiles) 
         qel_reactive::flush_now();
         EXPECT_EQ(*count_reads, reads_before + 1);
         EXPECT_TRUE(step_tile_visibility(*state, 0.1));
-        EXPECT_EQ(mounted_tiles().size(), 11u);
+        EXPECT_EQ(mounted_tiles(), tiles_the_rule_shows(3, true));
         EXPECT_EQ(home_element("tile_charades"), charades_tile);
         EXPECT_TRUE(chip_selected(tree, 3));
 
