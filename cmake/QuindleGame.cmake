@@ -11,13 +11,14 @@
 # its assets (GameAssets.cmake), declares its checks for the conformance runner (GameConformance.cmake), and enters it in the table the program is built with: the game's header
 # <id>/descriptor.hpp declares `const gamekit::GameDescriptor& <id>::descriptor()`.
 #
-# Everything else of the game lives in its folder too, so that a build without the folder has no
-# trace of it. BENCH names its benchmarks, bench/<name>.cpp, each linked to the game and BENCH_DEPS,
+# The rest of what is the game's own lives in its folder too, so that removing the folder leaves a
+# build and tests that know nothing of it (the shell's table keeps its route and place, as a stand-in). BENCH names its benchmarks, bench/<name>.cpp, each linked to the game and BENCH_DEPS,
 # with BENCH_ENVIRONMENT for their smoke runs (qel_benchmark, QelBenchmark.cmake). E2E names its
 # end-to-end scripts, e2e/<script>.py, run against the program as the shell's are
 # (quindle_e2e_script below). Its tests/program/*_test.cpp start the whole program and drive it over
 # the automation connection (src/tests/display/driven_program.hpp): they join the shell's display
 # tests, which run one at a time beside the program they start.
+
 # The languages of the program, in the order every catalog lists them.
 set(QUINDLE_LOCALES ar de en es fr hi id it ja ko pt-BR ru zh-CN)
 

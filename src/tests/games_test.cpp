@@ -8,6 +8,9 @@
 
 #include "qel_core/tree/element_id.hpp"
 #include "qel_localization/catalog_check.hpp"
+#include "qel_localization/pseudo.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_test/fresh_thread.hpp"
 #include "quindle/app.hpp"
 #include "quindle/built_games.hpp"
 #include "quindle/games.hpp"
@@ -217,6 +220,22 @@ TEST(PendingTitles, EveryLocaleHasEveryTitleAndNoneOfABuiltGame) {
     EXPECT_EQ(seen, (std::set<std::string_view>(locales.begin(), locales.end())));
     EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_charades"), "Scharade");
     EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_pool"), "ビリヤード");
+    // Every game the build does not bring reads a title: a stand-in's own, or, for a game of the
+    // table whose package the build leaves out, its id.
+    qel_test::on_fresh_thread([&catalog] {
+        qel_localization::set_locale("en");
+        for (std::size_t i = 0; i < kGameCount; ++i) {
+            const G kind = static_cast<G>(i);
+            if (descriptor_of(kind)) continue;
+            const std::string title =
+                qel_localization::without_isolation_marks(qel_localization_ui::resolve(game_entry(kind).title()));
+            EXPECT_FALSE(title.empty()) << id(kind);
+            EXPECT_EQ(title.find("quindle_pending"), std::string::npos) << id(kind) << ": " << title;
+        }
+        EXPECT_EQ(qel_localization::without_isolation_marks(qel_localization_ui::resolve(
+                      qel_localization_ui::localized(catalog, "title_unnamed").arg("id", "pool"))),
+                  "pool");
+    });
     for (const gamekit::GameDescriptor* game : built_games()) {
         const std::string key = "\ntitle_" + std::string(game->id) + " =";
         for (const qel_localization::CatalogEntry& entry : detail::pending_entries) {
