@@ -5,10 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "board_party.hpp"
 #include "decorate.hpp"
 #include "gamekit/animation.hpp"
 #include "gamekit/board_cards.hpp"
 #include "gamekit/chrome.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
@@ -44,7 +46,6 @@ using qel_core::NodeId;
 
 namespace {
 
-constexpr double kMaxFrameStep = 0.1;
 constexpr double kGameOverDelay = 1.5;
 constexpr double kCueInterval = 0.065;
 
@@ -82,11 +83,8 @@ void draw_board(BoardContext& context, canvas::Painter& painter, double width, d
 qel_pieces::Text board_value(const std::shared_ptr<BoardContext>& context) {
     return qel_pieces::Text::dynamic([context] {
         context->redraw.track();
-        LocalizedText text = [&] {
-            auto reading = context->state.borrow();
-            return context->game->description(*reading->model);
-        }();
-        return qel_localization_ui::resolve(text);
+        auto reading = context->state.borrow();
+        return context->game->description_text(*reading->model);
     });
 }
 
@@ -96,11 +94,17 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
         draw_board(*context, painter, width, height);
     };
     piece.on_mount.emplace_back([context](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
+        bool taps = context->spec.party && context->spec.party->taps;
+        qel_core::tree::enable_gesture(
+            node, taps ? qel_core::gesture::GestureKind::Tap : qel_core::gesture::GestureKind::Touches, false);
         // Keys reach the board while it has the keyboard focus.
         qel_core::tree::set_focusable(node, true);
         qel_pieces::attach_handler(node, [context](const qel_core::NativeEvent& event) {
-            if (event.kind == qel_core::EventKind::Touches) {
+            if (event.kind == qel_core::EventKind::Tap) {
+                if (const auto* point = event.as<qel_core::event::Point>()) {
+                    qel_reactive::untrack([&] { tap_input(*context, point->x, point->y); });
+                }
+            } else if (event.kind == qel_core::EventKind::Touches) {
                 if (const auto* touches = event.as<qel_core::event::Touches>()) {
                     qel_reactive::untrack([&] { pointer_input(*context, touches->points); });
                 }
@@ -114,7 +118,9 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     BoxedPiece drawn = decorate::focused(canvas::canvas_piece(std::move(piece)), context->board_focus);
     BoxedPiece labelled = qel_pieces::make_piece([drawn = std::move(drawn), context](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
-        spec.label = qel_pieces::text_from_localized(context->spec.title());
+        const std::optional<PartyLayout>& party = context->spec.party;
+        spec.label =
+            qel_pieces::text_from_localized(party && party->board_label ? party->board_label() : context->spec.title());
         spec.value = board_value(context);
         return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))},
                                                   parent);
@@ -189,7 +195,10 @@ BoxedPiece status_row(const std::shared_ptr<BoardContext>& context) {
 BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
     screen::Page parts;
     parts.background = context->spec.accent;
-    if (context->spec.top_bar == TopBar::None && context->spec.status.empty()) {
+    if (context->spec.party) {
+        parts.content.push_back(chrome::game_screen(top_bar(context), party_layout::status_area(context),
+                                                    board_canvas(context), party_layout::bottom_line(context)));
+    } else if (context->spec.top_bar == TopBar::None && context->spec.status.empty()) {
         parts.content.push_back(board_area(context));
     } else {
         std::vector<BoxedPiece> column;
@@ -302,6 +311,20 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         // would leave a one-finger game deaf to every later touch.
         if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.borrow_mut()->tracked_pointer.reset();
     }
+    if (context.spec.party) party_layout::take_card(context);
+    context.redraw.notify();
+    context.animate.notify();
+}
+
+void tap_input(BoardContext& context, double x, double y) {
+    if (context.cards.showing()) return;
+    std::vector<BoardCue> cues;
+    {
+        auto writing = context.state.borrow_mut();
+        cues = context.game->tap(*writing->model, x, y, writing->width, writing->height);
+    }
+    play_cues(context, cues);
+    if (context.spec.party) party_layout::take_card(context);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -309,7 +332,13 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
 void key_input(BoardContext& context, const qel_core::event::Key& key) {
     if (key.phase == qel_core::event::KeyPhase::Released) return;
     BoardCard shown = context.cards.get_untracked();
-    if (key.name == "Escape") {
+    // A party game pauses itself, by Escape among its keys (`take_card`).
+    bool party = context.spec.party.has_value();
+    if (party && key.name == "Escape" && shown == BoardCard::Paused) {
+        open_card(context, BoardCard::None);
+        return;
+    }
+    if (!party && key.name == "Escape") {
         bool over = [&] {
             auto reading = context.state.borrow();
             return context.game->is_over(*reading->model);
@@ -328,6 +357,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
         cues = context.game->key(*writing->model, key);
     }
     play_cues(context, cues);
+    if (party) party_layout::take_card(context);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -340,13 +370,20 @@ bool needs_frames(BoardContext& context) {
 
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) {
     if (!qel_reactive::untrack([&] { return needs_frames(context); })) return true;
-    double dt = std::fmin(frame.delta.as_seconds(), kMaxFrameStep);
+    // A party game gets the whole frame (its timers run on it) and says itself when its result shows.
+    bool party = context.spec.party.has_value();
+    double dt = party ? frame.delta.as_seconds() : gamekit::frame_step(frame.delta.as_seconds());
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();
         cues = context.game->tick(*writing->model, dt);
     }
     play_cues(context, cues);
+    if (party) {
+        party_layout::take_card(context);
+        context.redraw.notify();
+        return !qel_reactive::untrack([&] { return needs_frames(context); });
+    }
     bool over = [&] {
         auto reading = context.state.borrow();
         return context.game->is_over(*reading->model);
@@ -370,8 +407,11 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     screen::Feedback feedback = screen::open_feedback(spec.settings_key);
     std::unique_ptr<ModelSlot> saved = game->load_usable(spec.save_key, players);
 
+    bool restored = saved != nullptr;
     BoardCard first = BoardCard::None;
-    if (feedback.first_open) {
+    if (spec.party) {
+        // The party layout opens its cards below, once the model is in place.
+    } else if (feedback.first_open) {
         first = BoardCard::Help;
     } else if (saved) {
         bool over = game->is_over(*saved);
@@ -393,6 +433,7 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     context->game = std::move(game);
     context->state.borrow_mut()->model = std::move(model);
     context->players = players;
+    if (context->spec.party) party_layout::open_first_cards(*context, restored, feedback.first_open);
 
     register_hooks(context);
     context->sounds = feedback.sounds;

@@ -17,20 +17,12 @@ constexpr int kConfettiPieces = 60;
 double size_or_zero(double value) { return std::fmax(value, 0.0); }
 
 canvas::StrokeStyle line_style(double width) {
-    canvas::StrokeStyle style;
-    style.width = size_or_zero(width);
-    style.cap = canvas::LineCap::Round;
-    style.join = canvas::LineJoin::Miter;
-    return style;
+    return canvas::stroke_style(size_or_zero(width), canvas::LineCap::Round);
 }
 
 // Thin glyphs stay legible: below 12.5 across they keep a 1.5 stroke.
 canvas::StrokeStyle glyph_style(double size) {
-    canvas::StrokeStyle style;
-    style.width = std::fmax(0.12 * size, 1.5);
-    style.cap = canvas::LineCap::Round;
-    style.join = canvas::LineJoin::Round;
-    return style;
+    return canvas::stroke_style(std::fmax(0.12 * size, 1.5), canvas::LineCap::Round, canvas::LineJoin::Round);
 }
 
 void fill_disc(canvas::Painter& painter, Rgba colour, double cx, double cy, double r) {

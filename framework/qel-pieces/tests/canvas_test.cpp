@@ -123,6 +123,45 @@ TEST(CanvasPainter, ThemedColoursAreResolvedLiteralsKept) {
     });
 }
 
+// Games build their colour tables at compile time from these.
+constexpr canvas::Rgba kTableColour = canvas::rgb(255, 51, 0, 0.5);
+static_assert(kTableColour.red == 1.0 && kTableColour.green == 0.2 && kTableColour.alpha == 0.5);
+
+TEST(CanvasColours, ChannelsAlphaAndFading) {
+    const struct {
+        canvas::Rgba got;
+        canvas::Rgba want;
+    } cases[] = {
+        {canvas::rgb(0, 128, 255), {0, 128 / 255.0, 1, 1}},
+        {canvas::rgb(10, 20, 30, 0.25), {10 / 255.0, 20 / 255.0, 30 / 255.0, 0.25}},
+        // Out-of-range channels are not clamped: the list carries what the caller wrote.
+        {canvas::rgb(-51, 510, 0), {-0.2, 2, 0, 1}},
+        // with_alpha replaces the alpha, faded scales the colour's own.
+        {canvas::with_alpha({0.1, 0.2, 0.3, 0.5}, 0.8), {0.1, 0.2, 0.3, 0.8}},
+        {canvas::faded({0.1, 0.2, 0.3, 0.5}, 0.8), {0.1, 0.2, 0.3, 0.4}},
+        {canvas::faded({0.1, 0.2, 0.3, 1}, 0), {0.1, 0.2, 0.3, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.got.red, c.want.red);
+        EXPECT_EQ(c.got.green, c.want.green);
+        EXPECT_EQ(c.got.blue, c.want.blue);
+        EXPECT_EQ(c.got.alpha, c.want.alpha);
+    }
+}
+
+TEST(CanvasStrokes, OneWidthKeepsTheNeutralStyleUnlessCapsAndJoinsAreNamed) {
+    const canvas::StrokeStyle plain = canvas::stroke_style(2.5);
+    EXPECT_EQ(plain.width, 2.5);
+    EXPECT_TRUE(plain.is_neutral()) << "solid, miter limit 10, butt caps, miter joins";
+
+    const canvas::StrokeStyle round = canvas::stroke_style(3, canvas::LineCap::Round, canvas::LineJoin::Round);
+    canvas::StrokeStyle want;
+    want.width = 3;
+    want.cap = canvas::LineCap::Round;
+    want.join = canvas::LineJoin::Round;
+    EXPECT_EQ(round, want);
+}
+
 // Canvas piece ------------------------------------------------------------------------------------
 
 TEST(CanvasPiece, UnchangedListIsSentOnceHoweverOftenItsSignalsChange) {

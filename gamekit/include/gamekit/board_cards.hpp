@@ -36,6 +36,9 @@ namespace gamekit::board_game {
 // The card for `card`; nothing for `BoardCard::None`.
 BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardCard card);
 
+// A picker over the settings row `index`, and the effect that hands each new choice to the game.
+BoxedPiece choice_row(const std::shared_ptr<BoardContext>& context, std::size_t index, ChoiceRow row);
+
 // The card a finished game shows: won when the game says so, else game over.
 BoardCard result_card_of(BoardContext& context);
 

@@ -9,6 +9,10 @@
 // the card it was opened from, and writes the game in progress through the kit's save hook (when the
 // screen closes and when the app resigns active or terminates, never after single moves).
 //
+// A party game (a series of rounds among the seats at one device) asks for the party layout
+// (`BoardGameSpec::party`): the status line and the player cards over the board, a line under it,
+// and the party cards; it paces its own rounds and asks for the cards it wants (`take_card`).
+//
 //   class Game final : public gamekit::board_game::BoardGame<Match, SavedMatch> { ...hooks... };
 //   BoxedPiece open_screen(std::uint32_t players) {
 //       return gamekit::board_game::screen(players, {.board_id = ..., .pause_id = ..., .help_done_id = ...,
@@ -116,6 +120,104 @@ enum class TopBar : std::uint8_t {
     Party = 2,
 };
 
+// The ids of the standard cards' controls. The kit's own are the defaults; a game whose players or
+// scripts know its own ids hands them here (`GAMEKIT_PARTY_CARD_IDS`).
+struct CardIds {
+    // The pause card and its buttons.
+    qel_pieces::ElementId pause_card = qel_pieces::ElementId::from_static("board_pause_card");
+    qel_pieces::ElementId resume = qel_pieces::ElementId::from_static("board_resume");
+    qel_pieces::ElementId new_game = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId settings = qel_pieces::ElementId::from_static("board_settings");
+    qel_pieces::ElementId instructions = qel_pieces::ElementId::from_static("board_help");
+    qel_pieces::ElementId quit = qel_pieces::ElementId::from_static("board_quit");
+    // The settings card, its switches and Done.
+    qel_pieces::ElementId settings_card = qel_pieces::ElementId::from_static("board_settings_card");
+    qel_pieces::ElementId sounds = qel_pieces::ElementId::from_static("board_sounds");
+    qel_pieces::ElementId vibrations = qel_pieces::ElementId::from_static("board_vibrations");
+    qel_pieces::ElementId settings_done = qel_pieces::ElementId::from_static("board_settings_done");
+    // The instructions card (its Done is `BoardGameSpec::help_done_id`).
+    qel_pieces::ElementId help_card = qel_pieces::ElementId::from_static("board_help_card");
+    // The result card: Play Again, then (party layout) New Game, else Settings and Instructions, then
+    // Close Game.
+    qel_pieces::ElementId result_card = qel_pieces::ElementId::from_static("board_result_card");
+    qel_pieces::ElementId play_again = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId result_new_game = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId result_settings = qel_pieces::ElementId::from_static("board_settings");
+    qel_pieces::ElementId result_help = qel_pieces::ElementId::from_static("board_help");
+    qel_pieces::ElementId result_quit = qel_pieces::ElementId::from_static("board_quit");
+    // The difficulty picker; each level's row carries `level` keyed by its index.
+    qel_pieces::ElementId difficulty_card = qel_pieces::ElementId::from_static("board_difficulty_card");
+    qel_pieces::ElementId level = qel_pieces::ElementId::from_static("board_level");
+    qel_pieces::ElementId difficulty_cancel = qel_pieces::ElementId::from_static("board_difficulty_cancel");
+};
+
+// The ids of a party game's cards from its prefix ("memory" gives "memory_menu", "memory_resume",
+// ...), the same as `GAMEKIT_PARTY_IDS`: the pause, settings and result cards share "<prefix>_menu",
+// as one card place shows one at a time.
+#define GAMEKIT_PARTY_CARD_IDS(prefix)                                                     \
+    (::gamekit::board_game::CardIds{                                                       \
+        .pause_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),                \
+        .resume = ::qel_pieces::ElementId::from_static(prefix "_resume"),                  \
+        .new_game = ::qel_pieces::ElementId::from_static(prefix "_new_game"),              \
+        .settings = ::qel_pieces::ElementId::from_static(prefix "_settings"),              \
+        .instructions = ::qel_pieces::ElementId::from_static(prefix "_instructions"),      \
+        .quit = ::qel_pieces::ElementId::from_static(prefix "_quit"),                      \
+        .settings_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),             \
+        .sounds = ::qel_pieces::ElementId::from_static(prefix "_sounds"),                  \
+        .vibrations = ::qel_pieces::ElementId::from_static(prefix "_vibrations"),          \
+        .settings_done = ::qel_pieces::ElementId::from_static(prefix "_done"),             \
+        .help_card = ::qel_pieces::ElementId::from_static(prefix "_help"),                 \
+        .result_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),               \
+        .play_again = ::qel_pieces::ElementId::from_static(prefix "_play_again"),          \
+        .result_new_game = ::qel_pieces::ElementId::from_static(prefix "_change_players"), \
+        .result_quit = ::qel_pieces::ElementId::from_static(prefix "_result_quit"),        \
+    })
+
+// Declares, with the game's own declaring helper (`DECLARE(id)`), every id of
+// `GAMEKIT_PARTY_CARD_IDS(prefix)` and the help card's Done ("<prefix>_help_done"): one line in the
+// game's screen source in place of one per id.
+#define GAMEKIT_DECLARE_PARTY_IDS(DECLARE, prefix) \
+    DECLARE(prefix "_menu");                       \
+    DECLARE(prefix "_resume");                     \
+    DECLARE(prefix "_new_game");                   \
+    DECLARE(prefix "_settings");                   \
+    DECLARE(prefix "_instructions");               \
+    DECLARE(prefix "_quit");                       \
+    DECLARE(prefix "_sounds");                     \
+    DECLARE(prefix "_vibrations");                 \
+    DECLARE(prefix "_done");                       \
+    DECLARE(prefix "_help");                       \
+    DECLARE(prefix "_help_done");                  \
+    DECLARE(prefix "_play_again");                 \
+    DECLARE(prefix "_change_players");             \
+    DECLARE(prefix "_result_quit")
+
+// Where the party layout puts the player cards.
+enum class ScoreboardPlace : std::uint8_t {
+    // Under the status line, centred.
+    Below = 0,
+    // Beside the status line, the row taking the width left.
+    Beside = 1,
+};
+
+// The party layout: the top bar's title and the status line in the colour of the seat in turn
+// (`seat_in_turn`), the player cards built again whenever the game's `scoreboard` value changes, an
+// optional line under the board, and the party cards (cards of a series of rounds: Play Again plays
+// the next round with the round wins carried, New Game starts a new series).
+struct PartyLayout {
+    qel_pieces::ElementId status_id{};
+    qel_pieces::ElementId scoreboard_id{};
+    // The line under the board (`bottom_line`); unused when the game shows none.
+    qel_pieces::ElementId bottom_id{};
+    ScoreboardPlace place = ScoreboardPlace::Below;
+    // Between two player cards.
+    double card_spacing = 6;
+    // The board's accessible label; none: the title.
+    std::function<LocalizedText()> board_label{};
+    // The board takes clicks (the tap gesture, to `tap`) in place of touches.
+    bool taps = false;
+};
+
 // The images the board draws with: the spec's images in order, then the game's extra images. An
 // image that is still loading, or failed to load, is empty.
 using BoardImages = std::vector<std::optional<qel_core::image::Image>>;
@@ -143,6 +245,10 @@ struct BoardGameSpec {
     TopBar top_bar = TopBar::None;
     // The counters of the status row between the top bar and the board; none shows no row.
     std::vector<StatusCell> status{};
+    // The ids of the standard cards.
+    CardIds ids{};
+    // The party layout in place of the status row and the standard result card.
+    std::optional<PartyLayout> party{};
 };
 
 // The interface a game supplies. `Model` is the game in progress, `Save` its stored form (a
@@ -165,6 +271,9 @@ public:
     // The number the screen was opened with that this game was started for (its human players): a
     // save started for another count is not restored.
     virtual std::uint32_t player_count(const Model& model) const = 0;
+    // The count a game opened with `home_count` (the home screen's) is started for, when the game
+    // bounds it; a save is restored only when its `player_count` is this.
+    virtual std::uint32_t players_for(std::uint32_t home_count) const { return home_count; }
     virtual bool is_over(const Model& model) const = 0;
     // Over and won by the person playing: the won card shows in place of the game-over card.
     virtual bool is_won(const Model& model) const {
@@ -180,7 +289,14 @@ public:
     // The records were cleared from the app's settings: forget them so they are not written back.
     virtual void reset_records(Model& model) const { (void)model; }
     // The board's accessible value (its label is the title): the status or whose turn it is.
-    virtual LocalizedText description(const Model& model) const = 0;
+    virtual LocalizedText description(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // The same resolved: a game whose description is made of resolved texts answers here.
+    virtual std::string description_text(const Model& model) const {
+        return qel_localization_ui::resolve(description(model));
+    }
     virtual void draw(const Model& model, const BoardImages& images, double width, double height,
                       qel_pieces::canvas::Painter& painter) const = 0;
     // Images that depend on the board's size (a sprite rendered for the size shown).
@@ -228,11 +344,21 @@ public:
         (void)level;
     }
     // The result line of the game-over and won cards.
-    virtual LocalizedText outcome(const Model& model) const = 0;
+    virtual LocalizedText outcome(const Model& model) const {
+        (void)model;
+        return {};
+    }
     // One score per seat; the highest wins, ties share the win.
-    virtual std::vector<std::uint32_t> scores(const Model& model) const = 0;
+    virtual std::vector<std::uint32_t> scores(const Model& model) const {
+        (void)model;
+        return {};
+    }
     // What the result card shows under the outcome (player cards).
-    virtual std::vector<BoxedPiece> result_pieces(const Model& model, std::span<const std::size_t> winners) const = 0;
+    virtual std::vector<BoxedPiece> result_pieces(const Model& model, std::span<const std::size_t> winners) const {
+        (void)model;
+        (void)winners;
+        return {};
+    }
     // The value of status cell `cell`, and its colour.
     virtual std::string status_value(const Model& model, std::size_t cell) const {
         (void)model;
@@ -255,6 +381,64 @@ public:
     virtual bool multi_touch() const = 0;
     // Runs just before every change of card: a press or drag under way ends here.
     virtual void release_press(Model& model) const { (void)model; }
+
+    // --- the party layout (`BoardGameSpec::party`) -------------------------------------------------
+    // A click on the board at (x, y) in canvas units, the canvas `width` by `height` as last drawn.
+    virtual std::vector<BoardCue> tap(Model& model, double x, double y, double width, double height) const {
+        (void)model;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        return {};
+    }
+    // The card the game asks for after its last hook (`BoardCard::None` closes every card), once.
+    virtual std::optional<BoardCard> take_card(Model& model) const {
+        (void)model;
+        return std::nullopt;
+    }
+    // Play Again (`series_goes_on`: the round wins carry over) and New Game (a new series), in place.
+    virtual std::vector<BoardCue> next_round(Model& model, bool series_goes_on, std::uint32_t players,
+                                             std::uint64_t seed) const {
+        (void)series_goes_on;
+        model = restart(model, players, seed);
+        return {};
+    }
+    // The status line ("Player 2's turn").
+    virtual std::string status_text(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // What the player cards show: the row is built again exactly when this value changes.
+    virtual std::vector<std::uint64_t> scoreboard(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // One card per seat (`multiplayer::player_card`), for the row and the result card.
+    virtual std::vector<BoxedPiece> player_cards(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // The seats leading the round, whose colour the result takes when there is one.
+    virtual std::vector<std::size_t> leaders(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // The rounds each seat playing has won in the series, and each seat's name.
+    virtual std::vector<std::uint32_t> round_wins(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    virtual LocalizedText seat_name(const Model& model, std::size_t seat) const {
+        (void)model;
+        (void)seat;
+        return {};
+    }
+    // The line under the board, while there is one.
+    virtual std::optional<std::string> bottom_line(const Model& model) const {
+        (void)model;
+        return std::nullopt;
+    }
 };
 
 namespace detail {
@@ -283,7 +467,7 @@ public:
     virtual bool is_over(const ModelSlot& model) = 0;
     virtual bool is_won(const ModelSlot& model) = 0;
     virtual void reset_records(ModelSlot& model) = 0;
-    virtual LocalizedText description(const ModelSlot& model) = 0;
+    virtual std::string description_text(const ModelSlot& model) = 0;
     virtual void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
                       qel_pieces::canvas::Painter& painter) = 0;
     virtual BoardImages extra_images(double width, double height) = 0;
@@ -306,6 +490,17 @@ public:
     virtual qel_core::layout::Alignment pause_alignment() = 0;
     virtual bool multi_touch() = 0;
     virtual void release_press(ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> tap(ModelSlot& model, double x, double y, double width, double height) = 0;
+    virtual std::optional<BoardCard> take_card(ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> next_round(ModelSlot& model, bool series_goes_on, std::uint32_t players,
+                                             std::uint64_t seed) = 0;
+    virtual std::string status_text(const ModelSlot& model) = 0;
+    virtual std::vector<std::uint64_t> scoreboard(const ModelSlot& model) = 0;
+    virtual std::vector<BoxedPiece> player_cards(const ModelSlot& model) = 0;
+    virtual std::vector<std::size_t> leaders(const ModelSlot& model) = 0;
+    virtual std::vector<std::uint32_t> round_wins(const ModelSlot& model) = 0;
+    virtual LocalizedText seat_name(const ModelSlot& model, std::size_t seat) = 0;
+    virtual std::optional<std::string> bottom_line(const ModelSlot& model) = 0;
 };
 
 template <class Model, class Save>
@@ -317,7 +512,7 @@ public:
         std::optional<Save> saved = gamekit::load<Save>(key);
         if (!saved || !game_->is_valid(*saved)) return nullptr;
         Model model = game_->from_save(std::move(*saved));
-        if (game_->player_count(model) != players) return nullptr;
+        if (game_->player_count(model) != game_->players_for(players)) return nullptr;
         return wrap(std::move(model));
     }
     void store(std::string_view key, const ModelSlot& model) override {
@@ -332,7 +527,7 @@ public:
     bool is_over(const ModelSlot& model) override { return game_->is_over(of(model)); }
     bool is_won(const ModelSlot& model) override { return game_->is_won(of(model)); }
     void reset_records(ModelSlot& model) override { game_->reset_records(of(model)); }
-    LocalizedText description(const ModelSlot& model) override { return game_->description(of(model)); }
+    std::string description_text(const ModelSlot& model) override { return game_->description_text(of(model)); }
     void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
               qel_pieces::canvas::Painter& painter) override {
         game_->draw(of(model), images, width, height, painter);
@@ -369,6 +564,23 @@ public:
     qel_core::layout::Alignment pause_alignment() override { return game_->pause_alignment(); }
     bool multi_touch() override { return game_->multi_touch(); }
     void release_press(ModelSlot& model) override { game_->release_press(of(model)); }
+    std::vector<BoardCue> tap(ModelSlot& model, double x, double y, double width, double height) override {
+        return game_->tap(of(model), x, y, width, height);
+    }
+    std::optional<BoardCard> take_card(ModelSlot& model) override { return game_->take_card(of(model)); }
+    std::vector<BoardCue> next_round(ModelSlot& model, bool series_goes_on, std::uint32_t players,
+                                     std::uint64_t seed) override {
+        return game_->next_round(of(model), series_goes_on, players, seed);
+    }
+    std::string status_text(const ModelSlot& model) override { return game_->status_text(of(model)); }
+    std::vector<std::uint64_t> scoreboard(const ModelSlot& model) override { return game_->scoreboard(of(model)); }
+    std::vector<BoxedPiece> player_cards(const ModelSlot& model) override { return game_->player_cards(of(model)); }
+    std::vector<std::size_t> leaders(const ModelSlot& model) override { return game_->leaders(of(model)); }
+    std::vector<std::uint32_t> round_wins(const ModelSlot& model) override { return game_->round_wins(of(model)); }
+    LocalizedText seat_name(const ModelSlot& model, std::size_t seat) override {
+        return game_->seat_name(of(model), seat);
+    }
+    std::optional<std::string> bottom_line(const ModelSlot& model) override { return game_->bottom_line(of(model)); }
 
 private:
     static std::unique_ptr<ModelSlot> wrap(Model model) {
@@ -452,8 +664,12 @@ void set_cue_clock(std::function<double()> clock);
 // The board's touch input: ignored while a card shows.
 void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points);
 
+// A click on the board (the party layout's `taps`): ignored while a card shows.
+void tap_input(BoardContext& context, double x, double y);
+
 // The board's keys: Escape shows the pause card over a running game and closes it again; any other
-// key reaches the game while no card shows. Released keys are ignored.
+// key reaches the game while no card shows. In the party layout Escape too reaches the game, which
+// pauses by asking for the pause card; Escape on the pause card closes it. Released keys are ignored.
 void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the

@@ -13,7 +13,7 @@ namespace canvas = qel_pieces::canvas;
 
 namespace {
 
-constexpr Rgba with_alpha(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, alpha}; }
+using canvas::with_alpha;
 
 // clang-format off
 constexpr std::array<BlockShades, 8> kShades = {{
@@ -40,11 +40,7 @@ constexpr Rgba kMisfit{1, 0.35, 0.35, 0.9};
 constexpr Rgba kDim{0.04, 0.04, 0.1, 1};
 constexpr Rgba kAmber{1.0, 0.72, 0.3, 1.0};
 
-canvas::StrokeStyle line(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle line(double width) { return canvas::stroke_style(width); }
 
 canvas::LinearGradient vertical(Rgba top, Rgba bottom) {
     canvas::LinearGradient paint;
@@ -88,8 +84,7 @@ void draw_piece_blocks(Painter& painter, const Piece& piece, Origin at, double o
     }
 }
 
-void draw_board(Painter& painter, const BoardView& view) {
-    const Layout& l = view.layout;
+void draw_board(Painter& painter, const BoardView& view, const Layout& l) {
     const double c = l.cell;
     const double bx = l.board_x;
     const double by = l.board_y;
@@ -251,8 +246,9 @@ void draw_praise_label(Painter& painter, const Transform& transform, const Prais
     canvas::restore(painter);
 }
 
-void paint_board(Painter& painter, const BoardView& view) {
-    const Layout& l = view.layout;
+void paint_board(Painter& painter, const BoardView& view) { paint_board(painter, view, view.layout); }
+
+void paint_board(Painter& painter, const BoardView& view, const Layout& l) {
     const Game& game = view.game;
     const double s = l.scale();
 
@@ -275,7 +271,7 @@ void paint_board(Painter& painter, const BoardView& view) {
     board.f += dy;
     canvas::save(painter);
     apply(painter, board);
-    draw_board(painter, view);
+    draw_board(painter, view, l);
     canvas::restore(painter);
 
     // The tray: each piece bounces in when dealt, dimmed while it fits nowhere.
@@ -289,7 +285,7 @@ void paint_board(Painter& painter, const BoardView& view) {
         const double k = t < kAppearTime ? bounce(std::clamp(t / kAppearTime, 0.0, 1.0) - 1) : 1;
         const Piece& piece = *game.tray[slot];
         const Shape& shape = SHAPES[piece.shape];
-        const Origin at = tray_piece_origin(view, slot);
+        const Origin at = tray_piece_origin(view, l, slot);
         const double alpha = game.game_over || shape.fits_anywhere(game.grid) ? 1.0 : 0.32;
         draw_tray_piece(
             painter,
@@ -301,7 +297,7 @@ void paint_board(Painter& painter, const BoardView& view) {
     for (const Return& r : view.returns) {
         if (r.slot >= kSlots || !game.tray[r.slot]) continue;
         const double e = ease_out_cubic(r.t / kReturnTime);
-        const Origin rest = tray_piece_origin(view, r.slot);
+        const Origin rest = tray_piece_origin(view, l, r.slot);
         const Origin at{r.x + (rest.x - r.x) * e, r.y + (rest.y - r.y) * e, r.cell + (rest.cell - r.cell) * e};
         draw_piece_blocks(painter, *game.tray[r.slot], at, 1);
     }
@@ -309,7 +305,7 @@ void paint_board(Painter& painter, const BoardView& view) {
     // The piece in hand, over its shadow.
     if (view.hold != Hold::None && view.held_slot < kSlots && game.tray[view.held_slot]) {
         const Piece& piece = *game.tray[view.held_slot];
-        const Origin at = drawn_held_origin(view);
+        const Origin at = drawn_held_origin(view, l);
         const double c = at.cell;
         for (const Offset& o : SHAPES[piece.shape].cells()) {
             canvas::fill(painter,

@@ -11,6 +11,7 @@
 #include "blockblast/screen.hpp"
 #include "blockblast/texts.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -18,9 +19,6 @@
 namespace blockblast {
 
 namespace {
-
-// A frame never advances the board by more than this, however long the wait since the last one.
-constexpr double kLongestStep = 0.1;
 
 const Namer& namer() {
     static const Namer resolve = name_text;
@@ -97,7 +95,7 @@ bool needs_frames(const Screen& screen) {
 
 bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
     if (!frames_needed_now(screen)) return true;
-    const double dt = std::clamp(frame.delta.as_seconds(), 0.0, kLongestStep);
+    const double dt = gamekit::frame_step(frame.delta.as_seconds());
     TickResult result;
     bool settled = false;
     {
@@ -112,6 +110,10 @@ bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
         finish_game_over(screen);
     }
     return !frames_needed_now(screen);
+}
+
+void on_board_resize(Screen& screen, double width, double height) {
+    screen.board.borrow_mut()->layout = Layout::of(width, height);
 }
 
 void on_board_pan(Screen& screen, qel_core::event::GesturePhase phase, double x, double y) {

@@ -69,6 +69,9 @@ void handle_board_event(Screen& screen, const qel_core::NativeEvent& event) {
             // Leaving (also sent when the board is disabled) is no sign of a mouse.
             const auto* hover = event.as<qel_core::event::Hover>();
             if (hover != nullptr && hover->phase != qel_core::event::HoverPhase::Left) mark_mouse(screen);
+        } else if (event.kind == qel_core::EventKind::SizeChanged) {
+            if (const auto* size = event.as<qel_core::event::Pair>())
+                on_board_resize(screen, size->first, size->second);
         }
     });
 }
@@ -77,11 +80,10 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
     canvas::Canvas piece;
     piece.draw = [screen](canvas::Painter& painter, double width, double height) {
         screen->redraw.track();
-        // The handlers measure presses and drops against the board as last drawn.
-        screen->board.borrow_mut()->layout = Layout::of(width, height);
-        paint_board(painter, *screen->board.borrow());
+        paint_board(painter, *screen->board.borrow(), Layout::of(width, height));
     };
-    // A drag carries a piece from the tray; the pointer moving over the board tells a mouse.
+    // A drag carries a piece from the tray; the pointer moving over the board tells a mouse. The
+    // canvas's new size reaches the handler too, for the layout the handlers measure against.
     // The digits, the arrows and Escape reach the board while it has the keyboard focus.
     BoxedPiece board = gamekit::decorate::input_board(
         std::move(piece), {qel_core::gesture::GestureKind::Drag, qel_core::gesture::GestureKind::Hover},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamekit/random.hpp"
 #include "qel/panic.hpp"
 #include "qel/saturating.hpp"
 
@@ -158,15 +159,20 @@ std::uint64_t BoardView::next_raw() {
     return effect_rng;
 }
 
-double BoardView::next_unit() { return static_cast<double>(next_raw() >> 11) * 0x1.0p-53; }
+double BoardView::next_unit() { return gamekit::random::fraction(next_raw()); }
 
 std::uint64_t opening_effect_seed(std::uint64_t game_seed) { return (game_seed & ~std::uint64_t{1}) ^ 0xb10dull; }
 
 std::uint64_t new_game_effect_seed(std::uint64_t seed) { return (seed & ~std::uint64_t{1}) ^ 0x5deece67ull; }
 
-Origin tray_piece_origin(const BoardView& view, std::size_t slot) {
+Origin tray_piece_origin(const BoardView& view, std::size_t slot) { return tray_piece_origin(view, view.layout, slot); }
+
+Origin held_piece_origin(const BoardView& view) { return held_piece_origin(view, view.layout); }
+
+Origin drawn_held_origin(const BoardView& view) { return drawn_held_origin(view, view.layout); }
+
+Origin tray_piece_origin(const BoardView& view, const Layout& l, std::size_t slot) {
     if (slot >= kSlots) qel::panic("blockblast: tray slot " + std::to_string(slot) + " out of range");
-    const Layout& l = view.layout;
     int width = 1;
     int height = 1;
     if (view.game.tray[slot]) {
@@ -178,8 +184,7 @@ Origin tray_piece_origin(const BoardView& view, std::size_t slot) {
                   l.tray_y + (l.tray_h - height * l.tray_cell) / 2, l.tray_cell};
 }
 
-Origin held_piece_origin(const BoardView& view) {
-    const Layout& l = view.layout;
+Origin held_piece_origin(const BoardView& view, const Layout& l) {
     if (view.hold == Hold::Keyboard) {
         return Origin{l.board_x + view.key_col * l.cell, l.board_y + view.key_row * l.cell - 0.18 * l.cell, l.cell};
     }
@@ -193,8 +198,8 @@ Origin held_piece_origin(const BoardView& view) {
     return Origin{view.pointer_x - width * l.cell / 2, view.pointer_y - view.lift - height * l.cell / 2, l.cell};
 }
 
-Origin drawn_held_origin(const BoardView& view) {
-    return blend(tray_piece_origin(view, view.held_slot), held_piece_origin(view),
+Origin drawn_held_origin(const BoardView& view, const Layout& layout) {
+    return blend(tray_piece_origin(view, layout, view.held_slot), held_piece_origin(view, layout),
                  ease_out_cubic(view.pick_progress / kPickTime));
 }
 

@@ -88,6 +88,32 @@ TEST(BlockBlastPaintBoard, TheSameViewPaintsTheSameList) {
     EXPECT_EQ(first.commands, second.commands);
 }
 
+// Painted on a layout, the board canvas is the one of a view laid out that way, whatever layout
+// the view keeps for its handlers: with a carried piece, one flying back and a pop-up, all of them
+// placed by the layout.
+TEST(BlockBlastPaintBoard, APaintingFollowsTheLayoutItIsGivenNotTheViews) {
+    BoardView view = draw_view(Grid{}, {Piece{10, 1}, Piece{4, 2}, Piece{25, 3}});
+    view.hold = Hold::Pointer;
+    view.held_slot = 1;
+    view.pick_progress = kPickTime / 2;
+    view.pointer_x = 200;
+    view.pointer_y = 150;
+    view.returns.push_back(Return{2, 60, 80, 30, kReturnTime / 3});
+    view.texts.push_back(FloatingText{"+10", 120, 140, 0.2, 1});
+    for (const Layout& layout : {Layout::of(720, 640), Layout::of(300, 900)}) {
+        BoardView laid_out = view;
+        laid_out.layout = layout;
+        Painter given;
+        paint_board(given, view, layout);
+        Painter own;
+        paint_board(own, laid_out);
+        EXPECT_EQ(given.commands, own.commands) << layout.canvas_w;
+        Painter at_rest;
+        paint_board(at_rest, view);
+        EXPECT_NE(given.commands, at_rest.commands) << layout.canvas_w;
+    }
+}
+
 TEST(BlockBlastPaintBoard, PreviewGhostAndLineVeil) {
     Grid grid{};
     for (int c = 0; c < 7; ++c) grid[c] = Cell{1, 5};

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gamekit/documents.hpp"
+#include "qel_pieces/canvas.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "screen_fixture.hpp"
 
@@ -175,6 +179,65 @@ TEST_F(BlockBlastPageTest, TheCanvasSizeLaysOutTheBoardAndTray) {
         ASSERT_TRUE(saved);
         EXPECT_FALSE(saved->tray[2]);
         EXPECT_TRUE(filled(*saved, 6, 6) && filled(*saved, 6, 7) && filled(*saved, 7, 6) && filled(*saved, 7, 7));
+    });
+}
+
+// The opacities of the plain fills the board canvas drew last over the square of side `size` at
+// (x, y), inset like a block's body: an empty cell's, or a block's.
+std::vector<double> drawn_at(const Page& page, double x, double y, double size) {
+    const double gap = std::max(0.05 * size, 0.8);
+    std::vector<double> alphas;
+    const auto* list = page.tree.at(page.must("bb_canvas")).draw_commands.get_if<qel_pieces::canvas::DrawCommands>();
+    if (list == nullptr) return alphas;
+    for (const auto& command : *list) {
+        const auto* fill = command.get_if<qel_pieces::canvas::Fill>();
+        if (fill == nullptr || fill->shape.kind != qel_pieces::canvas::Shape::Kind::RoundedRect ||
+            fill->paint.tag != qel_pieces::canvas::Paint::Tag::Color)
+            continue;
+        const auto& rect = std::get<qel_pieces::canvas::Shape::RoundedRect>(fill->shape.payload).rect;
+        if (std::abs(rect.x - (x + gap)) < 1e-9 && std::abs(rect.y - (y + gap)) < 1e-9 &&
+            std::abs(rect.width - (size - 2 * gap)) < 1e-9) {
+            alphas.push_back(std::get<qel_pieces::canvas::Color>(fill->paint.payload).resolve().alpha);
+        }
+    }
+    return alphas;
+}
+
+// At each size the canvas takes, the preview of a carried piece is drawn on the cell the pointer
+// is over in that size's layout, and the drop fills that cell.
+TEST_F(BlockBlastPageTest, ThePreviewIsDrawnWhereTheDropLandsAtEachCanvasSize) {
+    store_settings_seen();
+    store_game(saved_game({piece("dot", 1), piece("dot", 2), piece("dot", 3)}));
+    on_fresh_thread([] {
+        Page page;
+        page.run_frames();
+        page.hover();
+        struct Case {
+            double width, height;
+            std::size_t slot;
+            int row, column;
+        };
+        const Case cases[] = {{720, 640, 0, 2, 5}, {300, 900, 1, 6, 1}};
+        for (const Case& c : cases) {
+            page.resize_canvas("bb_canvas", c.width, c.height);
+            const Layout l = Layout::of(c.width, c.height);
+            const std::array<double, 2> over{l.board_x + (c.column + 0.5) * l.cell, l.board_y + (c.row + 0.5) * l.cell};
+            page.pan(GesturePhase::Began,
+                     {l.board_x + (static_cast<double>(c.slot) + 0.5) * l.slot_w, l.tray_y + l.tray_h / 2});
+            page.pan(GesturePhase::Changed, over);
+            const double x = l.board_x + c.column * l.cell;
+            const double y = l.board_y + c.row * l.cell;
+            EXPECT_EQ(drawn_at(page, x, y, l.cell), (std::vector<double>{0.055, 0.42}))
+                << c.width << ": the empty cell under the preview";
+            page.pan(GesturePhase::Ended, over);
+            page.run_frames();
+            EXPECT_EQ(drawn_at(page, x, y, l.cell), (std::vector<double>{1})) << c.width << ": the placed block";
+        }
+        page.close();
+        std::optional<SaveState> saved = stored_game();
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(filled(*saved, 2, 5) && filled(*saved, 6, 1));
+        EXPECT_FALSE(saved->tray[0] || saved->tray[1]);
     });
 }
 

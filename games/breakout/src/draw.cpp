@@ -27,7 +27,7 @@ constexpr Rgba kLives{0.9, 0.3, 0.3, 1};
 
 constexpr std::array<std::string_view, kPowerKindCount> kPowerLabels = {"W", "M", "S", "+1", "★"};
 
-constexpr Rgba with_alpha(Rgba colour, double alpha) { return {colour.red, colour.green, colour.blue, alpha}; }
+using canvas::with_alpha;
 
 Rgba shifted(Rgba colour, double delta) {
     auto channel = [delta](double value) { return std::clamp(value + delta, 0.0, 1.0); };
@@ -51,11 +51,7 @@ canvas::LinearGradient vertical(std::vector<canvas::GradientStop> stops) {
     return linear(0.5, 0, 0.5, 1, std::move(stops));
 }
 
-canvas::StrokeStyle line(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle line(double width) { return canvas::stroke_style(width); }
 
 void disc(canvas::Painter& painter, Rgba colour, double cx, double cy, double r) {
     canvas::fill(painter, Shape::ellipse(cx - r, cy - r, 2 * r, 2 * r), colour);

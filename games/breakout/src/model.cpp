@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "gamekit/random.hpp"
+
 namespace breakout {
 
 namespace {
@@ -55,12 +57,7 @@ bool speed_in_play(double vx, double vy, std::int32_t level) {
     return std::isfinite(speed) && speed >= base * (1 - 1e-9) && speed <= fastest * (1 + 1e-9);
 }
 
-std::uint64_t xorshift(std::uint64_t& state) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-}
+std::uint64_t xorshift(std::uint64_t& state) { return gamekit::random::draw(state); }
 
 std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
@@ -96,7 +93,7 @@ std::uint64_t Game::draw() { return xorshift(rng); }
 
 std::uint64_t Game::draw_below(std::uint64_t n) { return draw() % n; }
 
-double Game::draw_unit() { return static_cast<double>(draw() >> 11) * 0x1.0p-53; }
+double Game::draw_unit() { return gamekit::random::fraction(draw()); }
 
 void Game::build_level() {
     std::size_t count = static_cast<std::size_t>(draw_below(3)) + 2;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "gamekit/frame_step.hpp"
+
 namespace breakout {
 
 EventSound event_sound(const Event& event) {
@@ -33,7 +35,7 @@ EventSound event_sound(const Event& event) {
 }
 
 std::vector<Event> advance_frame(Game& game, double elapsed_seconds) {
-    double dt = elapsed_seconds > 0 ? std::min(elapsed_seconds, kMaxFrameStep) : 0.0;
+    double dt = gamekit::frame_step(elapsed_seconds);
     double k = 1 - std::exp(-kPaddleSmoothing * dt);
     game.prev_paddle = {game.paddle_x, game.paddle_y};
     game.paddle_x += k * (game.target.x - game.paddle_x);

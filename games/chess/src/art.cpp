@@ -18,7 +18,7 @@ using canvas::Shape;
 
 namespace {
 
-constexpr canvas::Rgba rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1.0}; }
+using canvas::rgb;
 
 constexpr canvas::Rgba kInk = rgb(23, 42, 37);
 constexpr canvas::Rgba kMark = rgb(54, 105, 88);
@@ -33,11 +33,7 @@ canvas::Rgba tint_colour(int side) {
     return rgb(int(tint >> 16) & 0xff, int(tint >> 8) & 0xff, int(tint) & 0xff);
 }
 
-canvas::StrokeStyle line(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle line(double width) { return canvas::stroke_style(width); }
 
 canvas::CanvasTextStyle text_style(canvas::Rgba colour, double size) {
     canvas::CanvasTextStyle style;
@@ -174,9 +170,8 @@ void draw_player_bands(canvas::Painter& painter, const BoardGeometry& geometry, 
     }
 }
 
-void draw_board(View& view, const PieceImages& images, double now, canvas::Painter& painter, double width,
+void draw_board(const View& view, const PieceImages& images, double now, canvas::Painter& painter, double width,
                 double height) {
-    view.board_size = {width, height};
     BoardGeometry geometry = board_geometry(width, height, board_flipped(view));
     const double q = geometry.square;
     if (q < 1) return;

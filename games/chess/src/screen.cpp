@@ -81,6 +81,8 @@ void handle_board_event(View& view, const qel_core::NativeEvent& event) {
             if (const auto* key = event.as<qel_core::event::Key>()) on_key(view, *key);
         } else if (event.kind == qel_core::EventKind::Tap) {
             if (const auto* point = event.as<qel_core::event::Point>()) on_board_tap(view, point->x, point->y);
+        } else if (event.kind == qel_core::EventKind::SizeChanged) {
+            if (const auto* size = event.as<qel_core::event::Pair>()) view.board_size = {size->first, size->second};
         }
     });
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -337,6 +338,45 @@ TEST(ChessDrawing, StripsSlideAndEmptyCanvas) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), "5:00"), texts.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), "a"), texts.end());
         EXPECT_EQ(f.view->board_size, (std::array<double, 2>{1000, 1000}));
+    });
+}
+
+// Drawing lays the board out for the size it is handed and writes nothing back; the pointer finds
+// its squares on the size the canvas last reported, where drawing at that size put them.
+TEST(ChessDrawing, EachSizeDrawsItsOwnBoardWhereThePointerFindsIt) {
+    on_ui([] {
+        Fixture f;
+        PieceImages none;
+        auto drawn = [&](double width, double height) {
+            canvas::Painter painter;
+            draw_board(*f.view, none, f.clock, painter, width, height);
+            return painter.commands;
+        };
+        auto square_fill = [](const std::vector<canvas::DrawCommand>& commands, const BoardGeometry& geometry,
+                              Square square) {
+            auto [cx, cy] = square_centre(geometry, square);
+            double q = geometry.square;
+            canvas::Shape cell = canvas::Shape::rect(cx - q / 2, cy - q / 2, q, q);
+            return std::any_of(commands.begin(), commands.end(), [&](const canvas::DrawCommand& command) {
+                const auto* fill = command.get_if<canvas::Fill>();
+                return fill && fill->shape == cell;
+            });
+        };
+        const std::vector<canvas::DrawCommand> large = drawn(1000, 1000);
+        const std::vector<canvas::DrawCommand> small = drawn(420, 640);
+        EXPECT_EQ(f.view->board_size, (std::array<double, 2>{1000, 1000})) << "drawing recorded no size";
+        EXPECT_NE(large, small);
+        EXPECT_EQ(drawn(1000, 1000), large) << "drawing at another size left the view as it was";
+        for (auto [width, height] : {std::pair{1000.0, 1000.0}, std::pair{420.0, 640.0}}) {
+            // As the canvas's resize reports it.
+            f.view->board_size = {width, height};
+            BoardGeometry geometry = board_geometry(width, height, false);
+            EXPECT_TRUE(square_fill(drawn(width, height), geometry, sq("e2"))) << width;
+            auto [x, y] = square_centre(geometry, sq("e2"));
+            on_board_tap(*f.view, x, y);
+            EXPECT_EQ(f.view->selected, std::optional<Square>(sq("e2"))) << width;
+            select_square(*f.view, std::nullopt);
+        }
     });
 }
 

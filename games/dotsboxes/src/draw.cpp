@@ -15,7 +15,7 @@ namespace canvas = qel_pieces::canvas;
 
 namespace {
 
-constexpr Rgba rgb(int r, int g, int b) { return Rgba{r / 255.0, g / 255.0, b / 255.0, 1.0}; }
+using canvas::rgb;
 
 constexpr Rgba kFreeLine = rgb(255, 255, 255);
 constexpr Rgba kDot = rgb(0, 0, 0);
@@ -135,9 +135,7 @@ void draw_player_cards(canvas::Painter& painter, const Game& game, double width,
         canvas::fill(painter, face, kCardFace);
         const Rgba colour = gamekit::PLAYER_COLORS[p];
         if (p == game.turn) {
-            canvas::StrokeStyle outline;
-            outline.width = 2;
-            canvas::stroke(painter, face, colour, outline);
+            canvas::stroke(painter, face, colour, canvas::stroke_style(2));
         }
         gamekit::draw_centered_text(painter, qel_localization_ui::resolve(player_name(game, p)), colour,
                                     x + card_width / 2, y + 10, 10);

@@ -5,6 +5,8 @@
 #include <bit>
 #include <limits>
 
+#include "gamekit/random.hpp"
+
 namespace flipside {
 
 namespace {
@@ -33,12 +35,7 @@ bool heavier(std::uint64_t a, std::uint64_t b) { return square_weight(a) > squar
 
 }  // namespace
 
-std::uint64_t xorshift(std::uint64_t x) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-}
+std::uint64_t xorshift(std::uint64_t x) { return gamekit::random::xorshift64(x); }
 
 std::int32_t square_weight(std::uint64_t square) { return square < 64 ? kWeights[square] : 0; }
 

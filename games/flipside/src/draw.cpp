@@ -12,7 +12,7 @@ namespace canvas = qel_pieces::canvas;
 
 namespace {
 
-constexpr Rgba rgb(int r, int g, int b, double alpha = 1.0) { return Rgba{r / 255.0, g / 255.0, b / 255.0, alpha}; }
+using canvas::rgb;
 
 constexpr Rgba kFrame = rgb(69, 109, 88);
 constexpr Rgba kLightSquare = rgb(36, 103, 79);
@@ -28,11 +28,7 @@ constexpr Rgba kLegalDot{0.92, 0.94, 0.72, 0.48};
 constexpr double kMaxSide = 560;
 constexpr double kMinCell = 4;
 
-canvas::StrokeStyle line_width(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle line_width(double width) { return canvas::stroke_style(width); }
 
 bool has(std::uint64_t mask, std::uint64_t square) { return (mask >> square) & 1u; }
 

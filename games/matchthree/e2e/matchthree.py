@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Match Three as a user meets it, with the real mouse and keyboard: it opens from its tile with the
 rules, P pauses, H then Enter plays the hinted swap (a move is spent, the score rises), a drag with
-the pointer and then two clicks play legal pairs found on the stored board, the level map and the
-settings open, the stones theme is chosen with a click; started again, the program shows the same
-board, moves, score and theme. A goal figure of four-digit numbers shows whole, at the opening size
-and at the smallest window."""
+the pointer and then two clicks play legal pairs found on the stored board, Escape closes the pause
+card and pauses again, the level map and the settings open, the stones theme is chosen with a
+click; started again, the program shows the same board, moves, score and theme. A goal figure of
+four-digit numbers shows whole, at the opening size and at the smallest window."""
 
 import base64
 
@@ -158,6 +158,17 @@ def matchthree_plays_and_is_restored(binary):
             app.click_at("mt_board", *centre(width, height, second))
             at_rest(app, 19)
 
+            # Escape closes the pause card, whose Resume holds the focus, and pauses again once the
+            # board holds the keyboard.
+            app.press("p", over="mt_board")
+            app.wait_for("mt_pause_card")
+            app.press("Escape")
+            assert app.step({"op": "assert_missing", "id": "mt_pause_card", "timeout_secs": 5}).get("ok"), \
+                "Escape did not close the pause card"
+            app.ok({"op": "assert_focused", "id": "mt_board", "timeout_secs": 10})
+            app.press("Escape", over="mt_board")
+            app.wait_for("mt_pause_card")
+            app.dismiss_card("mt_pause_card", "mt_resume")
 
             app.tap("mt_map")
             app.dismiss_card("mt_levels_card", "mt_map_done")

@@ -29,37 +29,62 @@ struct Drawn {
     double x = 0, y = 0, scale = 1, emphasis = 0, shine = 0;
 };
 
-bool is_marked(const Screen& s, const gesture::Swipe& drag, std::size_t i) {
+bool is_marked(const BoardScene& s, const gesture::Swipe& drag, std::size_t i) {
     return (s.has_selection && s.selected == i) || (s.hint.shown && (s.hint.a == i || s.hint.b == i)) ||
            (drag.state != 2 && drag.origin == i) || (drag.state == 1 && drag.target == i);
 }
 
 }  // namespace
 
-void draw_board(Screen& screen, Painter& list, double w, double h) {
+BoardScene board_scene(const Screen& screen, const Game& game) {
+    return BoardScene{.game = game,
+                      .step = screen.steps.empty() ? nullptr : &screen.steps.front(),
+                      .step_time = screen.step_time,
+                      .look = board_theme(screen),
+                      .still = screen.reduced.get_untracked(),
+                      .stones = screen.theme.get_untracked() == Theme::Stones,
+                      .clock = screen.clock,
+                      .shake = screen.shake,
+                      .flash = screen.flash,
+                      .flash_color = screen.flash_color,
+                      .has_selection = screen.has_selection,
+                      .selected = screen.selected,
+                      .cursor = screen.cursor,
+                      .hint = screen.hint,
+                      .drag = screen.drag,
+                      .release = screen.release,
+                      .effects = screen.effects,
+                      .bursts = screen.bursts};
+}
+
+void draw_board(const Screen& screen, Painter& list, double w, double h) {
+    auto save = screen.save.borrow();
+    draw_board(board_scene(screen, save->game), list, w, h);
+}
+
+void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
     Geometry g = board_geometry(w, h);
     if (g.cell < 2) return;
     // A busy jewels frame runs to several thousand commands: one allocation instead of a dozen.
     list.commands.reserve(list.commands.size() + 6144);
-    const theme::BoardTheme& look = board_theme(screen);
-    bool still = screen.reduced.get_untracked();
-    bool stones = screen.theme.get_untracked() == Theme::Stones;
-    auto save = screen.save.borrow();
-    const Game& game = save->game;
-    const MoveStep* step = screen.steps.empty() ? nullptr : &screen.steps.front();
+    const theme::BoardTheme& look = scene.look;
+    bool still = scene.still;
+    bool stones = scene.stones;
+    const Game& game = scene.game;
+    const MoveStep* step = scene.step;
     const Grid& grid = step ? step->grid : game.grid;
     const std::vector<std::uint8_t>& frost = step ? step->frost : game.frost;
-    double clock = screen.clock;
-    if (screen.shake > 0) {
-        g.x += screen.shake * std::sin(73 * clock);
-        g.y += screen.shake * std::cos(61 * clock);
+    double clock = scene.clock;
+    if (scene.shake > 0) {
+        g.x += scene.shake * std::sin(73 * clock);
+        g.y += scene.shake * std::cos(61 * clock);
     }
     double c = g.cell;
     // The drag shown: the live one, or the released one snapping back.
-    gesture::Swipe drag = screen.drag;
-    if (drag.state == 2 && screen.steps.empty() && screen.release.state != 2) {
-        drag = screen.release;
-        double k = std::pow(std::clamp(1 - screen.step_time / 0.16, 0.0, 1.0), 3);
+    gesture::Swipe drag = scene.drag;
+    if (drag.state == 2 && !step && scene.release.state != 2) {
+        drag = scene.release;
+        double k = std::pow(std::clamp(1 - scene.step_time / 0.16, 0.0, 1.0), 3);
         drag.offset_x *= k;
         drag.offset_y *= k;
         drag.progress *= k;
@@ -91,11 +116,11 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
                             paint::white(0.6));
             }
         }
-        if (is_marked(screen, drag, i)) {
+        if (is_marked(scene, drag, i)) {
             double width = still ? 2.5 : 2.5 + look.frost_pulse * std::sin(look.pulse_rate * clock);
             paint::stroke(list, tile, look.frost_rim, width);
             paint::fill(list, tile, with_alpha(look.frost_rim, 0.12));
-        } else if (screen.cursor == i) {
+        } else if (scene.cursor == i) {
             paint::stroke(list, tile, with_alpha(look.marked_outline, 0.6), 1);
         }
     }
@@ -103,17 +128,17 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
     std::vector<double> glow(kCells, 0);
     if (!stones) {
         // A jewel glows while its shimmer plays.
-        for (const fx::Shimmer& shimmer : screen.effects.shimmers) {
+        for (const fx::Shimmer& shimmer : scene.effects.shimmers) {
             if (shimmer.cell >= kCells || shimmer.age <= 0 || shimmer.duration <= 0) continue;
             double s = std::sin(std::numbers::pi * shimmer.age / shimmer.duration);
-            glow[shimmer.cell] = std::max(glow[shimmer.cell], s * s * screen.effects.intensity);
+            glow[shimmer.cell] = std::max(glow[shimmer.cell], s * s * scene.effects.intensity);
         }
     }
     if (stones) {
-        fx::draw_tide(list, board, screen.effects, g.x, g.y, c);
-        fx::draw_twinkles(screen.effects, list, g.x, g.y, c, 0.5);
-        for (std::size_t i = 0; i < kCells && i < screen.effects.glow.size(); ++i)
-            glow[i] = screen.effects.glow[i] * screen.effects.intensity;
+        fx::draw_tide(list, board, scene.effects, g.x, g.y, c);
+        fx::draw_twinkles(scene.effects, list, g.x, g.y, c, 0.5);
+        for (std::size_t i = 0; i < kCells && i < scene.effects.glow.size(); ++i)
+            glow[i] = scene.effects.glow[i] * scene.effects.intensity;
     }
     // Where each candy is during the step.
     std::vector<Drawn> at(kCells);
@@ -128,15 +153,15 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
             if (u < 0.1) at[i].shine = (1 - glow[i]) * std::sin(std::numbers::pi * u / 0.1);
         }
     }
-    if (screen.has_selection && screen.selected < kCells) {
-        at[screen.selected].emphasis = still ? 0.7 : 0.7 + 0.3 * std::sin(1.25 * look.pulse_rate * clock);
+    if (scene.has_selection && scene.selected < kCells) {
+        at[scene.selected].emphasis = still ? 0.7 : 0.7 + 0.3 * std::sin(1.25 * look.pulse_rate * clock);
     }
     std::vector<bool> clearing(kCells, false);
     double t = 0;
     // Without motion the candies stand on the cells of the step's board, the cleared ones too.
     if (step && !still) {
         double duration = step_duration(step->kind, false);
-        t = std::clamp(screen.step_time / duration, 0.0, 1.0);
+        t = std::clamp(scene.step_time / duration, 0.0, 1.0);
         double e = 1 - std::pow(1 - t, 3);
         if (step->kind == MoveStepKind::Clear) {
             for (std::size_t i : step->cleared) {
@@ -161,7 +186,7 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
                 }
             }
         } else if (step->kind == MoveStepKind::Reshuffle) {
-            for (Drawn& d : at) d.scale = std::clamp(screen.step_time / 0.4, 0.1, 1.0);
+            for (Drawn& d : at) d.scale = std::clamp(scene.step_time / 0.4, 0.1, 1.0);
         } else {
             for (const auto& [from, to] : step->shifts) {
                 if (to >= kCells) continue;
@@ -170,8 +195,8 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
                     from >= kCells ? Point{dest.x, dest.y - static_cast<double>(from - kCells)} : cell_centre(from);
                 double sx = g.x + start.x * c;
                 double sy = g.y + start.y * c;
-                if (step->kind == MoveStepKind::Swap && screen.release.state != 2) {
-                    const gesture::Swipe& rel = screen.release;
+                if (step->kind == MoveStepKind::Swap && scene.release.state != 2) {
+                    const gesture::Swipe& rel = scene.release;
                     if (from == rel.origin) {
                         sx += rel.offset_x * c;
                         sy += rel.offset_y * c;
@@ -218,16 +243,16 @@ void draw_board(Screen& screen, Painter& list, double w, double h) {
         draw_one(i);
     }
     if (drag.state != 2 && drag.origin < kCells) draw_one(drag.origin);
-    if (!stones) fx::draw_shimmer(screen.effects, list, g.x, g.y, c);
-    if (screen.flash > 0) paint::fill(list, frame, with_alpha(screen.flash_color, 0.4 * screen.flash));
-    fx::draw_particles(screen.bursts, list, g.x, g.y, c);
+    if (!stones) fx::draw_shimmer(scene.effects, list, g.x, g.y, c);
+    if (scene.flash > 0) paint::fill(list, frame, with_alpha(scene.flash_color, 0.4 * scene.flash));
+    fx::draw_particles(scene.bursts, list, g.x, g.y, c);
     if (step && step->kind == MoveStepKind::Clear && step->points > 0) {
         std::uint32_t depth = std::max<std::uint32_t>(step->wave, 1);
         double pop = still ? 1 : 1 + (1 - t) * (1 - t) * look.combo_pop;
         double size = std::min(1 + 0.15 * (depth > 1 ? depth - 1 : 0), 1.6) * 0.65 * c * pop;
         Rgba colour = look.combo_colors[std::min<std::uint32_t>(depth, 3) - 1];
         std::string points = "+" + std::to_string(step->points);
-        double y = g.y + 0.42 * g.side - 20 * screen.step_time;
+        double y = g.y + 0.42 * g.side - 20 * scene.step_time;
         canvas::CanvasTextStyle style;
         style.weight = canvas::FontWeight::Black;
         style.size = size;
@@ -253,12 +278,17 @@ Game home_tile_game() {
 }
 
 void draw_tile(Painter& list, double w, double h) {
-    // Drawn still, without a cursor.
-    Screen screen;
-    screen.save.borrow_mut()->game = home_tile_game();
-    screen.reduced.set(true);
-    screen.cursor = kCells;
-    draw_board(screen, list, w, h);
+    // Drawn still, in the jewels look, without a cursor or effects.
+    const Game game = home_tile_game();
+    const fx::Ambient effects;
+    const fx::Fx bursts;
+    draw_board(BoardScene{.game = game,
+                          .look = theme::jewels::THEME,
+                          .still = true,
+                          .cursor = kCells,
+                          .effects = effects,
+                          .bursts = bursts},
+               list, w, h);
 }
 
 }  // namespace matchthree

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,12 +13,14 @@
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
 #include "matchthree/points.hpp"
 #include "matchthree/screen.hpp"
 #include "matchthree/texts.hpp"
+#include "qel_core/input/events.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_localization_ui/localized.hpp"
@@ -61,6 +64,7 @@ namespace chrome = gamekit::chrome;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
 using gamekit::decorate::LabelLook;
+using qel_core::NodeId;
 using Paragraph = chrome::Paragraph;
 using qel_pieces::ElementId;
 
@@ -139,6 +143,23 @@ BoxedPiece framed(std::vector<BoxedPiece> rows, ElementId id) {
     return chrome::card(std::move(rows), 12, std::move(id));
 }
 
+// A plate that holds the focus is handed every key pressed on it and answers Enter and Space only:
+// the card around it never hears its Escape. The plate passes it to the board, as a card passes on
+// the keys its controls leave, and the board's key handler closes the pause card with it.
+BoxedPiece passing_escape(const ScreenPtr& screen, BoxedPiece plate) {
+    return qel_pieces::make_piece([screen, plate = std::move(plate)](const NodeId& parent) mutable {
+        NodeId node = qel_pieces::build(std::move(plate), parent);
+        qel_pieces::attach_handler(node, [screen](const qel_core::NativeEvent& event) {
+            const auto* key = event.kind == qel_core::EventKind::Key ? event.as<qel_core::event::Key>() : nullptr;
+            if (!key || key->name != "Escape" || key->phase != qel_core::event::KeyPhase::Pressed) return;
+            if (std::optional<NodeId> board = gamekit::decorate::element_following(screen->board_active)) {
+                qel_reactive::untrack([&] { qel_core::tree::dispatch_event(*board, event); });
+            }
+        });
+        return node;
+    });
+}
+
 BoxedPiece pause_card(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(text("nav_matchthree"), kCardTitleBlue));
@@ -161,6 +182,7 @@ BoxedPiece pause_card(const ScreenPtr& screen) {
                           open(screen, Card::Help)));
     rows.push_back(
         button(gamekit::label_gk_close(), kLeave, ElementId::from_static("mt_close"), [] { gamekit::close_game(); }));
+    for (std::size_t i = 1; i < rows.size(); ++i) rows[i] = passing_escape(screen, std::move(rows[i]));
     return framed(std::move(rows), ElementId::from_static("mt_pause_card"));
 }
 
@@ -289,7 +311,7 @@ BoxedPiece medal(bool still) {
         parts.push_back(gamekit::animation::animator([] { return true; },
                                                      [clock](const qel_core::frame::FrameTick& frame) {
                                                          clock.set(clock.get_untracked() +
-                                                                   std::min(frame.delta.as_seconds(), 0.1));
+                                                                   gamekit::frame_step(frame.delta.as_seconds()));
                                                          return false;
                                                      }));
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamekit/random.hpp"
 #include "matchthree/theme/theme.hpp"
 #include "paint.hpp"
 
@@ -17,12 +18,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTau = 2 * std::numbers::pi;
 
 // A uniform draw in [0, 1) from the xorshift64 state.
-double uniform(std::uint64_t& s) {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return static_cast<double>(s >> 11) * 0x1.0p-53;
-}
+double uniform(std::uint64_t& s) { return gamekit::random::fraction(gamekit::random::draw(s)); }
 
 void add(Fx& fx, const Particle& particle) {
     if (fx.particles.size() >= kMaxParticles) fx.particles.erase(fx.particles.begin());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gamekit/random.hpp"
 #include "qel/panic.hpp"
 
 namespace matchthree {
@@ -18,12 +19,7 @@ const Level& level_row(std::uint64_t level) { return LEVELS[std::min<std::uint64
 
 // One draw of the game's xorshift64 generator: a colour below `colors`.
 std::uint8_t draw_color(std::uint64_t& rng, std::uint8_t colors) {
-    std::uint64_t x = rng;
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    rng = x;
-    return static_cast<std::uint8_t>(x % colors);
+    return static_cast<std::uint8_t>(gamekit::random::draw(rng) % colors);
 }
 
 bool is_rainbow(const Cell& cell) { return cell && cell->special == Special::Rainbow; }

@@ -21,10 +21,7 @@ using qel_pieces::canvas::Shape;
 constexpr Rgba kMint{135.0 / 255, 244.0 / 255, 209.0 / 255, 1};
 constexpr Rgba kLavender{212.0 / 255, 200.0 / 255, 233.0 / 255, 1};
 
-inline Rgba with_alpha(Rgba c, double alpha) {
-    c.alpha = alpha;
-    return c;
-}
+using qel_pieces::canvas::with_alpha;
 
 // c + k·(d − c) per channel, alpha included.
 inline Rgba mix(const Rgba& c, const Rgba& d, double k) {
@@ -67,9 +64,7 @@ inline void fill(Painter& list, Shape shape, Paint paint) {
 }
 
 inline void stroke(Painter& list, Shape shape, Paint paint, double width) {
-    qel_pieces::canvas::StrokeStyle style;
-    style.width = width;
-    qel_pieces::canvas::stroke(list, std::move(shape), std::move(paint), std::move(style));
+    qel_pieces::canvas::stroke(list, std::move(shape), std::move(paint), qel_pieces::canvas::stroke_style(width));
 }
 
 inline Shape polygon(Points points) { return Shape::polygon(std::move(points)); }

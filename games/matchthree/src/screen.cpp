@@ -11,6 +11,7 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
@@ -86,6 +87,11 @@ void handle_board_event(const ScreenPtr& screen, const qel_core::NativeEvent& ev
         } else if (event.kind == qel_core::EventKind::Key) {
             const auto* key = event.as<qel_core::event::Key>();
             if (key && key->phase != qel_core::event::KeyPhase::Released) on_board_key(s, key->name);
+        } else if (event.kind == qel_core::EventKind::SizeChanged) {
+            if (const auto* size = event.as<qel_core::event::Pair>()) {
+                s.canvas_w = size->first;
+                s.canvas_h = size->second;
+            }
         }
     });
 }
@@ -95,8 +101,6 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
     piece.draw = [screen](canvas::Painter& painter, double width, double height) {
         screen->changed.track();
         screen->theme.get();
-        screen->canvas_w = width;
-        screen->canvas_h = height;
         draw_board(*screen, painter, width, height);
     };
     // A touchpad's two-finger scroll drags too.
@@ -213,7 +217,7 @@ BoxedPiece page(const ScreenPtr& screen) {
     parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) {
         return qel_reactive::untrack([&] {
             if (screen->overlay.get_untracked() != Card::None || !needs_frames(*screen)) return true;
-            frame_tick(*screen, std::min(frame.delta.as_seconds(), 0.1));
+            frame_tick(*screen, gamekit::frame_step(frame.delta.as_seconds()));
             return screen->overlay.get_untracked() != Card::None || !needs_frames(*screen);
         });
     };

@@ -283,6 +283,43 @@ TEST_F(MatchThreePageTest, IceIsAFrostedSheetWithARimAndACrystalPerLayer) {
     });
 }
 
+// The board is drawn for the size it is handed, from the scene gathered before, and drawing writes
+// nothing back; a tap at a size finds the cell drawn there at that size.
+TEST_F(MatchThreePageTest, EachSizeDrawsItsOwnBoardWhereATapFindsIt) {
+    on_fresh_thread([] {
+        auto owner = qel_reactive::create_child_owner();
+        auto screen = bare_screen(one_swap_board(), owner);
+        screen->clock = 0.7;
+        auto drawn = [&](double w, double h) {
+            canvas::Painter painter;
+            draw_board(*screen, painter, w, h);
+            return painter.commands;
+        };
+        const std::vector<canvas::DrawCommand> small = drawn(kCanvas, kCanvas);
+        const std::vector<canvas::DrawCommand> large = drawn(900, 700);
+        EXPECT_EQ(screen->canvas_w, kCanvas) << "drawing recorded no size";
+        EXPECT_NE(large, small);
+        EXPECT_EQ(drawn(kCanvas, kCanvas), small) << "drawing at another size left the screen as it was";
+        const std::size_t cell = at(3, 4);
+        for (auto [w, h] : {std::pair{kCanvas, kCanvas}, std::pair{900.0, 700.0}}) {
+            Geometry g = board_geometry(w, h);
+            double x = g.x + static_cast<double>(cell % kColumns) * g.cell;
+            double y = g.y + static_cast<double>(cell / kColumns) * g.cell;
+            canvas::Shape tile = canvas::Shape::rounded_rect(g.cell * 0.16, x + 1.5, y + 1.5, g.cell - 3, g.cell - 3);
+            std::vector<canvas::DrawCommand> commands = drawn(w, h);
+            EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [&](const canvas::DrawCommand& command) {
+                const auto* fill = command.get_if<canvas::Fill>();
+                return fill && fill->shape == tile;
+            })) << w;
+            // As the canvas's resize reports it.
+            screen->canvas_w = w;
+            screen->canvas_h = h;
+            EXPECT_EQ(cell_at(*screen, x + g.cell / 2, y + g.cell / 2), std::optional<std::size_t>(cell)) << w;
+        }
+        qel_reactive::dispose_owner(owner);
+    });
+}
+
 TEST_F(MatchThreePageTest, WithoutMotionAClearingStepDrawsItsBoardAsItStands) {
     on_fresh_thread([] {
         auto owner = qel_reactive::create_child_owner();

@@ -94,6 +94,24 @@ TEST_F(MatchThreePageTest, SelectionRulesHolesAndPauseKeys) {
     });
 }
 
+// The board's resize reaches the pointer: at the new size a tap finds the cells drawn there.
+TEST_F(MatchThreePageTest, AfterAResizeTapsFindTheCellsDrawnAtTheNewSize) {
+    store_settings();
+    store_game(one_swap_board());
+    on_fresh_thread([] {
+        Page page;
+        page.resize_canvas("mt_board", 900, 600);
+        Geometry g = board_geometry(900, 600);
+        for (std::size_t cell : {std::size_t{2}, std::size_t{3}}) {
+            double x = g.x + (static_cast<double>(cell % kColumns) + 0.5) * g.cell;
+            double y = g.y + (static_cast<double>(cell / kColumns) + 0.5) * g.cell;
+            page.tree.dispatch(page.must("mt_board"), qel_core::NativeEvent::tap(x, y));
+            qel_reactive::flush_now();
+        }
+        EXPECT_EQ(page.counter("mt_moves"), "21") << "2 and 3 swapped";
+    });
+}
+
 TEST_F(MatchThreePageTest, KeysPlayHintThenEnter) {
     store_settings();
     store_game(one_swap_board());

@@ -20,13 +20,10 @@ canvas::Rect to_canvas(double x, double y, double width, double height) { return
 
 void draw_highlight(canvas::Painter& painter, const Layout& layout, std::uint64_t card) {
     const Rect cell = layout.cell(card);
-    canvas::StrokeStyle line;
-    line.width = 2;
-    line.miter_limit = 10;
     canvas::stroke(painter,
                    canvas::Shape::rounded_rect(kHighlightRadius, cell.x + kHighlightInset, cell.y + kHighlightInset,
                                                layout.side - 2 * kHighlightInset, layout.side - 2 * kHighlightInset),
-                   kSelectionHighlight, line);
+                   kSelectionHighlight, canvas::stroke_style(2));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "gamekit/random.hpp"
+
 namespace memory {
 
 namespace {
@@ -20,14 +22,7 @@ bool usable(double dt) { return std::isfinite(dt) && dt >= 0.0; }
 
 }  // namespace
 
-std::uint64_t xorshift_step(std::uint64_t& state) {
-    std::uint64_t x = state;
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    state = x;
-    return x;
-}
+std::uint64_t xorshift_step(std::uint64_t& state) { return gamekit::random::draw(state); }
 
 Match Match::create(std::uint64_t requested_players, std::uint64_t seed) {
     Match match;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "gamekit/frame_step.hpp"
+
 namespace memory {
 
 namespace {
@@ -187,7 +189,7 @@ Reaction animate_frame(Play& play, Phase phase, double dt) {
         reaction.sounds.push_back(after_reveal(play, *card, first_before, scores_before));
     }
 
-    const double step = dt >= 0 ? std::fmin(dt, kMaxAnimationStep) : 0.0;
+    const double step = gamekit::frame_step(dt);
     bool collect_due = false;
     for (std::size_t card = 0; card < kCards; ++card) {
         if (match.matched[card]) {

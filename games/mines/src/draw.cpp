@@ -15,8 +15,8 @@ namespace canvas = qel_pieces::canvas;
 
 namespace {
 
-constexpr Rgba rgb(int r, int g, int b, double alpha = 1.0) { return Rgba{r / 255.0, g / 255.0, b / 255.0, alpha}; }
-constexpr Rgba with_alpha(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, alpha}; }
+using canvas::rgb;
+using canvas::with_alpha;
 
 constexpr Rgba kBackground = rgb(16, 20, 34);
 constexpr Rgba kPanel = rgb(23, 28, 46);
@@ -43,11 +43,7 @@ constexpr std::array<Rgba, 8> kNumbers = {
 constexpr double kShakeTime = 0.45;
 constexpr double kRingTime = 0.6;
 
-canvas::StrokeStyle line(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle line(double width) { return canvas::stroke_style(width); }
 
 // The covered look: body, a lighter band along the top 30 %, the body again below it.
 void fill_covered(canvas::Painter& painter, double r, double x, double y, double e) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 
+#include "gamekit/random.hpp"
 #include "mines/documents.hpp"
 
 namespace mines {
@@ -13,12 +14,7 @@ namespace {
 // The first reveal keeps the tapped cell and its up to eight neighbours clear.
 constexpr std::uint64_t kKeptClear = 9;
 
-std::uint64_t xorshift(std::uint64_t& x) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-}
+std::uint64_t xorshift(std::uint64_t& x) { return gamekit::random::draw(x); }
 
 }  // namespace
 

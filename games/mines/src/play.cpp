@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "gamekit/frame_step.hpp"
+
 namespace mines {
 
 namespace {
@@ -192,7 +194,7 @@ Reaction frame_tick(Play& play, double dt, bool flag_mode) {
         }
     }
     bool was_moving = play.effects.animating();
-    play.effects.tick(std::fmin(dt, 0.1));
+    play.effects.tick(gamekit::frame_step(dt));
     if (play.press.shown()) {
         play.press.hold += dt;
         if (play.press.hold >= kLongPress) {

@@ -13,7 +13,7 @@ using canvas::Rgba;
 
 namespace {
 
-constexpr Rgba rgb(int r, int g, int b, double alpha = 1.0) { return Rgba{r / 255.0, g / 255.0, b / 255.0, alpha}; }
+using canvas::rgb;
 
 constexpr Rgba kFaceReached = rgb(22, 60, 71);
 constexpr Rgba kFaceUnreached = rgb(21, 44, 57);
@@ -26,11 +26,7 @@ constexpr Rgba kHomeBackground = rgb(12, 32, 43);
 
 constexpr std::array<double, 4> kBaseAngles = {-std::numbers::pi / 2, 0.0, std::numbers::pi / 2, std::numbers::pi};
 
-canvas::StrokeStyle line(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle line(double width) { return canvas::stroke_style(width); }
 
 int port_count(std::uint8_t mask) { return std::popcount(static_cast<unsigned>(mask & 15U)); }
 

@@ -16,7 +16,7 @@ namespace canvas = qel_pieces::canvas;
 
 namespace {
 
-constexpr Rgba rgb(int r, int g, int b, double alpha = 1.0) { return Rgba{r / 255.0, g / 255.0, b / 255.0, alpha}; }
+using canvas::rgb;
 
 constexpr Rgba kBackground = rgb(10, 10, 20);
 constexpr Rgba kWellFloor = rgb(5, 5, 12);
@@ -70,7 +70,7 @@ constexpr std::array<IconCell, 18> kIcon = {{
     {4, 2, 2},
 }};
 
-Rgba with_alpha(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, alpha}; }
+using canvas::with_alpha;
 
 canvas::Paint well_glow() {
     canvas::LinearGradient glow;
@@ -140,7 +140,7 @@ std::int32_t landing_row(const Game& game) {
 }
 
 void draw_board(const Game& game, canvas::Painter& painter, double width, double height) {
-    const BoardGeometry well = BoardGeometry::of(game.board_width, game.board_height);
+    const BoardGeometry well = BoardGeometry::of(width, height);
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), kBackground);
     const double well_width = kColumns * well.cell;
     const double well_height = kRows * well.cell;

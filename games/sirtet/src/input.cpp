@@ -51,6 +51,12 @@ bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
     return phase_of(screen) != Phase::Playing;
 }
 
+void on_board_resize(Screen& screen, double width, double height) {
+    auto game = screen.game.borrow_mut();
+    game->board_width = width;
+    game->board_height = height;
+}
+
 void on_board_drag(Screen& screen, qel_core::event::GesturePhase phase, double x, double y) {
     if (phase_of(screen) != Phase::Playing) return;
     std::optional<Cue> cue;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "gamekit/random.hpp"
+
 namespace sirtet {
 
 namespace {
@@ -29,12 +31,7 @@ std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
     return product;
 }
 
-std::uint64_t xorshift(std::uint64_t x) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-}
+std::uint64_t xorshift(std::uint64_t x) { return gamekit::random::xorshift64(x); }
 
 }  // namespace
 

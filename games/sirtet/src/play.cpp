@@ -60,11 +60,6 @@ Cue clear_cue(std::uint64_t rows) {
     }
 }
 
-double frame_step(double elapsed_seconds) {
-    if (!(elapsed_seconds > 0)) return 0;
-    return std::min(elapsed_seconds, kMaxFrameStep);
-}
-
 std::vector<FrameAction> step_frame(Game& game, double elapsed_seconds) {
     game.tick(frame_step(elapsed_seconds));
     std::vector<GameEvent> events = std::exchange(game.events, {});

@@ -55,6 +55,9 @@ void handle_board_event(Screen& screen, const qel_core::NativeEvent& event) {
             on_board_tap(screen);
         } else if (event.kind == qel_core::EventKind::Key) {
             if (const auto* key = event.as<qel_core::event::Key>()) on_key(screen, *key);
+        } else if (event.kind == qel_core::EventKind::SizeChanged) {
+            if (const auto* size = event.as<qel_core::event::Pair>())
+                on_board_resize(screen, size->first, size->second);
         }
     });
 }
@@ -63,13 +66,10 @@ BoxedPiece board_canvas(const ScreenPtr& screen) {
     canvas::Canvas piece;
     piece.draw = [screen](canvas::Painter& painter, double width, double height) {
         screen->version.track();
-        auto game = screen->game.borrow_mut();
-        // The drag measures its cells on the board as last drawn.
-        game->board_width = width;
-        game->board_height = height;
-        draw_board(*game, painter, width, height);
+        draw_board(*screen->game.borrow(), painter, width, height);
     };
-    // The piece follows a drag with its point (kind Drag); a tap turns it.
+    // The piece follows a drag with its point (kind Drag); a tap turns it. The canvas's new size
+    // reaches the handler too, for the drag's cells.
     // Arrow keys and Escape reach the board while it has the keyboard focus.
     BoxedPiece board = gamekit::decorate::input_board(
         std::move(piece), {qel_core::gesture::GestureKind::Tap, qel_core::gesture::GestureKind::Drag},

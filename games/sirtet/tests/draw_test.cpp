@@ -243,6 +243,30 @@ TEST(SirtetDraw, AnEqualStateGivesAnEqualList) {
     EXPECT_NE(board(game).commands, board(moved).commands);
 }
 
+// The well follows the size the board is drawn at, never the size the game recorded for its drag:
+// one game drawn at several sizes (none of them the recorded one) lays its piece out on each.
+TEST(SirtetDraw, TheWellIsLaidOutForTheSizeDrawnAt) {
+    Game game = sized_game(208, 408);
+    game.kind = 1;  // O: columns 4-5, rows 0-1 of its box
+    game.prow = 3;
+    const std::pair<double, double> sizes[] = {{300, 500}, {600, 1000}, {50, 400}, {0, 0}};
+    for (auto [width, height] : sizes) {
+        canvas::Painter painter;
+        draw_board(game, painter, width, height);
+        const BoardGeometry well = BoardGeometry::of(width, height);
+        ASSERT_EQ(painter.commands.size(), 12u) << width;
+        EXPECT_EQ(fill_of(painter.commands[0])->shape, canvas::Shape::rect(0, 0, width, height));
+        const auto& floor = std::get<canvas::Shape::RoundedRect>(fill_of(painter.commands[1])->shape.payload);
+        EXPECT_EQ(std::pair(floor.rect.x, floor.rect.y), std::pair(well.x - 3, well.y - 3)) << width;
+        // The piece's four blocks, after the ghost's.
+        const std::int64_t cells[4][2] = {{3, 4}, {3, 5}, {4, 4}, {4, 5}};
+        for (int i = 0; i < 4; ++i) {
+            const auto& shape = fill_of(painter.commands[8 + static_cast<std::size_t>(i)])->shape;
+            EXPECT_EQ(shape, well.block(cells[i][0], cells[i][1])) << width << " block " << i;
+        }
+    }
+}
+
 TEST(SirtetDraw, ThePreview) {
     canvas::Painter painter;
     draw_next_preview(painter, 1, 100, 60);  // g = 20, box at (10, 10)

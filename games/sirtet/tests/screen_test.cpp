@@ -5,13 +5,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gamekit/documents.hpp"
+#include "qel_pieces/canvas.hpp"
 #include "qel_core/layout/stack.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "screen_fixture.hpp"
+#include "sirtet/draw.hpp"
 
 namespace sirtet::testing {
 namespace {
@@ -122,6 +125,57 @@ TEST_F(SirtetPageTest, KeysTapsAndDragsMoveThePieceWithTheirSounds) {
         EXPECT_EQ(saved->pcol, 2) << "two left, two right, one back";
         EXPECT_EQ(saved->prow, 3);
         EXPECT_EQ(saved->score, 4);
+    });
+}
+
+// The blocks of the falling O (its ghost is fainter) the board canvas drew last, as (row, column)
+// in the well laid out for (width, height).
+std::vector<std::pair<std::int64_t, std::int64_t>> drawn_o(const Page& page, double width, double height) {
+    const BoardGeometry well = BoardGeometry::of(width, height);
+    std::vector<std::pair<std::int64_t, std::int64_t>> cells;
+    const auto* list = page.tree.at(page.must("st_canvas")).draw_commands.get_if<qel_pieces::canvas::DrawCommands>();
+    if (list == nullptr) return cells;
+    for (const auto& command : *list) {
+        const auto* fill = command.get_if<qel_pieces::canvas::Fill>();
+        if (fill == nullptr || fill->paint.tag != qel_pieces::canvas::Paint::Tag::Color) continue;
+        if (std::get<qel_pieces::canvas::Color>(fill->paint.payload).resolve() != piece_color(1)) continue;
+        for (std::int64_t row = 0; row < kRows; ++row) {
+            for (std::int64_t column = 0; column < kColumns; ++column) {
+                if (fill->shape == well.block(row, column)) cells.emplace_back(row, column);
+            }
+        }
+    }
+    return cells;
+}
+
+// A drag counts its columns in the cells the board is drawn with at the canvas's current size: each
+// size the canvas takes moves the piece by the cells it shows, and the piece is drawn where the drag
+// left it.
+TEST_F(SirtetPageTest, ADragCountsTheCellsTheBoardIsDrawnWithAtItsCurrentSize) {
+    store_settings_seen();
+    SaveState state = saved_game(0);  // an O at the spawn place: columns 4-5, rows 0-1
+    state.prow = 2;
+    store_game(state);
+    on_fresh_thread([] {
+        using Cells = std::vector<std::pair<std::int64_t, std::int64_t>>;
+        Page page;
+        EXPECT_EQ(drawn_o(page, 300, 500), (Cells{{2, 4}, {2, 5}, {3, 4}, {3, 5}}))
+            << "drawn for the fixture's 300 x 500";
+        // Cells of 40 on a 408 x 808 board: 2.4 of them are two columns (they would be four at the
+        // first size's 24.6).
+        page.resize_canvas("st_canvas", 408, 808);
+        page.drag(GesturePhase::Began, 100, 100);
+        page.drag(GesturePhase::Ended, 100 + 2.4 * 40, 100);
+        EXPECT_EQ(drawn_o(page, 408, 808), (Cells{{2, 6}, {2, 7}, {3, 6}, {3, 7}}));
+        // Cells of 20 on 208 x 408: -2.4 of them are two columns back.
+        page.resize_canvas("st_canvas", 208, 408);
+        page.drag(GesturePhase::Began, 150, 100);
+        page.drag(GesturePhase::Ended, 150 - 2.4 * 20, 100);
+        EXPECT_EQ(drawn_o(page, 208, 408), (Cells{{2, 4}, {2, 5}, {3, 4}, {3, 5}}));
+        page.close();
+        std::optional<SaveState> saved = stored_game();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(std::pair(saved->prow, saved->pcol), std::pair(2, 3));
     });
 }
 

@@ -166,7 +166,7 @@ void BM_MotionLayerDuringDeal(benchmark::State& state) {
     for (int i = 0; i < 40; ++i) solitaire::tick(play.table, 1.0 / 60);
     for (auto _ : state) {
         qel_pieces::canvas::Painter painter;
-        solitaire::draw_motion_layer(painter, play.table, key_text);
+        solitaire::draw_motion_layer(painter, play.table, 1280, 800, key_text);
         benchmark::DoNotOptimize(painter.commands.size());
     }
 }
@@ -187,7 +187,7 @@ void BM_MotionLayerDuringCelebration(benchmark::State& state) {
     while (party.trail.size() < solitaire::kTrailLimit) party.trail.push_back({party.trail.size() * 5.0, 3, 400});
     for (auto _ : state) {
         qel_pieces::canvas::Painter painter;
-        solitaire::draw_motion_layer(painter, play.table, key_text);
+        solitaire::draw_motion_layer(painter, play.table, 1280, 800, key_text);
         benchmark::DoNotOptimize(painter.commands.size());
     }
     state.counters["bouncers"] = static_cast<double>(party.bouncers.size());
@@ -199,7 +199,7 @@ void BM_TableLayer(benchmark::State& state) {
     solitaire::Play play = table_at(1280, 800);
     for (auto _ : state) {
         qel_pieces::canvas::Painter painter;
-        solitaire::draw_table_layer(painter, play.table);
+        solitaire::draw_table_layer(painter, play.table, 1280, 800);
         benchmark::DoNotOptimize(painter.commands.size());
     }
 }

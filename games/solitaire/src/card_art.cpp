@@ -34,7 +34,7 @@ constexpr Rgba kFeltEdge{0.03, 0.22, 0.14, 1};
 // Every card's outline is rounded by 0.09 of its width.
 constexpr double kRadius = 0.09;
 
-Rgba faded(Rgba colour, double opacity) { return Rgba{colour.red, colour.green, colour.blue, colour.alpha * opacity}; }
+using canvas::faded;
 bool red(Card card) { return suit_of(card) % 2 == 1; }
 Rgba ink_of(Card card) { return red(card) ? kRedInk : kBlackInk; }
 
@@ -42,17 +42,10 @@ canvas::Shape card_shape(double x, double y, double w, double h) {
     return canvas::Shape::rounded_rect(kRadius * w, x, y, w, h);
 }
 
-canvas::StrokeStyle pen(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle pen(double width) { return canvas::stroke_style(width); }
 
 canvas::StrokeStyle round_pen(double width) {
-    canvas::StrokeStyle style = pen(width);
-    style.cap = canvas::LineCap::Round;
-    style.join = canvas::LineJoin::Round;
-    return style;
+    return canvas::stroke_style(width, canvas::LineCap::Round, canvas::LineJoin::Round);
 }
 
 void card_text(canvas::Painter& painter, std::string_view words, Rgba colour, double x, double y, double size,

@@ -20,14 +20,10 @@ constexpr Rgba kSlotBody{0, 0, 0, 0.16};
 constexpr Rgba kSlotOutline{1, 1, 1, 0.26};
 constexpr Rgba kGoldRgb{1.0, 0.84, 0.25, 1};
 
-Rgba faded(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, colour.alpha * alpha}; }
+using canvas::faded;
 Rgba of(const Colour& c, double alpha) { return Rgba{c.r, c.g, c.b, alpha}; }
 
-canvas::StrokeStyle pen(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle pen(double width) { return canvas::stroke_style(width); }
 
 void outline(canvas::Painter& painter, double x, double y, double w, double h, double inflate, double width,
              Rgba colour, double card_w) {
@@ -102,30 +98,30 @@ Point slot_of(const TableLayout& l, Pile pile) {
 }
 
 // The rectangle around the top `count` cards of a pile as posed now; none for an empty pile.
-std::optional<Rect> run_rect(const TableState& state, const Poses& poses, const PileRun& run) {
+std::optional<Rect> run_rect(const TableState& state, const TableLayout& layout, const Poses& poses,
+                             const PileRun& run) {
     std::span<const Card> cards = state.game.table.pile(run.pile);
     if (cards.empty()) return std::nullopt;
     const std::size_t n = std::min<std::size_t>(run.count, cards.size());
     const CardPose& first = poses[cards[cards.size() - n]];
     const CardPose& last = poses[cards.back()];
-    return Rect{first.x, first.y, state.layout.card_size.x, last.y + last.h - first.y};
+    return Rect{first.x, first.y, layout.card_size.x, last.y + last.h - first.y};
 }
 
-Rect target_rect(const TableState& state, const Spots& spots, Pile pile) {
+Rect target_rect(const TableState& state, const TableLayout& layout, const Spots& spots, Pile pile) {
     std::span<const Card> cards = state.game.table.pile(pile);
-    const double w = state.layout.card_size.x;
-    const double h = state.layout.card_size.y;
+    const double w = layout.card_size.x;
+    const double h = layout.card_size.y;
     if (!cards.empty()) return {spots[cards.back()].x, spots[cards.back()].y, w, h};
-    const Point at = slot_of(state.layout, pile);
+    const Point at = slot_of(layout, pile);
     return {at.x, at.y, w, h};
 }
 
-void shuffle_scene(canvas::Painter& painter, const TableState& state, const Translate& translate) {
-    const double width = state.layout_size.x;
-    const double height = state.layout_size.y;
+void shuffle_scene(canvas::Painter& painter, const TableState& state, const TableLayout& layout, double width,
+                   double height, const Translate& translate) {
     const double cx = 0.5 * width;
     const double cy = 0.42 * height;
-    const double w = std::max(state.layout.card_size.x, 48.0);
+    const double w = std::max(layout.card_size.x, 48.0);
     const double h = 1.4 * w;
     const double top = cy - 0.5 * h;
     for (double side : {-1.0, 1.0}) {
@@ -170,8 +166,8 @@ void draw_felt(canvas::Painter& painter, double width, double height) {
     canvas::fill(painter, canvas::Shape::rect(0, 0, std::max(width, 0.0), std::max(height, 0.0)), std::move(felt));
 }
 
-void draw_table_layer(canvas::Painter& painter, const TableState& state) {
-    const TableLayout& l = state.layout;
+void draw_table_layer(canvas::Painter& painter, const TableState& state, double width, double height) {
+    const TableLayout l = layout_table(width, height);
     const double w = l.card_size.x;
     const double h = l.card_size.y;
     if (w < 8) return;
@@ -206,28 +202,29 @@ void draw_table_layer(canvas::Painter& painter, const TableState& state) {
     }
     for (double x : l.column_x) slot(painter, x, l.tableau_top, w, h);
     if (pending) return;
-    const Spots spots = card_spots(state);
-    const std::uint64_t mask = moving_mask(state, card_poses(state, spots));
+    const Spots spots = card_spots(state, l);
+    const std::uint64_t mask = moving_mask(state, card_poses(state, l, spots));
     pile_cards(painter, mask, spots, table.stock, 2);
     pile_cards(painter, mask, spots, table.waste, 4);
     for (const auto& pile : table.foundations) pile_cards(painter, mask, spots, pile, 2);
     for (const auto& pile : table.columns) pile_cards(painter, mask, spots, pile, pile.size());
 }
 
-void draw_motion_layer(canvas::Painter& painter, const TableState& state, const Translate& translate) {
-    const TableLayout& l = state.layout;
+void draw_motion_layer(canvas::Painter& painter, const TableState& state, double width, double height,
+                       const Translate& translate) {
+    const TableLayout l = layout_table(width, height);
     const double w = l.card_size.x;
     const double h = l.card_size.y;
     if (w < 8) return;
-    const Spots spots = card_spots(state);
-    const Poses poses = card_poses(state, spots);
+    const Spots spots = card_spots(state, l);
+    const Poses poses = card_poses(state, l, spots);
     const double pulse = std::sin(6 * state.clock);
     if (state.hover && !state.drag) {
-        if (auto r = run_rect(state, poses, *state.hover))
+        if (auto r = run_rect(state, l, poses, *state.hover))
             outline(painter, r->x, r->y, r->w, r->h, 2, 2.0, Rgba{1, 1, 1, 0.55}, w);
     }
     if (state.pick) {
-        if (auto r = run_rect(state, poses, *state.pick))
+        if (auto r = run_rect(state, l, poses, *state.pick))
             outline(painter, r->x, r->y, r->w, r->h, 2.5, 3.0, Rgba{0.4, 0.86, 1.0, 0.55 + 0.35 * pulse}, w);
     }
     const double fade = std::clamp(1 - std::max(0.0, state.hint_age - 2.8) / 0.4, 0.0, 1.0);
@@ -236,13 +233,13 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, const 
     if (std::holds_alternative<Draw>(state.hint)) {
         outline(painter, l.stock_at.x, l.stock_at.y, w, h, 2.75, 3.5, hint_colour, w);
     } else if (const auto* move = std::get_if<Transfer>(&state.hint)) {
-        if (auto r = run_rect(state, poses, PileRun{move->from, move->count}))
+        if (auto r = run_rect(state, l, poses, PileRun{move->from, move->count}))
             outline(painter, r->x, r->y, r->w, r->h, 2.75, 3.5, hint_colour, w);
-        const Rect t = target_rect(state, spots, move->to);
+        const Rect t = target_rect(state, l, spots, move->to);
         outline(painter, t.x, t.y, t.w, t.h, 2.5, 3.0, Rgba{1.0, 0.93, 0.45, 0.8 * a}, w);
     }
     if (state.drag && state.drag->target) {
-        const Rect t = target_rect(state, spots, *state.drag->target);
+        const Rect t = target_rect(state, l, spots, *state.drag->target);
         canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, t.x, t.y, t.w, t.h), Rgba{1.0, 0.84, 0.25, 0.16});
         outline(painter, t.x, t.y, t.w, t.h, 2.5, 3.0, Rgba{1.0, 0.84, 0.25, 0.9}, w);
     }
@@ -299,7 +296,7 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, const 
     }
     if (state.celebration)
         for (const Bouncer& b : state.celebration->bouncers) draw_card_face(painter, b.card, b.x, b.y, w, h, 1);
-    if (pending) shuffle_scene(painter, state, translate);
+    if (pending) shuffle_scene(painter, state, l, width, height, translate);
     for (const Glow& g : state.glows) {
         const double t = std::clamp(g.age / kGlowTime, 0.0, 1.0);
         const double grow = 1 - std::pow(1 - t, 3);
@@ -335,7 +332,7 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, const 
         const double scale = 0.6 * s + 0.4;
         canvas::save(painter);
         canvas::transform(painter, std::cos(tilt) * scale, std::sin(tilt) * scale, -std::sin(tilt) * scale,
-                          std::cos(tilt) * scale, 0.5 * state.layout_size.x, 0.4 * state.layout_size.y);
+                          std::cos(tilt) * scale, 0.5 * width, 0.4 * height);
         label_text(painter, translate(b.title), kGoldRgb, kGoldRgb, 0, 0, size, alpha);
         if (b.subtitle)
             label_text(painter, translate(*b.subtitle), Rgba{1, 1, 1, 1}, std::nullopt, 0, 0.95 * size, 0.5 * size,

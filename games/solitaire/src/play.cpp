@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "gamekit/frame_step.hpp"
+
 namespace solitaire {
 
 namespace {
@@ -470,7 +472,7 @@ std::uint64_t scene_key(const TableState& state) {
 
 TickEvents tick(TableState& state, double delta) {
     TickEvents events;
-    const double dt = std::min(delta, 0.1);
+    const double dt = gamekit::frame_step(delta);
     const bool was_moving = something_moves(state);
     const std::uint64_t key = scene_key(state);
     const double whole_seconds = std::floor(state.game.elapsed);

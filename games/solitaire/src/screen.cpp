@@ -74,6 +74,13 @@ void on_input(Screen& screen, InputResult result) {
 
 void handle_event(const ScreenPtr& screen, const qel_core::NativeEvent& event) {
     using qel_core::EventKind;
+    if (event.kind == EventKind::SizeChanged) {
+        // The size the pointer, the flights and the celebration work in, as drawing does.
+        const auto* size = event.as<qel_core::event::Pair>();
+        if (size && size->first > 0 && size->second > 0)
+            screen->play.borrow_mut()->table.set_canvas(size->first, size->second);
+        return;
+    }
     if (event.kind == EventKind::Key) {
         const auto* key = event.as<qel_core::event::Key>();
         if (!key || key->phase == qel_core::event::KeyPhase::Released) return;
@@ -155,10 +162,9 @@ void handle_event(const ScreenPtr& screen, const qel_core::NativeEvent& event) {
 BoxedPiece still_layer(const ScreenPtr& screen) {
     BoxedPiece layer = gamekit::decorate::canvas_of([screen](canvas::Painter& painter, double width, double height) {
         screen->table_trigger.track();
-        auto play = screen->play.borrow_mut();
-        if (width > 0 && height > 0) play->table.set_canvas(width, height);
+        auto play = screen->play.borrow();
         draw_felt(painter, width, height);
-        draw_table_layer(painter, play->table);
+        draw_table_layer(painter, play->table, width, height);
     });
     return Decorated(std::move(layer)).expand(Axis::Both).boxed();
 }
@@ -168,9 +174,8 @@ BoxedPiece motion_layer(const ScreenPtr& screen) {
     canvas::Canvas piece;
     piece.draw = [screen](canvas::Painter& painter, double width, double height) {
         screen->motion_trigger.track();
-        auto play = screen->play.borrow_mut();
-        if (width > 0 && height > 0) play->table.set_canvas(width, height);
-        draw_motion_layer(painter, play->table, [](std::string_view key) { return resolved(key); });
+        auto play = screen->play.borrow();
+        draw_motion_layer(painter, play->table, width, height, [](std::string_view key) { return resolved(key); });
     };
     piece.on_mount.emplace_back([screen](NodeId node) {
         // A click turns the stock and sends a card home; a drag moves cards.

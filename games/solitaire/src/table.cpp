@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamekit/random.hpp"
+
 namespace solitaire {
 
 TableLayout layout_table(double width, double height) {
@@ -51,18 +53,12 @@ void TableState::set_canvas(double width, double height) {
     layout_size = {width, height};
 }
 
-std::uint64_t next_random(std::uint64_t& state) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-}
+std::uint64_t next_random(std::uint64_t& state) { return gamekit::random::draw(state); }
 
-double random_fraction(std::uint64_t value) { return static_cast<double>(value >> 11) * 0x1p-53; }
+double random_fraction(std::uint64_t value) { return gamekit::random::fraction(value); }
 
-Spots card_spots(const TableState& state) {
+Spots card_spots(const TableState& state, const TableLayout& layout) {
     Spots spots{};
-    const TableLayout& layout = state.layout;
     const double w = layout.card_size.x;
     const double h = layout.card_size.y;
     const Table& table = state.game.table;
@@ -105,7 +101,7 @@ Spots card_spots(const TableState& state) {
     return spots;
 }
 
-Poses card_poses(const TableState& state, const Spots& spots) {
+Poses card_poses(const TableState& state, const TableLayout& layout, const Spots& spots) {
     Poses poses{};
     for (std::size_t card = 0; card < kCardCount; ++card) {
         const CardSpot& s = spots[card];
@@ -149,8 +145,8 @@ Poses card_poses(const TableState& state, const Spots& spots) {
             poses[drag.cards[i] % kCardCount] =
                 CardPose{drag.pointer.x + drag.grab.x,
                          drag.pointer.y + drag.grab.y - drag.lift + static_cast<double>(i) * drag.fan,
-                         state.layout.card_size.x,
-                         state.layout.card_size.y,
+                         layout.card_size.x,
+                         layout.card_size.y,
                          1,
                          1,
                          true,

@@ -50,16 +50,16 @@ TEST(TableLayer, PileLimitsAndMovingCardsLeftOut) {
     table.face_down[0] = 2;
     TableState state = state_on(table);
     canvas::Painter painter;
-    draw_table_layer(painter, state);
+    draw_table_layer(painter, state, 720, 600);
     // 2 of the stock, 4 of the waste, 2 of the foundation, all 3 of the column.
     EXPECT_EQ(count_cards(painter), 11u);
 
     state.shakes.push_back({card(3, 3), 0});
     canvas::Painter without;
-    draw_table_layer(without, state);
+    draw_table_layer(without, state, 720, 600);
     EXPECT_EQ(count_cards(without), 10u) << "the shaking card belongs to the motion layer";
     canvas::Painter motion;
-    draw_motion_layer(motion, state, key_text);
+    draw_motion_layer(motion, state, 720, 600, key_text);
     EXPECT_EQ(count_cards(motion), 1u);
 }
 
@@ -67,15 +67,43 @@ TEST(TableLayer, ATinyCanvasAndAPendingDealShowNoCards) {
     TableState state = state_on(deal(3));
     state.set_canvas(20, 20);
     canvas::Painter tiny;
-    draw_table_layer(tiny, state);
+    draw_table_layer(tiny, state, 20, 20);
     EXPECT_TRUE(tiny.commands.empty());
 
     state.set_canvas(720, 600);
     begin_deal(state, DrawMode::One, 4, false);
     canvas::Painter pending;
-    draw_table_layer(pending, state);
+    draw_table_layer(pending, state, 720, 600);
     EXPECT_EQ(count_cards(pending), 0u);
     EXPECT_FALSE(pending.commands.empty()) << "the slots";
+}
+
+// Each layer lays the table out for the size it is handed and writes nothing back; on the size the
+// canvas reported, the pointer finds the card drawn there at that size, in either arrangement.
+TEST(TableLayer, EachSizeDrawsItsOwnTableWhereThePointerFindsIt) {
+    TableState state = state_on(deal(3));
+    auto layer_at = [&](double width, double height) {
+        canvas::Painter painter;
+        draw_table_layer(painter, state, width, height);
+        return painter.commands;
+    };
+    const std::vector<canvas::DrawCommand> upright = layer_at(720, 600);
+    EXPECT_NE(layer_at(1100, 640), upright);
+    EXPECT_EQ(layer_at(720, 600), upright) << "drawing at another size left the table as it was";
+    EXPECT_EQ(state.layout_size, (Point{720, 600})) << "drawing recorded no size";
+    const Card top = state.game.table.columns[6].back();
+    for (auto [width, height] : {std::pair{720.0, 600.0}, std::pair{1100.0, 640.0}}) {
+        const CardSpot spot = card_spots(state, layout_table(width, height))[top];
+        canvas::Painter face;
+        draw_card_face(face, top, spot.x, spot.y, spot.w, spot.h, 1);
+        const std::vector<canvas::DrawCommand> drawn = layer_at(width, height);
+        EXPECT_NE(std::search(drawn.begin(), drawn.end(), face.commands.begin(), face.commands.end()), drawn.end())
+            << width;
+        // As the canvas's resize reports it.
+        state.set_canvas(width, height);
+        EXPECT_EQ(hit_test(state, spot.x + spot.w / 2, spot.y + spot.h / 2, 0), Hit(PileRun{Pile::column(6), 1}))
+            << width;
+    }
 }
 
 TEST(MotionLayer, HintFadesOutAndEqualStatesGiveEqualLists) {
@@ -84,7 +112,7 @@ TEST(MotionLayer, HintFadesOutAndEqualStatesGiveEqualLists) {
     auto hint_alpha = [&](double age) {
         state.hint_age = age;
         canvas::Painter painter;
-        draw_motion_layer(painter, state, key_text);
+        draw_motion_layer(painter, state, 720, 600, key_text);
         for (const auto& command : painter.commands) {
             if (const auto* stroke = command.get_if<canvas::Stroke>()) {
                 const auto* colour = std::get_if<canvas::Color>(&stroke->paint.payload);
@@ -101,8 +129,8 @@ TEST(MotionLayer, HintFadesOutAndEqualStatesGiveEqualLists) {
 
     canvas::Painter a;
     canvas::Painter b;
-    draw_motion_layer(a, state, key_text);
-    draw_motion_layer(b, state, key_text);
+    draw_motion_layer(a, state, 720, 600, key_text);
+    draw_motion_layer(b, state, 720, 600, key_text);
     EXPECT_EQ(a.commands, b.commands);
 }
 
@@ -111,7 +139,7 @@ TEST(MotionLayer, PopupsAndBannersShowTheirTexts) {
     state.popups.push_back({"+10", 100, 100, 0.5, {1, 0.84, 0.25, 1}});
     state.banner = Banner{"sol_suit_done", std::nullopt, 0.2, false};
     canvas::Painter painter;
-    draw_motion_layer(painter, state, key_text);
+    draw_motion_layer(painter, state, 720, 600, key_text);
     std::size_t popups = 0;
     std::size_t banners = 0;
     for (const auto& command : painter.commands) {

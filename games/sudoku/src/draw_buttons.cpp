@@ -22,11 +22,7 @@ constexpr Rgba kToolFace{1, 1, 1, 0.06};
 constexpr Rgba kNotesOnFace{0.3, 0.55, 0.95, 0.6};
 
 canvas::StrokeStyle glyph_stroke(double size) {
-    canvas::StrokeStyle style;
-    style.width = std::fmax(0.12 * size, 1.5);
-    style.cap = canvas::LineCap::Round;
-    style.join = canvas::LineJoin::Round;
-    return style;
+    return canvas::stroke_style(std::fmax(0.12 * size, 1.5), canvas::LineCap::Round, canvas::LineJoin::Round);
 }
 
 void stroke_path(Painter& painter, canvas::Path path, Rgba colour, double size) {

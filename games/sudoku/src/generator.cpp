@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "gamekit/random.hpp"
 #include "sudoku/model.hpp"
 #include "sudoku/solver.hpp"
 
@@ -54,14 +55,7 @@ Board shuffled_grid(std::uint64_t& state) {
 
 }  // namespace
 
-std::uint64_t next_random(std::uint64_t& state) {
-    std::uint64_t x = state;
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    state = x;
-    return x;
-}
+std::uint64_t next_random(std::uint64_t& state) { return gamekit::random::draw(state); }
 
 std::optional<Board> remove_clues(const Board& grid, std::uint8_t target, std::uint64_t& state) {
     Board puzzle = grid;

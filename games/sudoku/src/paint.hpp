@@ -22,10 +22,6 @@ inline void text(canvas::Painter& painter, std::string_view text, canvas::Canvas
 }
 
 // Solid, miter limit 10, butt caps and miter joins: the frames' strokes.
-inline canvas::StrokeStyle frame_stroke(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+inline canvas::StrokeStyle frame_stroke(double width) { return canvas::stroke_style(width); }
 
 }  // namespace sudoku::paint

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gamekit/canvas.hpp"
+#include "gamekit/frame_step.hpp"
 
 namespace tictactoe {
 
@@ -16,11 +17,7 @@ constexpr Rgba kWinningLine{1, 1, 1, 1};
 // The grid's lines are this fraction of a cell wide, centred on the cell borders.
 constexpr double kGridWidth = 0.14;
 
-canvas::StrokeStyle line_width(double width) {
-    canvas::StrokeStyle style;
-    style.width = width;
-    return style;
-}
+canvas::StrokeStyle line_width(double width) { return canvas::stroke_style(width); }
 
 }  // namespace
 
@@ -61,7 +58,7 @@ std::size_t moved_selection(std::size_t selection, Arrow arrow) {
 
 void grow_marks(std::array<double, 9>& mark_scale, const Cells& cells, double dt) {
     if (!(dt > 0)) return;
-    double limit = 5.0 * std::min(dt, 0.1);
+    double limit = 5.0 * gamekit::frame_step(dt);
     for (std::size_t i = 0; i < 9; ++i) {
         double target = cells[i] != kEmpty ? 1.0 : 0.0;
         mark_scale[i] += std::clamp(target - mark_scale[i], -limit, limit);

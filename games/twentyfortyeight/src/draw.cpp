@@ -17,7 +17,7 @@ namespace canvas = qel_pieces::canvas;
 
 namespace {
 
-constexpr Rgba rgb(int r, int g, int b, double alpha = 1.0) { return Rgba{r / 255.0, g / 255.0, b / 255.0, alpha}; }
+using canvas::rgb;
 
 // Indexed by log2(value) - 1, from 2 to 2048.
 constexpr std::array<Rgba, 11> kTileColours = {

@@ -8,6 +8,7 @@
 
 #include "gamekit/cards.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/frame_step.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_core/present/present.hpp"
@@ -17,13 +18,6 @@
 #include "twentyfortyeight/screen.hpp"
 
 namespace twentyfortyeight {
-
-namespace {
-
-// A late frame advances the animations by this much at most, so a stall never skips a move's slide.
-constexpr double kMaxFrameStep = 0.1;
-
-}  // namespace
 
 bool wants_frames(Screen& screen) {
     auto game = screen.game.borrow();
@@ -42,7 +36,7 @@ bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
     {
         auto game = screen.game.borrow_mut();
         animating_before = game->phase != Phase::Idle;
-        game->tick(std::fmin(frame.delta.as_seconds(), kMaxFrameStep));
+        game->tick(gamekit::frame_step(frame.delta.as_seconds()));
         if (!screen.cards.showing()) events = std::exchange(game->events, {});
         best = game->best;
         animating_after = game->phase != Phase::Idle;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gamekit/random.hpp"
 #include "qel/saturating.hpp"
 
 namespace twentyfortyeight {
@@ -113,14 +114,7 @@ bool grid_can_move(const Grid& grid) {
     return false;
 }
 
-std::uint64_t Game::next_random() {
-    std::uint64_t x = rng;
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    rng = x;
-    return x;
-}
+std::uint64_t Game::next_random() { return gamekit::random::draw(rng); }
 
 Game Game::fresh(std::uint64_t seed) {
     Game game;
@@ -134,7 +128,7 @@ std::optional<Cell> Game::spawn_tile() {
     const FixedList<Cell, kCells> empty = empty_cells(grid);
     if (empty.empty()) return std::nullopt;
     const Cell cell = empty[next_random() % empty.size()];
-    const double u = static_cast<double>(next_random() >> 11) * 0x1.0p-53;
+    const double u = gamekit::random::fraction(next_random());
     const double four_chance = kFourChance[static_cast<std::size_t>(difficulty)];
     grid[index_of(cell)] = four_chance > u ? 4 : 2;
     return cell;

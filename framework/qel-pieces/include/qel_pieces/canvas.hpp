@@ -26,6 +26,26 @@ struct Painter {
 // that uses them runs again when the theme changes; literal paints are kept as they are.
 Paint resolve_paint(Paint paint);
 
+// A literal colour from 0..255 channels (each divided by 255, not clamped).
+constexpr Rgba rgb(int r, int g, int b, double alpha = 1.0) { return Rgba{r / 255.0, g / 255.0, b / 255.0, alpha}; }
+
+// The colour with its alpha replaced by `alpha`.
+constexpr Rgba with_alpha(Rgba colour, double alpha) { return Rgba{colour.red, colour.green, colour.blue, alpha}; }
+
+// The colour with its own alpha multiplied by `opacity`: a see-through colour fades further.
+constexpr Rgba faded(Rgba colour, double opacity) {
+    return Rgba{colour.red, colour.green, colour.blue, colour.alpha * opacity};
+}
+
+// A solid stroke of one width, miter limit 10; butt caps and miter joins unless others are named.
+inline StrokeStyle stroke_style(double width, LineCap cap = LineCap::Butt, LineJoin join = LineJoin::Miter) {
+    StrokeStyle style;
+    style.width = width;
+    style.cap = cap;
+    style.join = join;
+    return style;
+}
+
 template <class P>
 void fill(Painter& painter, Shape shape, P&& paint) {
     painter.commands.emplace_back(Fill{std::move(shape), resolve_paint(Paint(std::forward<P>(paint)))});

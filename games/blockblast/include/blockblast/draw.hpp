@@ -55,9 +55,11 @@ void draw_tray_piece(Painter& painter, const Transform& transform, const Piece& 
 void draw_praise_label(Painter& painter, const Transform& transform, const Praise& praise, double size, Rgba colour,
                        double opacity);
 
-// The board canvas for the view's layout: the board (shaken and pulsing after a clear) with its
-// cells, preview, clearing cells and game-over dimming; the tray; pieces flying back; the piece in
-// hand; shards, pop-ups, the praise and confetti.
+// The board canvas for `layout`: the board (shaken and pulsing after a clear) with its cells,
+// preview, clearing cells and game-over dimming; the tray; pieces flying back; the piece in hand;
+// shards, pop-ups, the praise and confetti. The screen passes the layout of the size it draws at;
+// the view's own layout serves when none is given.
+void paint_board(Painter& painter, const BoardView& view, const Layout& layout);
 void paint_board(Painter& painter, const BoardView& view);
 // The screen's backdrop behind the game: a vertical gradient from (0.12, 0.13, 0.25) to
 // (0.08, 0.08, 0.18).

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "gamekit/random.hpp"
+
 namespace blockblast {
 
 inline constexpr int kSide = 8;
@@ -197,13 +199,8 @@ std::vector<std::uint32_t> placed_cells(const Shape& shape, int row, int column)
 // `budget`; an exhausted budget stops the search with OutOfBudget.
 SequenceFit sequence_fits(const Grid& grid, std::span<const std::uint32_t> shapes, std::uint32_t& budget);
 
-// One xorshift64 step (13, 7, 17).
-constexpr std::uint64_t xorshift(std::uint64_t x) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-}
+// One step of the kit's xorshift64 generator.
+constexpr std::uint64_t xorshift(std::uint64_t x) { return gamekit::random::xorshift64(x); }
 
 // a + b without overflow: the 64-bit limits hold the result instead.
 std::int64_t saturating_add(std::int64_t a, std::int64_t b);

@@ -83,6 +83,9 @@ bool needs_frames(const Screen& screen);
 // when frames are to stop.
 bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame);
 
+// The board canvas reported its new size: presses, drops and effects are measured against the
+// layout of that size, the one the canvas draws.
+void on_board_resize(Screen& screen, double width, double height);
 // A drag on the board canvas: began, changed or ended at (x, y) in the canvas.
 void on_board_pan(Screen& screen, qel_core::event::GesturePhase phase, double x, double y);
 // A key on the board canvas: 1, 2, 3, the arrows, Backspace, Delete and Escape; releases are ignored.

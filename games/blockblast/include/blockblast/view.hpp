@@ -190,6 +190,8 @@ struct BoardView {
     double shown_score = 0, shown_best = 0;
     double elapsed = 0;
     std::uint64_t effect_rng = 1;
+    // The layout for the board canvas's size as it last reported it: what presses, drops and the
+    // effects are measured against. Drawing lays out for its own size and never writes it.
     Layout layout;
 
     // A view at rest on the game; a game that is over shows its board dimmed at once. The effects'
@@ -214,6 +216,11 @@ Origin tray_piece_origin(const BoardView& view, std::size_t slot);
 Origin held_piece_origin(const BoardView& view);
 // The held piece as drawn: from its rest in the tray towards the hand while it is being lifted.
 Origin drawn_held_origin(const BoardView& view);
+// The same three on `layout` in place of the view's own: the drawing lays the canvas out for the
+// size it is drawn at.
+Origin tray_piece_origin(const BoardView& view, const Layout& layout, std::size_t slot);
+Origin held_piece_origin(const BoardView& view, const Layout& layout);
+Origin drawn_held_origin(const BoardView& view, const Layout& layout);
 
 // Recomputes the preview cell of the held piece; true when it just became valid or moved while
 // valid. False without a hold.

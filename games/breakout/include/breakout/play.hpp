@@ -25,8 +25,6 @@ enum class Phase : std::uint8_t {
     Instructions = 5,
 };
 
-// A frame's elapsed time never moves the game by more than this.
-inline constexpr double kMaxFrameStep = 0.1;
 // How fast the paddle closes in on its target: 1 − e^(−22 dt) of the way per frame.
 inline constexpr double kPaddleSmoothing = 22;
 // A finger steers the paddle this far above itself until a mouse has been seen.

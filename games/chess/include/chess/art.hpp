@@ -46,9 +46,9 @@ using PieceImages = std::array<std::array<std::optional<qel_core::image::Image>,
 // The tints of White's and Black's pieces, 0xRRGGBB.
 inline constexpr std::array<std::uint32_t, 2> kPieceTints{0xfff3d7, 0x273630};
 
-// The whole board at monotonic time `now`; records the canvas size in the view for the pointer.
-void draw_board(View& view, const PieceImages& images, double now, qel_pieces::canvas::Painter& painter, double width,
-                double height);
+// The whole board at monotonic time `now` on a canvas of `width` × `height`.
+void draw_board(const View& view, const PieceImages& images, double now, qel_pieces::canvas::Painter& painter,
+                double width, double height);
 // Both player strips: names, turn marker, captured pieces and clocks.
 void draw_player_bands(qel_pieces::canvas::Painter& painter, const BoardGeometry& geometry, const Game& game,
                        const PieceImages& images);

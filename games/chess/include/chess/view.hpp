@@ -66,6 +66,8 @@ struct View {
     std::vector<Move> targets;
     std::vector<Move> promotions;
     Press press;
+    // The board canvas's size as its last resize reported it: the pointer's squares are found on
+    // it, never on a size written while painting.
     std::array<double, 2> board_size{0, 0};
     Anim anim;
     qel_reactive::Signal<Overlay> overlay{Overlay::Setup};

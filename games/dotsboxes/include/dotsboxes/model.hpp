@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "gamekit/random.hpp"
+
 namespace dotsboxes {
 
 inline constexpr std::uint32_t kDots = 6;
@@ -139,12 +141,7 @@ struct Game {
 // The players at the highest score among players 0 to count - 1, ascending.
 std::vector<std::uint32_t> winners(const Game& game);
 
-// Marsaglia's xorshift64 (13, 7, 17).
-constexpr std::uint64_t xorshift(std::uint64_t x) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-}
+// One step of the kit's xorshift64 generator.
+constexpr std::uint64_t xorshift(std::uint64_t x) { return gamekit::random::xorshift64(x); }
 
 }  // namespace dotsboxes

@@ -57,6 +57,8 @@ struct Screen {
     std::size_t selected = 0;
     std::size_t cursor = 0;
     Hint hint;
+    // The board canvas's size as its last resize reported it, for the pointer (painting writes
+    // nothing here).
     double canvas_w = 0;
     double canvas_h = 0;
     gesture::Swipe drag;
@@ -140,7 +142,39 @@ double step_duration(MoveStepKind kind, bool reduced);
 
 // --- drawing ----------------------------------------------------------------------------------------
 
-void draw_board(Screen& screen, qel_pieces::canvas::Painter& painter, double w, double h);
+// What the board shows at one moment, gathered before painting: the running game, the step being
+// animated and its time, the look, the clock, the marks, the drag and the effect layers. Plain
+// values and borrowed reads; drawing writes none of them.
+struct BoardScene {
+    const Game& game;
+    // The step being animated; none at rest.
+    const MoveStep* step = nullptr;
+    double step_time = 0;
+    const theme::BoardTheme& look;
+    // Reduce motion: the candies stand still.
+    bool still = false;
+    bool stones = false;
+    double clock = 0;
+    double shake = 0;
+    double flash = 0;
+    Rgba flash_color{1, 1, 1, 1};
+    bool has_selection = false;
+    std::size_t selected = 0;
+    std::size_t cursor = 0;
+    Hint hint{};
+    gesture::Swipe drag{};
+    gesture::Swipe release{};
+    const fx::Ambient& effects;
+    const fx::Fx& bursts;
+};
+
+// The scene of `screen` over `game` (its save's game, borrowed by the caller for the scene's life);
+// the switches are read without subscribing.
+BoardScene board_scene(const Screen& screen, const Game& game);
+// The board of a scene on a canvas of w × h.
+void draw_board(const BoardScene& scene, qel_pieces::canvas::Painter& painter, double w, double h);
+// The screen's board as it stands: its scene gathered, then drawn.
+void draw_board(const Screen& screen, qel_pieces::canvas::Painter& painter, double w, double h);
 void draw_tile(qel_pieces::canvas::Painter& painter, double w, double h);
 // The home tile's board: level 0 dealt from seed 15 with three specials on the diagonal.
 Game home_tile_game();

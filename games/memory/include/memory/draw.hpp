@@ -20,7 +20,7 @@ namespace memory {
 using Rgba = qel_pieces::canvas::Rgba;
 using Image = qel_core::image::Image;
 
-constexpr Rgba rgb(int r, int g, int b, double alpha = 1.0) { return Rgba{r / 255.0, g / 255.0, b / 255.0, alpha}; }
+using qel_pieces::canvas::rgb;
 
 // Behind the board, by the seat in turn.
 inline constexpr std::array<Rgba, kMaxSeats> BOARD_TINTS = {rgb(0xf7, 0x98, 0x77), rgb(0x63, 0xbb, 0xe2),

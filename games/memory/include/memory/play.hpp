@@ -39,9 +39,6 @@ inline constexpr double kCollectMiddle = 1.8;
 inline constexpr double kCollectGone = 2.6;
 // The result card opens this long after the last pair.
 inline constexpr double kResultDelay = 2.6;
-// Animations never step further than this in one frame, so a stalled frame does not make cards
-// jump; the match's own timer gets the whole frame.
-inline constexpr double kMaxAnimationStep = 0.1;
 
 // Where a card lies, in cells from the board's top-left corner (the column may be a half).
 struct CardPosition {
@@ -159,8 +156,9 @@ Reaction press_key(Play& play, Phase phase, std::string_view name);
 bool needs_animation(const Play& play, Phase phase);
 
 // One display frame `dt` seconds after the last: the match's timer and computer on the whole frame,
-// the flips, flights and celebration on at most kMaxAnimationStep. The collect sound at most once a
-// frame; 2.6 s after the finish the pair sound and the result card. Nothing outside play.
+// the flips, flights and celebration on at most gamekit::kMaxFrameStep, so a stalled frame does not
+// make cards jump. The collect sound at most once a frame; 2.6 s after the finish the pair sound
+// and the result card. Nothing outside play.
 Reaction animate_frame(Play& play, Phase phase, double dt);
 
 // The seat whose colour the title and status show: the one in turn, none once finished.

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "gamekit/random.hpp"
+
 namespace pipes {
 
 enum class Direction : std::uint8_t { North = 0, East = 1, South = 2, West = 3 };
@@ -50,12 +52,7 @@ std::optional<std::uint64_t> neighbour(std::uint64_t size, std::uint64_t tile, D
 struct XorShift {
     std::uint64_t state = 1;
 
-    std::uint64_t next() {
-        state ^= state << 13U;
-        state ^= state >> 7U;
-        state ^= state << 17U;
-        return state;
-    }
+    std::uint64_t next() { return gamekit::random::draw(state); }
 };
 
 // The two streams of a puzzle seed. Both ignore bit 0 of the seed.

@@ -35,9 +35,9 @@ struct BoardGeometry {
 // The row the falling piece would land on: from its row down while it still fits one lower.
 std::int32_t landing_row(const Game& game);
 
-// One frame of the board for a canvas of `width` by `height`. The well is laid out for the size
-// stored in the game (`board_width`, `board_height`), which the screen keeps equal to it; the
-// full-canvas fills and the texts use `width` and `height`. Requires kind 0-6 and rotation 0-3.
+// One frame of the board for a canvas of `width` by `height`, the well laid out by
+// `BoardGeometry::of(width, height)`. The board size the game records for its drag plays no part.
+// Requires kind 0-6 and rotation 0-3.
 void draw_board(const Game& game, qel_pieces::canvas::Painter& painter, double width, double height);
 
 // The next piece in rotation 0, centred in a box of 4 × 2 cells on a transparent canvas.

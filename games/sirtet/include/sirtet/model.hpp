@@ -99,7 +99,7 @@ struct Game {
     double clear_timer = 0;
     // Xorshift state of the bag; never 0.
     std::uint64_t rng = 1;
-    // The board canvas's size at its last drawing, which the drag reads its cell size from.
+    // The board canvas's size as it last reported it, which the drag reads its cell size from.
     double board_width = 0;
     double board_height = 0;
     // The current drag on the board: where it was anchored and the column the piece had then.

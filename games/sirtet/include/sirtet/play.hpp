@@ -6,6 +6,7 @@
 //
 // Pure: no toolkit, no storage, no clock.
 
+#include "gamekit/frame_step.hpp"
 #include "gamekit/sound.hpp"
 #include "sirtet/model.hpp"
 
@@ -47,8 +48,8 @@ inline constexpr std::array<std::string_view, 6> kSounds = {
 
 // A frame advances the game by the time since the previous frame, at most 0.1 s: a stalled window
 // never makes the game catch up. A negative or not-a-number time counts as 0.
-inline constexpr double kMaxFrameStep = 0.1;
-double frame_step(double elapsed_seconds);
+using gamekit::frame_step;
+using gamekit::kMaxFrameStep;
 
 // One thing the screen does after a frame, in order.
 struct FrameAction {
@@ -71,7 +72,7 @@ struct FrameAction {
 // score stored, the game-over sound and the game-over card.
 std::vector<FrameAction> step_frame(Game& game, double elapsed_seconds);
 
-// The cell size the drag measures in, from the board size of the last drawing: the well's cell,
+// The cell size the drag measures in, from the board size the canvas last reported: the well's cell,
 // min((w − 8) / 10, (h − 8) / 20), never below 6 (the first quotient when the second is not a
 // number, 6 when neither is).
 double drag_cell(double board_width, double board_height);

@@ -57,6 +57,9 @@ void play(const Screen& screen, Cue cue);
 // One frame while Playing: ticks the game, answers its events, bumps the version; true when frames
 // are to stop (the phase is no longer Playing).
 bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame);
+// The board canvas reported its new size: the drag measures its cells on a board of that size,
+// the size the canvas draws the well at.
+void on_board_resize(Screen& screen, double width, double height);
 // A drag over the board: began, changed or ended, at (x, y) in the canvas.
 void on_board_drag(Screen& screen, qel_core::event::GesturePhase phase, double x, double y);
 // A tap on the board turns the piece.

@@ -18,10 +18,13 @@ namespace solitaire {
 // The texts the layers show, looked up by catalog key.
 using Translate = std::function<std::string(std::string_view key)>;
 
+// Each layer lays the table out for the canvas size it is given (`layout_table`), as the pointer
+// does for the size the canvas reported.
 void draw_felt(qel_pieces::canvas::Painter& painter, double width, double height);
 // Slots and the cards lying still; moving cards are left to the motion layer.
-void draw_table_layer(qel_pieces::canvas::Painter& painter, const TableState& state);
+void draw_table_layer(qel_pieces::canvas::Painter& painter, const TableState& state, double width, double height);
 // Highlights, moving cards, the shuffle, glows, sparks, popups, the banner and confetti.
-void draw_motion_layer(qel_pieces::canvas::Painter& painter, const TableState& state, const Translate& translate);
+void draw_motion_layer(qel_pieces::canvas::Painter& painter, const TableState& state, double width, double height,
+                       const Translate& translate);
 
 }  // namespace solitaire

@@ -238,6 +238,8 @@ struct TableState {
     std::uint64_t rng = 1;
     double shown_score = 0;
     Game game;
+    // The arrangement for the table canvas's size as its last resize reported it: what the pointer,
+    // the flights and the celebration work in. Drawing lays the table out for its own size.
     TableLayout layout = layout_table(0, 0);
     Point layout_size{-1, -1};
     std::uint64_t revision = 0;
@@ -252,8 +254,11 @@ struct TableState {
 std::uint64_t next_random(std::uint64_t& state);
 double random_fraction(std::uint64_t value);
 
-Spots card_spots(const TableState& state);
-Poses card_poses(const TableState& state, const Spots& spots);
+// Where each card rests, and where it shows now, in `layout`; without one, in the table's own.
+Spots card_spots(const TableState& state, const TableLayout& layout);
+Poses card_poses(const TableState& state, const TableLayout& layout, const Spots& spots);
+inline Spots card_spots(const TableState& state) { return card_spots(state, state.layout); }
+inline Poses card_poses(const TableState& state, const Spots& spots) { return card_poses(state, state.layout, spots); }
 inline Poses card_poses(const TableState& state) { return card_poses(state, card_spots(state)); }
 
 // Seconds of delay for a card that flies `distance`.
