@@ -3,6 +3,7 @@
 // mounted at once and fade in.
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <cmath>
@@ -41,37 +42,28 @@ QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_1", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_2", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_3", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_4", false);
-// One tile per game, "tile_" and the game's id.
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_breakout", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_twentyfortyeight", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_sudoku", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_blockblast", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_solitaire", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_pipes", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_flipside", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_mines", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_matchthree", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_charades", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_chess", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_sirtet", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_tictactoe", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_memory", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_samething", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_moles", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_snakes", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_paintfight", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_buttonsoccer", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_dotsboxes", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_impostor", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_minigolf", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_fruitduel", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_fruitmerge", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_basketball", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_pool", false);
 
 namespace quindle {
 
 namespace {
+
+// One tile per game of the route table, built or a stand-in: "tile_" and the game's id, declared by
+// the app. Made from the table at start, so a game leaves its id in one place and a build without a
+// game's package still declares its stand-in's tile.
+struct TileIdDeclarations {
+    TileIdDeclarations() {
+        // Never destroyed: the declarations are read until the program exits.
+        static auto* const texts = new std::array<std::string, kGameCount>();
+        std::array<std::string, kGameCount>& ids = *texts;
+        for (std::size_t i = 0; i < kGameCount; ++i) {
+            ids[i] = "tile_" + id(static_cast<GameKind>(i));
+            qel_core::LinkTable<qel_core::element_id::DECLARATIONS>::add(
+                "quindle", __FILE__, __LINE__,
+                qel_core::element_id::ElementIdDeclaration{ids[i], "quindle", "3.0.3", "", 0, false});
+        }
+    }
+};
+const TileIdDeclarations kTileIdDeclarations;
 
 namespace layout = qel_core::layout;
 namespace structure = qel_pieces::structure;
