@@ -63,8 +63,7 @@ struct TallySettings {
     friend bool operator==(const TallySettings&, const TallySettings&) = default;
 };
 
-BoxedPiece line(const BoardScreen& screen, qel_pieces::ElementId id, std::string prefix,
-                std::uint32_t Tally::* field) {
+BoxedPiece line(const BoardScreen& screen, qel_pieces::ElementId id, std::string prefix, std::uint32_t Tally::*field) {
     return decorate::Decorated(decorate::text_label(qel_pieces::Text::dynamic([screen, prefix, field] {
                                                         screen.track();
                                                         return prefix + std::to_string(screen.read<TallyModel>(
@@ -102,15 +101,15 @@ public:
     std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const override {
         if (card != kOwnCard) return std::nullopt;
         std::vector<BoxedPiece> rows;
-        rows.push_back(cards::button({label_gk_hard(), cards::kBlue, qel_pieces::ElementId::from_static("own_level"),
-                                      [screen] {
-                                          screen.change<TallyModel>([](TallyModel& model) { model.tally.level = 2; });
-                                          screen.store_settings();
-                                      }}));
+        rows.push_back(
+            cards::button({label_gk_hard(), cards::kBlue, qel_pieces::ElementId::from_static("own_level"), [screen] {
+                               screen.change<TallyModel>([](TallyModel& model) { model.tally.level = 2; });
+                               screen.store_settings();
+                           }}));
         rows.push_back(cards::button({label_gk_sounds(), cards::kBlue, qel_pieces::ElementId::from_static("own_mute"),
                                       [screen] { screen.sounds().set(false); }}));
-        rows.push_back(cards::button(
-            {label_gk_done(), cards::kBlue, qel_pieces::ElementId::from_static("own_back"), [screen] { screen.back(); }}));
+        rows.push_back(cards::button({label_gk_done(), cards::kBlue, qel_pieces::ElementId::from_static("own_back"),
+                                      [screen] { screen.back(); }}));
         return chrome::card(std::move(rows), 8, qel_pieces::ElementId::from_static("own_card"));
     }
     std::optional<BoxedPiece> status_panel(const BoardScreen& screen) const override {
@@ -230,9 +229,8 @@ TEST_F(BoardTest, TheCardCueSoundsOnEveryChangeOfCardBeforeTheSoundsOfTheHookTha
         ASSERT_TRUE(screen.shows("own_card"));
         screen.press("own_back");
         EXPECT_FALSE(screen.shows("own_card"));
-        EXPECT_EQ(TallyScreen::sounds(),
-                  (Strings{std::string(kSelect), std::string(kSelect), std::string(kSelect), std::string(kWarning),
-                           std::string(kSelect)}));
+        EXPECT_EQ(TallyScreen::sounds(), (Strings{std::string(kSelect), std::string(kSelect), std::string(kSelect),
+                                                  std::string(kWarning), std::string(kSelect)}));
     });
 }
 
