@@ -122,11 +122,11 @@ TEST(OpenUrl, SlotAndSetOnceHook) {
     EXPECT_FALSE(pending_open_url());
 
     deliver_open_url("games/2048");
-    deliver_open_url("games/mines");
+    deliver_open_url("games/puzzle");
     EXPECT_EQ(*hook_runs, 2);
-    EXPECT_EQ(pending_open_url(), "games/mines");
-    EXPECT_EQ(pending_open_url(), "games/mines");
-    std::thread([] { EXPECT_EQ(take_open_url(), "games/mines"); }).join();  // process-wide
+    EXPECT_EQ(pending_open_url(), "games/puzzle");
+    EXPECT_EQ(pending_open_url(), "games/puzzle");
+    std::thread([] { EXPECT_EQ(take_open_url(), "games/puzzle"); }).join();  // process-wide
     EXPECT_FALSE(take_open_url());
     EXPECT_FALSE(pending_open_url());
 }
