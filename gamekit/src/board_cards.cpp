@@ -18,6 +18,7 @@
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "gamekit/screen_hooks.hpp"
+#include "board_party.hpp"
 #include "element_ids.hpp"
 
 GAMEKIT_ID("board_pause_card");
@@ -101,13 +102,14 @@ bool has_levels(BoardContext& context) {
 }
 
 BoxedPiece pause_card(const std::shared_ptr<BoardContext>& context) {
+    const CardIds& ids = context->spec.ids;
     return cards::pause_card({
-        .ids = {.card = ElementId::from_static("board_pause_card"),
-                .resume = ElementId::from_static("board_resume"),
-                .new_game = ElementId::from_static("board_new_game"),
-                .settings = ElementId::from_static("board_settings"),
-                .instructions = ElementId::from_static("board_help"),
-                .quit = ElementId::from_static("board_quit")},
+        .ids = {.card = ids.pause_card,
+                .resume = ids.resume,
+                .new_game = ids.new_game,
+                .settings = ids.settings,
+                .instructions = ids.instructions,
+                .quit = ids.quit},
         .resume = [context] { open_card(*context, BoardCard::None); },
         .new_game =
             [context] {
@@ -123,6 +125,7 @@ BoxedPiece pause_card(const std::shared_ptr<BoardContext>& context) {
 }
 
 BoxedPiece result_card(const std::shared_ptr<BoardContext>& context, bool won) {
+    const CardIds& ids = context->spec.ids;
     LocalizedText outcome;
     std::vector<std::uint32_t> scores;
     std::vector<std::size_t> winners;
@@ -140,20 +143,20 @@ BoxedPiece result_card(const std::shared_ptr<BoardContext>& context, bool won) {
         colour = PLAYER_COLORS[winners.front()];
     }
     cards::ResultCard parts{
-        .id = ElementId::from_static("board_result_card"),
+        .id = ids.result_card,
         .buttons = {cards::Button{.title = label_gk_play_again(),
                                   .fill = cards::kBlue,
-                                  .id = ElementId::from_static("board_new_game"),
+                                  .id = ids.play_again,
                                   .action = [context] { new_game(*context); }},
                     cards::Button{.title = label_gk_settings(),
                                   .fill = cards::kSlate,
-                                  .id = ElementId::from_static("board_settings"),
+                                  .id = ids.result_settings,
                                   .action = [context] { open_card(*context, BoardCard::Settings); }},
                     cards::Button{.title = label_gk_instructions(),
                                   .fill = cards::kViolet,
-                                  .id = ElementId::from_static("board_help"),
+                                  .id = ids.result_help,
                                   .action = [context] { open_card(*context, BoardCard::Help); }},
-                    cards::close_game_button(ElementId::from_static("board_quit"))},
+                    cards::close_game_button(ids.result_quit)},
         .spacing = 10,
         .pieces = std::move(results),
     };
@@ -166,7 +169,8 @@ BoxedPiece result_card(const std::shared_ptr<BoardContext>& context, bool won) {
     return cards::game_over_card(std::move(parts));
 }
 
-// A picker over the row's options, and the effect that hands each new choice to the game.
+}  // namespace
+
 BoxedPiece choice_row(const std::shared_ptr<BoardContext>& context, std::size_t index, ChoiceRow row) {
     qel_reactive::Signal<std::optional<std::uint64_t>> selected(std::optional<std::uint64_t>(row.selected));
     qel_reactive::Effect apply([context, index, selected, applied = std::uint64_t{row.selected}]() mutable {
@@ -196,8 +200,11 @@ BoxedPiece choice_row(const std::shared_ptr<BoardContext>& context, std::size_t 
     return chrome::setting_row(std::move(row.label), std::move(control));
 }
 
+namespace {
+
 // Built when the card is built, so the rows' signals and effects live exactly as long as the card.
 BoxedPiece settings_card(const std::shared_ptr<BoardContext>& context) {
+    const CardIds& ids = context->spec.ids;
     std::vector<ChoiceRow> choices = [&] {
         auto reading = context->state.borrow();
         return context->game->settings_rows(*reading->model);
@@ -205,20 +212,21 @@ BoxedPiece settings_card(const std::shared_ptr<BoardContext>& context) {
     std::vector<BoxedPiece> rows;
     for (std::size_t i = 0; i < choices.size(); ++i) rows.push_back(choice_row(context, i, std::move(choices[i])));
     return cards::settings_card({
-        .id = ElementId::from_static("board_settings_card"),
+        .id = ids.settings_card,
         .sounds = context->sounds,
-        .sounds_id = ElementId::from_static("board_sounds"),
+        .sounds_id = ids.sounds,
         .vibrations = context->vibrations,
-        .vibrations_id = ElementId::from_static("board_vibrations"),
+        .vibrations_id = ids.vibrations,
         .extra_rows = std::move(rows),
-        .done_id = ElementId::from_static("board_settings_done"),
+        .done_id = ids.settings_done,
         .done = [context] { back(*context); },
     });
 }
 
 BoxedPiece help_card(const std::shared_ptr<BoardContext>& context) {
+    const CardIds& ids = context->spec.ids;
     return cards::instructions_card({
-        .id = ElementId::from_static("board_help_card"),
+        .id = ids.help_card,
         .title = context->spec.title(),
         .paragraphs = context->spec.help(),
         .done_id = context->spec.help_done_id,
@@ -227,6 +235,7 @@ BoxedPiece help_card(const std::shared_ptr<BoardContext>& context) {
 }
 
 BoxedPiece difficulty_card(const std::shared_ptr<BoardContext>& context) {
+    const CardIds& ids = context->spec.ids;
     std::vector<Level> levels;
     std::size_t current = 0;
     {
@@ -238,14 +247,14 @@ BoxedPiece difficulty_card(const std::shared_ptr<BoardContext>& context) {
     for (std::size_t i = 0; i < levels.size(); ++i) {
         options.push_back({.name = std::move(levels[i].name),
                            .detail = std::move(levels[i].detail),
-                           .id = ElementId("board_level:" + std::to_string(i)),
+                           .id = ElementId(std::string(ids.level.text()) + ":" + std::to_string(i)),
                            .choose = [context, i] { new_game_at(*context, i); }});
     }
     return cards::difficulty_card({
-        .id = ElementId::from_static("board_difficulty_card"),
+        .id = ids.difficulty_card,
         .options = std::move(options),
         .current = current,
-        .cancel_id = ElementId::from_static("board_difficulty_cancel"),
+        .cancel_id = ids.difficulty_cancel,
         .cancel = [context] { back(*context); },
     });
 }
@@ -254,8 +263,13 @@ void replace_model(BoardContext& context, std::unique_ptr<detail::ModelSlot> mod
     {
         auto writing = context.state.borrow_mut();
         writing->model = std::move(model);
+        // A field that follows the canvas takes its size at once, not at the canvas's next change.
+        if (writing->width > 0 && writing->height > 0) {
+            context.game->resize(*writing->model, writing->width, writing->height);
+        }
         writing->tracked_pointer.reset();
         writing->game_over_delay = 0;
+        writing->clock.reset();
     }
     context.cards.close();
     context.redraw.notify();
@@ -270,6 +284,9 @@ std::unique_ptr<detail::ModelSlot> restarted(BoardContext& context) {
 }  // namespace
 
 BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardCard card) {
+    if (card == BoardCard::None) return decorate::empty_node();
+    if (std::optional<BoxedPiece> own = context->game->card(BoardScreen(context), card)) return std::move(*own);
+    if (context->spec.party) return party_layout::body(context, card);
     switch (card) {
         case BoardCard::Paused:
             return pause_card(context);
@@ -291,15 +308,19 @@ BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardCard card) {
 
 BoardCard result_card_of(BoardContext& context) {
     auto reading = context.state.borrow();
-    return context.game->is_won(*reading->model) ? BoardCard::Won : BoardCard::GameOver;
+    return context.game->result_card(*reading->model);
 }
 
-void new_game(BoardContext& context) { replace_model(context, restarted(context)); }
+void new_game(BoardContext& context) {
+    replace_model(context, restarted(context));
+    play_cues(context, context.game->new_game_cues());
+}
 
 void new_game_at(BoardContext& context, std::size_t level) {
     std::unique_ptr<detail::ModelSlot> model = restarted(context);
     context.game->set_level(*model, level);
     replace_model(context, std::move(model));
+    play_cues(context, context.game->new_game_cues());
 }
 
 }  // namespace gamekit::board_game

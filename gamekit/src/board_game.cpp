@@ -5,9 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "board_party.hpp"
 #include "decorate.hpp"
 #include "gamekit/animation.hpp"
 #include "gamekit/board_cards.hpp"
+#include "board_arena.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/frame_step.hpp"
 #include "gamekit/game_screen.hpp"
@@ -45,7 +47,6 @@ using qel_core::NodeId;
 
 namespace {
 
-constexpr double kGameOverDelay = 1.5;
 constexpr double kCueInterval = 0.065;
 
 thread_local std::function<double()> cue_clock;
@@ -63,74 +64,75 @@ bool game_wants_frames(BoardContext& context) {
     return context.game->is_over(model) || context.game->needs_frames(model);
 }
 
-void draw_board(BoardContext& context, canvas::Painter& painter, double width, double height) {
-    context.redraw.track();
-    {
-        auto writing = context.state.borrow_mut();
-        writing->width = width;
-        writing->height = height;
-    }
-    BoardImages images;
-    images.reserve(context.images.size());
-    for (const sprites::ImageSignal& image : context.images) images.push_back(image.get());
-    for (auto& extra : context.game->extra_images(width, height)) images.push_back(std::move(extra));
-    auto reading = context.state.borrow();
-    context.game->draw(*reading->model, images, width, height, painter);
-}
-
 // The board's accessible value: the game's description, read again whenever the board redraws.
 qel_pieces::Text board_value(const std::shared_ptr<BoardContext>& context) {
     return qel_pieces::Text::dynamic([context] {
         context->redraw.track();
-        LocalizedText text = [&] {
-            auto reading = context->state.borrow();
-            return context->game->description(*reading->model);
-        }();
-        return qel_localization_ui::resolve(text);
+        auto reading = context->state.borrow();
+        return context->game->description_text(*reading->model);
     });
 }
 
 BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     canvas::Canvas piece;
-    piece.draw = [context](canvas::Painter& painter, double width, double height) {
-        draw_board(*context, painter, width, height);
+    const std::size_t top = std::max<std::size_t>(context->spec.layers, 1) - 1;
+    piece.draw = [context, top](canvas::Painter& painter, double width, double height) {
+        context->redraw.track();
+        draw_layer_of(*context, top, painter, width, height);
     };
-    piece.on_mount.emplace_back([context](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Touches, false);
+    const bool pointer = context->spec.input == BoardInput::Pointer;
+    piece.on_mount.emplace_back([context, pointer](NodeId node) {
+        if (pointer) {
+            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
+            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
+            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
+        } else {
+            bool taps = context->spec.party && context->spec.party->taps;
+            qel_core::tree::enable_gesture(
+                node, taps ? qel_core::gesture::GestureKind::Tap : qel_core::gesture::GestureKind::Touches, false);
+        }
         // Keys reach the board while it has the keyboard focus.
         qel_core::tree::set_focusable(node, true);
         qel_pieces::attach_handler(node, [context](const qel_core::NativeEvent& event) {
-            if (event.kind == qel_core::EventKind::Touches) {
-                if (const auto* touches = event.as<qel_core::event::Touches>()) {
-                    qel_reactive::untrack([&] { pointer_input(*context, touches->points); });
-                }
-            } else if (event.kind == qel_core::EventKind::Key) {
-                if (const auto* key = event.as<qel_core::event::Key>()) {
-                    qel_reactive::untrack([&] { key_input(*context, *key); });
-                }
-            }
+            qel_reactive::untrack([&] { board_event(*context, event); });
         });
     });
-    BoxedPiece drawn = decorate::focused(canvas::canvas_piece(std::move(piece)), context->board_focus);
+    BoxedPiece canvas = canvas::canvas_piece(std::move(piece));
+    if (pointer) canvas = with_cursor(context, std::move(canvas));
+    BoxedPiece drawn = decorate::focused(std::move(canvas), context->board_focus);
     BoxedPiece labelled = qel_pieces::make_piece([drawn = std::move(drawn), context](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
-        spec.label = qel_pieces::text_from_localized(context->spec.title());
+        const std::optional<PartyLayout>& party = context->spec.party;
+        spec.label =
+            qel_pieces::text_from_localized(party && party->board_label ? party->board_label() : context->spec.title());
         spec.value = board_value(context);
         return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))},
                                                   parent);
     });
     // The id goes on the canvas itself: what automation and assistive technology find under it is
     // what the player touches, labelled with the title and valued with the game's description.
-    return Decorated(std::move(labelled)).element_id(context->spec.board_id).expand(Axis::Both).boxed();
+    BoxedPiece board = Decorated(std::move(labelled)).element_id(context->spec.board_id).expand(Axis::Both).boxed();
+    if (top == 0) return board;
+    return Decorated(under_layers(context, std::move(board))).expand(Axis::Both).boxed();
 }
 
-void pause(BoardContext& context) {
-    if (!context.cards.showing()) open_card(context, BoardCard::Paused);
+void pause(BoardContext& context, PauseCause cause) {
+    if (context.cards.showing()) return;
+    bool pauses = [&] {
+        auto reading = context.state.borrow();
+        return context.game->pauses(*reading->model, cause);
+    }();
+    if (pauses) open_card(context, BoardCard::Paused);
+}
+
+void pause_tapped(BoardContext& context) {
+    pause(context, PauseCause::Button);
+    if (context.spec.pause_cue) play_cues(context, std::span<const BoardCue>(&*context.spec.pause_cue, 1));
 }
 
 BoxedPiece pause_button(const std::shared_ptr<BoardContext>& context) {
     return Decorated(decorate::canvas_of(chrome::pause_button_glyph))
-        .tap_action(hook_of([context] { pause(*context); }))
+        .tap_action(hook_of([context] { pause_tapped(*context); }))
         .accessibility_label(label_gk_pause())
         .frame(44, 44)
         .padding(6, 6, 6, 6)
@@ -152,7 +154,7 @@ BoxedPiece board_area(const std::shared_ptr<BoardContext>& context) {
 }
 
 BoxedPiece top_bar(const std::shared_ptr<BoardContext>& context) {
-    auto action = [context] { pause(*context); };
+    auto action = [context] { pause_tapped(*context); };
     if (context->spec.top_bar == TopBar::Plain) {
         return chrome::top_bar(context->spec.title(), context->spec.pause_id, action);
     }
@@ -171,17 +173,26 @@ BoxedPiece status_row(const std::shared_ptr<BoardContext>& context) {
     std::vector<BoxedPiece> cells;
     for (std::size_t i = 0; i < context->spec.status.size(); ++i) {
         const StatusCell& cell = context->spec.status[i];
-        auto value = [context, i] {
+        // Read again on every redraw of the board, but the cell redraws only when its value changed.
+        qel_reactive::Memo<std::string> value([context, i] {
             context->redraw.track();
             auto reading = context->state.borrow();
             return context->game->status_value(*reading->model, i);
-        };
-        auto colour = [context, i] {
-            context->redraw.track();
-            auto reading = context->state.borrow();
-            return context->game->status_colour(*reading->model, i);
-        };
-        cells.push_back(chrome::status_cell(cell.caption, value, colour, cell.id));
+        });
+        BoxedPiece shown;
+        if (cell.drawn) {
+            shown = drawn_status_cell(context, i, value);
+        } else {
+            qel_reactive::Memo<Rgba> colour([context, i] {
+                context->redraw.track();
+                auto reading = context->state.borrow();
+                return context->game->status_colour(*reading->model, i);
+            });
+            shown = chrome::status_cell(
+                cell.caption, [value] { return value.get(); }, [colour] { return colour.get(); }, cell.id);
+        }
+        if (cell.min_width > 0) shown = Decorated(std::move(shown)).min_width(cell.min_width).boxed();
+        cells.push_back(std::move(shown));
     }
     return chrome::status_row(std::move(cells));
 }
@@ -189,7 +200,13 @@ BoxedPiece status_row(const std::shared_ptr<BoardContext>& context) {
 BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
     screen::Page parts;
     parts.background = context->spec.accent;
-    if (context->spec.top_bar == TopBar::None && context->spec.status.empty()) {
+    if (context->spec.backdrop) {
+        parts.content.push_back(Decorated(decorate::canvas_of(context->spec.backdrop)).expand(Axis::Both).boxed());
+    }
+    if (context->spec.party) {
+        parts.content.push_back(chrome::game_screen(top_bar(context), party_layout::status_area(context),
+                                                    board_canvas(context), party_layout::bottom_line(context)));
+    } else if (context->spec.top_bar == TopBar::None && context->spec.status.empty()) {
         parts.content.push_back(board_area(context));
     } else {
         std::vector<BoxedPiece> column;
@@ -220,7 +237,7 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
     screen::register_hooks(key, key,
                            {
                                // A card that is already up stays.
-                               .pause = [context] { pause(*context); },
+                               .pause = [context] { pause(*context, PauseCause::App); },
                                .reset_records =
                                    [context] {
                                        {
@@ -254,6 +271,12 @@ void open_card(BoardContext& context, BoardCard card) {
     context.redraw.notify();
 }
 
+void show_card(BoardContext& context, BoardCard card) {
+    release_pointer(context);
+    context.cards.show(card);
+    context.redraw.notify();
+}
+
 void back(BoardContext& context) {
     release_pointer(context);
     context.cards.back();
@@ -281,6 +304,7 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
     for (const qel_core::event::TouchPoint& point : points) {
         double width = 0;
         double height = 0;
+        arena::Point at{point.x, point.y};
         {
             auto writing = context.state.borrow_mut();
             if (point.phase == qel_core::event::TouchPhase::Began && !writing->tracked_pointer)
@@ -288,13 +312,18 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
             if (!every_point && writing->tracked_pointer != std::optional<std::uint64_t>(point.id)) continue;
             width = writing->width;
             height = writing->height;
+            // A game with a field of its own hears of points in field units.
+            if (std::optional<arena::Size> field = context.game->arena(*writing->model)) {
+                at = field_fit(context, *writing->model, width, height).to_field(at);
+                width = field->width;
+                height = field->height;
+            }
         }
         if (width > 0 && height > 0) {
             std::vector<BoardCue> cues;
             {
                 auto writing = context.state.borrow_mut();
-                cues = context.game->pointer(*writing->model, point.phase, point.x / width, point.y / height, width,
-                                             height);
+                cues = context.game->pointer(*writing->model, point.phase, at.x / width, at.y / height, width, height);
             }
             play_cues(context, cues);
         }
@@ -302,6 +331,20 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         // would leave a one-finger game deaf to every later touch.
         if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.borrow_mut()->tracked_pointer.reset();
     }
+    if (context.spec.party) party_layout::take_card(context);
+    context.redraw.notify();
+    context.animate.notify();
+}
+
+void tap_input(BoardContext& context, double x, double y) {
+    if (context.cards.showing()) return;
+    std::vector<BoardCue> cues;
+    {
+        auto writing = context.state.borrow_mut();
+        cues = context.game->tap(*writing->model, x, y, writing->width, writing->height);
+    }
+    play_cues(context, cues);
+    if (context.spec.party) party_layout::take_card(context);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -309,25 +352,24 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
 void key_input(BoardContext& context, const qel_core::event::Key& key) {
     if (key.phase == qel_core::event::KeyPhase::Released) return;
     BoardCard shown = context.cards.get_untracked();
-    if (key.name == "Escape") {
-        bool over = [&] {
-            auto reading = context.state.borrow();
-            return context.game->is_over(*reading->model);
-        }();
+    // A party game pauses itself, by Escape among its keys (`take_card`).
+    bool party = context.spec.party.has_value();
+    if (key.name == "Escape" && (!party || shown == BoardCard::Paused)) {
         if (shown == BoardCard::Paused) {
             open_card(context, BoardCard::None);
-        } else if (shown == BoardCard::None && !over) {
-            open_card(context, BoardCard::Paused);
+        } else {
+            pause(context, PauseCause::Key);
         }
         return;
     }
-    if (shown != BoardCard::None) return;
+    if (shown != BoardCard::None && !context.spec.keys_under_cards) return;
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();
         cues = context.game->key(*writing->model, key);
     }
     play_cues(context, cues);
+    if (party) party_layout::take_card(context);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -340,22 +382,41 @@ bool needs_frames(BoardContext& context) {
 
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) {
     if (!qel_reactive::untrack([&] { return needs_frames(context); })) return true;
-    double dt = gamekit::frame_step(frame.delta.as_seconds());
+    const double elapsed = frame.delta.as_seconds();
+    // A party game gets the whole frame (its timers run on it) and says itself when its result shows.
+    bool party = context.spec.party.has_value();
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();
-        cues = context.game->tick(*writing->model, dt);
+        detail::ModelSlot& model = *writing->model;
+        // Steps of the game's own length, or one of the frame's time; a step that ends the game or
+        // stops its motion is the frame's last.
+        if (party) {
+            cues = context.game->tick(model, elapsed);
+        } else {
+            writing->clock.run(elapsed, [&](double dt) {
+                std::vector<BoardCue> step = context.game->tick(model, dt);
+                cues.insert(cues.end(), step.begin(), step.end());
+                return !context.game->is_over(model) && context.game->needs_frames(model);
+            });
+        }
     }
     play_cues(context, cues);
+    if (party) {
+        party_layout::take_card(context);
+        context.redraw.notify();
+        return !qel_reactive::untrack([&] { return needs_frames(context); });
+    }
     bool over = [&] {
         auto reading = context.state.borrow();
         return context.game->is_over(*reading->model);
     }();
     if (over) {
+        const double delay = context.game->result_delay();
         bool show_card = [&] {
             auto writing = context.state.borrow_mut();
-            writing->game_over_delay += dt;
-            return writing->game_over_delay > kGameOverDelay;
+            writing->game_over_delay += gamekit::frame_step(elapsed);
+            return delay <= 0 || writing->game_over_delay > delay;
         }();
         if (show_card) open_card(context, result_card_of(context));
     }
@@ -369,20 +430,15 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     preload_sounds(spec.sounds);
     screen::Feedback feedback = screen::open_feedback(spec.settings_key);
     std::unique_ptr<ModelSlot> saved = game->load_usable(spec.save_key, players);
-
-    BoardCard first = BoardCard::None;
-    if (feedback.first_open) {
-        first = BoardCard::Help;
-    } else if (saved) {
-        bool over = game->is_over(*saved);
-        first = !over ? BoardCard::Paused : game->is_won(*saved) ? BoardCard::Won : BoardCard::GameOver;
-    }
+    const bool restored = saved != nullptr;
 
     std::vector<sprites::ImageSignal> images;
     images.reserve(spec.images.size());
     for (std::string_view path : spec.images) images.push_back(sprites::load_image(std::string(path)));
 
     std::unique_ptr<ModelSlot> model = saved ? std::move(saved) : game->new_game(players, seed());
+    // The party layout opens its cards below, once the model is in place.
+    BoardCard first = spec.party ? BoardCard::None : game->opening_card(*model, restored, feedback.first_open);
 
     auto context = std::make_shared<BoardContext>();
     context->cards.open(first);
@@ -391,8 +447,13 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
     context->spec = std::move(spec);
     context->images = std::move(images);
     context->game = std::move(game);
-    context->state.borrow_mut()->model = std::move(model);
+    {
+        auto writing = context->state.borrow_mut();
+        writing->model = std::move(model);
+        writing->clock = arena::FixedStep(context->game->step_length());
+    }
     context->players = players;
+    if (context->spec.party) party_layout::open_first_cards(*context, restored, feedback.first_open);
 
     register_hooks(context);
     context->sounds = feedback.sounds;

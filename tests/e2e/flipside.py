@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Flipside as a user meets it: it opens from its tile with its rules, a tapped dotted square gets a
-black disc and White answers, the arrows and Enter place the next one, New Game starts a game for
-two players, and after the program is closed and started again the same board, mode and side to
-move show without a card. Each screen on the way passes the accessibility audit."""
+"""Flipside as a user meets it, played with the mouse and the keyboard through the X server: it opens
+from its tile with its rules, a clicked dotted square gets a black disc and White answers, the arrows
+and Enter place the next one, P pauses and Escape resumes as the help says, New Game starts a game
+for two players chosen from the opponent list, and after the program is closed and started again
+the same board, mode and side to move show without a card. Each screen on the way passes the
+accessibility audit."""
 
 import shutil
+import subprocess
 import tempfile
 
-from quindle_driver import Program, run, size
+from quindle_driver import Program, run, size, wait_until, xdotool
 
 SEED = {"QEL_GAMES_SEED": "4646"}
 
@@ -37,18 +40,60 @@ def square_centre(square, width, height):
     return x0 + (square % 8 + 0.5) * cell, y0 + (square // 8 + 0.5) * cell
 
 
-def tap_square(app, square, width, height):
-    x, y = square_centre(square, width, height)
-    for phase in ("began", "ended"):
-        app.ok({"op": "touches", "id": "fs_board", "points": [[x, y]], "phase": phase})
+def click_square(app, square, width, height):
+    app.click_at("fs_board", *square_centre(square, width, height))
 
 
 def open_game(app):
     app.open_from_tile("flipside", "fs_board")
 
 
-def key(app, pressed):
-    app.ok({"op": "key", "id": "fs_board", "key": pressed})
+def keys(app, *pressed):
+    """Types the keys with the pointer over the board, which holds the focus while no card shows."""
+    if pressed:
+        app.press(*pressed, over="fs_board")
+
+
+# A drop-down list's rows in its popup window, as the toolkit's theme lays them out: centred, this
+# far apart.
+LIST_ROW = 37
+
+
+def choose(app, picker, option, options):
+    """Chooses option `option` of a drop-down list of `options` as a person does with the mouse: a
+    click opens the list in a popup window of its own, a click on the row takes the option."""
+    before = len(app.windows())
+    app.tap(picker)
+    assert wait_until(lambda: len(app.windows()) > before, 5), f"{picker} opened no list"
+    popup = app.windows()[-1]
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(popup)], capture_output=True,
+                              text=True).stdout
+    size = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+    width, height = int(size["WIDTH"]), int(size["HEIGHT"])
+    row = height / 2 + (option - (options - 1) / 2) * LIST_ROW
+    xdotool("mousemove", "--window", str(popup), str(width // 2), str(round(row)))
+    xdotool("click", "1")
+    assert wait_until(lambda: len(app.windows()) == before, 5), f"{picker}'s list stayed open"
+
+
+def glide_and_click(app, element, steps=8):
+    """Moves the pointer to the element's centre through a few points on the way, as a mouse
+    travels, and clicks there. Once a list's popup window has closed, the toolkit sends a click that
+    follows a single jump of the pointer (one xdotool move) to the closed list, where it is lost; a
+    pointer that travels over the window, as a hand on a mouse moves it, clicks where it is."""
+    window, x, y = app.point(element)
+    location = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
+    here = dict(line.split("=", 1) for line in location.split() if "=" in line)
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], capture_output=True,
+                              text=True).stdout
+    origin = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+    x0 = int(here["X"]) - int(origin["X"])
+    y0 = int(here["Y"]) - int(origin["Y"])
+    moves = []
+    for step in range(1, steps + 1):
+        moves += ["mousemove", "--window", str(window), str(round(x0 + (x - x0) * step / steps)),
+                  str(round(y0 + (y - y0) * step / steps)), "sleep", "0.015"]
+    xdotool(*moves, "click", "1")
 
 
 STEPS = [(-1, -1), (-1, 0), (-1, 1), (0, -1), (0, 1), (1, -1), (1, 0), (1, 1)]
@@ -80,10 +125,9 @@ def play(board, square, player):
 
 def move_outline(app, selection, target):
     """Moves the outline with the arrows (right along a row, down a column, each wrapping round)."""
-    for _ in range((target % 8 - selection % 8) % 8):
-        key(app, "ArrowRight")
-    for _ in range((target // 8 - selection // 8) % 8):
-        key(app, "ArrowDown")
+    rights = (target % 8 - selection % 8) % 8
+    downs = (target // 8 - selection // 8) % 8
+    keys(app, *["ArrowRight"] * rights, *["ArrowDown"] * downs)
     return target
 
 
@@ -119,31 +163,50 @@ def flipside_plays_against_the_computer_and_two_players_and_is_restored(binary):
             assert reads(app, "fs_black_score", "2", 2) and reads(app, "fs_white_score", "2", 2)
             app.audit("Flipside board")
 
-            # D3 by point: four black discs, then White's answer.
+            # D3 by a click: four black discs, then White's answer.
             width, height = size(app, "fs_board")
-            tap_square(app, 19, width, height)
-            assert reads(app, "fs_board", "D3: Black", 2), "the tap placed no disc"
+            click_square(app, 19, width, height)
+            assert reads(app, "fs_board", "D3: Black", 2), "the click placed no disc"
             assert says(app, BLACK_TO_MOVE, 10), "White did not answer"
             assert reads(app, "fs_white_score", "3", 2), "White's answer did not change the counts"
 
             # The outline and Enter. Black's D3 turned D4; White answers where it can turn a disc.
             board = {19: "B", 27: "B", 28: "B", 35: "B", 36: "W"}
             square = outline_to_a_legal_move(app, 19, board, [18, 20, 34])
-            key(app, "Enter")
+            keys(app, "Enter")
             assert reads(app, "fs_board", f"{name(square)}: Black", 2), "Enter placed no disc"
             assert says(app, BLACK_TO_MOVE, 10), "White did not answer the second move"
 
-            # New Game for two players.
+            # P pauses and Escape resumes, as the rules card says; Escape pauses too, and Enter takes
+            # the pause card's Resume, which holds the focus. The board has the keys back each time.
+            keys(app, "p")
+            assert app.step({"op": "wait_for", "id": "fs_pause_menu", "timeout_secs": 3}).get("ok"), \
+                "P did not pause the game"
+            keys(app, "Escape")
+            assert app.step({"op": "assert_missing", "id": "fs_pause_menu", "timeout_secs": 3}).get("ok"), \
+                "Escape did not resume from the pause card"
+            keys(app, "Escape")
+            app.wait_for("fs_pause_menu", 3)
+            keys(app, "Enter")
+            app.ok({"op": "assert_missing", "id": "fs_pause_menu"})
+            placed = f"{name(square)}: Black"
+            assert app.shows_text("fs_selection", placed, 2)
+            keys(app, "ArrowRight")
+            assert wait_until(lambda: not app.shows_text("fs_selection", placed, 0), 3), \
+                "the board lost the keys after the pause card closed"
+
+            # New Game for two players, from the pause button.
             app.tap("fs_pause")
             app.wait_for("fs_pause_menu")
             app.tap("fs_new_game")
             app.wait_for("fs_new_card")
             app.audit("Flipside new-game card")
-            app.ok({"op": "select", "id": "fs_mode", "index": 1})
-            app.tap("fs_start")
+            choose(app, "fs_mode", 1, 2)
+            app.assert_native("fs_mode", text="Two players")
+            glide_and_click(app, "fs_start")
             app.ok({"op": "assert_missing", "id": "fs_new_card"})
             assert says(app, BLACK_TO_MOVE, 5), "the new game does not start with Black"
-            tap_square(app, 19, width, height)
+            click_square(app, 19, width, height)
             assert says(app, WHITE_TO_MOVE, 5), "the second player is not to move"
             app.ok({"op": "nav_back"})
             app.wait_for("tile_flipside")

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Memory as a user meets it: it opens from its tile with its rules; knowing the deal of the fixed
-seed, a pair tapped by point scores and keeps the turn, a mismatch passes it to the computer, which
-plays its cards and hands it back; the arrows and Enter find and take another pair; and after the
-program is closed and started again the pause card shows over the same board, the collected pairs
-gone and the scores kept. The screens on the way pass the accessibility audit."""
+"""Memory as a user meets it, played with the mouse and the keyboard through the X server: it opens
+from its tile with its rules; knowing the deal of the fixed seed, a pair clicked scores and keeps the
+turn, a mismatch passes it to the computer, which plays its cards and hands it back; the arrows and
+Enter find and take another pair, P pauses and Escape resumes; and after the program is closed and
+started again the pause card shows over the same board, the collected pairs gone and the scores
+kept. The screens on the way pass the accessibility audit."""
 
-from quindle_driver import Program, data_folder, run, size, stored
+from quindle_driver import Program, data_folder, run, stored
 
 SEED = 4848
 ENV = {"QEL_GAMES_SEED": str(SEED)}
@@ -14,6 +15,8 @@ YOUR_TURN = "Player 1's turn"
 COMPUTER_TURN = "Computer's turn"
 # The board's panel, which shows where no card lies.
 PANEL = "#523f42"
+# The board's backdrop while player 1 is in turn.
+PLAYER_1_TINT = "#f79877"
 
 
 def deal(seed):
@@ -69,17 +72,23 @@ def selected(app, card, state, wait=0.5):
     return app.shows_value("memory_board", describe(card, state), wait)
 
 
-def key(app, name):
-    app.key("memory_board", name)
+def keys(app, *names):
+    """Types the keys with the pointer over the board, which holds the focus while no card shows."""
+    if names:
+        app.press(*names, over="memory_board")
+
+
+def click_card(app, card):
+    """Clicks the middle of a card's cell, on the board as it is now: it shrinks while the selection
+    line shows under it."""
+    _, _, _, width, height = app.where("memory_board")
+    app.click_at("memory_board", *centre(card, width, height))
 
 
 def walk(app, start, target):
     """Moves the selection from `start` to `target` by ArrowDown (four on) and ArrowRight (one on)."""
     steps = (target - start) % 30
-    for _ in range(steps // 4):
-        key(app, "ArrowDown")
-    for _ in range(steps % 4):
-        key(app, "ArrowRight")
+    keys(app, *["ArrowDown"] * (steps // 4), *["ArrowRight"] * (steps % 4))
 
 
 def memory_plays_pairs_against_the_computer_and_is_restored(binary):
@@ -93,13 +102,12 @@ def memory_plays_pairs_against_the_computer_and_is_restored(binary):
             app.tap("memory_help_done")
             app.ok({"op": "assert_missing", "id": "memory_help"})
             assert says(app, YOUR_TURN, 5), "the match does not start with the person"
-            width, height = size(app, "memory_board")
 
-            # A pair by point: it scores and the turn stays.
+            # A pair by clicks: it scores and the turn stays.
             first, mate = 0, partner[0]
-            app.ok({"op": "tap", "id": "memory_board", "at": centre(first, width, height)})
-            assert selected(app, first, f"Card {cells[first] + 1}", 2), "the tap turned no card"
-            app.ok({"op": "tap", "id": "memory_board", "at": centre(mate, width, height)})
+            click_card(app, first)
+            assert selected(app, first, f"Card {cells[first] + 1}", 2), "the click turned no card"
+            click_card(app, mate)
             assert selected(app, mate, "Matched", 2), "the pair was not collected"
             assert says(app, YOUR_TURN, 0.5), "a pair passed the turn"
             app.audit("Memory board")
@@ -107,8 +115,8 @@ def memory_plays_pairs_against_the_computer_and_is_restored(binary):
             # A mismatch: shown, turned back, and the computer plays until it misses in turn.
             miss = next(c for c in range(30) if c not in (first, mate))
             other = next(c for c in range(30) if c not in (first, mate, miss) and cells[c] != cells[miss])
-            app.ok({"op": "tap", "id": "memory_board", "at": centre(miss, width, height)})
-            app.ok({"op": "tap", "id": "memory_board", "at": centre(other, width, height)})
+            click_card(app, miss)
+            click_card(app, other)
             assert selected(app, other, f"Card {cells[other] + 1}", 2), "the second card did not turn"
             assert says(app, COMPUTER_TURN, 5), "the mismatch did not pass the turn to the computer"
             assert says(app, YOUR_TURN, 40), "the computer did not hand the turn back"
@@ -125,23 +133,41 @@ def memory_plays_pairs_against_the_computer_and_is_restored(binary):
             else:
                 raise AssertionError("no pair left face down")
             app.wait_for("memory_selection", 2)
-            key(app, "Enter")
+            keys(app, "Enter")
             assert selected(app, card, f"Card {cells[card] + 1}", 2), "Enter turned no card"
             walk(app, card, partner[card])
-            key(app, "Enter")
+            keys(app, "Enter")
             assert selected(app, partner[card], "Matched", 2), "the pair by keys was not collected"
             assert says(app, YOUR_TURN, 0.5), "a pair by keys passed the turn"
 
-            # A tap on the first, collected card only moves the selection there and hides it.
-            app.ok({"op": "tap", "id": "memory_board", "at": centre(first, width, height)})
+            # P pauses and Escape resumes, as the rules card says; Escape pauses too, and Enter takes
+            # the pause card's Resume, which holds the focus.
+            keys(app, "p")
+            assert app.step({"op": "wait_for", "id": "memory_resume", "timeout_secs": 3}).get("ok"), \
+                "P did not pause the match"
+            keys(app, "Escape")
+            app.ok({"op": "assert_missing", "id": "memory_resume"})
+            keys(app, "Escape")
+            app.wait_for("memory_resume", 3)
+            keys(app, "Enter")
+            app.ok({"op": "assert_missing", "id": "memory_resume"})
+
+            # A click on the first, collected card only moves the selection there and hides it.
+            click_card(app, first)
             app.ok({"op": "assert_missing", "id": "memory_selection"})
             # The pair rests, flies to the middle and leaves the board, whose panel shows through its
             # cells again. The flight runs on the game's clock, which a busy machine slows (no frame
             # moves it more than 0.1 s), so it is waited for by what shows, not by the wall clock.
+            _, _, _, width, height = app.where("memory_board")
             for gone in (card, partner[card]):
                 x, y = centre(gone, width, height)
                 app.ok({"op": "sample_pixel", "id": "memory_board", "x": x / width, "y": y / height,
                         "color": PANEL, "tolerance": 8, "timeout_secs": 60})
+            # The keys above made GTK draw the focus ring round the board, which it hides again a few
+            # seconds after the last key; the restored board, resumed by the mouse, never shows it, so
+            # the board is captured once the ring is gone from its edge.
+            app.ok({"op": "sample_pixel", "id": "memory_board", "x": 0.5 / width, "y": 0.5,
+                    "color": PLAYER_1_TINT, "tolerance": 8, "timeout_secs": 20})
             board = app.settled_screenshot()
             app.ok({"op": "nav_back"})
             app.wait_for("tile_memory")

@@ -36,7 +36,10 @@ namespace gamekit::board_game {
 // The card for `card`; nothing for `BoardCard::None`.
 BoxedPiece body(const std::shared_ptr<BoardContext>& context, BoardCard card);
 
-// The card a finished game shows: won when the game says so, else game over.
+// A picker over the settings row `index`, and the effect that hands each new choice to the game.
+BoxedPiece choice_row(const std::shared_ptr<BoardContext>& context, std::size_t index, ChoiceRow row);
+
+// The card a finished game shows (the game's `result_card`: by default won or game over).
 BoardCard result_card_of(BoardContext& context);
 
 // Play Again, and New Game of a game without levels: the game's restart of the model from a fresh

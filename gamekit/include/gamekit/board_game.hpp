@@ -9,6 +9,17 @@
 // the card it was opened from, and writes the game in progress through the kit's save hook (when the
 // screen closes and when the app resigns active or terminates, never after single moves).
 //
+// A party game (a series of rounds among the seats at one device) asks for the party layout
+// (`BoardGameSpec::party`): the status line and the player cards over the board, a line under it,
+// and the party cards; it paces its own rounds and asks for the cards it wants (`take_card`).
+//
+// An arcade game keeps its field and its clock: the field in its own units (`arena`, fitted into the
+// canvas, the pointer mapped into it) or following the canvas (`resize`, called on each new canvas
+// size and never from drawing), steps of its own length (`step_length`, fed by the frames at most
+// 0.1 s at a time), the board in layers that redraw apart (`BoardGameSpec::layers`), the mouse,
+// drags and taps (`BoardInput::Pointer`), and cards of its own beside the standard ones (`card`,
+// `game_card`), built with a `BoardScreen` handle. Drawing is size in, model in, commands out.
+//
 //   class Game final : public gamekit::board_game::BoardGame<Match, SavedMatch> { ...hooks... };
 //   BoxedPiece open_screen(std::uint32_t players) {
 //       return gamekit::board_game::screen(players, {.board_id = ..., .pause_id = ..., .help_done_id = ...,
@@ -24,7 +35,9 @@
 // UI thread only.
 
 #include "gamekit/sprites.hpp"
+#include "gamekit/arena.hpp"
 #include "gamekit/canvas.hpp"
+#include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/documents.hpp"
@@ -65,7 +78,8 @@ namespace gamekit::board_game {
 using qel_localization_ui::LocalizedText;
 using qel_pieces::BoxedPiece;
 
-// The cards of the board-game screen; the values are fixed (0 is the live board).
+// The cards of the board-game screen; the values are fixed (0 is the live board). Values from
+// `kFirstGameCard` on are a game's own cards (a level-complete card, say), built by its `card` hook.
 enum class BoardCard : std::uint8_t {
     None = 0,
     Paused = 1,
@@ -74,6 +88,53 @@ enum class BoardCard : std::uint8_t {
     GameOver = 4,
     Won = 5,
     Difficulty = 6,
+};
+inline constexpr std::uint8_t kFirstGameCard = 16;
+// The game's own card number `index`.
+constexpr BoardCard game_card(std::uint8_t index) { return static_cast<BoardCard>(kFirstGameCard + index); }
+
+// How the board takes pointer input.
+enum class BoardInput : std::uint8_t {
+    // Touch points (a mouse counts as one finger), to `pointer`.
+    Touches = 0,
+    // Mouse motion over the board, drags and taps, to `pointer_event`: a game steered by where the
+    // mouse is, pressed or not.
+    Pointer = 1,
+};
+
+// One pointer event of a `BoardInput::Pointer` board, in field units (see `BoardGame::arena`).
+struct BoardPointer {
+    enum class Kind : std::uint8_t { Hover = 0, Drag = 1, Tap = 2 };
+    Kind kind = Kind::Hover;
+    // For Hover: entered, moved or left.
+    qel_core::event::HoverPhase hover = qel_core::event::HoverPhase::Moved;
+    // For Drag: began, changed or ended.
+    qel_core::event::GesturePhase drag = qel_core::event::GesturePhase::Began;
+    double x = 0;
+    double y = 0;
+};
+
+// What asks for the pause card.
+enum class PauseCause : std::uint8_t {
+    // Escape over the board.
+    Key = 0,
+    // The pause button.
+    Button = 1,
+    // The app resigns active, goes to the background or quits.
+    App = 2,
+};
+
+// What the drawing of the board is handed besides the model: the canvas size, where the field lies
+// on it, and the time waiting for the next fixed step.
+struct BoardView {
+    double width = 0;
+    double height = 0;
+    // The field's place on the canvas; the identity when the field is the canvas.
+    arena::Fit fit{};
+    // Seconds since the last fixed step (0 for a game stepped once per frame), and the same as a
+    // share of one step: for drawing moving things between two steps.
+    double leftover = 0;
+    double alpha = 0;
 };
 
 // A sound the game asks for, by its name: one of the spec's `sounds` or a shared sound of the kit, a
@@ -104,6 +165,12 @@ struct Level {
 struct StatusCell {
     LocalizedText caption;
     qel_pieces::ElementId id;
+    // The cell is at least this wide (0: the row's own minimum).
+    double min_width = 0;
+    // A drawn cell of this size in place of the text value (a row of lives, say): the caption over a
+    // canvas the game's `draw_status` paints, redrawn when the cell's `status_value` changes. The id
+    // and the caption as its accessibility label go on the canvas.
+    std::optional<arena::Size> drawn{};
 };
 
 // The bar over the board.
@@ -114,6 +181,104 @@ enum class TopBar : std::uint8_t {
     Plain = 1,
     // The same with the title in the colour of the seat in turn (`seat_in_turn`).
     Party = 2,
+};
+
+// The ids of the standard cards' controls. The kit's own are the defaults; a game whose players or
+// scripts know its own ids hands them here (`GAMEKIT_PARTY_CARD_IDS`).
+struct CardIds {
+    // The pause card and its buttons.
+    qel_pieces::ElementId pause_card = qel_pieces::ElementId::from_static("board_pause_card");
+    qel_pieces::ElementId resume = qel_pieces::ElementId::from_static("board_resume");
+    qel_pieces::ElementId new_game = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId settings = qel_pieces::ElementId::from_static("board_settings");
+    qel_pieces::ElementId instructions = qel_pieces::ElementId::from_static("board_help");
+    qel_pieces::ElementId quit = qel_pieces::ElementId::from_static("board_quit");
+    // The settings card, its switches and Done.
+    qel_pieces::ElementId settings_card = qel_pieces::ElementId::from_static("board_settings_card");
+    qel_pieces::ElementId sounds = qel_pieces::ElementId::from_static("board_sounds");
+    qel_pieces::ElementId vibrations = qel_pieces::ElementId::from_static("board_vibrations");
+    qel_pieces::ElementId settings_done = qel_pieces::ElementId::from_static("board_settings_done");
+    // The instructions card (its Done is `BoardGameSpec::help_done_id`).
+    qel_pieces::ElementId help_card = qel_pieces::ElementId::from_static("board_help_card");
+    // The result card: Play Again, then (party layout) New Game, else Settings and Instructions, then
+    // Close Game.
+    qel_pieces::ElementId result_card = qel_pieces::ElementId::from_static("board_result_card");
+    qel_pieces::ElementId play_again = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId result_new_game = qel_pieces::ElementId::from_static("board_new_game");
+    qel_pieces::ElementId result_settings = qel_pieces::ElementId::from_static("board_settings");
+    qel_pieces::ElementId result_help = qel_pieces::ElementId::from_static("board_help");
+    qel_pieces::ElementId result_quit = qel_pieces::ElementId::from_static("board_quit");
+    // The difficulty picker; each level's row carries `level` keyed by its index.
+    qel_pieces::ElementId difficulty_card = qel_pieces::ElementId::from_static("board_difficulty_card");
+    qel_pieces::ElementId level = qel_pieces::ElementId::from_static("board_level");
+    qel_pieces::ElementId difficulty_cancel = qel_pieces::ElementId::from_static("board_difficulty_cancel");
+};
+
+// The ids of a party game's cards from its prefix ("memory" gives "memory_menu", "memory_resume",
+// ...), the same as `GAMEKIT_PARTY_IDS`: the pause, settings and result cards share "<prefix>_menu",
+// as one card place shows one at a time.
+#define GAMEKIT_PARTY_CARD_IDS(prefix)                                                     \
+    (::gamekit::board_game::CardIds{                                                       \
+        .pause_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),                \
+        .resume = ::qel_pieces::ElementId::from_static(prefix "_resume"),                  \
+        .new_game = ::qel_pieces::ElementId::from_static(prefix "_new_game"),              \
+        .settings = ::qel_pieces::ElementId::from_static(prefix "_settings"),              \
+        .instructions = ::qel_pieces::ElementId::from_static(prefix "_instructions"),      \
+        .quit = ::qel_pieces::ElementId::from_static(prefix "_quit"),                      \
+        .settings_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),             \
+        .sounds = ::qel_pieces::ElementId::from_static(prefix "_sounds"),                  \
+        .vibrations = ::qel_pieces::ElementId::from_static(prefix "_vibrations"),          \
+        .settings_done = ::qel_pieces::ElementId::from_static(prefix "_done"),             \
+        .help_card = ::qel_pieces::ElementId::from_static(prefix "_help"),                 \
+        .result_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),               \
+        .play_again = ::qel_pieces::ElementId::from_static(prefix "_play_again"),          \
+        .result_new_game = ::qel_pieces::ElementId::from_static(prefix "_change_players"), \
+        .result_quit = ::qel_pieces::ElementId::from_static(prefix "_result_quit"),        \
+    })
+
+// Declares, with the game's own declaring helper (`DECLARE(id)`), every id of
+// `GAMEKIT_PARTY_CARD_IDS(prefix)` and the help card's Done ("<prefix>_help_done"): one line in the
+// game's screen source in place of one per id.
+#define GAMEKIT_DECLARE_PARTY_IDS(DECLARE, prefix) \
+    DECLARE(prefix "_menu");                       \
+    DECLARE(prefix "_resume");                     \
+    DECLARE(prefix "_new_game");                   \
+    DECLARE(prefix "_settings");                   \
+    DECLARE(prefix "_instructions");               \
+    DECLARE(prefix "_quit");                       \
+    DECLARE(prefix "_sounds");                     \
+    DECLARE(prefix "_vibrations");                 \
+    DECLARE(prefix "_done");                       \
+    DECLARE(prefix "_help");                       \
+    DECLARE(prefix "_help_done");                  \
+    DECLARE(prefix "_play_again");                 \
+    DECLARE(prefix "_change_players");             \
+    DECLARE(prefix "_result_quit")
+
+// Where the party layout puts the player cards.
+enum class ScoreboardPlace : std::uint8_t {
+    // Under the status line, centred.
+    Below = 0,
+    // Beside the status line, the row taking the width left.
+    Beside = 1,
+};
+
+// The party layout: the top bar's title and the status line in the colour of the seat in turn
+// (`seat_in_turn`), the player cards built again whenever the game's `scoreboard` value changes, an
+// optional line under the board, and the party cards (cards of a series of rounds: Play Again plays
+// the next round with the round wins carried, New Game starts a new series).
+struct PartyLayout {
+    qel_pieces::ElementId status_id{};
+    qel_pieces::ElementId scoreboard_id{};
+    // The line under the board (`bottom_line`); unused when the game shows none.
+    qel_pieces::ElementId bottom_id{};
+    ScoreboardPlace place = ScoreboardPlace::Below;
+    // Between two player cards.
+    double card_spacing = 6;
+    // The board's accessible label; none: the title.
+    std::function<LocalizedText()> board_label{};
+    // The board takes clicks (the tap gesture, to `tap`) in place of touches.
+    bool taps = false;
 };
 
 // The images the board draws with: the spec's images in order, then the game's extra images. An
@@ -143,6 +308,55 @@ struct BoardGameSpec {
     TopBar top_bar = TopBar::None;
     // The counters of the status row between the top bar and the board; none shows no row.
     std::vector<StatusCell> status{};
+    BoardInput input = BoardInput::Touches;
+    // Drawn behind the whole screen, over the accent (a gradient, a glow): width and height are the
+    // screen's.
+    std::function<void(qel_pieces::canvas::Painter&, double, double)> backdrop{};
+    // The board's canvases, laid over each other, the last on top (it carries the board's id, its
+    // input and its accessibility). A layer below the top one redraws only when its
+    // `layer_version` changes (a wall of bricks under the moving ball); the top one on every redraw.
+    std::size_t layers = 1;
+    // Played on every tap of the pause button, whether it pauses or not.
+    std::optional<BoardCue> pause_cue{};
+    // Keys other than Escape reach the game's `key` while a card shows as well (a paddle nudged
+    // under the pause card moves when play resumes).
+    bool keys_under_cards = false;
+    // The ids of the standard cards.
+    CardIds ids{};
+    // The party layout in place of the status row and the standard result card.
+    std::optional<PartyLayout> party{};
+};
+
+struct BoardContext;
+
+// A handle on the open screen, for a game's own cards and their buttons: show and close cards, start
+// a new game, play cues, and borrow the model (for reading, or for writing, after which the board
+// redraws). Like every hook, a card's builder and buttons run with the model released; the borrows
+// here are the only way back to it.
+class BoardScreen {
+public:
+    explicit BoardScreen(std::shared_ptr<BoardContext> context) : context_(std::move(context)) {}
+
+    // Shows `card` alone: every card closes first, so its way back is what its buttons name
+    // (`BoardCard::None` closes every card).
+    void show(BoardCard card) const;
+    // Opens `card` over the one showing, and returns to it.
+    void open(BoardCard card) const;
+    void back() const;
+    // Play Again: the game's restart, as the standard cards do it.
+    void new_game() const;
+    void play(std::span<const BoardCue> cues) const;
+    void play(BoardCue cue) const { play(std::span<const BoardCue>(&cue, 1)); }
+    qel_reactive::Signal<bool> sounds() const;
+    qel_reactive::Signal<bool> vibrations() const;
+
+    template <class Model, class Read>
+    decltype(auto) read(Read&& read) const;
+    template <class Model, class Change>
+    void change(Change&& change) const;
+
+private:
+    std::shared_ptr<BoardContext> context_;
 };
 
 // The interface a game supplies. `Model` is the game in progress, `Save` its stored form (a
@@ -165,6 +379,9 @@ public:
     // The number the screen was opened with that this game was started for (its human players): a
     // save started for another count is not restored.
     virtual std::uint32_t player_count(const Model& model) const = 0;
+    // The count a game opened with `home_count` (the home screen's) is started for, when the game
+    // bounds it; a save is restored only when its `player_count` is this.
+    virtual std::uint32_t players_for(std::uint32_t home_count) const { return home_count; }
     virtual bool is_over(const Model& model) const = 0;
     // Over and won by the person playing: the won card shows in place of the game-over card.
     virtual bool is_won(const Model& model) const {
@@ -179,10 +396,59 @@ public:
     }
     // The records were cleared from the app's settings: forget them so they are not written back.
     virtual void reset_records(Model& model) const { (void)model; }
-    // The board's accessible value (its label is the title): the status or whose turn it is.
-    virtual LocalizedText description(const Model& model) const = 0;
+    // The board's accessible value (its label is the title): the status or whose turn it is. By
+    // default none.
+    virtual LocalizedText description(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // The same resolved: a game whose description is made of resolved texts answers here.
+    virtual std::string description_text(const Model& model) const {
+        LocalizedText text = description(model);
+        // A game that describes nothing leaves the board without a value, not with a missing key.
+        return text.key.empty() ? std::string() : qel_localization_ui::resolve(text);
+    }
+    // The board of a one-layer game, in canvas units.
     virtual void draw(const Model& model, const BoardImages& images, double width, double height,
-                      qel_pieces::canvas::Painter& painter) const = 0;
+                      qel_pieces::canvas::Painter& painter) const {
+        (void)model;
+        (void)images;
+        (void)width;
+        (void)height;
+        (void)painter;
+    }
+    // Layer `layer` of the board (0 the lowest; see `BoardGameSpec::layers`): size in, state in,
+    // commands out. Nothing here may change the model or store a size: a field that follows the
+    // canvas got its size through `resize` before. By default layer 0 is `draw`.
+    virtual void draw_layer(const Model& model, std::size_t layer, const BoardImages& images, const BoardView& view,
+                            qel_pieces::canvas::Painter& painter) const {
+        if (layer == 0) draw(model, images, view.width, view.height, painter);
+    }
+    // The version of a lower layer's picture: the layer redraws when it changes (and when its canvas
+    // changes size). The top layer redraws every time the board does.
+    virtual std::uint64_t layer_version(const Model& model, std::size_t layer) const {
+        (void)model;
+        (void)layer;
+        return 0;
+    }
+    // The game's field in its own units, fitted whole into the canvas and centred (`arena::contain`):
+    // the kit maps pointer points into field units and hands the drawing the fit. None: the field
+    // is the canvas itself, one unit a canvas unit, and `resize` hears of every new canvas size.
+    virtual std::optional<arena::Size> arena(const Model& model) const {
+        (void)model;
+        return std::nullopt;
+    }
+    // The board's canvas got a size (width and height above 0), outside any drawing: a field that
+    // follows the canvas adopts it here.
+    virtual void resize(Model& model, double width, double height) const {
+        (void)model;
+        (void)width;
+        (void)height;
+    }
+    // The game's own step in seconds: `tick` runs once per whole step the frames' time holds (at
+    // most 0.1 s a frame), the rest waiting for the next frame. 0: one `tick` per frame with the
+    // frame's whole time.
+    virtual double step_length() const { return 0; }
     // Images that depend on the board's size (a sprite rendered for the size shown).
     virtual BoardImages extra_images(double width, double height) {
         (void)width;
@@ -191,7 +457,29 @@ public:
     }
     // One touch point: x and y as fractions of the board's width and height.
     virtual std::vector<BoardCue> pointer(Model& model, qel_core::event::TouchPhase phase, double x, double y,
-                                          double width, double height) const = 0;
+                                          double width, double height) const {
+        (void)model;
+        (void)phase;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        return {};
+    }
+    // One pointer event of a `BoardInput::Pointer` board, in field units, with the card showing (the
+    // game decides what a card stops).
+    virtual std::vector<BoardCue> pointer_event(Model& model, const BoardPointer& pointer, BoardCard shown) const {
+        (void)model;
+        (void)pointer;
+        (void)shown;
+        return {};
+    }
+    // The mouse cursor over a `BoardInput::Pointer` board ("none" hides it), asked after every
+    // pointer event.
+    virtual std::string_view cursor(const Model& model) const {
+        (void)model;
+        return "default";
+    }
     virtual std::vector<BoardCue> tick(Model& model, double dt) const = 0;
     // A key pressed (or repeated) while the board has the keyboard focus and no card shows; Escape
     // never reaches it (it pauses and resumes).
@@ -228,16 +516,73 @@ public:
         (void)level;
     }
     // The result line of the game-over and won cards.
-    virtual LocalizedText outcome(const Model& model) const = 0;
+    virtual LocalizedText outcome(const Model& model) const {
+        (void)model;
+        return {};
+    }
     // One score per seat; the highest wins, ties share the win.
-    virtual std::vector<std::uint32_t> scores(const Model& model) const = 0;
+    virtual std::vector<std::uint32_t> scores(const Model& model) const {
+        (void)model;
+        return {};
+    }
     // What the result card shows under the outcome (player cards).
-    virtual std::vector<BoxedPiece> result_pieces(const Model& model, std::span<const std::size_t> winners) const = 0;
+    virtual std::vector<BoxedPiece> result_pieces(const Model& model, std::span<const std::size_t> winners) const {
+        (void)model;
+        (void)winners;
+        return {};
+    }
+    // The card a finished game shows: by default won or game over.
+    virtual BoardCard result_card(const Model& model) const {
+        return is_won(model) ? BoardCard::Won : BoardCard::GameOver;
+    }
+    // Frame time between the end of a game and its card; 0 shows the card in the frame that ended it.
+    virtual double result_delay() const { return 1.5; }
+    // Played after New Game and Play Again have restarted the game.
+    virtual std::vector<BoardCue> new_game_cues() const { return {}; }
+    // The game's own builder for `card`, a standard one or one of its own (`game_card`); none takes
+    // the kit's standard card. Built whenever the card shows.
+    virtual std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const {
+        (void)screen;
+        (void)card;
+        return std::nullopt;
+    }
+    // The saved game the screen opens with, read from the store under `key`: by default a document
+    // that reads, is valid and was started for the count the screen plays (`players_for(players)`).
+    // None starts a new game.
+    virtual std::optional<Model> load(std::string_view key, std::uint32_t players) const {
+        std::optional<Save> saved = gamekit::load<Save>(key);
+        if (!saved || !is_valid(*saved)) return std::nullopt;
+        Model model = from_save(std::move(*saved));
+        if (player_count(model) != players_for(players)) return std::nullopt;
+        return model;
+    }
+    // The card the screen opens on: the instructions the first time, the pause card over a restored
+    // game that goes on, the result card of a restored finished one, else none.
+    virtual BoardCard opening_card(const Model& model, bool restored, bool first_open) const {
+        if (first_open) return BoardCard::Help;
+        if (!restored) return BoardCard::None;
+        if (!is_over(model)) return BoardCard::Paused;
+        return result_card(model);
+    }
+    // Whether the pause card opens (no card showing) for `cause`: by default always, but Escape
+    // leaves a finished game alone.
+    virtual bool pauses(const Model& model, PauseCause cause) const {
+        return cause != PauseCause::Key || !is_over(model);
+    }
     // The value of status cell `cell`, and its colour.
     virtual std::string status_value(const Model& model, std::size_t cell) const {
         (void)model;
         (void)cell;
         return {};
+    }
+    // A drawn status cell (`StatusCell::drawn`), `width` × `height`.
+    virtual void draw_status(const Model& model, std::size_t cell, double width, double height,
+                             qel_pieces::canvas::Painter& painter) const {
+        (void)model;
+        (void)cell;
+        (void)width;
+        (void)height;
+        (void)painter;
     }
     virtual Rgba status_colour(const Model& model, std::size_t cell) const {
         (void)model;
@@ -255,6 +600,64 @@ public:
     virtual bool multi_touch() const = 0;
     // Runs just before every change of card: a press or drag under way ends here.
     virtual void release_press(Model& model) const { (void)model; }
+
+    // --- the party layout (`BoardGameSpec::party`) -------------------------------------------------
+    // A click on the board at (x, y) in canvas units, the canvas `width` by `height` as last drawn.
+    virtual std::vector<BoardCue> tap(Model& model, double x, double y, double width, double height) const {
+        (void)model;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        return {};
+    }
+    // The card the game asks for after its last hook (`BoardCard::None` closes every card), once.
+    virtual std::optional<BoardCard> take_card(Model& model) const {
+        (void)model;
+        return std::nullopt;
+    }
+    // Play Again (`series_goes_on`: the round wins carry over) and New Game (a new series), in place.
+    virtual std::vector<BoardCue> next_round(Model& model, bool series_goes_on, std::uint32_t players,
+                                             std::uint64_t seed) const {
+        (void)series_goes_on;
+        model = restart(model, players, seed);
+        return {};
+    }
+    // The status line ("Player 2's turn").
+    virtual std::string status_text(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // What the player cards show: the row is built again exactly when this value changes.
+    virtual std::vector<std::uint64_t> scoreboard(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // One card per seat (`multiplayer::player_card`), for the row and the result card.
+    virtual std::vector<BoxedPiece> player_cards(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // The seats leading the round, whose colour the result takes when there is one.
+    virtual std::vector<std::size_t> leaders(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // The rounds each seat playing has won in the series, and each seat's name.
+    virtual std::vector<std::uint32_t> round_wins(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    virtual LocalizedText seat_name(const Model& model, std::size_t seat) const {
+        (void)model;
+        (void)seat;
+        return {};
+    }
+    // The line under the board, while there is one.
+    virtual std::optional<std::string> bottom_line(const Model& model) const {
+        (void)model;
+        return std::nullopt;
+    }
 };
 
 namespace detail {
@@ -283,12 +686,26 @@ public:
     virtual bool is_over(const ModelSlot& model) = 0;
     virtual bool is_won(const ModelSlot& model) = 0;
     virtual void reset_records(ModelSlot& model) = 0;
-    virtual LocalizedText description(const ModelSlot& model) = 0;
-    virtual void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
-                      qel_pieces::canvas::Painter& painter) = 0;
+    virtual std::string description_text(const ModelSlot& model) = 0;
+    virtual void draw_layer(const ModelSlot& model, std::size_t layer, const BoardImages& images, const BoardView& view,
+                            qel_pieces::canvas::Painter& painter) = 0;
+    virtual std::uint64_t layer_version(const ModelSlot& model, std::size_t layer) = 0;
+    virtual std::optional<arena::Size> arena(const ModelSlot& model) = 0;
+    virtual void resize(ModelSlot& model, double width, double height) = 0;
+    virtual double step_length() = 0;
     virtual BoardImages extra_images(double width, double height) = 0;
     virtual std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
                                           double width, double height) = 0;
+    virtual std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) = 0;
+    virtual std::string_view cursor(const ModelSlot& model) = 0;
+    virtual BoardCard result_card(const ModelSlot& model) = 0;
+    virtual double result_delay() = 0;
+    virtual std::vector<BoardCue> new_game_cues() = 0;
+    virtual std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) = 0;
+    virtual BoardCard opening_card(const ModelSlot& model, bool restored, bool first_open) = 0;
+    virtual bool pauses(const ModelSlot& model, PauseCause cause) = 0;
+    virtual void draw_status(const ModelSlot& model, std::size_t cell, double width, double height,
+                             qel_pieces::canvas::Painter& painter) = 0;
     virtual std::vector<BoardCue> tick(ModelSlot& model, double dt) = 0;
     virtual std::vector<BoardCue> key(ModelSlot& model, const qel_core::event::Key& key) = 0;
     virtual bool needs_frames(const ModelSlot& model) = 0;
@@ -306,6 +723,17 @@ public:
     virtual qel_core::layout::Alignment pause_alignment() = 0;
     virtual bool multi_touch() = 0;
     virtual void release_press(ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> tap(ModelSlot& model, double x, double y, double width, double height) = 0;
+    virtual std::optional<BoardCard> take_card(ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> next_round(ModelSlot& model, bool series_goes_on, std::uint32_t players,
+                                             std::uint64_t seed) = 0;
+    virtual std::string status_text(const ModelSlot& model) = 0;
+    virtual std::vector<std::uint64_t> scoreboard(const ModelSlot& model) = 0;
+    virtual std::vector<BoxedPiece> player_cards(const ModelSlot& model) = 0;
+    virtual std::vector<std::size_t> leaders(const ModelSlot& model) = 0;
+    virtual std::vector<std::uint32_t> round_wins(const ModelSlot& model) = 0;
+    virtual LocalizedText seat_name(const ModelSlot& model, std::size_t seat) = 0;
+    virtual std::optional<std::string> bottom_line(const ModelSlot& model) = 0;
 };
 
 template <class Model, class Save>
@@ -314,11 +742,9 @@ public:
     explicit GameAdapter(std::shared_ptr<BoardGame<Model, Save>> game) : game_(std::move(game)) {}
 
     std::unique_ptr<ModelSlot> load_usable(std::string_view key, std::uint32_t players) override {
-        std::optional<Save> saved = gamekit::load<Save>(key);
-        if (!saved || !game_->is_valid(*saved)) return nullptr;
-        Model model = game_->from_save(std::move(*saved));
-        if (game_->player_count(model) != players) return nullptr;
-        return wrap(std::move(model));
+        std::optional<Model> model = game_->load(key, players);
+        if (!model) return nullptr;
+        return wrap(std::move(*model));
     }
     void store(std::string_view key, const ModelSlot& model) override {
         gamekit::store(key, game_->to_save(of(model)));
@@ -332,15 +758,39 @@ public:
     bool is_over(const ModelSlot& model) override { return game_->is_over(of(model)); }
     bool is_won(const ModelSlot& model) override { return game_->is_won(of(model)); }
     void reset_records(ModelSlot& model) override { game_->reset_records(of(model)); }
-    LocalizedText description(const ModelSlot& model) override { return game_->description(of(model)); }
-    void draw(const ModelSlot& model, const BoardImages& images, double width, double height,
-              qel_pieces::canvas::Painter& painter) override {
-        game_->draw(of(model), images, width, height, painter);
+    std::string description_text(const ModelSlot& model) override { return game_->description_text(of(model)); }
+    void draw_layer(const ModelSlot& model, std::size_t layer, const BoardImages& images, const BoardView& view,
+                    qel_pieces::canvas::Painter& painter) override {
+        game_->draw_layer(of(model), layer, images, view, painter);
     }
+    std::uint64_t layer_version(const ModelSlot& model, std::size_t layer) override {
+        return game_->layer_version(of(model), layer);
+    }
+    std::optional<arena::Size> arena(const ModelSlot& model) override { return game_->arena(of(model)); }
+    void resize(ModelSlot& model, double width, double height) override { game_->resize(of(model), width, height); }
+    double step_length() override { return game_->step_length(); }
     BoardImages extra_images(double width, double height) override { return game_->extra_images(width, height); }
     std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y, double width,
                                   double height) override {
         return game_->pointer(of(model), phase, x, y, width, height);
+    }
+    std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) override {
+        return game_->pointer_event(of(model), pointer, shown);
+    }
+    std::string_view cursor(const ModelSlot& model) override { return game_->cursor(of(model)); }
+    BoardCard result_card(const ModelSlot& model) override { return game_->result_card(of(model)); }
+    double result_delay() override { return game_->result_delay(); }
+    std::vector<BoardCue> new_game_cues() override { return game_->new_game_cues(); }
+    std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) override {
+        return game_->card(screen, card);
+    }
+    BoardCard opening_card(const ModelSlot& model, bool restored, bool first_open) override {
+        return game_->opening_card(of(model), restored, first_open);
+    }
+    bool pauses(const ModelSlot& model, PauseCause cause) override { return game_->pauses(of(model), cause); }
+    void draw_status(const ModelSlot& model, std::size_t cell, double width, double height,
+                     qel_pieces::canvas::Painter& painter) override {
+        game_->draw_status(of(model), cell, width, height, painter);
     }
     std::vector<BoardCue> tick(ModelSlot& model, double dt) override { return game_->tick(of(model), dt); }
     std::vector<BoardCue> key(ModelSlot& model, const qel_core::event::Key& key) override {
@@ -369,13 +819,31 @@ public:
     qel_core::layout::Alignment pause_alignment() override { return game_->pause_alignment(); }
     bool multi_touch() override { return game_->multi_touch(); }
     void release_press(ModelSlot& model) override { game_->release_press(of(model)); }
+    std::vector<BoardCue> tap(ModelSlot& model, double x, double y, double width, double height) override {
+        return game_->tap(of(model), x, y, width, height);
+    }
+    std::optional<BoardCard> take_card(ModelSlot& model) override { return game_->take_card(of(model)); }
+    std::vector<BoardCue> next_round(ModelSlot& model, bool series_goes_on, std::uint32_t players,
+                                     std::uint64_t seed) override {
+        return game_->next_round(of(model), series_goes_on, players, seed);
+    }
+    std::string status_text(const ModelSlot& model) override { return game_->status_text(of(model)); }
+    std::vector<std::uint64_t> scoreboard(const ModelSlot& model) override { return game_->scoreboard(of(model)); }
+    std::vector<BoxedPiece> player_cards(const ModelSlot& model) override { return game_->player_cards(of(model)); }
+    std::vector<std::size_t> leaders(const ModelSlot& model) override { return game_->leaders(of(model)); }
+    std::vector<std::uint32_t> round_wins(const ModelSlot& model) override { return game_->round_wins(of(model)); }
+    LocalizedText seat_name(const ModelSlot& model, std::size_t seat) override {
+        return game_->seat_name(of(model), seat);
+    }
+    std::optional<std::string> bottom_line(const ModelSlot& model) override { return game_->bottom_line(of(model)); }
+
+    static Model& of(ModelSlot& slot) { return static_cast<TypedModel<Model>&>(slot).model; }
+    static const Model& of(const ModelSlot& slot) { return static_cast<const TypedModel<Model>&>(slot).model; }
 
 private:
     static std::unique_ptr<ModelSlot> wrap(Model model) {
         return std::make_unique<TypedModel<Model>>(std::move(model));
     }
-    static Model& of(ModelSlot& slot) { return static_cast<TypedModel<Model>&>(slot).model; }
-    static const Model& of(const ModelSlot& slot) { return static_cast<const TypedModel<Model>&>(slot).model; }
 
     std::shared_ptr<BoardGame<Model, Save>> game_;
 };
@@ -385,9 +853,11 @@ private:
 // The mutable part of an open screen.
 struct GameState {
     std::unique_ptr<detail::ModelSlot> model;
-    // The canvas size at the last drawing; 0 before.
+    // The board canvas's size as its last size change told it; 0 before. Never written by drawing.
     double width = 0;
     double height = 0;
+    // The frames' time not yet stepped.
+    arena::FixedStep clock;
     // The pointer id of the touch that began tracking, while one is tracked.
     std::optional<std::uint64_t> tracked_pointer;
     // Frame time counted since the game ended.
@@ -411,6 +881,8 @@ struct BoardContext {
     qel_reactive::Trigger animate;
     qel_reactive::Signal<bool> sounds;
     qel_reactive::Signal<bool> vibrations;
+    // The mouse cursor over a `BoardInput::Pointer` board.
+    qel_reactive::Signal<std::string> cursor{std::string("default")};
     std::shared_ptr<detail::ErasedGame> game;
     // Lent for reading (any number of readers) or for writing (one writer, no readers). A conflicting
     // borrow means a hook called back into the screen: fatal.
@@ -435,11 +907,30 @@ screen(std::uint32_t players, BoardGameSpec spec, std::shared_ptr<Game> game) {
                                std::make_shared<detail::GameAdapter<Model, Save>>(std::move(hooks)));
 }
 
+template <class Model, class Read>
+decltype(auto) BoardScreen::read(Read&& read) const {
+    auto reading = context_->state.borrow();
+    return std::forward<Read>(read)(static_cast<const detail::TypedModel<Model>&>(*reading->model).model);
+}
+
+void redraw_board(BoardContext& context);
+
+template <class Model, class Change>
+void BoardScreen::change(Change&& change) const {
+    {
+        auto writing = context_->state.borrow_mut();
+        std::forward<Change>(change)(static_cast<detail::TypedModel<Model>&>(*writing->model).model);
+    }
+    redraw_board(*context_);
+}
+
 // Ends the tracked pointer (the game's press ends with it), then opens `card` over the one showing
 // (`BoardCard::None` closes every card) and redraws.
 void open_card(BoardContext& context, BoardCard card);
 // The same, returning to the card the one showing was opened from.
 void back(BoardContext& context);
+// The same, showing `card` alone (`CardStack::show`).
+void show_card(BoardContext& context, BoardCard card);
 
 // Plays each cue's sound at its volume, when sounds are on; rate-limited cues together play at most
 // once per 65 milliseconds.
@@ -452,8 +943,12 @@ void set_cue_clock(std::function<double()> clock);
 // The board's touch input: ignored while a card shows.
 void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points);
 
+// A click on the board (the party layout's `taps`): ignored while a card shows.
+void tap_input(BoardContext& context, double x, double y);
+
 // The board's keys: Escape shows the pause card over a running game and closes it again; any other
-// key reaches the game while no card shows. Released keys are ignored.
+// key reaches the game while no card shows. In the party layout Escape too reaches the game, which
+// pauses by asking for the pause card; Escape on the pause card closes it. Released keys are ignored.
 void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the

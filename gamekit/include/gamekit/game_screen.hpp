@@ -60,6 +60,14 @@ public:
         }
         shown_.set(to);
     }
+    // Shows `card` alone: the cards under it close, so its way back is what its own buttons name, not
+    // a trail. The card that already shows stays; `Card{}` closes every card.
+    void show(Card card) {
+        if (card == Card{}) return close();
+        if (shown_.get_untracked() == card) return;
+        trail_.clear();
+        shown_.set(card);
+    }
     // Closes every card: the board shows and no way back is remembered.
     void close() {
         trail_.clear();

@@ -1,5 +1,7 @@
-// The five cards over the field, one per phase but Playing, what their buttons do, and the
-// confirmation that resets the best score.
+// The cards of the phases the kit's standard cards do not cover as Breakout's rules say: settings
+// with the reset of the best, the instructions whose Done goes where the game stands, the level card
+// and the game-over card with its figures; and the confirmation that resets the best score. The
+// pause card is the kit's, with the game's ids.
 
 #include "breakout/screen.hpp"
 
@@ -30,7 +32,6 @@ BK_ID("bk_vibrations");
 BK_ID("bk_reset_high_score");
 BK_ID("bk_done");
 BK_ID("bk_instructions_card");
-BK_ID("bk_help_done");
 BK_ID("bk_level_complete");
 BK_ID("bk_clear_score");
 BK_ID("bk_next_level");
@@ -45,46 +46,25 @@ namespace breakout {
 
 namespace cards = gamekit::cards;
 namespace chrome = gamekit::chrome;
-using Paragraph = gamekit::chrome::Paragraph;
 using gamekit::decorate::Decorated;
 using qel_pieces::ElementId;
-using ScreenRef = std::shared_ptr<ScreenState>;
 
 namespace {
 
-std::function<void()> go_to(const ScreenRef& screen, Phase phase) {
-    return [screen, phase] { set_phase(*screen, phase); };
+std::function<void()> go_to(const BoardScreen& screen, Phase phase) {
+    return [screen, phase] { screen.show(card_of(phase)); };
 }
 
-std::function<void()> start_new_game(const ScreenRef& screen) {
-    return [screen] { new_game(*screen); };
-}
-
-BoxedPiece pause_card(const ScreenRef& screen) {
-    return cards::pause_card({
-        .ids = GAMEKIT_PAUSE_IDS("bk"),
-        .resume = go_to(screen, Phase::Playing),
-        .new_game = start_new_game(screen),
-        .settings = go_to(screen, Phase::Settings),
-        .instructions = go_to(screen, Phase::Instructions),
-    });
-}
-
-BoxedPiece settings_card(const ScreenRef& screen) {
+BoxedPiece settings_card(const BoardScreen& screen) {
     // Settings open from the pause card only, and go back to it.
-    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("bk"), title(), screen->sounds, screen->vibrations,
+    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("bk"), title(), screen.sounds(), screen.vibrations(),
                                       go_to(screen, Phase::Paused), [] { reset_records(); });
 }
 
-BoxedPiece help_card(const ScreenRef& screen) {
+BoxedPiece help_card(const BoardScreen& screen, std::vector<chrome::Paragraph> paragraphs) {
     // Where Done leads is fixed when the card is built: back to the pause card while a ball is in
     // flight, else straight into play.
-    Phase back_to = help_done_target(*screen->game.borrow());
-    std::vector<Paragraph> paragraphs;
-    for (const HelpEntry& entry : kHelpEntries) {
-        paragraphs.push_back(
-            {entry.heading ? Paragraph::Kind::Heading : Paragraph::Kind::Body, breakout::text(entry.key)});
-    }
+    Phase back_to = screen.read<Session>([](const Session& session) { return help_done_target(session.game); });
     return cards::instructions_card({
         .id = ElementId::from_static("bk_instructions_card"),
         .title = title(),
@@ -94,26 +74,26 @@ BoxedPiece help_card(const ScreenRef& screen) {
     });
 }
 
-BoxedPiece level_complete_card(const ScreenRef& screen) {
+BoxedPiece level_complete_card(const BoardScreen& screen) {
     // The level just cleared and its score, as they were when the card opened.
-    auto [level, score] = [&] {
-        auto game = screen->game.borrow();
-        return std::tuple(game->level, game->score);
-    }();
+    auto [level, score] =
+        screen.read<Session>([](const Session& session) { return std::tuple(session.game.level, session.game.score); });
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(level_clear(level), cards::kGold));
     rows.push_back(card_stat(gamekit::label_gk_score(), score, cards::kText, ElementId::from_static("bk_clear_score")));
-    rows.push_back(cards::button({breakout::text(key::bk_next_level), cards::kGreen,
-                                  ElementId::from_static("bk_next_level"), [screen] { next_level(*screen); }}));
+    rows.push_back(cards::button(
+        {breakout::text(key::bk_next_level), cards::kGreen, ElementId::from_static("bk_next_level"), [screen] {
+             screen.change<Session>([](Session& session) { session.game.next_level(); });
+             screen.show(BoardCard::None);
+             screen.play({.sound = kStartSound, .volume = 1.0});
+         }}));
     return chrome::card(std::move(rows), 16, ElementId::from_static("bk_level_complete"));
 }
 
-BoxedPiece game_over_card(const ScreenRef& screen) {
+BoxedPiece game_over_card(const BoardScreen& screen) {
     // The figures as the game ended; the card shows them until it is built again.
-    auto [score, best, level] = [&] {
-        auto game = screen->game.borrow();
-        return std::tuple(game->score, game->best, game->level);
-    }();
+    auto [score, best, level] = screen.read<Session>(
+        [](const Session& session) { return std::tuple(session.game.score, session.game.best, session.game.level); });
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_game_over(), cards::kText));
     rows.push_back(card_stat(gamekit::label_gk_score(), score, cards::kGold, ElementId::from_static("bk_final_score")));
@@ -133,7 +113,7 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
                            .boxed());
     }
     rows.push_back(cards::button({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("bk_play_again"),
-                                  start_new_game(screen)}));
+                                  [screen] { screen.new_game(); }}));
     rows.push_back(chrome::close_game_button(cards::kRed, ElementId::from_static("bk_quit")));
     return chrome::card(std::move(rows), 14, ElementId::from_static("bk_game_over"));
 }
@@ -147,19 +127,16 @@ BoxedPiece card_stat(qel_localization_ui::LocalizedText caption, std::int64_t va
 
 bool new_high_score_line(std::int64_t score, std::int64_t best) { return score > 0 && score >= best; }
 
-std::optional<BoxedPiece> card_for_phase(const ScreenRef& screen, Phase phase) {
-    switch (phase) {
-        case Phase::Paused:
-            return pause_card(screen);
-        case Phase::LevelComplete:
-            return level_complete_card(screen);
-        case Phase::GameOver:
+std::optional<BoxedPiece> card_for(const BoardScreen& screen, BoardCard card) {
+    if (card == kLevelCard) return level_complete_card(screen);
+    switch (card) {
+        case BoardCard::GameOver:
             return game_over_card(screen);
-        case Phase::Settings:
+        case BoardCard::Settings:
             return settings_card(screen);
-        case Phase::Instructions:
-            return help_card(screen);
-        case Phase::Playing:
+        case BoardCard::Help:
+            return help_card(screen, help_paragraphs());
+        default:
             break;
     }
     return std::nullopt;

@@ -1,9 +1,11 @@
-// The page: the game and settings as stored, the hooks through which the kit saves, pauses and resets
-// it, the settings kept stored, and the pieces of the screen: background, top bar, status row with
-// the lives display, the brick and moving layers of the field, and the cards over them.
+// The page on the kit's board-game screen: the game's description of it (ids, keys, sounds, the
+// backdrop, the two layers of the field, the status row with the lives display), and its hooks: the
+// documents read and written, the frame's advance and the sounds of its events, the mouse, drags,
+// taps and keys on the field, when play pauses, the cards each phase shows.
 
 #include "breakout/screen.hpp"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,18 +15,10 @@
 #include "breakout/draw.hpp"
 #include "breakout/texts.hpp"
 #include "element_ids.hpp"
-#include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
-#include "gamekit/sound.hpp"
+#include "gamekit/settings.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/layout/content.hpp"
-#include "qel_core/tree/mount.hpp"
-#include "qel_core/tree/ops.hpp"
-#include "qel_pieces/canvas.hpp"
-#include "qel_pieces/container_props.hpp"
-#include "qel_pieces/decorators.hpp"
-#include "qel_reactive/reactive.hpp"
 #include "breakout/catalog_entries.hpp"
 
 BK_ID("bk_canvas");
@@ -32,32 +26,25 @@ BK_ID("bk_pause");
 BK_ID("bk_score");
 BK_ID("bk_lives");
 BK_ID("bk_level");
+BK_ID("bk_help_done");
 
 namespace breakout {
 
+namespace board_game = gamekit::board_game;
 namespace canvas = qel_pieces::canvas;
-namespace chrome = gamekit::chrome;
-using gamekit::decorate::Axis;
-using gamekit::decorate::Decorated;
-using qel_core::NodeId;
+using board_game::BoardCue;
+using board_game::BoardPointer;
 using qel_pieces::ElementId;
-using ScreenPtr = std::shared_ptr<ScreenState>;
 
 namespace {
 
 constexpr gamekit::Rgba kScoreColour{1, 1, 1, 1};
 constexpr gamekit::Rgba kLevelColour{1, 1, 1, 0.7};
 
-// Later layers lie over earlier ones, each filling the whole.
-BoxedPiece layered(std::vector<BoxedPiece> layers) {
-    return qel_pieces::make_piece([layers = std::move(layers)](const NodeId& parent) mutable {
-        NodeId root = qel_core::tree::mount_element_with_layout(
-            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
-        for (BoxedPiece& layer : layers) qel_pieces::build(std::move(layer), root);
-        return root;
-    });
-}
+// The status row's cells, in order.
+enum Cell : std::size_t { kScoreCell = 0, kLivesCell = 1, kLevelCell = 2 };
+// The field's canvases, bottom first: the bricks redraw when they change, the moving things every frame.
+enum Layer : std::size_t { kBricksLayer = 0, kMovingLayer = 1 };
 
 PointerPhase pointer_phase(qel_core::event::HoverPhase phase) {
     switch (phase) {
@@ -71,171 +58,203 @@ PointerPhase pointer_phase(qel_core::event::HoverPhase phase) {
     return PointerPhase::Leave;
 }
 
-void handle_field_event(ScreenState& screen, const qel_core::NativeEvent& event) {
-    qel_reactive::untrack([&] {
-        switch (event.kind) {
-            case qel_core::EventKind::Hover:
-                if (const auto* hover = event.as<qel_core::event::Hover>())
-                    on_pointer_move(screen, hover->x, hover->y, pointer_phase(hover->phase));
+BoardCue cue_of(const Event& event) {
+    EventSound sound = event_sound(event);
+    // Effects play at full volume; the paddle at the volume its hit gives.
+    return {.sound = sound.path, .volume = sound.by_volume ? sound.volume : 1.0};
+}
+
+// The game as the store holds it, on a fresh game of `seed` with the stored best.
+Game fresh_game(std::uint64_t seed) {
+    Game game = Game::create(seed);
+    game.best = gamekit::load<std::int64_t>(kBestKey).value_or(0);
+    return game;
+}
+
+class Screen final : public board_game::BoardGame<Session, SaveState> {
+public:
+    SaveState to_save(const Session& session) const override { return snapshot(session.game); }
+    Session from_save(SaveState document) const override {
+        Session session{.game = fresh_game(gamekit::seed()), .input = {}, .pointer_in_zone = false};
+        restore(session.game, document);
+        return session;
+    }
+    // A save the game cannot take is ignored: a fresh game opens instead.
+    bool is_valid(const SaveState& document) const override {
+        Game probe = Game::create(1);
+        return restore(probe, document);
+    }
+    std::uint32_t player_count(const Session&) const override { return 1; }
+    bool is_over(const Session& session) const override { return session.game.finished(); }
+    Session new_game(std::uint32_t, std::uint64_t seed) const override {
+        return {.game = fresh_game(seed), .input = {}, .pointer_in_zone = false};
+    }
+    // A new match on the open game: best, generator, paddle x and field kept.
+    Session restart(const Session& finished, std::uint32_t, std::uint64_t) const override {
+        Session session = finished;
+        session.game.new_match();
+        return session;
+    }
+    void reset_records(Session& session) const override { session.game.best = 0; }
+
+    void resize(Session& session, double width, double height) const override { session.game.resize(width, height); }
+    void draw_layer(const Session& session, std::size_t layer, const board_game::BoardImages&,
+                    const board_game::BoardView&, canvas::Painter& painter) const override {
+        if (layer == kBricksLayer) {
+            paint_bricks(session.game, painter);
+        } else {
+            paint_moving(session.game, painter, launch_hints());
+        }
+    }
+    std::uint64_t layer_version(const Session& session, std::size_t) const override {
+        return session.game.brick_version;
+    }
+
+    std::vector<BoardCue> tick(Session& session, double dt) const override {
+        std::vector<Event> events = advance_frame(session.game, dt);
+        std::vector<BoardCue> cues;
+        cues.reserve(events.size());
+        for (const Event& event : events) cues.push_back(cue_of(event));
+        // The step raised the best as the game or the level ended: kept at once, so a kill before
+        // the next save still finds it.
+        if (raised_best(events)) store_best(session.game.best);
+        return cues;
+    }
+    bool needs_frames(const Session&) const override { return true; }
+    BoardCard result_card(const Session& session) const override {
+        return session.game.level_complete ? kLevelCard : BoardCard::GameOver;
+    }
+    // The card opens in the frame that ended the level or the game.
+    double result_delay() const override { return 0; }
+    std::vector<BoardCue> new_game_cues() const override { return {{.sound = kStartSound, .volume = 1.0}}; }
+
+    // The arrows and ArrowUp act in every phase; under a card their effect shows when play resumes.
+    std::vector<BoardCue> key(Session& session, const qel_core::event::Key& key) const override {
+        (void)press_key(session.game, Phase::Playing, key_from_name(key.name));
+        return {};
+    }
+    std::vector<BoardCue> pointer_event(Session& session, const BoardPointer& pointer, BoardCard shown) const override {
+        const Phase phase = shown == BoardCard::None ? Phase::Playing : Phase::Paused;
+        switch (pointer.kind) {
+            case BoardPointer::Kind::Hover:
+                session.pointer_in_zone = pointer_move(session.game, session.input, phase, pointer.x, pointer.y,
+                                                       pointer_phase(pointer.hover));
                 break;
-            case qel_core::EventKind::Drag:
-                if (const auto* drag = event.as<qel_core::event::Drag>()) on_pan(screen, drag->x, drag->y);
+            case BoardPointer::Kind::Drag:
+                pan(session.game, session.input, phase, pointer.x, pointer.y);
                 break;
-            case qel_core::EventKind::Tap:
-                on_tap(screen);
-                break;
-            case qel_core::EventKind::Key:
-                if (const auto* key = event.as<qel_core::event::Key>()) on_key(screen, *key);
-                break;
-            default:
+            case BoardPointer::Kind::Tap:
+                breakout::tap(session.game, phase);
                 break;
         }
-    });
-}
+        return {};
+    }
+    std::string_view cursor(const Session& session) const override {
+        return session.pointer_in_zone ? "none" : "default";
+    }
+    bool pauses(const Session& session, board_game::PauseCause cause) const override {
+        if (cause == board_game::PauseCause::App) return should_pause(session.game, Phase::Playing);
+        return pause_tap(session.game, Phase::Playing).has_value();
+    }
+    BoardCard opening_card(const Session& session, bool restored, bool first_open) const override {
+        const gamekit::GameSettings settings{.sounds = true, .vibrations = true, .instructions_shown = !first_open};
+        return card_of(opening_phase(settings, session.game, restored && session.game.in_flight()));
+    }
+    std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const override {
+        return card_for(screen, card);
+    }
 
-// The field takes the canvas's size once it has one: a canvas not laid out yet would squeeze a
-// restored game's paddle and ball into nothing before the real size arrives.
-void fit_field(Game& game, double width, double height) {
-    if (width > 0 && height > 0) game.resize(width, height);
-}
+    std::string status_value(const Session& session, std::size_t cell) const override {
+        switch (cell) {
+            case kScoreCell:
+                return std::to_string(session.game.score);
+            case kLivesCell:
+                return std::to_string(session.game.lives);
+            default:
+                return std::to_string(session.game.level);
+        }
+    }
+    gamekit::Rgba status_colour(const Session&, std::size_t cell) const override {
+        return cell == kLevelCell ? kLevelColour : kScoreColour;
+    }
+    void draw_status(const Session& session, std::size_t, double width, double height,
+                     canvas::Painter& painter) const override {
+        paint_lives(painter, width, height, session.game.lives);
+    }
 
-BoxedPiece background_layer() {
-    return Decorated(gamekit::decorate::canvas_of(paint_background)).expand(Axis::Both).boxed();
-}
+    qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
+    bool multi_touch() const override { return false; }
+};
 
-BoxedPiece bricks_layer(const ScreenPtr& screen) {
-    BoxedPiece layer = gamekit::decorate::canvas_of([screen](canvas::Painter& painter, double width, double height) {
-        screen->bricks_trigger.track();
-        auto game = screen->game.borrow_mut();
-        fit_field(*game, width, height);
-        paint_bricks(*game, painter);
-    });
-    return Decorated(std::move(layer)).expand(Axis::Both).boxed();
-}
-
-// The moving layer carries the field's input: pointer motion steers (the cursor hides over the
-// control zone), a drag launches and steers, a tap launches, and the keys reach it while it has the
-// keyboard focus.
-BoxedPiece moving_layer(const ScreenPtr& screen) {
-    canvas::Canvas piece;
-    piece.draw = [screen](canvas::Painter& painter, double width, double height) {
-        screen->frame_trigger.track();
-        LaunchHints hints = launch_hints();
-        auto game = screen->game.borrow_mut();
-        fit_field(*game, width, height);
-        paint_moving(*game, painter, hints);
-    };
-    piece.on_mount.emplace_back([screen](NodeId node) {
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(
-            node, [screen](const qel_core::NativeEvent& event) { handle_field_event(*screen, event); });
-    });
-    BoxedPiece field = qel_pieces::make_piece(
-        [layer = canvas::canvas_piece(std::move(piece)), zone = screen->pointer_in_zone](const NodeId& parent) mutable {
-            qel_pieces::decorators::CursorDecorator decorator{
-                .cursor = qel_pieces::Source<std::string>::from_fn(
-                    [zone] { return std::string(zone.get() ? "none" : "default"); }),
-                .child = qel_pieces::ChildBuilder(std::move(layer)),
-            };
-            return qel_pieces::decorators::cursor(std::move(decorator), parent);
-        });
-    BoxedPiece focused = gamekit::decorate::focused(std::move(field), screen->board_focus);
-    return Decorated(std::move(focused)).element_id(ElementId::from_static("bk_canvas")).expand(Axis::Both).boxed();
-}
-
-BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::int64_t (*read)(const Game&),
-                   gamekit::Rgba colour, ElementId id) {
-    return chrome::status_cell(
-        std::move(caption),
-        [screen, read] {
-            screen->hud_trigger.track();
-            return std::to_string(read(*screen->game.borrow()));
-        },
-        colour, std::move(id));
-}
-
-BoxedPiece lives_cell(const ScreenPtr& screen) {
-    BoxedPiece dots = gamekit::decorate::canvas_of([screen](canvas::Painter& painter, double width, double height) {
-        screen->hud_trigger.track();
-        paint_lives(painter, width, height, screen->game.borrow()->lives);
-    });
-    std::vector<BoxedPiece> parts;
-    parts.push_back(chrome::accent_caption(breakout::text(key::bk_lives)));
-    parts.push_back(Decorated(std::move(dots))
-                        .accessibility_label(breakout::text(key::bk_lives))
-                        .element_id(ElementId::from_static("bk_lives"))
-                        .frame(62, 22)
-                        .boxed());
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 2, qel_core::layout::CrossAlignment::Center,
-                                    std::move(parts));
-}
-
-BoxedPiece status_row(const ScreenPtr& screen) {
-    std::vector<BoxedPiece> cells;
-    cells.push_back(Decorated(counter(
-                                  screen, gamekit::label_gk_score(), [](const Game& game) { return game.score; },
-                                  kScoreColour, ElementId::from_static("bk_score")))
-                        .min_width(88)
-                        .boxed());
-    cells.push_back(lives_cell(screen));
-    cells.push_back(Decorated(counter(
-                                  screen, breakout::text(key::bk_level_caption),
-                                  [](const Game& game) { return static_cast<std::int64_t>(game.level); }, kLevelColour,
-                                  ElementId::from_static("bk_level")))
-                        .min_width(56)
-                        .boxed());
-    return chrome::status_row(std::move(cells));
-}
-
-BoxedPiece page(const ScreenPtr& screen) {
-    gamekit::screen::Page parts;
-    parts.content.push_back(background_layer());
-    BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("bk_pause"), [screen] { on_pause_tap(*screen); });
-    std::vector<BoxedPiece> field;
-    field.push_back(bricks_layer(screen));
-    field.push_back(moving_layer(screen));
-    parts.content.push_back(chrome::game_screen(std::move(top), status_row(screen),
-                                                Decorated(layered(std::move(field))).expand(Axis::Both).boxed(),
-                                                gamekit::decorate::empty_node()));
-    // The game runs exactly while no card shows.
-    parts.wants_frames = [screen] { return screen->phase.get() == Phase::Playing; };
-    parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return frame_tick(*screen, frame); };
-    gamekit::screen::set_cards(parts, screen->phase, [screen](Phase phase) { return card_for_phase(screen, phase); });
-    parts.board_focus = screen->board_focus;
-    return gamekit::screen::page(std::move(parts));
-}
-
-// Kept stored at once, so the instructions count as shown from the first opening on, and again with
-// every change of a switch.
-void settings_effect(const ScreenState& screen) {
-    gamekit::screen::keep_feedback_stored(std::string(kSettingsKey), screen.sounds, screen.vibrations);
+// The pause card's ids are the game's own; the kit's other standard cards are not shown.
+board_game::CardIds card_ids() {
+    gamekit::cards::PauseIds pause = GAMEKIT_PAUSE_IDS("bk");
+    return {.pause_card = pause.card,
+            .resume = pause.resume,
+            .new_game = pause.new_game,
+            .settings = pause.settings,
+            .instructions = pause.instructions,
+            .quit = pause.quit};
 }
 
 }  // namespace
 
-BoxedPiece open_screen() {
-    Opening opening = load_opening();
-    auto screen = std::make_shared<ScreenState>();
-    *screen->game.borrow_mut() = std::move(opening.game);
-    screen->frame_trigger = qel_reactive::create_trigger();
-    screen->bricks_trigger = qel_reactive::create_trigger();
-    screen->hud_trigger = qel_reactive::create_trigger();
-    screen->sounds = qel_reactive::Signal<bool>(opening.settings.sounds);
-    screen->vibrations = qel_reactive::Signal<bool>(opening.settings.vibrations);
-    screen->pointer_in_zone = qel_reactive::Signal<bool>(false);
-    screen->board_focus = qel_reactive::Signal<bool>(true);
+std::vector<gamekit::chrome::Paragraph> help_paragraphs() {
+    using Paragraph = gamekit::chrome::Paragraph;
+    std::vector<Paragraph> paragraphs;
+    for (const HelpEntry& entry : kHelpEntries) {
+        paragraphs.push_back(
+            {entry.heading ? Paragraph::Kind::Heading : Paragraph::Kind::Body, breakout::text(entry.key)});
+    }
+    return paragraphs;
+}
 
-    gamekit::register_save_hook(documents().save, screen,
-                                [](const ScreenState& state) { return snapshot(*state.game.borrow()); });
-    gamekit::preload_sounds(SOUNDS);
-    gamekit::register_reset_hook(documents().reset, gamekit::hook_of([screen] { reset_hook(*screen); }));
-    settings_effect(*screen);
-    if (opening.phase != Phase::Playing) set_phase(*screen, opening.phase);
-    gamekit::register_pause_hook(documents().save, gamekit::hook_of([screen] { pause_hook(*screen); }));
-    return page(screen);
+BoardCard card_of(Phase phase) {
+    switch (phase) {
+        case Phase::Paused:
+            return BoardCard::Paused;
+        case Phase::LevelComplete:
+            return kLevelCard;
+        case Phase::GameOver:
+            return BoardCard::GameOver;
+        case Phase::Settings:
+            return BoardCard::Settings;
+        case Phase::Instructions:
+            return BoardCard::Help;
+        case Phase::Playing:
+            break;
+    }
+    return BoardCard::None;
+}
+
+BoxedPiece open_screen() {
+    board_game::BoardGameSpec spec{
+        .images = {},
+        .board_id = ElementId::from_static("bk_canvas"),
+        .pause_id = ElementId::from_static("bk_pause"),
+        .help_done_id = ElementId::from_static("bk_help_done"),
+        .save_key = std::string(kSaveKey),
+        .settings_key = std::string(kSettingsKey),
+        .title = title,
+        .help = help_paragraphs,
+        .sounds = {SOUNDS.begin(), SOUNDS.end()},
+        .accent = descriptor().accent,
+        .top_bar = board_game::TopBar::Plain,
+        .status = {{.caption = gamekit::label_gk_score(), .id = ElementId::from_static("bk_score"), .min_width = 88},
+                   {.caption = breakout::text(key::bk_lives),
+                    .id = ElementId::from_static("bk_lives"),
+                    .drawn = gamekit::arena::Size{62, 22}},
+                   {.caption = breakout::text(key::bk_level_caption),
+                    .id = ElementId::from_static("bk_level"),
+                    .min_width = 56}},
+        .input = board_game::BoardInput::Pointer,
+        .backdrop = paint_background,
+        .layers = 2,
+        .pause_cue = BoardCue{.sound = kSelectSound, .volume = 1.0},
+        .keys_under_cards = true,
+        .ids = card_ids(),
+    };
+    return board_game::screen(1, std::move(spec), std::make_shared<Screen>());
 }
 
 BoxedPiece home_tile() { return gamekit::decorate::canvas_of(tile_scene); }

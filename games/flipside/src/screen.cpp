@@ -86,7 +86,7 @@ BoxedPiece board(const StatePtr& state) {
         BoardView view{
             .previous_black = state->previous_black,
             .flipped = state->flipped,
-            .show_selection = state->selection_visible.get(),
+            .show_selection = true,
             .selection = state->selection,
             .anim_time = state->anim_time,
             .last_move = state->last_move,

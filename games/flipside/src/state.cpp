@@ -40,7 +40,6 @@ std::shared_ptr<ScreenState> make_state(const SaveState& game, bool sounds, bool
     state->sounds = qel_reactive::Signal<bool>(sounds);
     state->vibrations = qel_reactive::Signal<bool>(vibrations);
     state->difficulty = qel_reactive::Signal<std::uint64_t>(difficulty);
-    state->selection_visible = qel_reactive::Signal<bool>(false);
     state->chosen_mode = qel_reactive::Signal<std::optional<std::uint64_t>>(game.mode);
     state->chosen_difficulty = qel_reactive::Signal<std::optional<std::uint64_t>>(difficulty);
     state->count_given = count_given;
@@ -165,14 +164,28 @@ bool tick(ScreenState& state, double dt) {
 
 namespace {
 
-// The board as the kit's cursor keys and taps see it.
+// The board as the kit's cursor keys and taps see it. The outline is drawn on the board at all
+// times, so neither a key nor a tap shows or hides it.
 gamekit::cursor::Board cursor_board(ScreenState& state) {
-    return gamekit::cursor::board_of(state, Card::Pause, pause, resume, moved_selection, human_place);
+    Card shown = state.card.get_untracked();
+    return {
+        .card_showing = shown != Card::None,
+        .pause_showing = shown == Card::Pause,
+        .pause = [&state] { pause(state); },
+        .resume = [&state] { resume(state); },
+        .show_ring = [](bool) {},
+        .move = [&state](gamekit::cursor::Arrow arrow) { state.selection = moved_selection(state.selection, arrow); },
+        .select = [&state](std::uint64_t cell) { state.selection = cell; },
+        .play = [&state] { human_place(state, state.selection); },
+        .redraw = [&state] { state.redraw.notify(); },
+    };
 }
 
 }  // namespace
 
 void tap(ScreenState& state, double x, double y) {
+    // While the computer is to move a tap leaves even the outline where it is.
+    if (!person_to_move(*state.game.borrow())) return;
     gamekit::cursor::tap(board_geometry(state.canvas_width, state.canvas_height).hit(x, y), cursor_board(state));
 }
 

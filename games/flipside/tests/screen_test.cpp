@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -293,6 +294,45 @@ TEST_F(FlipsidePage, TheFooterDescribesTheSelectionFromTheStart) {
         auto status = std::dynamic_pointer_cast<qel_core::layout::StackLayout>(page.tree.at(*block).layout);
         ASSERT_TRUE(status);
         EXPECT_EQ(status->spacing, 6);
+    });
+}
+
+// The squares the board's last paint outlined (the only rounded strokes it draws), on the
+// 400 × 600 board of `Page`.
+std::vector<std::uint64_t> outlined(const Page& page) {
+    std::vector<std::uint64_t> found;
+    const auto* list = page.tree.at(page.must("fs_board")).draw_commands.get_if<qel_pieces::canvas::DrawCommands>();
+    if (list == nullptr) return found;
+    for (const qel_pieces::canvas::DrawCommand& command : *list) {
+        const auto* stroke = command.get_if<qel_pieces::canvas::Stroke>();
+        if (stroke == nullptr) continue;
+        const auto* ring = std::get_if<qel_pieces::canvas::Shape::RoundedRect>(&stroke->shape.payload);
+        if (ring == nullptr) continue;
+        auto column = static_cast<std::uint64_t>((ring->rect.x - 8) / 48);
+        auto row = static_cast<std::uint64_t>((ring->rect.y - 108) / 48);
+        found.push_back(row * 8 + column);
+    }
+    return found;
+}
+
+TEST_F(FlipsidePage, TheOutlineShowsFromTheStartFollowsTapsAndKeysAndStaysDuringTheComputersTurn) {
+    gamekit::store(kSettingsKey, seen());
+    on_fresh_thread([] {
+        Page page;
+        EXPECT_EQ(outlined(page), std::vector<std::uint64_t>{19}) << "before any key";
+        page.tap_square(0);  // refused, yet the outline moves there
+        EXPECT_EQ(outlined(page), std::vector<std::uint64_t>{0});
+        page.key_on("fs_board", "ArrowDown");
+        EXPECT_EQ(outlined(page), std::vector<std::uint64_t>{8});
+        page.tap_square(19);
+        EXPECT_EQ(outlined(page), std::vector<std::uint64_t>{19}) << "a tap keeps the outline";
+        ASSERT_EQ(page.status(), "White is thinking…");
+        page.tap_square(26);
+        EXPECT_EQ(outlined(page), std::vector<std::uint64_t>{19}) << "a tap during the computer's turn";
+        EXPECT_EQ(page.board_value(), "D3: Black");
+        page.key_on("fs_board", "ArrowLeft");
+        EXPECT_EQ(outlined(page), std::vector<std::uint64_t>{18}) << "the arrows move it whoever is to move";
+        page.close();
     });
 }
 

@@ -1,74 +1,47 @@
-// The page: the documents read at open, the hooks through which the kit saves and pauses the match,
-// the board canvas and its input, the party top bar, the status line with the player cards, the
-// selection line and the cards over the board.
+// The page: the kit's board-game screen in its party layout, with the game's hooks (the match and
+// its store, the board's drawing and input, the status line, the player cards, the selection line
+// and the series).
 
 #include "memory/screen.hpp"
 
-#include <array>
-#include <cstdint>
+#include <algorithm>
+#include <limits>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "element_ids.hpp"
+#include "gamekit/board_game.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
-#include "gamekit/documents.hpp"
 #include "gamekit/multiplayer.hpp"
-#include "gamekit/party_cards.hpp"
-#include "gamekit/screen_hooks.hpp"
-#include "gamekit/settings.hpp"
-#include "gamekit/sound.hpp"
 #include "gamekit/sprites.hpp"
 #include "gamekit/texts.hpp"
 #include "memory/documents.hpp"
 #include "memory/draw.hpp"
 #include "memory/texts.hpp"
-#include "qel_core/tree/mount.hpp"
-#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/canvas.hpp"
-#include "qel_pieces/container_props.hpp"
-#include "qel_pieces/containers.hpp"
-#include "qel_pieces/decorators.hpp"
-#include "qel_pieces/leaves.hpp"
-#include "qel_reactive/reactive.hpp"
 
+GAMEKIT_DECLARE_PARTY_IDS(MEMORY_ID, "memory");
 MEMORY_ID("memory_pause");
 MEMORY_ID("memory_status");
 MEMORY_ID("memory_scores");
 MEMORY_ID("memory_board");
 MEMORY_ID("memory_selection");
-MEMORY_ID("memory_menu");
-MEMORY_ID("memory_help");
-MEMORY_ID("memory_help_done");
-MEMORY_ID("memory_resume");
-MEMORY_ID("memory_new_game");
-MEMORY_ID("memory_settings");
-MEMORY_ID("memory_instructions");
-MEMORY_ID("memory_quit");
-MEMORY_ID("memory_sounds");
-MEMORY_ID("memory_vibrations");
-MEMORY_ID("memory_done");
-MEMORY_ID("memory_play_again");
-MEMORY_ID("memory_change_players");
-MEMORY_ID("memory_result_quit");
 
 namespace memory {
 
 namespace canvas = qel_pieces::canvas;
-namespace chrome = gamekit::chrome;
+namespace board_game = gamekit::board_game;
+using board_game::BoardCard;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
-using qel_core::NodeId;
 using qel_pieces::ElementId;
-using StatePtr = std::shared_ptr<ScreenState>;
 
 namespace {
 
-constexpr gamekit::Rgba kSelectionColour{1, 1, 1, 0.85};
 // The widest score a player card makes room for.
 constexpr std::int64_t kScoreSample = 88;
 
@@ -76,219 +49,143 @@ LocalizedText count_text(std::int64_t n) {
     return qel_localization_ui::localized(gamekit::catalog(), "party_count").arg("n", n);
 }
 
-void board_event(ScreenState& state, const qel_core::NativeEvent& event) {
-    qel_reactive::untrack([&] {
-        if (event.kind == qel_core::EventKind::Tap) {
-            if (const auto* point = event.as<qel_core::event::Point>()) on_tap(state, point->x, point->y);
-        } else if (event.kind == qel_core::EventKind::Key) {
-            if (const auto* pressed = event.as<qel_core::event::Key>()) on_key(state, *pressed);
-        }
-    });
-}
-
-BoxedPiece board(const StatePtr& state) {
-    // Loaded once per opening; the cards are drawn as shadows until the images arrive.
-    gamekit::sprites::ImageSignal faces = gamekit::sprites::load_image("memory/faces.png");
-    gamekit::sprites::ImageSignal back = gamekit::sprites::load_image("memory/back.png");
-    canvas::Canvas piece;
-    piece.draw = [state, faces, back](canvas::Painter& painter, double width, double height) {
-        state->redraw.track();
-        {
-            // Taps are tested against the board as last drawn.
-            auto board = state->board.borrow_mut();
-            board->board_width = width;
-            board->board_height = height;
-        }
-        const CardArt art{faces.get(), back.get()};
-        paint_board(painter, *state->board.borrow(), art, width, height);
-    };
-    BoxedPiece focused = gamekit::decorate::input_board(
-        std::move(piece), {qel_core::gesture::GestureKind::Tap},
-        [state](const qel_core::NativeEvent& event) { board_event(*state, event); }, state->board_focus);
-    return Decorated(std::move(focused))
-        .accessibility_label_value(gamekit::label_party_board(),
-                                   qel_pieces::Text::dynamic([state] { return selection_description(*state); }))
-        .element_id(ElementId::from_static("memory_board"))
-        .expand(Axis::Both)
-        .boxed();
-}
-
-BoxedPiece status_line(const StatePtr& state) {
-    return gamekit::multiplayer::turn_status(
-        [state] {
-            state->redraw.track();
-            return status_text(state->board.borrow()->match);
-        },
-        [state] {
-            state->redraw.track();
-            return status_color(state->board.borrow()->match);
-        },
-        ElementId::from_static("memory_status"));
-}
-
 gamekit::PartyBadge badge_of(const Match& match, const SeatList& leaders, std::size_t seat) {
     if (!match.finished) return seat == match.turn ? gamekit::PartyBadge::Turn : gamekit::PartyBadge::Waiting;
     return leaders.size() == 1 && leaders[0] == seat ? gamekit::PartyBadge::Winner : gamekit::PartyBadge::Finished;
 }
 
-// One card per seat: its name, its pairs, its badge and its share of the fifteen pairs.
-std::vector<BoxedPiece> player_cards(const Match& match) {
-    const SeatList leaders = match.leaders();
-    std::vector<BoxedPiece> cards;
-    for (std::size_t seat = 0; seat < match.seats(); ++seat) {
-        const std::uint32_t score = match.scores[seat];
-        cards.push_back(gamekit::multiplayer::player_card(
-            seat_name(match, seat), count_text(score), count_text(kScoreSample), seat, badge_of(match, leaders, seat),
-            static_cast<double>(score) / static_cast<double>(kPairs)));
-    }
-    return cards;
-}
-
-// What the player cards show; they are built again only when it changes.
-struct ScoresSnapshot {
-    std::uint64_t players = 0;
-    std::array<std::uint32_t, kMaxSeats> scores{};
-    std::uint64_t turn = 0;
-    bool finished = false;
-    SeatList leaders;
-    friend bool operator==(const ScoresSnapshot&, const ScoresSnapshot&) = default;
-};
-
-ScoresSnapshot scores_snapshot(const Match& match) {
-    return {match.players, match.scores, match.turn, match.finished, match.leaders()};
-}
-
-BoxedPiece scoreboard(const StatePtr& state) {
-    struct Seen {
-        std::optional<ScoresSnapshot> last;
-        std::uint8_t generation = 0;
-    };
-    auto seen = std::make_shared<Seen>();
-    return Decorated(gamekit::multiplayer::players_row(
-                         [state, seen]() -> std::uint8_t {
-                             state->redraw.track();
-                             ScoresSnapshot now = scores_snapshot(state->board.borrow()->match);
-                             if (seen->last != now) {
-                                 seen->last = now;
-                                 // Only a change matters, so the count may wrap.
-                                 ++seen->generation;
-                             }
-                             return seen->generation;
-                         },
-                         [state] { return player_cards(state->board.borrow()->match); }, 6))
-        .element_id(ElementId::from_static("memory_scores"))
-        .expand(Axis::Width)
-        .boxed();
-}
-
-BoxedPiece status_area(const StatePtr& state) {
-    std::vector<BoxedPiece> parts;
-    parts.push_back(status_line(state));
-    parts.push_back(scoreboard(state));
-    return Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Horizontal, 2,
-                                              qel_core::layout::CrossAlignment::Center, std::move(parts)))
-        .padding(0, 6, 0, 6)
-        .expand(Axis::Width)
-        .boxed();
-}
-
-BoxedPiece selection_line(const StatePtr& state) {
-    return gamekit::decorate::shown_while(
-        [state] {
-            state->redraw.track();
-            return state->board.borrow()->keyboard_mode;
-        },
-        [state] {
-            return Decorated(gamekit::decorate::text_label(
-                                 qel_pieces::Text::dynamic([state] { return selection_description(*state); }),
-                                 {.kind = qel_spec::TextStyleKind::Caption,
-                                  .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                  .colour = kSelectionColour,
-                                  .wrap = true}))
-                .padding(8, 8, 8, 8)
-                .element_id(ElementId::from_static("memory_selection"))
-                .boxed();
-        });
-}
-
-BoxedPiece top_bar(const StatePtr& state) {
-    // The party form: the title in the colour of the seat in turn, white once the match is over.
-    return chrome::top_bar(
-        title(),
-        [state] {
-            state->redraw.track();
-            return status_color(state->board.borrow()->match);
-        },
-        ElementId::from_static("memory_pause"), [state] { pause_game(*state); });
-}
-
-gamekit::party::PartyCards party_cards(const StatePtr& state) {
-    return {
-        .ids = GAMEKIT_PARTY_IDS("memory"),
-        .title = title,
-        .help = {{chrome::Paragraph::Kind::Body, rules()},
-                 {chrome::Paragraph::Kind::Body, gamekit::label_party_controls()}},
-        .sounds = state->sounds,
-        .vibrations = state->vibrations,
-        .settings_rows = {},
-        .resume = [state] { resume(*state); },
-        .new_series = [state] { restart(*state); },
-        .play_again = [state] { play_again(*state); },
-        .open_settings = [state] { open_card(*state, Phase::Settings); },
-        .open_help = [state] { open_card(*state, Phase::Instructions); },
-        .back = [state] { close_card(*state); },
-    };
-}
-
-gamekit::party::PartyResult result_of(const Match& match) {
-    return gamekit::party::series_result(
-        match.leaders(), std::span(match.round_wins).first(match.seats()),
-        [&match](std::size_t seat) { return seat_name(match, seat); }, player_cards(match));
-}
-
-std::optional<BoxedPiece> card_for(const StatePtr& state, Phase phase) {
-    gamekit::party::PartyCards cards = party_cards(state);
+BoardCard card_of(Phase phase) {
     switch (phase) {
         case Phase::Paused:
-            return gamekit::party::pause_card(cards);
+            return BoardCard::Paused;
         case Phase::Instructions:
-            return gamekit::party::instructions_card(cards);
+            return BoardCard::Help;
         case Phase::Settings:
-            return gamekit::party::settings_card(cards);
+            return BoardCard::Settings;
         case Phase::Result:
-            return gamekit::party::result_card(cards, result_of(state->board.borrow()->match));
+            return BoardCard::GameOver;
         case Phase::Playing:
             break;
     }
-    return std::nullopt;
+    return BoardCard::None;
 }
 
-BoxedPiece page(const StatePtr& state) {
-    gamekit::screen::Page parts;
-    parts.background = kScreenBackground;
-    parts.content.push_back(
-        chrome::game_screen(top_bar(state), status_area(state), board(state), selection_line(state)));
-    parts.wants_frames = [state] { return wants_frames(*state); };
-    parts.on_frame = [state](const qel_core::frame::FrameTick& frame) { return on_frame(*state, frame); };
-    gamekit::screen::set_cards(parts, state->phase, [state](Phase phase) { return card_for(state, phase); });
-    parts.board_focus = state->board_focus;
-    return gamekit::screen::page(std::move(parts));
-}
+class Game final : public board_game::BoardGame<ScreenState, Match> {
+public:
+    Match to_save(const ScreenState& state) const override { return state.board.match; }
+    ScreenState from_save(Match match) const override { return make_state(std::move(match)); }
+    bool is_valid(const Match& match) const override { return match.is_valid(); }
+    std::uint32_t player_count(const ScreenState& state) const override {
+        return static_cast<std::uint32_t>(state.board.match.players);
+    }
+    std::uint32_t players_for(std::uint32_t home_count) const override {
+        return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(home_count, 1, kMaxPlayers));
+    }
+    bool is_over(const ScreenState& state) const override { return state.board.match.finished; }
+    ScreenState new_game(std::uint32_t players, std::uint64_t seed) const override {
+        return make_state(Match::create(players, seed));
+    }
+    std::string description_text(const ScreenState& state) const override { return selection_description(state); }
+    void draw(const ScreenState& state, const board_game::BoardImages& images, double width, double height,
+              canvas::Painter& painter) const override {
+        // The cards are drawn as shadows until the images arrive.
+        const CardArt art{images.at(0), images.at(1)};
+        paint_board(painter, state.board, art, width, height);
+    }
+    Cues pointer(ScreenState& state, qel_core::event::TouchPhase phase, double x, double y, double width,
+                 double height) const override {
+        (void)state, (void)phase, (void)x, (void)y, (void)width, (void)height;
+        return {};
+    }
+    Cues tap(ScreenState& state, double x, double y, double width, double height) const override {
+        return on_tap(state, x, y, width, height);
+    }
+    Cues tick(ScreenState& state, double dt) const override { return on_frame(state, dt); }
+    Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
+    bool needs_frames(const ScreenState& state) const override { return needs_animation(state.board, Phase::Playing); }
+    std::optional<BoardCard> take_card(ScreenState& state) const override {
+        std::optional<Phase> phase = std::exchange(state.phase_wanted, {});
+        if (!phase) return std::nullopt;
+        return card_of(*phase);
+    }
+    Cues next_round(ScreenState& state, bool series_goes_on, std::uint32_t players, std::uint64_t seed) const override {
+        (void)players;
+        return play_again(state, series_goes_on, seed);
+    }
+    std::optional<std::size_t> seat_in_turn(const ScreenState& state) const override {
+        return status_player(state.board.match);
+    }
+    std::string status_text(const ScreenState& state) const override { return memory::status_text(state.board.match); }
+    // The seats, their pairs, the turn and the leaders: what the player cards show.
+    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override {
+        const Match& match = state.board.match;
+        std::vector<std::uint64_t> shown{match.players, match.turn, match.finished ? 1U : 0U};
+        shown.insert(shown.end(), match.scores.begin(), match.scores.end());
+        for (std::size_t seat : match.leaders()) shown.push_back(seat);
+        return shown;
+    }
+    // One card per seat: its name, its pairs, its badge and its share of the fifteen pairs.
+    std::vector<BoxedPiece> player_cards(const ScreenState& state) const override {
+        const Match& match = state.board.match;
+        const SeatList leaders = match.leaders();
+        std::vector<BoxedPiece> cards;
+        for (std::size_t seat = 0; seat < match.seats(); ++seat) {
+            const std::uint32_t score = match.scores[seat];
+            cards.push_back(gamekit::multiplayer::player_card(
+                memory::seat_name(match, seat), count_text(score), count_text(kScoreSample), seat,
+                badge_of(match, leaders, seat), static_cast<double>(score) / static_cast<double>(kPairs)));
+        }
+        return cards;
+    }
+    std::vector<std::size_t> leaders(const ScreenState& state) const override {
+        const SeatList leaders = state.board.match.leaders();
+        return {leaders.begin(), leaders.end()};
+    }
+    std::vector<std::uint32_t> round_wins(const ScreenState& state) const override {
+        std::span<const std::uint32_t> wins = std::span(state.board.match.round_wins).first(state.board.match.seats());
+        return {wins.begin(), wins.end()};
+    }
+    LocalizedText seat_name(const ScreenState& state, std::size_t seat) const override {
+        return memory::seat_name(state.board.match, seat);
+    }
+    std::optional<std::string> bottom_line(const ScreenState& state) const override {
+        if (!state.board.keyboard_mode) return std::nullopt;
+        return selection_description(state);
+    }
+    qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
+    bool multi_touch() const override { return false; }
+};
 
 }  // namespace
 
 BoxedPiece open_screen(std::uint64_t players) {
-    gamekit::preload_sounds(kSounds);
-    std::optional<gamekit::GameSettings> stored_settings = gamekit::load<gamekit::GameSettings>(kSettingsKey);
-    const gamekit::GameSettings settings = stored_settings ? *stored_settings : gamekit::default_feedback();
-    const bool instructions_shown = stored_settings && stored_settings->instructions_shown;
-    const Opening opening = open_match(gamekit::load<Match>(kSaveKey), players, gamekit::seed(), instructions_shown);
-    StatePtr state = make_state(opening, settings.sounds, settings.vibrations);
-
-    gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& shown) { return shown.board.borrow()->match; });
-    gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([state] { pause_game(*state); }));
-    gamekit::screen::keep_feedback_stored(std::string(kSettingsKey), state->sounds, state->vibrations);
-    return page(state);
+    return board_game::screen(
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(players, std::numeric_limits<std::uint32_t>::max())),
+        {
+            .images = {"memory/faces.png", "memory/back.png"},
+            .board_id = ElementId::from_static("memory_board"),
+            .pause_id = ElementId::from_static("memory_pause"),
+            .help_done_id = ElementId::from_static("memory_help_done"),
+            .save_key = std::string(kSaveKey),
+            .settings_key = std::string(kSettingsKey),
+            .title = title,
+            .help = [] -> std::vector<gamekit::chrome::Paragraph> {
+                return {{gamekit::chrome::Paragraph::Kind::Body, rules()},
+                        {gamekit::chrome::Paragraph::Kind::Body, gamekit::label_party_controls()}};
+            },
+            .sounds = {kSounds.begin(), kSounds.end()},
+            .accent = kScreenBackground,
+            .top_bar = board_game::TopBar::Party,
+            .ids = GAMEKIT_PARTY_CARD_IDS("memory"),
+            .party = board_game::PartyLayout{.status_id = ElementId::from_static("memory_status"),
+                                             .scoreboard_id = ElementId::from_static("memory_scores"),
+                                             .bottom_id = ElementId::from_static("memory_selection"),
+                                             .place = board_game::ScoreboardPlace::Beside,
+                                             .card_spacing = 6,
+                                             .board_label = gamekit::label_party_board,
+                                             .taps = true},
+        },
+        std::make_shared<Game>());
 }
 
 BoxedPiece home_tile() {

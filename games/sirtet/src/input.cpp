@@ -15,15 +15,10 @@ namespace sirtet {
 Phase phase_of(const Screen& screen) { return screen.phase.get_untracked(); }
 
 void set_phase(Screen& screen, Phase phase) {
-    if (phase == Phase::Playing) {
-        screen.phase.close();
-        // The card took the keyboard focus with it: play gives it back to the board.
-        screen.board_focus.set(true);
-    } else if (phase_of(screen) != phase) {
-        // One card at a time: a card's way back is the phase its button names, not a trail.
-        screen.phase.close();
-        screen.phase.open(phase);
-    }
+    // One card at a time: a card's way back is the phase its button names, not a trail.
+    screen.phase.show(phase);
+    // The card took the keyboard focus with it: play gives it back to the board.
+    if (phase == Phase::Playing) screen.board_focus.set(true);
     screen.version.notify();
 }
 

@@ -42,8 +42,8 @@ struct ScreenState {
     // The difficulty in force; stored with the settings whenever it changes.
     qel_reactive::Signal<std::uint64_t> difficulty{kMedium};
     qel::BorrowCell<SaveState> game{"flipside: the match is already borrowed"};
+    // The square the gold outline marks on the board.
     std::uint64_t selection = 19;
-    qel_reactive::Signal<bool> selection_visible{false};
     std::uint64_t previous_black = 0;
     std::uint64_t flipped = 0;
     std::optional<std::uint64_t> last_move;

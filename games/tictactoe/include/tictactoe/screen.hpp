@@ -1,31 +1,32 @@
 #pragma once
-// The Tic-Tac-Toe page. One shared record (`ScreenState`) is captured by every piece, handler,
-// effect and hook of the page: the card over the board, the live match, the keyboard selection and
-// the drawn size of each mark. Buttons, board input and frame ticks change it only through the
-// operations below, and every change of the match, the selection or the marks notifies `redraw`,
-// which the board's drawing and the view's texts track.
+// The Tic-Tac-Toe page, on the kit's board-game screen in its party layout. The kit keeps the card
+// over the board, the switches, the redraw and the stored match; the game's part of the open page is
+// `ScreenState` (the live match, the keyboard selection and the drawn size of each mark), which the
+// kit lends to the operations below one step at a time. Each answers the sounds it makes; a card it
+// wants shown is asked for through `card_wanted`, which the kit takes after the step.
 //
 // Moves are never stored one by one: the kit's save hook writes the match when the page closes and
 // when the app resigns active or terminates.
 //
 // UI thread only.
 
-#include "gamekit/game_screen.hpp"
-#include "qel/borrow_cell.hpp"
+#include "gamekit/board_game.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 #include "tictactoe/model.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tictactoe {
 
 using qel_pieces::BoxedPiece;
+using Cues = std::vector<gamekit::board_game::BoardCue>;
 
 inline constexpr std::string_view kTapSound = "sounds/shared/tap.wav";
 inline constexpr std::string_view kSuccessSound = "sounds/shared/success.wav";
@@ -33,63 +34,42 @@ inline constexpr float kSoundVolume = 0.7F;
 // Frame time after the end of a round before its result card opens.
 inline constexpr double kResultDelay = 1.1;
 
-// The card over the board; the values are fixed.
-enum class Card : std::uint8_t { None = 0, Pause = 1, Help = 2, Settings = 3, Result = 4 };
+// The card over the board: the kit's cards of the party layout.
+using Card = gamekit::board_game::BoardCard;
 
 struct ScreenState {
-    // The card showing; `back` returns to the one it was opened from (the way back of Done).
-    gamekit::screen::CardStack<Card> card;
-    qel_reactive::Trigger redraw;
-    // True while no card shows; bound both ways to the board's keyboard focus.
-    qel_reactive::Signal<bool> board_active{true};
-    qel_reactive::Signal<std::uint64_t> players{1};
-    qel_reactive::Signal<bool> sounds{true};
-    qel_reactive::Signal<bool> vibrations{true};
-    qel::BorrowCell<Match> game{"tictactoe: the match is already borrowed"};
+    Match game;
     std::size_t selection = 0;
-    double canvas_width = 0;
-    double canvas_height = 0;
     std::array<double, 9> mark_scale{};
     double end_clock = 0;
     // The keyboard selection is drawn (set by a key, cleared by a tap).
-    qel_reactive::Signal<bool> selection_visible{false};
-    // Bumped by every new round, so the player cards are built again even when nothing else shows it.
-    std::uint8_t generation = 0;
+    bool selection_visible = false;
+    // The card a step asked for, until the kit takes it.
+    std::optional<Card> card_wanted;
 };
 
-// A state for `match` with its signals under the current owner, no card showing.
-std::shared_ptr<ScreenState> make_state(Match match, bool sounds, bool vibrations);
+// A state for `match`: the round recorded, nothing selected, no mark drawn yet.
+ScreenState make_state(Match match);
 
-// The card opened first: the instructions until they have been shown, else none for a new match, the
-// pause card for a restored one and the result card for a restored finished one (where the
-// instructions' Done goes back to).
-void open_first_card(ScreenState& state, bool instructions_shown, bool restored);
-
-Card card_of(const ScreenState& state);
-
+// P and Escape on the board: the pause card.
 void pause(ScreenState& state);
-void resume(ScreenState& state);
-void show_card(ScreenState& state, Card card);
-// Done on the instructions and settings cards: back to the card they were opened from.
-void close_card(ScreenState& state);
-// Play Again on the result card keeps the round wins; from anywhere else they restart at zero.
-void new_round(ScreenState& state);
-// New Game: a new series.
-void new_match(ScreenState& state);
+// Play Again on the result card keeps the round wins; New Game starts the series again.
+Cues new_round(ScreenState& state, bool series_goes_on);
 
-// Frames are wanted: no card shows and the round's end is being counted, the computer is to move or
-// a mark is still growing. Tracks `redraw` and the card.
+// Frames are wanted while the computer is to move or a mark is still growing (and, as the kit
+// adds, while the round's end is counted).
 bool wants_ticks(const ScreenState& state);
-// One frame of `dt` seconds; true asks the frames to stop.
-bool tick(ScreenState& state, double dt);
+// One frame of `dt` seconds: the computer's wait and move, the marks' growth and the count to the
+// result card.
+Cues tick(ScreenState& state, double dt);
 
 // A person's mark on the cell (a tap or Enter); refused moves change nothing and play nothing.
-void play(ScreenState& state, std::size_t cell);
-// A tap at (x, y) in the board canvas: the cell under it becomes the selection (hidden) and is played.
-void tap(ScreenState& state, double x, double y);
-// A key on the board: arrows move the selection, Enter and Space play it, P and Escape pause,
-// Escape on the pause card resumes. Released keys are ignored.
-void on_key(ScreenState& state, const qel_core::event::Key& key);
+Cues play(ScreenState& state, std::size_t cell);
+// A tap at (x, y) on a board of `width` by `height`: the cell under it becomes the selection
+// (hidden) and is played.
+Cues tap(ScreenState& state, double x, double y, double width, double height);
+// A key on the board: arrows move the selection, Enter and Space play it, P and Escape pause.
+Cues on_key(ScreenState& state, const qel_core::event::Key& key);
 
 // The board's accessible value and the selection line: "Row 2, column 3: Ring".
 std::string selection_description(const ScreenState& state);
