@@ -42,6 +42,11 @@ GameEntry game_entry(GameKind kind) {
         entry.landed = true;
         return entry;
     }
+    return stand_in_entry(kind);
+}
+
+GameEntry stand_in_entry(GameKind kind) {
+    GameEntry entry;
     entry.title = [kind] { return pending_title(kind); };
     entry.home_tile = [kind] { return stand_in_tile(kind); };
     return entry;
