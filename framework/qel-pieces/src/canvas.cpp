@@ -64,7 +64,9 @@ NodeId mount(Canvas canvas, const NodeId& parent) {
             qel_core::NativeEvent copy = event;
             if (copy.kind != qel_core::EventKind::SizeChanged) return;
             qel_reactive::with_owner(owner, [&] { trigger.notify(); });
-        }));
+        }),
+        // It hears sizes only: a canvas takes keys by the handlers its game gives it.
+        qel_spec::KeyUse::None);
 
     state->draw = std::make_shared<DrawFunction>(std::move(canvas.draw));
     qel_reactive::create_render_effect([state] { redraw(*state); });
