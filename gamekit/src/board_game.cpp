@@ -84,9 +84,10 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     const bool pointer = context->spec.input == BoardInput::Pointer;
     piece.on_mount.emplace_back([context, pointer](NodeId node) {
         if (pointer) {
-            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
-            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
+            const PointerGestures& kinds = context->spec.pointer_gestures;
+            if (kinds.hover) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
+            if (kinds.drag) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
+            if (kinds.tap) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
         } else {
             bool taps = context->spec.party && context->spec.party->taps;
             qel_core::tree::enable_gesture(

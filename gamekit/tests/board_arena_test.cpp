@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,9 @@ public:
     std::vector<BoardCue> pointer_event(Field&, const BoardPointer& pointer, BoardCard shown) const override {
         log.push_back("mouse " + std::to_string(static_cast<int>(pointer.kind)) + " " + TilesGame::number(pointer.x) +
                       " " + TilesGame::number(pointer.y) + " card " + std::to_string(static_cast<int>(shown)));
+        if (pointer.kind == BoardPointer::Kind::Drag) {
+            log.push_back("offset " + TilesGame::number(pointer.dx) + " " + TilesGame::number(pointer.dy));
+        }
         return {};
     }
     std::vector<BoardCue> tick(Field& model, double dt) const override {
@@ -350,6 +354,40 @@ TEST_F(BoardTest, AGamesOwnResultCardShowsInTheFrameThatEndedItAndPausesAreTheGa
         EXPECT_FALSE(screen.shows("field_level_card"));
         EXPECT_TRUE(screen.tree.wants_frames());
     });
+}
+
+// A pointer board listens to the default three gestures, or to those the game names; a drag's
+// offset from its press arrives in field units like its point.
+TEST_F(BoardTest, APointerBoardListensToTheGesturesItNamesAndDragsCarryTheirOffset) {
+    store("field.settings", kSeen);
+    using qel_core::gesture::GestureKind;
+    for (bool drag_only : {false, true}) {
+        SCOPED_TRACE(drag_only ? "drag only" : "default");
+        on_fresh_thread([drag_only] {
+            FieldScreen screen;
+            BoardGameSpec spec = field_spec();
+            spec.input = BoardInput::Pointer;
+            if (drag_only) spec.pointer_gestures = {.hover = false, .drag = true, .tap = false};
+            screen.open_field(std::move(spec));
+            screen.resize(300, 300);
+            const std::set<GestureKind>& kinds = screen.at(screen.canvas()).gestures;
+            EXPECT_EQ(kinds.contains(GestureKind::Hover), !drag_only);
+            EXPECT_TRUE(kinds.contains(GestureKind::Drag));
+            EXPECT_EQ(kinds.contains(GestureKind::Tap), !drag_only);
+
+            screen.field->log.clear();
+            screen.tree.dispatch(
+                screen.canvas(),
+                {qel_core::EventKind::Drag,
+                 qel_core::event::Drag{
+                     .x = 180, .y = 105, .dx = 30, .dy = -15, .phase = qel_core::event::GesturePhase::Changed}});
+            qel_reactive::flush_now();
+            Strings heard;
+            std::copy_if(screen.field->log.begin(), screen.field->log.end(), std::back_inserter(heard),
+                         [](const std::string& entry) { return entry.rfind("draw", 0) != 0; });
+            EXPECT_EQ(heard, (Strings{"mouse 1 60 10 card 0", "offset 10 -5"})) << "the fit's scale is 3";
+        });
+    }
 }
 
 // A drawn cell's picture is labelled by what it shows where the game names it, else by its caption;

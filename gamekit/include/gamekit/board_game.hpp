@@ -117,6 +117,16 @@ struct BoardPointer {
     qel_core::event::GesturePhase drag = qel_core::event::GesturePhase::Began;
     double x = 0;
     double y = 0;
+    // For Drag: the offset from where the press began, in field units.
+    double dx = 0;
+    double dy = 0;
+};
+
+// The gestures a `BoardInput::Pointer` board listens to; by default all three.
+struct PointerGestures {
+    bool hover = true;
+    bool drag = true;
+    bool tap = true;
 };
 
 // What asks for the pause card.
@@ -316,6 +326,8 @@ struct BoardGameSpec {
     // The counters of the status row between the top bar and the board; none shows no row.
     std::vector<StatusCell> status{};
     BoardInput input = BoardInput::Touches;
+    // What a `BoardInput::Pointer` board hears: a board swiped by drags alone leaves out the rest.
+    PointerGestures pointer_gestures{};
     // Drawn behind the whole screen, over the accent (a gradient, a glow): width and height are the
     // screen's.
     std::function<void(qel_pieces::canvas::Painter&, double, double)> backdrop{};
