@@ -400,13 +400,24 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
 
 bool needs_frames(BoardContext& context) {
     context.animate.track();
-    if (context.cards.get() != BoardCard::None) return false;
+    if (context.cards.get() != BoardCard::None) {
+        auto reading = context.state.borrow();
+        return context.game->settles(*reading->model);
+    }
     return game_wants_frames(context);
 }
 
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) {
     if (!qel_reactive::untrack([&] { return needs_frames(context); })) return true;
     const double elapsed = frame.delta.as_seconds();
+    if (context.cards.get_untracked() != BoardCard::None) {
+        {
+            auto writing = context.state.borrow_mut();
+            context.game->settle(*writing->model, gamekit::frame_step(elapsed));
+        }
+        context.redraw.notify();
+        return !qel_reactive::untrack([&] { return needs_frames(context); });
+    }
     // A party game gets the whole frame (its timers run on it) and says itself when its result shows.
     bool party = context.spec.party.has_value();
     std::vector<BoardCue> cues;

@@ -110,6 +110,8 @@ struct Field {
     // The next step ends the game.
     bool ending = false;
     bool blocked = false;
+    // Frames of motion left that run on under a card.
+    std::uint32_t settling = 0;
 
     static constexpr auto json_record() {
         return qel_json::record(
@@ -177,9 +179,15 @@ public:
         if (key.name == "Enter") ++model.version;
         if (key.name == "o") model.ending = true;
         if (key.name == "b") model.blocked = !model.blocked;
+        if (key.name == "s") model.settling = 2;
         return {};
     }
     bool needs_frames(const Field&) const override { return true; }
+    bool settles(const Field& model) const override { return model.settling > 0; }
+    void settle(Field& model, double dt) const override {
+        log.push_back("settle " + TilesGame::number(dt));
+        --model.settling;
+    }
     BoardCard result_card(const Field&) const override { return kLevelCard; }
     double result_delay() const override { return 0; }
     bool pauses(const Field& model, PauseCause cause) const override {
@@ -388,6 +396,33 @@ TEST_F(BoardTest, APointerBoardListensToTheGesturesItNamesAndDragsCarryTheirOffs
             EXPECT_EQ(heard, (Strings{"mouse 1 60 10 card 0", "offset 10 -5"})) << "the fit's scale is 3";
         });
     }
+}
+
+// Under a card the frames stop, unless the game's motion must run on there: then they reach
+// `settle` (capped like every frame) until the motion ends, and never `tick`.
+TEST_F(BoardTest, UnderACardOnlyAGameThatSettlesGetsFramesAndThoseReachSettle) {
+    store("field.settings", kSeen);
+    on_fresh_thread([] {
+        FieldScreen screen;
+        screen.open_field();
+        screen.resize(300, 300);
+        screen.pause_tap();
+        ASSERT_TRUE(screen.shows("board_pause_card"));
+        EXPECT_FALSE(screen.tree.wants_frames());
+
+        screen.press("board_resume");
+        screen.key("s");
+        screen.pause_tap();
+        EXPECT_TRUE(screen.tree.wants_frames());
+        screen.field->log.clear();
+        for (double at : {1.0, 1.5, 1.6, 1.7}) screen.tree.frame(at);
+        Strings heard;
+        std::copy_if(screen.field->log.begin(), screen.field->log.end(), std::back_inserter(heard),
+                     [](const std::string& entry) { return entry.rfind("draw", 0) != 0; });
+        EXPECT_EQ(heard, (Strings{"settle 0", "settle 0.1"})) << "the motion ended after two frames";
+        EXPECT_FALSE(screen.tree.wants_frames());
+        EXPECT_TRUE(screen.shows("board_pause_card"));
+    });
 }
 
 // A drawn cell's picture is labelled by what it shows where the game names it, else by its caption;

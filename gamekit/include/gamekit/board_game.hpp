@@ -528,6 +528,18 @@ public:
     }
     // True while something moves or a timer runs.
     virtual bool needs_frames(const Model& model) const = 0;
+    // True while the board's motion must run on under a card (an animation a card opened in the
+    // middle of finishes behind it): the frames then reach `settle` in place of `tick`.
+    virtual bool settles(const Model& model) const {
+        (void)model;
+        return false;
+    }
+    // A frame's time (at most 0.1 s) while a card shows and `settles` holds: the motion goes on, and
+    // nothing the game raises is answered before the card closes.
+    virtual void settle(Model& model, double dt) const {
+        (void)model;
+        (void)dt;
+    }
     // The game's rows of the settings card, after the sound and vibration switches.
     virtual std::vector<ChoiceRow> settings_rows(const Model& model) const {
         (void)model;
@@ -773,6 +785,8 @@ public:
     virtual std::vector<BoardCue> tick(ModelSlot& model, double dt) = 0;
     virtual std::vector<BoardCue> key(ModelSlot& model, const qel_core::event::Key& key) = 0;
     virtual bool needs_frames(const ModelSlot& model) = 0;
+    virtual bool settles(const ModelSlot& model) = 0;
+    virtual void settle(ModelSlot& model, double dt) = 0;
     virtual std::vector<ChoiceRow> settings_rows(const ModelSlot& model) = 0;
     virtual void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) = 0;
     virtual std::vector<Level> levels(const ModelSlot& model) = 0;
@@ -865,6 +879,8 @@ public:
         return game_->key(of(model), key);
     }
     bool needs_frames(const ModelSlot& model) override { return game_->needs_frames(of(model)); }
+    bool settles(const ModelSlot& model) override { return game_->settles(of(model)); }
+    void settle(ModelSlot& model, double dt) override { game_->settle(of(model), dt); }
     std::vector<ChoiceRow> settings_rows(const ModelSlot& model) override { return game_->settings_rows(of(model)); }
     void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) override {
         game_->apply_setting(of(model), row, option);
@@ -1031,7 +1047,8 @@ void key_input(BoardContext& context, const qel_core::event::Key& key);
 // stop.
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame);
 
-// No card shows and the game is over or wants frames. Tracks the card and `animate`.
+// No card shows and the game is over or wants frames, or a card shows over a game that `settles`.
+// Tracks the card and `animate`.
 bool needs_frames(BoardContext& context);
 
 }  // namespace gamekit::board_game
