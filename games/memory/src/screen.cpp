@@ -102,6 +102,11 @@ public:
     }
     Cues tick(ScreenState& state, double dt) const override { return on_frame(state, dt); }
     Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
+    bool pauses(const ScreenState& state, board_game::PauseCause cause) const override {
+        // Escape reaches the game among its keys and asks for the pause card itself.
+        if (cause == board_game::PauseCause::App) return pause_on_background(state);
+        return pause_game(state);
+    }
     bool needs_frames(const ScreenState& state) const override { return needs_animation(state.board, Phase::Playing); }
     std::optional<BoardCard> take_card(ScreenState& state) const override {
         std::optional<Phase> phase = std::exchange(state.phase_wanted, {});
@@ -110,20 +115,14 @@ public:
     }
     Cues next_round(ScreenState& state, bool series_goes_on, std::uint32_t players, std::uint64_t seed) const override {
         (void)players;
-        return play_again(state, series_goes_on, seed);
+        if (!series_goes_on) return memory::restart(state, seed);
+        return play_again(state, true, seed);
     }
     std::optional<std::size_t> seat_in_turn(const ScreenState& state) const override {
         return status_player(state.board.match);
     }
     std::string status_text(const ScreenState& state) const override { return memory::status_text(state.board.match); }
-    // The seats, their pairs, the turn and the leaders: what the player cards show.
-    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override {
-        const Match& match = state.board.match;
-        std::vector<std::uint64_t> shown{match.players, match.turn, match.finished ? 1U : 0U};
-        shown.insert(shown.end(), match.scores.begin(), match.scores.end());
-        for (std::size_t seat : match.leaders()) shown.push_back(seat);
-        return shown;
-    }
+    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override { return scores_snapshot(state); }
     // One card per seat: its name, its pairs, its badge and its share of the fifteen pairs.
     std::vector<BoxedPiece> player_cards(const ScreenState& state) const override {
         const Match& match = state.board.match;
@@ -157,6 +156,10 @@ public:
 };
 
 }  // namespace
+
+void open_card(const board_game::BoardScreen& screen, Phase phase) { screen.open(card_of(phase)); }
+
+void close_card(const board_game::BoardScreen& screen) { screen.back(); }
 
 BoxedPiece open_screen(std::uint64_t players) {
     return board_game::screen(

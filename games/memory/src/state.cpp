@@ -1,7 +1,9 @@
 // The game's steps on the open page. The board's rules are `play`'s; this file hands each step the
 // board and turns its reaction into the sounds and the card the kit plays and shows.
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "memory/screen.hpp"
 #include "memory/texts.hpp"
@@ -43,6 +45,23 @@ Cues play_again(ScreenState& state, bool series_goes_on, std::uint64_t seed) {
     // The kit closes the card itself.
     reaction.phase.reset();
     return react(state, reaction);
+}
+
+Cues restart(ScreenState& state, std::uint64_t seed) { return play_again(state, false, seed); }
+
+bool pause_game(const ScreenState& state) {
+    (void)state;
+    return true;
+}
+
+bool pause_on_background(const ScreenState& state) { return pause_game(state); }
+
+std::vector<std::uint64_t> scores_snapshot(const ScreenState& state) {
+    const Match& match = state.board.match;
+    std::vector<std::uint64_t> shown{match.players, match.turn, match.finished ? 1U : 0U};
+    shown.insert(shown.end(), match.scores.begin(), match.scores.end());
+    for (std::size_t seat : match.leaders()) shown.push_back(seat);
+    return shown;
 }
 
 std::string selection_description(const ScreenState& state) { return card_description(state.board); }

@@ -81,11 +81,16 @@ public:
     Cues tick(ScreenState& state, double dt) const override { return tictactoe::tick(state, dt); }
     Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
     bool needs_frames(const ScreenState& state) const override { return wants_ticks(state); }
-    std::optional<Card> take_card(ScreenState& state) const override { return std::exchange(state.card_wanted, {}); }
+    std::optional<board_game::BoardCard> take_card(ScreenState& state) const override {
+        std::optional<Card> card = std::exchange(state.card_wanted, {});
+        if (!card) return std::nullopt;
+        return board_card(*card);
+    }
     Cues next_round(ScreenState& state, bool series_goes_on, std::uint32_t players, std::uint64_t seed) const override {
         (void)players;
         (void)seed;
-        return new_round(state, series_goes_on);
+        if (!series_goes_on) return new_match(state);
+        return new_round(state, true);
     }
     std::optional<std::size_t> seat_in_turn(const ScreenState& state) const override {
         const Match& match = state.game;
@@ -93,12 +98,7 @@ public:
         return static_cast<std::size_t>(match.turn);
     }
     std::string status_text(const ScreenState& state) const override { return tictactoe::status_text(state.game); }
-    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override {
-        std::vector<std::uint64_t> shown;
-        for (gamekit::PartyBadge badge : badges(state.game)) shown.push_back(static_cast<std::uint64_t>(badge));
-        shown.insert(shown.end(), state.game.round_wins.begin(), state.game.round_wins.end());
-        return shown;
-    }
+    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override { return scores_view(state); }
     // Name, round wins and badge of each participant.
     std::vector<BoxedPiece> player_cards(const ScreenState& state) const override {
         const Match& match = state.game;

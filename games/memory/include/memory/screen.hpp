@@ -44,6 +44,22 @@ Cues on_key(ScreenState& state, const qel_core::event::Key& key);
 Cues on_frame(ScreenState& state, double dt);
 // Play Again (the series goes on) and New Game (a new series): a new match on the open board.
 Cues play_again(ScreenState& state, bool series_goes_on, std::uint64_t seed);
+// New Game on the pause and result cards: a new match with the series at zero.
+Cues restart(ScreenState& state, std::uint64_t seed);
+
+// The pause button, and the app's pause hook: with no card showing the pause card opens, over a
+// running board or a finished one alike (the kit checks that no card shows).
+bool pause_game(const ScreenState& state);
+bool pause_on_background(const ScreenState& state);
+
+// Settings or Instructions over the card showing, and Done on them: back to the card they were
+// opened from. The kit's cards do both; these name its calls.
+void open_card(const gamekit::board_game::BoardScreen& screen, Phase phase);
+void close_card(const gamekit::board_game::BoardScreen& screen);
+
+// What the player cards show: the seats, their pairs, the turn and the leaders. The kit builds the
+// row again exactly when this changes.
+std::vector<std::uint64_t> scores_snapshot(const ScreenState& state);
 
 // The board's accessible value and the selection label.
 std::string selection_description(const ScreenState& state);

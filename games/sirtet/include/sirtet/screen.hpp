@@ -10,11 +10,13 @@
 // UI thread only.
 
 #include "gamekit/board_game.hpp"
+#include "qel_core/input/native_event.hpp"
 #include "qel_core/tasks/future.hpp"
 #include "qel_pieces/piece.hpp"
 #include "sirtet/play.hpp"
 
 #include <optional>
+#include <vector>
 
 namespace sirtet {
 
@@ -28,6 +30,30 @@ using qel_pieces::BoxedPiece;
 BoxedPiece open_screen();
 // The artwork of the game's tile on the home screen.
 BoxedPiece home_tile();
+
+// --- the game's handlers, called by the kit's hooks ------------------------------------------------
+//
+// The kit owns the frame subscription, the phase and the pause card; each handler gets the game lent
+// for one step and answers the sounds it makes, which the kit plays once the game is released.
+
+using gamekit::board_game::BoardCue;
+using gamekit::board_game::BoardPointer;
+
+// One frame while no card shows: `dt` is the frame's time, the kit having capped it at 0.1 s (it
+// stops the frames itself once a card shows, so nothing here answers whether to stop).
+std::vector<BoardCue> on_frame(Game& game, double dt);
+// A drag on the board canvas at (x, y) in its units; the kit hands only drags made while no card shows.
+std::vector<BoardCue> on_board_drag(Game& game, const BoardPointer& pan);
+// A tap on the board canvas while no card shows.
+std::vector<BoardCue> on_board_tap(Game& game);
+// An arrow pressed or repeated while no card shows; Escape is the kit's (`toggle_pause`).
+std::vector<BoardCue> on_key(Game& game, const qel_core::event::Key& key);
+// The pause button with no card showing: whether the pause card opens (the kit opens it and plays
+// the button's sound on every tap).
+bool on_pause_tap(const Game& game);
+// Escape with no card showing: whether the pause card opens. Escape on the pause card resumes in
+// the kit; on the other cards it does nothing.
+bool toggle_pause(const Game& game);
 
 // --- the cards -------------------------------------------------------------------------------------
 

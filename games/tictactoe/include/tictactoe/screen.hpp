@@ -34,8 +34,11 @@ inline constexpr float kSoundVolume = 0.7F;
 // Frame time after the end of a round before its result card opens.
 inline constexpr double kResultDelay = 1.1;
 
-// The card over the board: the kit's cards of the party layout.
-using Card = gamekit::board_game::BoardCard;
+// The card over the board; the values are fixed. The kit shows them as its party cards
+// (`board_card`).
+enum class Card : std::uint8_t { None = 0, Pause = 1, Help = 2, Settings = 3, Result = 4 };
+// The kit's card for `card`.
+gamekit::board_game::BoardCard board_card(Card card);
 
 struct ScreenState {
     Match game;
@@ -53,8 +56,21 @@ ScreenState make_state(Match match);
 
 // P and Escape on the board: the pause card.
 void pause(ScreenState& state);
+// Escape on the pause card: back to the board.
+void resume(ScreenState& state);
 // Play Again on the result card keeps the round wins; New Game starts the series again.
 Cues new_round(ScreenState& state, bool series_goes_on);
+// New Game: a new series.
+Cues new_match(ScreenState& state);
+
+// Settings and Instructions over the card showing, and their Done: back to the card they were opened
+// from. The kit's cards do both; these name its calls.
+void show_card(const gamekit::board_game::BoardScreen& screen, Card card);
+void close_card(const gamekit::board_game::BoardScreen& screen);
+
+// What the player cards show: each participant's badge and round wins. The kit builds the scores
+// row again exactly when this changes.
+std::vector<std::uint64_t> scores_view(const ScreenState& state);
 
 // Frames are wanted while the computer is to move or a mark is still growing (and, as the kit
 // adds, while the round's end is counted).
