@@ -73,7 +73,7 @@ Game fresh_game(std::uint64_t seed) {
 
 class Screen final : public board_game::BoardGame<ScreenState, SaveState> {
 public:
-    SaveState to_save(const ScreenState& state) const override { return snapshot(state.game); }
+    SaveState to_save(const ScreenState& state) const override { return save_hook(state); }
     ScreenState from_save(SaveState document) const override {
         ScreenState state{.game = fresh_game(gamekit::seed()), .input = {}, .pointer_in_zone = false};
         restore(state.game, document);
@@ -111,7 +111,7 @@ public:
     }
 
     std::vector<BoardCue> tick(ScreenState& state, double dt) const override { return frame_tick(state, dt); }
-    bool needs_frames(const ScreenState&) const override { return true; }
+    bool needs_frames(const ScreenState& state) const override { return watch_frames(state); }
     BoardCard result_card(const ScreenState& state) const override {
         return state.game.level_complete ? kLevelCard : BoardCard::GameOver;
     }
@@ -236,6 +236,13 @@ void next_level(const BoardScreen& screen) {
     screen.change<ScreenState>([](ScreenState& state) { state.game.next_level(); });
     set_phase(screen, Phase::Playing);
     screen.play({.sound = kStartSound, .volume = 1.0});
+}
+
+SaveState save_hook(const ScreenState& screen) { return snapshot(screen.game); }
+
+bool watch_frames(const ScreenState& screen) {
+    (void)screen;
+    return true;
 }
 
 bool pause_hook(const ScreenState& screen) { return should_pause(screen.game, Phase::Playing); }

@@ -72,7 +72,7 @@ BoardCard card_of(Phase phase) {
 
 class Game final : public board_game::BoardGame<ScreenState, Match> {
 public:
-    Match to_save(const ScreenState& state) const override { return state.board.match; }
+    Match to_save(const ScreenState& state) const override { return save_match(state); }
     ScreenState from_save(Match match) const override { return make_state(std::move(match)); }
     bool is_valid(const Match& match) const override { return match.is_valid(); }
     std::uint32_t player_count(const ScreenState& state) const override {
@@ -88,9 +88,7 @@ public:
     std::string description_text(const ScreenState& state) const override { return selection_description(state); }
     void draw(const ScreenState& state, const board_game::BoardImages& images, double width, double height,
               canvas::Painter& painter) const override {
-        // The cards are drawn as shadows until the images arrive.
-        const CardArt art{images.at(0), images.at(1)};
-        paint_board(painter, state.board, art, width, height);
+        redraw_board(state, images, width, height, painter);
     }
     Cues pointer(ScreenState& state, qel_core::event::TouchPhase phase, double x, double y, double width,
                  double height) const override {
@@ -147,15 +145,19 @@ public:
     LocalizedText seat_name(const ScreenState& state, std::size_t seat) const override {
         return memory::seat_name(state.board.match, seat);
     }
-    std::optional<std::string> bottom_line(const ScreenState& state) const override {
-        if (!state.board.keyboard_mode) return std::nullopt;
-        return selection_description(state);
-    }
+    std::optional<std::string> bottom_line(const ScreenState& state) const override { return selection_label(state); }
     qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
     bool multi_touch() const override { return false; }
 };
 
 }  // namespace
+
+void redraw_board(const ScreenState& state, const board_game::BoardImages& images, double width, double height,
+                  canvas::Painter& painter) {
+    // The cards are drawn as shadows until the images arrive.
+    const CardArt art{images.at(0), images.at(1)};
+    paint_board(painter, state.board, art, width, height);
+}
 
 void open_card(const board_game::BoardScreen& screen, Phase phase) { screen.open(card_of(phase)); }
 

@@ -66,4 +66,11 @@ std::vector<std::uint64_t> scores_snapshot(const ScreenState& state) {
 
 std::string selection_description(const ScreenState& state) { return card_description(state.board); }
 
+std::optional<std::string> selection_label(const ScreenState& state) {
+    if (!state.board.keyboard_mode) return std::nullopt;
+    return selection_description(state);
+}
+
+Match save_match(const ScreenState& state) { return state.board.match; }
+
 }  // namespace memory

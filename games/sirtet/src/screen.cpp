@@ -69,7 +69,7 @@ Phase phase_of(BoardCard card) {
 
 class Screen final : public board_game::BoardGame<Game, SaveState> {
 public:
-    SaveState to_save(const Game& game) const override { return snapshot(game); }
+    SaveState to_save(const Game& game) const override { return save_hook(game); }
     Game from_save(SaveState document) const override {
         Game game = fresh_game();
         restore(game, document);
@@ -87,7 +87,7 @@ public:
         game.restart();
         return game;
     }
-    void reset_records(Game& game) const override { game.best = 0; }
+    void reset_records(Game& game) const override { reset_hook(game); }
 
     // The drag measures its cells on the board at the size the canvas draws the well at.
     void resize(Game& game, double width, double height) const override {
@@ -129,7 +129,7 @@ public:
             case board_game::PauseCause::App:
                 break;
         }
-        return !game.over;
+        return pause_hook(game);
     }
     BoardCard opening_card(const Game& game, bool, bool first_open) const override {
         return card_of(opening_phase(!first_open, game.score));
@@ -194,6 +194,12 @@ std::vector<BoardCue> on_key(Game& game, const qel_core::event::Key& key) {
 }
 
 bool on_pause_tap(const Game& game) { return !game.over; }
+
+SaveState save_hook(const Game& game) { return snapshot(game); }
+
+void reset_hook(Game& game) { game.best = 0; }
+
+bool pause_hook(const Game& game) { return !game.over; }
 
 bool toggle_pause(const Game& game) { return toggled_pause(Phase::Playing, game.over) == Phase::Paused; }
 

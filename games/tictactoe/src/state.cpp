@@ -120,13 +120,36 @@ Cues on_key(ScreenState& state, const qel_core::event::Key& key) {
     return cues;
 }
 
-std::vector<std::uint64_t> scores_view(const ScreenState& state) {
-    std::vector<std::uint64_t> shown;
+ScoreSnapshot scores_view(const ScreenState& state) {
+    ScoreSnapshot shown;
     for (gamekit::PartyBadge badge : badges(state.game)) shown.push_back(static_cast<std::uint64_t>(badge));
     shown.insert(shown.end(), state.game.round_wins.begin(), state.game.round_wins.end());
     return shown;
 }
 
 std::string selection_description(const ScreenState& state) { return selection_text(state.game, state.selection); }
+
+void board_redraw(const ScreenState& state, const MarkImages& marks, double width, double height,
+                  qel_pieces::canvas::Painter& painter) {
+    paint_board(painter, state.game, state.selection_visible, state.selection, state.mark_scale, marks, state.end_clock,
+                width, height);
+}
+
+std::optional<std::string> selection_label(const ScreenState& state) {
+    if (!state.selection_visible) return std::nullopt;
+    return selection_description(state);
+}
+
+std::optional<std::size_t> title_heading(const ScreenState& state) {
+    const Match& match = state.game;
+    if (match.finished || match.turn >= gamekit::PLAYER_COLORS.size()) return std::nullopt;
+    return static_cast<std::size_t>(match.turn);
+}
+
+Cues board_touch(ScreenState& state, qel_core::event::TouchPhase phase, double x, double y, double width,
+                 double height) {
+    if (phase != qel_core::event::TouchPhase::Began) return {};
+    return tap(state, x * width, y * height, width, height);
+}
 
 }  // namespace tictactoe

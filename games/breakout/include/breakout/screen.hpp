@@ -14,6 +14,7 @@
 //
 // UI thread only.
 
+#include "breakout/documents.hpp"
 #include "breakout/model.hpp"
 #include "breakout/play.hpp"
 #include "gamekit/board_game.hpp"
@@ -91,6 +92,11 @@ void new_game(const BoardScreen& screen);
 void next_level(const BoardScreen& screen);
 
 // The kit's hooks of an open page.
+// The game as it is stored (the kit writes it under the save key).
+SaveState save_hook(const ScreenState& screen);
+// Whether frames are wanted while no card shows: always, the kit keeping the one subscription and
+// stopping it whenever a card opens.
+bool watch_frames(const ScreenState& screen);
 // The app resigns active or quits with no card showing: whether a ball in flight pauses.
 bool pause_hook(const ScreenState& screen);
 // The records were reset: the open game's best goes to 0.

@@ -63,6 +63,16 @@ std::vector<std::uint64_t> scores_snapshot(const ScreenState& state);
 
 // The board's accessible value and the selection label.
 std::string selection_description(const ScreenState& state);
+// The line under the board: the selection while the keys steer it, none otherwise.
+std::optional<std::string> selection_label(const ScreenState& state);
+
+// The board at `width` by `height` with the page's images (the faces, then the back): drawing
+// only, the size handed in.
+void redraw_board(const ScreenState& state, const gamekit::board_game::BoardImages& images, double width, double height,
+                  qel_pieces::canvas::Painter& painter);
+
+// The match as it is stored: the kit's save hook writes it under the save key.
+Match save_match(const ScreenState& state);
 
 // --- entry points of the app shell ----------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "qel_core/tasks/future.hpp"
 #include "qel_pieces/piece.hpp"
 #include "sirtet/play.hpp"
+#include "sirtet/save.hpp"
 
 #include <optional>
 #include <vector>
@@ -63,6 +64,25 @@ BoardCard card_of(Phase phase);
 std::optional<BoxedPiece> card_for_phase(const BoardScreen& screen, Phase phase);
 // A new game in place of the one shown: the stored game removed, play resumed, the start sound.
 void new_game(const BoardScreen& screen);
+
+// The cards' buttons. One card shows at a time: a card's way back is the phase its button names.
+void on_resume(const BoardScreen& screen);
+// New Game and Play Again.
+void on_new_game(const BoardScreen& screen);
+void on_open_settings(const BoardScreen& screen);
+void on_open_help(const BoardScreen& screen);
+// Done of the settings card: back to the pause card.
+void on_settings_done(const BoardScreen& screen);
+// Done of the instructions card: to the phase fixed when the card was built.
+void on_help_done(const BoardScreen& screen, Phase back_to);
+
+// The kit's hooks of the open page, which it calls with the game lent: the game as it is stored
+// (the kit writes it under the save key); the records reset (the live best goes to 0); and whether
+// the app's pause (resigning active, the background, quitting) with no card showing opens the pause
+// card.
+SaveState save_hook(const Game& game);
+void reset_hook(Game& game);
+bool pause_hook(const Game& game);
 // The in-game "Reset High Score?" alert; resets on Reset, changes nothing otherwise.
 qel_core::present::Future<> reset_best_dialog();
 

@@ -13,6 +13,7 @@
 #include "gamekit/board_game.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_pieces/piece.hpp"
+#include "tictactoe/draw.hpp"
 #include "tictactoe/model.hpp"
 
 #include <array>
@@ -70,7 +71,14 @@ void close_card(const gamekit::board_game::BoardScreen& screen);
 
 // What the player cards show: each participant's badge and round wins. The kit builds the scores
 // row again exactly when this changes.
-std::vector<std::uint64_t> scores_view(const ScreenState& state);
+using ScoreSnapshot = std::vector<std::uint64_t>;
+ScoreSnapshot scores_view(const ScreenState& state);
+// Whose colour the title takes: the participant to move, none once the round is finished.
+std::optional<std::size_t> title_heading(const ScreenState& state);
+// A touch point on the board, at (x, y) as shares of a board of `width` by `height`: every finger
+// that comes down plays where it lands.
+Cues board_touch(ScreenState& state, qel_core::event::TouchPhase phase, double x, double y, double width,
+                 double height);
 
 // Frames are wanted while the computer is to move or a mark is still growing (and, as the kit
 // adds, while the round's end is counted).
@@ -89,6 +97,11 @@ Cues on_key(ScreenState& state, const qel_core::event::Key& key);
 
 // The board's accessible value and the selection line: "Row 2, column 3: Ring".
 std::string selection_description(const ScreenState& state);
+// The board at `width` by `height`, the marks from `marks`: drawing only, the size handed in.
+void board_redraw(const ScreenState& state, const MarkImages& marks, double width, double height,
+                  qel_pieces::canvas::Painter& painter);
+// The line under the board: the selection while it is drawn, none otherwise.
+std::optional<std::string> selection_label(const ScreenState& state);
 
 // --- entry points of the app shell ----------------------------------------------------------------
 
