@@ -103,8 +103,10 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     BoxedPiece labelled = qel_pieces::make_piece([drawn = std::move(drawn), context](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
         const std::optional<PartyLayout>& party = context->spec.party;
-        spec.label =
-            qel_pieces::text_from_localized(party && party->board_label ? party->board_label() : context->spec.title());
+        const std::function<LocalizedText()>& label = party && party->board_label ? party->board_label
+                                                      : context->spec.board_label ? context->spec.board_label
+                                                                                  : context->spec.title;
+        spec.label = qel_pieces::text_from_localized(label());
         spec.value = board_value(context);
         return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))},
                                                   parent);
@@ -287,6 +289,10 @@ void set_cue_clock(std::function<double()> clock) { cue_clock = std::move(clock)
 
 void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
     for (const BoardCue& cue : cues) {
+        if (cue.effect) {
+            play_sound(context.sounds.get_untracked(), context.vibrations.get_untracked(), cue.effect);
+            continue;
+        }
         if (cue.sound.empty()) continue;
         if (cue.rate_limited) {
             double now = cue_now();
@@ -402,8 +408,9 @@ bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) 
         }
     }
     play_cues(context, cues);
+    // A game may pace a card of its own from its steps.
+    party_layout::take_card(context);
     if (party) {
-        party_layout::take_card(context);
         context.redraw.notify();
         return !qel_reactive::untrack([&] { return needs_frames(context); });
     }

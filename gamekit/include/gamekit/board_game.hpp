@@ -41,6 +41,7 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/sound.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/tree/frame.hpp"
 #include "qel_core/environment/image.hpp"
@@ -144,6 +145,9 @@ struct BoardCue {
     std::string_view sound;
     double volume = 0.6;
     bool rate_limited = false;
+    // A sound with its vibration, delay and volume, played in place of `sound` as the sound and
+    // vibration switches say.
+    std::optional<SoundEffect> effect{};
     friend bool operator==(const BoardCue&, const BoardCue&) = default;
 };
 
@@ -298,6 +302,8 @@ struct BoardGameSpec {
     std::string settings_key{};
     // The game's name: title of the instructions card and of the top bar, the board's accessible label.
     std::function<LocalizedText()> title{};
+    // The board's accessible label; none: the title (the party layout's own comes first).
+    std::function<LocalizedText()> board_label{};
     // The game's rules, the paragraphs of the instructions card.
     std::function<std::vector<chrome::Paragraph>()> help{};
     // The game's own sounds, preloaded when the screen opens (the kit's shared ones always are).
@@ -611,7 +617,8 @@ public:
         (void)height;
         return {};
     }
-    // The card the game asks for after its last hook (`BoardCard::None` closes every card), once.
+    // The card the game asks for after its last hook (`BoardCard::None` closes every card), once;
+    // outside the party layout, after its frame's steps (a result the game paces itself).
     virtual std::optional<BoardCard> take_card(Model& model) const {
         (void)model;
         return std::nullopt;
