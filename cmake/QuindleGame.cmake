@@ -1,6 +1,8 @@
 # The games of the program. Each game is one package under games/ whose CMakeLists.txt is one call:
 #
-#   quindle_game(<id> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...])
+#   quindle_game(<id> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...]
+#                [BENCH <name>...] [BENCH_DEPS <targets>...] [BENCH_ENVIRONMENT <VAR=value>...]
+#                [E2E <script>...])
 #
 # <id> is the game's id: its route string, its target, its C++ namespace and the prefix of its
 # document keys. The call declares the package (qel_package, linked to the game kit), embeds its
@@ -8,12 +10,23 @@
 # in <id>::key, so that a misspelt key does not compile) when it has one, lays out
 # its assets (GameAssets.cmake), declares its checks for the conformance runner (GameConformance.cmake), and enters it in the table the program is built with: the game's header
 # <id>/descriptor.hpp declares `const gamekit::GameDescriptor& <id>::descriptor()`.
+#
+# The rest of what is the game's own lives in its folder too, so that removing the folder leaves a
+# build and tests that know nothing of it (the shell's table keeps its route and place, as a stand-in). BENCH names its benchmarks, bench/<name>.cpp, each linked to the game and BENCH_DEPS,
+# with BENCH_ENVIRONMENT for their smoke runs (qel_benchmark, QelBenchmark.cmake). E2E names its
+# end-to-end scripts, e2e/<script>.py, run against the program as the shell's are
+# (quindle_e2e_script below). Its tests/program/*_test.cpp start the whole program and drive it over
+# the automation connection (src/tests/display/driven_program.hpp): they join the shell's display
+# tests, which run one at a time beside the program they start.
 
 # The languages of the program, in the order every catalog lists them.
 set(QUINDLE_LOCALES ar de en es fr hi id it ja ko pt-BR ru zh-CN)
 
 function(quindle_game id)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH;BENCH_DEPS;BENCH_ENVIRONMENT;E2E" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "quindle_game(${id}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   qel_package(${id} DEPS gamekit ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS} TEST_DEPS ${ARG_TEST_DEPS})
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/catalogs/en/${id}.ftl")
     qel_embed_catalog(${id}
@@ -27,6 +40,38 @@ function(quindle_game id)
   quindle_game_assets(${id} DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   quindle_game_conformance(${id} DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY QUINDLE_GAMES ${id})
+  file(GLOB program_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/program/*_test.cpp")
+  set_property(GLOBAL APPEND PROPERTY QUINDLE_PROGRAM_TESTS ${program_tests})
+  if(QEL_BENCH)
+    foreach(bench IN LISTS ARG_BENCH)
+      qel_benchmark(${bench} ${id} ${ARG_BENCH_DEPS} SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/bench/${bench}.cpp"
+                    ENVIRONMENT ${ARG_BENCH_ENVIRONMENT})
+    endforeach()
+  endif()
+  if(QUINDLE_PROGRAM)
+    foreach(script IN LISTS ARG_E2E)
+      quindle_e2e_script("${CMAKE_CURRENT_SOURCE_DIR}/e2e/${script}.py")
+    endforeach()
+  endif()
+endfunction()
+
+# quindle_e2e_script(<file>)
+# One end-to-end script, run with the program's path as test e2e_<name of the file>. Scripts import
+# their shared library, tests/e2e/quindle_driver.py, wherever they live.
+function(quindle_e2e_script script)
+  if(NOT EXISTS "${script}")
+    message(FATAL_ERROR "no end-to-end script ${script}")
+  endif()
+  get_filename_component(name "${script}" NAME_WE)
+  add_test(NAME e2e_${name} COMMAND Python3::Interpreter -B "${script}" "$<TARGET_FILE:quindle>"
+           WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/tests/e2e")
+  # Each script starts its own virtual screen, session bus, folders and port, so scripts run side
+  # by side.
+  # Each run of the program gets fresh cache folders, but the graphics driver's cache of compiled
+  # shaders is shared by every run, as a user's is across sessions: compiling them again in the
+  # software renderer took about a second of processor time at each start.
+  set_tests_properties(e2e_${name} PROPERTIES LABELS "display;e2e" SKIP_RETURN_CODE 77 TIMEOUT 900 PROCESSORS 1
+                       ENVIRONMENT "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/tests/e2e/shader-cache;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e")
 endfunction()
 
 # quindle_link_games(<target>)

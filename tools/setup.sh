@@ -23,11 +23,11 @@ packages=(
   libcurl4 libpulse0
   # the scripts of the program's languages: Arabic and Devanagari (Noto), Chinese, Japanese, Korean
   fonts-noto-core fonts-noto-cjk
-  # the sudoku board's B612 digit font (its regular face and licence are committed with the game)
+  # the B612 digit font one game's board draws with (its regular face and licence are committed with it)
   fonts-b612
   # test services: virtual display, session bus, sound server, real keyboard and mouse input
   xvfb xauth dbus pulseaudio xdotool
-  # the end-to-end scripts under tests/e2e
+  # the end-to-end scripts (tests/e2e and each game's e2e folder)
   python3
 )
 

@@ -139,8 +139,10 @@ Decorated&& Decorated::tap_action(Hook action) && {
         qel_pieces::enable_tap(node);
         // Reachable with Tab and activated with Enter or Space, as a button is.
         qel_core::tree::set_focusable(node, true);
-        // attach_handler runs the reaction under the owner current now and drops events once it is gone.
-        qel_pieces::attach_handler(node, [action](const qel_core::NativeEvent& event) {
+        // The handler runs the reaction under the owner current now and drops events once it is gone.
+        // Of the keys it takes Enter and Space; the others go on to what holds the control (a card
+        // closes by Escape pressed on its buttons).
+        qel_pieces::attach_activation_handler(node, [action](const qel_core::NativeEvent& event) {
             if (!action || !*action || !activates(event)) return;
             qel_reactive::untrack([&] { (*action)(); });
         });

@@ -23,6 +23,7 @@
 #include "qel_core/tree/mount.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_spec/hooks.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "ui_loop.hpp"
 
@@ -47,6 +48,10 @@ std::string german(std::string_view key) { return plain(qel_localization::format
 // Counts calls of a close-game hook.
 Hook counting_hook(int& calls) {
     return std::make_shared<const std::function<void()>>([&calls] { ++calls; });
+}
+
+Hook no_op_hook() {
+    return std::make_shared<const std::function<void()>>([] {});
 }
 
 // Accent and contrast ------------------------------------------------------------------------------
@@ -234,6 +239,26 @@ TEST(CloseButton, IsA44SquareCanvasThatLeavesThroughTheHook) {
 
         Screen::switch_locale("de");
         EXPECT_EQ(plain(*screen.at(button).accessibility.label), german("gk_close"));
+    });
+}
+
+// A drawn button takes only the keys that press it, so a card around it hears the rest (Escape);
+// a drawn control that has key handling of its own keeps every key.
+TEST(TapAction, ADrawnButtonLeavesTheKeysItDoesNotUse) {
+    on_fresh_thread([] {
+        Screen screen;
+        NodeId button = screen.must_find(screen.mount(chrome::close_button()), "qel.canvas");
+        EXPECT_TRUE(qel_spec::is_handler_node(button.to_u64()));
+        EXPECT_EQ(qel_spec::key_use(button.to_u64()), qel_spec::KeyUse::Activation);
+
+        auto keyed = qel_pieces::make_piece([](const NodeId& parent) {
+            NodeId node = qel_pieces::build(decorate::canvas_of([](canvas::Painter&, double, double) {}), parent);
+            qel_pieces::attach_handler(node, [](const qel_core::NativeEvent&) {});
+            return node;
+        });
+        NodeId cell = screen.must_find(
+            screen.mount(decorate::Decorated(std::move(keyed)).tap_action(no_op_hook()).boxed()), "qel.canvas");
+        EXPECT_EQ(qel_spec::key_use(cell.to_u64()), qel_spec::KeyUse::Every);
     });
 }
 

@@ -47,30 +47,30 @@ Hook recorder(Strings& log, std::string entry) {
 }
 
 TEST_F(Documents, StoredDocumentsLoadBackFromTheStoreFile) {
-    EXPECT_EQ(save_key("mines.v1"), "save.mines.v1");
+    EXPECT_EQ(save_key("mazes.v1"), "save.mazes.v1");
 
     GameSettings settings{.sounds = false, .vibrations = true, .instructions_shown = true};
-    store("mines.settings", settings);
-    store("twentyfortyeight.best", 2048);
+    store("mazes.settings", settings);
+    store("tiles.best", 2048);
     std::vector<Vec2> path = {{0.1, -2.0}, {1e300, -0.0}};
     store("pool.v1", path);
 
-    EXPECT_EQ(prefs::get("save.mines.settings"), R"({"sounds":false,"vibrations":true,"instructions_shown":true})");
-    EXPECT_EQ(prefs::get("save.twentyfortyeight.best"), "2048");
+    EXPECT_EQ(prefs::get("save.mazes.settings"), R"({"sounds":false,"vibrations":true,"instructions_shown":true})");
+    EXPECT_EQ(prefs::get("save.tiles.best"), "2048");
     EXPECT_EQ(prefs::get("save.pool.v1"), R"([{"x":0.1,"y":-2.0},{"x":1e+300,"y":-0.0}])");
 
     std::string messages = stderr_of([&] {
-        EXPECT_EQ(load<GameSettings>("mines.settings"), settings);
-        EXPECT_EQ(load<int>("twentyfortyeight.best"), 2048);
+        EXPECT_EQ(load<GameSettings>("mazes.settings"), settings);
+        EXPECT_EQ(load<int>("tiles.best"), 2048);
         EXPECT_EQ(load<std::vector<Vec2>>("pool.v1"), path);
-        EXPECT_EQ(load<GameSettings>("sudoku.settings"), std::nullopt);
+        EXPECT_EQ(load<GameSettings>("stacks.settings"), std::nullopt);
     });
     EXPECT_EQ(messages, "");
 
-    remove_save("twentyfortyeight.best");
-    remove_save("twentyfortyeight.best");
-    EXPECT_FALSE(prefs::contains("save.twentyfortyeight.best"));
-    EXPECT_TRUE(prefs::contains("save.mines.settings"));
+    remove_save("tiles.best");
+    remove_save("tiles.best");
+    EXPECT_FALSE(prefs::contains("save.tiles.best"));
+    EXPECT_TRUE(prefs::contains("save.mazes.settings"));
 }
 
 TEST_F(Documents, LenientTextsLoad) {
@@ -80,8 +80,8 @@ TEST_F(Documents, LenientTextsLoad) {
         "\n{ \"vibrations\" : false ,\n  \"instructions_shown\" : true }",
     };
     for (const std::string& text : texts) {
-        prefs::set("save.mines.settings", text);
-        EXPECT_EQ(load<GameSettings>("mines.settings"),
+        prefs::set("save.mazes.settings", text);
+        EXPECT_EQ(load<GameSettings>("mazes.settings"),
                   (GameSettings{.sounds = true, .vibrations = false, .instructions_shown = true}))
             << text;
     }
@@ -103,30 +103,30 @@ TEST_F(Documents, AnUnreadableDocumentIsReportedAndSetAsideAndNothingElseIsLost)
         {"", "unexpected end of text at line 1, column 1"},
     };
     // An unreadable copy from an earlier load is replaced by the newer one.
-    prefs::set("save.mines.settings.unreadable", "older");
+    prefs::set("save.mazes.settings.unreadable", "older");
     for (const Case& c : cases) {
-        prefs::set("save.mines.v1", R"({"board":[1,2,3]})");
+        prefs::set("save.mazes.v1", R"({"board":[1,2,3]})");
         prefs::set("games.sounds", "false");
-        prefs::set("save.mines.settings", c.text);
+        prefs::set("save.mazes.settings", c.text);
 
-        std::string messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mines.settings"), std::nullopt); });
+        std::string messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mazes.settings"), std::nullopt); });
         EXPECT_EQ(messages,
-                  "gamekit: setting aside unreadable save mines.settings as save.mines.settings.unreadable: " +
+                  "gamekit: setting aside unreadable save mazes.settings as save.mazes.settings.unreadable: " +
                       c.description + "\n")
             << c.text;
-        EXPECT_FALSE(prefs::contains("save.mines.settings")) << c.text;
-        EXPECT_EQ(prefs::get("save.mines.settings.unreadable"), c.text);
-        EXPECT_EQ(prefs::get("save.mines.v1"), R"({"board":[1,2,3]})");
+        EXPECT_FALSE(prefs::contains("save.mazes.settings")) << c.text;
+        EXPECT_EQ(prefs::get("save.mazes.settings.unreadable"), c.text);
+        EXPECT_EQ(prefs::get("save.mazes.v1"), R"({"board":[1,2,3]})");
         EXPECT_EQ(prefs::get("games.sounds"), "false");
 
         // The next load finds nothing and says nothing; the next store writes a fresh document
         // beside the copy.
-        messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mines.settings"), std::nullopt); });
+        messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mazes.settings"), std::nullopt); });
         EXPECT_EQ(messages, "");
-        store("mines.settings", GameSettings{});
-        EXPECT_EQ(load<GameSettings>("mines.settings"), GameSettings{});
-        EXPECT_EQ(prefs::get("save.mines.settings.unreadable"), c.text);
-        prefs::remove("save.mines.settings");
+        store("mazes.settings", GameSettings{});
+        EXPECT_EQ(load<GameSettings>("mazes.settings"), GameSettings{});
+        EXPECT_EQ(prefs::get("save.mazes.settings.unreadable"), c.text);
+        prefs::remove("save.mazes.settings");
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(Documents, ADocumentThatCannotBeWrittenLeavesTheEarlierTextInPlace) {
 
 // What a game screen registers while it is built, with a log of every hook call.
 struct OpenGame {
-    explicit OpenGame(Strings& log, std::string key = "mines.v1") : log(log), key(std::move(key)) {}
+    explicit OpenGame(Strings& log, std::string key = "mazes.v1") : log(log), key(std::move(key)) {}
 
     void register_all(int tag = 1) {
         std::string suffix = tag == 1 ? "" : " " + std::to_string(tag);
@@ -168,10 +168,10 @@ TEST_F(Documents, ClosingTheScreenSavesOnceAndLeavesNoHookBehind) {
         *game.state = 7;
         qel_reactive::dispose_owner(screen);
         EXPECT_EQ(log, Strings{"save"});
-        EXPECT_EQ(load<Vec2>("mines.v1"), (Vec2{7, 0}));
+        EXPECT_EQ(load<Vec2>("mazes.v1"), (Vec2{7, 0}));
 
-        EXPECT_FALSE(notify_reset("mines.v1"));
-        EXPECT_EQ(find_reset_hook("mines.v1"), nullptr);
+        EXPECT_FALSE(notify_reset("mazes.v1"));
+        EXPECT_EQ(find_reset_hook("mazes.v1"), nullptr);
         lifecycle::emit(kWillResignActive);
         EXPECT_EQ(log, Strings{"save"});
     });
@@ -186,7 +186,7 @@ TEST_F(Documents, RegisteringAKeyAgainReplacesItsHook) {
         lifecycle::emit(kWillResignActive);
         EXPECT_EQ(log, (Strings{"pause 2", "save 2"}));
         log.clear();
-        EXPECT_TRUE(notify_reset("mines.v1"));
+        EXPECT_TRUE(notify_reset("mazes.v1"));
         EXPECT_EQ(log, Strings{"reset 2"});
     });
 }
@@ -210,15 +210,15 @@ TEST_F(Documents, ClosingAnOlderScreenLeavesTheNewerScreensHooks) {
 
         lifecycle::emit(kWillResignActive);
         EXPECT_EQ(log, (Strings{"pause 2", "save 2"}));
-        EXPECT_EQ(load<Vec2>("mines.v1"), (Vec2{9, 0}));
+        EXPECT_EQ(load<Vec2>("mazes.v1"), (Vec2{9, 0}));
         log.clear();
-        EXPECT_TRUE(notify_reset("mines.v1"));
+        EXPECT_TRUE(notify_reset("mazes.v1"));
         EXPECT_EQ(log, Strings{"reset 2"});
         log.clear();
 
         qel_reactive::dispose_owner(new_screen);
         EXPECT_EQ(log, Strings{"save 2"});
-        EXPECT_EQ(find_reset_hook("mines.v1"), nullptr);
+        EXPECT_EQ(find_reset_hook("mazes.v1"), nullptr);
         log.clear();
         lifecycle::emit(kWillResignActive);
         EXPECT_TRUE(log.empty());
@@ -236,21 +236,21 @@ TEST_F(Documents, RegisteringOnADisposedScopeIsRefused) {
         *game.state = 1;
         qel_reactive::OwnerKey screen = qel_reactive::create_child_owner();
         qel_reactive::dispose_owner(screen);
-        store("mines.v1", Vec2{8, 0});
+        store("mazes.v1", Vec2{8, 0});
 
         logs->clear();
         qel_reactive::with_owner(screen, [&] { game.register_all(); });
-        EXPECT_EQ(logs->count(qel::log::Level::Warn, "hook for mines.v1 not registered"), 3u);
+        EXPECT_EQ(logs->count(qel::log::Level::Warn, "hook for mazes.v1 not registered"), 3u);
 
-        EXPECT_FALSE(notify_reset("mines.v1"));
+        EXPECT_FALSE(notify_reset("mazes.v1"));
         lifecycle::emit(kWillResignActive);
         EXPECT_TRUE(log.empty());
-        EXPECT_EQ(load<Vec2>("mines.v1"), (Vec2{8, 0}));
+        EXPECT_EQ(load<Vec2>("mazes.v1"), (Vec2{8, 0}));
 
         // A live scope registers as before.
         qel_reactive::OwnerKey next = qel_reactive::create_child_owner();
         qel_reactive::with_owner(next, [&] { game.register_all(); });
-        EXPECT_TRUE(notify_reset("mines.v1"));
+        EXPECT_TRUE(notify_reset("mazes.v1"));
         EXPECT_EQ(log, Strings{"reset"});
         qel_reactive::dispose_owner(next);
     });
@@ -258,30 +258,30 @@ TEST_F(Documents, RegisteringOnADisposedScopeIsRefused) {
 
 TEST_F(Documents, NotifyResetRunsTheOpenGamesHookOnce) {
     qel_test::on_fresh_thread([] {
-        EXPECT_FALSE(notify_reset("mines.records"));
+        EXPECT_FALSE(notify_reset("mazes.records"));
 
         Strings log;
         // The hook runs with the registry released: it may replace itself.
-        register_reset_hook("mines.records", std::make_shared<const std::function<void()>>([&log] {
+        register_reset_hook("mazes.records", std::make_shared<const std::function<void()>>([&log] {
                                 log.push_back("reset");
-                                register_reset_hook("mines.records", recorder(log, "replacement"));
+                                register_reset_hook("mazes.records", recorder(log, "replacement"));
                             }));
-        EXPECT_TRUE(notify_reset("mines.records"));
+        EXPECT_TRUE(notify_reset("mazes.records"));
         EXPECT_EQ(log, Strings{"reset"});
-        EXPECT_TRUE(notify_reset("mines.records"));
+        EXPECT_TRUE(notify_reset("mazes.records"));
         EXPECT_EQ(log, (Strings{"reset", "replacement"}));
-        EXPECT_FALSE(notify_reset("mines.v1"));
+        EXPECT_FALSE(notify_reset("mazes.v1"));
     });
 }
 
 TEST_F(Documents, LosingTheFocusPausesEveryOpenGameBeforeSavingAny) {
     qel_test::on_fresh_thread([] {
         Strings log;
-        OpenGame mines(log, "mines.v1");
-        OpenGame sudoku(log, "sudoku.v2");
-        mines.register_all();
-        sudoku.register_all(2);
-        mines.register_all();
+        OpenGame mazes(log, "mazes.v1");
+        OpenGame stacks(log, "stacks.v2");
+        mazes.register_all();
+        stacks.register_all(2);
+        mazes.register_all();
 
         // Many registrations, one subscription, and none for the phases this backend never sends.
         EXPECT_EQ(lifecycle::handlers_for(kWillResignActive).size(), 1u);
@@ -292,7 +292,7 @@ TEST_F(Documents, LosingTheFocusPausesEveryOpenGameBeforeSavingAny) {
         ASSERT_EQ(log.size(), 4u);
         EXPECT_EQ(Strings(log.begin(), log.begin() + 2), (Strings{"pause", "pause 2"}));
         EXPECT_EQ(Strings(log.begin() + 2, log.end()), (Strings{"save", "save 2"}));
-        EXPECT_EQ(load<Vec2>("sudoku.v2"), (Vec2{3, 0}));
+        EXPECT_EQ(load<Vec2>("stacks.v2"), (Vec2{3, 0}));
     });
 }
 
@@ -300,47 +300,47 @@ TEST_F(Documents, LosingTheFocusPausesEveryOpenGameBeforeSavingAny) {
 TEST_F(Documents, ClearingRecordsLeavesAnOpenGameToItsOwnSave) {
     qel_test::on_fresh_thread([] {
         auto reset_records = [] {
-            remove_save("twentyfortyeight.best");
-            if (!notify_reset("twentyfortyeight.v1")) {
-                if (auto saved = load<Vec2>("twentyfortyeight.v1")) {
+            remove_save("tiles.best");
+            if (!notify_reset("tiles.v1")) {
+                if (auto saved = load<Vec2>("tiles.v1")) {
                     saved->y = 0;
-                    store("twentyfortyeight.v1", *saved);
+                    store("tiles.v1", *saved);
                 }
             }
         };
-        store("twentyfortyeight.best", 4096);
-        store("twentyfortyeight.v1", Vec2{5, 4096});
+        store("tiles.best", 4096);
+        store("tiles.v1", Vec2{5, 4096});
         reset_records();
-        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 0}));
-        EXPECT_EQ(load<int>("twentyfortyeight.best"), std::nullopt);
+        EXPECT_EQ(load<Vec2>("tiles.v1"), (Vec2{5, 0}));
+        EXPECT_EQ(load<int>("tiles.best"), std::nullopt);
 
         Strings log;
-        store("twentyfortyeight.v1", Vec2{5, 4096});
-        register_reset_hook("twentyfortyeight.v1", recorder(log, "reset"));
+        store("tiles.v1", Vec2{5, 4096});
+        register_reset_hook("tiles.v1", recorder(log, "reset"));
         reset_records();
         EXPECT_EQ(log, Strings{"reset"});
-        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 4096}));
+        EXPECT_EQ(load<Vec2>("tiles.v1"), (Vec2{5, 4096}));
     });
 }
 
 // A reset reports success only when no stored copy of the records is left.
 TEST_F(Documents, ResettingRecordsReportsWhetherTheStoreLetThemGo) {
     qel_test::on_fresh_thread([this] {
-        const gamekit::Documents game = gamekit::Documents::of("twentyfortyeight", {.records = "best"});
+        const gamekit::Documents game = gamekit::Documents::of("tiles", {.records = "best"});
         auto clear_best = [](Vec2& saved) { saved.y = 0; };
 
-        store("twentyfortyeight.best", 4096);
-        store("twentyfortyeight.v1", Vec2{5, 4096});
+        store("tiles.best", 4096);
+        store("tiles.v1", Vec2{5, 4096});
         EXPECT_TRUE((game.reset_records<Vec2>(clear_best)));
-        EXPECT_EQ(load<int>("twentyfortyeight.best"), std::nullopt);
-        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 0}));
+        EXPECT_EQ(load<int>("tiles.best"), std::nullopt);
+        EXPECT_EQ(load<Vec2>("tiles.v1"), (Vec2{5, 0}));
         EXPECT_TRUE(game.reset_records().cleared) << "nothing stored is no failure";
 
         // A store that cannot be rewritten (its lock cannot be taken) keeps the records in its file:
         // the reset says so rather than claiming success, however often it is asked. The run goes
         // on without them, and the next write that succeeds clears them from the file as well.
-        store("twentyfortyeight.best", 2048);
-        store("twentyfortyeight.v1", Vec2{5, 2048});
+        store("tiles.best", 2048);
+        store("tiles.v1", Vec2{5, 2048});
         const std::filesystem::path file = dir_.path() / (std::string(app_id_) + ".store");
         const std::filesystem::path lock = dir_.path() / (std::string(app_id_) + ".store.lock");
         std::filesystem::remove(lock);
@@ -348,14 +348,14 @@ TEST_F(Documents, ResettingRecordsReportsWhetherTheStoreLetThemGo) {
         EXPECT_FALSE((game.reset_records<Vec2>(clear_best)));
         EXPECT_FALSE(game.reset_records().cleared);
         EXPECT_FALSE(game.reset_records().cleared);
-        EXPECT_EQ(load<int>("twentyfortyeight.best"), std::nullopt);
-        EXPECT_EQ(load<Vec2>("twentyfortyeight.v1"), (Vec2{5, 0}));
-        EXPECT_NE(read_file(file).find("save.twentyfortyeight.best=2048\n"), std::string::npos);
+        EXPECT_EQ(load<int>("tiles.best"), std::nullopt);
+        EXPECT_EQ(load<Vec2>("tiles.v1"), (Vec2{5, 0}));
+        EXPECT_NE(read_file(file).find("save.tiles.best=2048\n"), std::string::npos);
 
         std::filesystem::remove(lock);
-        store("twentyfortyeight.settings", GameSettings{});
-        EXPECT_EQ(read_file(file).find("save.twentyfortyeight.best="), std::string::npos);
-        EXPECT_NE(read_file(file).find(R"(save.twentyfortyeight.v1={"x":5.0,"y":0.0})"), std::string::npos);
+        store("tiles.settings", GameSettings{});
+        EXPECT_EQ(read_file(file).find("save.tiles.best="), std::string::npos);
+        EXPECT_NE(read_file(file).find(R"(save.tiles.v1={"x":5.0,"y":0.0})"), std::string::npos);
         EXPECT_TRUE(game.reset_records().cleared);
     });
 }

@@ -1,6 +1,8 @@
 // What each game brings to the shell. A game that is not part of the program yet has a stand-in:
 // its title on its colour as the tile, an empty page with the close button.
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "gamekit/chrome.hpp"
@@ -15,7 +17,22 @@ namespace {
 
 constinit const qel_localization::Catalog kPendingTitles{"quindle_pending", "en", detail::pending_entries};
 
+// Whether the stand-ins' catalog has a title for the game: it has one for each game not yet built,
+// and none for a built game, whose package brings its own; a build that leaves the package out
+// shows an ellipsis instead. (Not the id: a caption of one word too long for its tile, as some ids
+// are, keeps the home grid from settling, and it is never drawn.) Every locale holds the same keys.
+bool has_pending_title(GameKind kind) {
+    const std::string key = "\ntitle_" + id(kind) + " =";
+    for (const qel_localization::CatalogEntry& entry : detail::pending_entries) {
+        if (entry.locale == kPendingTitles.default_locale) return entry.source.find(key) != std::string_view::npos;
+    }
+    return false;
+}
+
 LocalizedText pending_title(GameKind kind) {
+    if (!has_pending_title(kind)) {
+        return qel_localization_ui::localized(kPendingTitles, "title_unnamed");
+    }
     return qel_localization_ui::localized(kPendingTitles, "title_" + id(kind));
 }
 
@@ -42,6 +59,11 @@ GameEntry game_entry(GameKind kind) {
         entry.landed = true;
         return entry;
     }
+    return stand_in_entry(kind);
+}
+
+GameEntry stand_in_entry(GameKind kind) {
+    GameEntry entry;
     entry.title = [kind] { return pending_title(kind); };
     entry.home_tile = [kind] { return stand_in_tile(kind); };
     return entry;

@@ -3,6 +3,7 @@
 // mounted at once and fade in.
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <cmath>
@@ -41,37 +42,28 @@ QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_1", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_2", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_3", false);
 QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "home_players_4", false);
-// One tile per game, "tile_" and the game's id.
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_breakout", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_twentyfortyeight", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_sudoku", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_blockblast", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_solitaire", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_pipes", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_flipside", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_mines", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_matchthree", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_charades", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_chess", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_sirtet", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_tictactoe", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_memory", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_samething", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_moles", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_snakes", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_paintfight", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_buttonsoccer", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_dotsboxes", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_impostor", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_minigolf", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_fruitduel", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_fruitmerge", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_basketball", false);
-QEL_DECLARE_ELEMENT_ID("quindle", "3.0.3", "tile_pool", false);
 
 namespace quindle {
 
 namespace {
+
+// One tile per game of the route table, built or a stand-in: "tile_" and the game's id, declared by
+// the app. Made from the table at start, so a game leaves its id in one place and a build without a
+// game's package still declares its stand-in's tile.
+struct TileIdDeclarations {
+    TileIdDeclarations() {
+        // Never destroyed: the declarations are read until the program exits.
+        static auto* const texts = new std::array<std::string, kGameCount>();
+        std::array<std::string, kGameCount>& ids = *texts;
+        for (std::size_t i = 0; i < kGameCount; ++i) {
+            ids[i] = "tile_" + id(static_cast<GameKind>(i));
+            qel_core::LinkTable<qel_core::element_id::DECLARATIONS>::add(
+                "quindle", __FILE__, __LINE__,
+                qel_core::element_id::ElementIdDeclaration{ids[i], "quindle", "3.0.3", "", 0, false});
+        }
+    }
+};
+const TileIdDeclarations kTileIdDeclarations;
 
 namespace layout = qel_core::layout;
 namespace structure = qel_pieces::structure;
@@ -165,10 +157,16 @@ private:
     // The size at which the widest run fits the width, posted when it differs from the one in force.
     void follow_width(double natural_width, double width) {
         const double now = scale_.get_untracked();
-        const std::string text = qel_reactive::untrack([&] { return qel_localization_ui::resolve(title_); });
-        const double widest_at_full = natural_width * widest_run_share(text) / now;
-        if (!(widest_at_full > 0) || !(width > 0)) return;
-        const double wanted = std::clamp((width - kCaptionSlack) / widest_at_full, kSmallestCaptionScale, 1.0);
+        if (!(width > 0)) return;
+        double wanted = 1.0;
+        // A caption whole on one line at the full size has every run fitting too: it is drawn at
+        // the full size without breaking it into runs, which would load the line-break rules.
+        if (!(natural_width / now <= width - kCaptionSlack)) {
+            const std::string text = qel_reactive::untrack([&] { return qel_localization_ui::resolve(title_); });
+            const double widest_at_full = natural_width * widest_run_share(text) / now;
+            if (!(widest_at_full > 0)) return;
+            wanted = std::clamp((width - kCaptionSlack) / widest_at_full, kSmallestCaptionScale, 1.0);
+        }
         if (std::fabs(wanted - now) < 0.01) return;
         qel_reactive::post_main([scale = scale_, wanted] { scale.set(wanted); });
     }
@@ -255,20 +253,20 @@ void follow_visibility(const AppStatePtr& state, std::size_t position, NodeId ti
     });
 }
 
-BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position) {
+BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position, const GameEntries& entries) {
     const GameKind kind = kHomeOrder[position];
-    return qel_pieces::make_piece([state, position, kind](const NodeId& parent) {
+    return qel_pieces::make_piece([state, position, kind, entries](const NodeId& parent) {
         structure::ConditionalRegion region;
         region.condition = structure::shared_fn([state, position, kind] {
             return state->visibility.get()[position] > 0 ||
                    game_visible_for_players(kind, players_for(*state), state->filter.get());
         });
-        region.then_branch = structure::shared_fn([state, position, kind] {
-            BoxedPiece built = qel_pieces::make_piece([state, position, kind](const NodeId& at) {
+        region.then_branch = structure::shared_fn([state, position, kind, entries] {
+            BoxedPiece built = qel_pieces::make_piece([state, position, kind, entries](const NodeId& at) {
                 qel_pieces::decorators::EnabledDecorator enabled;
                 enabled.enabled = qel_pieces::Source<bool>::from_fn(
                     [state, kind] { return game_visible_for_players(kind, players_for(*state), state->filter.get()); });
-                enabled.child = qel_pieces::ChildBuilder(home_tile(state->route, kind));
+                enabled.child = qel_pieces::ChildBuilder(home_tile(state->route, kind, entries));
                 const NodeId tile = qel_pieces::decorators::enabled(std::move(enabled), at);
                 follow_visibility(state, position, tile);
                 return tile;
@@ -279,14 +277,14 @@ BoxedPiece grid_cell(const AppStatePtr& state, std::size_t position) {
     });
 }
 
-BoxedPiece grid(const AppStatePtr& state) {
-    return qel_pieces::make_piece([state](const NodeId& parent) {
+BoxedPiece grid(const AppStatePtr& state, const GameEntries& entries) {
+    return qel_pieces::make_piece([state, entries](const NodeId& parent) {
         qel_pieces::containers::WrapOptions options{16, 16, layout::CrossAlignment::Center,
                                                     qel_pieces::containers::WrapArrangement::Uniform};
         NodeId node = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
             qel_pieces::containers::wrap_layout(options), {}, false);
-        for (std::size_t i = 0; i < kGameCount; ++i) qel_pieces::build(grid_cell(state, i), node);
+        for (std::size_t i = 0; i < kGameCount; ++i) qel_pieces::build(grid_cell(state, i, entries), node);
         return node;
     });
 }
@@ -446,7 +444,11 @@ std::vector<std::string> caption_unbroken_runs(std::string_view text, std::strin
 }
 
 BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind) {
-    GameEntry entry = game_entry(kind);
+    return home_tile(route, kind, game_entry);
+}
+
+BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, const GameEntries& entries) {
+    GameEntry entry = entries(kind);
     return game_tile(route, kind, entry.title(), entry.home_tile());
 }
 
@@ -530,9 +532,13 @@ bool step_tile_visibility(const AppState& state, double seconds) {
 }
 
 BoxedPiece home_page(const AppStatePtr& state, bool uses_own_settings_window) {
+    return home_page(state, uses_own_settings_window, game_entry);
+}
+
+BoxedPiece home_page(const AppStatePtr& state, bool uses_own_settings_window, GameEntries entries) {
     std::vector<BoxedPiece> column;
     column.push_back(header(state, uses_own_settings_window));
-    column.push_back(grid(state));
+    column.push_back(grid(state, entries));
     BoxedPiece padded = Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 20,
                                                            layout::CrossAlignment::Start, std::move(column)))
                             .padding(20, 20, 20, 20)

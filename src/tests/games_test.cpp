@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "qel_core/tree/element_id.hpp"
 #include "qel_localization/catalog_check.hpp"
+#include "qel_localization/pseudo.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_test/fresh_thread.hpp"
 #include "quindle/app.hpp"
 #include "quindle/built_games.hpp"
 #include "quindle/games.hpp"
 #include "quindle/pending_entries.hpp"
-#include "twentyfortyeight/catalog_entries.hpp"
 
 namespace quindle {
 namespace {
@@ -25,44 +29,47 @@ std::set<G> visible(std::size_t players, bool filter_on) {
     return shown;
 }
 
-TEST(VisibilityRule, EveryGameForEveryCountWithTheFilterOnAndOff) {
-    const std::set<G> solo = {G::blockblast, G::breakout, G::matchthree, G::mines,  G::pipes,
-                              G::fruitmerge, G::sirtet,   G::solitaire,  G::sudoku, G::twentyfortyeight};
-    const std::set<G> always = {G::memory,    G::moles,    G::snakes,    G::paintfight, G::buttonsoccer,
-                                G::dotsboxes, G::minigolf, G::fruitduel, G::basketball};
-    const std::set<G> up_to_two = {G::flipside, G::chess, G::tictactoe, G::samething, G::pool};
+// The home grid's rule for each shape of player rule, through the stand-ins that carry them: which
+// counts show the tile, with the filter off (the count is then 1) and on.
+TEST(VisibilityRule, EachShapeOfRuleForEveryCountWithTheFilterOnAndOff) {
+    struct Case {
+        G kind;
+        std::set<std::size_t> off;  // counts that show it while the filter is off
+        std::set<std::size_t> on;   // and while it is on
+    };
+    const Case cases[] = {
+        {G::fruitmerge, {1}, {1}},          // alone
+        {G::pool, {1}, {1, 2}},             // one or two, counted
+        {G::minigolf, {1}, {1, 2, 3, 4}},   // one to four, counted
+        {G::samething, {}, {1, 2}},         // a party of one or two
+        {G::basketball, {}, {1, 2, 3, 4}},  // a party of one to four
+        {G::charades, {}, {2, 3, 4}},       // a party of two to four
+        {G::impostor, {}, {3, 4}},          // a party of three or four
+    };
+    for (const Case& each : cases) {
+        for (std::size_t players = 0; players <= 5; ++players) {
+            EXPECT_EQ(game_visible_for_players(each.kind, players, false), each.off.contains(players))
+                << id(each.kind) << ", " << players << " players, filter off";
+            EXPECT_EQ(game_visible_for_players(each.kind, players, true), each.on.contains(players))
+                << id(each.kind) << ", " << players << " players, filter on";
+        }
+    }
+    // At start (filter off, one player) the grid shows every game but the eight party games.
     const std::set<G> party = {G::charades,   G::samething, G::moles,     G::snakes,
                                G::paintfight, G::impostor,  G::fruitduel, G::basketball};
-    auto with = [](std::set<G> a, const std::set<G>& b) {
-        a.insert(b.begin(), b.end());
-        return a;
-    };
+    for (std::size_t i = 0; i < kGameCount; ++i) {
+        const G kind = static_cast<G>(i);
+        EXPECT_EQ(is_party_game(kind), party.contains(kind)) << id(kind);
+    }
     std::set<G> not_party;
     for (std::size_t i = 0; i < kGameCount; ++i) {
         if (!party.contains(static_cast<G>(i))) not_party.insert(static_cast<G>(i));
     }
-    std::set<G> one_player = with(with(solo, always), up_to_two);
-    std::set<G> two_players = with(with(always, up_to_two), {G::charades});
-    std::set<G> many_players = with(always, {G::charades, G::impostor});
-
-    struct Case {
-        std::size_t players;
-        bool filter_on;
-        std::set<G> expected;
-    };
-    const Case cases[] = {
-        {0, false, {}},         {1, false, not_party},   {2, false, {}},          {3, false, {}},
-        {4, false, {}},         {5, false, {}},          {0, true, {}},           {1, true, one_player},
-        {2, true, two_players}, {3, true, many_players}, {4, true, many_players}, {5, true, {}},
-    };
-    for (const Case& each : cases) {
-        EXPECT_EQ(visible(each.players, each.filter_on), each.expected)
-            << each.players << " players, filter " << each.filter_on;
-    }
+    EXPECT_EQ(visible(1, false), not_party);
     EXPECT_EQ(not_party.size(), 18u);
-    EXPECT_EQ(one_player.size(), 24u);
-    EXPECT_EQ(two_players.size(), 15u);
-    EXPECT_EQ(many_players.size(), 11u);
+    for (std::size_t players : {0u, 2u, 5u}) EXPECT_EQ(visible(players, false), std::set<G>{}) << players;
+    EXPECT_EQ(visible(0, true), std::set<G>{});
+    EXPECT_EQ(visible(5, true), std::set<G>{});
 }
 
 TEST(Routes, IdsRouteStringsAndRefusals) {
@@ -72,8 +79,9 @@ TEST(Routes, IdsRouteStringsAndRefusals) {
         EXPECT_EQ(route_string(static_cast<std::uint8_t>(i)), id(kind));
         EXPECT_EQ(from_route(id(kind)).has_value(), !is_party_game(kind)) << id(kind);
     }
-    EXPECT_EQ(from_id("twentyfortyeight"), G::twentyfortyeight);
-    for (const char* refused : {"Sudoku", " sudoku", "2048", "", "home"}) EXPECT_EQ(from_id(refused), std::nullopt);
+    EXPECT_EQ(from_id("buttonsoccer"), G::buttonsoccer);
+    for (const char* refused : {"Pool", " pool", "pool ", "2048", "", "home"})
+        EXPECT_EQ(from_id(refused), std::nullopt);
     EXPECT_EQ(from_route("impostor"), std::nullopt);
     EXPECT_EQ(route_string(kHomeRoute), "");
     // Each game's id appears once: a duplicated id would open the wrong game.
@@ -84,15 +92,29 @@ TEST(Routes, IdsRouteStringsAndRefusals) {
     EXPECT_EQ(ordered.size(), kGameCount);
 }
 
-TEST(Routes, PageArgumentsAndColours) {
-    EXPECT_EQ(count_argument(G::chess), CountArgument::CountWhenFiltered);
-    EXPECT_EQ(count_argument(G::flipside), CountArgument::CountWhenFiltered);
-    EXPECT_EQ(count_argument(G::tictactoe), CountArgument::Count);
+// Every tile of the grid, a built game's or a stand-in's, has its id declared by the app.
+TEST(Routes, EveryGameHasItsTileIdDeclaredByTheApp) {
+    const qel_core::element_id::DeclarationIndex& index = qel_core::element_id::declaration_index();
+    ASSERT_TRUE(index.has_value()) << index.error();
+    for (std::size_t i = 0; i < kGameCount; ++i) {
+        const std::string tile = "tile_" + id(static_cast<G>(i));
+        auto found = std::find_if(index->begin(), index->end(),
+                                  [&](const qel_core::element_id::ElementIdEntry& entry) { return entry.id == tile; });
+        ASSERT_NE(found, index->end()) << tile;
+        EXPECT_EQ(found->package, "quindle") << tile;
+        EXPECT_EQ(found->version, "3.0.3") << tile;
+        EXPECT_FALSE(found->keyed) << tile;
+    }
+}
+
+// A stand-in's page argument and colour come from its row; a built game's from its descriptor (below).
+TEST(Routes, PageArgumentsAndColoursOfTheStandIns) {
+    EXPECT_EQ(count_argument(G::pool), CountArgument::Count);
     EXPECT_EQ(count_argument(G::basketball), CountArgument::Count);
+    EXPECT_EQ(count_argument(G::charades), CountArgument::None);
     EXPECT_EQ(count_argument(G::fruitmerge), CountArgument::None);
-    EXPECT_EQ(count_argument(G::sudoku), CountArgument::None);
-    EXPECT_EQ(game_color(G::solitaire), (qel_core::Rgba{0.03, 0.22, 0.14, 1.0}));
-    EXPECT_EQ(game_color(G::dotsboxes), (qel_core::Rgba{1.0, 95 / 255.0, 87 / 255.0, 1.0}));
+    EXPECT_EQ(game_color(G::charades), (qel_core::Rgba{0.1, 0.07, 0.2, 1.0}));
+    EXPECT_EQ(game_color(G::buttonsoccer), (qel_core::Rgba{248 / 255.0, 152 / 255.0, 117 / 255.0, 1.0}));
 }
 
 TEST(BuiltGames, EachDescriptorNamesAGameOnceAndSpeaksForIt) {
@@ -105,20 +127,46 @@ TEST(BuiltGames, EachDescriptorNamesAGameOnceAndSpeaksForIt) {
         EXPECT_EQ(descriptor_of(*kind), game);
         EXPECT_EQ(game_color(*kind), game->accent) << game->id;
         EXPECT_EQ(count_argument(*kind), game->players.count) << game->id;
+        EXPECT_EQ(is_party_game(*kind), game->players.party) << game->id;
+        for (bool filter_on : {false, true}) {
+            for (std::size_t players = 0; players <= 5; ++players) {
+                EXPECT_EQ(game_visible_for_players(*kind, players, filter_on), game->players.offers(players, filter_on))
+                    << game->id << ", " << players << " players, filter " << filter_on;
+            }
+        }
         EXPECT_TRUE(game->title && game->home_tile && game->open_screen) << game->id;
+        // Its facts are said once, by the game: no stand-in's row is left for it.
+        EXPECT_FALSE(has_stand_in_row(*kind)) << game->id;
+        // A game with records has its place in the order they are reset, and only such a game.
+        EXPECT_EQ(static_cast<bool>(game->reset_records), game->records_rank != 0) << game->id;
         GameEntry entry = game_entry(*kind);
         EXPECT_TRUE(entry.landed) << game->id;
         EXPECT_EQ(static_cast<bool>(entry.reset_records), static_cast<bool>(game->reset_records)) << game->id;
     }
-    EXPECT_TRUE(seen.contains("twentyfortyeight"));
-    EXPECT_TRUE(seen.contains("sudoku"));
     EXPECT_EQ(descriptor_of(G::fruitmerge), nullptr) << "a stand-in until it is built";
+    EXPECT_TRUE(has_stand_in_row(G::fruitmerge));
     EXPECT_FALSE(game_entry(G::fruitmerge).landed);
 }
 
-TEST(BuiltGames, RecordsAreResetInAFixedOrder) {
-    EXPECT_EQ(record_keepers(), (std::vector<G>{G::fruitmerge, G::blockblast, G::breakout, G::charades, G::mines,
-                                                G::pipes, G::sirtet, G::solitaire, G::sudoku, G::twentyfortyeight}));
+// The games with records, built or stand-ins, in the order of their ranks: each rank held by one game.
+TEST(BuiltGames, RecordsAreResetInTheOrderOfTheirRanks) {
+    std::vector<std::uint8_t> ranks;
+    for (G kind : record_keepers()) {
+        const gamekit::GameDescriptor* game = descriptor_of(kind);
+        ranks.push_back(game ? game->records_rank : kind == G::fruitmerge ? 1 : kind == G::charades ? 4 : 0);
+    }
+    ASSERT_GE(ranks.size(), 2u);
+    EXPECT_EQ(record_keepers().front(), G::fruitmerge);
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        EXPECT_NE(ranks[i], 0) << id(record_keepers()[i]);
+        if (i > 0) {
+            EXPECT_LT(ranks[i - 1], ranks[i]) << id(record_keepers()[i]);
+        }
+    }
+    std::size_t with_records = 2;  // the two stand-ins
+    for (const gamekit::GameDescriptor* game : built_games()) with_records += game->records_rank != 0;
+    EXPECT_EQ(record_keepers().size(), with_records);
+    EXPECT_NE(std::find(record_keepers().begin(), record_keepers().end(), G::charades), record_keepers().end());
 }
 
 TEST(GamesSeed, DecimalUnsignedWithBlanksAndOnePlus) {
@@ -160,8 +208,9 @@ TEST(AppCatalog, ThirteenLocalesInOrderEachWithEveryKey) {
     }
 }
 
-// The stand-in tiles' titles read in every language the program speaks, not in English alone.
-TEST(PendingTitles, EveryLocaleHasEveryTitle) {
+// The stand-in tiles' titles read in every language the program speaks, not in English alone; a
+// built game's title is its own, and the shell keeps none for it.
+TEST(PendingTitles, EveryLocaleHasEveryTitleAndNoneOfABuiltGame) {
     constexpr std::array<std::string_view, 13> locales = {"ar", "de", "en", "es",    "fr", "hi",   "id",
                                                           "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
     const qel_localization::Catalog catalog{"quindle_pending", "en", detail::pending_entries};
@@ -169,17 +218,28 @@ TEST(PendingTitles, EveryLocaleHasEveryTitle) {
     std::set<std::string_view> seen;
     for (const qel_localization::CatalogEntry& entry : detail::pending_entries) seen.insert(entry.locale);
     EXPECT_EQ(seen, (std::set<std::string_view>(locales.begin(), locales.end())));
-    EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_chess"), "Schach");
-    EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_sudoku"), "数独");
-}
-
-// "10 %" keeps its number and its sign on one line: the space between them does not break.
-TEST(GameTexts, APercentSignStaysWithItsNumber) {
-    for (const qel_localization::CatalogEntry& entry : twentyfortyeight::detail::catalog_entries) {
-        for (std::size_t at = entry.source.find(" %"); at != std::string_view::npos;
-             at = entry.source.find(" %", at + 1)) {
-            EXPECT_FALSE(at > 0 && entry.source[at - 1] >= '0' && entry.source[at - 1] <= '9')
-                << entry.locale << ": " << entry.source.substr(at > 20 ? at - 20 : 0, 30);
+    EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_charades"), "Scharade");
+    EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_pool"), "ビリヤード");
+    // Every game the build does not bring reads a title: a stand-in's own, or, for a game of the
+    // table whose package the build leaves out, an ellipsis.
+    qel_test::on_fresh_thread([&catalog] {
+        qel_localization::set_locale("en");
+        for (std::size_t i = 0; i < kGameCount; ++i) {
+            const G kind = static_cast<G>(i);
+            if (descriptor_of(kind)) continue;
+            const std::string title =
+                qel_localization::without_isolation_marks(qel_localization_ui::resolve(game_entry(kind).title()));
+            EXPECT_FALSE(title.empty()) << id(kind);
+            EXPECT_EQ(title.find("quindle_pending"), std::string::npos) << id(kind) << ": " << title;
+        }
+        EXPECT_EQ(qel_localization::without_isolation_marks(
+                      qel_localization_ui::resolve(qel_localization_ui::localized(catalog, "title_unnamed"))),
+                  "…");
+    });
+    for (const gamekit::GameDescriptor* game : built_games()) {
+        const std::string key = "\ntitle_" + std::string(game->id) + " =";
+        for (const qel_localization::CatalogEntry& entry : detail::pending_entries) {
+            EXPECT_EQ(entry.source.find(key), std::string_view::npos) << entry.locale << ": " << game->id;
         }
     }
 }

@@ -122,7 +122,7 @@ TEST(QuindleHome, TheFilterBarShowsWhileTheFilterIsOnAndItsChipsChooseTheTiles) 
         EXPECT_DOUBLE_EQ(joining.scale, 0.94);
         EXPECT_EQ(joining.anchor_x, 0.5);
         EXPECT_EQ(joining.anchor_y, 0.5);
-        EXPECT_DOUBLE_EQ(tile_look(tree, GameKind::breakout).scale, 1.0);
+        EXPECT_DOUBLE_EQ(tile_look(tree, kHomeOrder.front()).scale, 1.0);
         EXPECT_FALSE(step_tile_visibility(*state, 0.1));
         qel_reactive::flush_now();
         EXPECT_DOUBLE_EQ(tile_look(tree, GameKind::moles).scale, 0.94 + 0.06 * 0.5);
@@ -140,7 +140,6 @@ TEST(QuindleHome, TheFilterBarShowsWhileTheFilterIsOnAndItsChipsChooseTheTiles) 
         EXPECT_TRUE(step_tile_visibility(*state, 0.25));
         qel_reactive::flush_now();
         EXPECT_EQ(mounted_tiles(), tiles_the_rule_shows(3, true));
-        EXPECT_EQ(mounted_tiles().size(), 11u);
         EXPECT_TRUE(mounted_tiles().contains(GameKind::charades));
         EXPECT_TRUE(mounted_tiles().contains(GameKind::impostor));
 
@@ -158,7 +157,7 @@ TEST(QuindleHome, TheFilterBarShowsWhileTheFilterIsOnAndItsChipsChooseTheTiles) 
         qel_reactive::flush_now();
         EXPECT_EQ(*count_reads, reads_before + 1);
         EXPECT_TRUE(step_tile_visibility(*state, 0.1));
-        EXPECT_EQ(mounted_tiles().size(), 11u);
+        EXPECT_EQ(mounted_tiles(), tiles_the_rule_shows(3, true));
         EXPECT_EQ(home_element("tile_charades"), charades_tile);
         EXPECT_TRUE(chip_selected(tree, 3));
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""What assistive technology is shown matches what the program declared, on the home screen and on
-the 2048 screen: every element with an id is exposed with that id, its role, its name and value."""
+"""What assistive technology is shown matches what the program declared, on the home screen: every
+element with an id is exposed with that id, its role, its name and value. (A game's screen is
+audited with the game.)"""
 
 from quindle_driver import Program, Skip, run
 
@@ -13,18 +14,11 @@ def audit(app, where):
         raise AssertionError(f"{where}: {reply.get('error')}")
 
 
-def home_and_twentyfortyeight_pass_the_audit(binary):
+def home_passes_the_audit(binary):
     with Program(binary) as app:
         app.wait_for("home", 60)
-        app.wait_for("tile_twentyfortyeight")
         audit(app, "home")
-        app.tap("tile_twentyfortyeight")
-        app.wait_for("tf_canvas")
-        audit(app, "2048 with its instructions")
-        # A first visit (a fresh data folder): the instructions come up, late on a busy machine.
-        app.dismiss_card("tf_instructions_card", "tf_help_done")
-        audit(app, "2048 board")
 
 
 if __name__ == "__main__":
-    run([home_and_twentyfortyeight_pass_the_audit])
+    run([home_passes_the_audit])

@@ -1,19 +1,16 @@
 #!/usr/bin/env python3
 """The keyboard and the menu as a person uses them: real key presses and clicks from the X server
 (xdotool), not automation steps. Tab walks the home tiles and the tile reached wears the focus
-ring; Enter opens 2048, Enter closes its instructions, the arrows play it with no click on the
-board, Escape pauses and resumes it; Ctrl+, opens the preferences, the primary menu (F10) opens
-About, and Ctrl+Q ends the program while the preferences have the focus. The automation connection
-only watches."""
+ring; Ctrl+, opens the preferences, the primary menu (F10) opens About, and Ctrl+Q ends the program
+while the preferences have the focus. The automation connection only watches."""
 
 import shutil
 import subprocess
 import time
 import zlib
 
-from quindle_driver import Program, Skip, frame, run, unfiltered
+from quindle_driver import Program, Skip, frame, home_order, run, unfiltered
 
-ARROWS = ["Left", "Up", "Right", "Down"]
 # Inside the main window, which a virtual display without a window manager puts at its corner.
 INSIDE_WINDOW = (360, 420)
 # A tile's padding around its content, the element its id names: the tile's edge lies this far out.
@@ -89,48 +86,25 @@ def unringed_sides(before, after, box):
 def a_tabbed_tile_wears_the_focus_ring(binary):
     need_xdotool()
     with Program(binary) as app:
-        app.wait_for("tile_twentyfortyeight", 60)
+        app.wait_for("home", 60)
+        # Tab walks the tiles shown, one stop each, in the grid's order: three presses reach the third.
+        shown = set(app.mounted_ids())
+        tile = [f"tile_{game}" for game in home_order() if f"tile_{game}" in shown][2]
+        app.wait_for(tile, 60)
         # The pointer rests where it will be while the keys are pressed, so that only the focus differs.
         xdotool("mousemove", *map(str, INSIDE_WINDOW))
         before = app.settled_screenshot()
         # The tile's edge in capture pixels, once the window has settled: the element's frame in the
         # window's content, which is what the capture shows, widened by the tile's padding.
-        x, y, width, height = frame(app, "tile_twentyfortyeight")
+        x, y, width, height = frame(app, tile)
         box = (round(x) - TILE_PADDING, round(y) - TILE_PADDING,
                round(x + width) + TILE_PADDING, round(y + height) + TILE_PADDING)
         press("Tab", "Tab", "Tab")
-        focused = app.step({"op": "assert_focused", "id": "tile_twentyfortyeight", "timeout_secs": 10})
+        focused = app.step({"op": "assert_focused", "id": tile, "timeout_secs": 10})
         after = app.settled_screenshot()
         plain = unringed_sides(before, after, box)
         assert not plain, f"the tile reached by Tab shows no focus ring along its {', '.join(plain)} side"
         assert focused.get("ok"), f"the tile reached by Tab is not reported focused: {focused.get('error')}"
-
-
-def the_keyboard_opens_and_plays_2048(binary):
-    need_xdotool()
-    with Program(binary) as app:
-        app.wait_for("tile_twentyfortyeight", 60)
-        # 2048 is the third tile: Tab walks the tiles, one stop each, and Enter opens the one reached.
-        press("Tab", "Tab", "Tab", "Return")
-        app.wait_for("tf_canvas")
-        # A first visit (a fresh data folder): the instructions come up, late on a busy machine, with
-        # their button holding the keyboard. Enter closes them and gives the board the keyboard.
-        app.wait_for("tf_instructions_card")
-        app.step({"op": "assert_focused", "id": "tf_help_done", "timeout_secs": 10})
-        press("Return")
-        app.ok({"op": "assert_missing", "id": "tf_instructions_card", "timeout_secs": 10})
-        # No click on the board: the arrows move until two tiles merge.
-        score = 0
-        for move in range(80):
-            press(ARROWS[move % len(ARROWS)])
-            score = app.read_number("tf_score", 0)
-            if score > 0:
-                break
-        assert score > 0, "the arrow keys never merged two tiles"
-        press("Escape")
-        app.wait_for("tf_pause_menu")
-        press("Escape")
-        app.ok({"op": "assert_missing", "id": "tf_pause_menu"})
 
 
 def the_menu_opens_preferences_and_about(binary):
@@ -165,4 +139,4 @@ def the_menu_opens_preferences_and_about(binary):
 
 
 if __name__ == "__main__":
-    run([a_tabbed_tile_wears_the_focus_ring, the_keyboard_opens_and_plays_2048, the_menu_opens_preferences_and_about])
+    run([a_tabbed_tile_wears_the_focus_ring, the_menu_opens_preferences_and_about])

@@ -9,7 +9,7 @@ Standard library only: every script here runs on a bare machine with python3.
 
     with Program(quindle_binary) as app:
         app.ok({"op": "wait_for", "id": "home", "timeout_secs": 60})
-        app.ok({"op": "tap", "id": "tile_twentyfortyeight"})
+        app.ok({"op": "tap", "id": f"tile_{home_order()[0]}"})
 """
 
 import base64
@@ -570,6 +570,20 @@ def unfiltered(shot, bottom, right):
         rows.append(bytes(line))
         previous = line
     return rows, bpp
+
+
+# The shell's table of the games' routes and of the home grid's order.
+GAMES_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "include", "quindle",
+                           "games.hpp")
+
+
+def home_order():
+    """The ids of every game, built or a stand-in, in the order of the home grid's tiles (the first
+    tile first), read from the shell's table so that a script of the shell's names no game."""
+    with open(GAMES_TABLE, encoding="utf-8") as table:
+        order = re.search(r"kHomeOrder = \{(.*?)\};", table.read(), re.S)
+    assert order, f"no home order in {GAMES_TABLE}"
+    return re.findall(r"GameKind::(\w+)", order.group(1))
 
 
 @contextlib.contextmanager

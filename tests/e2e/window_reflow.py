@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
-"""The home grid and a game page as the window is resized: the grid wraps its tiles into as many
-columns as fit (4 at the opening size, 3 at the smallest, 6 at 1024 wide), the tiles stretch to share
-each line, hidden games leave no gaps, and an open game page follows the window's edges and covers
-the whole window."""
+"""The home grid as the window is resized: the grid wraps its tiles into as many columns as fit (4 at
+the opening size, 3 at the smallest, 6 at 1024 wide), the tiles stretch to share each line and
+hidden games leave no gaps. (A game's page that follows the window is checked with the game.)"""
 
 import base64
 
-from quindle_driver import Program, frame_within, measure, pixels, run
+from quindle_driver import Program, home_order, pixels, run
 
 PADDING = 20  # the page's padding around the grid
 SPACING = 16  # between tiles and between lines
@@ -57,8 +56,9 @@ def grid_lines(rows):
 
 
 def home_grid_reflows_with_the_window(binary):
+    first = f"tile_{home_order()[0]}"
     with Program(binary) as app:
-        app.wait_for("tile_twentyfortyeight", 60)
+        app.wait_for(first, 60)
         for (width, height), columns in SIZES:
             assert columns_for(width) == columns, f"the table disagrees with the flow at {width}"
             app.ok({"op": "resize", "width": width, "height": height, "timeout_secs": 30})
@@ -84,57 +84,9 @@ def home_grid_reflows_with_the_window(binary):
             slack = width - PADDING - (PADDING + columns * tile_width + (columns - 1) * SPACING)
             assert -3 <= slack <= 20, f"{width}x{height}: tiles of {tile_width} leave {slack} at the right"
             # The tile's own frame agrees: its content is the tile less 12 of padding on each side.
-            app.ok({"op": "assert_frame", "id": "tile_breakout", "width": tile_width - 24, "tolerance": 2,
+            app.ok({"op": "assert_frame", "id": first, "width": tile_width - 24, "tolerance": 2,
                     "timeout_secs": 10})
 
 
-def game_page_follows_the_window(binary):
-    with Program(binary) as app:
-        app.open_from_tile("twentyfortyeight", "tf_canvas")
-        canvas_widths = {}
-        first = None
-        for (width, height), _ in SIZES[:3]:
-            app.ok({"op": "resize", "width": width, "height": height, "timeout_secs": 30})
-            app.ok({"op": "wait_idle", "timeout_secs": 30})
-            canvas_widths[width] = measure(app, "tf_canvas", "width", low=0.0)
-            # The pause button and the close button share the top bar, so the place of one from the
-            # other is the same in the framework's frames and in the native ones. It is measured at
-            # the first size; at the others, where the stretch between them must have taken the width
-            # the window gained, one check asks whether it lies there.
-            if first is None:
-                first = (width, measure(app, "tf_pause", "x", relative_to="close_game"))
-            else:
-                expected = first[1] + (width - first[0])
-                assert frame_within(app, "tf_pause", "x", expected - 1, expected + 1, relative_to="close_game"), \
-                    f"pause from close: {first[1]} at {first[0]}, not near {expected} at {width}"
-            app.ok({"op": "assert_frame", "id": "tf_pause", "y": 0, "relative_to": "close_game"})
-            shot = app.ok({"op": "screenshot", "name": f"game-{width}", "timeout_secs": 30})
-            page_covers_the_window(f"{width}x{height}", base64.b64decode(shot["png_base64"]))
-        sizes = sorted(canvas_widths)
-        for narrow, wide in zip(sizes, sizes[1:]):
-            grown = wide - narrow
-            a, b = canvas_widths[narrow], canvas_widths[wide]
-            # The board's canvas takes the width the window gains.
-            assert abs((b - a) - grown) <= 1, f"canvas width: {a} at {narrow}, {b} at {wide}"
-        app.ok({"op": "nav_back"})
-        app.wait_for("tile_twentyfortyeight")
-        app.ok({"op": "assert_missing", "id": "tf_canvas"})
-
-
-def page_covers_the_window(where, png):
-    """The game page lies over the home page: its own fill runs to the window's right and bottom
-    edges, with no strip of the home page showing past it."""
-    width, height, rows = pixels(png)
-    fill = rows[4][4]  # the page's top left corner, clear of the close button
-
-    def same(colour):
-        return all(abs(a - b) <= 3 for a, b in zip(colour, fill))
-
-    right = [y for y in range(height // 4, 3 * height // 4) if not same(rows[y][width - 1])]
-    bottom = [x for x in range(width // 4, 3 * width // 4) if not same(rows[height - 1][x])]
-    assert not right, f"{where}: the right edge is not the page's fill {fill} at y={right[:5]}: {rows[right[0]][-12:]}"
-    assert not bottom, f"{where}: the bottom edge is not the page's fill {fill} at x={bottom[:5]}"
-
-
 if __name__ == "__main__":
-    run([home_grid_reflows_with_the_window, game_page_follows_the_window])
+    run([home_grid_reflows_with_the_window])

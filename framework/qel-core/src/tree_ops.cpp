@@ -62,13 +62,13 @@ void set_color_scheme(ColorScheme scheme) {
 void set_launcher_badge(std::optional<std::uint32_t> count) {
     call([&](NativeTree& installed) { installed.set_launcher_badge(std::move(count)); });
 }
-void add_event_handler(NodeId element, EventHandler handler) {
+void add_event_handler(NodeId element, EventHandler handler, qel_spec::KeyUse keys) {
     call([&](NativeTree& installed) { installed.add_event_handler(element, std::move(handler)); });
     // The backend hands keys and pointer input only to views whose elements carry handlers: the
     // element, and the native view that hosts it when that is another element.
-    qel_spec::mark_handler_node(element.to_u64());
+    qel_spec::mark_handler_node(element.to_u64(), keys);
     if (std::optional<NodeId> host = native_host(element); host && *host != element) {
-        qel_spec::mark_handler_node(host->to_u64());
+        qel_spec::mark_handler_node(host->to_u64(), keys);
     }
 }
 std::vector<EventHandler> event_handlers(NodeId element) {

@@ -142,7 +142,7 @@ TEST(Navigation, CurrentRouteComposesTheActiveStacksInOrder) {
 TEST(Navigation, DeepRouteReachesStacksThatRegisterLater) {
     qel_test::on_fresh_thread([] {
         Strings log;
-        auto home = make_stack("home", {"chess", "mines"}, 1, &log);
+        auto home = make_stack("home", {"chess", "puzzle"}, 1, &log);
         nav::register_stack(spec_of(home));
         EXPECT_TRUE(nav::navigate("chess/settings/sound?x=1"));
         EXPECT_EQ(home->pages, Strings{"chess"});
@@ -163,8 +163,8 @@ TEST(Navigation, DeepRouteReachesStacksThatRegisterLater) {
 
         log.clear();
         EXPECT_FALSE(nav::navigate("pool/table"));
-        EXPECT_TRUE(nav::navigate("mines"));
-        EXPECT_EQ(home->pages, Strings{"mines"});
+        EXPECT_TRUE(nav::navigate("puzzle"));
+        EXPECT_EQ(home->pages, Strings{"puzzle"});
     });
 }
 

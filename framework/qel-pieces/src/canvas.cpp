@@ -38,9 +38,13 @@ void redraw(RedrawState& state) {
         // Identical lists (a NaN included) are equal, so an idle board is never repainted.
         if (last->has_value() && (*last)->size() == painter.commands.size() && **last == painter.commands) return;
     }
-    qel_reactive::untrack([&] { qel_core::tree::set_draw_commands(state.node, qel_core::AnyValue(painter.commands)); });
+    // The list kept for the comparison is a copy at its own size; the painter's, grown as it was
+    // drawn, goes to the tree and is let go once it is drawn.
+    DrawCommands kept = painter.commands;
+    qel_reactive::untrack(
+        [&] { qel_core::tree::set_draw_commands(state.node, qel_core::AnyValue(std::move(painter.commands))); });
     auto last = state.last.borrow_mut();
-    *last = std::move(painter.commands);
+    *last = std::move(kept);
 }
 
 }  // namespace
@@ -60,7 +64,9 @@ NodeId mount(Canvas canvas, const NodeId& parent) {
             qel_core::NativeEvent copy = event;
             if (copy.kind != qel_core::EventKind::SizeChanged) return;
             qel_reactive::with_owner(owner, [&] { trigger.notify(); });
-        }));
+        }),
+        // It hears sizes only: a canvas takes keys by the handlers its game gives it.
+        qel_spec::KeyUse::None);
 
     state->draw = std::make_shared<DrawFunction>(std::move(canvas.draw));
     qel_reactive::create_render_effect([state] { redraw(*state); });

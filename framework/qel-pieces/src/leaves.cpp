@@ -45,15 +45,26 @@ NodeId build_with_modifiers(WrappedPiece piece, const NodeId& parent) {
     return outer;
 }
 
-void attach_handler(NodeId node, std::function<void(const qel_core::NativeEvent&)> reaction) {
+namespace {
+
+qel_core::tree::EventHandler owned_handler(std::function<void(const qel_core::NativeEvent&)> reaction) {
     qel_reactive::OwnerKey owner = qel_reactive::current_owner();
     auto shared_reaction = std::make_shared<std::function<void(const qel_core::NativeEvent&)>>(std::move(reaction));
-    qel_core::tree::add_event_handler(
-        node, qel_core::tree::make_handler([owner, shared_reaction](const qel_core::NativeEvent& event) {
-            if (!qel_reactive::owner_alive(owner)) return;
-            qel_core::NativeEvent copy = event;
-            qel_reactive::with_owner(owner, [&] { (*shared_reaction)(copy); });
-        }));
+    return qel_core::tree::make_handler([owner, shared_reaction](const qel_core::NativeEvent& event) {
+        if (!qel_reactive::owner_alive(owner)) return;
+        qel_core::NativeEvent copy = event;
+        qel_reactive::with_owner(owner, [&] { (*shared_reaction)(copy); });
+    });
+}
+
+}  // namespace
+
+void attach_handler(NodeId node, std::function<void(const qel_core::NativeEvent&)> reaction) {
+    qel_core::tree::add_event_handler(node, owned_handler(std::move(reaction)));
+}
+
+void attach_activation_handler(NodeId node, std::function<void(const qel_core::NativeEvent&)> reaction) {
+    qel_core::tree::add_event_handler(node, owned_handler(std::move(reaction)), qel_spec::KeyUse::Activation);
 }
 
 void enable_tap(NodeId node) { qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false); }

@@ -71,14 +71,14 @@ TEST(MemoryUsage, ReportsTheReadingAndJudgesTheLimit) {
 TEST(IdCatalog, ListsDeclarationsOrNamesTheConflict) {
     qel_core::element_id::DeclarationIndex index = std::vector<ElementIdEntry>{
         {"home_tile", "quindle", "3.0.3", {"src/home.cpp:12"}, true},
-        {"su_cell", "sudoku", "1.0.0", {}, true},
+        {"su_cell", "grid", "1.0.0", {}, true},
     };
     CatalogCell cell = catalog_from(index);
     const auto& catalog = std::get<std::shared_ptr<const IdCatalog>>(cell);
     EXPECT_EQ(compact(catalog_json(*catalog)),
               R"({"declarations":[{"family":"home_tile","keyed":true,"locations":["src/home.cpp:12"],)"
               R"("package":"quindle","version":"3.0.3"},{"family":"su_cell","keyed":true,"locations":[],)"
-              R"("package":"sudoku","version":"1.0.0"}],"schema_version":1})");
+              R"("package":"grid","version":"1.0.0"}],"schema_version":1})");
     EXPECT_EQ(
         compact(catalog_json(*std::get<std::shared_ptr<const IdCatalog>>(catalog_from(std::vector<ElementIdEntry>{})))),
         R"({"declarations":[],"schema_version":1})");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -16,7 +17,8 @@ namespace qel_spec {
 namespace {
 
 struct ThreadState {
-    std::unordered_set<std::uint64_t> handler_nodes;
+    // The nodes with handlers, with the widest use of keys among each one's handlers.
+    std::unordered_map<std::uint64_t, KeyUse> handler_nodes;
     std::unordered_set<std::uint64_t> key_capture_nodes;
     std::vector<DestroyListener> listeners;
 
@@ -52,9 +54,18 @@ ProcessState& process_state() {
 
 }  // namespace
 
-void mark_handler_node(std::uint64_t node) { thread_state().handler_nodes.insert(node); }
+void mark_handler_node(std::uint64_t node, KeyUse keys) {
+    auto [found, added] = thread_state().handler_nodes.try_emplace(node, keys);
+    if (!added) found->second = std::max(found->second, keys);
+}
 
 bool is_handler_node(std::uint64_t node) { return thread_state().handler_nodes.contains(node); }
+
+KeyUse key_use(std::uint64_t node) {
+    const auto& nodes = thread_state().handler_nodes;
+    auto found = nodes.find(node);
+    return found == nodes.end() ? KeyUse::None : found->second;
+}
 
 bool is_key_capture_node(std::uint64_t node) {
     ThreadState& state = thread_state();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,30 @@ TEST(HandlerNodes, MarkedPerThreadUntilForgotten) {
     forget_node(node);
     EXPECT_FALSE(is_handler_node(node));
     forget_node(node);  // forgetting twice is harmless
+}
+
+// A node takes the widest of the keys its handlers take, in whichever order the handlers came: a
+// control that activates on Enter and Space keeps only those while no other handler wants more.
+TEST(HandlerNodes, KeyUseIsTheWidestOfTheHandlers) {
+    struct Row {
+        std::vector<KeyUse> marks;
+        KeyUse expected;
+    };
+    const std::vector<Row> rows = {
+        {{KeyUse::None}, KeyUse::None},
+        {{KeyUse::None, KeyUse::Activation}, KeyUse::Activation},
+        {{KeyUse::Activation, KeyUse::None}, KeyUse::Activation},
+        {{KeyUse::Activation, KeyUse::Every}, KeyUse::Every},
+        {{KeyUse::Every, KeyUse::Activation, KeyUse::None}, KeyUse::Every},
+    };
+    const std::uint64_t node = (std::uint64_t{5} << 32) | 9;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (KeyUse mark : rows[i].marks) mark_handler_node(node, mark);
+        EXPECT_TRUE(is_handler_node(node)) << "row " << i;
+        EXPECT_EQ(key_use(node), rows[i].expected) << "row " << i;
+        forget_node(node);
+        EXPECT_EQ(key_use(node), KeyUse::None) << "row " << i << ": forgotten";
+    }
 }
 
 TEST(DestroyListeners, CalledInOrderFromACopy) {
@@ -122,11 +147,11 @@ TEST(OpenUrl, SlotAndSetOnceHook) {
     EXPECT_FALSE(pending_open_url());
 
     deliver_open_url("games/2048");
-    deliver_open_url("games/mines");
+    deliver_open_url("games/puzzle");
     EXPECT_EQ(*hook_runs, 2);
-    EXPECT_EQ(pending_open_url(), "games/mines");
-    EXPECT_EQ(pending_open_url(), "games/mines");
-    std::thread([] { EXPECT_EQ(take_open_url(), "games/mines"); }).join();  // process-wide
+    EXPECT_EQ(pending_open_url(), "games/puzzle");
+    EXPECT_EQ(pending_open_url(), "games/puzzle");
+    std::thread([] { EXPECT_EQ(take_open_url(), "games/puzzle"); }).join();  // process-wide
     EXPECT_FALSE(take_open_url());
     EXPECT_FALSE(pending_open_url());
 }

@@ -21,6 +21,11 @@ void set_canvas_commands(GtkWidget* canvas, const qel_pieces::canvas::DrawComman
 }
 
 void store_canvas_draw_list(GtkWidget* canvas, DrawList list) {
+    // Kept for as long as the canvas shows it: without the room its lowering grew into, which for
+    // a large list (a board of shaded pieces) is as much again. The copy costs little beside the
+    // replay every new list goes through.
+    list.ops.shrink_to_fit();
+    list.strings.shrink_to_fit();
     (void)toolkit_state().canvases.insert(canvas, std::make_shared<const DrawList>(std::move(list)));
     gtk_widget_queue_draw(canvas);
 }

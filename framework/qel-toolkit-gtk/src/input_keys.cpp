@@ -109,8 +109,23 @@ std::string_view tag_name(Tag tag) {
     return "";
 }
 
-bool activates_or_leaves(const qel_spec::Key& key) {
-    return key.tag == Tag::Enter || key.tag == Tag::Escape || (key.tag == Tag::Character && key.character == U' ');
+bool activates(const qel_spec::Key& key) {
+    return key.tag == Tag::Enter || (key.tag == Tag::Character && key.character == U' ');
+}
+
+bool activates_or_leaves(const qel_spec::Key& key) { return activates(key) || key.tag == Tag::Escape; }
+
+// Whether a node whose handlers take `use` of the keys takes this one.
+bool node_takes_key(qel_spec::KeyUse use, const qel_spec::Key& key) {
+    switch (use) {
+        case qel_spec::KeyUse::Every:
+            return true;
+        case qel_spec::KeyUse::Activation:
+            return activates(key);
+        case qel_spec::KeyUse::None:
+            break;
+    }
+    return false;
 }
 
 // What an input-method view shares between its handlers: the key code being filtered (pending 0 a
@@ -149,6 +164,9 @@ bool on_im_key_pressed(GtkEventControllerKey* controller, ImView& view, guint ke
         if (named && (GTK_IS_TEXT_VIEW(widget) || GTK_IS_EDITABLE(widget)) && activates_or_leaves(named->key)) {
             named.reset();
         }
+        // The keys no handler of the node takes go on to the views around it, as a button leaves
+        // what it does not use: a card hears the Escape pressed on its controls.
+        if (named && !node_takes_key(qel_spec::key_use(view.node), named->key)) named.reset();
     }
     if (!named) return false;
     view.pressed.report_down(view.node, keycode, std::move(*named), repeat);

@@ -56,6 +56,9 @@ struct GameDescriptor {
     PlayerRule players;
     // The sound files of its own (beside the kit's shared ones), preloaded when its screen opens.
     std::span<const std::string_view> sounds;
+    // Where its records are reset among every game's when the user resets them all (1 first); 0 for
+    // a game without records.
+    std::uint8_t records_rank = 0;
 };
 
 // The `open_screen` of a game whose screen takes a player count, for `CountArgument::Count`: the

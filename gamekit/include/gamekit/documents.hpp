@@ -2,7 +2,7 @@
 // Game documents in the preference store, and the hooks through which the kit reaches the open game.
 //
 // Every game keeps its documents (game in progress, settings, best score, records) as compact JSON
-// texts under "save." followed by the document key ("mines.v1" is stored as "save.mines.v1"). A
+// texts under "save." followed by the document key ("mazes.v1" is stored as "save.mazes.v1"). A
 // document that no longer reads (written by a newer build, or damaged) is reported on standard error
 // and moved aside to "save.<key>.unreadable", replacing an older unreadable copy; the game starts
 // from its defaults and its next store writes a fresh one.

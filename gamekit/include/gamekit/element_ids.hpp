@@ -2,8 +2,8 @@
 // Declaring the element ids of the app's packages. Each package names itself once in a helper of its
 // own, so its ids are one short line each:
 //
-//   #define TF_ID(id) GAMEKIT_ELEMENT_ID("twentyfortyeight", id)
-//   TF_ID("tf_pause");
+//   #define PZ_ID(id) GAMEKIT_ELEMENT_ID("puzzle", id)
+//   PZ_ID("pz_pause");
 
 #include "qel_core/tree/element_id.hpp"
 

@@ -17,6 +17,7 @@ const gamekit::GameDescriptor& descriptor() {
         .accent = {0.08, 0.08, 0.18, 1.0},
         .players = {},
         .sounds = GAME_SOUNDS,
+        .records_rank = 2,
     };
     return game;
 }

@@ -18,6 +18,7 @@ const gamekit::GameDescriptor& descriptor() {
         .accent = {0.04, 0.04, 0.12, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
+        .records_rank = 3,
     };
     return game;
 }

@@ -20,7 +20,6 @@
 #include "matchthree/points.hpp"
 #include "matchthree/screen.hpp"
 #include "matchthree/texts.hpp"
-#include "qel_core/input/events.hpp"
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_localization_ui/localized.hpp"
@@ -64,7 +63,6 @@ namespace chrome = gamekit::chrome;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
 using gamekit::decorate::LabelLook;
-using qel_core::NodeId;
 using Paragraph = chrome::Paragraph;
 using qel_pieces::ElementId;
 
@@ -143,23 +141,6 @@ BoxedPiece framed(std::vector<BoxedPiece> rows, ElementId id) {
     return chrome::card(std::move(rows), 12, std::move(id));
 }
 
-// A plate that holds the focus is handed every key pressed on it and answers Enter and Space only:
-// the card around it never hears its Escape. The plate passes it to the board, as a card passes on
-// the keys its controls leave, and the board's key handler closes the pause card with it.
-BoxedPiece passing_escape(const ScreenPtr& screen, BoxedPiece plate) {
-    return qel_pieces::make_piece([screen, plate = std::move(plate)](const NodeId& parent) mutable {
-        NodeId node = qel_pieces::build(std::move(plate), parent);
-        qel_pieces::attach_handler(node, [screen](const qel_core::NativeEvent& event) {
-            const auto* key = event.kind == qel_core::EventKind::Key ? event.as<qel_core::event::Key>() : nullptr;
-            if (!key || key->name != "Escape" || key->phase != qel_core::event::KeyPhase::Pressed) return;
-            if (std::optional<NodeId> board = gamekit::decorate::element_following(screen->board_active)) {
-                qel_reactive::untrack([&] { qel_core::tree::dispatch_event(*board, event); });
-            }
-        });
-        return node;
-    });
-}
-
 BoxedPiece pause_card(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(text("nav_matchthree"), kCardTitleBlue));
@@ -182,7 +163,6 @@ BoxedPiece pause_card(const ScreenPtr& screen) {
                           open(screen, Card::Help)));
     rows.push_back(
         button(gamekit::label_gk_close(), kLeave, ElementId::from_static("mt_close"), [] { gamekit::close_game(); }));
-    for (std::size_t i = 1; i < rows.size(); ++i) rows[i] = passing_escape(screen, std::move(rows[i]));
     return framed(std::move(rows), ElementId::from_static("mt_pause_card"));
 }
 

@@ -18,6 +18,7 @@ const gamekit::GameDescriptor& descriptor() {
         .accent = {16.0 / 255.0, 20.0 / 255.0, 34.0 / 255.0, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
+        .records_rank = 5,
     };
     return game;
 }

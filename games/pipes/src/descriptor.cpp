@@ -17,6 +17,7 @@ const gamekit::GameDescriptor& descriptor() {
         .accent = {12.0 / 255.0, 32.0 / 255.0, 43.0 / 255.0, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
+        .records_rank = 6,
     };
     return game;
 }

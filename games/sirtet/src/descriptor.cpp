@@ -17,6 +17,7 @@ const gamekit::GameDescriptor& descriptor() {
         .accent = {10.0 / 255.0, 10.0 / 255.0, 20.0 / 255.0, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
+        .records_rank = 7,
     };
     return game;
 }

@@ -16,6 +16,7 @@ const gamekit::GameDescriptor& descriptor() {
         .accent = {0.03, 0.22, 0.14, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
+        .records_rank = 8,
     };
     return game;
 }

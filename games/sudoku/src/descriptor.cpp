@@ -17,6 +17,7 @@ const gamekit::GameDescriptor& descriptor() {
         .accent = {0.04, 0.04, 0.1, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
+        .records_rank = 9,
     };
     return game;
 }

@@ -16,6 +16,7 @@ const gamekit::GameDescriptor& descriptor() {
         .accent = {250.0 / 255.0, 248.0 / 255.0, 239.0 / 255.0, 1.0},
         .players = {},
         .sounds = kRecipeSounds,
+        .records_rank = 10,
     };
     return game;
 }

@@ -10,6 +10,7 @@
 #include "qel_localization/catalog_check.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "twentyfortyeight/catalog_entries.hpp"
 
 namespace twentyfortyeight {
 namespace {
@@ -34,6 +35,17 @@ TEST(Catalog, EnglishTextsAndArguments) {
         qel_localization::set_locale("de");
         EXPECT_EQ(shown(undo_label(1)), "Rückgängig (1)");
     });
+}
+
+// "10 %" keeps its number and its sign on one line: the space between them does not break.
+TEST(Catalog, APercentSignStaysWithItsNumber) {
+    for (const qel_localization::CatalogEntry& entry : detail::catalog_entries) {
+        for (std::size_t at = entry.source.find(" %"); at != std::string_view::npos;
+             at = entry.source.find(" %", at + 1)) {
+            EXPECT_FALSE(at > 0 && entry.source[at - 1] >= '0' && entry.source[at - 1] <= '9')
+                << entry.locale << ": " << entry.source.substr(at > 20 ? at - 20 : 0, 30);
+        }
+    }
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ bool reset_all_records();
 // --- the home screen --------------------------------------------------------------------------------
 
 BoxedPiece home_page(const AppStatePtr& state, bool uses_own_settings_window);
+struct GameEntry;
+// What each game brings, by kind: `game_entry`, or another source such as every game's stand-in.
+using GameEntries = std::function<GameEntry(GameKind)>;
+// The home page with the tiles `entries` gives.
+BoxedPiece home_page(const AppStatePtr& state, bool uses_own_settings_window, GameEntries entries);
 // The header row: the player filter bar while the filter is on, then the settings button when the
 // settings use a window of their own.
 BoxedPiece home_header(qel_reactive::Signal<bool> filter, qel_reactive::Signal<std::size_t> count,
@@ -76,6 +81,7 @@ void player_count_chip(std::size_t n, qel_reactive::Signal<std::size_t> count, s
 // The chip's surface for the current count: the selected fill while the count is `n`.
 qel_pieces::decorators::Surface player_chip_style(qel_reactive::Signal<std::size_t> count, std::size_t n);
 BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind);
+BoxedPiece home_tile(qel_reactive::Signal<std::uint8_t> route, GameKind kind, const GameEntries& entries);
 // The runs of a tile caption that its lines cannot break inside, in order, each without the space
 // after it: the words of "Dots and Boxes", "Tic-Tac-" and "Toe", each ideograph of a Chinese or
 // Japanese title. A caption whose longest run is wider than its tile is drawn smaller, never broken
@@ -108,6 +114,9 @@ struct GameEntry {
     bool landed = false;
 };
 GameEntry game_entry(GameKind kind);
+// The stand-in of a game, whether or not it is part of the program: its title on its colour as the
+// tile, an empty page with the close button.
+GameEntry stand_in_entry(GameKind kind);
 
 // --- the settings piece ---------------------------------------------------------------------------
 

@@ -1,8 +1,9 @@
 #pragma once
 // The games of the app: their kinds in route order, their ids (the route strings and module names),
 // their accent colours, the order of the home grid and the rule that says which tiles the home
-// screen offers for a player count. A game that is part of the program says these itself (its
-// descriptor); the others are stand-ins the shell describes. No tree, no GTK.
+// screen offers for a player count. The kinds, ids and home order are the shell's own table; a game
+// that is part of the program says the rest itself (its descriptor), and the others are stand-ins
+// the shell describes. No tree, no GTK.
 
 #include "gamekit/descriptor.hpp"
 #include "qel_core/tree/values.hpp"
@@ -48,6 +49,14 @@ enum class GameKind : std::uint8_t {
 };
 
 inline constexpr std::size_t kGameCount = 26;
+
+// The id of each kind, in route order.
+inline constexpr std::array<std::string_view, kGameCount> kGameIds = {
+    "blockblast", "breakout",         "charades",  "matchthree", "mines",      "flipside",   "pipes",  "chess",
+    "tictactoe",  "memory",           "samething", "moles",      "snakes",     "paintfight", "pool",   "buttonsoccer",
+    "dotsboxes",  "impostor",         "minigolf",  "fruitduel",  "fruitmerge", "basketball", "sirtet", "solitaire",
+    "sudoku",     "twentyfortyeight",
+};
 // The route value of the home screen.
 inline constexpr std::uint8_t kHomeRoute = 255;
 
@@ -89,5 +98,8 @@ CountArgument count_argument(GameKind kind);
 
 // The games that keep records, in the order their records are reset.
 std::vector<GameKind> record_keepers();
+
+// Whether the shell describes the game itself: a stand-in's row, for a game not yet in the program.
+bool has_stand_in_row(GameKind kind);
 
 }  // namespace quindle

@@ -1,28 +1,17 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_blockblast = Block Blast
-title_breakout = تحطيم الطوب
 title_charades = التمثيل الصامت
-title_matchthree = طابق ثلاثة
-title_mines = الألغام
-title_flipside = Flipside
-title_pipes = الأنابيب
-title_chess = الشطرنج
-title_tictactoe = إكس-أو
-title_memory = الذاكرة
 title_samething = الشيء نفسه
 title_moles = اضرب الخلد
 title_snakes = الثعابين
 title_paintfight = معركة الألوان
 title_pool = البلياردو
 title_buttonsoccer = كرة الأزرار
-title_dotsboxes = النقاط والمربعات
 title_impostor = المحتال
 title_minigolf = الغولف المصغر
 title_fruitduel = مبارزة الفواكه
 title_fruitmerge = دمج الفواكه
 title_basketball = كرة السلة
-title_sirtet = Sirtet
-title_solitaire = سوليتير
-title_sudoku = سودوكو
+# A game of the route table whose package this build leaves out, and which has no title above.
+title_unnamed = …

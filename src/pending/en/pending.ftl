@@ -1,28 +1,17 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_blockblast = Block Blast
-title_breakout = Breakout
 title_charades = Charades
-title_matchthree = Match Three
-title_mines = Mines
-title_flipside = Flipside
-title_pipes = Pipes
-title_chess = Chess
-title_tictactoe = Tic-Tac-Toe
-title_memory = Memory
 title_samething = Same Thing
 title_moles = Whack-a-Mole
 title_snakes = Snakes
 title_paintfight = Paint Fight
 title_pool = Pool
 title_buttonsoccer = Button Soccer
-title_dotsboxes = Dots and Boxes
 title_impostor = Impostor
 title_minigolf = Mini Golf
 title_fruitduel = Fruit Duel
 title_fruitmerge = Fruit Merge
 title_basketball = Basketball
-title_sirtet = Sirtet
-title_solitaire = Solitaire
-title_sudoku = Sudoku
+# A game of the route table whose package this build leaves out, and which has no title above.
+title_unnamed = …

@@ -1,28 +1,17 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_blockblast = Block Blast
-title_breakout = Casse-briques
 title_charades = Charades
-title_matchthree = Trois à la suite
-title_mines = Mines
-title_flipside = Flipside
-title_pipes = Tuyaux
-title_chess = Échecs
-title_tictactoe = Morpion
-title_memory = Memory
 title_samething = Même idée
 title_moles = Tape-taupe
 title_snakes = Serpents
 title_paintfight = Bataille de peinture
 title_pool = Billard
 title_buttonsoccer = Foot de boutons
-title_dotsboxes = Jeu des petits carrés
 title_impostor = Imposteur
 title_minigolf = Minigolf
 title_fruitduel = Duel de fruits
 title_fruitmerge = Fusion de fruits
 title_basketball = Basket-ball
-title_sirtet = Sirtet
-title_solitaire = Solitaire
-title_sudoku = Sudoku
+# A game of the route table whose package this build leaves out, and which has no title above.
+title_unnamed = …

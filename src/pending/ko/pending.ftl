@@ -1,28 +1,17 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_blockblast = Block Blast
-title_breakout = 벽돌깨기
 title_charades = 몸으로 말해요
-title_matchthree = 매치 3
-title_mines = 지뢰 찾기
-title_flipside = Flipside
-title_pipes = 파이프
-title_chess = 체스
-title_tictactoe = 틱택토
-title_memory = 기억력 게임
 title_samething = 같은 생각
 title_moles = 두더지 잡기
 title_snakes = 뱀
 title_paintfight = 물감 싸움
 title_pool = 당구
 title_buttonsoccer = 단추 축구
-title_dotsboxes = 점과 상자
 title_impostor = 사기꾼
 title_minigolf = 미니 골프
 title_fruitduel = 과일 대결
 title_fruitmerge = 과일 합치기
 title_basketball = 농구
-title_sirtet = Sirtet
-title_solitaire = 솔리테어
-title_sudoku = 스도쿠
+# A game of the route table whose package this build leaves out, and which has no title above.
+title_unnamed = …

@@ -82,6 +82,9 @@ NodeId build_with_modifiers(WrappedPiece piece, const NodeId& parent);
 // Adds a handler that runs `reaction` with a copy of each event under the owner current now, and
 // ignores events once that owner is disposed.
 void attach_handler(NodeId node, std::function<void(const qel_core::NativeEvent&)> reaction);
+// The same for a control that of the keys takes only Enter and Space: the other keys pressed while
+// it holds the focus go on to the views around it (a card hears its Escape).
+void attach_activation_handler(NodeId node, std::function<void(const qel_core::NativeEvent&)> reaction);
 
 void enable_tap(NodeId node);
 void set_selectable(NodeId node);

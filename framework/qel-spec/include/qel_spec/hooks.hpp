@@ -23,8 +23,15 @@ namespace qel_spec {
 
 // Node sets (per thread; node ids in their 64-bit form) ------------------------------------------
 
-void mark_handler_node(std::uint64_t node);
+// The keys a node's handlers take from the keyboard: none (a canvas's handler of its sizes), only Enter
+// and Space, which activate a control, or every key a game may use. The keys a node does not take
+// go on to the views around it.
+enum class KeyUse : std::uint8_t { None, Activation, Every };
+
+void mark_handler_node(std::uint64_t node, KeyUse keys = KeyUse::Every);
 bool is_handler_node(std::uint64_t node);
+// The widest use among the node's handlers; None for a node with none.
+KeyUse key_use(std::uint64_t node);
 // In the key-capture set and the handler set. Nothing adds to the key-capture set, so this is
 // false in this system.
 bool is_key_capture_node(std::uint64_t node);

@@ -210,5 +210,40 @@ TEST_F(RealInput, ACardKeepsTheTypedKeysAmongItsControls) {
     EXPECT_FALSE(gtk_widget_has_focus(view_)) << "the board behind the card never took the focus";
 }
 
+// A drawn button on a card (a focusable view whose node only activates): Enter and Space reach it,
+// while Escape goes on to the card, which closes by it, and a letter reaches neither.
+TEST_F(RealInput, AFocusedPlateTakesEnterAndSpaceAndLeavesEscapeToItsCard) {
+    constexpr std::uint64_t kCardNode = 4103;
+    constexpr std::uint64_t kPlateNode = 4104;
+    GtkWidget* card = new_qel_fixed();
+    GtkWidget* plate = new_qel_fixed();
+    gtk_widget_set_size_request(plate, 120, 40);
+    gtk_fixed_put(GTK_FIXED(card), plate, 20, 20);
+    gtk_fixed_put(GTK_FIXED(view_), card, 0, 0);
+    qel_spec::mark_handler_node(kPlateNode, qel_spec::KeyUse::Activation);
+    set_focusable(plate, kPlateNode, true);
+    ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(plate); }));
+    focus_view(card, true);
+    set_modal_focus(card, kCardNode, true);
+    ASSERT_TRUE(gtk_widget_has_focus(plate));
+    events_.clear();
+
+    xdotool({"key", "--clearmodifiers", "Escape", "Return", "space", "h", "Escape"});
+    auto pressed_at = [&](std::uint64_t node) {
+        std::vector<std::string> names;
+        for (const auto& [target, e] : events_) {
+            const auto* key = e.kind == EventKind::Key ? e.as<event::Key>() : nullptr;
+            if (target == node && key != nullptr && key->phase == event::KeyPhase::Pressed) names.push_back(key->name);
+        }
+        return names;
+    };
+    ASSERT_TRUE(wait_for([&] { return pressed_at(kCardNode).size() >= 2; }));
+    settle();
+    EXPECT_EQ(pressed_at(kCardNode), (std::vector<std::string>{"Escape", "Escape"}));
+    EXPECT_EQ(pressed_at(kPlateNode), (std::vector<std::string>{"Enter", " "}));
+    EXPECT_TRUE(gtk_widget_has_focus(plate));
+    qel_spec::forget_node(kPlateNode);
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk

@@ -3,6 +3,7 @@
 // installed tree, the operation, then the epilogue). Code outside the tree uses these.
 
 #include "qel_core/tree/native_tree.hpp"
+#include "qel_spec/hooks.hpp"
 
 namespace qel_core::tree {
 
@@ -23,7 +24,9 @@ Rgba role_color(ThemeRole role);
 bool animations_disabled();
 void set_color_scheme(ColorScheme scheme);
 void set_launcher_badge(std::optional<std::uint32_t> count);
-void add_event_handler(NodeId element, EventHandler handler);
+// `keys` says which keys pressed on the element the handler takes: the backend lets the keys that
+// none of the element's handlers take go on to the views around it (a button's Escape to its card).
+void add_event_handler(NodeId element, EventHandler handler, qel_spec::KeyUse keys = qel_spec::KeyUse::Every);
 std::vector<EventHandler> event_handlers(NodeId element);
 std::optional<NodeId> native_host(NodeId element);
 std::vector<NodeId> wrapper_ancestors(NodeId element);

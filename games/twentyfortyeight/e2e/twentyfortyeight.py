@@ -1,19 +1,14 @@
 #!/usr/bin/env python3
-"""The home grid and 2048 as a user meets them, with the mouse and the keyboard: the grid shows every
-solo game, 2048 opens from its tile, plays by the arrow keys as soon as its instructions close by a
-click, after Resume and when it opens from its tile, plays by drags, pauses and resumes by Escape,
-keeps its score readout, and comes back as it was left after the program is closed and started
-again."""
+"""2048 as a user meets it, with the mouse and the keyboard: it opens from its tile, plays by the arrow
+keys as soon as its instructions close by a click, after Resume and when it opens from its tile,
+plays by drags, pauses and resumes by Escape, keeps its score readout, and comes back as it was left
+after the program is closed and started again."""
 
 import shutil
 import tempfile
 
 from quindle_driver import Program, run
 
-SOLO_GAMES = 18
-# Libraries the home grid has no use for, which the program opens on their first use instead of
-# loading them at start: SVG drawing, the public-suffix list and international domain names.
-LOADED_ON_FIRST_USE = ("librsvg-2.so", "libpsl.so", "libidn2.so")
 ARROWS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"]
 # Across the board and back, in the four directions (points in the board's own coordinates).
 DRAGS = [([300, 300], [100, 300]), ([300, 300], [300, 100]), ([100, 300], [300, 300]), ([300, 100], [300, 300])]
@@ -67,36 +62,6 @@ def play_until_tiles_merge(app, moves=64):
         app.settled_screenshot()
         score = app.read_number("tf_score", score)
     raise AssertionError(f"{moves} moves never merged two tiles (score {score})")
-
-
-def tile_ids_are_declared(binary):
-    """The catalog lists a tile id for each of the 26 games, declared by the app, and a tap on a tile
-    is reported as an interaction with that declared family."""
-    with Program(binary) as app:
-        app.wait_for("tile_twentyfortyeight", 60)
-        catalog = app.ok({"op": "id_catalog"})["data"]["declarations"]
-        tiles = {entry["family"]: entry for entry in catalog if entry["family"].startswith("tile_")}
-        assert len(tiles) == 26, f"{len(tiles)} tile ids declared: {sorted(tiles)}"
-        for family, entry in tiles.items():
-            assert entry["package"] == "quindle" and not entry["keyed"], f"{family} declared as {entry}"
-        # The evidence comes with the automation step itself, so this tap is the automation's.
-        tapped = app.inject_tap("tile_twentyfortyeight")
-        evidence = tapped.get("id_evidence")
-        assert evidence == [{"family": "tile_twentyfortyeight", "class": "interaction"}], f"tap evidence {evidence}"
-
-
-def home_grid_shows_every_solo_game(binary):
-    with Program(binary) as app:
-        app.wait_for("home", 60)
-        tiles = [element for element in app.mounted_ids() if element.startswith("tile_")]
-        assert len(tiles) == SOLO_GAMES, f"{len(tiles)} tiles mounted: {tiles}"
-        for tile in tiles:
-            app.ok({"op": "assert_visible", "id": tile})
-        app.ok({"op": "assert_missing", "id": "tf_canvas"})
-        with open(f"/proc/{app.process.pid}/maps") as maps:
-            mapped = {line.split()[-1].rsplit("/", 1)[-1] for line in maps if ".so" in line}
-        early = sorted(name for name in mapped for wanted in LOADED_ON_FIRST_USE if name.startswith(wanted))
-        assert not early, f"loaded before any use: {early}"
 
 
 def twentyfortyeight_plays_and_is_restored(binary):
@@ -172,4 +137,4 @@ def twentyfortyeight_plays_and_is_restored(binary):
 
 
 if __name__ == "__main__":
-    run([tile_ids_are_declared, home_grid_shows_every_solo_game, twentyfortyeight_plays_and_is_restored])
+    run([twentyfortyeight_plays_and_is_restored])

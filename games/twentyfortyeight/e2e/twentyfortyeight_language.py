@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Languages end to end: the settings switch the program to French and the labels read French at
-once and after a restart; a French locale from the environment shows French labels from the start."""
+"""Languages end to end, read on 2048's labels: the settings switch the program to French and the
+labels read French at once and after a restart; a French locale from the environment shows French
+labels from the start."""
 
 import shutil
 import tempfile

@@ -1,0 +1,24 @@
+# Benchmarks (Google Benchmark), each declared with the libraries it measures:
+#
+#   qel_benchmark(<name> [SOURCE <file>] [ENVIRONMENT <VAR=value>...] <libraries>...)
+#
+# The source is <name>.cpp in the current source directory unless SOURCE names another. A short run
+# in the test suite (<name>_smoke, label "bench") keeps the benchmark from rotting; the figures
+# themselves come from running the program by hand. ENVIRONMENT is the smoke run's: a benchmark
+# whose full run takes long reads there how much of it the smoke run does.
+function(qel_benchmark name)
+  cmake_parse_arguments(ARG "" "SOURCE" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SOURCE)
+    set(ARG_SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
+  endif()
+  if(NOT EXISTS "${ARG_SOURCE}")
+    message(FATAL_ERROR "benchmark ${name}: no source ${ARG_SOURCE}")
+  endif()
+  add_executable(${name} "${ARG_SOURCE}")
+  target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} benchmark::benchmark)
+  add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.01)
+  set_tests_properties(${name}_smoke PROPERTIES LABELS bench)
+  if(ARG_ENVIRONMENT)
+    set_tests_properties(${name}_smoke PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+endfunction()
