@@ -169,7 +169,7 @@ BoxedPiece drawn_status_cell(const std::shared_ptr<BoardContext>& context, std::
     std::vector<BoxedPiece> parts;
     parts.push_back(chrome::accent_caption(spec.caption));
     parts.push_back(Decorated(std::move(drawn))
-                        .accessibility_label(spec.caption)
+                        .accessibility_label(spec.drawn_label.value_or(spec.caption))
                         .element_id(spec.id)
                         .frame(spec.drawn->width, spec.drawn->height)
                         .boxed());

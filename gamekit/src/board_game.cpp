@@ -360,6 +360,10 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
     BoardCard shown = context.cards.get_untracked();
     // A party game pauses itself, by Escape among its keys (`take_card`).
     bool party = context.spec.party.has_value();
+    if (key.name == "Escape" && key.phase == qel_core::event::KeyPhase::Repeated &&
+        context.spec.escape_ignores_repeats) {
+        return;
+    }
     if (key.name == "Escape" && (!party || shown == BoardCard::Paused)) {
         if (shown == BoardCard::Paused) {
             open_card(context, BoardCard::None);

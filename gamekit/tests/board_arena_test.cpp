@@ -19,6 +19,8 @@ QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "field_board", false);
 QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "field_pause", false);
 QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "field_help_done", false);
 QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "field_level_card", false);
+QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "field_best", false);
+QEL_DECLARE_ELEMENT_ID("gamekit-tests", "0.0.1", "field_level", false);
 
 namespace gamekit::board_game {
 namespace {
@@ -29,6 +31,7 @@ using arena::FixedStep;
 using arena::Point;
 using arena::Size;
 using qel_core::event::HoverPhase;
+using qel_core::event::KeyPhase;
 using qel_core::event::TouchPhase;
 using qel_test::on_fresh_thread;
 using Strings = std::vector<std::string>;
@@ -387,6 +390,48 @@ TEST_F(BoardTest, AGameAsksForItsOwnCardFromItsStepsWithEffectCuesAndLabelsItsBo
         screen.press("board_new_game");
         for (double at : {2.0, 2.1, 2.2, 2.3}) screen.tree.frame(at);
         EXPECT_FALSE(screen.shows("field_level_card"));
+    });
+}
+
+// A drawn cell's picture is labelled by what it shows where the game names it, else by its caption;
+// a game whose held Escape must not flicker the pause card hears only its first press.
+TEST_F(BoardTest, ADrawnStatusCellTakesItsOwnLabelAndAHeldEscapeCanCountOnce) {
+    store("field.settings", kSeen);
+    on_fresh_thread([] {
+        FieldScreen screen;
+        BoardGameSpec spec = field_spec();
+        spec.status = {{.caption = label_gk_best(),
+                        .id = qel_pieces::ElementId::from_static("field_best"),
+                        .drawn = Size{64, 28},
+                        .drawn_label = label_gk_score()},
+                       {.caption = label_gk_level(),
+                        .id = qel_pieces::ElementId::from_static("field_level"),
+                        .drawn = Size{64, 28}}};
+        spec.escape_ignores_repeats = true;
+        screen.open_field(std::move(spec));
+        auto label = [&](std::string_view id) {
+            for (NodeId node : screen.all_nodes(screen.must(id))) {
+                if (screen.at(node).accessibility.label)
+                    return qel_localization::without_isolation_marks(*screen.at(node).accessibility.label);
+            }
+            return std::string();
+        };
+        EXPECT_EQ(label("field_best"), "Score");
+        EXPECT_EQ(label("field_level"), "Difficulty") << "no label of its own: the caption";
+
+        auto key = [&](KeyPhase phase) {
+            screen.tree.dispatch(screen.canvas(), qel_core::NativeEvent::key("Escape", 0, phase));
+            qel_reactive::flush_now();
+        };
+        key(KeyPhase::Pressed);
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
+        key(KeyPhase::Repeated);
+        EXPECT_EQ(screen.card(), BoardCard::Paused) << "a repeat does not resume";
+        key(KeyPhase::Pressed);
+        EXPECT_EQ(screen.card(), BoardCard::None);
+        key(KeyPhase::Repeated);
+        EXPECT_EQ(screen.card(), BoardCard::None) << "a repeat does not pause";
+        EXPECT_EQ(screen.field->count("key Escape"), 0u) << "nor does it reach the game";
     });
 }
 

@@ -173,8 +173,10 @@ struct StatusCell {
     double min_width = 0;
     // A drawn cell of this size in place of the text value (a row of lives, say): the caption over a
     // canvas the game's `draw_status` paints, redrawn when the cell's `status_value` changes. The id
-    // and the caption as its accessibility label go on the canvas.
+    // and the accessibility label go on the canvas.
     std::optional<arena::Size> drawn{};
+    // The drawn canvas's accessibility label (what the picture shows); none: the caption.
+    std::optional<LocalizedText> drawn_label{};
 };
 
 // The bar over the board.
@@ -327,6 +329,8 @@ struct BoardGameSpec {
     // Keys other than Escape reach the game's `key` while a card shows as well (a paddle nudged
     // under the pause card moves when play resumes).
     bool keys_under_cards = false;
+    // A held Escape pauses or resumes once: its key repeats reach neither the pause card nor the game.
+    bool escape_ignores_repeats = false;
     // The ids of the standard cards.
     CardIds ids{};
     // The party layout in place of the status row and the standard result card.
@@ -953,9 +957,10 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
 // A click on the board (the party layout's `taps`): ignored while a card shows.
 void tap_input(BoardContext& context, double x, double y);
 
-// The board's keys: Escape shows the pause card over a running game and closes it again; any other
-// key reaches the game while no card shows. In the party layout Escape too reaches the game, which
-// pauses by asking for the pause card; Escape on the pause card closes it. Released keys are ignored.
+// The board's keys: Escape shows the pause card over a running game and closes it again (a repeat of
+// it too, unless `escape_ignores_repeats`); any other key reaches the game while no card shows. In
+// the party layout Escape too reaches the game, which pauses by asking for the pause card; Escape on
+// the pause card closes it. Released keys are ignored.
 void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the

@@ -12,6 +12,7 @@
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
+#include "gamekit/documents.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
 #include "sirtet/save.hpp"
@@ -53,19 +54,19 @@ using qel_pieces::ElementId;
 using qel_pieces::canvas::FontWeight;
 using qel_pieces::leaves::TextAlignment;
 using qel_spec::TextStyleKind;
-using ScreenRef = std::shared_ptr<Screen>;
 
 namespace {
 
-std::function<void()> go_to(const ScreenRef& screen, Phase phase) {
-    return [screen, phase] { set_phase(*screen, phase); };
+std::function<void()> go_to(const BoardScreen& screen, Phase phase) {
+    // One card at a time: a card's way back is the phase its button names, not a trail.
+    return [screen, phase] { screen.show(card_of(phase)); };
 }
 
-std::function<void()> start_new_game(const ScreenRef& screen) {
-    return [screen] { new_game(*screen); };
+std::function<void()> start_new_game(const BoardScreen& screen) {
+    return [screen] { new_game(screen); };
 }
 
-BoxedPiece pause_card(const ScreenRef& screen) {
+BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
         .ids = GAMEKIT_PAUSE_IDS("st"),
         .resume = go_to(screen, Phase::Playing),
@@ -90,12 +91,10 @@ BoxedPiece final_stat(LocalizedText caption, std::int64_t value, TextStyleKind s
         .boxed();
 }
 
-BoxedPiece game_over_card(const ScreenRef& screen) {
+BoxedPiece game_over_card(const BoardScreen& screen) {
     // The figures as the game ended; the card shows them until it is built again.
-    auto [score, best, lines] = [&] {
-        auto game = screen->game.borrow();
-        return std::tuple(game->score, game->best, game->lines);
-    }();
+    auto [score, best, lines] =
+        screen.read<Game>([](const Game& game) { return std::tuple(game.score, game.best, game.lines); });
     std::vector<BoxedPiece> rows;
     rows.push_back(gamekit::chrome::heading(gamekit::label_gk_game_over(), cards::kText));
     rows.push_back(final_stat(gamekit::label_gk_score(), score, TextStyleKind::Display, cards::kGold,
@@ -124,16 +123,16 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
     return gamekit::chrome::card(std::move(rows), 14, ElementId::from_static("st_game_over"));
 }
 
-BoxedPiece settings_card(const ScreenRef& screen) {
+BoxedPiece settings_card(const BoardScreen& screen) {
     // Settings open from the pause card only, and go back to it.
-    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("st"), title(), screen->sounds, screen->vibrations,
+    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("st"), title(), screen.sounds(), screen.vibrations(),
                                       go_to(screen, Phase::Paused), [] { reset_records(); });
 }
 
-BoxedPiece help_card(const ScreenRef& screen) {
+BoxedPiece help_card(const BoardScreen& screen) {
     using Kind = Paragraph::Kind;
     // Where Done leads is fixed when the card is built: back to the pause card in a game with points.
-    Phase back_to = help_return_phase(*screen->game.borrow());
+    Phase back_to = screen.read<Game>([](const Game& game) { return help_return_phase(game); });
     return cards::instructions_card({
         .id = ElementId::from_static("st_instructions_card"),
         .title = title(),
@@ -156,7 +155,12 @@ BoxedPiece help_card(const ScreenRef& screen) {
 
 }  // namespace
 
-std::optional<BoxedPiece> card_for_phase(const ScreenRef& screen, Phase phase) {
+void new_game(const BoardScreen& screen) {
+    screen.new_game();
+    gamekit::remove_save(documents().save);
+}
+
+std::optional<BoxedPiece> card_for_phase(const BoardScreen& screen, Phase phase) {
     switch (phase) {
         case Phase::Paused:
             return pause_card(screen);

@@ -1,23 +1,19 @@
-// The page: restoring the game and the settings, the hooks through which the kit saves, pauses
-// and resets it, and the pieces of the screen.
+// The page on the kit's board-game screen: the game's description of it (ids, keys, sounds, the
+// status row with the next-piece preview), and its hooks: the documents read and written, the
+// frame's step and the sounds of its events, drags, taps and keys on the board, when play pauses and
+// the card each phase shows.
 
 #include "sirtet/screen.hpp"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
-#include "gamekit/settings.hpp"
-#include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/layout/content.hpp"
-#include "qel_core/tree/ops.hpp"
-#include "qel_pieces/canvas.hpp"
-#include "qel_pieces/decorators.hpp"
-#include "qel_reactive/reactive.hpp"
 #include "sirtet/descriptor.hpp"
 #include "sirtet/draw.hpp"
 #include "sirtet/save.hpp"
@@ -34,137 +30,195 @@ ST_ID("st_canvas");
 
 namespace sirtet {
 
+namespace board_game = gamekit::board_game;
 namespace canvas = qel_pieces::canvas;
-namespace chrome = gamekit::chrome;
-using gamekit::decorate::Axis;
-using gamekit::decorate::Decorated;
-using qel_core::NodeId;
+using board_game::BoardCue;
+using board_game::BoardPointer;
 using qel_pieces::ElementId;
-using ScreenPtr = std::shared_ptr<Screen>;
 
 namespace {
 
-constexpr gamekit::Rgba kValueColour{1, 1, 1, 1};
+// The status row's cells, in order.
+enum Cell : std::size_t { kScoreCell = 0, kLevelCell = 1, kLinesCell = 2, kNextCell = 3 };
 
-void handle_board_event(Screen& screen, const qel_core::NativeEvent& event) {
-    qel_reactive::untrack([&] {
-        if (event.kind == qel_core::EventKind::Drag) {
-            if (const auto* drag = event.as<qel_core::event::Drag>())
-                on_board_drag(screen, drag->phase, drag->x, drag->y);
-        } else if (event.kind == qel_core::EventKind::Tap) {
-            on_board_tap(screen);
-        } else if (event.kind == qel_core::EventKind::Key) {
-            if (const auto* key = event.as<qel_core::event::Key>()) on_key(screen, *key);
-        } else if (event.kind == qel_core::EventKind::SizeChanged) {
-            if (const auto* size = event.as<qel_core::event::Pair>())
-                on_board_resize(screen, size->first, size->second);
+BoardCue cue_of(Cue cue) {
+    const gamekit::SoundEffect& sound = effect(cue);
+    return {.sound = sound.path.view(), .volume = sound.volume};
+}
+
+std::vector<BoardCue> cues_of(std::optional<Cue> cue) {
+    if (!cue) return {};
+    return {cue_of(*cue)};
+}
+
+Phase phase_of(BoardCard card) {
+    switch (card) {
+        case BoardCard::Paused:
+            return Phase::Paused;
+        case BoardCard::GameOver:
+            return Phase::Over;
+        case BoardCard::Settings:
+            return Phase::Settings;
+        case BoardCard::Help:
+            return Phase::Instructions;
+        default:
+            break;
+    }
+    return Phase::Playing;
+}
+
+class Screen final : public board_game::BoardGame<Game, SaveState> {
+public:
+    SaveState to_save(const Game& game) const override { return snapshot(game); }
+    Game from_save(SaveState document) const override {
+        Game game = fresh_game();
+        restore(game, document);
+        return game;
+    }
+    bool is_valid(const SaveState&) const override { return true; }
+    // The game opens from the stored documents, or fresh with the stored best when none reads.
+    std::optional<Game> load(std::string_view, std::uint32_t) const override { return open_game(); }
+    std::uint32_t player_count(const Game&) const override { return 1; }
+    bool is_over(const Game& game) const override { return game.over; }
+    Game new_game(std::uint32_t, std::uint64_t seed) const override { return Game::fresh(seed); }
+    // A new game in place: best, generator and board size kept.
+    Game restart(const Game& finished, std::uint32_t, std::uint64_t) const override {
+        Game game = finished;
+        game.restart();
+        return game;
+    }
+    void reset_records(Game& game) const override { game.best = 0; }
+
+    // The drag measures its cells on the board at the size the canvas draws the well at.
+    void resize(Game& game, double width, double height) const override {
+        game.board_width = width;
+        game.board_height = height;
+    }
+    void draw(const Game& game, const board_game::BoardImages&, double width, double height,
+              canvas::Painter& painter) const override {
+        draw_board(game, painter, width, height);
+    }
+
+    std::vector<BoardCue> tick(Game& game, double dt) const override {
+        std::vector<BoardCue> cues;
+        for (const FrameAction& action : step_frame(game, dt)) {
+            switch (action.kind) {
+                case FrameAction::Kind::Play:
+                    cues.push_back(cue_of(action.cue));
+                    break;
+                case FrameAction::Kind::StoreBest:
+                    store_best(action.best);
+                    break;
+                case FrameAction::Kind::EnterOver:
+                    // The kit shows the game-over card in this frame (`result_delay`).
+                    break;
+            }
         }
-    });
-}
+        return cues;
+    }
+    bool needs_frames(const Game&) const override { return true; }
+    double result_delay() const override { return 0; }
+    std::vector<BoardCue> new_game_cues() const override { return {cue_of(Cue::NewGame)}; }
 
-BoxedPiece board_canvas(const ScreenPtr& screen) {
-    canvas::Canvas piece;
-    piece.draw = [screen](canvas::Painter& painter, double width, double height) {
-        screen->version.track();
-        draw_board(*screen->game.borrow(), painter, width, height);
-    };
-    // The piece follows a drag with its point (kind Drag); a tap turns it. The canvas's new size
-    // reaches the handler too, for the drag's cells.
-    // Arrow keys and Escape reach the board while it has the keyboard focus.
-    BoxedPiece board = gamekit::decorate::input_board(
-        std::move(piece), {qel_core::gesture::GestureKind::Tap, qel_core::gesture::GestureKind::Drag},
-        [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); }, screen->board_focus);
-    return Decorated(std::move(board)).element_id(ElementId::from_static("st_canvas")).expand(Axis::Both).boxed();
-}
+    // The arrows, pressed or repeated, while no card shows; Escape is the kit's.
+    std::vector<BoardCue> key(Game& game, const qel_core::event::Key& key) const override {
+        return cues_of(press_arrow(game, key_from_name(key.name)));
+    }
+    // A drag follows its point, a tap turns the piece; neither reaches the game under a card.
+    std::vector<BoardCue> pointer_event(Game& game, const BoardPointer& pointer, BoardCard shown) const override {
+        if (shown != BoardCard::None) return {};
+        switch (pointer.kind) {
+            case BoardPointer::Kind::Drag:
+                if (pointer.drag == qel_core::event::GesturePhase::Began) {
+                    drag_begin(game, pointer.x, pointer.y);
+                    return {};
+                }
+                return cues_of(drag_to(game, pointer.x, pointer.y));
+            case BoardPointer::Kind::Tap:
+                return {cue_of(sirtet::tap(game))};
+            case BoardPointer::Kind::Hover:
+                break;
+        }
+        return {};
+    }
+    // The button, Escape and the app pause a game that goes on.
+    bool pauses(const Game& game, board_game::PauseCause) const override { return !game.over; }
+    BoardCard opening_card(const Game& game, bool, bool first_open) const override {
+        return card_of(opening_phase(!first_open, game.score));
+    }
+    std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const override {
+        return card_for_phase(screen, phase_of(card));
+    }
 
-BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::int64_t (*read)(const Game&), ElementId id) {
-    return chrome::status_cell(
-        std::move(caption),
-        [screen, read] {
-            screen->version.track();
-            return count_text(read(*screen->game.borrow()));
-        },
-        kValueColour, std::move(id));
-}
+    std::string status_value(const Game& game, std::size_t cell) const override {
+        switch (cell) {
+            case kScoreCell:
+                return count_text(game.score);
+            case kLevelCell:
+                return count_text(game.level());
+            case kLinesCell:
+                return count_text(game.lines);
+            default:
+                return std::to_string(game.next);
+        }
+    }
+    void draw_status(const Game& game, std::size_t, double width, double height,
+                     canvas::Painter& painter) const override {
+        draw_next_preview(painter, game.next, width, height);
+    }
 
-BoxedPiece next_preview(const ScreenPtr& screen) {
-    BoxedPiece preview = gamekit::decorate::canvas_of([screen](canvas::Painter& painter, double width, double height) {
-        screen->version.track();
-        draw_next_preview(painter, screen->game.borrow()->next, width, height);
-    });
-    std::vector<BoxedPiece> parts;
-    parts.push_back(chrome::accent_caption(text(key::st_next)));
-    parts.push_back(Decorated(std::move(preview))
-                        .accessibility_label(text(key::st_next_a11y))
-                        .element_id(ElementId::from_static("st_next"))
-                        .frame(64, 28)
-                        .boxed());
-    return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 2, qel_core::layout::CrossAlignment::Center,
-                                    std::move(parts));
-}
-
-BoxedPiece status_row(const ScreenPtr& screen) {
-    std::vector<BoxedPiece> cells;
-    cells.push_back(Decorated(counter(
-                                  screen, gamekit::label_gk_score(), [](const Game& game) { return game.score; },
-                                  ElementId::from_static("st_score")))
-                        .min_width(72)
-                        .boxed());
-    cells.push_back(counter(
-        screen, text(key::st_level), [](const Game& game) { return game.level(); },
-        ElementId::from_static("st_level")));
-    cells.push_back(counter(
-        screen, text(key::st_lines), [](const Game& game) { return game.lines; }, ElementId::from_static("st_lines")));
-    cells.push_back(next_preview(screen));
-    return chrome::status_row(std::move(cells));
-}
-
-BoxedPiece page(const ScreenPtr& screen) {
-    gamekit::screen::Page parts;
-    parts.background = gamekit::Rgba{10.0 / 255.0, 10.0 / 255.0, 20.0 / 255.0, 1.0};
-    BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("st_pause"), [screen] { on_pause_tap(*screen); });
-    parts.content.push_back(
-        chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen), gamekit::decorate::empty_node()));
-    // The game runs exactly while no card shows.
-    parts.wants_frames = [screen] { return screen->phase.get() == Phase::Playing; };
-    parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); };
-    gamekit::screen::set_cards(parts, screen->phase, [screen](Phase phase) { return card_for_phase(screen, phase); });
-    parts.board_focus = screen->board_focus;
-    return gamekit::screen::page(std::move(parts));
-}
+    qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
+    bool multi_touch() const override { return false; }
+};
 
 }  // namespace
 
-BoxedPiece open_screen() {
-    gamekit::GameSettings settings = load_settings();
-    auto screen = std::make_shared<Screen>();
-    *screen->game.borrow_mut() = open_game();
-    screen->version = qel_reactive::create_trigger();
-    screen->sounds = qel_reactive::Signal<bool>(settings.sounds);
-    screen->vibrations = qel_reactive::Signal<bool>(settings.vibrations);
+BoardCard card_of(Phase phase) {
+    switch (phase) {
+        case Phase::Paused:
+            return BoardCard::Paused;
+        case Phase::Over:
+            return BoardCard::GameOver;
+        case Phase::Settings:
+            return BoardCard::Settings;
+        case Phase::Instructions:
+            return BoardCard::Help;
+        case Phase::Playing:
+            break;
+    }
+    return BoardCard::None;
+}
 
-    gamekit::register_save_hook(documents().save, screen,
-                                [](const Screen& state) { return snapshot(*state.game.borrow()); });
-    gamekit::preload_sounds(descriptor().sounds);
-    gamekit::register_reset_hook(documents().reset, gamekit::hook_of([screen] {
-                                     screen->game.borrow_mut()->best = 0;
-                                     screen->version.notify();
-                                 }));
-    // Stored at once, so the instructions count as shown from the first opening on, and again with
-    // every change of a switch.
-    qel_reactive::Effect keep_stored([sounds = screen->sounds, vibrations = screen->vibrations] {
-        bool sound_on = sounds.get();
-        bool vibration_on = vibrations.get();
-        qel_reactive::untrack([&] { store_settings(sound_on, vibration_on); });
-    });
-    Phase first = opening_phase(settings.instructions_shown, screen->game.borrow()->score);
-    if (first != Phase::Playing) set_phase(*screen, first);
-    gamekit::register_pause_hook(documents().save, gamekit::hook_of([screen] {
-                                     // A card already up stays; a finished game has nothing to pause.
-                                     if (phase_of(*screen) != Phase::Playing || screen->game.borrow()->over) return;
-                                     set_phase(*screen, Phase::Paused);
-                                 }));
-    return page(screen);
+BoxedPiece open_screen() {
+    // The kit reads the switches as an object; a document stored as the array of its three values
+    // is read here and stored again as the object it stands for.
+    if (std::optional<SettingsDocument> stored = gamekit::load<SettingsDocument>(documents().settings)) {
+        gamekit::store(documents().settings, *stored);
+    }
+    board_game::BoardGameSpec spec{
+        .images = {},
+        .board_id = ElementId::from_static("st_canvas"),
+        .pause_id = ElementId::from_static("st_pause"),
+        .help_done_id = ElementId::from_static("st_help_done"),
+        .save_key = std::string(kSaveKey),
+        .settings_key = std::string(kSettingsKey),
+        .title = title,
+        .help = {},
+        .sounds = {descriptor().sounds.begin(), descriptor().sounds.end()},
+        .accent = descriptor().accent,
+        .top_bar = board_game::TopBar::Plain,
+        .status = {{.caption = gamekit::label_gk_score(), .id = ElementId::from_static("st_score"), .min_width = 72},
+                   {.caption = text(key::st_level), .id = ElementId::from_static("st_level")},
+                   {.caption = text(key::st_lines), .id = ElementId::from_static("st_lines")},
+                   {.caption = text(key::st_next),
+                    .id = ElementId::from_static("st_next"),
+                    .drawn = gamekit::arena::Size{64, 28},
+                    .drawn_label = text(key::st_next_a11y)}},
+        .input = board_game::BoardInput::Pointer,
+        .pause_cue = cue_of(Cue::PauseButton),
+        .escape_ignores_repeats = true,
+    };
+    return board_game::screen(1, std::move(spec), std::make_shared<Screen>());
 }
 
 BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_tile_art); }

@@ -51,6 +51,19 @@ TEST_F(SirtetPageTest, TheFirstOpeningShowsTheInstructionsOnceAndTheirDoneLeadsT
     });
 }
 
+// The settings may be stored as the array of their three values; the page reads them as the object.
+TEST_F(SirtetPageTest, SettingsStoredAsAnArrayAreKept) {
+    prefs::set("save.sirtet.settings", "[false,true,true]");
+    on_fresh_thread([] {
+        Page page;
+        EXPECT_EQ(page.card(), "none") << "the instructions were shown";
+        EXPECT_EQ(prefs::get("save.sirtet.settings"),
+                  std::optional<std::string>(R"({"sounds":false,"vibrations":true,"instructions_shown":true})"));
+        page.tap("st_pause");
+        EXPECT_EQ(sounds_played(), Names{}) << "sounds are off";
+    });
+}
+
 TEST_F(SirtetPageTest, AGameWithoutPointsOpensInPlayAndTheInstructionsFromThePauseCardGoStraightBack) {
     store_settings_seen();
     store_game(saved_game(0, 40, 139));
