@@ -156,7 +156,6 @@ BoxedPiece open_screen() {
         .save_key = documents().save,
         .settings_key = documents().settings,
         .title = title,
-        .board_label = [] { return text(key::bb_board_a11y); },
         .help = help_paragraphs,
         .sounds = {descriptor().sounds.begin(), descriptor().sounds.end()},
         .accent = descriptor().accent,
@@ -166,6 +165,7 @@ BoxedPiece open_screen() {
         .input = board_game::BoardInput::Pointer,
         .backdrop = paint_background,
         .pause_cue = cue(gamekit::SOUND_SELECT),
+        .board_label = [] { return text(key::bb_board_a11y); },
     };
     return board_game::screen(1, std::move(spec), std::make_shared<Page>());
 }
