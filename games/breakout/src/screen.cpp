@@ -96,6 +96,9 @@ public:
         return state;
     }
     void reset_records(ScreenState& state) const override { reset_hook(state); }
+    void store_settings(std::string_view, const gamekit::GameSettings& switches, const ScreenState&) const override {
+        settings_effect(switches);
+    }
 
     void resize(ScreenState& state, double width, double height) const override { state.game.resize(width, height); }
     void draw_layer(const ScreenState& state, std::size_t layer, const board_game::BoardImages&,
@@ -248,6 +251,8 @@ bool watch_frames(const ScreenState& screen) {
 bool pause_hook(const ScreenState& screen) { return should_pause(screen.game, Phase::Playing); }
 
 void reset_hook(ScreenState& screen) { screen.game.best = 0; }
+
+void settings_effect(const gamekit::GameSettings& switches) { store_settings(switches.sounds, switches.vibrations); }
 
 void background_layer(canvas::Painter& painter, double width, double height) {
     paint_background(painter, width, height);

@@ -73,6 +73,9 @@ BoardCard card_of(Phase phase) {
 class Game final : public board_game::BoardGame<ScreenState, Match> {
 public:
     Match to_save(const ScreenState& state) const override { return save_match(state); }
+    void store_settings(std::string_view, const gamekit::GameSettings& switches, const ScreenState&) const override {
+        persist_settings(switches);
+    }
     ScreenState from_save(Match match) const override { return make_state(std::move(match)); }
     bool is_valid(const Match& match) const override { return match.is_valid(); }
     std::uint32_t player_count(const ScreenState& state) const override {
@@ -158,6 +161,8 @@ void redraw_board(const ScreenState& state, const board_game::BoardImages& image
     const CardArt art{images.at(0), images.at(1)};
     paint_board(painter, state.board, art, width, height);
 }
+
+void persist_settings(const gamekit::GameSettings& switches) { gamekit::store(kSettingsKey, switches); }
 
 void open_card(const board_game::BoardScreen& screen, Phase phase) { screen.open(card_of(phase)); }
 

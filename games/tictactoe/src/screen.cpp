@@ -49,6 +49,9 @@ struct Marks {
 class Game final : public board_game::BoardGame<ScreenState, Match> {
 public:
     Match to_save(const ScreenState& state) const override { return state.game; }
+    void store_settings(std::string_view, const gamekit::GameSettings& switches, const ScreenState&) const override {
+        settings_saver(switches);
+    }
     ScreenState from_save(Match match) const override { return make_state(std::move(match)); }
     bool is_valid(const Match& match) const override { return match.is_consistent(); }
     std::uint32_t player_count(const ScreenState& state) const override {
@@ -121,6 +124,8 @@ private:
 };
 
 }  // namespace
+
+void settings_saver(const gamekit::GameSettings& switches) { gamekit::store(kSettingsKey, switches); }
 
 BoxedPiece open_screen(std::uint64_t players) {
     return board_game::screen(

@@ -101,6 +101,9 @@ bool watch_frames(const ScreenState& screen);
 bool pause_hook(const ScreenState& screen);
 // The records were reset: the open game's best goes to 0.
 void reset_hook(ScreenState& screen);
+// The switches as they stand, the instructions counted as shown: stored once the page has opened
+// and again whenever a switch changes (the kit runs it).
+void settings_effect(const gamekit::GameSettings& switches);
 
 // --- the field's layers and the lives cell --------------------------------------------------------
 

@@ -71,6 +71,10 @@ std::optional<std::string> selection_label(const ScreenState& state);
 void redraw_board(const ScreenState& state, const gamekit::board_game::BoardImages& images, double width, double height,
                   qel_pieces::canvas::Painter& painter);
 
+// The switches as they stand, the instructions counted as shown: stored once the page has opened
+// and again whenever a switch changes (the kit runs it).
+void persist_settings(const gamekit::GameSettings& switches);
+
 // The match as it is stored: the kit's save hook writes it under the save key.
 Match save_match(const ScreenState& state);
 

@@ -100,6 +100,9 @@ std::string selection_description(const ScreenState& state);
 // The board at `width` by `height`, the marks from `marks`: drawing only, the size handed in.
 void board_redraw(const ScreenState& state, const MarkImages& marks, double width, double height,
                   qel_pieces::canvas::Painter& painter);
+// The switches as they stand, the instructions counted as shown: stored once the page has opened
+// and again whenever a switch changes (the kit runs it).
+void settings_saver(const gamekit::GameSettings& switches);
 // The line under the board: the selection while it is drawn, none otherwise.
 std::optional<std::string> selection_label(const ScreenState& state);
 
