@@ -99,10 +99,10 @@ public:
         return {};
     }
     Cues tap(ScreenState& state, double x, double y, double width, double height) const override {
-        return on_tap(state, x, y, width, height);
+        return handle_tap(state, x, y, width, height);
     }
     Cues tick(ScreenState& state, double dt) const override { return on_frame(state, dt); }
-    Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
+    Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return handle_key(state, key); }
     bool pauses(const ScreenState& state, board_game::PauseCause cause) const override {
         // Escape reaches the game among its keys and asks for the pause card itself.
         if (cause == board_game::PauseCause::App) return pause_on_background(state);

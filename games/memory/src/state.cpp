@@ -25,14 +25,14 @@ Cues react(ScreenState& state, const Reaction& reaction) {
     return cues;
 }
 
-Cues on_tap(ScreenState& state, double x, double y, double width, double height) {
+Cues handle_tap(ScreenState& state, double x, double y, double width, double height) {
     // Taps are tested against the board as last drawn.
     state.board.board_width = width;
     state.board.board_height = height;
     return react(state, tap(state.board, Phase::Playing, x, y));
 }
 
-Cues on_key(ScreenState& state, const qel_core::event::Key& key) {
+Cues handle_key(ScreenState& state, const qel_core::event::Key& key) {
     // Every key in play turns the highlight on; a key that does nothing else (Tab, a letter) shows it
     // at the next redraw.
     return react(state, press_key(state.board, Phase::Playing, key.name));

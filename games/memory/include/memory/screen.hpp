@@ -39,8 +39,8 @@ Cues react(ScreenState& state, const Reaction& reaction);
 
 // The steps of play, each only while no card shows: a tap at canvas point (x, y) on a board of
 // `width` by `height`, a key, and one display frame.
-Cues on_tap(ScreenState& state, double x, double y, double width, double height);
-Cues on_key(ScreenState& state, const qel_core::event::Key& key);
+Cues handle_tap(ScreenState& state, double x, double y, double width, double height);
+Cues handle_key(ScreenState& state, const qel_core::event::Key& key);
 Cues on_frame(ScreenState& state, double dt);
 // Play Again (the series goes on) and New Game (a new series): a new match on the open board.
 Cues play_again(ScreenState& state, bool series_goes_on, std::uint64_t seed);
