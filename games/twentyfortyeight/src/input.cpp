@@ -51,7 +51,7 @@ const gamekit::SoundEffect& moved_sound(std::uint32_t largest_merge) {
 }
 
 BoardCue cue_of(const gamekit::SoundEffect& effect) {
-    return {.sound = effect.path.view(), .volume = static_cast<double>(effect.volume)};
+    return {.sound = effect.path.view(), .volume = static_cast<double>(effect.volume), .effect = effect};
 }
 
 std::vector<BoardCue> on_pan(Game& game, qel_core::event::GesturePhase phase, double dx, double dy) {

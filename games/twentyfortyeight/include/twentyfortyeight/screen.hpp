@@ -65,7 +65,7 @@ bool reset_records();
 
 // The sound a committed move makes, by the largest tile its merges produced.
 const gamekit::SoundEffect& moved_sound(std::uint32_t largest_merge);
-// A sound of the game as the screen plays it.
+// A sound of the game as the screen plays it: with its vibration, as the two switches say.
 BoardCue cue_of(const gamekit::SoundEffect& effect);
 
 // A drag over the board: began, changed, or anything else ended; dx and dy are the translation from
