@@ -308,6 +308,10 @@ void set_cue_clock(std::function<double()> clock) { cue_clock = std::move(clock)
 
 void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
     for (const BoardCue& cue : cues) {
+        if (cue.effect) {
+            play_sound(context.sounds.get_untracked(), context.vibrations.get_untracked(), cue.effect);
+            continue;
+        }
         if (cue.sound.empty()) continue;
         if (cue.rate_limited) {
             double now = cue_now();

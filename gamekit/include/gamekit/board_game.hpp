@@ -45,6 +45,7 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/sound.hpp"
 #include "gamekit/settings.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/tree/frame.hpp"
@@ -149,6 +150,9 @@ struct BoardCue {
     std::string_view sound;
     double volume = 0.6;
     bool rate_limited = false;
+    // A sound with its vibration, delay and volume, played in place of `sound` as the sound and
+    // vibration switches say.
+    std::optional<SoundEffect> effect{};
     friend bool operator==(const BoardCue&, const BoardCue&) = default;
 };
 
