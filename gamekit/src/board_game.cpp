@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "board_party.hpp"
+#include "board_settings.hpp"
 #include "decorate.hpp"
 #include "gamekit/animation.hpp"
 #include "gamekit/board_cards.hpp"
@@ -103,8 +104,8 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     BoxedPiece labelled = qel_pieces::make_piece([drawn = std::move(drawn), context](const NodeId& parent) mutable {
         qel_pieces::AccessibilitySpec spec;
         const std::optional<PartyLayout>& party = context->spec.party;
-        spec.label =
-            qel_pieces::text_from_localized(party && party->board_label ? party->board_label() : context->spec.title());
+        const auto& label = party && party->board_label ? party->board_label : context->spec.board_label;
+        spec.label = qel_pieces::text_from_localized(label ? label() : context->spec.title());
         spec.value = board_value(context);
         return qel_pieces::decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))},
                                                   parent);
@@ -203,9 +204,15 @@ BoxedPiece root_piece(const std::shared_ptr<BoardContext>& context) {
     if (context->spec.backdrop) {
         parts.content.push_back(Decorated(decorate::canvas_of(context->spec.backdrop)).expand(Axis::Both).boxed());
     }
+    std::optional<BoxedPiece> status_panel = context->game->status_panel(BoardScreen(context));
+    std::optional<BoxedPiece> footer_panel = context->game->footer_panel(BoardScreen(context));
     if (context->spec.party) {
         parts.content.push_back(chrome::game_screen(top_bar(context), party_layout::status_area(context),
                                                     board_canvas(context), party_layout::bottom_line(context)));
+    } else if (status_panel || footer_panel) {
+        parts.content.push_back(chrome::game_screen(
+            top_bar(context), status_panel ? std::move(*status_panel) : decorate::empty_node(), board_canvas(context),
+            footer_panel ? std::move(*footer_panel) : decorate::empty_node()));
     } else if (context->spec.top_bar == TopBar::None && context->spec.status.empty()) {
         parts.content.push_back(board_area(context));
     } else {
@@ -259,6 +266,16 @@ void release_pointer(BoardContext& context) {
     context.game->release_press(*writing->model);
 }
 
+void play_card_cue(BoardContext& context) {
+    if (context.spec.card_cue) play_cues(context, std::span<const BoardCue>(&*context.spec.card_cue, 1));
+}
+
+// The cues of a hook, after the card it asked for has opened (whose cue sounds first).
+void conclude_hook(BoardContext& context, std::span<const BoardCue> cues) {
+    party_layout::take_card(context);
+    play_cues(context, cues);
+}
+
 }  // namespace
 
 void open_card(BoardContext& context, BoardCard card) {
@@ -268,18 +285,21 @@ void open_card(BoardContext& context, BoardCard card) {
     } else {
         context.cards.open(card);
     }
+    play_card_cue(context);
     context.redraw.notify();
 }
 
 void show_card(BoardContext& context, BoardCard card) {
     release_pointer(context);
     context.cards.show(card);
+    play_card_cue(context);
     context.redraw.notify();
 }
 
 void back(BoardContext& context) {
     release_pointer(context);
     context.cards.back();
+    play_card_cue(context);
     context.redraw.notify();
 }
 
@@ -287,6 +307,10 @@ void set_cue_clock(std::function<double()> clock) { cue_clock = std::move(clock)
 
 void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
     for (const BoardCue& cue : cues) {
+        if (cue.effect) {
+            play_sound(context.sounds.get_untracked(), context.vibrations.get_untracked(), cue.effect);
+            continue;
+        }
         if (cue.sound.empty()) continue;
         if (cue.rate_limited) {
             double now = cue_now();
@@ -331,7 +355,7 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         // would leave a one-finger game deaf to every later touch.
         if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.borrow_mut()->tracked_pointer.reset();
     }
-    if (context.spec.party) party_layout::take_card(context);
+    party_layout::take_card(context);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -344,7 +368,7 @@ void tap_input(BoardContext& context, double x, double y) {
         cues = context.game->tap(*writing->model, x, y, writing->width, writing->height);
     }
     play_cues(context, cues);
-    if (context.spec.party) party_layout::take_card(context);
+    party_layout::take_card(context);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -372,8 +396,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
         auto writing = context.state.borrow_mut();
         cues = context.game->key(*writing->model, key);
     }
-    play_cues(context, cues);
-    if (party) party_layout::take_card(context);
+    conclude_hook(context, cues);
     context.redraw.notify();
     context.animate.notify();
 }
@@ -405,9 +428,8 @@ bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) 
             });
         }
     }
-    play_cues(context, cues);
+    conclude_hook(context, cues);
     if (party) {
-        party_layout::take_card(context);
         context.redraw.notify();
         return !qel_reactive::untrack([&] { return needs_frames(context); });
     }
@@ -432,7 +454,7 @@ namespace detail {
 
 BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_ptr<ErasedGame> game) {
     preload_sounds(spec.sounds);
-    screen::Feedback feedback = screen::open_feedback(spec.settings_key);
+    const OpenedSettings settings = game->read_settings(spec.settings_key);
     std::unique_ptr<ModelSlot> saved = game->load_usable(spec.save_key, players);
     const bool restored = saved != nullptr;
 
@@ -442,7 +464,7 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
 
     std::unique_ptr<ModelSlot> model = saved ? std::move(saved) : game->new_game(players, seed());
     // The party layout opens its cards below, once the model is in place.
-    BoardCard first = spec.party ? BoardCard::None : game->opening_card(*model, restored, feedback.first_open);
+    BoardCard first = spec.party ? BoardCard::None : game->opening_card(*model, restored, settings.first_open);
 
     auto context = std::make_shared<BoardContext>();
     context->cards.open(first);
@@ -457,11 +479,12 @@ BoxedPiece open_screen(std::uint32_t players, BoardGameSpec spec, std::shared_pt
         writing->clock = arena::FixedStep(context->game->step_length());
     }
     context->players = players;
-    if (context->spec.party) party_layout::open_first_cards(*context, restored, feedback.first_open);
+    if (context->spec.party) party_layout::open_first_cards(*context, restored, settings.first_open);
 
     register_hooks(context);
-    context->sounds = feedback.sounds;
-    context->vibrations = feedback.vibrations;
+    context->sounds = qel_reactive::Signal<bool>(settings.switches.sounds);
+    context->vibrations = qel_reactive::Signal<bool>(settings.switches.vibrations);
+    keep_settings_stored(context);
 
     return root_piece(context);
 }

@@ -20,6 +20,10 @@
 // drags and taps (`BoardInput::Pointer`), and cards of its own beside the standard ones (`card`,
 // `game_card`), built with a `BoardScreen` handle. Drawing is size in, model in, commands out.
 //
+// A game with panels of its own around the board (`status_panel`, `footer_panel`) and a settings
+// document with more in it than the kit's switches (`read_settings`, `store_settings`) keeps both
+// on this screen; `BoardGameSpec::card_cue` sounds every change of card.
+//
 //   class Game final : public gamekit::board_game::BoardGame<Match, SavedMatch> { ...hooks... };
 //   BoxedPiece open_screen(std::uint32_t players) {
 //       return gamekit::board_game::screen(players, {.board_id = ..., .pause_id = ..., .help_done_id = ...,
@@ -41,6 +45,8 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/sound.hpp"
+#include "gamekit/settings.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/tree/frame.hpp"
 #include "qel_core/environment/image.hpp"
@@ -144,6 +150,9 @@ struct BoardCue {
     std::string_view sound;
     double volume = 0.6;
     bool rate_limited = false;
+    // A sound with its vibration, delay and volume, played in place of `sound` as the sound and
+    // vibration switches say.
+    std::optional<SoundEffect> effect{};
     friend bool operator==(const BoardCue&, const BoardCue&) = default;
 };
 
@@ -329,6 +338,18 @@ struct BoardGameSpec {
     CardIds ids{};
     // The party layout in place of the status row and the standard result card.
     std::optional<PartyLayout> party{};
+    // Played on every change of card, whoever makes it (a button, Escape, the app's pause, a card
+    // the game asks for), before the sounds of the hook that asked for it.
+    std::optional<BoardCue> card_cue{};
+    // The board's accessible label outside the party layout; none: the title.
+    std::function<LocalizedText()> board_label{};
+};
+
+// What a game's settings document gives the screen when it opens.
+struct OpenedSettings {
+    GameSettings switches;
+    // The instructions were never shown: the screen opens with them.
+    bool first_open = false;
 };
 
 struct BoardContext;
@@ -353,6 +374,11 @@ public:
     void play(BoardCue cue) const { play(std::span<const BoardCue>(&cue, 1)); }
     qel_reactive::Signal<bool> sounds() const;
     qel_reactive::Signal<bool> vibrations() const;
+    // Makes the running reactive computation (a panel's text) run again whenever the board redraws.
+    void track() const;
+    // Stores the game's settings document now (`BoardGame::store_settings`): after the game changed
+    // what it keeps there.
+    void store_settings() const;
 
     template <class Model, class Read>
     decltype(auto) read(Read&& read) const;
@@ -615,7 +641,8 @@ public:
         (void)height;
         return {};
     }
-    // The card the game asks for after its last hook (`BoardCard::None` closes every card), once.
+    // The card the game asks for after its last input or tick hook (`BoardCard::None` closes every
+    // card), once; after a key or a tick it opens before that hook's sounds play.
     virtual std::optional<BoardCard> take_card(Model& model) const {
         (void)model;
         return std::nullopt;
@@ -661,6 +688,31 @@ public:
     virtual std::optional<std::string> bottom_line(const Model& model) const {
         (void)model;
         return std::nullopt;
+    }
+    // Outside the party layout, the game's own panels between the top bar and the board and under
+    // the board, in place of the status row (built once; a panel reading the model tracks
+    // `screen.track()`). None on both: the status row's layout.
+    virtual std::optional<BoxedPiece> status_panel(const BoardScreen& screen) const {
+        (void)screen;
+        return std::nullopt;
+    }
+    virtual std::optional<BoxedPiece> footer_panel(const BoardScreen& screen) const {
+        (void)screen;
+        return std::nullopt;
+    }
+    // The settings document under `key` as the screen opens: by default the kit's switches, the
+    // app-wide ones while none is stored.
+    virtual OpenedSettings read_settings(std::string_view key) const {
+        std::optional<GameSettings> stored = gamekit::load<GameSettings>(key);
+        GameSettings switches = stored ? *stored : default_feedback();
+        return {.switches = switches, .first_open = !switches.instructions_shown};
+    }
+    // Stores the settings document under `key`, the instructions counted as shown in `switches`:
+    // once the screen has opened, again whenever a switch changes and when the game asks
+    // (`BoardScreen::store_settings`). By default the switches alone.
+    virtual void store_settings(std::string_view key, const GameSettings& switches, const Model& model) const {
+        (void)model;
+        gamekit::store(key, switches);
     }
 };
 
@@ -738,6 +790,10 @@ public:
     virtual std::vector<std::uint32_t> round_wins(const ModelSlot& model) = 0;
     virtual LocalizedText seat_name(const ModelSlot& model, std::size_t seat) = 0;
     virtual std::optional<std::string> bottom_line(const ModelSlot& model) = 0;
+    virtual std::optional<BoxedPiece> status_panel(const BoardScreen& screen) = 0;
+    virtual std::optional<BoxedPiece> footer_panel(const BoardScreen& screen) = 0;
+    virtual OpenedSettings read_settings(std::string_view key) = 0;
+    virtual void store_settings(std::string_view key, const GameSettings& switches, const ModelSlot& model) = 0;
 };
 
 template <class Model, class Save>
@@ -840,6 +896,12 @@ public:
         return game_->seat_name(of(model), seat);
     }
     std::optional<std::string> bottom_line(const ModelSlot& model) override { return game_->bottom_line(of(model)); }
+    std::optional<BoxedPiece> status_panel(const BoardScreen& screen) override { return game_->status_panel(screen); }
+    std::optional<BoxedPiece> footer_panel(const BoardScreen& screen) override { return game_->footer_panel(screen); }
+    OpenedSettings read_settings(std::string_view key) override { return game_->read_settings(key); }
+    void store_settings(std::string_view key, const GameSettings& switches, const ModelSlot& model) override {
+        game_->store_settings(key, switches, of(model));
+    }
 
     static Model& of(ModelSlot& slot) { return static_cast<TypedModel<Model>&>(slot).model; }
     static const Model& of(const ModelSlot& slot) { return static_cast<const TypedModel<Model>&>(slot).model; }

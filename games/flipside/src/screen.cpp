@@ -1,5 +1,6 @@
-// The page: the documents read at open, the hooks through which the kit saves and pauses the match,
-// the board canvas and its input, the top bar, disc counts, status and selection lines, and the cards.
+// The page: the kit's board-game screen with the game's hooks (the match and its documents, the
+// board's drawing and input, the disc counts, status and selection lines around the board, and the
+// cards).
 
 #include "flipside/screen.hpp"
 
@@ -14,17 +15,13 @@
 #include "flipside/texts.hpp"
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
-#include "gamekit/cursor_board.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/multiplayer.hpp"
-#include "gamekit/screen_hooks.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/canvas.hpp"
-#include "qel_pieces/decorators.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -62,11 +59,12 @@ namespace flipside {
 namespace canvas = qel_pieces::canvas;
 namespace cards = gamekit::cards;
 namespace chrome = gamekit::chrome;
+namespace board_game = gamekit::board_game;
+using board_game::BoardScreen;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
 using qel_core::NodeId;
 using qel_pieces::ElementId;
-using StatePtr = std::shared_ptr<ScreenState>;
 
 namespace {
 
@@ -75,36 +73,16 @@ constexpr gamekit::Rgba kBlackWinsPill{60.0 / 255.0, 70.0 / 255.0, 86.0 / 255.0,
 constexpr gamekit::Rgba kWhiteWinsPill{238.0 / 255.0, 229.0 / 255.0, 207.0 / 255.0, 1.0};
 
 std::string selection_value(const ScreenState& state) {
-    state.redraw.track();
-    return selection_description(state.game.borrow()->board, state.selection);
+    return selection_description(state.game.board, state.selection);
 }
 
-BoxedPiece board(const StatePtr& state) {
-    canvas::Canvas piece;
-    piece.draw = [state](canvas::Painter& painter, double width, double height) {
-        state->redraw.track();
-        BoardView view{
-            .previous_black = state->previous_black,
-            .flipped = state->flipped,
-            .show_selection = true,
-            .selection = state->selection,
-            .anim_time = state->anim_time,
-            .last_move = state->last_move,
-            .show_hints = true,
-        };
-        state->canvas_width = width;
-        state->canvas_height = height;
-        draw_board(painter, state->game.borrow()->board, view, width, height);
+// A text of the match, read again whenever the board redraws.
+template <class Read>
+auto tracked(const BoardScreen& screen, Read read) {
+    return [screen, read] {
+        screen.track();
+        return screen.read<ScreenState>(read);
     };
-    return gamekit::cursor::board_piece({
-        .canvas = std::move(piece),
-        .active = state->board_active,
-        .label = text(key::fs_board_a11y),
-        .value = [state] { return selection_value(*state); },
-        .id = ElementId::from_static("fs_board"),
-        .tap = [state](double x, double y) { tap(*state, x, y); },
-        .key = [state](const qel_core::event::Key& pressed) { on_key(*state, pressed); },
-    });
 }
 
 BoxedPiece dynamic_label(qel_pieces::Text shown, qel_spec::TextStyleKind kind, gamekit::Rgba colour) {
@@ -113,40 +91,39 @@ BoxedPiece dynamic_label(qel_pieces::Text shown, qel_spec::TextStyleKind kind, g
         {.kind = kind, .alignment = qel_pieces::leaves::TextAlignment::Center, .colour = colour, .wrap = true});
 }
 
-BoxedPiece score_cell(const StatePtr& state, bool black, ElementId id) {
-    return Decorated(chrome::status_cell(
-                         text(black ? key::fs_black : key::fs_white),
-                         [state, black] {
-                             state->redraw.track();
-                             const Board& board = state->game.borrow()->board;
-                             return count_text(black ? board.black : board.white);
-                         },
-                         gamekit::Rgba{1, 1, 1, 1}, std::move(id)))
+BoxedPiece score_cell(const BoardScreen& screen, bool black, ElementId id) {
+    return Decorated(chrome::status_cell(text(black ? key::fs_black : key::fs_white),
+                                         tracked(screen,
+                                                 [black](const ScreenState& state) {
+                                                     const Board& board = state.game.board;
+                                                     return count_text(black ? board.black : board.white);
+                                                 }),
+                                         gamekit::Rgba{1, 1, 1, 1}, std::move(id)))
         .min_width(72)
         .boxed();
 }
 
-BoxedPiece status_area(const StatePtr& state) {
+BoxedPiece status_area(const BoardScreen& screen) {
     std::vector<BoxedPiece> cells;
-    cells.push_back(score_cell(state, true, ElementId::from_static("fs_black_score")));
-    cells.push_back(score_cell(state, false, ElementId::from_static("fs_white_score")));
+    cells.push_back(score_cell(screen, true, ElementId::from_static("fs_black_score")));
+    cells.push_back(score_cell(screen, false, ElementId::from_static("fs_white_score")));
     std::vector<BoxedPiece> column;
     column.push_back(chrome::status_row(std::move(cells)));
-    column.push_back(Decorated(dynamic_label(qel_pieces::Text::dynamic([state] {
-                                                 state->redraw.track();
-                                                 return status_text(*state->game.borrow(), state->passed);
-                                             }),
-                                             qel_spec::TextStyleKind::Body, gamekit::Rgba{1, 1, 1, 0.85}))
-                         .element_id(ElementId::from_static("fs_status"))
-                         .boxed());
+    column.push_back(
+        Decorated(
+            dynamic_label(qel_pieces::Text::dynamic(tracked(
+                              screen, [](const ScreenState& state) { return status_text(state.game, state.passed); })),
+                          qel_spec::TextStyleKind::Body, gamekit::Rgba{1, 1, 1, 0.85}))
+            .element_id(ElementId::from_static("fs_status"))
+            .boxed());
     return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 6, qel_core::layout::CrossAlignment::Center,
                                     std::move(column));
 }
 
 // The selected square's description, and the hint under it.
-BoxedPiece bottom(const StatePtr& state) {
+BoxedPiece bottom(const BoardScreen& screen) {
     std::vector<BoxedPiece> column;
-    column.push_back(Decorated(dynamic_label(qel_pieces::Text::dynamic([state] { return selection_value(*state); }),
+    column.push_back(Decorated(dynamic_label(qel_pieces::Text::dynamic(tracked(screen, selection_value)),
                                              qel_spec::TextStyleKind::Label, gamekit::Rgba{1, 1, 1, 0.85}))
                          .element_id(ElementId::from_static("fs_selection"))
                          .boxed());
@@ -196,61 +173,71 @@ BoxedPiece difficulty_row(qel_reactive::Signal<std::optional<std::uint64_t>> cho
                                     std::move(parts));
 }
 
-BoxedPiece new_game_card(const StatePtr& state) {
+BoxedPiece new_game_card(const BoardScreen& screen) {
+    // The choices start from the match in progress each time the card shows.
+    auto [mode, difficulty] = screen.read<ScreenState>(
+        [](const ScreenState& state) { return std::pair(state.game.mode, state.game.difficulty); });
+    qel_reactive::Signal<std::optional<std::uint64_t>> chosen_mode(std::optional<std::uint64_t>{mode});
+    qel_reactive::Signal<std::optional<std::uint64_t>> chosen_difficulty(std::optional<std::uint64_t>{difficulty});
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_new_game(), cards::kText));
     rows.push_back(body_label(text(key::fs_mode)));
-    rows.push_back(Decorated(picker(state->chosen_mode, {text(key::fs_solo), gamekit::label_gk_two_players()}))
+    rows.push_back(Decorated(picker(chosen_mode, {text(key::fs_solo), gamekit::label_gk_two_players()}))
                        .element_id(ElementId::from_static("fs_mode"))
                        .boxed());
-    rows.push_back(difficulty_row(state->chosen_difficulty));
+    rows.push_back(difficulty_row(chosen_difficulty));
     rows.push_back(cards::button({.title = text(key::fs_start),
                                   .fill = cards::kGreen,
                                   .id = ElementId::from_static("fs_start"),
-                                  .action = [state] {
-                                      std::uint64_t mode = state->chosen_mode.get_untracked().value_or(kSolo);
-                                      std::uint64_t level = state->chosen_difficulty.get_untracked().value_or(kMedium);
-                                      new_game(*state, mode > kTwoPlayers ? kSolo : mode,
+                                  .action = [screen, chosen_mode, chosen_difficulty] {
+                                      std::uint64_t mode = chosen_mode.get_untracked().value_or(kSolo);
+                                      std::uint64_t level = chosen_difficulty.get_untracked().value_or(kMedium);
+                                      new_game(screen, mode > kTwoPlayers ? kSolo : mode,
                                                level > kHard ? kMedium : level);
                                   }}));
     rows.push_back(cards::button({.title = gamekit::label_gk_cancel(),
                                   .fill = cards::kSlate,
                                   .id = ElementId::from_static("fs_cancel"),
-                                  .action = [state] { close_card(*state); }}));
+                                  .action = [screen] { close_card(screen); }}));
     return chrome::card(std::move(rows), 14, ElementId::from_static("fs_new_card"));
 }
 
-// The difficulty of the game in progress: a change applies to it at once.
-BoxedPiece live_difficulty_row(const StatePtr& state) {
-    qel_reactive::Signal<std::optional<std::uint64_t>> chosen(
-        std::optional<std::uint64_t>(state->difficulty.get_untracked()));
-    qel_reactive::Effect apply([state, chosen] {
+// The difficulty of the game in progress: a change applies to it at once, and is stored.
+BoxedPiece live_difficulty_row(const BoardScreen& screen) {
+    std::uint64_t difficulty = screen.read<ScreenState>([](const ScreenState& state) { return state.game.difficulty; });
+    qel_reactive::Signal<std::optional<std::uint64_t>> chosen(std::optional<std::uint64_t>{difficulty});
+    qel_reactive::Effect apply([screen, chosen] {
         std::optional<std::uint64_t> value = chosen.get();
         if (!value || *value > kHard) return;
         qel_reactive::untrack([&] {
-            if (state->difficulty.get_untracked() != *value) state->difficulty.set(*value);
+            if (screen.read<ScreenState>([](const ScreenState& state) { return state.game.difficulty; }) == *value)
+                return;
+            screen.change<ScreenState>([&](ScreenState& state) { state.game.difficulty = *value; });
+            screen.store_settings();
         });
     });
     return difficulty_row(chosen);
 }
 
-BoxedPiece settings_card(const StatePtr& state) {
+BoxedPiece settings_card(const BoardScreen& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_settings(), cards::kText));
     // Decided when the card opens: a game for two players has no computer to tune.
-    if (state->game.borrow()->mode == kSolo) rows.push_back(live_difficulty_row(state));
-    rows.push_back(cards::switch_row(gamekit::label_gk_sounds(), state->sounds, ElementId::from_static("fs_sounds")));
-    rows.push_back(
-        cards::switch_row(gamekit::label_gk_vibrations(), state->vibrations, ElementId::from_static("fs_vibrations")));
+    if (screen.read<ScreenState>([](const ScreenState& state) { return state.game.mode; }) == kSolo) {
+        rows.push_back(live_difficulty_row(screen));
+    }
+    rows.push_back(cards::switch_row(gamekit::label_gk_sounds(), screen.sounds(), ElementId::from_static("fs_sounds")));
+    rows.push_back(cards::switch_row(gamekit::label_gk_vibrations(), screen.vibrations(),
+                                     ElementId::from_static("fs_vibrations")));
     rows.push_back(cards::button({.title = gamekit::label_gk_done(),
                                   .fill = cards::kGreen,
                                   .id = ElementId::from_static("fs_done"),
-                                  .action = [state] { close_card(*state); }}));
+                                  .action = [screen] { close_card(screen); }}));
     return chrome::card(std::move(rows), 14, ElementId::from_static("fs_settings_card"));
 }
 
-BoxedPiece result_card(const StatePtr& state) {
-    Board board = state->game.borrow()->board;
+BoxedPiece outcome_card(const BoardScreen& screen) {
+    Board board = screen.read<ScreenState>([](const ScreenState& state) { return state.game.board; });
     std::uint32_t black = Board::count(board.black);
     std::uint32_t white = Board::count(board.white);
     LocalizedText outcome = text(black > white   ? key::fs_black_wins
@@ -268,92 +255,129 @@ BoxedPiece result_card(const StatePtr& state) {
     rows.push_back(cards::button({.title = gamekit::label_gk_new_game(),
                                   .fill = cards::kGreen,
                                   .id = ElementId::from_static("fs_play_again"),
-                                  .action = [state] { show_card(*state, Card::NewGame); }}));
+                                  .action = [screen] { show_card(screen, kNewGameCard); }}));
     rows.push_back(chrome::close_game_button(cards::kSlate, ElementId::from_static("fs_result_quit")));
     return chrome::card(std::move(rows), 14, ElementId::from_static("fs_result"));
 }
 
-std::optional<BoxedPiece> card_for(const StatePtr& state, Card card) {
-    switch (card) {
-        case Card::Pause:
-            return cards::pause_card({
-                .ids = {.card = ElementId::from_static("fs_pause_menu"),
-                        .resume = ElementId::from_static("fs_resume"),
-                        .new_game = ElementId::from_static("fs_new_game"),
-                        .settings = ElementId::from_static("fs_settings"),
-                        .instructions = ElementId::from_static("fs_instructions"),
-                        .quit = ElementId::from_static("fs_quit")},
-                .resume = [state] { resume(*state); },
-                .new_game = [state] { show_card(*state, Card::NewGame); },
-                .settings = [state] { show_card(*state, Card::Settings); },
-                .instructions = [state] { show_card(*state, Card::Help); },
-            });
-        case Card::NewGame:
-            return new_game_card(state);
-        case Card::Settings:
-            return settings_card(state);
-        case Card::Help:
-            return cards::instructions_card({
-                .id = ElementId::from_static("fs_help"),
-                .title = title(),
-                .paragraphs = {{chrome::Paragraph::Kind::Body, text(key::fs_help_rules)},
-                               {chrome::Paragraph::Kind::Body, text(key::fs_help_pass)},
-                               {chrome::Paragraph::Kind::Body, text(key::fs_help_solo)},
-                               {chrome::Paragraph::Kind::Body, text(key::fs_help_keys)}},
-                .done_id = ElementId::from_static("fs_help_done"),
-                .done = [state] { close_card(*state); },
-            });
-        case Card::Result:
-            return result_card(state);
-        case Card::None:
-            break;
-    }
-    return std::nullopt;
+BoxedPiece pause_card(const BoardScreen& screen) {
+    return cards::pause_card({
+        .ids = {.card = ElementId::from_static("fs_pause_menu"),
+                .resume = ElementId::from_static("fs_resume"),
+                .new_game = ElementId::from_static("fs_new_game"),
+                .settings = ElementId::from_static("fs_settings"),
+                .instructions = ElementId::from_static("fs_instructions"),
+                .quit = ElementId::from_static("fs_quit")},
+        .resume = [screen] { resume(screen); },
+        .new_game = [screen] { show_card(screen, kNewGameCard); },
+        .settings = [screen] { show_card(screen, Card::Settings); },
+        .instructions = [screen] { show_card(screen, Card::Help); },
+    });
 }
 
-BoxedPiece page(const StatePtr& state) {
-    gamekit::screen::Page parts;
-    parts.background = kBackground;
-    BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("fs_pause"), [state] { pause(*state); });
-    parts.content.push_back(chrome::game_screen(std::move(top), status_area(state), board(state), bottom(state)));
-    parts.wants_frames = [state] { return wants_ticks(*state); };
-    parts.on_frame = [state](const qel_core::frame::FrameTick& frame) {
-        return tick(*state, frame.delta.as_seconds());
-    };
-    gamekit::screen::set_cards(parts, state->card, [state](Card card) { return card_for(state, card); });
-    parts.board_focus = state->board_active;
-    return gamekit::screen::page(std::move(parts));
+class Game final : public board_game::BoardGame<ScreenState, SaveState> {
+public:
+    explicit Game(Opening opened) : opened_(std::move(opened)) {}
+
+    // The documents were read, and the match decided, as the page opened (`open_documents`).
+    std::optional<ScreenState> load(std::string_view, std::uint32_t) const override {
+        return make_state(opened_.game, opened_.count_given);
+    }
+    board_game::OpenedSettings read_settings(std::string_view) const override {
+        return {.switches = opened_.shell, .first_open = !opened_.settings_stored || !opened_.shell.instructions_shown};
+    }
+    // The switches with the difficulty in force.
+    void store_settings(std::string_view key, const gamekit::GameSettings& switches,
+                        const ScreenState& state) const override {
+        gamekit::store(key, Settings{.shell = switches, .difficulty = state.game.difficulty});
+    }
+    // The rules first while they were never shown; a restored match goes on without a card.
+    Card opening_card(const ScreenState&, bool, bool first_open) const override {
+        return first_open ? Card::Help : Card::None;
+    }
+    SaveState to_save(const ScreenState& state) const override { return state.game; }
+    ScreenState from_save(SaveState game) const override { return make_state(game, opened_.count_given); }
+    bool is_valid(const SaveState& game) const override { return SaveState::sanitize(game).has_value(); }
+    std::uint32_t player_count(const ScreenState& state) const override {
+        return state.game.mode == kTwoPlayers ? 2 : 1;
+    }
+    // The game opens its result card itself, once the last flip has played (`tick`).
+    bool is_over(const ScreenState&) const override { return false; }
+    ScreenState new_game(std::uint32_t players, std::uint64_t seed) const override {
+        return make_state(SaveState::create(wanted_mode(players), opened_.difficulty, seed), opened_.count_given);
+    }
+    std::string description_text(const ScreenState& state) const override { return selection_value(state); }
+    void draw(const ScreenState& state, const board_game::BoardImages&, double width, double height,
+              canvas::Painter& painter) const override {
+        BoardView view{
+            .previous_black = state.previous_black,
+            .flipped = state.flipped,
+            .show_selection = true,
+            .selection = state.selection,
+            .anim_time = state.anim_time,
+            .last_move = state.last_move,
+            .show_hints = true,
+        };
+        draw_board(painter, state.game.board, view, width, height);
+    }
+    Cues pointer(ScreenState& state, qel_core::event::TouchPhase phase, double x, double y, double width,
+                 double height) const override {
+        // Every finger that comes down plays where it lands.
+        if (phase != qel_core::event::TouchPhase::Began) return {};
+        return flipside::tap(state, x * width, y * height, width, height);
+    }
+    bool multi_touch() const override { return true; }
+    Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
+    Cues tick(ScreenState& state, double dt) const override { return flipside::tick(state, dt); }
+    bool needs_frames(const ScreenState& state) const override { return wants_ticks(state); }
+    std::optional<Card> take_card(ScreenState& state) const override { return std::exchange(state.card_wanted, {}); }
+    // The instructions are the screen's, with the game's ids.
+    std::optional<BoxedPiece> card(const BoardScreen& screen, Card shown) const override {
+        if (shown == Card::Paused) return pause_card(screen);
+        if (shown == kNewGameCard) return new_game_card(screen);
+        if (shown == Card::Settings) return settings_card(screen);
+        if (shown == kResultCard) return outcome_card(screen);
+        return std::nullopt;
+    }
+    std::optional<BoxedPiece> status_panel(const BoardScreen& screen) const override { return status_area(screen); }
+    std::optional<BoxedPiece> footer_panel(const BoardScreen& screen) const override { return bottom(screen); }
+    qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
+
+private:
+    Opening opened_;
+};
+
+std::vector<chrome::Paragraph> help() {
+    return {{chrome::Paragraph::Kind::Body, text(key::fs_help_rules)},
+            {chrome::Paragraph::Kind::Body, text(key::fs_help_pass)},
+            {chrome::Paragraph::Kind::Body, text(key::fs_help_solo)},
+            {chrome::Paragraph::Kind::Body, text(key::fs_help_keys)}};
 }
 
 }  // namespace
 
 BoxedPiece open_screen(std::optional<std::uint64_t> players) {
-    static constexpr std::array<std::string_view, 1> kOwnSounds = {kPlaceSound};
-    gamekit::preload_sounds(kOwnSounds);
     Opening opened = open_documents(players);
-    StatePtr state =
-        make_state(opened.game, opened.shell.sounds, opened.shell.vibrations, opened.difficulty, opened.count_given);
-    gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& shown) { return *shown.game.borrow(); });
-    gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([state] { pause(*state); }));
-    // Stored at once (the instructions then count as shown) and again with every change of a
-    // switch or of the difficulty, which the game in progress takes at once.
-    qel_reactive::Effect keep_stored(
-        [state, sounds = state->sounds, vibrations = state->vibrations, difficulty = state->difficulty] {
-            Settings settings;
-            settings.shell.sounds = sounds.get();
-            settings.shell.vibrations = vibrations.get();
-            settings.shell.instructions_shown = true;
-            settings.difficulty = difficulty.get();
-            qel_reactive::untrack([&] {
-                state->game.borrow_mut()->difficulty = *settings.difficulty;
-                gamekit::store(kSettingsKey, settings);
-            });
-        });
-    if (!opened.settings_stored || !opened.shell.instructions_shown) {
-        state->card.open(Card::Help);
-        state->board_active.set(false);
-    }
-    return page(state);
+    board_game::CardIds ids;
+    ids.help_card = ElementId::from_static("fs_help");
+    return board_game::screen(players && *players >= 2 ? 2 : 1,
+                              {
+                                  .board_id = ElementId::from_static("fs_board"),
+                                  .pause_id = ElementId::from_static("fs_pause"),
+                                  .help_done_id = ElementId::from_static("fs_help_done"),
+                                  .save_key = std::string(kSaveKey),
+                                  .settings_key = std::string(kSettingsKey),
+                                  .title = title,
+                                  .help = help,
+                                  .sounds = {kPlaceSound},
+                                  .accent = kBackground,
+                                  .top_bar = board_game::TopBar::Plain,
+                                  .ids = ids,
+                                  .card_cue = board_game::BoardCue{.sound = gamekit::SOUND_SELECT.path.view(),
+                                                                   .volume = gamekit::SOUND_SELECT.volume},
+                                  .board_label = [] { return text(key::fs_board_a11y); },
+                              },
+                              std::make_shared<Game>(std::move(opened)));
 }
 
 BoxedPiece home_tile() {

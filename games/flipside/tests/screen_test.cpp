@@ -268,6 +268,25 @@ TEST_F(FlipsidePage, NewGameOnTheResultCardOpensTheChooserWhoseCancelComesBack) 
     });
 }
 
+TEST_F(FlipsidePage, EveryChangeOfCardSoundsSelectBeforeWhatTheChangeStarts) {
+    const std::string select = "sounds/shared/select.wav";
+    gamekit::store(kSettingsKey, seen());
+    gamekit::store(kSaveKey, finished(0xF, 0));
+    on_fresh_thread([&select] {
+        Page page;
+        page.run_frames();
+        ASSERT_EQ(page.card(), "fs_result");
+        EXPECT_EQ(sounds_played(), (Strings{select, "sounds/shared/over_puzzle.wav"}));
+        page.press("fs_play_again");
+        page.press("fs_start");
+        page.key_on("fs_board", "p");
+        page.key_on("fs_board", "Escape");
+        EXPECT_EQ(sounds_played(), (Strings{select, "sounds/shared/over_puzzle.wav", select, select,
+                                            "sounds/shared/start.wav", select, select}));
+        page.close();
+    });
+}
+
 TEST_F(FlipsidePage, TheFooterDescribesTheSelectionFromTheStart) {
     gamekit::store(kSettingsKey, seen());
     on_fresh_thread([] {
