@@ -242,7 +242,8 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
                                        auto reading = context->state.borrow();
                                        context->game->store(context->spec.save_key, *reading->model);
                                    }));
-    screen::register_hooks(key, key,
+    const std::string& reset_key = context->spec.reset_key.empty() ? key : context->spec.reset_key;
+    screen::register_hooks(key, reset_key,
                            {
                                // A card that is already up stays.
                                .pause = [context] { pause(*context, PauseCause::App); },
