@@ -186,6 +186,7 @@ BoxedPiece open_screen() {
         .pause_id = ElementId::from_static("tf_pause"),
         .help_done_id = ElementId::from_static("tf_help_done"),
         .save_key = documents().save,
+        .reset_key = documents().reset,
         .settings_key = documents().settings,
         .title = title,
         .help = help_paragraphs,
