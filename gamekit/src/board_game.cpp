@@ -123,7 +123,9 @@ void pause(BoardContext& context, PauseCause cause) {
         auto reading = context.state.borrow();
         return context.game->pauses(*reading->model, cause);
     }();
-    if (pauses) open_card(context, BoardCard::Paused);
+    if (!pauses) return;
+    open_card(context, BoardCard::Paused);
+    if (context.spec.paused_cue) play_cues(context, std::span<const BoardCue>(&*context.spec.paused_cue, 1));
 }
 
 void pause_tapped(BoardContext& context) {
@@ -241,7 +243,8 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
                                        auto reading = context->state.borrow();
                                        context->game->store(context->spec.save_key, *reading->model);
                                    }));
-    screen::register_hooks(key, key,
+    const std::string& reset_key = context->spec.reset_key.empty() ? key : context->spec.reset_key;
+    screen::register_hooks(key, reset_key,
                            {
                                // A card that is already up stays.
                                .pause = [context] { pause(*context, PauseCause::App); },
@@ -314,7 +317,8 @@ void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
             if (now < writing->cue_limiter) continue;
             writing->cue_limiter = now + kCueInterval;
         }
-        play_sound_at_volume(context.sounds.get_untracked(), cue.sound, static_cast<float>(clamped(cue.volume, 0, 1)));
+        play_sound_after(context.sounds.get_untracked(), cue.sound, cue.delay_ms,
+                         static_cast<float>(clamped(cue.volume, 0, 1)));
     }
 }
 

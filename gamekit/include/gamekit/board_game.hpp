@@ -144,11 +144,13 @@ struct BoardView {
 
 // A sound the game asks for, by its name: one of the spec's `sounds` or a shared sound of the kit, a
 // static string. Rate-limited cues (a rolling or scraping sound asked for every frame) together play
-// at most once per 65 milliseconds.
+// at most once per 65 milliseconds. A cue with a delay starts that many milliseconds later (an
+// echo after the sound itself).
 struct BoardCue {
     std::string_view sound;
     double volume = 0.6;
     bool rate_limited = false;
+    std::uint32_t delay_ms = 0;
     friend bool operator==(const BoardCue&, const BoardCue&) = default;
 };
 
@@ -303,6 +305,9 @@ struct BoardGameSpec {
     std::string save_key{};
     // Document key of the game's `GameSettings`.
     std::string settings_key{};
+    // Key of the screen's records-reset hook when it is not `save_key` (the game keeps its records
+    // in a document of their own); empty: `save_key`.
+    std::string reset_key{};
     // The game's name: title of the instructions card and of the top bar, the board's accessible label.
     std::function<LocalizedText()> title{};
     // The game's rules, the paragraphs of the instructions card.
@@ -325,6 +330,8 @@ struct BoardGameSpec {
     std::size_t layers = 1;
     // Played on every tap of the pause button, whether it pauses or not.
     std::optional<BoardCue> pause_cue{};
+    // Played whenever the pause card opens over the board: by the pause button, Escape or the app.
+    std::optional<BoardCue> paused_cue{};
     // Keys other than Escape reach the game's `key` while a card shows as well (a paddle nudged
     // under the pause card moves when play resumes).
     bool keys_under_cards = false;
