@@ -81,9 +81,8 @@ cards::DifficultyOption option(const BoardScreen& screen, Difficulty level, Elem
             .live_detail =
                 [screen, level] {
                     screen.track();
-                    bool wide = screen.read<Round>([](const Round& round) {
-                        return is_landscape(round.play.area_width, round.play.area_height);
-                    });
+                    bool wide = screen.read<Round>(
+                        [](const Round& round) { return is_landscape(round.play.area_width, round.play.area_height); });
                     return board_detail(board_size(level, wide));
                 },
             .id = std::move(element),
@@ -117,8 +116,8 @@ BoxedPiece record_row(const Records& records, Difficulty difficulty) {
 BoxedPiece settings_card(const BoardScreen& screen, qel_reactive::Signal<bool> flag_mode) {
     Records records = screen.read<Round>([](const Round& round) { return round.play.records; });
     std::vector<BoxedPiece> rows;
-    rows.push_back(cards::switch_row(text("mi_flag_mode"), std::move(flag_mode),
-                                     ElementId::from_static("mi_flag_setting")));
+    rows.push_back(
+        cards::switch_row(text("mi_flag_mode"), std::move(flag_mode), ElementId::from_static("mi_flag_setting")));
     rows.push_back(gamekit::chrome::section_label(text("mi_records")));
     for (Difficulty difficulty : {Difficulty::Easy, Difficulty::Medium, Difficulty::Hard})
         rows.push_back(record_row(records, difficulty));
@@ -183,8 +182,8 @@ BoxedPiece end_card(const BoardScreen& screen, bool won) {
             parts.buttons.push_back(
                 {text("mi_try_again"), cards::kGreen, ElementId::from_static("mi_try_again"), again});
         }
-        parts.buttons.push_back({gamekit::label_gk_new_game(), cards::kBlue,
-                                 ElementId::from_static("mi_end_new_game"), open_card(screen, kPickerCard)});
+        parts.buttons.push_back({gamekit::label_gk_new_game(), cards::kBlue, ElementId::from_static("mi_end_new_game"),
+                                 open_card(screen, kPickerCard)});
         parts.buttons.push_back(cards::close_game_button(ElementId::from_static("mi_end_quit")));
         return won ? cards::won_card(std::move(parts)) : cards::game_over_card(std::move(parts));
     });

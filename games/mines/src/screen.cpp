@@ -81,7 +81,9 @@ Cues react(Round& round, Reaction reaction) {
 }
 
 // Hit testing and the sparks use the grid as it lies on the board area now.
-void lay_out(Play& play) { play.layout = Layout::of(play.area_width, play.area_height, play.board.cols, play.board.rows); }
+void lay_out(Play& play) {
+    play.layout = Layout::of(play.area_width, play.area_height, play.board.cols, play.board.rows);
+}
 
 // A counter of the status row, read again whenever the board redraws.
 template <class Read>
@@ -97,16 +99,17 @@ BoxedPiece counter(const BoardScreen& screen, qel_localization_ui::LocalizedText
 
 BoxedPiece status_row(const BoardScreen& screen) {
     std::vector<BoxedPiece> cells;
-    cells.push_back(counter(screen, text("mi_mines_left"), ElementId::from_static("mi_mines_left"), [](const Play& play) { return mines_left_text(play.board); }));
-    cells.push_back(counter(screen, text("mi_time"), ElementId::from_static("mi_time"), [](const Play& play) { return time_text(play.board.elapsed); }));
+    cells.push_back(counter(screen, text("mi_mines_left"), ElementId::from_static("mi_mines_left"),
+                            [](const Play& play) { return mines_left_text(play.board); }));
+    cells.push_back(counter(screen, text("mi_time"), ElementId::from_static("mi_time"),
+                            [](const Play& play) { return time_text(play.board.elapsed); }));
     return chrome::status_row(std::move(cells));
 }
 
 BoxedPiece flag_mode_button(const BoardScreen& screen, qel_reactive::Signal<bool> flag_mode) {
-    BoxedPiece icon =
-        gamekit::decorate::canvas_of([flag_mode](canvas::Painter& painter, double width, double height) {
-            paint_flag_icon(painter, width, height, flag_mode.get());
-        });
+    BoxedPiece icon = gamekit::decorate::canvas_of([flag_mode](canvas::Painter& painter, double width, double height) {
+        paint_flag_icon(painter, width, height, flag_mode.get());
+    });
     BoxedPiece button = Decorated(std::move(icon))
                             .tap_action(gamekit::hook_of([screen, flag_mode] {
                                 flag_mode.set(!flag_mode.get_untracked());
