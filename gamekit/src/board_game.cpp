@@ -310,6 +310,10 @@ void set_cue_clock(std::function<double()> clock) { cue_clock = std::move(clock)
 
 void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
     for (const BoardCue& cue : cues) {
+        if (cue.effect) {
+            play_sound(context.sounds.get_untracked(), context.vibrations.get_untracked(), cue.effect);
+            continue;
+        }
         if (cue.sound.empty()) continue;
         if (cue.rate_limited) {
             double now = cue_now();
@@ -317,8 +321,7 @@ void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
             if (now < writing->cue_limiter) continue;
             writing->cue_limiter = now + kCueInterval;
         }
-        play_sound_after(context.sounds.get_untracked(), cue.sound, cue.delay_ms,
-                         static_cast<float>(clamped(cue.volume, 0, 1)));
+        play_sound_at_volume(context.sounds.get_untracked(), cue.sound, static_cast<float>(clamped(cue.volume, 0, 1)));
     }
 }
 

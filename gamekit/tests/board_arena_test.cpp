@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_fixture.hpp"
@@ -131,6 +132,9 @@ public:
     double step = 0.25;
     mutable Strings log;
     mutable std::optional<BoardView> view;
+    // "c" has the next step ask for the level card, with a cue carrying a whole effect.
+    mutable bool asking = false;
+    mutable std::optional<BoardCard> asked;
 
     Field to_save(const Field& model) const override { return model; }
     Field from_save(Field document) const override { return document; }
@@ -166,13 +170,21 @@ public:
         log.push_back("tick " + TilesGame::number(dt));
         ++model.steps;
         if (model.ending) model.over = true;
-        return {};
+        if (!asking) return {};
+        asking = false;
+        asked = kLevelCard;
+        return {BoardCue{
+            .sound = {},
+            .volume = 1,
+            .effect = SoundEffect{.path = "sounds/shared/success.wav", .haptic_pattern = {{0, 3}}, .volume = 0.4f}}};
     }
+    std::optional<BoardCard> take_card(Field&) const override { return std::exchange(asked, std::nullopt); }
     std::vector<BoardCue> key(Field& model, const qel_core::event::Key& key) const override {
         log.push_back("key " + key.name);
         if (key.name == "Enter") ++model.version;
         if (key.name == "o") model.ending = true;
         if (key.name == "b") model.blocked = !model.blocked;
+        if (key.name == "c") asking = true;
         return {};
     }
     bool needs_frames(const Field&) const override { return true; }
@@ -349,6 +361,35 @@ TEST_F(BoardTest, AGamesOwnResultCardShowsInTheFrameThatEndedItAndPausesAreTheGa
         screen.press("board_new_game");
         EXPECT_FALSE(screen.shows("field_level_card"));
         EXPECT_TRUE(screen.tree.wants_frames());
+    });
+}
+
+TEST_F(BoardTest, AGameAsksForItsOwnCardFromItsStepsWithEffectCuesAndLabelsItsBoard) {
+    store("field.settings", kSeen);
+    on_fresh_thread([] {
+        FieldScreen screen;
+        BoardGameSpec spec = field_spec();
+        spec.board_label = [] { return label_gk_score(); };
+        screen.open_field(std::move(spec));
+        screen.resize(300, 300);
+        EXPECT_EQ(qel_localization::without_isolation_marks(*screen.at(screen.canvas()).accessibility.label),
+                  qel_localization_ui::resolve(label_gk_score()));
+
+        // The card comes after the step that asked for it, though the game is not over; the cue
+        // plays its effect at the effect's volume.
+        screen.key("c");
+        for (double at : {1.0, 1.1, 1.2}) screen.tree.frame(at);
+        EXPECT_FALSE(screen.shows("field_level_card"));
+        EXPECT_TRUE(playing().empty());
+        screen.tree.frame(1.3);
+        EXPECT_TRUE(screen.shows("field_level_card"));
+        EXPECT_EQ(playing(), (std::vector<Played>{at("sounds/shared/success.wav", 0.4f)}));
+        EXPECT_FALSE(screen.tree.wants_frames());
+
+        // Asked once: closed, the card stays away.
+        screen.press("board_new_game");
+        for (double at : {2.0, 2.1, 2.2, 2.3}) screen.tree.frame(at);
+        EXPECT_FALSE(screen.shows("field_level_card"));
     });
 }
 

@@ -76,8 +76,7 @@ BoxedPiece line(const BoardScreen& screen, qel_pieces::ElementId id, std::string
         .boxed();
 }
 
-// Enter counts, "p" asks for the pause card, "r" for the game's own card with a warning, "e" sounds
-// the warning late; the card's buttons set the level (stored at once), mute the sounds and go back.
+// Enter counts, "p" asks for the pause card, "r" for the game's own card with a warning; the card's buttons set the level (stored at once), mute the sounds and go back.
 // A reset of the records sets the count back to 0.
 class TallyGame final : public BoardGame<TallyModel, Tally> {
 public:
@@ -96,7 +95,6 @@ public:
             model.wanted = kOwnCard;
             return {{.sound = kWarning, .volume = 1}};
         }
-        if (key.name == "e") return {{.sound = kWarning, .volume = 1, .delay_ms = 400}};
         return {};
     }
     void reset_records(TallyModel& model) const override { model.tally.value = 0; }
@@ -238,8 +236,7 @@ TEST_F(BoardTest, TheCardCueSoundsOnEveryChangeOfCardBeforeTheSoundsOfTheHookTha
 }
 
 // The pause card's own cue sounds whenever it opens (the button, Escape, the app), never when it
-// closes or another card opens; the reset hook lives under the game's records key; a late cue
-// waits.
+// closes or another card opens; the reset hook lives under the game's records key.
 TEST_F(BoardTest, ThePausedCueSoundsWhenThePauseCardOpensAndTheResetHookTakesItsOwnKey) {
     store("tally.settings", TallySettings{.shell = kSeen, .level = 1});
     on_fresh_thread([] {
@@ -265,9 +262,6 @@ TEST_F(BoardTest, ThePausedCueSoundsWhenThePauseCardOpensAndTheResetHookTakesIts
         EXPECT_TRUE(screen.shows("own_card"));
         screen.press("own_back");
         EXPECT_EQ(TallyScreen::sounds(), (Strings{std::string(kSelect), std::string(kSelect), std::string(kWarning)}));
-
-        screen.key("e");
-        EXPECT_EQ(TallyScreen::sounds().size(), 3u) << "the late cue has not started yet";
 
         screen.key("Enter");
         screen.key("Enter");

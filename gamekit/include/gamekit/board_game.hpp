@@ -45,6 +45,7 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/sound.hpp"
 #include "gamekit/settings.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/tree/frame.hpp"
@@ -144,13 +145,14 @@ struct BoardView {
 
 // A sound the game asks for, by its name: one of the spec's `sounds` or a shared sound of the kit, a
 // static string. Rate-limited cues (a rolling or scraping sound asked for every frame) together play
-// at most once per 65 milliseconds. A cue with a delay starts that many milliseconds later (an
-// echo after the sound itself).
+// at most once per 65 milliseconds.
 struct BoardCue {
     std::string_view sound;
     double volume = 0.6;
     bool rate_limited = false;
-    std::uint32_t delay_ms = 0;
+    // A sound with its vibration, delay and volume, played in place of `sound` as the sound and
+    // vibration switches say.
+    std::optional<SoundEffect> effect{};
     friend bool operator==(const BoardCue&, const BoardCue&) = default;
 };
 

@@ -47,43 +47,44 @@ namespace blockblast {
 namespace cards = gamekit::cards;
 using Paragraph = gamekit::chrome::Paragraph;
 using qel_pieces::ElementId;
-using ScreenRef = std::shared_ptr<Screen>;
 
 namespace {
 
-std::function<void()> go_to(const ScreenRef& screen, Overlay overlay) {
-    return [screen, overlay] { show_overlay(*screen, overlay); };
+// Every card but the difficulty picker replaces the one showing.
+std::function<void()> go_to(const BoardScreen& screen, BoardCard card) {
+    return [screen, card] { screen.show(card); };
 }
 
 // The picker opens over the card it came from (pause or game over); Cancel returns there.
-std::function<void()> open_difficulty(const ScreenRef& screen) {
-    return [screen] {
-        screen->overlay.open(Overlay::DifficultyPicker);
-        screen->redraw.notify();
-    };
+std::function<void()> open_difficulty(const BoardScreen& screen) {
+    return [screen] { screen.open(BoardCard::Difficulty); };
 }
 
-BoxedPiece pause_card(const ScreenRef& screen) {
+template <class Read>
+decltype(auto) read(const BoardScreen& screen, Read&& read) {
+    return screen.read<Session>([&](const Session& session) { return read(session.board); });
+}
+
+BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
         .ids = GAMEKIT_PAUSE_IDS("bb"),
-        .resume = go_to(screen, Overlay::None),
+        .resume = go_to(screen, BoardCard::None),
         .new_game = open_difficulty(screen),
-        .settings = go_to(screen, Overlay::Settings),
-        .instructions = go_to(screen, Overlay::Instructions),
+        .settings = go_to(screen, BoardCard::Settings),
+        .instructions = go_to(screen, BoardCard::Help),
     });
 }
 
-BoxedPiece game_over_card(const ScreenRef& screen) {
+BoxedPiece game_over_card(const BoardScreen& screen) {
     // The figures as the game ended, read once: the card shows them until it is built again.
-    std::int64_t score = 0;
-    std::int64_t best = 0;
-    Difficulty difficulty = Difficulty::Normal;
-    {
-        auto view = screen->board.borrow();
-        score = view->game.score;
-        best = view->game.best;
-        difficulty = view->game.difficulty;
-    }
+    struct Figures {
+        std::int64_t score = 0;
+        std::int64_t best = 0;
+        Difficulty difficulty = Difficulty::Normal;
+    };
+    const auto [score, best, difficulty] = read(screen, [](const BoardView& view) {
+        return Figures{view.game.score, view.game.best, view.game.difficulty};
+    });
     cards::ResultCard parts{.id = ElementId::from_static("bb_game_over")};
     parts.subtitle = difficulty_name(difficulty);
     parts.message = text(key::bb_no_moves);
@@ -100,28 +101,24 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
     return cards::game_over_card(std::move(parts));
 }
 
-cards::DifficultyOption option(const ScreenRef& screen, Difficulty difficulty, ElementId id) {
+cards::DifficultyOption option(const BoardScreen& screen, Difficulty difficulty, ElementId id) {
     return {
         .name = difficulty_name(difficulty),
         .detail = difficulty_detail(difficulty),
         .colour = difficulty_colour(difficulty),
         .id = std::move(id),
-        .choose = [screen, difficulty] { new_game_action(*screen, difficulty); },
+        .choose = [screen, difficulty] { new_game_action(screen, difficulty); },
     };
 }
 
-BoxedPiece difficulty_picker(const ScreenRef& screen) {
-    const Difficulty current = screen->board.borrow()->game.difficulty;
+BoxedPiece difficulty_picker(const BoardScreen& screen) {
+    const Difficulty current = read(screen, [](const BoardView& view) { return view.game.difficulty; });
     cards::DifficultyCard parts{
         .id = ElementId::from_static("bb_difficulty_picker"),
         .title = text(key::bb_choose_difficulty),
         .current = static_cast<std::size_t>(current),
         .cancel_id = ElementId::from_static("bb_cancel"),
-        .cancel =
-            [screen] {
-                screen->overlay.back();
-                screen->redraw.notify();
-            },
+        .cancel = [screen] { screen.back(); },
     };
     parts.options.push_back(option(screen, Difficulty::Easy, ElementId::from_static("bb_diff_easy")));
     parts.options.push_back(option(screen, Difficulty::Normal, ElementId::from_static("bb_diff_normal")));
@@ -129,37 +126,22 @@ BoxedPiece difficulty_picker(const ScreenRef& screen) {
     return cards::difficulty_card(std::move(parts));
 }
 
-BoxedPiece settings_card(const ScreenRef& screen) {
+BoxedPiece settings_card(const BoardScreen& screen) {
     // Settings open from the pause card only, and go back to it.
-    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("bb"), title(), screen->feedback.sounds,
-                                      screen->feedback.vibrations, go_to(screen, Overlay::Pause),
-                                      [] { reset_records(); });
+    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("bb"), title(), screen.sounds(), screen.vibrations(),
+                                      go_to(screen, BoardCard::Paused), [] { reset_records(); });
 }
 
-BoxedPiece instructions_card(const ScreenRef& screen) {
-    using Kind = Paragraph::Kind;
+BoxedPiece instructions_card(const BoardScreen& screen) {
     // Where Done leads is fixed when the card is built: back to the pause card in a running game
     // with points, else straight into play.
-    const Overlay back_to = [&] {
-        auto view = screen->board.borrow();
-        return view->game.score > 0 && !view->game.game_over ? Overlay::Pause : Overlay::None;
-    }();
+    const BoardCard back_to = read(screen, [](const BoardView& view) {
+        return view.game.score > 0 && !view.game.game_over ? BoardCard::Paused : BoardCard::None;
+    });
     return cards::instructions_card({
         .id = ElementId::from_static("bb_instructions_card"),
         .title = title(),
-        .paragraphs = {{Kind::Body, text(key::bb_help_intro)},
-                       {Kind::Heading, text(key::bb_help_play)},
-                       {Kind::Body, text(key::bb_help_play_1)},
-                       {Kind::Body, text(key::bb_help_play_2)},
-                       {Kind::Body, text(key::bb_help_play_3)},
-                       {Kind::Heading, text(key::bb_help_score)},
-                       {Kind::Body, text(key::bb_help_score_1)},
-                       {Kind::Body, text(key::bb_help_score_2)},
-                       {Kind::Body, text(key::bb_help_score_3)},
-                       {Kind::Heading, text(key::bb_help_difficulty)},
-                       {Kind::Body, text(key::bb_help_difficulty_1)},
-                       {Kind::Heading, gamekit::label_gk_game_over_heading()},
-                       {Kind::Body, text(key::bb_help_over_1)}},
+        .paragraphs = help_paragraphs(),
         .done_id = ElementId::from_static("bb_help_done"),
         .done = go_to(screen, back_to),
     });
@@ -167,19 +149,30 @@ BoxedPiece instructions_card(const ScreenRef& screen) {
 
 }  // namespace
 
-std::optional<BoxedPiece> card_for_overlay(const ScreenRef& screen, Overlay overlay) {
-    switch (overlay) {
-        case Overlay::Pause:
+std::vector<Paragraph> help_paragraphs() {
+    using Kind = Paragraph::Kind;
+    return {{Kind::Body, text(key::bb_help_intro)},        {Kind::Heading, text(key::bb_help_play)},
+            {Kind::Body, text(key::bb_help_play_1)},       {Kind::Body, text(key::bb_help_play_2)},
+            {Kind::Body, text(key::bb_help_play_3)},       {Kind::Heading, text(key::bb_help_score)},
+            {Kind::Body, text(key::bb_help_score_1)},      {Kind::Body, text(key::bb_help_score_2)},
+            {Kind::Body, text(key::bb_help_score_3)},      {Kind::Heading, text(key::bb_help_difficulty)},
+            {Kind::Body, text(key::bb_help_difficulty_1)}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
+            {Kind::Body, text(key::bb_help_over_1)}};
+}
+
+std::optional<BoxedPiece> card_for(const BoardScreen& screen, BoardCard card) {
+    switch (card) {
+        case BoardCard::Paused:
             return pause_card(screen);
-        case Overlay::GameOver:
+        case BoardCard::GameOver:
             return game_over_card(screen);
-        case Overlay::DifficultyPicker:
+        case BoardCard::Difficulty:
             return difficulty_picker(screen);
-        case Overlay::Settings:
+        case BoardCard::Settings:
             return settings_card(screen);
-        case Overlay::Instructions:
+        case BoardCard::Help:
             return instructions_card(screen);
-        case Overlay::None:
+        default:
             break;
     }
     return std::nullopt;

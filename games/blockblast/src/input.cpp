@@ -1,5 +1,5 @@
-// The page's frame tick and the player's input: drags and keys on the board, the pointer over it,
-// the pause button, and what a drop, a new game and the end of a game do beyond the board view.
+// The page's frames and the player's input: drags and keys on the board, the pointer over it, and
+// what a drop, a new game and the end of a game do beyond the board view.
 
 #include <algorithm>
 #include <optional>
@@ -11,10 +11,8 @@
 #include "blockblast/screen.hpp"
 #include "blockblast/texts.hpp"
 #include "gamekit/documents.hpp"
-#include "gamekit/frame_step.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
-#include "qel_reactive/reactive.hpp"
 
 namespace blockblast {
 
@@ -25,8 +23,11 @@ const Namer& namer() {
     return resolve;
 }
 
-void play_all(const Screen& screen, const std::vector<gamekit::SoundEffect>& sounds) {
-    for (const gamekit::SoundEffect& sound : sounds) play(screen, sound);
+std::vector<BoardCue> cues_of(const std::vector<gamekit::SoundEffect>& sounds) {
+    std::vector<BoardCue> cues;
+    cues.reserve(sounds.size());
+    for (const gamekit::SoundEffect& sound : sounds) cues.push_back(cue(sound));
+    return cues;
 }
 
 std::optional<std::size_t> digit_slot(std::string_view name) {
@@ -49,7 +50,7 @@ std::optional<Step> arrow_step(std::string_view name) {
     return std::nullopt;
 }
 
-// What the board does with a key other than Escape, under the caller's borrow.
+// What the board does with a key other than Escape.
 KeyOutcome board_key(BoardView& view, std::string_view name) {
     if (std::optional<std::size_t> slot = digit_slot(name)) return keyboard_pick_up(view, *slot, namer());
     if (std::optional<Step> step = arrow_step(name)) return keyboard_move(view, step->rows, step->columns);
@@ -60,161 +61,83 @@ KeyOutcome board_key(BoardView& view, std::string_view name) {
     return KeyOutcome{};
 }
 
-// `needs_frames` without subscribing: what the frame itself asks.
-bool frames_needed_now(const Screen& screen) {
-    return qel_reactive::untrack([&] { return needs_frames(screen); });
-}
-
 }  // namespace
 
-Overlay overlay_of(const Screen& screen) { return screen.overlay.get_untracked(); }
+BoardCue cue(const gamekit::SoundEffect& sound) { return {.sound = sound.path.view(), .effect = sound}; }
 
-void show_overlay(Screen& screen, Overlay overlay) {
-    if (overlay == Overlay::None) {
-        screen.overlay.close();
-        // The card took the keyboard focus with it: play gives it back to the board.
-        screen.board_focus.set(true);
-    } else if (overlay_of(screen) != overlay) {
-        // One card at a time: only the difficulty picker remembers where it came from.
-        screen.overlay.close();
-        screen.overlay.open(overlay);
-    }
-    screen.redraw.notify();
-}
-
-void play(const Screen& screen, const gamekit::SoundEffect& sound) { gamekit::screen::play(screen.feedback, sound); }
-
-bool needs_frames(const Screen& screen) {
-    screen.redraw.track();
-    if (screen.overlay.get() != Overlay::None) return false;
-    auto view = screen.board.borrow();
-    if (animating(*view)) return true;
+bool needs_frames(const Session& session) {
+    if (animating(session.board)) return true;
     // One more frame hands a settled game over to its card.
-    return game_over_settled(*view) && !screen.game_over_handled;
+    return game_over_settled(session.board) && !session.game_over_handled;
 }
 
-bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
-    if (!frames_needed_now(screen)) return true;
-    const double dt = gamekit::frame_step(frame.delta.as_seconds());
-    TickResult result;
-    bool settled = false;
-    {
-        auto view = screen.board.borrow_mut();
-        result = tick(*view, dt);
-        settled = game_over_settled(*view);
+std::vector<BoardCue> on_frame(Session& session, double dt) {
+    (void)tick(session.board, dt);
+    if (game_over_settled(session.board) && !session.game_over_handled) {
+        session.game_over_handled = true;
+        return finish_game_over(session);
     }
-    if (result.labels_changed) screen.labels.notify();
-    if (result.animating) screen.redraw.notify();
-    if (settled && !screen.game_over_handled) {
-        screen.game_over_handled = true;
-        finish_game_over(screen);
+    return {};
+}
+
+std::vector<BoardCue> on_board_pointer(Session& session, const BoardPointer& pointer, BoardCard shown) {
+    using Kind = BoardPointer::Kind;
+    if (pointer.kind == Kind::Hover) {
+        // Leaving (also sent when the board is disabled) is no sign of a mouse.
+        if (pointer.hover != qel_core::event::HoverPhase::Left) session.mouse_seen = true;
+        return {};
     }
-    return !frames_needed_now(screen);
-}
-
-void on_board_resize(Screen& screen, double width, double height) {
-    screen.board.borrow_mut()->layout = Layout::of(width, height);
-}
-
-void on_board_pan(Screen& screen, qel_core::event::GesturePhase phase, double x, double y) {
-    if (overlay_of(screen) != Overlay::None) return;
-    std::optional<gamekit::SoundEffect> sound;
-    std::optional<DropOutcome> drop;
-    {
-        auto view = screen.board.borrow_mut();
-        switch (phase) {
-            case qel_core::event::GesturePhase::Began:
-                if (begin_pointer_hold(*view, x, y, screen.mouse_seen)) sound = SOUND_LIFT;
-                break;
-            case qel_core::event::GesturePhase::Changed:
-                if (move_pointer_hold(*view, x, y)) sound = gamekit::SOUND_TICK;
-                break;
-            default:
-                // A drag reported in any other phase has ended too.
-                drop = drop_piece(*view, namer());
-                break;
-        }
+    if (pointer.kind != Kind::Drag || shown != BoardCard::None) return {};
+    BoardView& view = session.board;
+    switch (pointer.drag) {
+        case qel_core::event::GesturePhase::Began:
+            if (begin_pointer_hold(view, pointer.x, pointer.y, session.mouse_seen)) return {cue(SOUND_LIFT)};
+            return {};
+        case qel_core::event::GesturePhase::Changed:
+            if (move_pointer_hold(view, pointer.x, pointer.y)) return {cue(gamekit::SOUND_TICK)};
+            return {};
+        default:
+            // A drag reported in any other phase has ended too.
+            break;
     }
-    if (sound) play(screen, *sound);
-    if (drop) play_drop_feedback(screen, *drop);
-    screen.redraw.notify();
+    const DropOutcome drop = drop_piece(view, namer());
+    return drop_feedback(session, drop);
 }
 
-void on_board_key(Screen& screen, const qel_core::event::Key& key) {
-    if (key.phase == qel_core::event::KeyPhase::Released) return;
-    if (key.name == "Escape") {
-        switch (overlay_of(screen)) {
-            case Overlay::Pause:
-                show_overlay(screen, Overlay::None);
-                break;
-            case Overlay::None:
-                pause(screen);
-                break;
-            default:
-                break;
-        }
-        return;
-    }
-    if (overlay_of(screen) != Overlay::None) return;
-    KeyOutcome outcome = board_key(*screen.board.borrow_mut(), key.name);
-    if (outcome.kind == KeyKind::Dropped) {
-        play_drop_feedback(screen, outcome.drop);
-    } else {
-        play_all(screen, key_sounds(outcome));
-    }
-    screen.redraw.notify();
+std::vector<BoardCue> on_board_key(Session& session, const qel_core::event::Key& key) {
+    KeyOutcome outcome = board_key(session.board, key.name);
+    if (outcome.kind == KeyKind::Dropped) return drop_feedback(session, outcome.drop);
+    return cues_of(key_sounds(outcome));
 }
 
-void mark_mouse(Screen& screen) { screen.mouse_seen = true; }
+bool pauses(const Session& session) { return !session.board.game.game_over; }
 
-void on_pause_tap(Screen& screen) {
-    pause(screen);
-    play(screen, gamekit::SOUND_SELECT);
-}
-
-void pause(Screen& screen) {
-    if (overlay_of(screen) != Overlay::None) return;
-    {
-        auto view = screen.board.borrow_mut();
-        if (view->game.game_over) return;
-        return_held_piece(*view);
-    }
-    show_overlay(screen, Overlay::Pause);
-}
-
-void play_drop_feedback(Screen& screen, const DropOutcome& outcome) {
+std::vector<BoardCue> drop_feedback(const Session& session, const DropOutcome& outcome) {
     if (outcome.kind == DropKind::Placed && outcome.placement && outcome.placement->game_over) {
-        store_best(screen.board.borrow()->game.best);
+        store_best(session.board.game.best);
     }
-    play_all(screen, drop_sounds(outcome));
+    return cues_of(drop_sounds(outcome));
 }
 
-void new_game_action(Screen& screen, Difficulty difficulty) {
-    std::int64_t best = 0;
-    {
-        auto view = screen.board.borrow_mut();
-        view->restart(difficulty, gamekit::seed());
-        best = view->game.best;
-    }
+void new_game_action(const BoardScreen& screen, Difficulty difficulty) {
+    screen.change<Session>([difficulty](Session& session) {
+        session.board.restart(difficulty, gamekit::seed());
+        session.start_best = session.board.game.best;
+        session.game_over_handled = false;
+        session.asked.reset();
+    });
     gamekit::remove_save(documents().save);
-    screen.start_best = best;
-    screen.game_over_handled = false;
-    show_overlay(screen, Overlay::None);
-    screen.labels.notify();
-    play(screen, gamekit::SOUND_START);
+    screen.show(BoardCard::None);
+    screen.play(cue(gamekit::SOUND_START));
 }
 
-void finish_game_over(Screen& screen) {
-    std::int64_t score = 0;
-    std::int64_t best = 0;
-    {
-        auto view = screen.board.borrow();
-        score = view->game.score;
-        best = view->game.best;
-    }
+std::vector<BoardCue> finish_game_over(Session& session) {
+    const std::int64_t score = session.board.game.score;
+    const std::int64_t best = session.board.game.best;
     store_best(best);
-    if (plays_record(score, best, screen.start_best)) play(screen, SOUND_RECORD);
-    show_overlay(screen, Overlay::GameOver);
+    session.asked = BoardCard::GameOver;
+    if (plays_record(score, best, session.start_best)) return {cue(SOUND_RECORD)};
+    return {};
 }
 
 }  // namespace blockblast

@@ -1,12 +1,14 @@
-// The page: restoring the game and the settings, the hooks through which the kit saves, pauses and
-// resets it, and the pieces of the screen.
+// The page on the kit's board-game screen: the game's description of it (ids, keys, sounds, the
+// backdrop, the status row) and its hooks: the game restored and stored, the frames, the pointer and
+// the keys on the board, when play pauses, the card it opens on and the cards it builds.
 
 #include "blockblast/screen.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "blockblast/descriptor.hpp"
 #include "blockblast/draw.hpp"
@@ -14,16 +16,11 @@
 #include "blockblast/save.hpp"
 #include "blockblast/shipped_assets.hpp"
 #include "blockblast/texts.hpp"
-#include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
-#include "qel_core/tree/ops.hpp"
-#include "qel_pieces/canvas.hpp"
-#include "qel_pieces/decorators.hpp"
-#include "qel_reactive/reactive.hpp"
 #include "element_ids.hpp"
 #include "blockblast/catalog_entries.hpp"
 
@@ -34,13 +31,9 @@ BB_ID("bb_canvas");
 
 namespace blockblast {
 
+namespace board_game = gamekit::board_game;
 namespace canvas = qel_pieces::canvas;
-namespace chrome = gamekit::chrome;
-using gamekit::decorate::Axis;
-using gamekit::decorate::Decorated;
-using qel_core::NodeId;
 using qel_pieces::ElementId;
-using ScreenPtr = std::shared_ptr<Screen>;
 
 namespace {
 
@@ -58,123 +51,123 @@ static_assert(generated(SOUND_GAME_OVER.path.view()) && generated(gamekit::SOUND
 constexpr gamekit::Rgba kScoreColour{1, 1, 1, 1};
 constexpr gamekit::Rgba kBestColour{1.0, 0.84, 0.25, 1.0};
 
-void handle_board_event(Screen& screen, const qel_core::NativeEvent& event) {
-    qel_reactive::untrack([&] {
-        if (event.kind == qel_core::EventKind::Drag) {
-            if (const auto* drag = event.as<qel_core::event::Drag>())
-                on_board_pan(screen, drag->phase, drag->x, drag->y);
-        } else if (event.kind == qel_core::EventKind::Key) {
-            if (const auto* key = event.as<qel_core::event::Key>()) on_board_key(screen, *key);
-        } else if (event.kind == qel_core::EventKind::Hover) {
-            // Leaving (also sent when the board is disabled) is no sign of a mouse.
-            const auto* hover = event.as<qel_core::event::Hover>();
-            if (hover != nullptr && hover->phase != qel_core::event::HoverPhase::Left) mark_mouse(screen);
-        } else if (event.kind == qel_core::EventKind::SizeChanged) {
-            if (const auto* size = event.as<qel_core::event::Pair>())
-                on_board_resize(screen, size->first, size->second);
-        }
-    });
-}
+// The status row's cells, in order.
+enum Cell : std::size_t { kScoreCell = 0, kBestCell = 1 };
 
-BoxedPiece board_canvas(const ScreenPtr& screen) {
-    canvas::Canvas piece;
-    piece.draw = [screen](canvas::Painter& painter, double width, double height) {
-        screen->redraw.track();
-        paint_board(painter, *screen->board.borrow(), Layout::of(width, height));
-    };
-    // A drag carries a piece from the tray; the pointer moving over the board tells a mouse. The
-    // canvas's new size reaches the handler too, for the layout the handlers measure against.
-    // The digits, the arrows and Escape reach the board while it has the keyboard focus.
-    BoxedPiece board = gamekit::decorate::input_board(
-        std::move(piece), {qel_core::gesture::GestureKind::Drag, qel_core::gesture::GestureKind::Hover},
-        [screen](const qel_core::NativeEvent& event) { handle_board_event(*screen, event); }, screen->board_focus);
-    return Decorated(std::move(board))
-        .accessibility_label(text(key::bb_board_a11y))
-        .element_id(ElementId::from_static("bb_canvas"))
-        .expand(Axis::Both)
-        .boxed();
-}
+class Page final : public board_game::BoardGame<Session, SaveState> {
+public:
+    SaveState to_save(const Session& session) const override { return session.board.game.to_save(); }
+    Session from_save(SaveState document) const override {
+        const std::uint64_t seed = gamekit::seed();
+        Game game = Game::create(seed, Difficulty::Normal);
+        (void)game.from_save(document);
+        return opened(std::move(game), seed);
+    }
+    bool is_valid(const SaveState& document) const override {
+        Game probe = Game::create(1, Difficulty::Normal);
+        return probe.from_save(document);
+    }
+    // The stored game applied to a fresh one, a stored text the game rejects removed, the best
+    // raised to the stored best: always a game, so the kit never starts one of its own.
+    std::optional<Session> load(std::string_view, std::uint32_t) const override {
+        const std::uint64_t seed = gamekit::seed();
+        return opened(open_stored_game(seed).game, seed);
+    }
+    std::uint32_t player_count(const Session&) const override { return 1; }
+    // The game's end is paced by the board view: its card comes from the frames (`take_card`).
+    bool is_over(const Session&) const override { return false; }
+    Session new_game(std::uint32_t, std::uint64_t seed) const override {
+        Game game = Game::create(seed, Difficulty::Normal);
+        game.best = load_best();
+        return opened(std::move(game), seed);
+    }
+    void reset_records(Session& session) const override {
+        // The stored best is gone already; the game keeps its score as its best and is stored later.
+        session.board.game.best = session.board.game.score;
+        session.board.shown_best = static_cast<double>(session.board.game.score);
+        session.start_best = 0;
+    }
 
-BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, double BoardView::*shown, gamekit::Rgba colour,
-                   ElementId id) {
-    BoxedPiece cell = chrome::status_cell(
-        std::move(caption),
-        [screen, shown] {
-            screen->labels.track();
-            return counter_text((*screen->board.borrow()).*shown);
-        },
-        colour, std::move(id));
-    return Decorated(std::move(cell)).min_width(88).boxed();
-}
+    // Presses, drops and effects are measured against the layout of the canvas's size, the one the
+    // canvas draws.
+    void resize(Session& session, double width, double height) const override {
+        session.board.layout = Layout::of(width, height);
+    }
+    void draw(const Session& session, const board_game::BoardImages&, double width, double height,
+              canvas::Painter& painter) const override {
+        paint_board(painter, session.board, Layout::of(width, height));
+    }
 
-BoxedPiece status_row(const ScreenPtr& screen) {
-    std::vector<BoxedPiece> cells;
-    cells.push_back(counter(screen, gamekit::label_gk_score(), &BoardView::shown_score, kScoreColour,
-                            ElementId::from_static("bb_score")));
-    cells.push_back(counter(screen, gamekit::label_gk_best(), &BoardView::shown_best, kBestColour,
-                            ElementId::from_static("bb_best")));
-    return chrome::status_row(std::move(cells));
-}
+    std::vector<BoardCue> tick(Session& session, double dt) const override { return on_frame(session, dt); }
+    bool needs_frames(const Session& session) const override { return blockblast::needs_frames(session); }
+    std::optional<BoardCard> take_card(Session& session) const override {
+        std::optional<BoardCard> asked = session.asked;
+        session.asked.reset();
+        return asked;
+    }
+    std::vector<BoardCue> pointer_event(Session& session, const BoardPointer& pointer, BoardCard shown) const override {
+        return on_board_pointer(session, pointer, shown);
+    }
+    std::vector<BoardCue> key(Session& session, const qel_core::event::Key& key) const override {
+        return on_board_key(session, key);
+    }
+    // The kit runs it before every change of card; only the pause card ever opens over a held piece,
+    // which goes back to the tray.
+    void release_press(Session& session) const override { return_held_piece(session.board); }
+    bool pauses(const Session& session, board_game::PauseCause) const override { return blockblast::pauses(session); }
+    // The instructions the first time, else the game-over card of a game that was over when stored.
+    BoardCard opening_card(const Session& session, bool, bool first_open) const override {
+        if (first_open) return BoardCard::Help;
+        return session.game_over_handled ? BoardCard::GameOver : BoardCard::None;
+    }
+    std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const override {
+        return card_for(screen, card);
+    }
 
-BoxedPiece page(const ScreenPtr& screen) {
-    gamekit::screen::Page parts;
-    parts.content.push_back(Decorated(gamekit::decorate::canvas_of(paint_background)).expand(Axis::Both).boxed());
-    BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("bb_pause"), [screen] { on_pause_tap(*screen); });
-    parts.content.push_back(
-        chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen), gamekit::decorate::empty_node()));
-    // The board animates only while no card shows and something on it moves.
-    parts.wants_frames = [screen] { return needs_frames(*screen); };
-    parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); };
-    gamekit::screen::set_cards(parts, screen->overlay,
-                               [screen](Overlay overlay) { return card_for_overlay(screen, overlay); });
-    parts.board_focus = screen->board_focus;
-    return gamekit::screen::page(std::move(parts));
-}
+    std::string status_value(const Session& session, std::size_t cell) const override {
+        return counter_text(cell == kScoreCell ? session.board.shown_score : session.board.shown_best);
+    }
+    gamekit::Rgba status_colour(const Session&, std::size_t cell) const override {
+        return cell == kScoreCell ? kScoreColour : kBestColour;
+    }
+
+    qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
+    bool multi_touch() const override { return false; }
+
+private:
+    static Session opened(Game game, std::uint64_t seed) {
+        BoardView board = BoardView::at_rest(std::move(game), opening_effect_seed(seed));
+        const std::int64_t best = board.game.best;
+        // A game restored already over had its finish: it never plays the record sound again.
+        const bool over = board.game.game_over;
+        return Session{
+            .board = std::move(board), .start_best = best, .mouse_seen = false, .game_over_handled = over, .asked = {}};
+    }
+};
 
 }  // namespace
 
 BoxedPiece open_screen() {
-    const std::uint64_t seed = gamekit::seed();
-    Opening opening = open_stored_game(seed);
-    auto screen = std::make_shared<Screen>();
-    *screen->board.borrow_mut() = BoardView::at_rest(std::move(opening.game), opening_effect_seed(seed));
-    screen->redraw = qel_reactive::create_trigger();
-    screen->labels = qel_reactive::create_trigger();
-    {
-        auto view = screen->board.borrow();
-        screen->start_best = view->game.best;
-        // A game restored already over had its finish: it never plays the record sound again.
-        screen->game_over_handled = view->game.game_over;
-    }
-
-    gamekit::register_save_hook(documents().save, screen,
-                                [](const Screen& state) { return state.board.borrow()->game.to_save(); });
-    gamekit::preload_sounds(descriptor().sounds);
-    // Stored at once, so the instructions count as shown from the first opening on, and again with
-    // every change of a switch.
-    screen->feedback = gamekit::screen::open_feedback(documents().settings);
-    if (screen->feedback.first_open) {
-        show_overlay(*screen, Overlay::Instructions);
-    } else if (screen->game_over_handled) {
-        show_overlay(*screen, Overlay::GameOver);
-    }
-    gamekit::screen::register_hooks(documents().save, documents().reset,
-                                    {
-                                        .pause = [screen] { pause(*screen); },
-                                        .reset_records =
-                                            [screen] {
-                                                // The stored best is gone already; the game keeps
-                                                // its score as its best and is stored later.
-                                                {
-                                                    auto view = screen->board.borrow_mut();
-                                                    view->game.best = view->game.score;
-                                                    view->shown_best = static_cast<double>(view->game.score);
-                                                }
-                                                screen->start_best = 0;
-                                                screen->labels.notify();
-                                            },
-                                    });
-    return page(screen);
+    board_game::BoardGameSpec spec{
+        .images = {},
+        .board_id = ElementId::from_static("bb_canvas"),
+        .pause_id = ElementId::from_static("bb_pause"),
+        .help_done_id = ElementId::from_static("bb_help_done"),
+        .save_key = documents().save,
+        .settings_key = documents().settings,
+        .title = title,
+        .help = help_paragraphs,
+        .sounds = {descriptor().sounds.begin(), descriptor().sounds.end()},
+        .accent = descriptor().accent,
+        .top_bar = board_game::TopBar::Plain,
+        .status = {{.caption = gamekit::label_gk_score(), .id = ElementId::from_static("bb_score"), .min_width = 88},
+                   {.caption = gamekit::label_gk_best(), .id = ElementId::from_static("bb_best"), .min_width = 88}},
+        .input = board_game::BoardInput::Pointer,
+        .backdrop = paint_background,
+        .pause_cue = cue(gamekit::SOUND_SELECT),
+        .board_label = [] { return text(key::bb_board_a11y); },
+    };
+    return board_game::screen(1, std::move(spec), std::make_shared<Page>());
 }
 
 BoxedPiece home_tile() { return gamekit::decorate::canvas_of(tile_icon_draw); }

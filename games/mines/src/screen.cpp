@@ -44,7 +44,7 @@ constexpr Rgba kStatusColour{1, 1, 1, 1};
 constexpr Rgba kScreenBackground{16.0 / 255.0, 20.0 / 255.0, 34.0 / 255.0, 1.0};
 
 BoardCue cue_of(const gamekit::SoundEffect& sound) {
-    return {.sound = sound.path.view(), .volume = sound.volume, .delay_ms = sound.delay_ms};
+    return {.sound = sound.path.view(), .volume = sound.volume, .effect = sound};
 }
 
 Card card_of(Overlay overlay) {
