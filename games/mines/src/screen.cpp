@@ -133,18 +133,6 @@ class Game final : public board_game::BoardGame<Round, SaveState> {
 public:
     explicit Game(Settings opened) : opened_(opened) {}
 
-    // A round lost or won was stored on close, but only a round in play is taken up again.
-    std::optional<Round> load(std::string_view key, std::uint32_t) const override {
-        std::optional<SaveState> saved = gamekit::load<SaveState>(key);
-        if (!saved) return std::nullopt;
-        std::optional<std::pair<Board, Difficulty>> restored = Board::from_save(*saved);
-        if (!restored) return std::nullopt;
-        Round round;
-        round.play.board = std::move(restored->first);
-        round.play.difficulty = restored->second;
-        round.play.records = stored_records();
-        return round;
-    }
     Round new_game(std::uint32_t, std::uint64_t seed) const override {
         Round round;
         BoardSize size = board_size(opened_.difficulty);
@@ -163,9 +151,9 @@ public:
         round.play.records = stored_records();
         return round;
     }
+    // A round lost or won was stored on close, but only a round in play is taken up again.
     bool is_valid(const SaveState& document) const override { return Board::from_save(document).has_value(); }
     std::uint32_t player_count(const Round&) const override { return 1; }
-    std::uint32_t players_for(std::uint32_t) const override { return 1; }
     // The round opens its end cards itself, once the explosion or the sweep has played (`tick`).
     bool is_over(const Round&) const override { return false; }
     void reset_records(Round& round) const override { round.play.records = Records{}; }
