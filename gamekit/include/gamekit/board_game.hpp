@@ -303,8 +303,11 @@ struct BoardGameSpec {
     qel_pieces::ElementId board_id{};
     qel_pieces::ElementId pause_id{};
     qel_pieces::ElementId help_done_id{};
-    // Document key of the saved game; also the key of the screen's pause, reset and save hooks.
+    // Document key of the saved game; also the key of the screen's pause and save hooks, and of its
+    // reset hook unless `reset_key` names another.
     std::string save_key{};
+    // The key the game's records reset notifies (`Documents::reset`), when it is not `save_key`.
+    std::string reset_key{};
     // Document key of the game's `GameSettings`.
     std::string settings_key{};
     // Key of the screen's records-reset hook when it is not `save_key` (the game keeps its records

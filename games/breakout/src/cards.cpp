@@ -52,7 +52,7 @@ using qel_pieces::ElementId;
 namespace {
 
 std::function<void()> go_to(const BoardScreen& screen, Phase phase) {
-    return [screen, phase] { screen.show(card_of(phase)); };
+    return [screen, phase] { set_phase(screen, phase); };
 }
 
 BoxedPiece settings_card(const BoardScreen& screen) {
@@ -64,7 +64,7 @@ BoxedPiece settings_card(const BoardScreen& screen) {
 BoxedPiece help_card(const BoardScreen& screen, std::vector<chrome::Paragraph> paragraphs) {
     // Where Done leads is fixed when the card is built: back to the pause card while a ball is in
     // flight, else straight into play.
-    Phase back_to = screen.read<Session>([](const Session& session) { return help_done_target(session.game); });
+    Phase back_to = screen.read<ScreenState>([](const ScreenState& state) { return help_done_target(state.game); });
     return cards::instructions_card({
         .id = ElementId::from_static("bk_instructions_card"),
         .title = title(),
@@ -76,24 +76,20 @@ BoxedPiece help_card(const BoardScreen& screen, std::vector<chrome::Paragraph> p
 
 BoxedPiece level_complete_card(const BoardScreen& screen) {
     // The level just cleared and its score, as they were when the card opened.
-    auto [level, score] =
-        screen.read<Session>([](const Session& session) { return std::tuple(session.game.level, session.game.score); });
+    auto [level, score] = screen.read<ScreenState>(
+        [](const ScreenState& state) { return std::tuple(state.game.level, state.game.score); });
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(level_clear(level), cards::kGold));
     rows.push_back(card_stat(gamekit::label_gk_score(), score, cards::kText, ElementId::from_static("bk_clear_score")));
-    rows.push_back(cards::button(
-        {breakout::text(key::bk_next_level), cards::kGreen, ElementId::from_static("bk_next_level"), [screen] {
-             screen.change<Session>([](Session& session) { session.game.next_level(); });
-             screen.show(BoardCard::None);
-             screen.play({.sound = kStartSound, .volume = 1.0});
-         }}));
+    rows.push_back(cards::button({breakout::text(key::bk_next_level), cards::kGreen,
+                                  ElementId::from_static("bk_next_level"), [screen] { next_level(screen); }}));
     return chrome::card(std::move(rows), 16, ElementId::from_static("bk_level_complete"));
 }
 
 BoxedPiece game_over_card(const BoardScreen& screen) {
     // The figures as the game ended; the card shows them until it is built again.
-    auto [score, best, level] = screen.read<Session>(
-        [](const Session& session) { return std::tuple(session.game.score, session.game.best, session.game.level); });
+    auto [score, best, level] = screen.read<ScreenState>(
+        [](const ScreenState& state) { return std::tuple(state.game.score, state.game.best, state.game.level); });
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_game_over(), cards::kText));
     rows.push_back(card_stat(gamekit::label_gk_score(), score, cards::kGold, ElementId::from_static("bk_final_score")));
@@ -113,7 +109,7 @@ BoxedPiece game_over_card(const BoardScreen& screen) {
                            .boxed());
     }
     rows.push_back(cards::button({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("bk_play_again"),
-                                  [screen] { screen.new_game(); }}));
+                                  [screen] { new_game(screen); }}));
     rows.push_back(chrome::close_game_button(cards::kRed, ElementId::from_static("bk_quit")));
     return chrome::card(std::move(rows), 14, ElementId::from_static("bk_game_over"));
 }
@@ -127,16 +123,18 @@ BoxedPiece card_stat(qel_localization_ui::LocalizedText caption, std::int64_t va
 
 bool new_high_score_line(std::int64_t score, std::int64_t best) { return score > 0 && score >= best; }
 
-std::optional<BoxedPiece> card_for(const BoardScreen& screen, BoardCard card) {
-    if (card == kLevelCard) return level_complete_card(screen);
-    switch (card) {
-        case BoardCard::GameOver:
+std::optional<BoxedPiece> card_for_phase(const BoardScreen& screen, Phase phase) {
+    switch (phase) {
+        case Phase::LevelComplete:
+            return level_complete_card(screen);
+        case Phase::GameOver:
             return game_over_card(screen);
-        case BoardCard::Settings:
+        case Phase::Settings:
             return settings_card(screen);
-        case BoardCard::Help:
+        case Phase::Instructions:
             return help_card(screen, help_paragraphs());
-        default:
+        case Phase::Paused:
+        case Phase::Playing:
             break;
     }
     return std::nullopt;

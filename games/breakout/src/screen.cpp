@@ -71,115 +71,109 @@ Game fresh_game(std::uint64_t seed) {
     return game;
 }
 
-class Screen final : public board_game::BoardGame<Session, SaveState> {
+class Screen final : public board_game::BoardGame<ScreenState, SaveState> {
 public:
-    SaveState to_save(const Session& session) const override { return snapshot(session.game); }
-    Session from_save(SaveState document) const override {
-        Session session{.game = fresh_game(gamekit::seed()), .input = {}, .pointer_in_zone = false};
-        restore(session.game, document);
-        return session;
+    SaveState to_save(const ScreenState& state) const override { return save_hook(state); }
+    ScreenState from_save(SaveState document) const override {
+        ScreenState state{.game = fresh_game(gamekit::seed()), .input = {}, .pointer_in_zone = false};
+        restore(state.game, document);
+        return state;
     }
     // A save the game cannot take is ignored: a fresh game opens instead.
     bool is_valid(const SaveState& document) const override {
         Game probe = Game::create(1);
         return restore(probe, document);
     }
-    std::uint32_t player_count(const Session&) const override { return 1; }
-    bool is_over(const Session& session) const override { return session.game.finished(); }
-    Session new_game(std::uint32_t, std::uint64_t seed) const override {
+    std::uint32_t player_count(const ScreenState&) const override { return 1; }
+    bool is_over(const ScreenState& state) const override { return state.game.finished(); }
+    ScreenState new_game(std::uint32_t, std::uint64_t seed) const override {
         return {.game = fresh_game(seed), .input = {}, .pointer_in_zone = false};
     }
     // A new match on the open game: best, generator, paddle x and field kept.
-    Session restart(const Session& finished, std::uint32_t, std::uint64_t) const override {
-        Session session = finished;
-        session.game.new_match();
-        return session;
+    ScreenState restart(const ScreenState& finished, std::uint32_t, std::uint64_t) const override {
+        ScreenState state = finished;
+        state.game.new_match();
+        return state;
     }
-    void reset_records(Session& session) const override { session.game.best = 0; }
+    void reset_records(ScreenState& state) const override { reset_hook(state); }
+    void store_settings(std::string_view, const gamekit::GameSettings& switches, const ScreenState&) const override {
+        settings_effect(switches);
+    }
 
-    void resize(Session& session, double width, double height) const override { session.game.resize(width, height); }
-    void draw_layer(const Session& session, std::size_t layer, const board_game::BoardImages&,
+    void resize(ScreenState& state, double width, double height) const override { state.game.resize(width, height); }
+    void draw_layer(const ScreenState& state, std::size_t layer, const board_game::BoardImages&,
                     const board_game::BoardView&, canvas::Painter& painter) const override {
         if (layer == kBricksLayer) {
-            paint_bricks(session.game, painter);
+            bricks_layer(state, painter);
         } else {
-            paint_moving(session.game, painter, launch_hints());
+            moving_layer(state, painter);
         }
     }
-    std::uint64_t layer_version(const Session& session, std::size_t) const override {
-        return session.game.brick_version;
+    std::uint64_t layer_version(const ScreenState& state, std::size_t) const override {
+        return state.game.brick_version;
     }
 
-    std::vector<BoardCue> tick(Session& session, double dt) const override {
-        std::vector<Event> events = advance_frame(session.game, dt);
-        std::vector<BoardCue> cues;
-        cues.reserve(events.size());
-        for (const Event& event : events) cues.push_back(cue_of(event));
-        // The step raised the best as the game or the level ended: kept at once, so a kill before
-        // the next save still finds it.
-        if (raised_best(events)) store_best(session.game.best);
-        return cues;
-    }
-    bool needs_frames(const Session&) const override { return true; }
-    BoardCard result_card(const Session& session) const override {
-        return session.game.level_complete ? kLevelCard : BoardCard::GameOver;
+    std::vector<BoardCue> tick(ScreenState& state, double dt) const override { return frame_tick(state, dt); }
+    bool needs_frames(const ScreenState& state) const override { return watch_frames(state); }
+    BoardCard result_card(const ScreenState& state) const override {
+        return state.game.level_complete ? kLevelCard : BoardCard::GameOver;
     }
     // The card opens in the frame that ended the level or the game.
     double result_delay() const override { return 0; }
     std::vector<BoardCue> new_game_cues() const override { return {{.sound = kStartSound, .volume = 1.0}}; }
 
     // The arrows and ArrowUp act in every phase; under a card their effect shows when play resumes.
-    std::vector<BoardCue> key(Session& session, const qel_core::event::Key& key) const override {
-        (void)press_key(session.game, Phase::Playing, key_from_name(key.name));
+    std::vector<BoardCue> key(ScreenState& state, const qel_core::event::Key& key) const override {
+        on_key(state, key);
         return {};
     }
-    std::vector<BoardCue> pointer_event(Session& session, const BoardPointer& pointer, BoardCard shown) const override {
-        const Phase phase = shown == BoardCard::None ? Phase::Playing : Phase::Paused;
+    std::vector<BoardCue> pointer_event(ScreenState& state, const BoardPointer& pointer,
+                                        BoardCard shown) const override {
+        const Phase phase = is_playing(shown) ? Phase::Playing : Phase::Paused;
         switch (pointer.kind) {
             case BoardPointer::Kind::Hover:
-                session.pointer_in_zone = pointer_move(session.game, session.input, phase, pointer.x, pointer.y,
-                                                       pointer_phase(pointer.hover));
+                on_pointer_move(state, pointer.x, pointer.y, pointer_phase(pointer.hover), phase);
                 break;
             case BoardPointer::Kind::Drag:
-                pan(session.game, session.input, phase, pointer.x, pointer.y);
+                on_pan(state, pointer.x, pointer.y, phase);
                 break;
             case BoardPointer::Kind::Tap:
-                breakout::tap(session.game, phase);
+                on_tap(state, phase);
                 break;
         }
         return {};
     }
-    std::string_view cursor(const Session& session) const override {
-        return session.pointer_in_zone ? "none" : "default";
+    std::string_view cursor(const ScreenState& state) const override {
+        return state.pointer_in_zone ? "none" : "default";
     }
-    bool pauses(const Session& session, board_game::PauseCause cause) const override {
-        if (cause == board_game::PauseCause::App) return should_pause(session.game, Phase::Playing);
-        return pause_tap(session.game, Phase::Playing).has_value();
+    bool pauses(const ScreenState& state, board_game::PauseCause cause) const override {
+        if (cause == board_game::PauseCause::App) return pause_hook(state);
+        return on_pause_tap(state);
     }
-    BoardCard opening_card(const Session& session, bool restored, bool first_open) const override {
+    BoardCard opening_card(const ScreenState& state, bool restored, bool first_open) const override {
         const gamekit::GameSettings settings{.sounds = true, .vibrations = true, .instructions_shown = !first_open};
-        return card_of(opening_phase(settings, session.game, restored && session.game.in_flight()));
+        return card_of(opening_phase(settings, state.game, restored && state.game.in_flight()));
     }
     std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const override {
-        return card_for(screen, card);
+        return card_for_phase(screen, phase_of(card));
     }
 
-    std::string status_value(const Session& session, std::size_t cell) const override {
+    std::string status_value(const ScreenState& state, std::size_t cell) const override {
         switch (cell) {
             case kScoreCell:
-                return std::to_string(session.game.score);
+                return std::to_string(state.game.score);
             case kLivesCell:
-                return std::to_string(session.game.lives);
+                return std::to_string(state.game.lives);
             default:
-                return std::to_string(session.game.level);
+                return std::to_string(state.game.level);
         }
     }
-    gamekit::Rgba status_colour(const Session&, std::size_t cell) const override {
+    gamekit::Rgba status_colour(const ScreenState&, std::size_t cell) const override {
         return cell == kLevelCell ? kLevelColour : kScoreColour;
     }
-    void draw_status(const Session& session, std::size_t, double width, double height,
+    void draw_status(const ScreenState& state, std::size_t, double width, double height,
                      canvas::Painter& painter) const override {
-        paint_lives(painter, width, height, session.game.lives);
+        paint_lives(painter, width, height, state.game.lives);
     }
 
     qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
@@ -207,6 +201,90 @@ std::vector<gamekit::chrome::Paragraph> help_paragraphs() {
             {entry.heading ? Paragraph::Kind::Heading : Paragraph::Kind::Body, breakout::text(entry.key)});
     }
     return paragraphs;
+}
+
+bool is_playing(BoardCard shown) { return shown == BoardCard::None; }
+
+void set_phase(const BoardScreen& screen, Phase phase) { screen.show(card_of(phase)); }
+
+std::vector<BoardCue> frame_tick(ScreenState& screen, double dt) {
+    std::vector<Event> events = advance_frame(screen.game, dt);
+    std::vector<BoardCue> cues;
+    cues.reserve(events.size());
+    for (const Event& event : events) cues.push_back(cue_of(event));
+    // The step raised the best as the game or the level ended: kept at once, so a kill before the
+    // next save still finds it.
+    if (raised_best(events)) store_best(screen.game.best);
+    return cues;
+}
+
+void on_pointer_move(ScreenState& screen, double x, double y, PointerPhase pointer, Phase phase) {
+    screen.pointer_in_zone = pointer_move(screen.game, screen.input, phase, x, y, pointer);
+}
+
+void on_pan(ScreenState& screen, double x, double y, Phase phase) { pan(screen.game, screen.input, phase, x, y); }
+
+void on_tap(ScreenState& screen, Phase phase) { tap(screen.game, phase); }
+
+void on_key(ScreenState& screen, const qel_core::event::Key& key) {
+    // The arrows and ArrowUp act in every phase; under a card their effect shows when play resumes.
+    (void)press_key(screen.game, Phase::Playing, key_from_name(key.name));
+}
+
+bool on_pause_tap(const ScreenState& screen) { return pause_tap(screen.game, Phase::Playing).has_value(); }
+
+void new_game(const BoardScreen& screen) { screen.new_game(); }
+
+void next_level(const BoardScreen& screen) {
+    screen.change<ScreenState>([](ScreenState& state) { state.game.next_level(); });
+    set_phase(screen, Phase::Playing);
+    screen.play({.sound = kStartSound, .volume = 1.0});
+}
+
+SaveState save_hook(const ScreenState& screen) { return snapshot(screen.game); }
+
+bool watch_frames(const ScreenState& screen) {
+    (void)screen;
+    return true;
+}
+
+bool pause_hook(const ScreenState& screen) { return should_pause(screen.game, Phase::Playing); }
+
+void reset_hook(ScreenState& screen) { screen.game.best = 0; }
+
+void settings_effect(const gamekit::GameSettings& switches) { store_settings(switches.sounds, switches.vibrations); }
+
+void background_layer(canvas::Painter& painter, double width, double height) {
+    paint_background(painter, width, height);
+}
+
+void bricks_layer(const ScreenState& screen, canvas::Painter& painter) { paint_bricks(screen.game, painter); }
+
+void moving_layer(const ScreenState& screen, canvas::Painter& painter) {
+    paint_moving(screen.game, painter, launch_hints());
+}
+
+board_game::StatusCell lives_cell() {
+    return {.caption = breakout::text(key::bk_lives),
+            .id = ElementId::from_static("bk_lives"),
+            .drawn = gamekit::arena::Size{62, 22}};
+}
+
+Phase phase_of(BoardCard card) {
+    if (card == kLevelCard) return Phase::LevelComplete;
+    switch (card) {
+        case BoardCard::Paused:
+            return Phase::Paused;
+        case BoardCard::GameOver:
+            return Phase::GameOver;
+        case BoardCard::Settings:
+            return Phase::Settings;
+        case BoardCard::Help:
+            return Phase::Instructions;
+        default:
+            break;
+    }
+    return Phase::Playing;
 }
 
 BoardCard card_of(Phase phase) {
@@ -241,14 +319,12 @@ BoxedPiece open_screen() {
         .accent = descriptor().accent,
         .top_bar = board_game::TopBar::Plain,
         .status = {{.caption = gamekit::label_gk_score(), .id = ElementId::from_static("bk_score"), .min_width = 88},
-                   {.caption = breakout::text(key::bk_lives),
-                    .id = ElementId::from_static("bk_lives"),
-                    .drawn = gamekit::arena::Size{62, 22}},
+                   lives_cell(),
                    {.caption = breakout::text(key::bk_level_caption),
                     .id = ElementId::from_static("bk_level"),
                     .min_width = 56}},
         .input = board_game::BoardInput::Pointer,
-        .backdrop = paint_background,
+        .backdrop = background_layer,
         .layers = 2,
         .pause_cue = BoardCue{.sound = kSelectSound, .volume = 1.0},
         .keys_under_cards = true,

@@ -72,7 +72,10 @@ BoardCard card_of(Phase phase) {
 
 class Game final : public board_game::BoardGame<ScreenState, Match> {
 public:
-    Match to_save(const ScreenState& state) const override { return state.board.match; }
+    Match to_save(const ScreenState& state) const override { return save_match(state); }
+    void store_settings(std::string_view, const gamekit::GameSettings& switches, const ScreenState&) const override {
+        persist_settings(switches);
+    }
     ScreenState from_save(Match match) const override { return make_state(std::move(match)); }
     bool is_valid(const Match& match) const override { return match.is_valid(); }
     std::uint32_t player_count(const ScreenState& state) const override {
@@ -88,9 +91,7 @@ public:
     std::string description_text(const ScreenState& state) const override { return selection_description(state); }
     void draw(const ScreenState& state, const board_game::BoardImages& images, double width, double height,
               canvas::Painter& painter) const override {
-        // The cards are drawn as shadows until the images arrive.
-        const CardArt art{images.at(0), images.at(1)};
-        paint_board(painter, state.board, art, width, height);
+        redraw_board(state, images, width, height, painter);
     }
     Cues pointer(ScreenState& state, qel_core::event::TouchPhase phase, double x, double y, double width,
                  double height) const override {
@@ -98,10 +99,15 @@ public:
         return {};
     }
     Cues tap(ScreenState& state, double x, double y, double width, double height) const override {
-        return on_tap(state, x, y, width, height);
+        return handle_tap(state, x, y, width, height);
     }
     Cues tick(ScreenState& state, double dt) const override { return on_frame(state, dt); }
-    Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
+    Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return handle_key(state, key); }
+    bool pauses(const ScreenState& state, board_game::PauseCause cause) const override {
+        // Escape reaches the game among its keys and asks for the pause card itself.
+        if (cause == board_game::PauseCause::App) return pause_on_background(state);
+        return pause_game(state);
+    }
     bool needs_frames(const ScreenState& state) const override { return needs_animation(state.board, Phase::Playing); }
     std::optional<BoardCard> take_card(ScreenState& state) const override {
         std::optional<Phase> phase = std::exchange(state.phase_wanted, {});
@@ -110,20 +116,14 @@ public:
     }
     Cues next_round(ScreenState& state, bool series_goes_on, std::uint32_t players, std::uint64_t seed) const override {
         (void)players;
-        return play_again(state, series_goes_on, seed);
+        if (!series_goes_on) return memory::restart(state, seed);
+        return play_again(state, true, seed);
     }
     std::optional<std::size_t> seat_in_turn(const ScreenState& state) const override {
         return status_player(state.board.match);
     }
     std::string status_text(const ScreenState& state) const override { return memory::status_text(state.board.match); }
-    // The seats, their pairs, the turn and the leaders: what the player cards show.
-    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override {
-        const Match& match = state.board.match;
-        std::vector<std::uint64_t> shown{match.players, match.turn, match.finished ? 1U : 0U};
-        shown.insert(shown.end(), match.scores.begin(), match.scores.end());
-        for (std::size_t seat : match.leaders()) shown.push_back(seat);
-        return shown;
-    }
+    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override { return scores_snapshot(state); }
     // One card per seat: its name, its pairs, its badge and its share of the fifteen pairs.
     std::vector<BoxedPiece> player_cards(const ScreenState& state) const override {
         const Match& match = state.board.match;
@@ -148,15 +148,25 @@ public:
     LocalizedText seat_name(const ScreenState& state, std::size_t seat) const override {
         return memory::seat_name(state.board.match, seat);
     }
-    std::optional<std::string> bottom_line(const ScreenState& state) const override {
-        if (!state.board.keyboard_mode) return std::nullopt;
-        return selection_description(state);
-    }
+    std::optional<std::string> bottom_line(const ScreenState& state) const override { return selection_label(state); }
     qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
     bool multi_touch() const override { return false; }
 };
 
 }  // namespace
+
+void redraw_board(const ScreenState& state, const board_game::BoardImages& images, double width, double height,
+                  canvas::Painter& painter) {
+    // The cards are drawn as shadows until the images arrive.
+    const CardArt art{images.at(0), images.at(1)};
+    paint_board(painter, state.board, art, width, height);
+}
+
+void persist_settings(const gamekit::GameSettings& switches) { gamekit::store(kSettingsKey, switches); }
+
+void open_card(const board_game::BoardScreen& screen, Phase phase) { screen.open(card_of(phase)); }
+
+void close_card(const board_game::BoardScreen& screen) { screen.back(); }
 
 BoxedPiece open_screen(std::uint64_t players) {
     return board_game::screen(

@@ -63,16 +63,16 @@ std::function<void()> go_to(const BoardScreen& screen, Phase phase) {
 }
 
 std::function<void()> start_new_game(const BoardScreen& screen) {
-    return [screen] { new_game(screen); };
+    return [screen] { on_new_game(screen); };
 }
 
 BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
         .ids = GAMEKIT_PAUSE_IDS("st"),
-        .resume = go_to(screen, Phase::Playing),
+        .resume = [screen] { on_resume(screen); },
         .new_game = start_new_game(screen),
-        .settings = go_to(screen, Phase::Settings),
-        .instructions = go_to(screen, Phase::Instructions),
+        .settings = [screen] { on_open_settings(screen); },
+        .instructions = [screen] { on_open_help(screen); },
     });
 }
 
@@ -125,8 +125,9 @@ BoxedPiece game_over_card(const BoardScreen& screen) {
 
 BoxedPiece settings_card(const BoardScreen& screen) {
     // Settings open from the pause card only, and go back to it.
-    return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("st"), title(), screen.sounds(), screen.vibrations(),
-                                      go_to(screen, Phase::Paused), [] { reset_records(); });
+    return cards::score_settings_card(
+        GAMEKIT_SCORE_SETTINGS_IDS("st"), title(), screen.sounds(), screen.vibrations(),
+        [screen] { on_settings_done(screen); }, [] { reset_records(); });
 }
 
 BoxedPiece help_card(const BoardScreen& screen) {
@@ -149,7 +150,7 @@ BoxedPiece help_card(const BoardScreen& screen) {
                        {Kind::Heading, gamekit::label_gk_game_over_heading()},
                        {Kind::Body, text(key::st_help_over_1)}},
         .done_id = ElementId::from_static("st_help_done"),
-        .done = go_to(screen, back_to),
+        .done = [screen, back_to] { on_help_done(screen, back_to); },
     });
 }
 
@@ -159,6 +160,18 @@ void new_game(const BoardScreen& screen) {
     screen.new_game();
     gamekit::remove_save(documents().save);
 }
+
+void on_resume(const BoardScreen& screen) { go_to(screen, Phase::Playing)(); }
+
+void on_new_game(const BoardScreen& screen) { new_game(screen); }
+
+void on_open_settings(const BoardScreen& screen) { go_to(screen, Phase::Settings)(); }
+
+void on_open_help(const BoardScreen& screen) { go_to(screen, Phase::Instructions)(); }
+
+void on_settings_done(const BoardScreen& screen) { go_to(screen, Phase::Paused)(); }
+
+void on_help_done(const BoardScreen& screen, Phase back_to) { go_to(screen, back_to)(); }
 
 std::optional<BoxedPiece> card_for_phase(const BoardScreen& screen, Phase phase) {
     switch (phase) {

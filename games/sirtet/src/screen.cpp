@@ -69,7 +69,7 @@ Phase phase_of(BoardCard card) {
 
 class Screen final : public board_game::BoardGame<Game, SaveState> {
 public:
-    SaveState to_save(const Game& game) const override { return snapshot(game); }
+    SaveState to_save(const Game& game) const override { return save_hook(game); }
     Game from_save(SaveState document) const override {
         Game game = fresh_game();
         restore(game, document);
@@ -87,7 +87,7 @@ public:
         game.restart();
         return game;
     }
-    void reset_records(Game& game) const override { game.best = 0; }
+    void reset_records(Game& game) const override { reset_hook(game); }
 
     // The drag measures its cells on the board at the size the canvas draws the well at.
     void resize(Game& game, double width, double height) const override {
@@ -99,50 +99,38 @@ public:
         draw_board(game, painter, width, height);
     }
 
-    std::vector<BoardCue> tick(Game& game, double dt) const override {
-        std::vector<BoardCue> cues;
-        for (const FrameAction& action : step_frame(game, dt)) {
-            switch (action.kind) {
-                case FrameAction::Kind::Play:
-                    cues.push_back(cue_of(action.cue));
-                    break;
-                case FrameAction::Kind::StoreBest:
-                    store_best(action.best);
-                    break;
-                case FrameAction::Kind::EnterOver:
-                    // The kit shows the game-over card in this frame (`result_delay`).
-                    break;
-            }
-        }
-        return cues;
-    }
+    std::vector<BoardCue> tick(Game& game, double dt) const override { return on_frame(game, dt); }
     bool needs_frames(const Game&) const override { return true; }
     double result_delay() const override { return 0; }
     std::vector<BoardCue> new_game_cues() const override { return {cue_of(Cue::NewGame)}; }
 
     // The arrows, pressed or repeated, while no card shows; Escape is the kit's.
-    std::vector<BoardCue> key(Game& game, const qel_core::event::Key& key) const override {
-        return cues_of(press_arrow(game, key_from_name(key.name)));
-    }
+    std::vector<BoardCue> key(Game& game, const qel_core::event::Key& key) const override { return on_key(game, key); }
     // A drag follows its point, a tap turns the piece; neither reaches the game under a card.
     std::vector<BoardCue> pointer_event(Game& game, const BoardPointer& pointer, BoardCard shown) const override {
         if (shown != BoardCard::None) return {};
         switch (pointer.kind) {
             case BoardPointer::Kind::Drag:
-                if (pointer.drag == qel_core::event::GesturePhase::Began) {
-                    drag_begin(game, pointer.x, pointer.y);
-                    return {};
-                }
-                return cues_of(drag_to(game, pointer.x, pointer.y));
+                return on_board_drag(game, pointer);
             case BoardPointer::Kind::Tap:
-                return {cue_of(sirtet::tap(game))};
+                return on_board_tap(game);
             case BoardPointer::Kind::Hover:
                 break;
         }
         return {};
     }
     // The button, Escape and the app pause a game that goes on.
-    bool pauses(const Game& game, board_game::PauseCause) const override { return !game.over; }
+    bool pauses(const Game& game, board_game::PauseCause cause) const override {
+        switch (cause) {
+            case board_game::PauseCause::Button:
+                return on_pause_tap(game);
+            case board_game::PauseCause::Key:
+                return toggle_pause(game);
+            case board_game::PauseCause::App:
+                break;
+        }
+        return pause_hook(game);
+    }
     BoardCard opening_card(const Game& game, bool, bool first_open) const override {
         return card_of(opening_phase(!first_open, game.score));
     }
@@ -172,6 +160,48 @@ public:
 };
 
 }  // namespace
+
+std::vector<BoardCue> on_frame(Game& game, double dt) {
+    std::vector<BoardCue> cues;
+    for (const FrameAction& action : step_frame(game, dt)) {
+        switch (action.kind) {
+            case FrameAction::Kind::Play:
+                cues.push_back(cue_of(action.cue));
+                break;
+            case FrameAction::Kind::StoreBest:
+                store_best(action.best);
+                break;
+            case FrameAction::Kind::EnterOver:
+                // The kit shows the game-over card in this frame (`result_delay`).
+                break;
+        }
+    }
+    return cues;
+}
+
+std::vector<BoardCue> on_board_drag(Game& game, const BoardPointer& pan) {
+    if (pan.drag == qel_core::event::GesturePhase::Began) {
+        drag_begin(game, pan.x, pan.y);
+        return {};
+    }
+    return cues_of(drag_to(game, pan.x, pan.y));
+}
+
+std::vector<BoardCue> on_board_tap(Game& game) { return {cue_of(tap(game))}; }
+
+std::vector<BoardCue> on_key(Game& game, const qel_core::event::Key& key) {
+    return cues_of(press_arrow(game, key_from_name(key.name)));
+}
+
+bool on_pause_tap(const Game& game) { return !game.over; }
+
+SaveState save_hook(const Game& game) { return snapshot(game); }
+
+void reset_hook(Game& game) { game.best = 0; }
+
+bool pause_hook(const Game& game) { return !game.over; }
+
+bool toggle_pause(const Game& game) { return toggled_pause(Phase::Playing, game.over) == Phase::Paused; }
 
 BoardCard card_of(Phase phase) {
     switch (phase) {

@@ -49,6 +49,9 @@ struct Marks {
 class Game final : public board_game::BoardGame<ScreenState, Match> {
 public:
     Match to_save(const ScreenState& state) const override { return state.game; }
+    void store_settings(std::string_view, const gamekit::GameSettings& switches, const ScreenState&) const override {
+        settings_saver(switches);
+    }
     ScreenState from_save(Match match) const override { return make_state(std::move(match)); }
     bool is_valid(const Match& match) const override { return match.is_consistent(); }
     std::uint32_t player_count(const ScreenState& state) const override {
@@ -69,36 +72,29 @@ public:
         MarkImages marks = [this](std::size_t sprite, double display_width) {
             return (sprite == 0 ? marks_->cross : marks_->ring).image(display_width);
         };
-        paint_board(painter, state.game, state.selection_visible, state.selection, state.mark_scale, marks,
-                    state.end_clock, width, height);
+        board_redraw(state, marks, width, height, painter);
     }
     Cues pointer(ScreenState& state, qel_core::event::TouchPhase phase, double x, double y, double width,
                  double height) const override {
-        // Every finger that comes down plays where it lands.
-        if (phase != qel_core::event::TouchPhase::Began) return {};
-        return tictactoe::tap(state, x * width, y * height, width, height);
+        return board_touch(state, phase, x, y, width, height);
     }
     Cues tick(ScreenState& state, double dt) const override { return tictactoe::tick(state, dt); }
     Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
     bool needs_frames(const ScreenState& state) const override { return wants_ticks(state); }
-    std::optional<Card> take_card(ScreenState& state) const override { return std::exchange(state.card_wanted, {}); }
+    std::optional<board_game::BoardCard> take_card(ScreenState& state) const override {
+        std::optional<Card> card = std::exchange(state.card_wanted, {});
+        if (!card) return std::nullopt;
+        return board_card(*card);
+    }
     Cues next_round(ScreenState& state, bool series_goes_on, std::uint32_t players, std::uint64_t seed) const override {
         (void)players;
         (void)seed;
-        return new_round(state, series_goes_on);
+        if (!series_goes_on) return new_match(state);
+        return new_round(state, true);
     }
-    std::optional<std::size_t> seat_in_turn(const ScreenState& state) const override {
-        const Match& match = state.game;
-        if (match.finished || match.turn >= gamekit::PLAYER_COLORS.size()) return std::nullopt;
-        return static_cast<std::size_t>(match.turn);
-    }
+    std::optional<std::size_t> seat_in_turn(const ScreenState& state) const override { return title_heading(state); }
     std::string status_text(const ScreenState& state) const override { return tictactoe::status_text(state.game); }
-    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override {
-        std::vector<std::uint64_t> shown;
-        for (gamekit::PartyBadge badge : badges(state.game)) shown.push_back(static_cast<std::uint64_t>(badge));
-        shown.insert(shown.end(), state.game.round_wins.begin(), state.game.round_wins.end());
-        return shown;
-    }
+    std::vector<std::uint64_t> scoreboard(const ScreenState& state) const override { return scores_view(state); }
     // Name, round wins and badge of each participant.
     std::vector<BoxedPiece> player_cards(const ScreenState& state) const override {
         const Match& match = state.game;
@@ -119,10 +115,7 @@ public:
     LocalizedText seat_name(const ScreenState& state, std::size_t seat) const override {
         return participant_name(state.game, seat);
     }
-    std::optional<std::string> bottom_line(const ScreenState& state) const override {
-        if (!state.selection_visible) return std::nullopt;
-        return selection_description(state);
-    }
+    std::optional<std::string> bottom_line(const ScreenState& state) const override { return selection_label(state); }
     qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
     bool multi_touch() const override { return true; }
 
@@ -131,6 +124,8 @@ private:
 };
 
 }  // namespace
+
+void settings_saver(const gamekit::GameSettings& switches) { gamekit::store(kSettingsKey, switches); }
 
 BoxedPiece open_screen(std::uint64_t players) {
     return board_game::screen(

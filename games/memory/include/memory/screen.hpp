@@ -39,14 +39,44 @@ Cues react(ScreenState& state, const Reaction& reaction);
 
 // The steps of play, each only while no card shows: a tap at canvas point (x, y) on a board of
 // `width` by `height`, a key, and one display frame.
-Cues on_tap(ScreenState& state, double x, double y, double width, double height);
-Cues on_key(ScreenState& state, const qel_core::event::Key& key);
+Cues handle_tap(ScreenState& state, double x, double y, double width, double height);
+Cues handle_key(ScreenState& state, const qel_core::event::Key& key);
 Cues on_frame(ScreenState& state, double dt);
 // Play Again (the series goes on) and New Game (a new series): a new match on the open board.
 Cues play_again(ScreenState& state, bool series_goes_on, std::uint64_t seed);
+// New Game on the pause and result cards: a new match with the series at zero.
+Cues restart(ScreenState& state, std::uint64_t seed);
+
+// The pause button, and the app's pause hook: with no card showing the pause card opens, over a
+// running board or a finished one alike (the kit checks that no card shows).
+bool pause_game(const ScreenState& state);
+bool pause_on_background(const ScreenState& state);
+
+// Settings or Instructions over the card showing, and Done on them: back to the card they were
+// opened from. The kit's cards do both; these name its calls.
+void open_card(const gamekit::board_game::BoardScreen& screen, Phase phase);
+void close_card(const gamekit::board_game::BoardScreen& screen);
+
+// What the player cards show: the seats, their pairs, the turn and the leaders. The kit builds the
+// row again exactly when this changes.
+std::vector<std::uint64_t> scores_snapshot(const ScreenState& state);
 
 // The board's accessible value and the selection label.
 std::string selection_description(const ScreenState& state);
+// The line under the board: the selection while the keys steer it, none otherwise.
+std::optional<std::string> selection_label(const ScreenState& state);
+
+// The board at `width` by `height` with the page's images (the faces, then the back): drawing
+// only, the size handed in.
+void redraw_board(const ScreenState& state, const gamekit::board_game::BoardImages& images, double width, double height,
+                  qel_pieces::canvas::Painter& painter);
+
+// The switches as they stand, the instructions counted as shown: stored once the page has opened
+// and again whenever a switch changes (the kit runs it).
+void persist_settings(const gamekit::GameSettings& switches);
+
+// The match as it is stored: the kit's save hook writes it under the save key.
+Match save_match(const ScreenState& state);
 
 // --- entry points of the app shell ----------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "gamekit/board_game.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_pieces/piece.hpp"
+#include "tictactoe/draw.hpp"
 #include "tictactoe/model.hpp"
 
 #include <array>
@@ -34,8 +35,11 @@ inline constexpr float kSoundVolume = 0.7F;
 // Frame time after the end of a round before its result card opens.
 inline constexpr double kResultDelay = 1.1;
 
-// The card over the board: the kit's cards of the party layout.
-using Card = gamekit::board_game::BoardCard;
+// The card over the board; the values are fixed. The kit shows them as its party cards
+// (`board_card`).
+enum class Card : std::uint8_t { None = 0, Pause = 1, Help = 2, Settings = 3, Result = 4 };
+// The kit's card for `card`.
+gamekit::board_game::BoardCard board_card(Card card);
 
 struct ScreenState {
     Match game;
@@ -53,8 +57,28 @@ ScreenState make_state(Match match);
 
 // P and Escape on the board: the pause card.
 void pause(ScreenState& state);
+// Escape on the pause card: back to the board.
+void resume(ScreenState& state);
 // Play Again on the result card keeps the round wins; New Game starts the series again.
 Cues new_round(ScreenState& state, bool series_goes_on);
+// New Game: a new series.
+Cues new_match(ScreenState& state);
+
+// Settings and Instructions over the card showing, and their Done: back to the card they were opened
+// from. The kit's cards do both; these name its calls.
+void show_card(const gamekit::board_game::BoardScreen& screen, Card card);
+void close_card(const gamekit::board_game::BoardScreen& screen);
+
+// What the player cards show: each participant's badge and round wins. The kit builds the scores
+// row again exactly when this changes.
+using ScoreSnapshot = std::vector<std::uint64_t>;
+ScoreSnapshot scores_view(const ScreenState& state);
+// Whose colour the title takes: the participant to move, none once the round is finished.
+std::optional<std::size_t> title_heading(const ScreenState& state);
+// A touch point on the board, at (x, y) as shares of a board of `width` by `height`: every finger
+// that comes down plays where it lands.
+Cues board_touch(ScreenState& state, qel_core::event::TouchPhase phase, double x, double y, double width,
+                 double height);
 
 // Frames are wanted while the computer is to move or a mark is still growing (and, as the kit
 // adds, while the round's end is counted).
@@ -73,6 +97,14 @@ Cues on_key(ScreenState& state, const qel_core::event::Key& key);
 
 // The board's accessible value and the selection line: "Row 2, column 3: Ring".
 std::string selection_description(const ScreenState& state);
+// The board at `width` by `height`, the marks from `marks`: drawing only, the size handed in.
+void board_redraw(const ScreenState& state, const MarkImages& marks, double width, double height,
+                  qel_pieces::canvas::Painter& painter);
+// The switches as they stand, the instructions counted as shown: stored once the page has opened
+// and again whenever a switch changes (the kit runs it).
+void settings_saver(const gamekit::GameSettings& switches);
+// The line under the board: the selection while it is drawn, none otherwise.
+std::optional<std::string> selection_label(const ScreenState& state);
 
 // --- entry points of the app shell ----------------------------------------------------------------
 
