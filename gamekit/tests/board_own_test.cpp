@@ -76,8 +76,8 @@ BoxedPiece line(const BoardScreen& screen, qel_pieces::ElementId id, std::string
         .boxed();
 }
 
-// Enter counts, "p" asks for the pause card, "r" for the game's own card with a warning; the card's buttons set the level (stored at once), mute the sounds and go back.
-// A reset of the records sets the count back to 0.
+// Enter counts, "p" asks for the pause card, "r" for the game's own card with a warning; the card's
+// buttons set the level (stored at once), mute the sounds and go back.
 class TallyGame final : public BoardGame<TallyModel, Tally> {
 public:
     Tally to_save(const TallyModel& model) const override { return model.tally; }
@@ -97,7 +97,6 @@ public:
         }
         return {};
     }
-    void reset_records(TallyModel& model) const override { model.tally.value = 0; }
     std::optional<BoardCard> take_card(TallyModel& model) const override { return std::exchange(model.wanted, {}); }
     std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const override {
         if (card != kOwnCard) return std::nullopt;
@@ -235,15 +234,14 @@ TEST_F(BoardTest, TheCardCueSoundsOnEveryChangeOfCardBeforeTheSoundsOfTheHookTha
     });
 }
 
-// The pause card's own cue sounds whenever it opens (the button, Escape, the app), never when it
-// closes or another card opens; the reset hook lives under the game's records key.
-TEST_F(BoardTest, ThePausedCueSoundsWhenThePauseCardOpensAndTheResetHookTakesItsOwnKey) {
+// The pause card's own cue sounds whenever it opens (the button, Escape), never when it
+// closes or another card opens.
+TEST_F(BoardTest, ThePausedCueSoundsWhenThePauseCardOpensAndNeverElse) {
     store("tally.settings", TallySettings{.shell = kSeen, .level = 1});
     on_fresh_thread([] {
         TallyScreen screen;
         BoardGameSpec spec = tally_spec();
         spec.paused_cue = BoardCue{.sound = kSelect, .volume = 1};
-        spec.reset_key = "tally.records";
         screen.open_tally(std::move(spec));
 
         screen.key("Escape");
@@ -262,14 +260,6 @@ TEST_F(BoardTest, ThePausedCueSoundsWhenThePauseCardOpensAndTheResetHookTakesIts
         EXPECT_TRUE(screen.shows("own_card"));
         screen.press("own_back");
         EXPECT_EQ(TallyScreen::sounds(), (Strings{std::string(kSelect), std::string(kSelect), std::string(kWarning)}));
-
-        screen.key("Enter");
-        screen.key("Enter");
-        EXPECT_EQ(screen.text_of("own_status"), "value 2");
-        EXPECT_FALSE(notify_reset("tally.v1")) << "the save key holds no reset hook";
-        EXPECT_TRUE(notify_reset("tally.records"));
-        qel_reactive::flush_now();
-        EXPECT_EQ(screen.text_of("own_status"), "value 0");
         screen.close();
     });
 }

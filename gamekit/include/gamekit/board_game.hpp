@@ -310,9 +310,6 @@ struct BoardGameSpec {
     std::string reset_key{};
     // Document key of the game's `GameSettings`.
     std::string settings_key{};
-    // Key of the screen's records-reset hook when it is not `save_key` (the game keeps its records
-    // in a document of their own); empty: `save_key`.
-    std::string reset_key{};
     // The game's name: title of the instructions card and of the top bar, the board's accessible label.
     std::function<LocalizedText()> title{};
     // The game's rules, the paragraphs of the instructions card.
