@@ -124,7 +124,9 @@ void pause(BoardContext& context, PauseCause cause) {
         auto reading = context.state.borrow();
         return context.game->pauses(*reading->model, cause);
     }();
-    if (pauses) open_card(context, BoardCard::Paused);
+    if (!pauses) return;
+    open_card(context, BoardCard::Paused);
+    if (context.spec.paused_cue) play_cues(context, std::span<const BoardCue>(&*context.spec.paused_cue, 1));
 }
 
 void pause_tapped(BoardContext& context) {

@@ -234,5 +234,35 @@ TEST_F(BoardTest, TheCardCueSoundsOnEveryChangeOfCardBeforeTheSoundsOfTheHookTha
     });
 }
 
+// The pause card's own cue sounds whenever it opens (the button, Escape), never when it
+// closes or another card opens.
+TEST_F(BoardTest, ThePausedCueSoundsWhenThePauseCardOpensAndNeverElse) {
+    store("tally.settings", TallySettings{.shell = kSeen, .level = 1});
+    on_fresh_thread([] {
+        TallyScreen screen;
+        BoardGameSpec spec = tally_spec();
+        spec.paused_cue = BoardCue{.sound = kSelect, .volume = 1};
+        screen.open_tally(std::move(spec));
+
+        screen.key("Escape");
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
+        screen.key("Escape");
+        EXPECT_EQ(screen.card(), BoardCard::None);
+        screen.tree.dispatch(screen.must("own_pause"), qel_core::NativeEvent::tap(22, 22));
+        qel_reactive::flush_now();
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
+        EXPECT_EQ(TallyScreen::sounds(), (Strings{std::string(kSelect), std::string(kSelect)}));
+        screen.key("Escape");
+
+        // Over the game's own card Escape opens nothing, and nothing sounds but the game's warning.
+        screen.key("r");
+        screen.key("Escape");
+        EXPECT_TRUE(screen.shows("own_card"));
+        screen.press("own_back");
+        EXPECT_EQ(TallyScreen::sounds(), (Strings{std::string(kSelect), std::string(kSelect), std::string(kWarning)}));
+        screen.close();
+    });
+}
+
 }  // namespace
 }  // namespace gamekit::board_game

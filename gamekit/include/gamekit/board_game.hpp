@@ -344,6 +344,8 @@ struct BoardGameSpec {
     std::size_t layers = 1;
     // Played on every tap of the pause button, whether it pauses or not.
     std::optional<BoardCue> pause_cue{};
+    // Played whenever the pause card opens over the board: by the pause button, Escape or the app.
+    std::optional<BoardCue> paused_cue{};
     // Keys other than Escape reach the game's `key` while a card shows as well (a paddle nudged
     // under the pause card moves when play resumes).
     bool keys_under_cards = false;

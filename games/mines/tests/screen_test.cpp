@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gamekit/documents.hpp"
+#include "gamekit/sound.hpp"
 #include "gamekit_testing/screen_fixture.hpp"
 #include "mines/documents.hpp"
 #include "mines/shipped_assets.hpp"
@@ -92,6 +94,35 @@ TEST_F(MinesPageTest, ThePickersSizesFollowTheBoardAreaAndATapDealsWhatTheySay) 
     ASSERT_TRUE(dealt);
     EXPECT_EQ(dealt->cols, 12u);
     EXPECT_EQ(dealt->rows, 20u);
+}
+
+// The select sound marks the pause card opening, by Escape or the pause button, never its closing
+// nor a held Escape; the records' reset hook is under the records key, not the save's.
+TEST_F(MinesPageTest, ThePauseCardSoundsAsItOpensAndTheRecordsResetUnderTheirOwnKey) {
+    prefs::set("save.mines.settings", R"({"instructions_shown":true})");
+    qel_test::on_fresh_thread([] {
+        Page page(400, 700);
+        const std::vector<std::string_view> known = gamekit::test::known_sounds(kRecipeSounds);
+        auto selects = [&] {
+            std::size_t count = 0;
+            for (const std::string& name : gamekit::test::sounds_played(known))
+                count += name == gamekit::SOUND_SELECT.path.view() ? 1 : 0;
+            return count;
+        };
+        page.key("Escape");
+        ASSERT_TRUE(page.shows("mi_pause_menu"));
+        page.key("Escape", qel_core::event::KeyPhase::Repeated);
+        EXPECT_TRUE(page.shows("mi_pause_menu")) << "a held Escape does not resume";
+        page.key("Escape");
+        EXPECT_FALSE(page.shows("mi_pause_menu"));
+        page.tap("mi_pause");
+        EXPECT_TRUE(page.shows("mi_pause_menu"));
+        EXPECT_EQ(selects(), 2u);
+
+        EXPECT_FALSE(gamekit::notify_reset("mines.v1"));
+        EXPECT_TRUE(gamekit::notify_reset("mines.records"));
+        page.close();
+    });
 }
 
 }  // namespace

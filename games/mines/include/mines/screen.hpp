@@ -1,7 +1,8 @@
 #pragma once
-// The Mines page and the entry points the app shell calls. The page keeps one shared record
-// (`Game`) that every handler, effect, card and hook of the page captures: the round itself is plain
-// state (play.hpp); the triggers tell the board and the status texts to draw again.
+// The Mines page on the kit's board-game screen, and the entry points the app shell calls. The
+// round itself is plain state (play.hpp); the screen keeps it as its model and hears of every move
+// through the game's hooks (screen.cpp), which also own the flag-mode switch the control under the
+// board and the settings card share.
 //
 // A move changes only the live round. The game in progress reaches the store through the kit's save
 // hook (when the app resigns active or terminates, and when the page closes); the records are stored
@@ -10,33 +11,27 @@
 // UI thread only.
 
 #include "mines/play.hpp"
-#include "gamekit/game_screen.hpp"
-#include "qel/borrow_cell.hpp"
+#include "gamekit/board_game.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
 
-#include <cstdint>
-#include <memory>
 #include <optional>
 
 namespace mines {
 
 using qel_pieces::BoxedPiece;
+using Card = gamekit::board_game::BoardCard;
+using gamekit::board_game::BoardScreen;
 
-struct Game {
-    qel_reactive::Signal<bool> flag_mode{false};
-    // The card over the board, and the one each card goes back to.
-    gamekit::screen::CardStack<Overlay> overlay;
-    qel_reactive::Trigger board_changed;
-    qel_reactive::Trigger status_changed;
-    qel_reactive::Signal<bool> sounds{true};
-    qel_reactive::Signal<bool> vibrations{true};
-    // Bound both ways to the board's keyboard focus: set when play resumes, so the keys reach it.
-    qel_reactive::Signal<bool> board_focus{true};
-    // Whether a new game lays the long side across: the board area at its last paint is wide. The
-    // picker's sizes read it, so they follow the window while the picker shows.
-    qel_reactive::Signal<bool> wide_area{false};
-    qel::BorrowCell<Play> play{"mines: the round is already borrowed"};
+// The board-size picker New Game opens; the other cards are the kit's places for them.
+inline constexpr Card kPickerCard = gamekit::board_game::game_card(0);
+
+// The screen's model: the round, the card it asks for next, and where the press under way began.
+struct Round {
+    Play play;
+    std::optional<Card> card_wanted;
+    double press_x = 0;
+    double press_y = 0;
 };
 
 // --- entry points of the app shell ----------------------------------------------------------------
@@ -44,18 +39,12 @@ struct Game {
 BoxedPiece open_screen();
 BoxedPiece home_tile();
 
-// --- what the page's handlers do (exposed for the tests) ------------------------------------------
+// --- what the page's cards do ---------------------------------------------------------------------
 
-// The board and the status texts draw again.
-void repaint(Game& game);
-// Plays the sounds of a reaction, stores what it asks for, opens its card and redraws.
-void react(Game& game, Reaction reaction);
 // A new game on `difficulty`, with the settings stored so the difficulty is kept.
-void replay(Game& game, Difficulty difficulty);
-void store_settings(const Game& game);
-// The records of the open page forget everything (the reset hook).
-void clear_records(Game& game);
+void replay(const BoardScreen& screen, Difficulty difficulty);
 
-std::optional<BoxedPiece> card_for(const std::shared_ptr<Game>& game, Overlay overlay);
+// The card `card` over the board; `flag_mode` is the switch the settings card shows.
+std::optional<BoxedPiece> card_for(const BoardScreen& screen, qel_reactive::Signal<bool> flag_mode, Card card);
 
 }  // namespace mines
