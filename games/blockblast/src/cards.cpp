@@ -51,27 +51,27 @@ using qel_pieces::ElementId;
 namespace {
 
 // Every card but the difficulty picker replaces the one showing.
-std::function<void()> go_to(const BoardScreen& screen, BoardCard card) {
-    return [screen, card] { screen.show(card); };
+std::function<void()> go_to(const BoardScreen& screen, Overlay overlay) {
+    return [screen, overlay] { screen.show(board_card(overlay)); };
 }
 
 // The picker opens over the card it came from (pause or game over); Cancel returns there.
 std::function<void()> open_difficulty(const BoardScreen& screen) {
-    return [screen] { screen.open(BoardCard::Difficulty); };
+    return [screen] { screen.open(board_card(Overlay::DifficultyPicker)); };
 }
 
 template <class Read>
 decltype(auto) read(const BoardScreen& screen, Read&& read) {
-    return screen.read<Session>([&](const Session& session) { return read(session.board); });
+    return screen.read<Screen>([&](const Screen& shown) { return read(shown.board); });
 }
 
 BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
         .ids = GAMEKIT_PAUSE_IDS("bb"),
-        .resume = go_to(screen, BoardCard::None),
+        .resume = go_to(screen, Overlay::None),
         .new_game = open_difficulty(screen),
-        .settings = go_to(screen, BoardCard::Settings),
-        .instructions = go_to(screen, BoardCard::Help),
+        .settings = go_to(screen, Overlay::Settings),
+        .instructions = go_to(screen, Overlay::Instructions),
     });
 }
 
@@ -129,14 +129,14 @@ BoxedPiece difficulty_picker(const BoardScreen& screen) {
 BoxedPiece settings_card(const BoardScreen& screen) {
     // Settings open from the pause card only, and go back to it.
     return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("bb"), title(), screen.sounds(), screen.vibrations(),
-                                      go_to(screen, BoardCard::Paused), [] { reset_records(); });
+                                      go_to(screen, Overlay::Pause), [] { reset_records(); });
 }
 
 BoxedPiece instructions_card(const BoardScreen& screen) {
     // Where Done leads is fixed when the card is built: back to the pause card in a running game
     // with points, else straight into play.
-    const BoardCard back_to = read(screen, [](const BoardView& view) {
-        return view.game.score > 0 && !view.game.game_over ? BoardCard::Paused : BoardCard::None;
+    const Overlay back_to = read(screen, [](const BoardView& view) {
+        return view.game.score > 0 && !view.game.game_over ? Overlay::Pause : Overlay::None;
     });
     return cards::instructions_card({
         .id = ElementId::from_static("bb_instructions_card"),
@@ -160,17 +160,53 @@ std::vector<Paragraph> help_paragraphs() {
             {Kind::Body, text(key::bb_help_over_1)}};
 }
 
-std::optional<BoxedPiece> card_for(const BoardScreen& screen, BoardCard card) {
+BoardCard board_card(Overlay overlay) {
+    switch (overlay) {
+        case Overlay::None:
+            return BoardCard::None;
+        case Overlay::Pause:
+            return BoardCard::Paused;
+        case Overlay::GameOver:
+            return BoardCard::GameOver;
+        case Overlay::DifficultyPicker:
+            return BoardCard::Difficulty;
+        case Overlay::Settings:
+            return BoardCard::Settings;
+        case Overlay::Instructions:
+            return BoardCard::Help;
+    }
+    return BoardCard::None;
+}
+
+Overlay overlay_of(BoardCard card) {
     switch (card) {
         case BoardCard::Paused:
-            return pause_card(screen);
+            return Overlay::Pause;
         case BoardCard::GameOver:
-            return game_over_card(screen);
+            return Overlay::GameOver;
         case BoardCard::Difficulty:
-            return difficulty_picker(screen);
+            return Overlay::DifficultyPicker;
         case BoardCard::Settings:
-            return settings_card(screen);
+            return Overlay::Settings;
         case BoardCard::Help:
+            return Overlay::Instructions;
+        default:
+            break;
+    }
+    return Overlay::None;
+}
+
+std::optional<BoxedPiece> card_for_overlay(const BoardScreen& screen, Overlay overlay) {
+    switch (overlay) {
+        case Overlay::Pause:
+            return pause_card(screen);
+        case Overlay::GameOver:
+            return game_over_card(screen);
+        case Overlay::DifficultyPicker:
+            return difficulty_picker(screen);
+        case Overlay::Settings:
+            return settings_card(screen);
+        case Overlay::Instructions:
             return instructions_card(screen);
         default:
             break;

@@ -30,11 +30,12 @@ inline constexpr std::string_view kPlaceSound = "sounds/flipside/place.wav";
 // The computer's pause after the flip animation before it places its disc.
 inline constexpr double kComputerWait = 0.45;
 
-// The card over the board: the screen's pause, settings and instructions cards, and the game's own
-// new-game and result cards.
-using Card = gamekit::board_game::BoardCard;
-inline constexpr Card kNewGameCard = gamekit::board_game::game_card(0);
-inline constexpr Card kResultCard = gamekit::board_game::game_card(1);
+// The card over the board; the values are fixed. The kit shows the pause, settings and instructions
+// cards as its own and the new-game and result cards as the game's (`board_card`).
+enum class Card : std::uint8_t { None = 0, Pause = 1, NewGame = 2, Settings = 3, Help = 4, Result = 5 };
+// The kit's card for `card`, and the game's card for the kit's `shown` (None for any other).
+gamekit::board_game::BoardCard board_card(Card card);
+Card card_of(gamekit::board_game::BoardCard shown);
 
 struct ScreenState {
     SaveState game;
