@@ -50,14 +50,9 @@ using qel_pieces::ElementId;
 
 namespace {
 
-// Every card but the difficulty picker replaces the one showing.
-std::function<void()> go_to(const BoardScreen& screen, Overlay overlay) {
-    return [screen, overlay] { screen.show(board_card(overlay)); };
-}
-
-// The picker opens over the card it came from (pause or game over); Cancel returns there.
-std::function<void()> open_difficulty(const BoardScreen& screen) {
-    return [screen] { screen.open(board_card(Overlay::DifficultyPicker)); };
+// A button's action on the page.
+std::function<void()> bound(const BoardScreen& screen, void (*action)(const BoardScreen&)) {
+    return [screen, action] { action(screen); };
 }
 
 template <class Read>
@@ -68,10 +63,10 @@ decltype(auto) read(const BoardScreen& screen, Read&& read) {
 BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
         .ids = GAMEKIT_PAUSE_IDS("bb"),
-        .resume = go_to(screen, Overlay::None),
-        .new_game = open_difficulty(screen),
-        .settings = go_to(screen, Overlay::Settings),
-        .instructions = go_to(screen, Overlay::Instructions),
+        .resume = bound(screen, close_overlay),
+        .new_game = bound(screen, open_difficulty),
+        .settings = bound(screen, open_settings),
+        .instructions = bound(screen, open_instructions),
     });
 }
 
@@ -96,7 +91,7 @@ BoxedPiece game_over_card(const BoardScreen& screen) {
         parts.record = cards::Record{gamekit::label_gk_new_high_score(), ElementId::from_static("bb_new_high_score")};
     }
     parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("bb_play_again"),
-                             open_difficulty(screen)});
+                             bound(screen, open_difficulty)});
     parts.buttons.push_back(cards::close_game_button(ElementId::from_static("bb_quit")));
     return cards::game_over_card(std::move(parts));
 }
@@ -107,7 +102,7 @@ cards::DifficultyOption option(const BoardScreen& screen, Difficulty difficulty,
         .detail = difficulty_detail(difficulty),
         .colour = difficulty_colour(difficulty),
         .id = std::move(id),
-        .choose = [screen, difficulty] { new_game_action(screen, difficulty); },
+        .choose = [screen, difficulty] { on_difficulty_tap(screen, difficulty); },
     };
 }
 
@@ -118,7 +113,7 @@ BoxedPiece difficulty_picker(const BoardScreen& screen) {
         .title = text(key::bb_choose_difficulty),
         .current = static_cast<std::size_t>(current),
         .cancel_id = ElementId::from_static("bb_cancel"),
-        .cancel = [screen] { screen.back(); },
+        .cancel = bound(screen, back_from_difficulty),
     };
     parts.options.push_back(option(screen, Difficulty::Easy, ElementId::from_static("bb_diff_easy")));
     parts.options.push_back(option(screen, Difficulty::Normal, ElementId::from_static("bb_diff_normal")));
@@ -129,7 +124,7 @@ BoxedPiece difficulty_picker(const BoardScreen& screen) {
 BoxedPiece settings_card(const BoardScreen& screen) {
     // Settings open from the pause card only, and go back to it.
     return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("bb"), title(), screen.sounds(), screen.vibrations(),
-                                      go_to(screen, Overlay::Pause), [] { reset_records(); });
+                                      bound(screen, open_pause), [] { reset_records(); });
 }
 
 BoxedPiece instructions_card(const BoardScreen& screen) {
@@ -143,7 +138,7 @@ BoxedPiece instructions_card(const BoardScreen& screen) {
         .title = title(),
         .paragraphs = help_paragraphs(),
         .done_id = ElementId::from_static("bb_help_done"),
-        .done = go_to(screen, back_to),
+        .done = [screen, back_to] { go_to_overlay(screen, back_to); },
     });
 }
 
@@ -159,6 +154,15 @@ std::vector<Paragraph> help_paragraphs() {
             {Kind::Body, text(key::bb_help_difficulty_1)}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
             {Kind::Body, text(key::bb_help_over_1)}};
 }
+
+void close_overlay(const BoardScreen& screen) { screen.show(board_card(Overlay::None)); }
+void open_pause(const BoardScreen& screen) { screen.show(board_card(Overlay::Pause)); }
+void open_settings(const BoardScreen& screen) { screen.show(board_card(Overlay::Settings)); }
+void open_instructions(const BoardScreen& screen) { screen.show(board_card(Overlay::Instructions)); }
+void open_difficulty(const BoardScreen& screen) { screen.open(board_card(Overlay::DifficultyPicker)); }
+void back_from_difficulty(const BoardScreen& screen) { screen.back(); }
+void go_to_overlay(const BoardScreen& screen, Overlay overlay) { screen.show(board_card(overlay)); }
+void on_difficulty_tap(const BoardScreen& screen, Difficulty difficulty) { new_game_action(screen, difficulty); }
 
 BoardCard board_card(Overlay overlay) {
     switch (overlay) {

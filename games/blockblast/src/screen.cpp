@@ -95,7 +95,7 @@ public:
     }
     void draw(const Screen& screen, const board_game::BoardImages&, double width, double height,
               canvas::Painter& painter) const override {
-        paint_board(painter, screen.board, Layout::of(width, height));
+        board_canvas_draw(screen, width, height, painter);
     }
 
     std::vector<BoardCue> tick(Screen& screen, double dt) const override { return on_frame(screen, dt); }
@@ -150,6 +150,10 @@ private:
 };
 
 }  // namespace
+
+void board_canvas_draw(const Screen& screen, double width, double height, canvas::Painter& painter) {
+    paint_board(painter, screen.board, Layout::of(width, height));
+}
 
 BoxedPiece open_screen() {
     board_game::BoardGameSpec spec{

@@ -93,11 +93,7 @@ BoxedPiece dynamic_label(qel_pieces::Text shown, qel_spec::TextStyleKind kind, g
 
 BoxedPiece score_cell(const BoardScreen& screen, bool black, ElementId id) {
     return Decorated(chrome::status_cell(text(black ? key::fs_black : key::fs_white),
-                                         tracked(screen,
-                                                 [black](const ScreenState& state) {
-                                                     const Board& board = state.game.board;
-                                                     return count_text(black ? board.black : board.white);
-                                                 }),
+                                         tracked(screen, black ? black_count_text : white_count_text),
                                          gamekit::Rgba{1, 1, 1, 1}, std::move(id)))
         .min_width(72)
         .boxed();
@@ -289,7 +285,7 @@ public:
     // The switches with the difficulty in force.
     void store_settings(std::string_view key, const gamekit::GameSettings& switches,
                         const ScreenState& state) const override {
-        gamekit::store(key, Settings{.shell = switches, .difficulty = state.game.difficulty});
+        settings_saver(key, switches, state);
     }
     // The rules first while they were never shown; a restored match goes on without a card.
     board_game::BoardCard opening_card(const ScreenState&, bool, bool first_open) const override {
@@ -328,7 +324,7 @@ public:
     }
     bool multi_touch() const override { return true; }
     Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
-    Cues tick(ScreenState& state, double dt) const override { return flipside::tick(state, dt); }
+    Cues tick(ScreenState& state, double dt) const override { return tick_driver(state, dt); }
     bool needs_frames(const ScreenState& state) const override { return wants_ticks(state); }
     std::optional<board_game::BoardCard> take_card(ScreenState& state) const override {
         std::optional<Card> card = std::exchange(state.card_wanted, {});
@@ -337,20 +333,7 @@ public:
     }
     // The instructions are the screen's, with the game's ids.
     std::optional<BoxedPiece> card(const BoardScreen& screen, board_game::BoardCard shown) const override {
-        switch (card_of(shown)) {
-            case Card::Pause:
-                return pause_card(screen);
-            case Card::NewGame:
-                return new_game_card(screen);
-            case Card::Settings:
-                return settings_card(screen);
-            case Card::Result:
-                return outcome_card(screen);
-            case Card::None:
-            case Card::Help:
-                break;
-        }
-        return std::nullopt;
+        return card_view(screen, card_of(shown));
     }
     std::optional<BoxedPiece> status_panel(const BoardScreen& screen) const override { return status_area(screen); }
     std::optional<BoxedPiece> footer_panel(const BoardScreen& screen) const override { return bottom(screen); }
@@ -368,6 +351,30 @@ std::vector<chrome::Paragraph> help() {
 }
 
 }  // namespace
+
+void settings_saver(std::string_view key, const gamekit::GameSettings& switches, const ScreenState& state) {
+    gamekit::store(key, Settings{.shell = switches, .difficulty = state.game.difficulty});
+}
+
+std::optional<BoxedPiece> card_view(const BoardScreen& screen, Card card) {
+    switch (card) {
+        case Card::Pause:
+            return pause_card(screen);
+        case Card::NewGame:
+            return new_game_card(screen);
+        case Card::Settings:
+            return settings_card(screen);
+        case Card::Result:
+            return outcome_card(screen);
+        case Card::None:
+        case Card::Help:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string black_count_text(const ScreenState& state) { return count_text(state.game.board.black); }
+std::string white_count_text(const ScreenState& state) { return count_text(state.game.board.white); }
 
 BoxedPiece open_screen(std::optional<std::uint64_t> players) {
     Opening opened = open_documents(players);

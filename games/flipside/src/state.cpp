@@ -139,6 +139,8 @@ Cues tick(ScreenState& state, double dt) {
     return {};
 }
 
+Cues tick_driver(ScreenState& state, double dt) { return tick(state, dt); }
+
 namespace {
 
 // The board as the kit's cursor keys and taps see it; the screen passes them only while no card

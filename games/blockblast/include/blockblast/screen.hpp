@@ -17,6 +17,7 @@
 #include "blockblast/view.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tasks/future.hpp"
+#include "qel_pieces/canvas.hpp"
 #include "qel_pieces/piece.hpp"
 
 #include <cstdint>
@@ -71,6 +72,10 @@ BoxedPiece home_tile();
 // A sound of the game with its vibration and delay, as the kit plays it.
 BoardCue cue(const gamekit::SoundEffect& sound);
 
+// The board canvas's drawing of the record at the canvas's size, which the kit hands in: the
+// layout of that size, then the board painted into it.
+void board_canvas_draw(const Screen& screen, double width, double height, qel_pieces::canvas::Painter& painter);
+
 // Frames are due: something on the board moves, or a finished game still waits for its game-over
 // card. The kit asks only while no card shows.
 bool needs_frames(const Screen& screen);
@@ -105,6 +110,28 @@ void new_game_action(const BoardScreen& screen, Difficulty difficulty);
 // The end of a finished game's dimming: the best stored, the record sound when the game beat the
 // best it began with, and the game-over card asked for.
 std::vector<BoardCue> finish_game_over(Screen& screen);
+
+// --- the cards' actions, each bound to one button -------------------------------------------------
+//
+// The kit owns the card showing and the card the difficulty picker was opened over; each action is
+// its call. The kit sounds select on every change of card and redraws the board.
+
+// Resume on the pause card: back to the board.
+void close_overlay(const BoardScreen& screen);
+// Done on the settings card: the pause card.
+void open_pause(const BoardScreen& screen);
+// Settings and Instructions on the pause card.
+void open_settings(const BoardScreen& screen);
+void open_instructions(const BoardScreen& screen);
+// New Game on the pause card and Play Again on the game-over card: the difficulty picker over the
+// card it came from, which the kit remembers.
+void open_difficulty(const BoardScreen& screen);
+// Cancel on the difficulty picker: back to the card it was opened over.
+void back_from_difficulty(const BoardScreen& screen);
+// Done on the instructions card: the overlay fixed when the card was built.
+void go_to_overlay(const BoardScreen& screen, Overlay overlay);
+// An option of the difficulty picker: a new game of that difficulty.
+void on_difficulty_tap(const BoardScreen& screen, Difficulty difficulty);
 
 // The card of an overlay; none for None and unknown values. `screen` is the kit's handle of the page.
 std::optional<BoxedPiece> card_for_overlay(const BoardScreen& screen, Overlay overlay);
