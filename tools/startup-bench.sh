@@ -119,10 +119,20 @@ C
 cc -O2 -o "$work/bare" "$work/bare.c" $(pkg-config --cflags --libs libadwaita-1)
 
 python3 - "$program" "$work" "$runs" <<'PY'
-import json, os, socket, statistics, subprocess, sys, time
+import json, os, re, socket, statistics, subprocess, sys, time
 
 program, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 token = "startup-bench"
+
+def first_tile():
+    """The id of the home grid's first tile, read from the shell's home order."""
+    with open("src/include/quindle/games.hpp", encoding="utf-8") as table:
+        order = re.search(r"kHomeOrder = \{(.*?)\};", table.read(), re.S)
+    if not order:
+        raise SystemExit("no home order in src/include/quindle/games.hpp")
+    return "tile_" + re.findall(r"GameKind::(\w+)", order.group(1))[0]
+
+waited_tile = first_tile()
 
 def field_kib(path, name):
     with open(path) as lines:
@@ -175,9 +185,10 @@ def quindle_once(run):
             except OSError:
                 time.sleep(0.005)
         lines = connection.makefile("rw")
-        # The grid is up once its last tile has a frame; the capture answers after it is painted.
-        # The bare window makes the same capture before it reports.
-        for step in ({"op": "wait_for", "id": "tile_twentyfortyeight", "timeout_secs": 60},
+        # The grid is up once its first tile has a frame (the grid lays its tiles out together);
+        # the capture answers after it is painted. The bare window makes the same capture before
+        # it reports.
+        for step in ({"op": "wait_for", "id": waited_tile, "timeout_secs": 60},
                      {"op": "screenshot", "name": "home", "timeout_secs": 60}):
             lines.write(json.dumps({"token": token, "step": step}) + "\n")
             lines.flush()

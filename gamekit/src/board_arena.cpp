@@ -44,9 +44,15 @@ void mouse_input(BoardContext& context, BoardPointer pointer) {
     {
         auto writing = context.state.borrow_mut();
         detail::ModelSlot& model = *writing->model;
-        arena::Point at = field_fit(context, model, writing->width, writing->height).to_field({pointer.x, pointer.y});
+        const arena::Fit fit = field_fit(context, model, writing->width, writing->height);
+        arena::Point at = fit.to_field({pointer.x, pointer.y});
         pointer.x = at.x;
         pointer.y = at.y;
+        // An offset only scales; the identity while the canvas has no size.
+        if (fit.scale > 0) {
+            pointer.dx /= fit.scale;
+            pointer.dy /= fit.scale;
+        }
         cues = context.game->pointer_event(model, pointer, shown);
         cursor = context.game->cursor(model);
     }
@@ -79,7 +85,12 @@ void board_event(BoardContext& context, const qel_core::NativeEvent& event) {
             break;
         case qel_core::EventKind::Drag:
             if (const auto* drag = event.as<qel_core::event::Drag>()) {
-                mouse_input(context, {.kind = Kind::Drag, .drag = drag->phase, .x = drag->x, .y = drag->y});
+                mouse_input(context, {.kind = Kind::Drag,
+                                      .drag = drag->phase,
+                                      .x = drag->x,
+                                      .y = drag->y,
+                                      .dx = drag->dx,
+                                      .dy = drag->dy});
             }
             break;
         case qel_core::EventKind::Tap: {

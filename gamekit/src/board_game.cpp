@@ -84,9 +84,10 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     const bool pointer = context->spec.input == BoardInput::Pointer;
     piece.on_mount.emplace_back([context, pointer](NodeId node) {
         if (pointer) {
-            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
-            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-            qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
+            const PointerGestures& kinds = context->spec.pointer_gestures;
+            if (kinds.hover) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
+            if (kinds.drag) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
+            if (kinds.tap) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
         } else {
             bool taps = context->spec.party && context->spec.party->taps;
             qel_core::tree::enable_gesture(
@@ -241,7 +242,8 @@ void register_hooks(const std::shared_ptr<BoardContext>& context) {
                                        auto reading = context->state.borrow();
                                        context->game->store(context->spec.save_key, *reading->model);
                                    }));
-    screen::register_hooks(key, key,
+    const std::string& reset_key = context->spec.reset_key.empty() ? key : context->spec.reset_key;
+    screen::register_hooks(key, reset_key,
                            {
                                // A card that is already up stays.
                                .pause = [context] { pause(*context, PauseCause::App); },
@@ -403,13 +405,24 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
 
 bool needs_frames(BoardContext& context) {
     context.animate.track();
-    if (context.cards.get() != BoardCard::None) return false;
+    if (context.cards.get() != BoardCard::None) {
+        auto reading = context.state.borrow();
+        return context.game->settles(*reading->model);
+    }
     return game_wants_frames(context);
 }
 
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame) {
     if (!qel_reactive::untrack([&] { return needs_frames(context); })) return true;
     const double elapsed = frame.delta.as_seconds();
+    if (context.cards.get_untracked() != BoardCard::None) {
+        {
+            auto writing = context.state.borrow_mut();
+            context.game->settle(*writing->model, gamekit::frame_step(elapsed));
+        }
+        context.redraw.notify();
+        return !qel_reactive::untrack([&] { return needs_frames(context); });
+    }
     // A party game gets the whole frame (its timers run on it) and says itself when its result shows.
     bool party = context.spec.party.has_value();
     std::vector<BoardCue> cues;

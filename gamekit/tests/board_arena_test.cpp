@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,8 @@ struct Field {
     // The next step ends the game.
     bool ending = false;
     bool blocked = false;
+    // Frames of motion left that run on under a card.
+    std::uint32_t settling = 0;
 
     static constexpr auto json_record() {
         return qel_json::record(
@@ -164,6 +167,9 @@ public:
     std::vector<BoardCue> pointer_event(Field&, const BoardPointer& pointer, BoardCard shown) const override {
         log.push_back("mouse " + std::to_string(static_cast<int>(pointer.kind)) + " " + TilesGame::number(pointer.x) +
                       " " + TilesGame::number(pointer.y) + " card " + std::to_string(static_cast<int>(shown)));
+        if (pointer.kind == BoardPointer::Kind::Drag) {
+            log.push_back("offset " + TilesGame::number(pointer.dx) + " " + TilesGame::number(pointer.dy));
+        }
         return {};
     }
     std::vector<BoardCue> tick(Field& model, double dt) const override {
@@ -184,10 +190,16 @@ public:
         if (key.name == "Enter") ++model.version;
         if (key.name == "o") model.ending = true;
         if (key.name == "b") model.blocked = !model.blocked;
+        if (key.name == "s") model.settling = 2;
         if (key.name == "c") asking = true;
         return {};
     }
     bool needs_frames(const Field&) const override { return true; }
+    bool settles(const Field& model) const override { return model.settling > 0; }
+    void settle(Field& model, double dt) const override {
+        log.push_back("settle " + TilesGame::number(dt));
+        --model.settling;
+    }
     BoardCard result_card(const Field&) const override { return kLevelCard; }
     double result_delay() const override { return 0; }
     bool pauses(const Field& model, PauseCause cause) const override {
@@ -361,6 +373,67 @@ TEST_F(BoardTest, AGamesOwnResultCardShowsInTheFrameThatEndedItAndPausesAreTheGa
         screen.press("board_new_game");
         EXPECT_FALSE(screen.shows("field_level_card"));
         EXPECT_TRUE(screen.tree.wants_frames());
+    });
+}
+
+// A pointer board listens to the default three gestures, or to those the game names; a drag's
+// offset from its press arrives in field units like its point.
+TEST_F(BoardTest, APointerBoardListensToTheGesturesItNamesAndDragsCarryTheirOffset) {
+    store("field.settings", kSeen);
+    using qel_core::gesture::GestureKind;
+    for (bool drag_only : {false, true}) {
+        SCOPED_TRACE(drag_only ? "drag only" : "default");
+        on_fresh_thread([drag_only] {
+            FieldScreen screen;
+            BoardGameSpec spec = field_spec();
+            spec.input = BoardInput::Pointer;
+            if (drag_only) spec.pointer_gestures = {.hover = false, .drag = true, .tap = false};
+            screen.open_field(std::move(spec));
+            screen.resize(300, 300);
+            const std::set<GestureKind>& kinds = screen.at(screen.canvas()).gestures;
+            EXPECT_EQ(kinds.contains(GestureKind::Hover), !drag_only);
+            EXPECT_TRUE(kinds.contains(GestureKind::Drag));
+            EXPECT_EQ(kinds.contains(GestureKind::Tap), !drag_only);
+
+            screen.field->log.clear();
+            screen.tree.dispatch(
+                screen.canvas(),
+                {qel_core::EventKind::Drag,
+                 qel_core::event::Drag{
+                     .x = 180, .y = 105, .dx = 30, .dy = -15, .phase = qel_core::event::GesturePhase::Changed}});
+            qel_reactive::flush_now();
+            Strings heard;
+            std::copy_if(screen.field->log.begin(), screen.field->log.end(), std::back_inserter(heard),
+                         [](const std::string& entry) { return entry.rfind("draw", 0) != 0; });
+            EXPECT_EQ(heard, (Strings{"mouse 1 60 10 card 0", "offset 10 -5"})) << "the fit's scale is 3";
+        });
+    }
+}
+
+// Under a card the frames stop, unless the game's motion must run on there: then they reach
+// `settle` (capped like every frame) until the motion ends, and never `tick`.
+TEST_F(BoardTest, UnderACardOnlyAGameThatSettlesGetsFramesAndThoseReachSettle) {
+    store("field.settings", kSeen);
+    on_fresh_thread([] {
+        FieldScreen screen;
+        screen.open_field();
+        screen.resize(300, 300);
+        screen.pause_tap();
+        ASSERT_TRUE(screen.shows("board_pause_card"));
+        EXPECT_FALSE(screen.tree.wants_frames());
+
+        screen.press("board_resume");
+        screen.key("s");
+        screen.pause_tap();
+        EXPECT_TRUE(screen.tree.wants_frames());
+        screen.field->log.clear();
+        for (double at : {1.0, 1.5, 1.6, 1.7}) screen.tree.frame(at);
+        Strings heard;
+        std::copy_if(screen.field->log.begin(), screen.field->log.end(), std::back_inserter(heard),
+                     [](const std::string& entry) { return entry.rfind("draw", 0) != 0; });
+        EXPECT_EQ(heard, (Strings{"settle 0", "settle 0.1"})) << "the motion ended after two frames";
+        EXPECT_FALSE(screen.tree.wants_frames());
+        EXPECT_TRUE(screen.shows("board_pause_card"));
     });
 }
 

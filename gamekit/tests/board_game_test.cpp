@@ -589,5 +589,26 @@ TEST_F(BoardTest, ClearingRecordsReachesTheOpenGameSoItDoesNotWriteThemBack) {
     });
 }
 
+TEST_F(BoardTest, ARecordsResetOfItsOwnKeyReachesTheOpenGameAndTheSaveKeysStaysThePauseOne) {
+    store("tiles.settings", kSeen);
+    store("tiles.v1", running_game());
+    on_fresh_thread([] {
+        OpenScreen screen;
+        BoardGameSpec spec = tiles_spec();
+        spec.reset_key = "tiles.records";
+        screen.open(1, std::move(spec));
+        screen.resize_board(300, 300);
+        EXPECT_FALSE(notify_reset("tiles.v1")) << "the save key carries no reset hook then";
+        EXPECT_TRUE(notify_reset("tiles.records"));
+        qel_reactive::flush_now();
+        EXPECT_EQ(screen.game->drawn->best, 0u) << "redrawn with the records cleared";
+        suspend_open_games();
+        qel_reactive::flush_now();
+        EXPECT_EQ(screen.card(), BoardCard::Paused) << "the pause hook stays under the save key";
+        screen.close();
+        EXPECT_EQ(find_reset_hook("tiles.records"), nullptr);
+    });
+}
+
 }  // namespace
 }  // namespace gamekit::board_game

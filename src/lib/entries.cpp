@@ -19,8 +19,7 @@ constinit const qel_localization::Catalog kPendingTitles{"quindle_pending", "en"
 
 // Whether the stand-ins' catalog has a title for the game: it has one for each game not yet built,
 // and none for a built game, whose package brings its own; a build that leaves the package out
-// shows an ellipsis instead. (Not the id: a caption of one word too long for its tile, as some ids
-// are, keeps the home grid from settling, and it is never drawn.) Every locale holds the same keys.
+// shows the game's id instead. Every locale holds the same keys.
 bool has_pending_title(GameKind kind) {
     const std::string key = "\ntitle_" + id(kind) + " =";
     for (const qel_localization::CatalogEntry& entry : detail::pending_entries) {
@@ -31,7 +30,7 @@ bool has_pending_title(GameKind kind) {
 
 LocalizedText pending_title(GameKind kind) {
     if (!has_pending_title(kind)) {
-        return qel_localization_ui::localized(kPendingTitles, "title_unnamed");
+        return qel_localization_ui::localized(kPendingTitles, "title_unnamed").arg("id", id(kind));
     }
     return qel_localization_ui::localized(kPendingTitles, "title_" + id(kind));
 }

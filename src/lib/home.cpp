@@ -112,6 +112,9 @@ constexpr double kSmallestCaptionScale = 0.6;
 // Room left beside the longest word, for the rounding between the measurement and the drawing.
 constexpr double kCaptionSlack = 2;
 constexpr double kCaptionTextSize = 17;
+// How much smaller a caption steps when the size worked out for it still leaves its longest word
+// too wide.
+constexpr double kCaptionScaleStep = 0.02;
 
 // Of the caption's width, the share its widest unbroken run takes (1 for a single word).
 double widest_run_share(const std::string& text) {
@@ -155,24 +158,54 @@ public:
 
 private:
     // The size at which the widest run fits the width, posted when it differs from the one in force.
+    // It is worked out from the caption's width at the full size, never from its width at the size
+    // in force: text does not scale in proportion (glyphs snap to whole pixels), so a size derived
+    // from the last one could swing between two values and lay the grid out for ever. Only a
+    // caption that still does not fit at the size chosen steps down from there, to the smallest
+    // size at most, where a word still too wide wraps between letters.
     void follow_width(double natural_width, double width) {
         const double now = scale_.get_untracked();
         if (!(width > 0)) return;
-        double wanted = 1.0;
         // A caption whole on one line at the full size has every run fitting too: it is drawn at
         // the full size without breaking it into runs, which would load the line-break rules.
-        if (!(natural_width / now <= width - kCaptionSlack)) {
-            const std::string text = qel_reactive::untrack([&] { return qel_localization_ui::resolve(title_); });
-            const double widest_at_full = natural_width * widest_run_share(text) / now;
-            if (!(widest_at_full > 0)) return;
-            wanted = std::clamp((width - kCaptionSlack) / widest_at_full, kSmallestCaptionScale, 1.0);
+        if (now == 1.0 && natural_width <= width - kCaptionSlack) {
+            fitted_width_ = 0;
+            return;
         }
-        if (std::fabs(wanted - now) < 0.01) return;
+        const std::string text = qel_reactive::untrack([&] { return qel_localization_ui::resolve(title_); });
+        if (now == 1.0) {
+            text_ = text;
+            share_ = widest_run_share(text);
+            widest_at_full_ = natural_width * share_;
+            fitted_width_ = 0;
+        } else if (text != text_ || !(widest_at_full_ > 0)) {
+            // Another language: measured again at the full size first.
+            post(1.0);
+            return;
+        }
+        if (!(widest_at_full_ > 0)) return;
+        double wanted = std::clamp((width - kCaptionSlack) / widest_at_full_, kSmallestCaptionScale, 1.0);
+        if (width == fitted_width_) {
+            // Chosen for this width already: stays, unless the widest run is still too wide.
+            if (natural_width * share_ <= width - kCaptionSlack || now <= kSmallestCaptionScale) return;
+            wanted = std::fmax(kSmallestCaptionScale, now - kCaptionScaleStep);
+        }
+        fitted_width_ = width;
+        if (wanted != now) post(wanted);
+    }
+
+    void post(double wanted) {
         qel_reactive::post_main([scale = scale_, wanted] { scale.set(wanted); });
     }
 
     LocalizedText title_;
     qel_reactive::Signal<double> scale_;
+    // What the size was worked out from: the caption's text, the share of it its widest run takes,
+    // and that run's width at the full size; and the width the size in force was chosen for.
+    std::string text_;
+    double share_ = 1;
+    double widest_at_full_ = 0;
+    double fitted_width_ = 0;
 };
 
 BoxedPiece in_layout(BoxedPiece content, layout::LayoutHandle handle) {

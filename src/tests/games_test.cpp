@@ -221,7 +221,7 @@ TEST(PendingTitles, EveryLocaleHasEveryTitleAndNoneOfABuiltGame) {
     EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_charades"), "Scharade");
     EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_pool"), "ビリヤード");
     // Every game the build does not bring reads a title: a stand-in's own, or, for a game of the
-    // table whose package the build leaves out, an ellipsis.
+    // table whose package the build leaves out, its id.
     qel_test::on_fresh_thread([&catalog] {
         qel_localization::set_locale("en");
         for (std::size_t i = 0; i < kGameCount; ++i) {
@@ -232,9 +232,9 @@ TEST(PendingTitles, EveryLocaleHasEveryTitleAndNoneOfABuiltGame) {
             EXPECT_FALSE(title.empty()) << id(kind);
             EXPECT_EQ(title.find("quindle_pending"), std::string::npos) << id(kind) << ": " << title;
         }
-        EXPECT_EQ(qel_localization::without_isolation_marks(
-                      qel_localization_ui::resolve(qel_localization_ui::localized(catalog, "title_unnamed"))),
-                  "…");
+        EXPECT_EQ(qel_localization::without_isolation_marks(qel_localization_ui::resolve(
+                      qel_localization_ui::localized(catalog, "title_unnamed").arg("id", "pool"))),
+                  "pool");
     });
     for (const gamekit::GameDescriptor* game : built_games()) {
         const std::string key = "\ntitle_" + std::string(game->id) + " =";

@@ -118,6 +118,16 @@ struct BoardPointer {
     qel_core::event::GesturePhase drag = qel_core::event::GesturePhase::Began;
     double x = 0;
     double y = 0;
+    // For Drag: the offset from where the press began, in field units.
+    double dx = 0;
+    double dy = 0;
+};
+
+// The gestures a `BoardInput::Pointer` board listens to; by default all three.
+struct PointerGestures {
+    bool hover = true;
+    bool drag = true;
+    bool tap = true;
 };
 
 // What asks for the pause card.
@@ -303,8 +313,11 @@ struct BoardGameSpec {
     qel_pieces::ElementId board_id{};
     qel_pieces::ElementId pause_id{};
     qel_pieces::ElementId help_done_id{};
-    // Document key of the saved game; also the key of the screen's pause, reset and save hooks.
+    // Document key of the saved game; also the key of the screen's pause and save hooks, and of its
+    // reset hook unless `reset_key` names another.
     std::string save_key{};
+    // The key the game's records reset notifies (`Documents::reset`), when it is not `save_key`.
+    std::string reset_key{};
     // Document key of the game's `GameSettings`.
     std::string settings_key{};
     // The game's name: title of the instructions card and of the top bar, the board's accessible label.
@@ -320,6 +333,8 @@ struct BoardGameSpec {
     // The counters of the status row between the top bar and the board; none shows no row.
     std::vector<StatusCell> status{};
     BoardInput input = BoardInput::Touches;
+    // What a `BoardInput::Pointer` board hears: a board swiped by drags alone leaves out the rest.
+    PointerGestures pointer_gestures{};
     // Drawn behind the whole screen, over the accent (a gradient, a glow): width and height are the
     // screen's.
     std::function<void(qel_pieces::canvas::Painter&, double, double)> backdrop{};
@@ -520,6 +535,18 @@ public:
     }
     // True while something moves or a timer runs.
     virtual bool needs_frames(const Model& model) const = 0;
+    // True while the board's motion must run on under a card (an animation a card opened in the
+    // middle of finishes behind it): the frames then reach `settle` in place of `tick`.
+    virtual bool settles(const Model& model) const {
+        (void)model;
+        return false;
+    }
+    // A frame's time (at most 0.1 s) while a card shows and `settles` holds: the motion goes on, and
+    // nothing the game raises is answered before the card closes.
+    virtual void settle(Model& model, double dt) const {
+        (void)model;
+        (void)dt;
+    }
     // The game's rows of the settings card, after the sound and vibration switches.
     virtual std::vector<ChoiceRow> settings_rows(const Model& model) const {
         (void)model;
@@ -765,6 +792,8 @@ public:
     virtual std::vector<BoardCue> tick(ModelSlot& model, double dt) = 0;
     virtual std::vector<BoardCue> key(ModelSlot& model, const qel_core::event::Key& key) = 0;
     virtual bool needs_frames(const ModelSlot& model) = 0;
+    virtual bool settles(const ModelSlot& model) = 0;
+    virtual void settle(ModelSlot& model, double dt) = 0;
     virtual std::vector<ChoiceRow> settings_rows(const ModelSlot& model) = 0;
     virtual void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) = 0;
     virtual std::vector<Level> levels(const ModelSlot& model) = 0;
@@ -857,6 +886,8 @@ public:
         return game_->key(of(model), key);
     }
     bool needs_frames(const ModelSlot& model) override { return game_->needs_frames(of(model)); }
+    bool settles(const ModelSlot& model) override { return game_->settles(of(model)); }
+    void settle(ModelSlot& model, double dt) override { game_->settle(of(model), dt); }
     std::vector<ChoiceRow> settings_rows(const ModelSlot& model) override { return game_->settings_rows(of(model)); }
     void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) override {
         game_->apply_setting(of(model), row, option);
@@ -1023,7 +1054,8 @@ void key_input(BoardContext& context, const qel_core::event::Key& key);
 // stop.
 bool frame_tick(BoardContext& context, const qel_core::frame::FrameTick& frame);
 
-// No card shows and the game is over or wants frames. Tracks the card and `animate`.
+// No card shows and the game is over or wants frames, or a card shows over a game that `settles`.
+// Tracks the card and `animate`.
 bool needs_frames(BoardContext& context);
 
 }  // namespace gamekit::board_game

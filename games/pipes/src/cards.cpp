@@ -1,4 +1,5 @@
-// The five cards shown over the board, one at a time, and what their buttons do.
+// The page's own cards (pause, new game, result; the kit shows the settings and instructions with
+// the page's ids), and what their buttons do.
 
 #include "pipes/screen.hpp"
 
@@ -25,12 +26,6 @@ PP_ID("pp_new_card");
 PP_ID("pp_size");
 PP_ID("pp_start");
 PP_ID("pp_cancel");
-PP_ID("pp_settings_card");
-PP_ID("pp_sounds");
-PP_ID("pp_vibrations");
-PP_ID("pp_done");
-PP_ID("pp_help");
-PP_ID("pp_help_done");
 PP_ID("pp_result");
 PP_ID("pp_final_moves");
 PP_ID("pp_best");
@@ -41,6 +36,7 @@ namespace pipes {
 
 namespace cards = gamekit::cards;
 namespace chrome = gamekit::chrome;
+using gamekit::board_game::BoardScreen;
 using gamekit::decorate::Decorated;
 using qel_core::NodeId;
 using qel_pieces::ElementId;
@@ -51,42 +47,43 @@ namespace {
 constexpr Rgba kOrange{0.7, 0.4, 0.1, 1.0};
 constexpr double kSpacing = 12;
 
-std::function<void()> open_card(const StatePtr& state, Overlay overlay) {
-    return [state, overlay] { state->open_overlay(overlay); };
+std::function<void()> open_card(const BoardScreen& screen, Overlay overlay) {
+    return [screen, overlay] { open_overlay(screen, overlay); };
 }
 
-std::function<void()> close_card(const StatePtr& state) {
-    return [state] { state->close_overlay(); };
+std::function<void()> close_card(const BoardScreen& screen) {
+    return [screen] { close_overlay(screen); };
 }
 
-BoxedPiece pause_card(const StatePtr& state) {
+BoxedPiece pause_card(const BoardScreen& screen, const ControlsPtr& controls) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_paused(), cards::kText));
     rows.push_back(chrome::card_button(gamekit::label_gk_resume(), cards::kGreen, ElementId::from_static("pp_resume"),
-                                       [state] { state->resume(); }));
+                                       [screen] { resume(screen); }));
     rows.push_back(chrome::card_button(gamekit::label_gk_new_game(), cards::kBlue,
-                                       ElementId::from_static("pp_new_game"), open_card(state, Overlay::NewGame)));
+                                       ElementId::from_static("pp_new_game"), open_card(screen, Overlay::NewGame)));
     rows.push_back(chrome::card_button(text("pp_restart"), kOrange, ElementId::from_static("pp_restart"),
-                                       [state] { state->restart(); }));
+                                       [screen, controls] { restart(screen, *controls); }));
     rows.push_back(chrome::card_button(gamekit::label_gk_settings(), cards::kSlate,
-                                       ElementId::from_static("pp_settings"), open_card(state, Overlay::SettingsCard)));
+                                       ElementId::from_static("pp_settings"),
+                                       open_card(screen, Overlay::SettingsCard)));
     rows.push_back(chrome::card_button(gamekit::label_gk_instructions(), cards::kViolet,
                                        ElementId::from_static("pp_instructions"),
-                                       open_card(state, Overlay::Instructions)));
+                                       open_card(screen, Overlay::Instructions)));
     rows.push_back(chrome::close_game_button(cards::kRed, ElementId::from_static("pp_quit")));
     return chrome::card(std::move(rows), kSpacing, ElementId::from_static("pp_pause_menu"));
 }
 
 // The three sizes as a row of linked toggle buttons bound to `size_choice`: choosing one changes
 // only the size of the next new game.
-BoxedPiece size_picker(const StatePtr& state) {
+BoxedPiece size_picker(const Controls& controls) {
     qel_pieces::inputs::PickerOptions options;
     options.emplace_back(5, qel_pieces::text_from_localized(text("pp_small")));
     options.emplace_back(7, qel_pieces::text_from_localized(text("pp_medium")));
     options.emplace_back(9, qel_pieces::text_from_localized(text("pp_large")));
     qel_pieces::inputs::Picker picker;
     picker.options = qel_pieces::Source<qel_pieces::inputs::PickerOptions>(std::move(options));
-    picker.selection = state->size_choice;
+    picker.selection = controls.size_choice;
     picker.style = qel_pieces::inputs::PickerStyle::Linked;
     BoxedPiece control = qel_pieces::make_piece([picker = std::move(picker)](const NodeId& parent) mutable {
         return qel_pieces::inputs::mount_picker(std::move(picker), parent);
@@ -97,53 +94,24 @@ BoxedPiece size_picker(const StatePtr& state) {
         .boxed();
 }
 
-BoxedPiece new_game_card(const StatePtr& state) {
+BoxedPiece new_game_card(const BoardScreen& screen, const ControlsPtr& controls) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_new_game(), cards::kText));
     rows.push_back(
         gamekit::decorate::label(text("pp_size"), {.kind = qel_spec::TextStyleKind::Body, .colour = kSoftWhite}));
-    rows.push_back(size_picker(state));
+    rows.push_back(size_picker(*controls));
     rows.push_back(chrome::card_button(text("pp_start"), cards::kGreen, ElementId::from_static("pp_start"),
-                                       [state] { state->new_game(); }));
+                                       [screen, controls] { new_game(screen, *controls); }));
     rows.push_back(chrome::card_button(gamekit::label_gk_cancel(), cards::kSlate, ElementId::from_static("pp_cancel"),
-                                       close_card(state)));
+                                       close_card(screen)));
     return chrome::card(std::move(rows), kSpacing, ElementId::from_static("pp_new_card"));
 }
 
-BoxedPiece settings_card(const StatePtr& state) {
-    return cards::settings_card({
-        .id = ElementId::from_static("pp_settings_card"),
-        .sounds = state->sounds,
-        .sounds_id = ElementId::from_static("pp_sounds"),
-        .vibrations = state->vibrations,
-        .vibrations_id = ElementId::from_static("pp_vibrations"),
-        .done_id = ElementId::from_static("pp_done"),
-        .done = close_card(state),
-    });
-}
-
-BoxedPiece help_card(const StatePtr& state) {
-    std::vector<chrome::Paragraph> paragraphs;
-    for (LocalizedText& paragraph : instructions())
-        paragraphs.push_back({chrome::Paragraph::Kind::Body, std::move(paragraph)});
-    return cards::instructions_card({
-        .id = ElementId::from_static("pp_help"),
-        .title = title(),
-        .paragraphs = std::move(paragraphs),
-        .done_id = ElementId::from_static("pp_help_done"),
-        .done = close_card(state),
-    });
-}
-
 // The figures are read once, when the card is built.
-BoxedPiece result_card(const StatePtr& state) {
-    std::uint32_t moves = 0;
-    std::optional<std::uint32_t> best;
-    {
-        auto play = state->play.borrow();
-        moves = play->board.moves;
-        best = state->records.borrow()->best_for(play->board.size);
-    }
+BoxedPiece result_card(const BoardScreen& screen) {
+    auto [moves, best] = screen.read<ScreenState>([](const ScreenState& state) {
+        return std::pair(state.play.board.moves, state.records.best_for(state.play.board.size));
+    });
     cards::ResultCard parts{
         .id = ElementId::from_static("pp_result"),
         .heading = text("pp_solved"),
@@ -154,7 +122,7 @@ BoxedPiece result_card(const StatePtr& state) {
         {text("pp_moves"), std::to_string(moves), cards::kText, ElementId::from_static("pp_final_moves")});
     parts.results.push_back({text("pp_best"), best_text(best), kTurquoise, ElementId::from_static("pp_best")});
     parts.buttons.push_back({gamekit::label_gk_new_game(), cards::kGreen, ElementId::from_static("pp_play_again"),
-                             open_card(state, Overlay::NewGame)});
+                             open_card(screen, Overlay::NewGame)});
     cards::Button quit = cards::close_game_button(ElementId::from_static("pp_result_quit"));
     quit.fill = cards::kSlate;
     parts.buttons.push_back(std::move(quit));
@@ -163,18 +131,16 @@ BoxedPiece result_card(const StatePtr& state) {
 
 }  // namespace
 
-std::optional<BoxedPiece> overlay_card(const StatePtr& state, Overlay overlay) {
+std::optional<BoxedPiece> overlay_card(const BoardScreen& screen, const ControlsPtr& controls, Overlay overlay) {
     switch (overlay) {
         case Overlay::Paused:
-            return pause_card(state);
+            return pause_card(screen, controls);
         case Overlay::NewGame:
-            return new_game_card(state);
-        case Overlay::SettingsCard:
-            return settings_card(state);
-        case Overlay::Instructions:
-            return help_card(state);
+            return new_game_card(screen, controls);
         case Overlay::Result:
-            return result_card(state);
+            return result_card(screen);
+        case Overlay::SettingsCard:
+        case Overlay::Instructions:
         case Overlay::None:
             break;
     }

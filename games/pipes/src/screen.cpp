@@ -1,5 +1,6 @@
-// The page: restoring the puzzle, the settings and the records, the hooks through which the kit
-// saves, pauses and resets it, the board's input and frames, and the pieces of the screen.
+// The page: the kit's board-game screen with the game's hooks (the puzzle and its documents, the
+// board's drawing and taps, its keys and frames), the panels around the board, and the round's
+// operations.
 
 #include "pipes/screen.hpp"
 
@@ -14,7 +15,6 @@
 #include "pipes/draw.hpp"
 #include "pipes/shipped_assets.hpp"
 #include "pipes/texts.hpp"
-#include "qel_core/tree/ops.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_pieces/decorators.hpp"
@@ -30,13 +30,20 @@ PP_ID("pp_status");
 PP_ID("pp_board");
 PP_ID("pp_selection");
 PP_ID("pp_lock_mode");
+PP_ID("pp_settings_card");
+PP_ID("pp_sounds");
+PP_ID("pp_vibrations");
+PP_ID("pp_done");
+PP_ID("pp_help");
+PP_ID("pp_help_done");
 
 namespace pipes {
 
-namespace canvas = qel_pieces::canvas;
+namespace board_game = gamekit::board_game;
 namespace chrome = gamekit::chrome;
 namespace containers = qel_pieces::containers;
-using gamekit::decorate::Axis;
+using board_game::BoardCard;
+using board_game::BoardScreen;
 using gamekit::decorate::Decorated;
 using qel_core::NodeId;
 using qel_core::layout::CrossAlignment;
@@ -49,47 +56,137 @@ constexpr Rgba kBackground{12.0 / 255.0, 32.0 / 255.0, 43.0 / 255.0, 1.0};
 constexpr Rgba kWhite{1, 1, 1, 1};
 constexpr double kPadding = 8;
 
-BoxedPiece board_canvas(const StatePtr& state) {
-    canvas::Canvas piece;
-    piece.draw = [state](canvas::Painter& painter, double width, double height) {
-        state->redraw.track();
-        state->canvas_width = width;
-        state->canvas_height = height;
-        auto play = state->play.borrow();
-        BoardView view{.show_selection = true, .selected = play->selection, .turn = play->turn};
-        if (play->turn) view.turn_elapsed = play->turn->elapsed;
-        view.solved_elapsed = play->solved_time;
-        draw_board(painter, play->board, play->flood, view, width, height);
-    };
-    BoxedPiece board = gamekit::decorate::input_board(
-        std::move(piece), {},
-        [state](const qel_core::NativeEvent& event) {
-            qel_reactive::untrack([&] {
-                if (event.kind == qel_core::EventKind::Tap) {
-                    const auto* point = event.as<qel_core::event::Point>();
-                    if (point) state->tap(point->x, point->y);
-                } else if (event.kind == qel_core::EventKind::Key) {
-                    const auto* key = event.as<qel_core::event::Key>();
-                    if (!key || key->phase == qel_core::event::KeyPhase::Released) return;
-                    std::optional<qel_spec::Key> named = qel_spec::Key::from_name(key->name);
-                    if (named) state->on_key(*named);
-                }
-            });
-        },
-        state->board_focus);
-    return Decorated(std::move(board))
-        .accessibility_label(text("pp_board_a11y"))
-        .element_id(ElementId::from_static("pp_board"))
-        .expand(Axis::Both)
-        .boxed();
+constexpr BoardCard kNewGameCard = board_game::game_card(0);
+constexpr BoardCard kResultCard = board_game::game_card(1);
+
+board_game::BoardCue cue_of(const gamekit::SoundEffect& effect) {
+    return {.sound = effect.path.view(), .volume = effect.volume};
 }
 
-BoxedPiece dynamic_label(const StatePtr& state, std::function<std::string(const ScreenState&)> read,
-                         qel_spec::TextStyleKind kind, ElementId id) {
-    qel_pieces::Text value = qel_pieces::Text::dynamic([state, read = std::move(read)] {
-        state->redraw.track();
-        return read(*state);
+// The sounds of what a tile did; the records are stored on the solving turn.
+Cues follow_up(const ScreenState& state, TileAction action) {
+    switch (action) {
+        case TileAction::Ignored:
+            return {};
+        case TileAction::Refused:
+            return {cue_of(gamekit::SOUND_WARNING)};
+        case TileAction::LockChanged:
+            return {cue_of(gamekit::SOUND_TICK)};
+        case TileAction::Turned:
+            return {cue_of(SOUND_TURN)};
+        case TileAction::Solved:
+            gamekit::store(kRecordsKey, state.records);
+            return {cue_of(SOUND_TURN), cue_of(gamekit::SOUND_SUCCESS)};
+    }
+    return {};
+}
+
+}  // namespace
+
+// --- the round --------------------------------------------------------------------------------------
+
+BoardCard card_of(Overlay overlay) {
+    switch (overlay) {
+        case Overlay::None:
+            return BoardCard::None;
+        case Overlay::Paused:
+            return BoardCard::Paused;
+        case Overlay::NewGame:
+            return kNewGameCard;
+        case Overlay::SettingsCard:
+            return BoardCard::Settings;
+        case Overlay::Instructions:
+            return BoardCard::Help;
+        case Overlay::Result:
+            return kResultCard;
+    }
+    return BoardCard::None;
+}
+
+Overlay overlay_of(BoardCard card) {
+    for (Overlay overlay :
+         {Overlay::Paused, Overlay::NewGame, Overlay::SettingsCard, Overlay::Instructions, Overlay::Result}) {
+        if (card_of(overlay) == card) return overlay;
+    }
+    return Overlay::None;
+}
+
+Cues ScreenState::act_on_tile(std::uint64_t tile, bool lock) {
+    return follow_up(*this, play.act_on_tile(tile, lock, records));
+}
+
+Cues ScreenState::tap(double x, double y, Overlay shown, bool lock_mode) {
+    std::optional<TileAction> action = on_board_tap(play, shown, canvas_width, canvas_height, x, y, lock_mode, records);
+    return action ? follow_up(*this, *action) : Cues{};
+}
+
+Cues ScreenState::on_key(const qel_core::event::Key& key) {
+    std::optional<qel_spec::Key> named = qel_spec::Key::from_name(key.name);
+    if (!named) return {};
+    KeyResult result = pipes::on_key(play, Overlay::None, *named, records);
+    if (result.kind == KeyResult::Kind::Pause) pause();
+    if (result.kind == KeyResult::Kind::Acted) return follow_up(*this, result.action);
+    return {};
+}
+
+Cues ScreenState::step(double dt) {
+    // The select sound of the result card is the kit's card cue.
+    if (play.step(dt).show_result) card_wanted = kResultCard;
+    return {};
+}
+
+bool ScreenState::needs_frames() const { return play.needs_frames(Overlay::None); }
+
+// Keys reach the puzzle only from the board, so the pause card opens over no other.
+void ScreenState::pause() { card_wanted = BoardCard::Paused; }
+
+void ScreenState::refresh_flood() { play.refresh_flood(); }
+
+void ScreenState::clear_records() { records = Records{}; }
+
+void new_game(const BoardScreen& screen, const Controls& controls) {
+    std::uint64_t size = controls.size_choice.get_untracked().value_or(
+        screen.read<ScreenState>([](const ScreenState& state) { return state.play.board.size; }));
+    if (!size_index(size)) size = SIZES[0];
+    begin_board(screen, controls, Board::create(size, gamekit::seed()));
+}
+
+void restart(const BoardScreen& screen, const Controls& controls) {
+    Board board = screen.read<ScreenState>(
+        [](const ScreenState& state) { return Board::create(state.play.board.size, state.play.board.seed); });
+    begin_board(screen, controls, std::move(board));
+}
+
+void begin_board(const BoardScreen& screen, const Controls& controls, Board board) {
+    screen.change<ScreenState>([&](ScreenState& state) {
+        state.play = Play::begin(std::move(board));
+        state.refresh_flood();
     });
+    controls.lock_mode.set(false);
+    screen.show(BoardCard::None);
+    screen.play(cue_of(gamekit::SOUND_START));
+}
+
+void open_overlay(const BoardScreen& screen, Overlay card) { screen.open(card_of(card)); }
+
+void close_overlay(const BoardScreen& screen) { screen.back(); }
+
+void resume(const BoardScreen& screen) { screen.show(BoardCard::None); }
+
+namespace {
+
+// --- the panels -------------------------------------------------------------------------------------
+
+// A text of the puzzle, read again whenever the board redraws.
+template <class Read>
+auto tracked(const BoardScreen& screen, Read read) {
+    return [screen, read] {
+        screen.track();
+        return screen.read<ScreenState>(read);
+    };
+}
+
+BoxedPiece dynamic_label(qel_pieces::Text value, qel_spec::TextStyleKind kind, ElementId id) {
     return Decorated(
                gamekit::decorate::text_label(std::move(value), {.kind = kind,
                                                                 .alignment = qel_pieces::leaves::TextAlignment::Center,
@@ -99,37 +196,35 @@ BoxedPiece dynamic_label(const StatePtr& state, std::function<std::string(const 
         .boxed();
 }
 
-BoxedPiece status_area(const StatePtr& state) {
+std::string moves_value(const ScreenState& state) { return moves_text(state.play.board); }
+
+std::string connected_value(const ScreenState& state) { return connected_text(state.play.board, state.play.flood); }
+
+std::string status_value(const ScreenState& state) {
+    return qel_localization_ui::resolve(status_text(state.play.flood));
+}
+
+std::string selection_value(const ScreenState& state) { return selection_text(state.play.board, state.play.selection); }
+
+BoxedPiece status_area(const BoardScreen& screen) {
     std::vector<BoxedPiece> cells;
-    cells.push_back(Decorated(chrome::status_cell(
-                                  text("pp_moves"),
-                                  [state] {
-                                      state->redraw.track();
-                                      return moves_text(state->play.borrow()->board);
-                                  },
-                                  kWhite, ElementId::from_static("pp_moves")))
+    cells.push_back(Decorated(chrome::status_cell(text("pp_moves"), tracked(screen, moves_value), kWhite,
+                                                  ElementId::from_static("pp_moves")))
                         .min_width(96)
                         .boxed());
-    cells.push_back(Decorated(chrome::status_cell(
-                                  text("pp_connected"),
-                                  [state] {
-                                      state->redraw.track();
-                                      auto play = state->play.borrow();
-                                      return connected_text(play->board, play->flood);
-                                  },
-                                  kTurquoise, ElementId::from_static("pp_connected")))
+    cells.push_back(Decorated(chrome::status_cell(text("pp_connected"), tracked(screen, connected_value), kTurquoise,
+                                                  ElementId::from_static("pp_connected")))
                         .min_width(96)
                         .boxed());
     std::vector<BoxedPiece> parts;
     parts.push_back(chrome::status_row(std::move(cells)));
-    parts.push_back(dynamic_label(
-        state, [](const ScreenState& s) { return qel_localization_ui::resolve(status_text(s.play.borrow()->flood)); },
-        qel_spec::TextStyleKind::Body, ElementId::from_static("pp_status")));
+    parts.push_back(dynamic_label(qel_pieces::Text::dynamic(tracked(screen, status_value)),
+                                  qel_spec::TextStyleKind::Body, ElementId::from_static("pp_status")));
     return gamekit::decorate::stack(containers::Axis::Vertical, 6, CrossAlignment::Center, std::move(parts));
 }
 
-BoxedPiece lock_toggle(const StatePtr& state) {
-    qel_reactive::Signal<bool> value = state->lock_mode;
+BoxedPiece lock_toggle(const Controls& controls) {
+    qel_reactive::Signal<bool> value = controls.lock_mode;
     BoxedPiece toggle = qel_pieces::make_piece([value](const NodeId& parent) {
         return qel_pieces::leaves::mount_toggle(qel_pieces::leaves::Toggle{value, qel_pieces::Source<bool>(true)},
                                                 parent);
@@ -140,255 +235,174 @@ BoxedPiece lock_toggle(const StatePtr& state) {
         .boxed();
 }
 
-BoxedPiece info_panel(const StatePtr& state) {
+BoxedPiece info_panel(const BoardScreen& screen, const Controls& controls) {
     std::vector<BoxedPiece> row;
     row.push_back(
         gamekit::decorate::label(text("pp_lock_mode"), {.kind = qel_spec::TextStyleKind::Body, .colour = kSoftWhite}));
-    row.push_back(lock_toggle(state));
+    row.push_back(lock_toggle(controls));
     BoxedPiece lock_row =
         Decorated(gamekit::decorate::stack(containers::Axis::Horizontal, 10, CrossAlignment::Center, std::move(row)))
             .padding(kPadding, kPadding, kPadding, kPadding)
             .frame(200, std::nullopt)
             .boxed();
     std::vector<BoxedPiece> parts;
-    parts.push_back(dynamic_label(
-        state,
-        [](const ScreenState& s) {
-            auto play = s.play.borrow();
-            return selection_text(play->board, play->selection);
-        },
-        qel_spec::TextStyleKind::Label, ElementId::from_static("pp_selection")));
+    parts.push_back(dynamic_label(qel_pieces::Text::dynamic(tracked(screen, selection_value)),
+                                  qel_spec::TextStyleKind::Label, ElementId::from_static("pp_selection")));
     parts.push_back(std::move(lock_row));
     return Decorated(gamekit::decorate::stack(containers::Axis::Vertical, 4, CrossAlignment::Center, std::move(parts)))
         .padding(kPadding, kPadding, kPadding, kPadding)
         .boxed();
 }
 
-BoxedPiece page(const StatePtr& state) {
-    gamekit::screen::Page parts;
-    parts.background = kBackground;
-    BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("pp_pause"), [state] { state->pause(); });
-    parts.content.push_back(
-        chrome::game_screen(std::move(top), status_area(state), board_canvas(state), info_panel(state)));
-    parts.wants_frames = [state] {
-        state->redraw.track();
-        (void)state->overlay.get();
-        return state->needs_frames();
-    };
-    parts.on_frame = [state](const qel_core::frame::FrameTick& tick) {
-        state->step(tick.delta.as_seconds());
-        return !state->needs_frames();
-    };
-    gamekit::screen::set_cards(parts, state->overlay,
-                               [state](Overlay overlay) { return overlay_card(state, overlay); });
-    parts.board_focus = state->board_focus;
-    return gamekit::screen::page(std::move(parts));
+// --- the game's hooks -------------------------------------------------------------------------------
+
+// The documents as the page opens: the switches, whether the instructions were ever shown, and the
+// puzzle (the stored one when it can be played, else a new small one).
+struct Opening {
+    gamekit::GameSettings shell;
+    Board board;
+};
+
+Opening open_documents() {
+    Opening opened;
+    if (std::optional<Settings> stored = gamekit::load<Settings>(kSettingsKey)) {
+        opened.shell = stored->shell;
+    } else {
+        gamekit::GameSettings feedback = gamekit::default_feedback();
+        opened.shell.sounds = feedback.sounds;
+        opened.shell.vibrations = feedback.vibrations;
+        opened.shell.instructions_shown = false;
+    }
+    std::optional<Board> board;
+    if (std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey)) board = Board::from_save(*saved);
+    opened.board = board ? std::move(*board) : Board::create(SIZES[0], gamekit::seed());
+    return opened;
+}
+
+ScreenState state_of(Board board) {
+    ScreenState state;
+    state.play = Play::begin(std::move(board));
+    return state;
+}
+
+class Game final : public board_game::BoardGame<ScreenState, SaveState> {
+public:
+    Game(Opening opened, ControlsPtr controls) : opened_(std::move(opened)), controls_(std::move(controls)) {}
+
+    // The puzzle was read, or made, as the page opened (`open_documents`).
+    std::optional<ScreenState> load(std::string_view, std::uint32_t) const override {
+        ScreenState state = state_of(opened_.board);
+        state.records = gamekit::load<Records>(kRecordsKey).value_or(Records{});
+        return state;
+    }
+    board_game::OpenedSettings read_settings(std::string_view) const override {
+        return {.switches = opened_.shell, .first_open = !opened_.shell.instructions_shown};
+    }
+    void store_settings(std::string_view key, const gamekit::GameSettings& switches,
+                        const ScreenState&) const override {
+        gamekit::store(key, Settings{.shell = switches});
+    }
+    // The instructions while they were never shown; a restored puzzle goes on without a card.
+    BoardCard opening_card(const ScreenState&, bool, bool first_open) const override {
+        return first_open ? BoardCard::Help : BoardCard::None;
+    }
+    SaveState to_save(const ScreenState& state) const override { return state.play.board.to_save(); }
+    ScreenState from_save(SaveState saved) const override {
+        std::optional<Board> board = Board::from_save(saved);
+        return state_of(board ? std::move(*board) : Board::create(SIZES[0], saved.seed));
+    }
+    bool is_valid(const SaveState& saved) const override { return Board::from_save(saved).has_value(); }
+    std::uint32_t player_count(const ScreenState&) const override { return 1; }
+    // The page opens its result card itself, once the solved board has shown its wave (`step`).
+    bool is_over(const ScreenState&) const override { return false; }
+    ScreenState new_game(std::uint32_t, std::uint64_t seed) const override {
+        return state_of(Board::create(SIZES[0], seed));
+    }
+    void reset_records(ScreenState& state) const override { state.clear_records(); }
+    void resize(ScreenState& state, double width, double height) const override {
+        state.canvas_width = width;
+        state.canvas_height = height;
+    }
+    void draw(const ScreenState& state, const board_game::BoardImages&, double width, double height,
+              qel_pieces::canvas::Painter& painter) const override {
+        const Play& play = state.play;
+        BoardView view{.show_selection = true, .selected = play.selection, .turn = play.turn};
+        if (play.turn) view.turn_elapsed = play.turn->elapsed;
+        view.solved_elapsed = play.solved_time;
+        draw_board(painter, play.board, play.flood, view, width, height);
+    }
+    // Only taps: the mouse's motion and drags over the board do nothing.
+    Cues pointer_event(ScreenState& state, const board_game::BoardPointer& pointer, BoardCard shown) const override {
+        if (pointer.kind != board_game::BoardPointer::Kind::Tap) return {};
+        return state.tap(pointer.x, pointer.y, overlay_of(shown), controls_->lock_mode.get_untracked());
+    }
+    Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return state.on_key(key); }
+    Cues tick(ScreenState& state, double dt) const override { return state.step(dt); }
+    bool needs_frames(const ScreenState& state) const override { return state.needs_frames(); }
+    std::optional<BoardCard> take_card(ScreenState& state) const override {
+        return std::exchange(state.card_wanted, std::nullopt);
+    }
+    std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard shown) const override {
+        return overlay_card(screen, controls_, overlay_of(shown));
+    }
+    std::optional<BoxedPiece> status_panel(const BoardScreen& screen) const override { return status_area(screen); }
+    std::optional<BoxedPiece> footer_panel(const BoardScreen& screen) const override {
+        return info_panel(screen, *controls_);
+    }
+    qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
+    bool multi_touch() const override { return false; }
+
+private:
+    Opening opened_;
+    ControlsPtr controls_;
+};
+
+std::vector<chrome::Paragraph> help() {
+    std::vector<chrome::Paragraph> paragraphs;
+    for (LocalizedText& paragraph : instructions())
+        paragraphs.push_back({chrome::Paragraph::Kind::Body, std::move(paragraph)});
+    return paragraphs;
 }
 
 }  // namespace
-
-// --- the round --------------------------------------------------------------------------------------
-
-void ScreenState::play_sound(const gamekit::SoundEffect& sound) const {
-    gamekit::play_sound(sounds.get_untracked(), vibrations.get_untracked(), sound);
-}
-
-namespace {
-
-// The sounds of what a tile did, the records stored on the solving turn, and the board drawn again.
-void follow_up(ScreenState& state, TileAction action) {
-    switch (action) {
-        case TileAction::Ignored:
-            return;
-        case TileAction::Refused:
-            state.play_sound(gamekit::SOUND_WARNING);
-            return;
-        case TileAction::LockChanged:
-            state.play_sound(gamekit::SOUND_TICK);
-            break;
-        case TileAction::Turned:
-            state.play_sound(SOUND_TURN);
-            break;
-        case TileAction::Solved:
-            state.play_sound(SOUND_TURN);
-            state.play_sound(gamekit::SOUND_SUCCESS);
-            gamekit::store(kRecordsKey, *state.records.borrow());
-            break;
-    }
-    state.redraw.notify();
-}
-
-}  // namespace
-
-void ScreenState::act_on_tile(std::uint64_t tile, bool lock) {
-    if (overlay.showing()) return;
-    TileAction action = TileAction::Ignored;
-    {
-        auto round = play.borrow_mut();
-        auto best = records.borrow_mut();
-        action = round->act_on_tile(tile, lock, *best);
-    }
-    follow_up(*this, action);
-}
-
-void ScreenState::tap(double x, double y) {
-    std::optional<TileAction> action;
-    {
-        auto round = play.borrow_mut();
-        auto best = records.borrow_mut();
-        action = on_board_tap(*round, overlay.get_untracked(), canvas_width, canvas_height, x, y,
-                              lock_mode.get_untracked(), *best);
-    }
-    if (!action) return;
-    follow_up(*this, *action);
-    // The selection moved to the tapped tile even when it refused to turn.
-    redraw.notify();
-}
-
-void ScreenState::on_key(const qel_spec::Key& key) {
-    KeyResult result;
-    {
-        auto round = play.borrow_mut();
-        auto best = records.borrow_mut();
-        result = pipes::on_key(*round, overlay.get_untracked(), key, *best);
-    }
-    switch (result.kind) {
-        case KeyResult::Kind::Ignored:
-            return;
-        case KeyResult::Kind::Resume:
-            resume();
-            return;
-        case KeyResult::Kind::Pause:
-            pause();
-            break;
-        case KeyResult::Kind::Acted:
-            follow_up(*this, result.action);
-            break;
-        case KeyResult::Kind::Moved:
-            break;
-    }
-    if (result.redraw) redraw.notify();
-}
-
-void ScreenState::step(double dt) {
-    if (overlay.showing()) return;
-    StepResult result = play.borrow_mut()->step(dt);
-    if (result.redraw) redraw.notify();
-    if (result.show_result) {
-        overlay.open(Overlay::Result);
-        board_focus.set(false);
-        play_sound(gamekit::SOUND_SELECT);
-    }
-}
-
-bool ScreenState::needs_frames() const { return play.borrow()->needs_frames(overlay.get_untracked()); }
-
-void ScreenState::pause() {
-    if (overlay.showing()) return;
-    overlay.open(Overlay::Paused);
-    board_focus.set(false);
-    play_sound(gamekit::SOUND_SELECT);
-}
-
-void ScreenState::new_game() {
-    std::uint64_t size = size_choice.get_untracked().value_or(play.borrow()->board.size);
-    if (!size_index(size)) size = SIZES[0];
-    begin_board(Board::create(size, gamekit::seed()));
-}
-
-void ScreenState::restart() {
-    Board board = [&] {
-        auto round = play.borrow();
-        return Board::create(round->board.size, round->board.seed);
-    }();
-    begin_board(std::move(board));
-}
-
-void ScreenState::begin_board(Board board) {
-    *play.borrow_mut() = Play::begin(std::move(board));
-    lock_mode.set(false);
-    refresh_flood();
-    overlay.close();
-    board_focus.set(true);
-    play_sound(gamekit::SOUND_SELECT);
-    play_sound(gamekit::SOUND_START);
-}
-
-void ScreenState::refresh_flood() {
-    play.borrow_mut()->refresh_flood();
-    redraw.notify();
-}
-
-void ScreenState::clear_records() {
-    *records.borrow_mut() = Records{};
-    redraw.notify();
-}
-
-void ScreenState::open_overlay(Overlay card) {
-    overlay.open(card);
-    board_focus.set(card == Overlay::None);
-    play_sound(gamekit::SOUND_SELECT);
-}
-
-void ScreenState::close_overlay() {
-    overlay.back();
-    board_focus.set(!overlay.showing());
-    play_sound(gamekit::SOUND_SELECT);
-}
-
-void ScreenState::resume() {
-    overlay.close();
-    board_focus.set(true);
-    play_sound(gamekit::SOUND_SELECT);
-}
-
-void ScreenState::store_settings() const {
-    Settings settings{.shell = {.sounds = sounds.get_untracked(),
-                                .vibrations = vibrations.get_untracked(),
-                                .instructions_shown = true}};
-    gamekit::store(kSettingsKey, settings);
-}
 
 // --- opening ----------------------------------------------------------------------------------------
 
 BoxedPiece open_screen() {
-    gamekit::GameSettings shell;
-    if (std::optional<Settings> stored = gamekit::load<Settings>(kSettingsKey)) {
-        shell = stored->shell;
-    } else {
-        gamekit::GameSettings feedback = gamekit::default_feedback();
-        shell.sounds = feedback.sounds;
-        shell.vibrations = feedback.vibrations;
-        shell.instructions_shown = false;
-    }
-    std::optional<Board> board;
-    if (std::optional<SaveState> saved = gamekit::load<SaveState>(kSaveKey)) board = Board::from_save(*saved);
-    if (!board) board = Board::create(SIZES[0], gamekit::seed());
-
-    auto state = std::make_shared<ScreenState>();
-    state->size_choice = qel_reactive::Signal<std::optional<std::uint64_t>>(std::optional(board->size));
-    state->redraw = qel_reactive::create_trigger();
-    state->sounds = qel_reactive::Signal<bool>(shell.sounds);
-    state->vibrations = qel_reactive::Signal<bool>(shell.vibrations);
-    *state->play.borrow_mut() = Play::begin(std::move(*board));
-    *state->records.borrow_mut() = gamekit::load<Records>(kRecordsKey).value_or(Records{});
-
-    gamekit::preload_sounds(kRecipeSounds);
-    gamekit::register_save_hook(kSaveKey, state, [](const ScreenState& s) { return s.play.borrow()->board.to_save(); });
-    gamekit::screen::register_hooks(kSaveKey, kRecordsKey,
-                                    {
-                                        .pause = [state] { state->pause(); },
-                                        .reset_records = [state] { state->clear_records(); },
-                                    });
-    // Stored at once and again with every change of a switch, so the instructions count as shown
-    // from the first opening on.
-    gamekit::screen::store_on_change({state->sounds, state->vibrations}, [state] { state->store_settings(); });
-    if (!shell.instructions_shown) {
-        state->overlay.open(Overlay::Instructions);
-        state->board_focus.set(false);
-        state->play_sound(gamekit::SOUND_SELECT);
-    }
-    return page(state);
+    Opening opened = open_documents();
+    const bool first_open = !opened.shell.instructions_shown;
+    const bool sounds = opened.shell.sounds;
+    auto controls = std::make_shared<Controls>();
+    controls->size_choice = qel_reactive::Signal<std::optional<std::uint64_t>>(std::optional(opened.board.size));
+    board_game::CardIds ids;
+    ids.settings_card = ElementId::from_static("pp_settings_card");
+    ids.sounds = ElementId::from_static("pp_sounds");
+    ids.vibrations = ElementId::from_static("pp_vibrations");
+    ids.settings_done = ElementId::from_static("pp_done");
+    ids.help_card = ElementId::from_static("pp_help");
+    BoxedPiece page = board_game::screen(1,
+                                         {
+                                             .board_id = ElementId::from_static("pp_board"),
+                                             .pause_id = ElementId::from_static("pp_pause"),
+                                             .help_done_id = ElementId::from_static("pp_help_done"),
+                                             .save_key = std::string(kSaveKey),
+                                             .reset_key = std::string(kRecordsKey),
+                                             .settings_key = std::string(kSettingsKey),
+                                             .title = title,
+                                             .help = help,
+                                             .sounds = {kRecipeSounds.begin(), kRecipeSounds.end()},
+                                             .accent = kBackground,
+                                             .top_bar = board_game::TopBar::Plain,
+                                             .input = board_game::BoardInput::Pointer,
+                                             .ids = ids,
+                                             .card_cue = cue_of(gamekit::SOUND_SELECT),
+                                             .board_label = [] { return text("pp_board_a11y"); },
+                                         },
+                                         std::make_shared<Game>(std::move(opened), controls));
+    // The kit opens on the instructions without a change of card to sound; the first opening
+    // sounds select as every card does.
+    if (first_open) gamekit::play_sound(sounds, true, gamekit::SOUND_SELECT);
+    return page;
 }
 
 BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_home_tile); }

@@ -45,24 +45,23 @@ namespace twentyfortyeight {
 namespace cards = gamekit::cards;
 using chrome_paragraph = gamekit::chrome::Paragraph;
 using qel_pieces::ElementId;
-using ScreenRef = std::shared_ptr<Screen>;
 
 namespace {
 
-std::function<void()> go_to(const ScreenRef& screen, Dialog dialog) {
-    return [screen, dialog] { show_dialog(*screen, dialog); };
+std::function<void()> go_to(const BoardScreen& screen, BoardCard card) {
+    return [screen, card] { screen.open(card); };
 }
 
 // Done and Cancel: back to the card this one was opened from, or to the board.
-std::function<void()> go_back(const ScreenRef& screen) {
-    return [screen] { dialog_back(*screen); };
+std::function<void()> go_back(const BoardScreen& screen) {
+    return [screen] { screen.back(); };
 }
 
-std::function<void()> to_board(const ScreenRef& screen) {
-    return [screen] { close_dialogs(*screen); };
+std::function<void()> to_board(const BoardScreen& screen) {
+    return [screen] { screen.show(BoardCard::None); };
 }
 
-BoxedPiece pause_card(const ScreenRef& screen) {
+BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
         .ids = {.card = ElementId::from_static("tf_pause_menu"),
                 .resume = ElementId::from_static("tf_resume"),
@@ -71,19 +70,19 @@ BoxedPiece pause_card(const ScreenRef& screen) {
                 .instructions = ElementId::from_static("tf_instructions"),
                 .quit = ElementId::from_static("tf_quit")},
         .resume = to_board(screen),
-        .new_game = go_to(screen, Dialog::DifficultyPicker),
-        .settings = go_to(screen, Dialog::Settings),
-        .instructions = go_to(screen, Dialog::Help),
+        .new_game = go_to(screen, BoardCard::Difficulty),
+        .settings = go_to(screen, BoardCard::Settings),
+        .instructions = go_to(screen, BoardCard::Help),
     });
 }
 
-BoxedPiece won_card(const ScreenRef& screen) {
-    std::int64_t score = screen->game.borrow()->score;
+BoxedPiece won_card(const BoardScreen& screen) {
+    std::int64_t score = screen.read<Session>([](const Session& session) { return session.game.score; });
     std::vector<cards::Button> buttons;
     buttons.push_back(
         {text(key::tf_keep_going), cards::kGreen, ElementId::from_static("tf_keep_going"), to_board(screen)});
     buttons.push_back({gamekit::label_gk_new_game(), cards::kBlue, ElementId::from_static("tf_new_game"),
-                       go_to(screen, Dialog::DifficultyPicker)});
+                       go_to(screen, BoardCard::Difficulty)});
     return cards::won_card({
         .id = ElementId::from_static("tf_won"),
         .heading = text(key::tf_won_title),
@@ -94,11 +93,9 @@ BoxedPiece won_card(const ScreenRef& screen) {
     });
 }
 
-BoxedPiece game_over_card(const ScreenRef& screen) {
-    auto [score, best] = [&] {
-        auto game = screen->game.borrow();
-        return std::pair(game->score, game->best);
-    }();
+BoxedPiece game_over_card(const BoardScreen& screen) {
+    auto [score, best] =
+        screen.read<Session>([](const Session& session) { return std::pair(session.game.score, session.game.best); });
     cards::ResultCard parts{.id = ElementId::from_static("tf_game_over")};
     parts.results.push_back(
         {gamekit::label_gk_score(), std::to_string(score), cards::kGold, ElementId::from_static("tf_final_score")});
@@ -109,21 +106,21 @@ BoxedPiece game_over_card(const ScreenRef& screen) {
         parts.record = cards::Record{gamekit::label_gk_new_high_score(), ElementId::from_static("tf_new_high_score")};
     }
     parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("tf_play_again"),
-                             go_to(screen, Dialog::DifficultyPicker)});
+                             go_to(screen, BoardCard::Difficulty)});
     parts.buttons.push_back(cards::close_game_button(ElementId::from_static("tf_quit")));
     return cards::game_over_card(std::move(parts));
 }
 
-cards::DifficultyOption option(const ScreenRef& screen, Difficulty level, gamekit::Rgba colour, ElementId element) {
+cards::DifficultyOption option(const BoardScreen& screen, Difficulty level, gamekit::Rgba colour, ElementId element) {
     return {.name = difficulty_name(level),
             .detail = difficulty_detail(level),
             .colour = colour,
             .id = std::move(element),
-            .choose = [screen, level] { new_game(*screen, level); }};
+            .choose = [screen, level] { new_game(screen, level); }};
 }
 
-BoxedPiece difficulty_card(const ScreenRef& screen) {
-    Difficulty current = screen->game.borrow()->difficulty;
+BoxedPiece difficulty_card(const BoardScreen& screen) {
+    Difficulty current = screen.read<Session>([](const Session& session) { return session.game.difficulty; });
     std::vector<cards::DifficultyOption> options;
     options.push_back(
         option(screen, Difficulty::Easy, {0.35, 0.75, 0.45, 1.0}, ElementId::from_static("tf_diff_easy")));
@@ -140,7 +137,7 @@ BoxedPiece difficulty_card(const ScreenRef& screen) {
     });
 }
 
-BoxedPiece settings_card(const ScreenRef& screen) {
+BoxedPiece settings_card(const BoardScreen& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(gamekit::chrome::section_label(gamekit::label_gk_data()));
     rows.push_back(
@@ -149,9 +146,9 @@ BoxedPiece settings_card(const ScreenRef& screen) {
     return cards::settings_card({
         .id = ElementId::from_static("tf_settings_card"),
         .section = title(),
-        .sounds = screen->feedback.sounds,
+        .sounds = screen.sounds(),
         .sounds_id = ElementId::from_static("tf_sounds"),
-        .vibrations = screen->feedback.vibrations,
+        .vibrations = screen.vibrations(),
         .vibrations_id = ElementId::from_static("tf_vibrations"),
         .extra_rows = std::move(rows),
         .done_id = ElementId::from_static("tf_done"),
@@ -159,24 +156,11 @@ BoxedPiece settings_card(const ScreenRef& screen) {
     });
 }
 
-BoxedPiece help_card(const ScreenRef& screen) {
-    using Kind = chrome_paragraph::Kind;
+BoxedPiece help_card(const BoardScreen& screen) {
     return cards::instructions_card({
         .id = ElementId::from_static("tf_instructions_card"),
         .title = title(),
-        .paragraphs = {{Kind::Body, text(key::tf_help_intro)},
-                       {Kind::Heading, text(key::tf_help_play)},
-                       {Kind::Body, text(key::tf_help_play_1)},
-                       {Kind::Body, text(key::tf_help_play_2)},
-                       {Kind::Body, text(key::tf_help_play_3)},
-                       {Kind::Heading, text(key::tf_help_goal)},
-                       {Kind::Body, text(key::tf_help_goal_1)},
-                       {Kind::Heading, gamekit::label_gk_game_over_heading()},
-                       {Kind::Body, text(key::tf_help_over_1)},
-                       {Kind::Heading, text(key::tf_help_tips)},
-                       {Kind::Body, text(key::tf_help_tips_1)},
-                       {Kind::Body, text(key::tf_help_tips_2)},
-                       {Kind::Body, text(key::tf_help_tips_3)}},
+        .paragraphs = help_paragraphs(),
         .done_id = ElementId::from_static("tf_help_done"),
         .done = go_back(screen),
     });
@@ -184,21 +168,32 @@ BoxedPiece help_card(const ScreenRef& screen) {
 
 }  // namespace
 
-std::optional<BoxedPiece> card_for(const ScreenRef& screen, Dialog dialog) {
-    switch (dialog) {
-        case Dialog::Pause:
+std::vector<gamekit::chrome::Paragraph> help_paragraphs() {
+    using Kind = chrome_paragraph::Kind;
+    return {{Kind::Body, text(key::tf_help_intro)},  {Kind::Heading, text(key::tf_help_play)},
+            {Kind::Body, text(key::tf_help_play_1)}, {Kind::Body, text(key::tf_help_play_2)},
+            {Kind::Body, text(key::tf_help_play_3)}, {Kind::Heading, text(key::tf_help_goal)},
+            {Kind::Body, text(key::tf_help_goal_1)}, {Kind::Heading, gamekit::label_gk_game_over_heading()},
+            {Kind::Body, text(key::tf_help_over_1)}, {Kind::Heading, text(key::tf_help_tips)},
+            {Kind::Body, text(key::tf_help_tips_1)}, {Kind::Body, text(key::tf_help_tips_2)},
+            {Kind::Body, text(key::tf_help_tips_3)}};
+}
+
+std::optional<BoxedPiece> card_for(const BoardScreen& screen, BoardCard card) {
+    switch (card) {
+        case BoardCard::Paused:
             return pause_card(screen);
-        case Dialog::Won:
+        case BoardCard::Won:
             return won_card(screen);
-        case Dialog::GameOver:
+        case BoardCard::GameOver:
             return game_over_card(screen);
-        case Dialog::DifficultyPicker:
+        case BoardCard::Difficulty:
             return difficulty_card(screen);
-        case Dialog::Settings:
+        case BoardCard::Settings:
             return settings_card(screen);
-        case Dialog::Help:
+        case BoardCard::Help:
             return help_card(screen);
-        case Dialog::None:
+        default:
             break;
     }
     return std::nullopt;

@@ -8,66 +8,51 @@
 
 #include "gamekit/cards.hpp"
 #include "gamekit/documents.hpp"
-#include "gamekit/frame_step.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_core/present/present.hpp"
 #include "qel_localization_ui/localized.hpp"
-#include "qel_reactive/reactive.hpp"
 #include "twentyfortyeight/save.hpp"
 #include "twentyfortyeight/screen.hpp"
 
 namespace twentyfortyeight {
 
-bool wants_frames(Screen& screen) {
-    auto game = screen.game.borrow();
-    // Under a card the board only finishes the animation it is in (a merge that won must not stay
-    // enlarged behind the card); the events it raises wait for the card to close.
-    if (screen.cards.showing()) return game->phase != Phase::Idle;
-    return game->phase != Phase::Idle || !game->events.empty();
-}
+bool wants_frames(const Session& session) { return session.game.phase != Phase::Idle || !session.game.events.empty(); }
 
-bool on_frame(Screen& screen, const qel_core::frame::FrameTick& frame) {
-    if (!wants_frames(screen)) return true;
-    std::vector<GameEvent> events;
-    std::int64_t best = 0;
-    bool animating_before = false;
-    bool animating_after = false;
-    {
-        auto game = screen.game.borrow_mut();
-        animating_before = game->phase != Phase::Idle;
-        game->tick(gamekit::frame_step(frame.delta.as_seconds()));
-        if (!screen.cards.showing()) events = std::exchange(game->events, {});
-        best = game->best;
-        animating_after = game->phase != Phase::Idle;
-    }
+std::vector<BoardCue> on_frame(Session& session, double dt) {
+    Game& game = session.game;
+    game.tick(dt);
+    std::vector<GameEvent> events = std::exchange(game.events, {});
+    std::vector<BoardCue> cues;
     for (std::size_t i = 0; i < events.size(); ++i) {
-        if (screen.cards.showing()) {
-            // A card opened by an earlier event: the rest wait until it closes.
-            auto game = screen.game.borrow_mut();
-            game->events.insert(game->events.begin(), events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
+        if (session.asked) {
+            // A card asked for by an earlier event: the rest wait until it closes.
+            game.events.assign(events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
             break;
         }
         const GameEvent& event = events[i];
         switch (event.kind) {
             case GameEvent::Kind::Moved:
-                gamekit::screen::play(screen.feedback, moved_sound(event.value));
+                cues.push_back(cue_of(moved_sound(event.value)));
                 break;
             case GameEvent::Kind::Won:
-                gamekit::store(documents().records, best);
-                gamekit::screen::play(screen.feedback, kWonSound);
-                show_dialog(screen, Dialog::Won);
+                gamekit::store(documents().records, game.best);
+                cues.push_back(cue_of(kWonSound));
+                session.asked = BoardCard::Won;
                 break;
             case GameEvent::Kind::Lost:
-                gamekit::store(documents().records, best);
-                gamekit::screen::play(screen.feedback, gamekit::SOUND_OVER_PUZZLE);
-                show_dialog(screen, Dialog::GameOver);
+                gamekit::store(documents().records, game.best);
+                cues.push_back(cue_of(gamekit::SOUND_OVER_PUZZLE));
+                session.asked = BoardCard::GameOver;
                 break;
         }
     }
-    if (animating_before || animating_after) screen.redraw.notify();
-    return !wants_frames(screen);
+    return cues;
 }
+
+// Under a card the board only finishes the animation it is in (a merge that won must not stay
+// enlarged behind the card); the events it raises wait for the card to close.
+void finish_animation(Session& session, double dt) { session.game.tick(dt); }
 
 const gamekit::Documents& documents() {
     static const gamekit::Documents game = gamekit::Documents::of("twentyfortyeight", {.records = "best"});

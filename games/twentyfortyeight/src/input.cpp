@@ -1,8 +1,9 @@
-// The player's input on the page: drags and arrow keys move the tiles, Escape and the pause button
-// open the pause card, the undo button and the difficulty card change the game.
+// The player's input on the page: drags and arrow keys move the tiles, the undo button and the
+// difficulty card change the game.
 
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
@@ -49,101 +50,54 @@ const gamekit::SoundEffect& moved_sound(std::uint32_t largest_merge) {
     return kMergeLargeSound;
 }
 
-void show_dialog(Screen& screen, Dialog dialog) {
-    screen.cards.open(dialog);
-    screen.redraw.notify();
+BoardCue cue_of(const gamekit::SoundEffect& effect) {
+    return {.sound = effect.path.view(), .volume = static_cast<double>(effect.volume), .effect = effect};
 }
 
-void dialog_back(Screen& screen) {
-    screen.cards.back();
-    screen.redraw.notify();
-}
-
-void close_dialogs(Screen& screen) {
-    screen.cards.close();
-    screen.redraw.notify();
-}
-
-void on_pan(Screen& screen, qel_core::event::GesturePhase phase, double dx, double dy) {
-    if (screen.cards.showing()) return;
-    bool blocked = false;
-    {
-        auto game = screen.game.borrow_mut();
-        double distance = drag_distance(dx, dy);
-        if (phase == qel_core::event::GesturePhase::Began) {
-            game->cancel_drag();
-        } else if (phase == qel_core::event::GesturePhase::Changed) {
-            if (distance < kDeadZone) {
-                game->drag_progress = 0;
-            } else {
-                game->drag(drag_direction(dx, dy), distance / kFullSlide);
-            }
+std::vector<BoardCue> on_pan(Game& game, qel_core::event::GesturePhase phase, double dx, double dy) {
+    double distance = drag_distance(dx, dy);
+    if (phase == qel_core::event::GesturePhase::Began) {
+        game.cancel_drag();
+    } else if (phase == qel_core::event::GesturePhase::Changed) {
+        if (distance < kDeadZone) {
+            game.drag_progress = 0;
         } else {
-            blocked = !game->pending && game->phase == Phase::Idle && distance >= kBlockedSwipe && !game->over;
-            game->release();
+            game.drag(drag_direction(dx, dy), distance / kFullSlide);
         }
+    } else {
+        bool blocked = !game.pending && game.phase == Phase::Idle && distance >= kBlockedSwipe && !game.over;
+        game.release();
+        if (blocked) return {cue_of(gamekit::SOUND_WARNING)};
     }
-    if (blocked) gamekit::screen::play(screen.feedback, gamekit::SOUND_WARNING);
-    screen.redraw.notify();
+    return {};
 }
 
-void on_key(Screen& screen, const qel_core::event::Key& key) {
-    if (key.phase == qel_core::event::KeyPhase::Released) return;
-    if (key.name == "Escape") {
-        toggle_pause(screen);
-        return;
-    }
-    if (screen.cards.showing()) return;
+void on_key(Game& game, const qel_core::event::Key& key) {
     std::optional<Direction> direction = arrow_direction(key.name);
-    if (!direction) return;
-    {
-        auto game = screen.game.borrow_mut();
-        // A key during an animation is dropped, not queued.
-        if (game->phase == Phase::Idle) {
-            game->cancel_drag();
-            game->drag(*direction, 1.0);
-            game->release();
-        }
-    }
-    screen.redraw.notify();
+    // A key during an animation is dropped, not queued.
+    if (!direction || game.phase != Phase::Idle) return;
+    game.cancel_drag();
+    game.drag(*direction, 1.0);
+    game.release();
 }
 
-void on_pause_tap(Screen& screen) {
-    bool over = screen.game.borrow()->over;
-    if (!screen.cards.showing() && !over) show_dialog(screen, Dialog::Pause);
-    gamekit::screen::play(screen.feedback, gamekit::SOUND_SELECT);
+void undo(const BoardScreen& screen) {
+    bool done = false;
+    screen.change<Session>([&](Session& session) { done = session.game.take_back(); });
+    screen.play(cue_of(done ? kUndoSound : gamekit::SOUND_WARNING));
 }
 
-void toggle_pause(Screen& screen) {
-    Dialog current = screen.cards.get_untracked();
-    if (current == Dialog::Pause) {
-        close_dialogs(screen);
-    } else if (current == Dialog::None && !screen.game.borrow()->over) {
-        show_dialog(screen, Dialog::Pause);
-    }
-}
-
-void undo(Screen& screen) {
-    bool done = screen.game.borrow_mut()->take_back();
-    if (!done) {
-        gamekit::screen::play(screen.feedback, gamekit::SOUND_WARNING);
-        return;
-    }
-    screen.redraw.notify();
-    gamekit::screen::play(screen.feedback, kUndoSound);
-}
-
-void new_game(Screen& screen, Difficulty difficulty) {
-    SaveState saved = [&] {
-        auto game = screen.game.borrow_mut();
-        game->restart(difficulty);
-        return game->to_save(gamekit::seed());
-    }();
+void new_game(const BoardScreen& screen, Difficulty difficulty) {
+    SaveState saved;
+    screen.change<Session>([&](Session& session) {
+        session.game.restart(difficulty);
+        saved = session.game.to_save(gamekit::seed());
+    });
     // Stored at once in place of the finished game: removing the old one first and saving the new one
     // only later would lose both if the program ended in between.
     gamekit::store(documents().save, saved);
-    close_dialogs(screen);
-    gamekit::screen::play(screen.feedback, gamekit::SOUND_START);
+    screen.show(BoardCard::None);
+    screen.play(cue_of(gamekit::SOUND_START));
 }
 
 }  // namespace twentyfortyeight

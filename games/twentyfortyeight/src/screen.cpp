@@ -1,5 +1,5 @@
-// The page: restoring the game and the settings, the hooks through which the game kit saves,
-// pauses and resets it, and the pieces of the screen.
+// The page: the game on the kit's board-game screen, with its counters over the board and the undo
+// button under it.
 
 #include <algorithm>
 #include <array>
@@ -42,12 +42,11 @@ namespace twentyfortyeight {
 namespace canvas = qel_pieces::canvas;
 namespace chrome = gamekit::chrome;
 namespace structure = qel_pieces::structure;
+using gamekit::Rgba;
 using gamekit::decorate::Axis;
 using gamekit::decorate::Decorated;
 using qel_core::NodeId;
 using qel_pieces::ElementId;
-using ScreenPtr = std::shared_ptr<Screen>;
-using gamekit::Rgba;
 
 namespace {
 
@@ -63,51 +62,19 @@ static_assert(generated(kSlideSound) && generated(kMergeMediumSound) && generate
 
 constexpr Rgba kCounterColour{119.0 / 255.0, 110.0 / 255.0, 101.0 / 255.0, 1.0};
 
-void paint_board(Screen& screen, canvas::Painter& painter, double width, double height) {
-    screen.redraw.track();
-    draw_board(*screen.game.borrow(), painter, width, height);
-}
-
-BoxedPiece board_canvas(const ScreenPtr& screen) {
-    canvas::Canvas piece;
-    piece.draw = [screen](canvas::Painter& painter, double width, double height) {
-        paint_board(*screen, painter, width, height);
-    };
-    piece.on_mount.emplace_back([screen](NodeId node) {
-        // The board follows a drag (kind Drag); a double tap means nothing here.
-        qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
-        // Arrow keys reach the board while it has the keyboard focus.
-        qel_core::tree::set_focusable(node, true);
-        qel_pieces::attach_handler(node, [screen](const qel_core::NativeEvent& event) {
-            if (event.kind == qel_core::EventKind::Drag) {
-                if (const auto* drag = event.as<qel_core::event::Drag>()) {
-                    qel_reactive::untrack([&] { on_pan(*screen, drag->phase, drag->dx, drag->dy); });
-                }
-            } else if (event.kind == qel_core::EventKind::Key) {
-                if (const auto* key = event.as<qel_core::event::Key>()) {
-                    qel_reactive::untrack([&] { on_key(*screen, *key); });
-                }
-            }
-        });
-    });
-    return Decorated(gamekit::decorate::focused(canvas::canvas_piece(std::move(piece)), screen->board_focus))
-        .expand(Axis::Both)
-        .element_id(ElementId::from_static("tf_canvas"))
-        .boxed();
-}
-
 bool undo_possible(const Game& game) {
     return game.difficulty == Difficulty::Easy && game.undos_left > 0 && game.undo.has_value();
 }
 
-BoxedPiece undo_button(const ScreenPtr& screen) {
+BoxedPiece undo_button(const BoardScreen& screen) {
     BoxedPiece drawn = gamekit::decorate::canvas_of([screen](canvas::Painter& painter, double width, double height) {
-        screen->redraw.track();
-        auto game = screen->game.borrow();
-        draw_undo_button(painter, width, height, undo_possible(*game), game->undos_left);
+        screen.track();
+        auto [enabled, left] = screen.read<Session>(
+            [](const Session& session) { return std::pair(undo_possible(session.game), session.game.undos_left); });
+        draw_undo_button(painter, width, height, enabled, left);
     });
     return Decorated(std::move(drawn))
-        .tap_action(gamekit::hook_of([screen] { undo(*screen); }))
+        .tap_action(gamekit::hook_of([screen] { undo(screen); }))
         .accessibility_label(text(key::tf_undo_a11y))
         .frame(92, 44)
         .element_id(ElementId::from_static("tf_undo"))
@@ -115,12 +82,13 @@ BoxedPiece undo_button(const ScreenPtr& screen) {
 }
 
 // The undo button, on Easy only.
-BoxedPiece undo_region(const ScreenPtr& screen) {
+BoxedPiece undo_region(const BoardScreen& screen) {
     BoxedPiece region = qel_pieces::make_piece([screen](const NodeId& parent) {
         structure::ConditionalRegion easy;
         easy.condition = structure::shared_fn([screen] {
-            screen->redraw.track();
-            return screen->game.borrow()->difficulty == Difficulty::Easy;
+            screen.track();
+            return screen.read<Session>(
+                [](const Session& session) { return session.game.difficulty == Difficulty::Easy; });
         });
         easy.then_branch = structure::shared_fn([screen] { return qel_pieces::ChildBuilder(undo_button(screen)); });
         return structure::mount_dynamic(std::move(easy), parent);
@@ -128,17 +96,17 @@ BoxedPiece undo_region(const ScreenPtr& screen) {
     return Decorated(std::move(region)).padding(8, 8, 8, 8).boxed();
 }
 
-BoxedPiece counter(const ScreenPtr& screen, LocalizedText caption, std::string (*read)(const Game&), ElementId id) {
+BoxedPiece counter(const BoardScreen& screen, LocalizedText caption, std::string (*read)(const Game&), ElementId id) {
     std::function<std::string()> value = [screen, read] {
-        screen->redraw.track();
-        return read(*screen->game.borrow());
+        screen.track();
+        return screen.read<Session>([read](const Session& session) { return read(session.game); });
     };
     return Decorated(chrome::status_cell(std::move(caption), std::move(value), kCounterColour, std::move(id)))
         .min_width(80)
         .boxed();
 }
 
-BoxedPiece status_row(const ScreenPtr& screen) {
+BoxedPiece status_row(const BoardScreen& screen) {
     std::vector<BoxedPiece> cells;
     cells.push_back(counter(
         screen, gamekit::label_gk_score(), [](const Game& game) { return std::to_string(game.score); },
@@ -153,54 +121,84 @@ BoxedPiece status_row(const ScreenPtr& screen) {
     return chrome::status_row(std::move(cells));
 }
 
-BoxedPiece page(const ScreenPtr& screen) {
-    gamekit::screen::Page parts;
-    BoxedPiece top = chrome::top_bar(title(), ElementId::from_static("tf_pause"), [screen] { on_pause_tap(*screen); });
-    parts.content.push_back(
-        chrome::game_screen(std::move(top), status_row(screen), board_canvas(screen), undo_region(screen)));
-    // The redraw trigger is how the condition learns that the game changed; the card, that the
-    // board may run again.
-    parts.wants_frames = [screen] {
-        screen->redraw.track();
-        (void)screen->cards.get();
-        return wants_frames(*screen);
-    };
-    parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) { return on_frame(*screen, frame); };
-    gamekit::screen::set_cards(parts, screen->cards, [screen](Dialog dialog) { return card_for(screen, dialog); });
-    parts.board_focus = screen->board_focus;
-    return gamekit::screen::page(std::move(parts));
-}
+std::int64_t stored_best() { return gamekit::load<std::int64_t>(documents().records).value_or(0); }
+
+class Page final : public gamekit::board_game::BoardGame<Session, SaveState> {
+public:
+    SaveState to_save(const Session& session) const override { return session.game.to_save(gamekit::seed()); }
+    Session from_save(SaveState document) const override {
+        return {.game = Game::from_save(document, gamekit::seed(), stored_best()), .asked = std::nullopt};
+    }
+    bool is_valid(const SaveState&) const override { return true; }
+    std::uint32_t player_count(const Session&) const override { return 1; }
+    // A saved game that cannot be played, or none, opens a fresh one (the model decides).
+    std::optional<Session> load(std::string_view key, std::uint32_t) const override {
+        return Session{.game = Game::from_save(gamekit::load<SaveState>(key), gamekit::seed(), stored_best()),
+                       .asked = std::nullopt};
+    }
+    Session new_game(std::uint32_t, std::uint64_t seed) const override {
+        return {.game = Game::from_save(std::nullopt, seed, stored_best()), .asked = std::nullopt};
+    }
+    // The game's end is its events' to show, at once: the kit never counts a result delay.
+    bool is_over(const Session&) const override { return false; }
+    void reset_records(Session& session) const override { session.game.best = 0; }
+
+    void draw(const Session& session, const gamekit::board_game::BoardImages&, double width, double height,
+              canvas::Painter& painter) const override {
+        draw_board(session.game, painter, width, height);
+    }
+    std::vector<BoardCue> pointer_event(Session& session, const gamekit::board_game::BoardPointer& pointer,
+                                        BoardCard shown) const override {
+        if (shown != BoardCard::None || pointer.kind != gamekit::board_game::BoardPointer::Kind::Drag) return {};
+        return on_pan(session.game, pointer.drag, pointer.dx, pointer.dy);
+    }
+    std::vector<BoardCue> key(Session& session, const qel_core::event::Key& key) const override {
+        on_key(session.game, key);
+        return {};
+    }
+    std::vector<BoardCue> tick(Session& session, double dt) const override { return on_frame(session, dt); }
+    bool needs_frames(const Session& session) const override { return wants_frames(session); }
+    bool settles(const Session& session) const override { return session.game.phase != Phase::Idle; }
+    void settle(Session& session, double dt) const override { finish_animation(session, dt); }
+    std::optional<BoardCard> take_card(Session& session) const override { return std::exchange(session.asked, {}); }
+
+    // The instructions on first use; otherwise no card, even over a restored game.
+    BoardCard opening_card(const Session&, bool, bool first_open) const override {
+        return first_open ? BoardCard::Help : BoardCard::None;
+    }
+    // Escape, the pause button and the app's pause leave a finished game alone.
+    bool pauses(const Session& session, gamekit::board_game::PauseCause) const override { return !session.game.over; }
+    std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const override {
+        return card_for(screen, card);
+    }
+    std::optional<BoxedPiece> status_panel(const BoardScreen& screen) const override { return status_row(screen); }
+    std::optional<BoxedPiece> footer_panel(const BoardScreen& screen) const override { return undo_region(screen); }
+
+    qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
+    bool multi_touch() const override { return false; }
+};
 
 }  // namespace
 
 BoxedPiece open_screen() {
-    std::optional<SaveState> saved = gamekit::load<SaveState>(documents().save);
-    std::int64_t stored_best = gamekit::load<std::int64_t>(documents().records).value_or(0);
-
-    auto screen = std::make_shared<Screen>();
-    *screen->game.borrow_mut() = Game::from_save(saved, gamekit::seed(), stored_best);
-    screen->redraw = qel_reactive::create_trigger();
-
-    gamekit::register_save_hook(documents().save, screen,
-                                [](const Screen& state) { return state.game.borrow()->to_save(gamekit::seed()); });
-    gamekit::preload_sounds(descriptor().sounds);
-    screen->feedback = gamekit::screen::open_feedback(documents().settings);
-    if (screen->feedback.first_open) show_dialog(*screen, Dialog::Help);
-    gamekit::screen::register_hooks(documents().save, documents().reset,
-                                    {
-                                        // Going to the background pauses a running game; a card already up stays.
-                                        .pause =
-                                            [screen] {
-                                                if (screen->cards.showing() || screen->game.borrow()->over) return;
-                                                show_dialog(*screen, Dialog::Pause);
-                                            },
-                                        .reset_records =
-                                            [screen] {
-                                                screen->game.borrow_mut()->best = 0;
-                                                screen->redraw.notify();
-                                            },
-                                    });
-    return page(screen);
+    gamekit::board_game::BoardGameSpec spec{
+        .board_id = ElementId::from_static("tf_canvas"),
+        .pause_id = ElementId::from_static("tf_pause"),
+        .help_done_id = ElementId::from_static("tf_help_done"),
+        .save_key = documents().save,
+        .reset_key = documents().reset,
+        .settings_key = documents().settings,
+        .title = title,
+        .help = help_paragraphs,
+        .sounds = {descriptor().sounds.begin(), descriptor().sounds.end()},
+        .accent = descriptor().accent,
+        .top_bar = gamekit::board_game::TopBar::Plain,
+        // The board follows a drag alone; a double tap means nothing here.
+        .input = gamekit::board_game::BoardInput::Pointer,
+        .pointer_gestures = {.hover = false, .drag = true, .tap = false},
+        .pause_cue = cue_of(gamekit::SOUND_SELECT),
+    };
+    return gamekit::board_game::screen(1, std::move(spec), std::make_shared<Page>());
 }
 
 BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_home_art); }

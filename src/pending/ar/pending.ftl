@@ -14,4 +14,4 @@ title_fruitduel = مبارزة الفواكه
 title_fruitmerge = دمج الفواكه
 title_basketball = كرة السلة
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

@@ -14,4 +14,4 @@ title_fruitduel = Obstduell
 title_fruitmerge = Obst-Fusion
 title_basketball = Basketball
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

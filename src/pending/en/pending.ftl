@@ -14,4 +14,4 @@ title_fruitduel = Fruit Duel
 title_fruitmerge = Fruit Merge
 title_basketball = Basketball
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

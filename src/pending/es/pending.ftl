@@ -14,4 +14,4 @@ title_fruitduel = Duelo de frutas
 title_fruitmerge = Fusión de frutas
 title_basketball = Baloncesto
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

@@ -14,4 +14,4 @@ title_fruitduel = Duel de fruits
 title_fruitmerge = Fusion de fruits
 title_basketball = Basket-ball
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

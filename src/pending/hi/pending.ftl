@@ -14,4 +14,4 @@ title_fruitduel = फलों का मुकाबला
 title_fruitmerge = फल मिलाओ
 title_basketball = बास्केटबॉल
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

@@ -14,4 +14,4 @@ title_fruitduel = Duel Buah
 title_fruitmerge = Gabung Buah
 title_basketball = Bola Basket
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

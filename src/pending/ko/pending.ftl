@@ -14,4 +14,4 @@ title_fruitduel = 과일 대결
 title_fruitmerge = 과일 합치기
 title_basketball = 농구
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

@@ -14,4 +14,4 @@ title_fruitduel = Фруктовая дуэль
 title_fruitmerge = Фруктовое слияние
 title_basketball = Баскетбол
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }

@@ -14,4 +14,4 @@ title_fruitduel = 水果对决
 title_fruitmerge = 合成水果
 title_basketball = 篮球
 # A game of the route table whose package this build leaves out, and which has no title above.
-title_unnamed = …
+title_unnamed = { $id }
