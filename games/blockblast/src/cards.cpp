@@ -50,28 +50,23 @@ using qel_pieces::ElementId;
 
 namespace {
 
-// Every card but the difficulty picker replaces the one showing.
-std::function<void()> go_to(const BoardScreen& screen, BoardCard card) {
-    return [screen, card] { screen.show(card); };
-}
-
-// The picker opens over the card it came from (pause or game over); Cancel returns there.
-std::function<void()> open_difficulty(const BoardScreen& screen) {
-    return [screen] { screen.open(BoardCard::Difficulty); };
+// A button's action on the page.
+std::function<void()> bound(const BoardScreen& screen, void (*action)(const BoardScreen&)) {
+    return [screen, action] { action(screen); };
 }
 
 template <class Read>
 decltype(auto) read(const BoardScreen& screen, Read&& read) {
-    return screen.read<Session>([&](const Session& session) { return read(session.board); });
+    return screen.read<Screen>([&](const Screen& shown) { return read(shown.board); });
 }
 
 BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
         .ids = GAMEKIT_PAUSE_IDS("bb"),
-        .resume = go_to(screen, BoardCard::None),
-        .new_game = open_difficulty(screen),
-        .settings = go_to(screen, BoardCard::Settings),
-        .instructions = go_to(screen, BoardCard::Help),
+        .resume = bound(screen, close_overlay),
+        .new_game = bound(screen, open_difficulty),
+        .settings = bound(screen, open_settings),
+        .instructions = bound(screen, open_instructions),
     });
 }
 
@@ -96,7 +91,7 @@ BoxedPiece game_over_card(const BoardScreen& screen) {
         parts.record = cards::Record{gamekit::label_gk_new_high_score(), ElementId::from_static("bb_new_high_score")};
     }
     parts.buttons.push_back({gamekit::label_gk_play_again(), cards::kBlue, ElementId::from_static("bb_play_again"),
-                             open_difficulty(screen)});
+                             bound(screen, open_difficulty)});
     parts.buttons.push_back(cards::close_game_button(ElementId::from_static("bb_quit")));
     return cards::game_over_card(std::move(parts));
 }
@@ -107,7 +102,7 @@ cards::DifficultyOption option(const BoardScreen& screen, Difficulty difficulty,
         .detail = difficulty_detail(difficulty),
         .colour = difficulty_colour(difficulty),
         .id = std::move(id),
-        .choose = [screen, difficulty] { new_game_action(screen, difficulty); },
+        .choose = [screen, difficulty] { on_difficulty_tap(screen, difficulty); },
     };
 }
 
@@ -118,7 +113,7 @@ BoxedPiece difficulty_picker(const BoardScreen& screen) {
         .title = text(key::bb_choose_difficulty),
         .current = static_cast<std::size_t>(current),
         .cancel_id = ElementId::from_static("bb_cancel"),
-        .cancel = [screen] { screen.back(); },
+        .cancel = bound(screen, back_from_difficulty),
     };
     parts.options.push_back(option(screen, Difficulty::Easy, ElementId::from_static("bb_diff_easy")));
     parts.options.push_back(option(screen, Difficulty::Normal, ElementId::from_static("bb_diff_normal")));
@@ -129,21 +124,21 @@ BoxedPiece difficulty_picker(const BoardScreen& screen) {
 BoxedPiece settings_card(const BoardScreen& screen) {
     // Settings open from the pause card only, and go back to it.
     return cards::score_settings_card(GAMEKIT_SCORE_SETTINGS_IDS("bb"), title(), screen.sounds(), screen.vibrations(),
-                                      go_to(screen, BoardCard::Paused), [] { reset_records(); });
+                                      bound(screen, open_pause), [] { reset_records(); });
 }
 
 BoxedPiece instructions_card(const BoardScreen& screen) {
     // Where Done leads is fixed when the card is built: back to the pause card in a running game
     // with points, else straight into play.
-    const BoardCard back_to = read(screen, [](const BoardView& view) {
-        return view.game.score > 0 && !view.game.game_over ? BoardCard::Paused : BoardCard::None;
+    const Overlay back_to = read(screen, [](const BoardView& view) {
+        return view.game.score > 0 && !view.game.game_over ? Overlay::Pause : Overlay::None;
     });
     return cards::instructions_card({
         .id = ElementId::from_static("bb_instructions_card"),
         .title = title(),
         .paragraphs = help_paragraphs(),
         .done_id = ElementId::from_static("bb_help_done"),
-        .done = go_to(screen, back_to),
+        .done = [screen, back_to] { go_to_overlay(screen, back_to); },
     });
 }
 
@@ -160,17 +155,62 @@ std::vector<Paragraph> help_paragraphs() {
             {Kind::Body, text(key::bb_help_over_1)}};
 }
 
-std::optional<BoxedPiece> card_for(const BoardScreen& screen, BoardCard card) {
+void close_overlay(const BoardScreen& screen) { screen.show(board_card(Overlay::None)); }
+void open_pause(const BoardScreen& screen) { screen.show(board_card(Overlay::Pause)); }
+void open_settings(const BoardScreen& screen) { screen.show(board_card(Overlay::Settings)); }
+void open_instructions(const BoardScreen& screen) { screen.show(board_card(Overlay::Instructions)); }
+void open_difficulty(const BoardScreen& screen) { screen.open(board_card(Overlay::DifficultyPicker)); }
+void back_from_difficulty(const BoardScreen& screen) { screen.back(); }
+void go_to_overlay(const BoardScreen& screen, Overlay overlay) { screen.show(board_card(overlay)); }
+void on_difficulty_tap(const BoardScreen& screen, Difficulty difficulty) { new_game_action(screen, difficulty); }
+
+BoardCard board_card(Overlay overlay) {
+    switch (overlay) {
+        case Overlay::None:
+            return BoardCard::None;
+        case Overlay::Pause:
+            return BoardCard::Paused;
+        case Overlay::GameOver:
+            return BoardCard::GameOver;
+        case Overlay::DifficultyPicker:
+            return BoardCard::Difficulty;
+        case Overlay::Settings:
+            return BoardCard::Settings;
+        case Overlay::Instructions:
+            return BoardCard::Help;
+    }
+    return BoardCard::None;
+}
+
+Overlay overlay_of(BoardCard card) {
     switch (card) {
         case BoardCard::Paused:
-            return pause_card(screen);
+            return Overlay::Pause;
         case BoardCard::GameOver:
-            return game_over_card(screen);
+            return Overlay::GameOver;
         case BoardCard::Difficulty:
-            return difficulty_picker(screen);
+            return Overlay::DifficultyPicker;
         case BoardCard::Settings:
-            return settings_card(screen);
+            return Overlay::Settings;
         case BoardCard::Help:
+            return Overlay::Instructions;
+        default:
+            break;
+    }
+    return Overlay::None;
+}
+
+std::optional<BoxedPiece> card_for_overlay(const BoardScreen& screen, Overlay overlay) {
+    switch (overlay) {
+        case Overlay::Pause:
+            return pause_card(screen);
+        case Overlay::GameOver:
+            return game_over_card(screen);
+        case Overlay::DifficultyPicker:
+            return difficulty_picker(screen);
+        case Overlay::Settings:
+            return settings_card(screen);
+        case Overlay::Instructions:
             return instructions_card(screen);
         default:
             break;

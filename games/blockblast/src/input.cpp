@@ -65,78 +65,86 @@ KeyOutcome board_key(BoardView& view, std::string_view name) {
 
 BoardCue cue(const gamekit::SoundEffect& sound) { return {.sound = sound.path.view(), .effect = sound}; }
 
-bool needs_frames(const Session& session) {
-    if (animating(session.board)) return true;
+bool needs_frames(const Screen& screen) {
+    if (animating(screen.board)) return true;
     // One more frame hands a settled game over to its card.
-    return game_over_settled(session.board) && !session.game_over_handled;
+    return game_over_settled(screen.board) && !screen.game_over_handled;
 }
 
-std::vector<BoardCue> on_frame(Session& session, double dt) {
-    (void)tick(session.board, dt);
-    if (game_over_settled(session.board) && !session.game_over_handled) {
-        session.game_over_handled = true;
-        return finish_game_over(session);
+std::vector<BoardCue> on_frame(Screen& screen, double dt) {
+    (void)tick(screen.board, dt);
+    if (game_over_settled(screen.board) && !screen.game_over_handled) {
+        screen.game_over_handled = true;
+        return finish_game_over(screen);
     }
     return {};
 }
 
-std::vector<BoardCue> on_board_pointer(Session& session, const BoardPointer& pointer, BoardCard shown) {
+std::vector<BoardCue> on_board_pointer(Screen& screen, const BoardPointer& pointer, BoardCard shown) {
     using Kind = BoardPointer::Kind;
     if (pointer.kind == Kind::Hover) {
         // Leaving (also sent when the board is disabled) is no sign of a mouse.
-        if (pointer.hover != qel_core::event::HoverPhase::Left) session.mouse_seen = true;
+        if (pointer.hover != qel_core::event::HoverPhase::Left) mark_mouse(screen);
         return {};
     }
     if (pointer.kind != Kind::Drag || shown != BoardCard::None) return {};
-    BoardView& view = session.board;
-    switch (pointer.drag) {
+    return on_board_pan(screen, pointer.drag, pointer.x, pointer.y);
+}
+
+std::vector<BoardCue> on_board_pan(Screen& screen, qel_core::event::GesturePhase phase, double x, double y) {
+    BoardView& view = screen.board;
+    switch (phase) {
         case qel_core::event::GesturePhase::Began:
-            if (begin_pointer_hold(view, pointer.x, pointer.y, session.mouse_seen)) return {cue(SOUND_LIFT)};
+            if (begin_pointer_hold(view, x, y, screen.mouse_seen)) return {cue(SOUND_LIFT)};
             return {};
         case qel_core::event::GesturePhase::Changed:
-            if (move_pointer_hold(view, pointer.x, pointer.y)) return {cue(gamekit::SOUND_TICK)};
+            if (move_pointer_hold(view, x, y)) return {cue(gamekit::SOUND_TICK)};
             return {};
         default:
             // A drag reported in any other phase has ended too.
             break;
     }
     const DropOutcome drop = drop_piece(view, namer());
-    return drop_feedback(session, drop);
+    return play_drop_feedback(screen, drop);
 }
 
-std::vector<BoardCue> on_board_key(Session& session, const qel_core::event::Key& key) {
-    KeyOutcome outcome = board_key(session.board, key.name);
-    if (outcome.kind == KeyKind::Dropped) return drop_feedback(session, outcome.drop);
+void mark_mouse(Screen& screen) { screen.mouse_seen = true; }
+
+std::vector<BoardCue> on_board_key(Screen& screen, const qel_core::event::Key& key) {
+    KeyOutcome outcome = board_key(screen.board, key.name);
+    if (outcome.kind == KeyKind::Dropped) return play_drop_feedback(screen, outcome.drop);
     return cues_of(key_sounds(outcome));
 }
 
-bool pauses(const Session& session) { return !session.board.game.game_over; }
+bool pause(const Screen& screen) { return !screen.board.game.game_over; }
 
-std::vector<BoardCue> drop_feedback(const Session& session, const DropOutcome& outcome) {
+bool on_pause_tap(const Screen& screen) { return pause(screen); }
+
+std::vector<BoardCue> play_drop_feedback(const Screen& screen, const DropOutcome& outcome) {
     if (outcome.kind == DropKind::Placed && outcome.placement && outcome.placement->game_over) {
-        store_best(session.board.game.best);
+        store_best(screen.board.game.best);
     }
     return cues_of(drop_sounds(outcome));
 }
 
 void new_game_action(const BoardScreen& screen, Difficulty difficulty) {
-    screen.change<Session>([difficulty](Session& session) {
-        session.board.restart(difficulty, gamekit::seed());
-        session.start_best = session.board.game.best;
-        session.game_over_handled = false;
-        session.asked.reset();
+    screen.change<Screen>([difficulty](Screen& shown) {
+        shown.board.restart(difficulty, gamekit::seed());
+        shown.start_best = shown.board.game.best;
+        shown.game_over_handled = false;
+        shown.asked.reset();
     });
     gamekit::remove_save(documents().save);
-    screen.show(BoardCard::None);
+    screen.show(board_card(Overlay::None));
     screen.play(cue(gamekit::SOUND_START));
 }
 
-std::vector<BoardCue> finish_game_over(Session& session) {
-    const std::int64_t score = session.board.game.score;
-    const std::int64_t best = session.board.game.best;
+std::vector<BoardCue> finish_game_over(Screen& screen) {
+    const std::int64_t score = screen.board.game.score;
+    const std::int64_t best = screen.board.game.best;
     store_best(best);
-    session.asked = BoardCard::GameOver;
-    if (plays_record(score, best, session.start_best)) return {cue(SOUND_RECORD)};
+    screen.asked = Overlay::GameOver;
+    if (plays_record(score, best, screen.start_best)) return {cue(SOUND_RECORD)};
     return {};
 }
 

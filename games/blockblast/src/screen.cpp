@@ -54,10 +54,10 @@ constexpr gamekit::Rgba kBestColour{1.0, 0.84, 0.25, 1.0};
 // The status row's cells, in order.
 enum Cell : std::size_t { kScoreCell = 0, kBestCell = 1 };
 
-class Page final : public board_game::BoardGame<Session, SaveState> {
+class Page final : public board_game::BoardGame<Screen, SaveState> {
 public:
-    SaveState to_save(const Session& session) const override { return session.board.game.to_save(); }
-    Session from_save(SaveState document) const override {
+    SaveState to_save(const Screen& screen) const override { return screen.board.game.to_save(); }
+    Screen from_save(SaveState document) const override {
         const std::uint64_t seed = gamekit::seed();
         Game game = Game::create(seed, Difficulty::Normal);
         (void)game.from_save(document);
@@ -69,65 +69,69 @@ public:
     }
     // The stored game applied to a fresh one, a stored text the game rejects removed, the best
     // raised to the stored best: always a game, so the kit never starts one of its own.
-    std::optional<Session> load(std::string_view, std::uint32_t) const override {
+    std::optional<Screen> load(std::string_view, std::uint32_t) const override {
         const std::uint64_t seed = gamekit::seed();
         return opened(open_stored_game(seed).game, seed);
     }
-    std::uint32_t player_count(const Session&) const override { return 1; }
+    std::uint32_t player_count(const Screen&) const override { return 1; }
     // The game's end is paced by the board view: its card comes from the frames (`take_card`).
-    bool is_over(const Session&) const override { return false; }
-    Session new_game(std::uint32_t, std::uint64_t seed) const override {
+    bool is_over(const Screen&) const override { return false; }
+    Screen new_game(std::uint32_t, std::uint64_t seed) const override {
         Game game = Game::create(seed, Difficulty::Normal);
         game.best = load_best();
         return opened(std::move(game), seed);
     }
-    void reset_records(Session& session) const override {
+    void reset_records(Screen& screen) const override {
         // The stored best is gone already; the game keeps its score as its best and is stored later.
-        session.board.game.best = session.board.game.score;
-        session.board.shown_best = static_cast<double>(session.board.game.score);
-        session.start_best = 0;
+        screen.board.game.best = screen.board.game.score;
+        screen.board.shown_best = static_cast<double>(screen.board.game.score);
+        screen.start_best = 0;
     }
 
     // Presses, drops and effects are measured against the layout of the canvas's size, the one the
     // canvas draws.
-    void resize(Session& session, double width, double height) const override {
-        session.board.layout = Layout::of(width, height);
+    void resize(Screen& screen, double width, double height) const override {
+        screen.board.layout = Layout::of(width, height);
     }
-    void draw(const Session& session, const board_game::BoardImages&, double width, double height,
+    void draw(const Screen& screen, const board_game::BoardImages&, double width, double height,
               canvas::Painter& painter) const override {
-        paint_board(painter, session.board, Layout::of(width, height));
+        board_canvas_draw(screen, width, height, painter);
     }
 
-    std::vector<BoardCue> tick(Session& session, double dt) const override { return on_frame(session, dt); }
-    bool needs_frames(const Session& session) const override { return blockblast::needs_frames(session); }
-    std::optional<BoardCard> take_card(Session& session) const override {
-        std::optional<BoardCard> asked = session.asked;
-        session.asked.reset();
-        return asked;
+    std::vector<BoardCue> tick(Screen& screen, double dt) const override { return on_frame(screen, dt); }
+    bool needs_frames(const Screen& screen) const override { return blockblast::needs_frames(screen); }
+    std::optional<BoardCard> take_card(Screen& screen) const override {
+        std::optional<Overlay> asked = screen.asked;
+        screen.asked.reset();
+        if (!asked) return std::nullopt;
+        return board_card(*asked);
     }
-    std::vector<BoardCue> pointer_event(Session& session, const BoardPointer& pointer, BoardCard shown) const override {
-        return on_board_pointer(session, pointer, shown);
+    std::vector<BoardCue> pointer_event(Screen& screen, const BoardPointer& pointer, BoardCard shown) const override {
+        return on_board_pointer(screen, pointer, shown);
     }
-    std::vector<BoardCue> key(Session& session, const qel_core::event::Key& key) const override {
-        return on_board_key(session, key);
+    std::vector<BoardCue> key(Screen& screen, const qel_core::event::Key& key) const override {
+        return on_board_key(screen, key);
     }
     // The kit runs it before every change of card; only the pause card ever opens over a held piece,
     // which goes back to the tray.
-    void release_press(Session& session) const override { return_held_piece(session.board); }
-    bool pauses(const Session& session, board_game::PauseCause) const override { return blockblast::pauses(session); }
+    void release_press(Screen& screen) const override { return_held_piece(screen.board); }
+    bool pauses(const Screen& screen, board_game::PauseCause cause) const override {
+        if (cause == board_game::PauseCause::Button) return on_pause_tap(screen);
+        return blockblast::pause(screen);
+    }
     // The instructions the first time, else the game-over card of a game that was over when stored.
-    BoardCard opening_card(const Session& session, bool, bool first_open) const override {
-        if (first_open) return BoardCard::Help;
-        return session.game_over_handled ? BoardCard::GameOver : BoardCard::None;
+    BoardCard opening_card(const Screen& screen, bool, bool first_open) const override {
+        if (first_open) return board_card(Overlay::Instructions);
+        return board_card(screen.game_over_handled ? Overlay::GameOver : Overlay::None);
     }
     std::optional<BoxedPiece> card(const BoardScreen& screen, BoardCard card) const override {
-        return card_for(screen, card);
+        return card_for_overlay(screen, overlay_of(card));
     }
 
-    std::string status_value(const Session& session, std::size_t cell) const override {
-        return counter_text(cell == kScoreCell ? session.board.shown_score : session.board.shown_best);
+    std::string status_value(const Screen& screen, std::size_t cell) const override {
+        return counter_text(cell == kScoreCell ? screen.board.shown_score : screen.board.shown_best);
     }
-    gamekit::Rgba status_colour(const Session&, std::size_t cell) const override {
+    gamekit::Rgba status_colour(const Screen&, std::size_t cell) const override {
         return cell == kScoreCell ? kScoreColour : kBestColour;
     }
 
@@ -135,17 +139,21 @@ public:
     bool multi_touch() const override { return false; }
 
 private:
-    static Session opened(Game game, std::uint64_t seed) {
+    static Screen opened(Game game, std::uint64_t seed) {
         BoardView board = BoardView::at_rest(std::move(game), opening_effect_seed(seed));
         const std::int64_t best = board.game.best;
         // A game restored already over had its finish: it never plays the record sound again.
         const bool over = board.game.game_over;
-        return Session{
+        return Screen{
             .board = std::move(board), .start_best = best, .mouse_seen = false, .game_over_handled = over, .asked = {}};
     }
 };
 
 }  // namespace
+
+void board_canvas_draw(const Screen& screen, double width, double height, canvas::Painter& painter) {
+    paint_board(painter, screen.board, Layout::of(width, height));
+}
 
 BoxedPiece open_screen() {
     board_game::BoardGameSpec spec{

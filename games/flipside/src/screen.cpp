@@ -93,11 +93,7 @@ BoxedPiece dynamic_label(qel_pieces::Text shown, qel_spec::TextStyleKind kind, g
 
 BoxedPiece score_cell(const BoardScreen& screen, bool black, ElementId id) {
     return Decorated(chrome::status_cell(text(black ? key::fs_black : key::fs_white),
-                                         tracked(screen,
-                                                 [black](const ScreenState& state) {
-                                                     const Board& board = state.game.board;
-                                                     return count_text(black ? board.black : board.white);
-                                                 }),
+                                         tracked(screen, black ? black_count_text : white_count_text),
                                          gamekit::Rgba{1, 1, 1, 1}, std::move(id)))
         .min_width(72)
         .boxed();
@@ -255,7 +251,7 @@ BoxedPiece outcome_card(const BoardScreen& screen) {
     rows.push_back(cards::button({.title = gamekit::label_gk_new_game(),
                                   .fill = cards::kGreen,
                                   .id = ElementId::from_static("fs_play_again"),
-                                  .action = [screen] { show_card(screen, kNewGameCard); }}));
+                                  .action = [screen] { show_card(screen, Card::NewGame); }}));
     rows.push_back(chrome::close_game_button(cards::kSlate, ElementId::from_static("fs_result_quit")));
     return chrome::card(std::move(rows), 14, ElementId::from_static("fs_result"));
 }
@@ -269,7 +265,7 @@ BoxedPiece pause_card(const BoardScreen& screen) {
                 .instructions = ElementId::from_static("fs_instructions"),
                 .quit = ElementId::from_static("fs_quit")},
         .resume = [screen] { resume(screen); },
-        .new_game = [screen] { show_card(screen, kNewGameCard); },
+        .new_game = [screen] { show_card(screen, Card::NewGame); },
         .settings = [screen] { show_card(screen, Card::Settings); },
         .instructions = [screen] { show_card(screen, Card::Help); },
     });
@@ -289,11 +285,11 @@ public:
     // The switches with the difficulty in force.
     void store_settings(std::string_view key, const gamekit::GameSettings& switches,
                         const ScreenState& state) const override {
-        gamekit::store(key, Settings{.shell = switches, .difficulty = state.game.difficulty});
+        settings_saver(key, switches, state);
     }
     // The rules first while they were never shown; a restored match goes on without a card.
-    Card opening_card(const ScreenState&, bool, bool first_open) const override {
-        return first_open ? Card::Help : Card::None;
+    board_game::BoardCard opening_card(const ScreenState&, bool, bool first_open) const override {
+        return board_card(first_open ? Card::Help : Card::None);
     }
     SaveState to_save(const ScreenState& state) const override { return state.game; }
     ScreenState from_save(SaveState game) const override { return make_state(game, opened_.count_given); }
@@ -328,16 +324,16 @@ public:
     }
     bool multi_touch() const override { return true; }
     Cues key(ScreenState& state, const qel_core::event::Key& key) const override { return on_key(state, key); }
-    Cues tick(ScreenState& state, double dt) const override { return flipside::tick(state, dt); }
+    Cues tick(ScreenState& state, double dt) const override { return tick_driver(state, dt); }
     bool needs_frames(const ScreenState& state) const override { return wants_ticks(state); }
-    std::optional<Card> take_card(ScreenState& state) const override { return std::exchange(state.card_wanted, {}); }
+    std::optional<board_game::BoardCard> take_card(ScreenState& state) const override {
+        std::optional<Card> card = std::exchange(state.card_wanted, {});
+        if (!card) return std::nullopt;
+        return board_card(*card);
+    }
     // The instructions are the screen's, with the game's ids.
-    std::optional<BoxedPiece> card(const BoardScreen& screen, Card shown) const override {
-        if (shown == Card::Paused) return pause_card(screen);
-        if (shown == kNewGameCard) return new_game_card(screen);
-        if (shown == Card::Settings) return settings_card(screen);
-        if (shown == kResultCard) return outcome_card(screen);
-        return std::nullopt;
+    std::optional<BoxedPiece> card(const BoardScreen& screen, board_game::BoardCard shown) const override {
+        return card_view(screen, card_of(shown));
     }
     std::optional<BoxedPiece> status_panel(const BoardScreen& screen) const override { return status_area(screen); }
     std::optional<BoxedPiece> footer_panel(const BoardScreen& screen) const override { return bottom(screen); }
@@ -355,6 +351,30 @@ std::vector<chrome::Paragraph> help() {
 }
 
 }  // namespace
+
+void settings_saver(std::string_view key, const gamekit::GameSettings& switches, const ScreenState& state) {
+    gamekit::store(key, Settings{.shell = switches, .difficulty = state.game.difficulty});
+}
+
+std::optional<BoxedPiece> card_view(const BoardScreen& screen, Card card) {
+    switch (card) {
+        case Card::Pause:
+            return pause_card(screen);
+        case Card::NewGame:
+            return new_game_card(screen);
+        case Card::Settings:
+            return settings_card(screen);
+        case Card::Result:
+            return outcome_card(screen);
+        case Card::None:
+        case Card::Help:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string black_count_text(const ScreenState& state) { return count_text(state.game.board.black); }
+std::string white_count_text(const ScreenState& state) { return count_text(state.game.board.white); }
 
 BoxedPiece open_screen(std::optional<std::uint64_t> players) {
     Opening opened = open_documents(players);

@@ -52,12 +52,37 @@ Cues human_place(ScreenState& state, std::uint64_t square) {
     return place(state, square);
 }
 
-void pause(ScreenState& state) { state.card_wanted = Card::Paused; }
+board_game::BoardCard board_card(Card card) {
+    switch (card) {
+        case Card::None:
+            return board_game::BoardCard::None;
+        case Card::Pause:
+            return board_game::BoardCard::Paused;
+        case Card::NewGame:
+            return board_game::game_card(0);
+        case Card::Settings:
+            return board_game::BoardCard::Settings;
+        case Card::Help:
+            return board_game::BoardCard::Help;
+        case Card::Result:
+            return board_game::game_card(1);
+    }
+    return board_game::BoardCard::None;
+}
 
-void resume(const board_game::BoardScreen& screen) { screen.show(Card::None); }
+Card card_of(board_game::BoardCard shown) {
+    for (Card card : {Card::Pause, Card::NewGame, Card::Settings, Card::Help, Card::Result}) {
+        if (board_card(card) == shown) return card;
+    }
+    return Card::None;
+}
+
+void pause(ScreenState& state) { state.card_wanted = Card::Pause; }
+
+void resume(const board_game::BoardScreen& screen) { screen.show(board_card(Card::None)); }
 
 void show_card(const board_game::BoardScreen& screen, Card card) {
-    if (card == kNewGameCard) {
+    if (card == Card::NewGame) {
         auto [given, mode, difficulty] = screen.read<ScreenState>([](const ScreenState& state) {
             return std::tuple(state.count_given, state.game.mode, state.game.difficulty);
         });
@@ -66,7 +91,7 @@ void show_card(const board_game::BoardScreen& screen, Card card) {
             return;
         }
     }
-    screen.open(card);
+    screen.open(board_card(card));
 }
 
 void close_card(const board_game::BoardScreen& screen) { screen.back(); }
@@ -85,7 +110,7 @@ void new_game(const board_game::BoardScreen& screen, std::uint64_t mode, std::ui
     });
     // The difficulty of the new game is the one stored with the settings.
     screen.store_settings();
-    screen.show(Card::None);
+    screen.show(board_card(Card::None));
     screen.play(cue_of(gamekit::SOUND_START));
 }
 
@@ -102,7 +127,7 @@ Cues tick(ScreenState& state, double dt) {
         state.anim_time += step;
     } else if (state.game.board.is_over()) {
         // The screen sounds select as the card opens, before this.
-        state.card_wanted = kResultCard;
+        state.card_wanted = Card::Result;
         return {cue_of(gamekit::SOUND_OVER_PUZZLE)};
     } else {
         state.computer_wait += step;
@@ -113,6 +138,8 @@ Cues tick(ScreenState& state, double dt) {
     }
     return {};
 }
+
+Cues tick_driver(ScreenState& state, double dt) { return tick(state, dt); }
 
 namespace {
 

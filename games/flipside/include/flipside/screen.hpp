@@ -13,11 +13,13 @@
 
 #include "flipside/rules.hpp"
 #include "gamekit/board_game.hpp"
+#include "gamekit/settings.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_pieces/piece.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,11 +32,12 @@ inline constexpr std::string_view kPlaceSound = "sounds/flipside/place.wav";
 // The computer's pause after the flip animation before it places its disc.
 inline constexpr double kComputerWait = 0.45;
 
-// The card over the board: the screen's pause, settings and instructions cards, and the game's own
-// new-game and result cards.
-using Card = gamekit::board_game::BoardCard;
-inline constexpr Card kNewGameCard = gamekit::board_game::game_card(0);
-inline constexpr Card kResultCard = gamekit::board_game::game_card(1);
+// The card over the board; the values are fixed. The kit shows the pause, settings and instructions
+// cards as its own and the new-game and result cards as the game's (`board_card`).
+enum class Card : std::uint8_t { None = 0, Pause = 1, NewGame = 2, Settings = 3, Help = 4, Result = 5 };
+// The kit's card for `card`, and the game's card for the kit's `shown` (None for any other).
+gamekit::board_game::BoardCard board_card(Card card);
+Card card_of(gamekit::board_game::BoardCard shown);
 
 struct ScreenState {
     SaveState game;
@@ -69,6 +72,10 @@ bool wants_ticks(const ScreenState& state);
 // match is over, else the computer's wait and move.
 Cues tick(ScreenState& state, double dt);
 
+// The frame subscription is the kit's: it runs while no card shows and `wants_ticks` holds, and hands
+// each frame's time here, which is one `tick`.
+Cues tick_driver(ScreenState& state, double dt);
+
 Cues tap(ScreenState& state, double x, double y, double width, double height);
 Cues on_key(ScreenState& state, const qel_core::event::Key& key);
 
@@ -78,6 +85,17 @@ void resume(const gamekit::board_game::BoardScreen& screen);
 void show_card(const gamekit::board_game::BoardScreen& screen, Card card);
 void close_card(const gamekit::board_game::BoardScreen& screen);
 void new_game(const gamekit::board_game::BoardScreen& screen, std::uint64_t mode, std::uint64_t difficulty);
+
+// The kit stores the settings whenever a switch changes and after a new game: under `key`, the
+// switches with the difficulty in force.
+void settings_saver(std::string_view key, const gamekit::GameSettings& switches, const ScreenState& state);
+
+// The piece of a card other than None, built in the kit's card layer; none for the instructions,
+// which are the kit's card with the game's ids.
+std::optional<BoxedPiece> card_view(const gamekit::board_game::BoardScreen& screen, Card card);
+// The number of Black's and of White's discs, the two score cells' texts.
+std::string black_count_text(const ScreenState& state);
+std::string white_count_text(const ScreenState& state);
 
 // --- entry points of the app shell ----------------------------------------------------------------
 
