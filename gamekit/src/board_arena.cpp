@@ -1,4 +1,5 @@
 #include "board_arena.hpp"
+#include "board_party.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,8 @@ void mouse_input(BoardContext& context, BoardPointer pointer) {
         cursor = context.game->cursor(model);
     }
     if (cursor != context.cursor.get_untracked()) context.cursor.set(cursor);
+    // A click may end what it answers with a card (a celebration cut short shows the result).
+    party_layout::take_card(context);
     play_cues(context, cues);
     redraw_board(context);
 }
@@ -206,5 +209,13 @@ void BoardScreen::play(std::span<const BoardCue> cues) const { play_cues(*contex
 qel_reactive::Signal<bool> BoardScreen::sounds() const { return context_->sounds; }
 
 qel_reactive::Signal<bool> BoardScreen::vibrations() const { return context_->vibrations; }
+
+BoardCard BoardScreen::shown() const { return context_->cards.get_untracked(); }
+
+void BoardScreen::focus_board() const {
+    // Set even when the flag still reads true: the press moved the focus without telling it.
+    context_->board_focus.set(false);
+    context_->board_focus.set(true);
+}
 
 }  // namespace gamekit::board_game

@@ -85,9 +85,11 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     piece.on_mount.emplace_back([context, pointer](NodeId node) {
         if (pointer) {
             const PointerGestures& kinds = context->spec.pointer_gestures;
-            if (kinds.hover) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
-            if (kinds.drag) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
+            // The tap first: a click then reaches the game after the drag its press began has
+            // ended, so a game that picks cards up on a press sees the click with nothing held.
             if (kinds.tap) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Tap, false);
+            if (kinds.drag) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Drag, false);
+            if (kinds.hover) qel_core::tree::enable_gesture(node, qel_core::gesture::GestureKind::Hover, false);
         } else {
             bool taps = context->spec.party && context->spec.party->taps;
             qel_core::tree::enable_gesture(

@@ -170,6 +170,10 @@ public:
         if (pointer.kind == BoardPointer::Kind::Drag) {
             log.push_back("offset " + TilesGame::number(pointer.dx) + " " + TilesGame::number(pointer.dy));
         }
+        if (pointer.kind == BoardPointer::Kind::Tap && asking) {
+            asking = false;
+            asked = kLevelCard;
+        }
         return {};
     }
     std::vector<BoardCue> tick(Field& model, double dt) const override {
@@ -408,6 +412,22 @@ TEST_F(BoardTest, APointerBoardListensToTheGesturesItNamesAndDragsCarryTheirOffs
             EXPECT_EQ(heard, (Strings{"mouse 1 60 10 card 0", "offset 10 -5"})) << "the fit's scale is 3";
         });
     }
+}
+
+// A click on a pointer board may answer with a card of the game's, shown at once.
+TEST_F(BoardTest, AClickOnAPointerBoardShowsTheCardTheGameAsksFor) {
+    store("field.settings", kSeen);
+    on_fresh_thread([] {
+        FieldScreen screen;
+        BoardGameSpec spec = field_spec();
+        spec.input = BoardInput::Pointer;
+        screen.open_field(std::move(spec));
+        screen.resize(300, 300);
+        screen.field->asking = true;
+        screen.tree.dispatch(screen.canvas(), {qel_core::EventKind::Tap, qel_core::event::Point{.x = 150, .y = 150}});
+        qel_reactive::flush_now();
+        EXPECT_TRUE(screen.shows("field_level_card"));
+    });
 }
 
 // Under a card the frames stop, unless the game's motion must run on there: then they reach

@@ -396,6 +396,10 @@ public:
     // Stores the game's settings document now (`BoardGame::store_settings`): after the game changed
     // what it keeps there.
     void store_settings() const;
+    // The card showing (`BoardCard::None`: the live board), read untracked.
+    BoardCard shown() const;
+    // Hands the keyboard focus back to the board (after a panel's button took it with a press).
+    void focus_board() const;
 
     template <class Model, class Read>
     decltype(auto) read(Read&& read) const;
