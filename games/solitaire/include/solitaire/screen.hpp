@@ -1,7 +1,8 @@
 #pragma once
-// The Solitaire page and the entry points the app shell calls. The page keeps one shared record
-// (`Screen`) that every handler, effect, card and hook of the page captures: the table itself is
-// plain state (play.hpp); the triggers tell the two table layers and the status texts to draw again.
+// The Solitaire page and the entry points the app shell calls. The page sits on the kit's board-game
+// screen: the table is plain state (play.hpp) inside the screen's model (`Session`), drawn in two
+// layers (the felt and the cards lying still, and everything that moves over them), with the status
+// texts over the table, the Hint and Undo buttons under it and the game's own cards.
 //
 // A move changes only the live game. The game in progress reaches the store through the kit's save
 // hook (when the app resigns active or terminates, and when the page closes); the statistics are
@@ -10,32 +11,27 @@
 // UI thread only.
 
 #include "solitaire/play.hpp"
-#include "gamekit/game_screen.hpp"
-#include "qel/borrow_cell.hpp"
+#include "gamekit/board_game.hpp"
 #include "qel_pieces/piece.hpp"
-#include "qel_reactive/signal.hpp"
 
-#include <memory>
+#include <cstdint>
 #include <optional>
 
 namespace solitaire {
 
+using gamekit::board_game::BoardScreen;
 using qel_pieces::BoxedPiece;
 
-struct Screen {
-    qel_reactive::Trigger table_trigger;
-    qel_reactive::Trigger motion_trigger;
-    qel_reactive::Trigger status_trigger;
-    gamekit::screen::CardStack<Overlay> overlay;
-    qel_reactive::Signal<bool> sounds{true};
-    qel_reactive::Signal<bool> vibrations{true};
-    qel_reactive::Signal<bool> winnable{true};
-    // Bound both ways to the table's keyboard focus: set when play resumes, so the keys reach it.
-    qel_reactive::Signal<bool> table_focus{true};
-    qel::BorrowCell<Play> play{"solitaire: the table is already borrowed"};
+// The model of the open page: the table, and what the page keeps beside it.
+struct Session {
+    Play play;
+    // The "winnable deals only" switch, stored with the settings.
+    bool winnable = true;
+    // The card the last reaction asked for, until the screen takes it.
+    std::optional<Overlay> asked;
+    // Counts the changes of the still layer (the felt and the cards lying still).
+    std::uint64_t table_version = 0;
 };
-
-using ScreenPtr = std::shared_ptr<Screen>;
 
 // --- entry points of the app shell ----------------------------------------------------------------
 
@@ -44,19 +40,21 @@ BoxedPiece home_tile();
 // Clears the statistics, stored and open; false when the store could not be rewritten.
 bool reset_records();
 
-// --- what the page's handlers do (exposed for the tests) ------------------------------------------
+// --- what the page's handlers do ------------------------------------------------------------------
 
-// Plays the sounds of a reaction, stores what it asks for, opens its card and redraws.
-void react(Screen& screen, Reaction reaction);
-// Writes the overlay and notifies the three triggers.
-void set_overlay(Screen& screen, Overlay overlay);
-void store_settings(const Screen& screen);
-// The pause menu, unless a card shows.
-void pause(Screen& screen);
-// Escape: the pause menu opens over the table and closes again.
-void toggle_pause(Screen& screen);
-void start_new_game(Screen& screen, DrawMode mode);
+// The screen's card for an overlay.
+gamekit::board_game::BoardCard card_of(Overlay overlay);
+// Stores what a reaction asks for and keeps its card for the screen; answers its sounds.
+std::vector<gamekit::board_game::BoardCue> react(Session& session, Reaction reaction);
+// The same from a card's or a panel's button: plays the sounds and shows the card at once.
+void react(const BoardScreen& screen, Reaction reaction);
+// Opens the overlay's card over the one showing; None closes every card.
+void set_overlay(const BoardScreen& screen, Overlay overlay);
+void store_settings(const gamekit::GameSettings& switches, const Session& session);
+// What pausing does to the table: a drag under way is dropped.
+void pause(Session& session);
+void start_new_game(const BoardScreen& screen, DrawMode mode);
 
-std::optional<BoxedPiece> card_for(const ScreenPtr& screen, Overlay overlay);
+std::optional<BoxedPiece> card_for(const BoardScreen& screen, Overlay overlay);
 
 }  // namespace solitaire
