@@ -49,20 +49,36 @@ TEST(KitCardIds, EveryIdTheBuildersTakeFromAPrefixIsDeclared) {
     const gamekit::board_game::CardIds board_settings = GAMEKIT_BOARD_SETTINGS_HELP_IDS("hlp");
     const gamekit::cards::PauseIds help_pause = GAMEKIT_PAUSE_IDS("hlp");
     const std::vector<ElementId> taken = {
-        pause.card,          pause.resume,           pause.new_game,
-        pause.settings,      pause.instructions,     pause.quit,
-        settings.card,       settings.sounds,        settings.vibrations,
-        settings.done,       settings.reset,         board_pause.pause_card,
-        board_pause.resume,  board_pause.new_game,   board_pause.settings,
-        board_pause.instructions, board_pause.quit,  board_settings.settings_card,
-        board_settings.sounds, board_settings.vibrations, board_settings.settings_done,
-        board_settings.help_card, help_pause.card,  help_pause.quit,
+        pause.card,
+        pause.resume,
+        pause.new_game,
+        pause.settings,
+        pause.instructions,
+        pause.quit,
+        settings.card,
+        settings.sounds,
+        settings.vibrations,
+        settings.done,
+        settings.reset,
+        board_pause.pause_card,
+        board_pause.resume,
+        board_pause.new_game,
+        board_pause.settings,
+        board_pause.instructions,
+        board_pause.quit,
+        board_settings.settings_card,
+        board_settings.sounds,
+        board_settings.vibrations,
+        board_settings.settings_done,
+        board_settings.help_card,
+        help_pause.card,
+        help_pause.quit,
     };
     for (const ElementId& id : taken) EXPECT_TRUE(card_ids_has(declared, id.text())) << id.text();
 
     // The variants differ only in the instructions card's name.
-    for (std::string_view id : {"std_instructions_card", "std_help_done", "std_play_again", "hlp_help",
-                                "hlp_help_done", "hlp_play_again", "std_game_over", "std_diff_normal"}) {
+    for (std::string_view id : {"std_instructions_card", "std_help_done", "std_play_again", "hlp_help", "hlp_help_done",
+                                "hlp_play_again", "std_game_over", "std_diff_normal"}) {
         EXPECT_TRUE(card_ids_has(declared, id)) << id;
     }
     EXPECT_FALSE(card_ids_has(declared, "std_help"));
