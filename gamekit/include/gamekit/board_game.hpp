@@ -257,6 +257,32 @@ struct CardIds {
         .result_quit = ::qel_pieces::ElementId::from_static(prefix "_result_quit"),        \
     })
 
+// The ids of a game that shows the board screen's pause card only, with the game's own ids from its
+// prefix, the ones `GAMEKIT_PAUSE_IDS(prefix)` gives and `GAMEKIT_DECLARE_PAUSE_IDS` declares; the
+// kit's other standard cards keep the board's ids.
+#define GAMEKIT_BOARD_PAUSE_IDS(prefix)                                               \
+    (::gamekit::board_game::CardIds{                                                  \
+        .pause_card = ::qel_pieces::ElementId::from_static(prefix "_pause_menu"),     \
+        .resume = ::qel_pieces::ElementId::from_static(prefix "_resume"),             \
+        .new_game = ::qel_pieces::ElementId::from_static(prefix "_new_game"),         \
+        .settings = ::qel_pieces::ElementId::from_static(prefix "_settings"),         \
+        .instructions = ::qel_pieces::ElementId::from_static(prefix "_instructions"), \
+        .quit = ::qel_pieces::ElementId::from_static(prefix "_quit"),                 \
+    })
+
+// The ids of a game that shows the board screen's settings and instructions cards with the game's
+// own ids from its prefix, the ones `GAMEKIT_DECLARE_SETTINGS_IDS` and `GAMEKIT_DECLARE_HELP_IDS`
+// declare: "<prefix>_settings_card", "<prefix>_sounds", "<prefix>_vibrations", "<prefix>_done" and
+// "<prefix>_help"; the kit's other standard cards keep the board's ids.
+#define GAMEKIT_BOARD_SETTINGS_HELP_IDS(prefix)                                         \
+    (::gamekit::board_game::CardIds{                                                    \
+        .settings_card = ::qel_pieces::ElementId::from_static(prefix "_settings_card"), \
+        .sounds = ::qel_pieces::ElementId::from_static(prefix "_sounds"),               \
+        .vibrations = ::qel_pieces::ElementId::from_static(prefix "_vibrations"),       \
+        .settings_done = ::qel_pieces::ElementId::from_static(prefix "_done"),          \
+        .help_card = ::qel_pieces::ElementId::from_static(prefix "_help"),              \
+    })
+
 // Declares, with the game's own declaring helper (`DECLARE(id)`), every id of
 // `GAMEKIT_PARTY_CARD_IDS(prefix)` and the help card's Done ("<prefix>_help_done"): one line in the
 // game's screen source in place of one per id.

@@ -18,29 +18,10 @@
 #include "element_ids.hpp"
 #include "blockblast/catalog_entries.hpp"
 
-BB_ID("bb_pause_menu");
-BB_ID("bb_resume");
-BB_ID("bb_new_game");
-BB_ID("bb_settings");
-BB_ID("bb_instructions");
-BB_ID("bb_quit");
-BB_ID("bb_game_over");
-BB_ID("bb_final_score");
+GAMEKIT_DECLARE_CARD_IDS(BB_ID, "bb");
+GAMEKIT_DECLARE_HIGH_SCORE_IDS(BB_ID, "bb");
+GAMEKIT_DECLARE_DIFFICULTY_IDS(BB_ID, "bb");
 BB_ID("bb_final_best");
-BB_ID("bb_new_high_score");
-BB_ID("bb_play_again");
-BB_ID("bb_difficulty_picker");
-BB_ID("bb_diff_easy");
-BB_ID("bb_diff_normal");
-BB_ID("bb_diff_hard");
-BB_ID("bb_cancel");
-BB_ID("bb_settings_card");
-BB_ID("bb_sounds");
-BB_ID("bb_vibrations");
-BB_ID("bb_reset_high_score");
-BB_ID("bb_done");
-BB_ID("bb_instructions_card");
-BB_ID("bb_help_done");
 
 namespace blockblast {
 

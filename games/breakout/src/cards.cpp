@@ -20,27 +20,13 @@
 #include "qel_core/tasks/local_tasks.hpp"
 #include "breakout/catalog_entries.hpp"
 
-BK_ID("bk_pause_menu");
-BK_ID("bk_resume");
-BK_ID("bk_new_game");
-BK_ID("bk_settings");
-BK_ID("bk_instructions");
-BK_ID("bk_quit");
-BK_ID("bk_settings_card");
-BK_ID("bk_sounds");
-BK_ID("bk_vibrations");
-BK_ID("bk_reset_high_score");
-BK_ID("bk_done");
-BK_ID("bk_instructions_card");
+GAMEKIT_DECLARE_CARD_IDS(BK_ID, "bk");
+GAMEKIT_DECLARE_HIGH_SCORE_IDS(BK_ID, "bk");
 BK_ID("bk_level_complete");
 BK_ID("bk_clear_score");
 BK_ID("bk_next_level");
-BK_ID("bk_game_over");
-BK_ID("bk_final_score");
 BK_ID("bk_final_level");
 BK_ID("bk_best");
-BK_ID("bk_new_high_score");
-BK_ID("bk_play_again");
 
 namespace breakout {
 

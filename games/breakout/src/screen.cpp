@@ -26,7 +26,6 @@ BK_ID("bk_pause");
 BK_ID("bk_score");
 BK_ID("bk_lives");
 BK_ID("bk_level");
-BK_ID("bk_help_done");
 
 namespace breakout {
 
@@ -180,17 +179,6 @@ public:
     bool multi_touch() const override { return false; }
 };
 
-// The pause card's ids are the game's own; the kit's other standard cards are not shown.
-board_game::CardIds card_ids() {
-    gamekit::cards::PauseIds pause = GAMEKIT_PAUSE_IDS("bk");
-    return {.pause_card = pause.card,
-            .resume = pause.resume,
-            .new_game = pause.new_game,
-            .settings = pause.settings,
-            .instructions = pause.instructions,
-            .quit = pause.quit};
-}
-
 }  // namespace
 
 std::vector<gamekit::chrome::Paragraph> help_paragraphs() {
@@ -328,7 +316,7 @@ BoxedPiece open_screen() {
         .layers = 2,
         .pause_cue = BoardCue{.sound = kSelectSound, .volume = 1.0},
         .keys_under_cards = true,
-        .ids = card_ids(),
+        .ids = GAMEKIT_BOARD_PAUSE_IDS("bk"),
     };
     return board_game::screen(1, std::move(spec), std::make_shared<Screen>());
 }

@@ -32,26 +32,14 @@ FS_ID("fs_white_score");
 FS_ID("fs_status");
 FS_ID("fs_board");
 FS_ID("fs_selection");
-FS_ID("fs_pause_menu");
-FS_ID("fs_resume");
-FS_ID("fs_new_game");
-FS_ID("fs_settings");
-FS_ID("fs_instructions");
-FS_ID("fs_quit");
+GAMEKIT_DECLARE_HELP_CARD_IDS(FS_ID, "fs");
 FS_ID("fs_new_card");
 FS_ID("fs_mode");
 FS_ID("fs_difficulty");
 FS_ID("fs_start");
 FS_ID("fs_cancel");
-FS_ID("fs_settings_card");
-FS_ID("fs_sounds");
-FS_ID("fs_vibrations");
-FS_ID("fs_done");
-FS_ID("fs_help");
-FS_ID("fs_help_done");
 FS_ID("fs_result");
 FS_ID("fs_result_score");
-FS_ID("fs_play_again");
 FS_ID("fs_result_quit");
 
 namespace flipside {
@@ -258,12 +246,7 @@ BoxedPiece outcome_card(const BoardScreen& screen) {
 
 BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
-        .ids = {.card = ElementId::from_static("fs_pause_menu"),
-                .resume = ElementId::from_static("fs_resume"),
-                .new_game = ElementId::from_static("fs_new_game"),
-                .settings = ElementId::from_static("fs_settings"),
-                .instructions = ElementId::from_static("fs_instructions"),
-                .quit = ElementId::from_static("fs_quit")},
+        .ids = GAMEKIT_PAUSE_IDS("fs"),
         .resume = [screen] { resume(screen); },
         .new_game = [screen] { show_card(screen, Card::NewGame); },
         .settings = [screen] { show_card(screen, Card::Settings); },

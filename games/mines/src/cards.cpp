@@ -15,12 +15,7 @@
 #include "mines/texts.hpp"
 #include "element_ids.hpp"
 
-MI_ID("mi_pause_menu");
-MI_ID("mi_resume");
-MI_ID("mi_new_game");
-MI_ID("mi_settings");
-MI_ID("mi_instructions");
-MI_ID("mi_quit");
+GAMEKIT_DECLARE_CARD_IDS(MI_ID, "mi");
 MI_ID("mi_picker");
 MI_ID("mi_diff_easy");
 MI_ID("mi_diff_medium");
@@ -31,18 +26,11 @@ MI_ID("mi_lost_card");
 MI_ID("mi_final_time");
 MI_ID("mi_best");
 MI_ID("mi_new_best");
-MI_ID("mi_play_again");
 MI_ID("mi_try_again");
 MI_ID("mi_end_new_game");
 MI_ID("mi_end_quit");
-MI_ID("mi_settings_card");
-MI_ID("mi_sounds");
-MI_ID("mi_vibrations");
 MI_ID("mi_flag_setting");
 MI_ID("mi_reset_records");
-MI_ID("mi_done");
-MI_ID("mi_instructions_card");
-MI_ID("mi_help_done");
 
 namespace mines {
 

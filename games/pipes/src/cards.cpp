@@ -15,13 +15,8 @@
 #include "qel_pieces/picker.hpp"
 #include "element_ids.hpp"
 
-PP_ID("pp_pause_menu");
-PP_ID("pp_resume");
-PP_ID("pp_new_game");
+GAMEKIT_DECLARE_HELP_CARD_IDS(PP_ID, "pp");
 PP_ID("pp_restart");
-PP_ID("pp_settings");
-PP_ID("pp_instructions");
-PP_ID("pp_quit");
 PP_ID("pp_new_card");
 PP_ID("pp_size");
 PP_ID("pp_start");
@@ -29,7 +24,6 @@ PP_ID("pp_cancel");
 PP_ID("pp_result");
 PP_ID("pp_final_moves");
 PP_ID("pp_best");
-PP_ID("pp_play_again");
 PP_ID("pp_result_quit");
 
 namespace pipes {

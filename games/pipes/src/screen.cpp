@@ -30,12 +30,6 @@ PP_ID("pp_status");
 PP_ID("pp_board");
 PP_ID("pp_selection");
 PP_ID("pp_lock_mode");
-PP_ID("pp_settings_card");
-PP_ID("pp_sounds");
-PP_ID("pp_vibrations");
-PP_ID("pp_done");
-PP_ID("pp_help");
-PP_ID("pp_help_done");
 
 namespace pipes {
 
@@ -374,12 +368,6 @@ BoxedPiece open_screen() {
     const bool sounds = opened.shell.sounds;
     auto controls = std::make_shared<Controls>();
     controls->size_choice = qel_reactive::Signal<std::optional<std::uint64_t>>(std::optional(opened.board.size));
-    board_game::CardIds ids;
-    ids.settings_card = ElementId::from_static("pp_settings_card");
-    ids.sounds = ElementId::from_static("pp_sounds");
-    ids.vibrations = ElementId::from_static("pp_vibrations");
-    ids.settings_done = ElementId::from_static("pp_done");
-    ids.help_card = ElementId::from_static("pp_help");
     BoxedPiece page = board_game::screen(1,
                                          {
                                              .board_id = ElementId::from_static("pp_board"),
@@ -394,7 +382,7 @@ BoxedPiece open_screen() {
                                              .accent = kBackground,
                                              .top_bar = board_game::TopBar::Plain,
                                              .input = board_game::BoardInput::Pointer,
-                                             .ids = ids,
+                                             .ids = GAMEKIT_BOARD_SETTINGS_HELP_IDS("pp"),
                                              .card_cue = cue_of(gamekit::SOUND_SELECT),
                                              .board_label = [] { return text("pp_board_a11y"); },
                                          },

@@ -20,26 +20,11 @@
 #include "element_ids.hpp"
 #include "sirtet/catalog_entries.hpp"
 
-ST_ID("st_pause_menu");
-ST_ID("st_resume");
-ST_ID("st_new_game");
-ST_ID("st_settings");
-ST_ID("st_instructions");
-ST_ID("st_quit");
-ST_ID("st_game_over");
-ST_ID("st_final_score");
+GAMEKIT_DECLARE_CARD_IDS(ST_ID, "st");
+GAMEKIT_DECLARE_HIGH_SCORE_IDS(ST_ID, "st");
 ST_ID("st_final_level");
 ST_ID("st_final_lines");
 ST_ID("st_best");
-ST_ID("st_new_high_score");
-ST_ID("st_play_again");
-ST_ID("st_settings_card");
-ST_ID("st_sounds");
-ST_ID("st_vibrations");
-ST_ID("st_reset_high_score");
-ST_ID("st_done");
-ST_ID("st_instructions_card");
-ST_ID("st_help_done");
 
 namespace sirtet {
 

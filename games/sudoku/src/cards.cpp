@@ -17,36 +17,24 @@
 #include "element_ids.hpp"
 #include "pieces.hpp"
 
-SU_ID("su_pause_menu");
-SU_ID("su_resume");
-SU_ID("su_new_game");
-SU_ID("su_settings");
-SU_ID("su_instructions");
+GAMEKIT_DECLARE_CARD_IDS(SU_ID, "su");
 SU_ID("su_give_up");
-SU_ID("su_quit");
 SU_ID("su_solved");
 SU_ID("su_solved_time");
 SU_ID("su_best");
 SU_ID("su_new_best");
-SU_ID("su_play_again");
 SU_ID("su_difficulty_picker");
 SU_ID("su_diff_easy");
 SU_ID("su_diff_medium");
 SU_ID("su_diff_hard");
 SU_ID("su_diff_expert");
 SU_ID("su_cancel");
-SU_ID("su_settings_card");
-SU_ID("su_sounds");
-SU_ID("su_vibrations");
 SU_ID("su_default_difficulty");
 SU_ID("su_digit_font");
 SU_ID("su_digit_font_sample");
 SU_KEYED_ID("su_best_time");
 SU_ID("su_puzzles_solved");
 SU_ID("su_reset_records");
-SU_ID("su_done");
-SU_ID("su_instructions_card");
-SU_ID("su_help_done");
 
 namespace sudoku {
 
@@ -73,12 +61,7 @@ BoxedPiece pause_card(const ScreenPtr& screen) {
         return !game->complete && !game->given_up;
     }();
     cards::PauseCard parts{
-        .ids = {.card = ElementId::from_static("su_pause_menu"),
-                .resume = ElementId::from_static("su_resume"),
-                .new_game = ElementId::from_static("su_new_game"),
-                .settings = ElementId::from_static("su_settings"),
-                .instructions = ElementId::from_static("su_instructions"),
-                .quit = ElementId::from_static("su_quit")},
+        .ids = GAMEKIT_PAUSE_IDS("su"),
         .resume = [screen] { resume(*screen); },
         .new_game = opens(screen, Phase::ChoosingDifficulty),
         .settings = opens(screen, Phase::EditingSettings),

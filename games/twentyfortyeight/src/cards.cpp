@@ -14,31 +14,12 @@
 #include "twentyfortyeight/catalog_entries.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
 
-TF_ID("tf_pause_menu");
-TF_ID("tf_resume");
-TF_ID("tf_new_game");
-TF_ID("tf_settings");
-TF_ID("tf_instructions");
-TF_ID("tf_quit");
+GAMEKIT_DECLARE_CARD_IDS(TF_ID, "tf");
+GAMEKIT_DECLARE_HIGH_SCORE_IDS(TF_ID, "tf");
+GAMEKIT_DECLARE_DIFFICULTY_IDS(TF_ID, "tf");
 TF_ID("tf_won");
 TF_ID("tf_won_score");
 TF_ID("tf_keep_going");
-TF_ID("tf_game_over");
-TF_ID("tf_final_score");
-TF_ID("tf_play_again");
-TF_ID("tf_new_high_score");
-TF_ID("tf_difficulty_picker");
-TF_ID("tf_diff_easy");
-TF_ID("tf_diff_normal");
-TF_ID("tf_diff_hard");
-TF_ID("tf_cancel");
-TF_ID("tf_settings_card");
-TF_ID("tf_sounds");
-TF_ID("tf_vibrations");
-TF_ID("tf_reset_high_score");
-TF_ID("tf_done");
-TF_ID("tf_instructions_card");
-TF_ID("tf_help_done");
 
 namespace twentyfortyeight {
 
@@ -63,12 +44,7 @@ std::function<void()> to_board(const BoardScreen& screen) {
 
 BoxedPiece pause_card(const BoardScreen& screen) {
     return cards::pause_card({
-        .ids = {.card = ElementId::from_static("tf_pause_menu"),
-                .resume = ElementId::from_static("tf_resume"),
-                .new_game = ElementId::from_static("tf_new_game"),
-                .settings = ElementId::from_static("tf_settings"),
-                .instructions = ElementId::from_static("tf_instructions"),
-                .quit = ElementId::from_static("tf_quit")},
+        .ids = GAMEKIT_PAUSE_IDS("tf"),
         .resume = to_board(screen),
         .new_game = go_to(screen, BoardCard::Difficulty),
         .settings = go_to(screen, BoardCard::Settings),

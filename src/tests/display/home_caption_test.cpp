@@ -32,7 +32,7 @@ namespace quindle {
 namespace {
 
 constexpr qel_localization::CatalogEntry kLongWords[] = {
-    {"en", "short_word = twentyfortyeight\nlong_word = Donaudampfschifffahrtsgesellschaftskapitän\n"},
+    {"en", "short_word = fortyeighttwenty\nlong_word = Donaudampfschifffahrtsgesellschaftskapitän\n"},
 };
 constinit const qel_localization::Catalog kLongWordTitles{"home_caption_test", "en", kLongWords};
 
@@ -74,7 +74,7 @@ TEST(HomeCaptions, AOneWordCaptionTooWideForItsTileSettlesInsideItAndTheGridPain
         int lines;
     };
     const std::map<GameKind, LongWord> long_words{
-        {kHomeOrder[0], {"short_word", "twentyfortyeight", 1}},
+        {kHomeOrder[0], {"short_word", "fortyeighttwenty", 1}},
         {kHomeOrder[1], {"long_word", "Donaudampfschifffahrtsgesellschaftskapitän", 2}},
     };
     const GameEntries entries = [&long_words](GameKind kind) {
