@@ -11,6 +11,7 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/structure.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "gamekit/sprites.hpp"
 
 namespace gamekit::decorate {
 
@@ -274,6 +275,16 @@ BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw) {
     // button) once, and a tap action makes the drawing itself focusable again.
     piece.on_mount.emplace_back([](NodeId node) { qel_core::tree::set_focusable(node, false); });
     return qel_pieces::canvas::canvas_piece(std::move(piece));
+}
+
+BoxedPiece picture_canvas(std::string path, PictureDraw draw) {
+    sprites::ImageSignal picture = sprites::load_image(std::move(path));
+    return Decorated(canvas_of([picture, draw = std::move(draw)](qel_pieces::canvas::Painter& painter, double width,
+                                                                 double height) {
+               draw(painter, picture.get(), width, height);
+           }))
+        .expand(Axis::Both)
+        .boxed();
 }
 
 BoxedPiece input_board(qel_pieces::canvas::Canvas canvas,

@@ -9,6 +9,7 @@
 #include "qel_pieces/decorators.hpp"
 #include "gamekit/canvas.hpp"
 #include "gamekit/screen_hooks.hpp"
+#include "qel_core/environment/image.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/layout/layout.hpp"
 #include "qel_localization_ui/localized.hpp"
@@ -25,6 +26,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace gamekit::decorate {
@@ -114,5 +116,14 @@ BoxedPiece shown_while(std::function<bool()> condition, std::function<BoxedPiece
 
 // A canvas piece drawn by `draw`.
 BoxedPiece canvas_of(qel_pieces::canvas::DrawFunction draw);
+
+// What a tile drawn over a raster asset draws: the decoded picture (none while it loads or when it
+// is missing) and the canvas size.
+using PictureDraw =
+    std::function<void(qel_pieces::canvas::Painter& painter, const std::optional<qel_core::image::Image>& picture,
+                       double width, double height)>;
+// A canvas filling its place, drawn by `draw` over the raster asset at `path` (a PNG the build
+// renders, so a home tile needs no SVG renderer), drawn again once the picture has decoded.
+BoxedPiece picture_canvas(std::string path, PictureDraw draw);
 
 }  // namespace gamekit::decorate

@@ -240,12 +240,9 @@ BoxedPiece open_screen(std::optional<std::size_t> players) {
 
 BoxedPiece home_tile() {
     // A PNG the build renders: the home screen must not load the SVG renderer for one tile.
-    gamekit::sprites::ImageSignal knight = gamekit::sprites::load_image("chess/tile_knight.png");
-    return Decorated(gamekit::decorate::canvas_of([knight](canvas::Painter& painter, double width, double height) {
-               draw_home_tile(painter, width, height, knight.get());
-           }))
-        .expand(Axis::Both)
-        .boxed();
+    return gamekit::decorate::picture_canvas(
+        "chess/tile_knight.png", [](canvas::Painter& painter, const std::optional<qel_core::image::Image>& knight,
+                                    double width, double height) { draw_home_tile(painter, width, height, knight); });
 }
 
 }  // namespace chess

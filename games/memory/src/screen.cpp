@@ -198,13 +198,6 @@ BoxedPiece open_screen(std::uint64_t players) {
         std::make_shared<Game>());
 }
 
-BoxedPiece home_tile() {
-    gamekit::sprites::ImageSignal banner = gamekit::sprites::load_image("memory/banner.png");
-    return Decorated(gamekit::decorate::canvas_of([banner](canvas::Painter& painter, double width, double height) {
-               draw_home_art(painter, banner.get(), width, height);
-           }))
-        .expand(Axis::Both)
-        .boxed();
-}
+BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("memory/banner.png", draw_home_art); }
 
 }  // namespace memory

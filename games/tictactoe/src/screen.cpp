@@ -153,13 +153,6 @@ BoxedPiece open_screen(std::uint64_t players) {
         std::make_shared<Game>());
 }
 
-BoxedPiece home_tile() {
-    gamekit::sprites::ImageSignal banner = gamekit::sprites::load_image("tictactoe/banner.png");
-    return Decorated(gamekit::decorate::canvas_of([banner](canvas::Painter& painter, double width, double height) {
-               draw_home_tile(painter, banner.get(), width, height);
-           }))
-        .expand(Axis::Both)
-        .boxed();
-}
+BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("tictactoe/banner.png", draw_home_tile); }
 
 }  // namespace tictactoe
