@@ -4,37 +4,17 @@
 ring; Ctrl+, opens the preferences, the primary menu (F10) opens About, and Ctrl+Q ends the program
 while the preferences have the focus. The automation connection only watches."""
 
-import shutil
 import subprocess
 import time
-import zlib
 
-from quindle_driver import Program, Skip, frame, home_order, run, unfiltered
+from quindle_driver import (INSIDE_WINDOW, Program, frame, home_order, need_xdotool, press_in_window, run, unfiltered,
+                            xdotool)
 
-# Inside the main window, which a virtual display without a window manager puts at its corner.
-INSIDE_WINDOW = (360, 420)
 # A tile's padding around its content, the element its id names: the tile's edge lies this far out.
 TILE_PADDING = 12
 # How far in from the tile's edge the ring is looked for, and how much a pixel must change to count.
 RING_BAND = 4
 RING_CHANGE = 40
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def press(*keys):
-    """Real key presses, to the window under the pointer (no window manager hands out focus)."""
-    xdotool("mousemove", *map(str, INSIDE_WINDOW))
-    for key in keys:
-        xdotool("key", key)
-        time.sleep(0.25)
-
-
-def need_xdotool():
-    if shutil.which("xdotool") is None:
-        raise Skip("xdotool is not installed")
 
 
 def program_windows(app):
@@ -99,7 +79,7 @@ def a_tabbed_tile_wears_the_focus_ring(binary):
         x, y, width, height = frame(app, tile)
         box = (round(x) - TILE_PADDING, round(y) - TILE_PADDING,
                round(x + width) + TILE_PADDING, round(y + height) + TILE_PADDING)
-        press("Tab", "Tab", "Tab")
+        press_in_window("Tab", "Tab", "Tab")
         focused = app.step({"op": "assert_focused", "id": tile, "timeout_secs": 10})
         after = app.settled_screenshot()
         plain = unringed_sides(before, after, box)
@@ -118,20 +98,20 @@ def the_menu_opens_preferences_and_about(binary):
         # before the window takes keys; a person who sees no menu presses again.
         menu = set()
         for _ in range(4):
-            press("F10")
+            press_in_window("F10")
             menu = wait_for_windows(app, before, 5)
             if menu:
                 break
         assert menu, "F10 did not open the primary menu"
-        press("Down", "Return")
+        press_in_window("Down", "Return")
         assert wait_for_windows(app, before | menu, 20), "About did not open from the primary menu"
 
     with Program(binary) as app:
         app.wait_for("home", 60)
-        press("ctrl+comma")
+        press_in_window("ctrl+comma")
         app.wait_for("language_picker")
         # The preferences window lies over the main window and has the keyboard now.
-        press("ctrl+q")
+        press_in_window("ctrl+q")
         try:
             app.process.wait(timeout=20)
         except subprocess.TimeoutExpired:

@@ -76,6 +76,23 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
+# A point inside the program's window at its default size, clear of the header bar's buttons.
+INSIDE_WINDOW = (360, 420)
+
+
+def press_in_window(*keys):
+    """Real key presses, to the window under the pointer (no window manager hands out focus)."""
+    xdotool("mousemove", *map(str, INSIDE_WINDOW))
+    for key in keys:
+        xdotool("key", key)
+        time.sleep(0.25)
+
+
+def need_xdotool():
+    if shutil.which("xdotool") is None:
+        raise Skip("xdotool is not installed")
+
+
 class StepFailed(AssertionError):
     """A step that was expected to succeed answered with an error."""
 

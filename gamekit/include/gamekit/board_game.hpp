@@ -236,7 +236,7 @@ struct CardIds {
 };
 
 // The ids of a party game's cards from its prefix ("memory" gives "memory_menu", "memory_resume",
-// ...), the same as `GAMEKIT_PARTY_IDS`: the pause, settings and result cards share "<prefix>_menu",
+// ...): the pause, settings and result cards share "<prefix>_menu",
 // as one card place shows one at a time.
 #define GAMEKIT_PARTY_CARD_IDS(prefix)                                                     \
     (::gamekit::board_game::CardIds{                                                       \

@@ -43,28 +43,6 @@ struct PartyIds {
     ElementId result_card{}, play_again{}, change_players{}, result_quit{};
 };
 
-// The ids of a party game's cards from its prefix ("memory" → "memory_menu", "memory_resume", ...):
-// the pause, settings and result cards share "<prefix>_menu", as one card place shows one at a time.
-#define GAMEKIT_PARTY_IDS(prefix)                                                         \
-    (::gamekit::party::PartyIds{                                                          \
-        .pause_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),               \
-        .resume = ::qel_pieces::ElementId::from_static(prefix "_resume"),                 \
-        .new_game = ::qel_pieces::ElementId::from_static(prefix "_new_game"),             \
-        .settings = ::qel_pieces::ElementId::from_static(prefix "_settings"),             \
-        .instructions = ::qel_pieces::ElementId::from_static(prefix "_instructions"),     \
-        .quit = ::qel_pieces::ElementId::from_static(prefix "_quit"),                     \
-        .settings_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),            \
-        .sounds = ::qel_pieces::ElementId::from_static(prefix "_sounds"),                 \
-        .vibrations = ::qel_pieces::ElementId::from_static(prefix "_vibrations"),         \
-        .done = ::qel_pieces::ElementId::from_static(prefix "_done"),                     \
-        .help_card = ::qel_pieces::ElementId::from_static(prefix "_help"),                \
-        .help_done = ::qel_pieces::ElementId::from_static(prefix "_help_done"),           \
-        .result_card = ::qel_pieces::ElementId::from_static(prefix "_menu"),              \
-        .play_again = ::qel_pieces::ElementId::from_static(prefix "_play_again"),         \
-        .change_players = ::qel_pieces::ElementId::from_static(prefix "_change_players"), \
-        .result_quit = ::qel_pieces::ElementId::from_static(prefix "_result_quit"),       \
-    })
-
 struct PartyCards {
     PartyIds ids{};
     // The instructions card: the game's title and its paragraphs (rules, controls).

@@ -4,32 +4,9 @@ automation steps. Tab walks the home tiles to 2048 and Enter opens it, Enter clo
 instructions, the arrows play it with no click on the board, Escape pauses and resumes it. The
 automation connection only watches."""
 
-import shutil
-import subprocess
-import time
-
-from quindle_driver import Program, Skip, run
+from quindle_driver import Program, need_xdotool, press_in_window, run
 
 ARROWS = ["Left", "Up", "Right", "Down"]
-# Inside the main window, which a virtual display without a window manager puts at its corner.
-INSIDE_WINDOW = (360, 420)
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def press(*keys):
-    """Real key presses, to the window under the pointer (no window manager hands out focus)."""
-    xdotool("mousemove", *map(str, INSIDE_WINDOW))
-    for key in keys:
-        xdotool("key", key)
-        time.sleep(0.25)
-
-
-def need_xdotool():
-    if shutil.which("xdotool") is None:
-        raise Skip("xdotool is not installed")
 
 
 def the_keyboard_opens_and_plays_2048(binary):
@@ -37,25 +14,25 @@ def the_keyboard_opens_and_plays_2048(binary):
     with Program(binary) as app:
         app.wait_for("tile_twentyfortyeight", 60)
         # 2048 is the third tile: Tab walks the tiles, one stop each, and Enter opens the one reached.
-        press("Tab", "Tab", "Tab", "Return")
+        press_in_window("Tab", "Tab", "Tab", "Return")
         app.wait_for("tf_canvas")
         # A first visit (a fresh data folder): the instructions come up, late on a busy machine, with
         # their button holding the keyboard. Enter closes them and gives the board the keyboard.
         app.wait_for("tf_instructions_card")
         app.step({"op": "assert_focused", "id": "tf_help_done", "timeout_secs": 10})
-        press("Return")
+        press_in_window("Return")
         app.ok({"op": "assert_missing", "id": "tf_instructions_card", "timeout_secs": 10})
         # No click on the board: the arrows move until two tiles merge.
         score = 0
         for move in range(80):
-            press(ARROWS[move % len(ARROWS)])
+            press_in_window(ARROWS[move % len(ARROWS)])
             score = app.read_number("tf_score", 0)
             if score > 0:
                 break
         assert score > 0, "the arrow keys never merged two tiles"
-        press("Escape")
+        press_in_window("Escape")
         app.wait_for("tf_pause_menu")
-        press("Escape")
+        press_in_window("Escape")
         app.ok({"op": "assert_missing", "id": "tf_pause_menu"})
 
 

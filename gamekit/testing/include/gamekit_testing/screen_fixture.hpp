@@ -161,7 +161,7 @@ struct GamePage : PageDriver {
     std::string canvas_id;
 };
 
-// The page of a party game, its board canvas sized, read through the ids `GAMEKIT_PARTY_IDS(prefix)`
+// The page of a party game, its board canvas sized, read through the ids `GAMEKIT_PARTY_CARD_IDS(prefix)`
 // gives its cards and "<prefix>_board" and "<prefix>_status" its board and status line. Build it on
 // the test's own UI thread.
 struct PartyPage : PageDriver {
