@@ -46,7 +46,6 @@ constexpr std::initializer_list<StandInRow> kStandIns = {
     {G::minigolf, by255(39, 153, 54), kCounted(4)},
     {G::fruitduel, by255(147, 91, 152), kPartyOf(1, 4)},
     {G::fruitmerge, by255(196, 223, 195), kAlone, 1},
-    {G::basketball, by255(52, 57, 63), kPartyOf(1, 4)},
 };
 
 constexpr StandInRow kUndescribed{};

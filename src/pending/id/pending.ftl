@@ -12,6 +12,5 @@ title_impostor = Penipu
 title_minigolf = Golf Mini
 title_fruitduel = Duel Buah
 title_fruitmerge = Gabung Buah
-title_basketball = Bola Basket
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
