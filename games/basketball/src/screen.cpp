@@ -252,7 +252,9 @@ BoxedPiece page(const ScreenPtr& screen) {
 
 }  // namespace
 
-BoxedPiece open_screen(std::uint64_t players) {
+BoxedPiece open_screen(std::uint64_t players) { return open_game(players).piece; }
+
+OpenedScreen open_game(std::uint64_t players) {
     gamekit::preload_sounds(kSounds);
     ScreenPtr screen = make_screen(read_opening(players));
     screen->ball_image = gamekit::sprites::load_image("basketball/ball.png");
@@ -262,7 +264,7 @@ BoxedPiece open_screen(std::uint64_t players) {
                                  }));
     // Stored at once (so the instructions count as shown from now on) and after every change.
     qel_reactive::Effect settings([screen] { settings_effect(*screen); });
-    return page(screen);
+    return {screen, page(screen)};
 }
 
 BoxedPiece home_tile() {

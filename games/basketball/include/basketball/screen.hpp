@@ -11,6 +11,13 @@ namespace basketball {
 // The whole screen, living as long as the current owner scope. `players` 0 counts as 1, above 4 as 4.
 qel_pieces::BoxedPiece open_screen(std::uint64_t players);
 
+// The same with its state, for what aims at the court from outside (the program's own screen tests).
+struct OpenedScreen {
+    ScreenPtr state;
+    qel_pieces::BoxedPiece piece;
+};
+OpenedScreen open_game(std::uint64_t players);
+
 // The tile's artwork: a still court with the ball held up beside the hoop.
 qel_pieces::BoxedPiece home_tile();
 
