@@ -39,8 +39,7 @@ constexpr Rgba kNetBack = rgb(214, 233, 236);
 constexpr Rgba kWhite = rgb(255, 255, 255);
 
 constexpr std::array<Rgba, 4> kStrong = {rgb(255, 95, 87), rgb(0, 194, 240), rgb(118, 202, 62), rgb(255, 191, 47)};
-constexpr std::array<Rgba, 4> kLight = {rgb(255, 135, 136), rgb(90, 223, 255), rgb(167, 223, 130),
-                                        rgb(255, 218, 136)};
+constexpr std::array<Rgba, 4> kLight = {rgb(255, 135, 136), rgb(90, 223, 255), rgb(167, 223, 130), rgb(255, 218, 136)};
 
 constexpr double kSpriteCell = 192;
 constexpr double kReadyDiameter = 2 * kReadyRadius;
@@ -80,8 +79,8 @@ void draw_ball(Painter& painter, const Ball& ball, const qel_core::image::Image&
     const double cx = 180 + ball.p.x * scale;
     const double cy = 390 - (ball.p.y + 6.5) * scale;
     const std::size_t frame = spin_frame(ball.spin);
-    const canvas::Rect source{kSpriteCell * static_cast<double>(frame % 8), kSpriteCell * static_cast<double>(frame / 8),
-                              kSpriteCell, kSpriteCell};
+    const canvas::Rect source{kSpriteCell * static_cast<double>(frame % 8),
+                              kSpriteCell * static_cast<double>(frame / 8), kSpriteCell, kSpriteCell};
     canvas::draw_image_part_alpha(painter, image, source, {cx - r, cy - r, 2 * r, 2 * r},
                                   std::clamp(1 - ball.fade, 0.0, 1.0));
 }
@@ -101,9 +100,7 @@ std::vector<const Ball*> depth_order(const std::vector<Ball>& balls) {
     return order;
 }
 
-std::size_t spin_frame(double spin) {
-    return qel::saturating_cast<std::uint64_t>(spin / (2 * pi) * 24) % 24;
-}
+std::size_t spin_frame(double spin) { return qel::saturating_cast<std::uint64_t>(spin / (2 * pi) * 24) % 24; }
 
 void stroke_segment(Painter& painter, Rgba colour, double x1, double y1, double x2, double y2, double width) {
     canvas::stroke(painter, Shape::line(x1, y1, x2, y2), colour, canvas::stroke_style(width));
@@ -226,10 +223,9 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
             const double t = std::min(2 * game.ready_age, 1.0);
             DesignPoint centre{cx, kReadyScreenY - 25 * (1 - t) * std::fabs(std::sin(2 * pi * t))};
             if (swipe) centre = *swipe;
-            canvas::draw_image_part_alpha(painter, *ball_image, {0, 0, kSpriteCell, kSpriteCell},
-                                          {centre.x - kReadyRadius, centre.y - kReadyRadius, kReadyDiameter,
-                                           kReadyDiameter},
-                                          1);
+            canvas::draw_image_part_alpha(
+                painter, *ball_image, {0, 0, kSpriteCell, kSpriteCell},
+                {centre.x - kReadyRadius, centre.y - kReadyRadius, kReadyDiameter, kReadyDiameter}, 1);
         }
     }
 
@@ -253,8 +249,9 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
         if (i == game.turn) {
             canvas::stroke(painter, Shape::rounded_rect(20, x + 4, y + 4, 62, 31), kStrong[i], canvas::stroke_style(2));
         }
-        const std::string name = qel_localization_ui::resolve(
-            qel_localization_ui::localized(gamekit::catalog(), "party_player").arg("n", static_cast<std::int64_t>(i + 1)));
+        const std::string name =
+            qel_localization_ui::resolve(qel_localization_ui::localized(gamekit::catalog(), "party_player")
+                                             .arg("n", static_cast<std::int64_t>(i + 1)));
         text_at(painter, name, kStrong[i], x + 35, y + 11, 9, canvas::FontWeight::Bold);
         text_at(painter, number_label(game.scores[i]), kStrong[i], x + 35, y + 26, 21, canvas::FontWeight::Bold);
     }

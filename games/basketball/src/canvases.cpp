@@ -53,8 +53,9 @@ void draw_court_canvas(Painter& painter, const Game& game, const std::optional<q
                        std::optional<DesignPoint> swipe, double finish_time, double width, double height) {
     const CourtFit fit = court_fit(width, height);
     if (fit.s > 0) {
-        draw_court(painter, {0, 0, width, height},
-                   {.game = game, .fit = fit, .ball_image = ball_image, .swipe = swipe, .width = width, .height = height});
+        draw_court(
+            painter, {0, 0, width, height},
+            {.game = game, .fit = fit, .ball_image = ball_image, .swipe = swipe, .width = width, .height = height});
     }
     if (game.finished) {
         const std::vector<std::size_t> top = game.leaders();

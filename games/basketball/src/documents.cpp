@@ -19,7 +19,8 @@ template <std::size_t N, class ReadMember>
 void read_members(Reader& reader, const std::array<std::string_view, N>& names, std::string_view what,
                   ReadMember member) {
     const std::size_t start = reader.value_offset();
-    const std::string length_error = "expected struct " + std::string(what) + " with " + std::to_string(N) + " elements";
+    const std::string length_error =
+        "expected struct " + std::string(what) + " with " + std::to_string(N) + " elements";
     if (reader.peek() == Kind::Array) {
         reader.begin_array();
         std::size_t index = 0;
@@ -67,9 +68,9 @@ void write_four(Writer& writer, const std::array<std::uint32_t, 4>& values) {
 constexpr std::array<std::string_view, 3> kV3Names = {"x", "y", "z"};
 constexpr std::array<std::string_view, 7> kBallNames = {"p", "v", "age", "spin", "scored", "below", "fade"};
 constexpr std::array<std::string_view, 22> kGameNames = {
-    "difficulty", "humans",  "count",     "turn",    "scores",   "round_wins", "recorded", "remaining",
-    "running",    "finished", "elapsed",  "countdown", "balls",  "ready_x",    "ready_age", "net_age",
-    "rim_age",    "rotation", "transition", "end_wait", "shot_index", "accumulator"};
+    "difficulty", "humans",   "count",      "turn",      "scores",     "round_wins", "recorded",  "remaining",
+    "running",    "finished", "elapsed",    "countdown", "balls",      "ready_x",    "ready_age", "net_age",
+    "rim_age",    "rotation", "transition", "end_wait",  "shot_index", "accumulator"};
 
 }  // namespace
 
@@ -95,13 +96,27 @@ Ball Codec<Ball>::read(Reader& reader) {
     Ball ball;
     read_members(reader, kBallNames, "Ball", [&](std::size_t index) {
         switch (index) {
-            case 0: ball.p = Codec<V3>::read(reader); break;
-            case 1: ball.v = Codec<V3>::read(reader); break;
-            case 2: ball.age = reader.read_double(); break;
-            case 3: ball.spin = reader.read_double(); break;
-            case 4: ball.scored = reader.read_bool(); break;
-            case 5: ball.below = reader.read_bool(); break;
-            default: ball.fade = reader.read_double(); break;
+            case 0:
+                ball.p = Codec<V3>::read(reader);
+                break;
+            case 1:
+                ball.v = Codec<V3>::read(reader);
+                break;
+            case 2:
+                ball.age = reader.read_double();
+                break;
+            case 3:
+                ball.spin = reader.read_double();
+                break;
+            case 4:
+                ball.scored = reader.read_bool();
+                break;
+            case 5:
+                ball.below = reader.read_bool();
+                break;
+            default:
+                ball.fade = reader.read_double();
+                break;
         }
     });
     return ball;
@@ -128,28 +143,60 @@ void Codec<Ball>::write(Writer& writer, const Ball& ball) {
 
 Game Codec<Game>::read(Reader& reader) {
     Game game;
-    double* numbers[] = {&game.remaining, &game.elapsed,  &game.countdown,  &game.ready_x,  &game.ready_age,
-                         &game.net_age,   &game.rim_age,  &game.rotation,   &game.transition, &game.end_wait,
-                         &game.accumulator};
+    double* numbers[] = {&game.remaining,  &game.elapsed,  &game.countdown,  &game.ready_x,
+                         &game.ready_age,  &game.net_age,  &game.rim_age,    &game.rotation,
+                         &game.transition, &game.end_wait, &game.accumulator};
     read_members(reader, kGameNames, "Game", [&](std::size_t index) {
         switch (index) {
-            case 0: game.difficulty = Codec<basketball::Difficulty>::read(reader); break;
-            case 1: game.humans = reader.read_integer<std::uint64_t>(); break;
-            case 2: game.count = reader.read_integer<std::uint64_t>(); break;
-            case 3: game.turn = reader.read_integer<std::uint64_t>(); break;
-            case 4: read_four(reader, game.scores); break;
-            case 5: read_four(reader, game.round_wins); break;
-            case 6: game.recorded = reader.read_bool(); break;
-            case 7: *numbers[0] = reader.read_double(); break;
-            case 8: game.running = reader.read_bool(); break;
-            case 9: game.finished = reader.read_bool(); break;
-            case 10: *numbers[1] = reader.read_double(); break;
-            case 11: *numbers[2] = reader.read_double(); break;
-            case 12: game.balls = Codec<std::vector<Ball>>::read(reader); break;
-            case 20: game.shot_index = reader.read_integer<std::uint32_t>(); break;
-            case 21: *numbers[10] = reader.read_double(); break;
+            case 0:
+                game.difficulty = Codec<basketball::Difficulty>::read(reader);
+                break;
+            case 1:
+                game.humans = reader.read_integer<std::uint64_t>();
+                break;
+            case 2:
+                game.count = reader.read_integer<std::uint64_t>();
+                break;
+            case 3:
+                game.turn = reader.read_integer<std::uint64_t>();
+                break;
+            case 4:
+                read_four(reader, game.scores);
+                break;
+            case 5:
+                read_four(reader, game.round_wins);
+                break;
+            case 6:
+                game.recorded = reader.read_bool();
+                break;
+            case 7:
+                *numbers[0] = reader.read_double();
+                break;
+            case 8:
+                game.running = reader.read_bool();
+                break;
+            case 9:
+                game.finished = reader.read_bool();
+                break;
+            case 10:
+                *numbers[1] = reader.read_double();
+                break;
+            case 11:
+                *numbers[2] = reader.read_double();
+                break;
+            case 12:
+                game.balls = Codec<std::vector<Ball>>::read(reader);
+                break;
+            case 20:
+                game.shot_index = reader.read_integer<std::uint32_t>();
+                break;
+            case 21:
+                *numbers[10] = reader.read_double();
+                break;
             // ready_x to end_wait.
-            default: *numbers[index - 10] = reader.read_double(); break;
+            default:
+                *numbers[index - 10] = reader.read_double();
+                break;
         }
     });
     return game;
@@ -183,7 +230,7 @@ void Codec<Game>::write(Writer& writer, const Game& game) {
     writer.number(game.countdown);
     writer.key(kGameNames[12]);
     Codec<std::vector<Ball>>::write(writer, game.balls);
-    const double tail[] = {game.ready_x, game.ready_age, game.net_age, game.rim_age,
+    const double tail[] = {game.ready_x,  game.ready_age,  game.net_age, game.rim_age,
                            game.rotation, game.transition, game.end_wait};
     for (std::size_t i = 0; i < std::size(tail); ++i) {
         writer.key(kGameNames[13 + i]);

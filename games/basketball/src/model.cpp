@@ -140,8 +140,8 @@ void Game::move_ball(Ball& ball) {
     ball.spin += std::hypot(ball.v.z, ball.v.y) * kStep * 0.22;
 
     // The backboard's face is a plane crossing, so no speed can pass through it between steps.
-    if (std::fabs(ball.p.x) < kBoardHalfWidth && old.z < kBoardZ && ball.p.y >= kBoardBottom &&
-        ball.p.y <= kBoardTop && ball.p.z >= kBoardZ) {
+    if (std::fabs(ball.p.x) < kBoardHalfWidth && old.z < kBoardZ && ball.p.y >= kBoardBottom && ball.p.y <= kBoardTop &&
+        ball.p.z >= kBoardZ) {
         ball.p.z = kBoardZ;
         ball.v.z = -std::fabs(ball.v.z) * 0.68;
         events.push_back({Event::Kind::Bounce, std::fabs(ball.v.z)});

@@ -187,8 +187,8 @@ std::vector<SoundCall> advance_frame(Screen& screen, double dt) {
             case Event::Kind::Bounce:
             case Event::Kind::Rim:
                 if (screen.bounce_cooldown > 0) break;
-                calls.push_back({event.kind == Event::Kind::Rim ? kRimSound : bounce_sound(elapsed),
-                                 impact_volume(event.value)});
+                calls.push_back(
+                    {event.kind == Event::Kind::Rim ? kRimSound : bounce_sound(elapsed), impact_volume(event.value)});
                 screen.bounce_cooldown = kBounceGap;
                 break;
             case Event::Kind::Score:

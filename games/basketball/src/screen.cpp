@@ -107,11 +107,11 @@ BoxedPiece court(const ScreenPtr& screen) {
         std::move(piece), {qel_core::gesture::GestureKind::Drag},
         [screen](const qel_core::NativeEvent& event) { handle_board_event(screen, event); }, screen->playing);
     return Decorated(std::move(board))
-        .accessibility_label_value(text(key::basketball_board), qel_pieces::Text::dynamic([screen] {
-                                       screen->redraw.track();
-                                       return qel_reactive::untrack(
-                                           [&] { return status_text(*screen->game.borrow()); });
-                                   }))
+        .accessibility_label_value(
+            text(key::basketball_board), qel_pieces::Text::dynamic([screen] {
+                screen->redraw.track();
+                return qel_reactive::untrack([&] { return status_text(*screen->game.borrow()); });
+            }))
         .element_id(ElementId::from_static("basketball_board"))
         .expand(Axis::Both)
         .boxed();
@@ -188,11 +188,12 @@ gamekit::party::PartyCards party_cards(const ScreenPtr& screen) {
         .help = {{gamekit::chrome::Paragraph::Kind::Body, rules()}},
         .sounds = screen->sounds,
         .vibrations = screen->vibrations,
-        .settings_rows = [screen] {
-            std::vector<BoxedPiece> rows;
-            rows.push_back(difficulty_row(screen));
-            return rows;
-        },
+        .settings_rows =
+            [screen] {
+                std::vector<BoxedPiece> rows;
+                rows.push_back(difficulty_row(screen));
+                return rows;
+            },
         .resume = action(screen, resume),
         .new_series = action(screen, new_series),
         .play_again = action(screen, next_match),
@@ -259,9 +260,8 @@ OpenedScreen open_game(std::uint64_t players) {
     ScreenPtr screen = make_screen(read_opening(players));
     screen->ball_image = gamekit::sprites::load_image("basketball/ball.png");
     gamekit::register_save_hook(kSaveKey, screen, [](const Screen& state) { return *state.game.borrow(); });
-    gamekit::register_pause_hook(kSaveKey, gamekit::hook_of([screen] {
-                                     qel_reactive::untrack([&] { pause_hook(*screen); });
-                                 }));
+    gamekit::register_pause_hook(kSaveKey,
+                                 gamekit::hook_of([screen] { qel_reactive::untrack([&] { pause_hook(*screen); }); }));
     // Stored at once (so the instructions count as shown from now on) and after every change.
     qel_reactive::Effect settings([screen] { settings_effect(*screen); });
     return {screen, page(screen)};

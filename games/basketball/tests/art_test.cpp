@@ -128,8 +128,8 @@ TEST(Lattice, CoversTheVisibleRangeWithLinesAndKnots) {
 }
 
 TEST(Balls, AreDrawnFarthestFirstWithEqualDepthsInListOrder) {
-    std::vector<Ball> balls = {Ball{.p = {0, 0, 10}, .spin = 1}, Ball{.p = {0, 0, 30}}, Ball{.p = {0, 0, 10}, .spin = 2},
-                               Ball{.p = {0, 0, 22.5}}};
+    std::vector<Ball> balls = {Ball{.p = {0, 0, 10}, .spin = 1}, Ball{.p = {0, 0, 30}},
+                               Ball{.p = {0, 0, 10}, .spin = 2}, Ball{.p = {0, 0, 22.5}}};
     const std::vector<const Ball*> order = depth_order(balls);
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[0], &balls[1]);
@@ -193,11 +193,26 @@ TEST(Scene, TextsFollowTheClockTheTurnAndTheLastBasket) {
         };
         const Case cases[] = {
             {"before the first throw", [](Game&) {}, {"45", "Player 1", "0", "Swipe the ball toward the hoop"}},
-            {"a clock of 29.2 shows 30", [](Game& g) { g.remaining = 29.2; g.running = true; }, {"30", "Player 1", "0"}},
-            {"just after a basket", [](Game& g) { g.net_age = 0.1; g.running = true; g.scores[0] = 3; },
+            {"a clock of 29.2 shows 30",
+             [](Game& g) {
+                 g.remaining = 29.2;
+                 g.running = true;
+             },
+             {"30", "Player 1", "0"}},
+            {"just after a basket",
+             [](Game& g) {
+                 g.net_age = 0.1;
+                 g.running = true;
+                 g.scores[0] = 3;
+             },
              {"45", "+1", "Player 1", "3"}},
             {"during the hand-over", [](Game& g) { g.transition = 0.5; }, {"45", "Player 1", "0"}},
-            {"a finished match", [](Game& g) { g.remaining = 0; g.finished = true; }, {"0", "Player 1", "0"}},
+            {"a finished match",
+             [](Game& g) {
+                 g.remaining = 0;
+                 g.finished = true;
+             },
+             {"0", "Player 1", "0"}},
         };
         for (const Case& c : cases) {
             Game game = new_game(1, Difficulty::Medium);
@@ -227,7 +242,8 @@ TEST(Scene, FourPlayersHangTheirTabsAtBothEdgesAndOnlyTheTurnIsOutlined) {
             if (!shape) continue;
             const auto* rounded = std::get_if<canvas::Shape::RoundedRect>(&shape->payload);
             if (!rounded) continue;
-            if (command.tag == Tag::Fill && rounded->radius == 19.5) tabs.emplace_back(rounded->rect.x, rounded->rect.y);
+            if (command.tag == Tag::Fill && rounded->radius == 19.5)
+                tabs.emplace_back(rounded->rect.x, rounded->rect.y);
             if (command.tag == Tag::Stroke && rounded->radius == 20) ++outlines;
         }
         EXPECT_EQ(tabs, (std::vector<std::pair<double, double>>{{268, 12}, {22, 12}, {268, 55}, {22, 55}}));
@@ -245,7 +261,8 @@ TEST(Scene, TheNetDrawsItsRingsAndStringsAndTheRimRestsAfterAShake) {
         bool rim_at_rest = false;
         for (const DrawCommand& command : art(game, std::nullopt).commands) {
             if (command.tag != Tag::Stroke) continue;
-            const auto* ellipse = std::get_if<canvas::Shape::Ellipse>(&std::get<canvas::Stroke>(command.payload).shape.payload);
+            const auto* ellipse =
+                std::get_if<canvas::Shape::Ellipse>(&std::get<canvas::Stroke>(command.payload).shape.payload);
             if (ellipse && std::fabs(ellipse->rect.y - (245 - 8 * 0.95)) < 1e-12) rim_at_rest = true;
         }
         EXPECT_TRUE(rim_at_rest);

@@ -50,7 +50,8 @@ TEST(MatchDocument, AMatchInPlayReadsBackAsItWasWithoutItsEvents) {
 }
 
 TEST(MatchDocument, ReadsWhatItShouldAndRefusesTheRest) {
-    const std::string ball = R"({"p":{"x":0,"y":1,"z":2},"v":[0,0,0],"age":0,"spin":0,"scored":false,"below":false,"fade":0})";
+    const std::string ball =
+        R"({"p":{"x":0,"y":1,"z":2},"v":[0,0,0],"age":0,"spin":0,"scored":false,"below":false,"fade":0})";
     struct Case {
         const char* name;
         std::string text;
@@ -58,7 +59,8 @@ TEST(MatchDocument, ReadsWhatItShouldAndRefusesTheRest) {
     };
     const std::vector<Case> cases = {
         {"the members in another order with an extra one",
-         R"({"extra":{"deep":[1,2]},"accumulator":0.0,)" + std::string(kNewSoloMatch).substr(1, std::string(kNewSoloMatch).size() - 2 - 18) + "}",
+         R"({"extra":{"deep":[1,2]},"accumulator":0.0,)" +
+             std::string(kNewSoloMatch).substr(1, std::string(kNewSoloMatch).size() - 2 - 18) + "}",
          true},
         {"a member missing", with(kNewSoloMatch, R"("end_wait":0.0,)", ""), false},
         {"a member twice", with(kNewSoloMatch, R"("turn":0,)", R"("turn":0,"turn":0,)"), false},
@@ -73,12 +75,20 @@ TEST(MatchDocument, ReadsWhatItShouldAndRefusesTheRest) {
         {"shot index beyond 32 bits", with(kNewSoloMatch, R"("shot_index":0)", R"("shot_index":4294967296)"), false},
         {"remaining as a whole number", with(kNewSoloMatch, R"("remaining":45.0)", R"("remaining":30)"), true},
         {"a number as null", with(kNewSoloMatch, R"("remaining":45.0)", R"("remaining":null)"), false},
-        {"a ball in both forms", with(kNewSoloMatch, R"("balls":[])", "\"balls\":[" + ball + "," + R"([{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0},0,0,false,false,0])" + "]"), true},
-        {"a ball short of a member", with(kNewSoloMatch, R"("balls":[])", R"("balls":[{"p":{"x":0,"y":0,"z":0}}])"), false},
-        {"a vector of two numbers", with(kNewSoloMatch, R"("balls":[])", "\"balls\":[" + with(ball, R"({"x":0,"y":1,"z":2})", "[0,1]") + "]"), false},
+        {"a ball in both forms",
+         with(kNewSoloMatch, R"("balls":[])",
+              "\"balls\":[" + ball + "," + R"([{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0},0,0,false,false,0])" + "]"),
+         true},
+        {"a ball short of a member", with(kNewSoloMatch, R"("balls":[])", R"("balls":[{"p":{"x":0,"y":0,"z":0}}])"),
+         false},
+        {"a vector of two numbers",
+         with(kNewSoloMatch, R"("balls":[])", "\"balls\":[" + with(ball, R"({"x":0,"y":1,"z":2})", "[0,1]") + "]"),
+         false},
         {"text after the match", std::string(kNewSoloMatch) + " x", false},
-        {"the array form", R"(["Easy",2,2,1,[1,2,0,0],[0,0,0,0],false,3.5,true,false,1,0,[],0,0,10,10,3.14,0,0,1,0])", true},
-        {"the array form one short", R"(["Easy",2,2,1,[1,2,0,0],[0,0,0,0],false,3.5,true,false,1,0,[],0,0,10,10,3.14,0,0,1])", false},
+        {"the array form", R"(["Easy",2,2,1,[1,2,0,0],[0,0,0,0],false,3.5,true,false,1,0,[],0,0,10,10,3.14,0,0,1,0])",
+         true},
+        {"the array form one short",
+         R"(["Easy",2,2,1,[1,2,0,0],[0,0,0,0],false,3.5,true,false,1,0,[],0,0,10,10,3.14,0,0,1])", false},
     };
     for (const Case& c : cases) {
         std::expected<Game, qel_json::Error> read = qel_json::read<Game>(c.text);
@@ -98,10 +108,14 @@ TEST(DifficultyDocument, IsABareStringOrItsObjectForm) {
         std::optional<Difficulty> read;
     };
     const Case cases[] = {
-        {R"("Easy")", Difficulty::Easy},     {R"("Medium")", Difficulty::Medium},
-        {R"( "Hard" )", Difficulty::Hard},   {R"({"Hard":null})", Difficulty::Hard},
-        {"Hard", std::nullopt},              {R"("hard")", std::nullopt},
-        {R"({"Hard":1})", std::nullopt},     {R"({"Hard":null,"Easy":null})", std::nullopt},
+        {R"("Easy")", Difficulty::Easy},
+        {R"("Medium")", Difficulty::Medium},
+        {R"( "Hard" )", Difficulty::Hard},
+        {R"({"Hard":null})", Difficulty::Hard},
+        {"Hard", std::nullopt},
+        {R"("hard")", std::nullopt},
+        {R"({"Hard":1})", std::nullopt},
+        {R"({"Hard":null,"Easy":null})", std::nullopt},
     };
     for (const Case& c : cases) {
         std::expected<Difficulty, qel_json::Error> read = qel_json::read<Difficulty>(c.text);

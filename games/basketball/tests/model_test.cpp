@@ -113,7 +113,11 @@ TEST(Throw, IsRefusedWhenTheRulesOrTheInputSaySo) {
     };
     const Case cases[] = {
         {"a rise of 17", [](Game&) {}, 17, 0.05},
-        {"32 balls in flight", [](Game& g) { g.balls.assign(32, Ball{.p = {0, 0, 10}}); }, 100, 0.05},
+        {"32 balls in flight",
+         [](Game& g) {
+             g.balls.assign(32, Ball{.p = {0, 0, 10}});
+         },
+         100, 0.05},
         {"0.15 s after a throw", [](Game& g) { g.ready_age = 0.15; }, 100, 0.05},
         {"during the hand-over", [](Game& g) { g.transition = 0.3; }, 100, 0.05},
         {"the clock ran out", [](Game& g) { g.remaining = 0; }, 100, 0.05},
@@ -406,7 +410,11 @@ TEST(Validity, RefusesWhatWouldBreakTheRules) {
         {"a clock that is not finite", [](Game& g) { g.remaining = std::numeric_limits<double>::infinity(); }, false},
         {"an accumulator of a million", [](Game& g) { g.accumulator = 1e6; }, false},
         {"any countdown", [](Game& g) { g.countdown = 1e300; }, true},
-        {"a ball far away", [](Game& g) { g.balls.push_back(Ball{.p = {0, 0, 10000}}); }, false},
+        {"a ball far away",
+         [](Game& g) {
+             g.balls.push_back(Ball{.p = {0, 0, 10000}});
+         },
+         false},
         {"a ball of no age", [](Game& g) { g.balls.push_back(Ball{.age = std::nan("")}); }, false},
     };
     for (const Case& c : cases) {

@@ -81,10 +81,9 @@ TEST(FrameTick, TheImpactVolumeIsClampedAndTheBounceFileFollowsTheMatchClock) {
 TEST(FrameTick, ThrowAndScoreSoundAsTheyHappen) {
     Table table;
     table.game().events = {{Event::Kind::Throw, 0}, {Event::Kind::Score, 0}};
-    EXPECT_EQ(advance_frame(*table.screen, 0.016),
-              (std::vector<SoundCall>{{"sounds/basketball/throw.wav", 0.3f},
-                                      {"sounds/basketball/spawn.wav", 0.18f, 90},
-                                      {"sounds/basketball/score.wav", 0.65f}}));
+    EXPECT_EQ(advance_frame(*table.screen, 0.016), (std::vector<SoundCall>{{"sounds/basketball/throw.wav", 0.3f},
+                                                                           {"sounds/basketball/spawn.wav", 0.18f, 90},
+                                                                           {"sounds/basketball/score.wav", 0.65f}}));
 }
 
 TEST(FrameTick, ALongFrameMovesTheScreenTimersByATenthButTheModelByAll) {
@@ -185,7 +184,11 @@ TEST(Swipe, GrabsTheWaitingBallFromCloseEnoughOnly) {
         {"during the hand-over", 0, [](Game& g) { g.transition = 0.4; }, false},
         {"after the clock ran out", 0, [](Game& g) { g.remaining = 0; }, false},
         {"0.15 s after a throw", 0, [](Game& g) { g.ready_age = 0.15; }, false},
-        {"with 32 balls in flight", 0, [](Game& g) { g.balls.assign(32, Ball{.p = {0, 0, 10}}); }, false},
+        {"with 32 balls in flight", 0,
+         [](Game& g) {
+             g.balls.assign(32, Ball{.p = {0, 0, 10}});
+         },
+         false},
     };
     for (const Case& c : cases) {
         Table table;
