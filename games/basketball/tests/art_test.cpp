@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -283,6 +285,20 @@ TEST(Tile, ShowsTheCourtFromItsCornerAtTheTilesScale) {
         EXPECT_NEAR(images[0].destination.x + images[0].destination.width / 2, 215, 1e-9);
         EXPECT_NEAR(images[0].destination.y + images[0].destination.height / 2, 220, 1e-9);
     });
+}
+
+TEST(Sheet, TheShippedBallSheetHoldsTwentyFourFramesOf192) {
+    std::ifstream file(std::string(QUINDLE_SHIPPED_ASSETS) + "/basketball/ball.png", std::ios::binary);
+    std::vector<unsigned char> head(24);
+    file.read(reinterpret_cast<char*>(head.data()), 24);
+    ASSERT_EQ(file.gcount(), 24);
+    auto word = [&](std::size_t at) {
+        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+               (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+    };
+    // The PNG header's width and height: eight frames across, three down.
+    EXPECT_EQ(word(16), 8u * 192);
+    EXPECT_EQ(word(20), 3u * 192);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ protected:
 
 // The page on a board of 360 by 780: one canvas unit a design unit.
 struct Page : gamekit::test::PartyPage {
-    explicit Page(std::uint64_t players = 1) : PartyPage([players] { return open_screen(players); }, "basketball", 360, 780) {}
+    explicit Page(std::uint64_t players = 1)
+        : PartyPage([players] { return open_screen(players); }, "basketball", 360, 780) {}
     // A drag from the waiting ball `rise` units up, as the mouse gives it.
     void swipe(const Game& game, double rise) {
         const double x = 180 + game.ready_x * kThrowScale;
