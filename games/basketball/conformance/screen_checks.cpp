@@ -38,10 +38,10 @@ TestAction swipe_at_hoop() {
     std::shared_ptr<Screen> screen = shown_screen().lock();
     if (!screen) return act::AssertVisible{"basketball_no_screen"};
     const CourtFit fit = court_fit(screen->canvas_width, screen->canvas_height);
-    const Game& game = *screen->game.borrow();
-    const DesignPoint ball = court_to_canvas(fit, game.rotation, {ready_screen_x(game), kReadyScreenY});
-    const DesignPoint aim = court_to_canvas(
-        fit, game.rotation, {ready_screen_x(game) + (180 - ready_screen_x(game)) * 0.4, kReadyScreenY - 170});
+    auto game = screen->game.borrow();
+    const double x = ready_screen_x(*game);
+    const DesignPoint ball = court_to_canvas(fit, game->rotation, {x, kReadyScreenY});
+    const DesignPoint aim = court_to_canvas(fit, game->rotation, {x + (180 - x) * 0.4, kReadyScreenY - 170});
     return act::DragWithVelocity{"basketball_board", {ball.x, ball.y}, {aim.x, aim.y}, {0, -2400 * fit.s}};
 }
 
