@@ -33,8 +33,8 @@ std::vector<std::int16_t> kick() {
 // A goal: a swelling cheer of filtered noise under three rising notes and a held chord.
 std::vector<std::int16_t> goal() {
     Take take(1.2);
-    take.add(Noise{.length = 1.0, .attack = 0.15, .decay = 0.45, .low_cut = 500.0, .high_cut = 3500.0, .gain = 0.35,
-                   .seed = 223});
+    take.add(Noise{
+        .length = 1.0, .attack = 0.15, .decay = 0.45, .low_cut = 500.0, .high_cut = 3500.0, .gain = 0.35, .seed = 223});
     arpeggio(take, {G4, C5, E5}, 0.09,
              Tone{.hold = 0.07, .timbre = soft_square(), .attack = 0.003, .decay = 0.2, .release = 0.04, .gain = 0.6});
     chord(take, {C5, E5, G5, C6},
@@ -79,8 +79,8 @@ std::vector<std::int16_t> disc() {
 // An own goal: two notes sliding down, the second longer, over a murmur.
 std::vector<std::int16_t> own_goal() {
     Take take(0.9);
-    take.add(Noise{.length = 0.6, .attack = 0.05, .decay = 0.25, .low_cut = 300.0, .high_cut = 1500.0, .gain = 0.25,
-                   .seed = 233});
+    take.add(Noise{
+        .length = 0.6, .attack = 0.05, .decay = 0.25, .low_cut = 300.0, .high_cut = 1500.0, .gain = 0.25, .seed = 233});
     take.add(Tone{.hold = 0.16,
                   .frequency = note(E5),
                   .glide_to = note(D5),
@@ -106,8 +106,13 @@ std::vector<std::int16_t> own_goal() {
 // A flick: a snap of bright noise and a short whistle upwards.
 std::vector<std::int16_t> flick() {
     Take take(0.12);
-    take.add(Noise{.length = 0.025, .attack = 0.0005, .decay = 0.006, .low_cut = 3000.0, .high_cut = 12000.0,
-                   .gain = 0.8, .seed = 239});
+    take.add(Noise{.length = 0.025,
+                   .attack = 0.0005,
+                   .decay = 0.006,
+                   .low_cut = 3000.0,
+                   .high_cut = 12000.0,
+                   .gain = 0.8,
+                   .seed = 239});
     take.add(Tone{.start = 0.004,
                   .hold = 0.05,
                   .frequency = note(A5),

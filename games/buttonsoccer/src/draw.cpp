@@ -66,8 +66,7 @@ const qel_core::image::Image* loaded(Images images, std::size_t index) {
     return &*images[index];
 }
 
-void draw_goal(canvas::Painter& painter, const Game& game, const Mapping& m, double side, double width,
-               double height) {
+void draw_goal(canvas::Painter& painter, const Game& game, const Mapping& m, double side, double width, double height) {
     const double near = kEndLine * side;
     const double far = kGoalBoxDepth * side;
     canvas::Shape box = m.rect(-kGoalBoxHalfWidth, near, kGoalBoxHalfWidth, far);
@@ -183,8 +182,7 @@ void draw_board(canvas::Painter& painter, const Game& game, Images images, doubl
     for (std::size_t index = 0; index < game.bodies.size(); ++index) draw_body(painter, game, images, m, index);
 
     draw_player_labels(painter, game, width, height);
-    gamekit::draw_centered_text(painter, qel_localization_ui::resolve(turn_text(game)), kStatusText, width / 2, 28,
-                                14);
+    gamekit::draw_centered_text(painter, qel_localization_ui::resolve(turn_text(game)), kStatusText, width / 2, 28, 14);
     draw_banner(painter, game, width, height);
 }
 
@@ -216,7 +214,8 @@ void draw_ball_pattern(canvas::Painter& painter, const Body& ball, double x, dou
         const double py = k == 5 ? y : y + 0.8 * radius * std::sin(phi);
         std::vector<canvas::Point> corners;
         for (int j = 0; j < 5; ++j) {
-            corners.push_back({px + 0.36 * radius * std::cos(phi + j * turn), py + 0.36 * radius * std::sin(phi + j * turn)});
+            corners.push_back(
+                {px + 0.36 * radius * std::cos(phi + j * turn), py + 0.36 * radius * std::sin(phi + j * turn)});
         }
         canvas::fill(painter, canvas::Shape::polygon(std::move(corners)), kBlack);
     }

@@ -64,7 +64,8 @@ void Game::reset_layout() {
     bodies.clear();
     const Formation& layout = formation < formations.size() ? formations[formation] : kDefaultFormation;
     for (Vec2 point : layout.points) bodies.push_back({.p = point, .v = {}, .mass = kDiscMass, .spin = 0});
-    for (Vec2 point : layout.points) bodies.push_back({.p = {point.x, -point.y}, .v = {}, .mass = kDiscMass, .spin = 0});
+    for (Vec2 point : layout.points)
+        bodies.push_back({.p = {point.x, -point.y}, .v = {}, .mass = kDiscMass, .spin = 0});
     bodies.push_back({.p = {0, 0}, .v = {}, .mass = kBallMass, .spin = 0});
     moving = false;
     cancel_press();

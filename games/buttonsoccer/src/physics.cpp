@@ -36,7 +36,8 @@ constexpr double kShotTimeLimit = 12.0;
 // on the side of `position`; a fast enough impact sounds.
 void bounce(double position, double& velocity, double restitution, bool sounds, std::vector<Cue>& cues) {
     if (velocity == 0 || std::signbit(velocity) != std::signbit(position)) return;
-    if (sounds && std::abs(velocity) > kImpactCueSpeed) cues.push_back({kWallCue, std::abs(velocity) / kWallCueDivisor});
+    if (sounds && std::abs(velocity) > kImpactCueSpeed)
+        cues.push_back({kWallCue, std::abs(velocity) / kWallCueDivisor});
     velocity = -restitution * velocity;
 }
 
@@ -64,8 +65,7 @@ void move(Body& body, double r, std::vector<Cue>& cues) {
     double end = kEndLine - r;
     if (std::abs(body.p.x) < mouth) {
         end = kGoalBack - r;
-    } else if (std::abs(body.p.y) > kEndLine && std::abs(before.y) > kEndLine &&
-               std::abs(before.x) < kMouthHalfWidth) {
+    } else if (std::abs(body.p.y) > kEndLine && std::abs(before.y) > kEndLine && std::abs(before.x) < kMouthHalfWidth) {
         // Already inside a goal and moved sideways into its side net: it stays in the goal.
         body.p.x = std::copysign(mouth, body.p.x);
         bounce(body.p.x, body.v.x, kSideNetRestitution, false, cues);

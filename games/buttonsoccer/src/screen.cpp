@@ -36,8 +36,8 @@ void Screen::draw(const Game& model, const board_game::BoardImages& images, doub
     draw_board(painter, model, images, width, height);
 }
 
-std::vector<BoardCue> Screen::pointer(Game& model, qel_core::event::TouchPhase phase, double x, double y,
-                                      double width, double height) const {
+std::vector<BoardCue> Screen::pointer(Game& model, qel_core::event::TouchPhase phase, double x, double y, double width,
+                                      double height) const {
     return cues_of(model.pointer(static_cast<std::uint8_t>(phase), x, y, width, height));
 }
 
@@ -56,11 +56,9 @@ std::vector<BoxedPiece> Screen::result_pieces(const Game& model, std::span<const
     for (std::uint64_t player = 0; player < std::min(model.count, kMaxPlayers); ++player) {
         bool won = std::find(best.begin(), best.end(), player) != best.end();
         LocalizedText goals = goals_text(model.scores[player]);
-        cards.push_back(gamekit::multiplayer::player_card(player_name(model, player), goals, goals,
-                                                          static_cast<std::uint32_t>(player),
-                                                          won ? gamekit::PartyBadge::Winner
-                                                              : gamekit::PartyBadge::Finished,
-                                                          std::nullopt));
+        cards.push_back(gamekit::multiplayer::player_card(
+            player_name(model, player), goals, goals, static_cast<std::uint32_t>(player),
+            won ? gamekit::PartyBadge::Winner : gamekit::PartyBadge::Finished, std::nullopt));
     }
     return cards;
 }
@@ -122,10 +120,10 @@ BoxedPiece open_screen(std::uint64_t players) {
 }
 
 BoxedPiece home_tile() {
-    return gamekit::decorate::canvas_of([match = tile_match()](qel_pieces::canvas::Painter& painter, double width,
-                                                               double height) {
-        draw_board(painter, match, {}, width, height);
-    });
+    return gamekit::decorate::canvas_of(
+        [match = tile_match()](qel_pieces::canvas::Painter& painter, double width, double height) {
+            draw_board(painter, match, {}, width, height);
+        });
 }
 
 }  // namespace buttonsoccer

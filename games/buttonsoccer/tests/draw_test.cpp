@@ -130,7 +130,7 @@ TEST(BoardDrawing, ArrowSlideAndBanner) {
 }
 
 TEST(Catalog, EveryLocaleHasEveryTextAndParses) {
-    constexpr std::array<std::string_view, 13> kLocales = {"ar", "de", "en", "es", "fr", "hi", "id",
+    constexpr std::array<std::string_view, 13> kLocales = {"ar", "de", "en", "es",    "fr", "hi",   "id",
                                                            "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
     EXPECT_EQ(qel_localization::check_catalog(catalog(), kLocales), std::vector<std::string>{});
     qel_test::on_fresh_thread([] {

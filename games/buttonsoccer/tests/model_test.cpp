@@ -63,8 +63,9 @@ TEST(NewMatch, TheSeedChoosesTheFormationAndTheFirstLayoutDoesNotSlide) {
     EXPECT_EQ(chosen.reset_from[2], (Vec2{-2.4, -6}));
     EXPECT_EQ(chosen.reset_from[9], (Vec2{0, 14}));
 
-    for (std::optional<std::string_view> file : {std::optional<std::string_view>{}, std::optional<std::string_view>{"[]"},
-                                                 std::optional<std::string_view>{"not json"}}) {
+    for (std::optional<std::string_view> file :
+         {std::optional<std::string_view>{}, std::optional<std::string_view>{"[]"},
+          std::optional<std::string_view>{"not json"}}) {
         Game plain = Game::create(2, 11, file);
         EXPECT_EQ(plain.formation, 0u);
         EXPECT_TRUE(plain.formations.empty());
@@ -87,7 +88,12 @@ TEST(LoadCheck, RefusesWhatTheRulesCannotPlay) {
         {"a new match", [](Game&) {}, true},
         {"scores above three", [](Game& g) { g.scores[0] = 9; }, true},
         {"humans 0", [](Game& g) { g.humans = 0; }, false},
-        {"humans 5", [](Game& g) { g.humans = 5; g.count = 5; }, false},
+        {"humans 5",
+         [](Game& g) {
+             g.humans = 5;
+             g.count = 5;
+         },
+         false},
         {"humans 3 with count 2", [](Game& g) { g.humans = 3; }, false},
         {"turn equal to count", [](Game& g) { g.turn = 2; }, false},
         {"ten bodies", [](Game& g) { g.bodies.pop_back(); }, false},
@@ -314,9 +320,18 @@ TEST(Busy, FramesRunWhileAnythingMovesOrWaits) {
         {"a shot", [](Game& g) { g.moving = true; }, true},
         {"a countdown", [](Game& g) { g.goal_age = 1; }, true},
         {"a slide", [](Game& g) { g.reset_progress = 0.5; }, true},
-        {"a trail", [](Game& g) { g.trail.push_back({{0, 0}, 0.1}); }, true},
+        {"a trail",
+         [](Game& g) {
+             g.trail.push_back({{0, 0}, 0.1});
+         },
+         true},
         {"over", [](Game& g) { g.finished = true; }, true},
-        {"the computer to shoot", [](Game& g) { g.humans = 1; g.turn = 1; }, true},
+        {"the computer to shoot",
+         [](Game& g) {
+             g.humans = 1;
+             g.turn = 1;
+         },
+         true},
     };
     for (const Case& c : cases) {
         Game game = ready(2);

@@ -194,18 +194,18 @@ struct Game {
     static constexpr auto json_record() {
         using qel_json::defaulted;
         using qel_json::required;
-        return qel_json::record(
-                   required("humans", &Game::humans), required("count", &Game::count), required("turn", &Game::turn),
-                   required("scores", &Game::scores), required("bodies", &Game::bodies),
-                   required("moving", &Game::moving), required("shot_time", &Game::shot_time),
-                   required("settle", &Game::settle), required("goal_age", &Game::goal_age),
-                   required("goal_side", &Game::goal_side), required("last_scorer", &Game::last_scorer),
-                   required("finished", &Game::finished), required("elapsed", &Game::elapsed),
-                   defaulted("selected", &Game::selected), defaulted("drag", &Game::drag),
-                   required("delay", &Game::delay), required("seed", &Game::seed),
-                   required("formation", &Game::formation), required("formations", &Game::formations),
-                   required("reset_from", &Game::reset_from), required("reset_progress", &Game::reset_progress),
-                   required("trail", &Game::trail), required("accumulator", &Game::accumulator))
+        return qel_json::record(required("humans", &Game::humans), required("count", &Game::count),
+                                required("turn", &Game::turn), required("scores", &Game::scores),
+                                required("bodies", &Game::bodies), required("moving", &Game::moving),
+                                required("shot_time", &Game::shot_time), required("settle", &Game::settle),
+                                required("goal_age", &Game::goal_age), required("goal_side", &Game::goal_side),
+                                required("last_scorer", &Game::last_scorer), required("finished", &Game::finished),
+                                required("elapsed", &Game::elapsed), defaulted("selected", &Game::selected),
+                                defaulted("drag", &Game::drag), required("delay", &Game::delay),
+                                required("seed", &Game::seed), required("formation", &Game::formation),
+                                required("formations", &Game::formations), required("reset_from", &Game::reset_from),
+                                required("reset_progress", &Game::reset_progress), required("trail", &Game::trail),
+                                required("accumulator", &Game::accumulator))
             .accept_array();
     }
     friend bool operator==(const Game&, const Game&) = default;
