@@ -8,6 +8,7 @@
 #include "buttonsoccer/texts.hpp"
 #include "element_ids.hpp"
 #include "gamekit/decorate.hpp"
+#include "gamekit/documents.hpp"
 #include "gamekit/multiplayer.hpp"
 #include "qel_spec/assets.hpp"
 
@@ -25,6 +26,12 @@ Game new_match(std::uint64_t players, std::uint64_t seed) {
     std::optional<qel_spec::AssetBytes> file = qel_spec::read_asset(kFormationsAsset);
     if (!file) return Game::create(players, seed, std::nullopt);
     return Game::create(players, seed, file->view());
+}
+
+std::optional<Game> Screen::load(std::string_view key, std::uint32_t players) const {
+    std::optional<Game> stored = gamekit::load<Game>(key);
+    if (!stored) return std::nullopt;
+    return playable(*stored, players);
 }
 
 Game Screen::new_game(std::uint32_t players, std::uint64_t seed) const { return new_match(players, seed); }

@@ -41,7 +41,8 @@ protected:
 constexpr double kW = 400, kH = 950;
 
 struct Page : gamekit::test::GamePage {
-    explicit Page(std::uint64_t players) : GamePage([players] { return open_screen(players); }, "buttonsoccer_board", kW, kH) {}
+    explicit Page(std::uint64_t players)
+        : GamePage([players] { return open_screen(players); }, "buttonsoccer_board", kW, kH) {}
 
     std::string card() const {
         return first_shown({"board_help_card", "board_pause_card", "board_settings_card", "board_result_card"});
@@ -166,7 +167,8 @@ TEST_F(SoccerPage, AStoredMatchIsTakenOnlyForItsOwnCountOfHumans) {
         ASSERT_EQ(page.card(), "board_result_card");
         Strings labels = page.labels("board_result_card");
         Strings texts = page.texts("board_result_card");
-        EXPECT_TRUE(gamekit::test::contains(labels, "Player 1 wins!") || gamekit::test::contains(texts, "Player 1 wins!"));
+        EXPECT_TRUE(gamekit::test::contains(labels, "Player 1 wins!") ||
+                    gamekit::test::contains(texts, "Player 1 wins!"));
         EXPECT_EQ(std::count(labels.begin(), labels.end(), "Winner"), 1);
         EXPECT_EQ(std::count(labels.begin(), labels.end(), "Finished"), 1);
         page.press("board_new_game");
@@ -176,9 +178,13 @@ TEST_F(SoccerPage, AStoredMatchIsTakenOnlyForItsOwnCountOfHumans) {
 }
 
 TEST(SoccerCues, EachKindItsSoundAndVolume) {
-    std::vector<gamekit::board_game::BoardCue> cues = cues_of(std::vector<Cue>{
-        {kShotCue, 0.5}, {kBallHitCue, 2.0}, {kGoalCue, 0}, {kOwnGoalCue, 0}, {kTurnCue, 0}, {kWallCue, 0.01},
-        {kDiscHitCue, 0.5}});
+    std::vector<gamekit::board_game::BoardCue> cues = cues_of(std::vector<Cue>{{kShotCue, 0.5},
+                                                                               {kBallHitCue, 2.0},
+                                                                               {kGoalCue, 0},
+                                                                               {kOwnGoalCue, 0},
+                                                                               {kTurnCue, 0},
+                                                                               {kWallCue, 0.01},
+                                                                               {kDiscHitCue, 0.5}});
     ASSERT_EQ(cues.size(), 7u);
     EXPECT_EQ(cues[0].sound, kFlickSound);
     EXPECT_NEAR(cues[0].volume, 0.52, 1e-12);

@@ -36,6 +36,8 @@ public:
     Game to_save(const Game& model) const override { return model; }
     Game from_save(Game document) const override { return admitted(std::move(document)); }
     bool is_valid(const Game& document) const override { return document.is_valid(); }
+    // The stored match through the load check, the count of humans and the clamps (`playable`).
+    std::optional<Game> load(std::string_view key, std::uint32_t players) const override;
     std::uint32_t player_count(const Game& model) const override { return static_cast<std::uint32_t>(model.humans); }
     bool is_over(const Game& model) const override { return model.finished; }
     Game new_game(std::uint32_t players, std::uint64_t seed) const override;
