@@ -17,6 +17,7 @@
 #include "qel_core/environment/lifecycle.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_localization/pseudo.hpp"
+#include "qel_part_preferences/file.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace buttonsoccer {
@@ -175,6 +176,33 @@ TEST_F(SoccerPage, AStoredMatchIsTakenOnlyForItsOwnCountOfHumans) {
         EXPECT_EQ(page.card(), "none");
         EXPECT_EQ(page.turn(), "Player 1's turn");
     });
+}
+
+TEST_F(SoccerPage, ABrokenOrUnplayableStoredMatchGivesANewOne) {
+    gamekit::store(kSettingsKey, gamekit::test::kInstructionsSeen);
+    Game frozen = Game::create(1, 5, std::nullopt);
+    frozen.delay = 0;
+    ASSERT_TRUE(frozen.shoot(3, 0, 4));
+    frozen.accumulator = 1e300;
+    frozen.shot_time = -1e300;
+    frozen.settle = -1e300;
+    for (const std::string& text : {std::string("{\"humans\":1,"), *qel_json::write(frozen)}) {
+        qel_part_preferences::set("save.buttonsoccer.v2", text);
+        on_fresh_thread([] {
+            Page page(1);
+            if (page.card() == "board_pause_card") page.press("board_resume");
+            // A stored shot whose clocks could never run out still ends within its 12 s.
+            for (int i = 0; i < 400 && page.tree.wants_frames() && page.turn() == "Player 1's turn"; ++i) {
+                page.frame(0.05);
+            }
+            EXPECT_EQ(page.card(), "none");
+            page.close();
+        });
+        std::optional<Game> after = stored_match();
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(after->is_valid());
+        EXPECT_FALSE(after->moving);
+    }
 }
 
 TEST(SoccerCues, EachKindItsSoundAndVolume) {
