@@ -191,14 +191,17 @@ void draw_goal_net(canvas::Painter& painter, const GoalBox& box, double side, do
     const Mapping m{scale, width / 2, height / 2};
     canvas::save(painter);
     canvas::clip(painter, canvas::Shape::rect(box.x, box.y, box.width, box.height));
-    const double line = 0.28 * scale;
     const double depth = kGoalBoxDepth - kEndLine;
-    for (int a = -5; a <= 19; ++a) {
-        const double g = 0.85 * a - kGoalBoxHalfWidth;
-        gamekit::stroke_line(painter, kNet, m.x(g), m.y(kEndLine * side), m.x(g + depth), m.y(kGoalBoxDepth * side),
-                             line);
-        gamekit::stroke_line(painter, kNet, m.x(g), m.y(kEndLine * side), m.x(g - depth), m.y(kGoalBoxDepth * side),
-                             line);
+    // 25 lines leaning each way, 0.85 units apart from x = -7.7: one repeated stroke per direction.
+    const double first = -kGoalBoxHalfWidth - 0.85 * 5;
+    std::vector<canvas::Point> offsets;
+    for (int a = 0; a < 25; ++a) offsets.push_back({0.85 * a * scale, 0});
+    const canvas::StrokeStyle line = canvas::stroke_style(0.28 * scale, canvas::LineCap::Round);
+    for (double lean : {depth, -depth}) {
+        canvas::repeat(
+            painter,
+            canvas::Shape::line(m.x(first), m.y(kEndLine * side), m.x(first + lean), m.y(kGoalBoxDepth * side)),
+            offsets, line, kNet);
     }
     canvas::restore(painter);
 }
