@@ -8,7 +8,7 @@ namespace buttonsoccer {
 namespace {
 
 // The colour, player rule and records place the shell takes from this game alone.
-TEST(Descriptor, WhatTheShellReadsOfThisGame) {
+TEST(SoccerDescriptor, WhatTheShellReadsOfThisGame) {
     gamekit_testing::expect_shell_facts(descriptor(),
                                         {.id = "buttonsoccer",
                                          .accent = {248 / 255.0, 152 / 255.0, 117 / 255.0, 1.0},

@@ -33,7 +33,7 @@ std::string edited(std::string_view from, std::string_view to) {
     return text;
 }
 
-TEST(MatchDocument, TheExampleReadsWritesBackAndIsNotAdmitted) {
+TEST(SoccerMatchDocument, TheExampleReadsWritesBackAndIsNotAdmitted) {
     auto read = qel_json::read<Game>(kExample);
     ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(read->scores[0], 1u);
@@ -45,7 +45,7 @@ TEST(MatchDocument, TheExampleReadsWritesBackAndIsNotAdmitted) {
     EXPECT_FALSE(playable(*read, 1));
 }
 
-TEST(MatchDocument, WhatTheReaderTakesAndRefuses) {
+TEST(SoccerMatchDocument, WhatTheReaderTakesAndRefuses) {
     struct Case {
         const char* name;
         std::string text;
@@ -101,7 +101,7 @@ TEST(MatchDocument, WhatTheReaderTakesAndRefuses) {
     EXPECT_EQ(qel_json::read<Game>(edited(R"("delay":0.7)", R"("delay":1)")).value().delay, 1.0);
 }
 
-TEST(MatchDocument, APlayedMatchComesBackExactly) {
+TEST(SoccerMatchDocument, APlayedMatchComesBackExactly) {
     Game game = testing::ready(3, 99);
     ASSERT_TRUE(game.shoot(2, 0.7, 3.1));
     for (int i = 0; i < 7; ++i) game.step(1.0 / 61);
@@ -119,7 +119,7 @@ TEST(MatchDocument, APlayedMatchComesBackExactly) {
     EXPECT_FALSE(playable(*read, 2)) << "stored for three humans";
 }
 
-TEST(SettingsDocument, SoundsMayBeLeftOut) {
+TEST(SoccerSettingsDocument, SoundsMayBeLeftOut) {
     EXPECT_EQ(qel_json::write(gamekit::GameSettings{.sounds = true, .vibrations = false, .instructions_shown = true}),
               R"({"sounds":true,"vibrations":false,"instructions_shown":true})");
     auto read = qel_json::read<gamekit::GameSettings>(R"({"vibrations":true,"instructions_shown":false})");
@@ -128,7 +128,7 @@ TEST(SettingsDocument, SoundsMayBeLeftOut) {
     EXPECT_FALSE(qel_json::read<gamekit::GameSettings>(R"({"sounds":false,"instructions_shown":true})"));
 }
 
-TEST(Admission, ClampsWhatNoFrameWouldBringBack) {
+TEST(SoccerAdmission, ClampsWhatNoFrameWouldBringBack) {
     struct Case {
         const char* name;
         void (*change)(Game&);
@@ -192,7 +192,7 @@ TEST(Admission, ClampsWhatNoFrameWouldBringBack) {
     EXPECT_GT(resumed.shot_time, 0);
 }
 
-TEST(FormationsFile, OnlyTheExactShapeReads) {
+TEST(SoccerFormationsFile, OnlyTheExactShapeReads) {
     struct Case {
         const char* name;
         const char* text;
@@ -221,7 +221,7 @@ TEST(FormationsFile, OnlyTheExactShapeReads) {
     }
 }
 
-TEST(FormationsFile, TheShippedOneReadsWithEveryDiscInItsHalfAndApart) {
+TEST(SoccerFormationsFile, TheShippedOneReadsWithEveryDiscInItsHalfAndApart) {
     std::ifstream file(std::string(QUINDLE_SHIPPED_ASSETS) + "/" + std::string(kFormationsAsset));
     ASSERT_TRUE(file) << "the build lays out " << kFormationsAsset;
     std::stringstream text;

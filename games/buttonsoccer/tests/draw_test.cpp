@@ -52,7 +52,7 @@ canvas::DrawCommands drawn(const Game& game, double w = 430, double h = 900) {
     return std::move(painter.commands);
 }
 
-TEST(BoardScale, TheWholeViewFitsEveryCanvas) {
+TEST(SoccerBoardScale, TheWholeViewFitsEveryCanvas) {
     EXPECT_NEAR(board_scale(430, 600), 600 / 47.5, 1e-12) << "height-bound";
     EXPECT_NEAR(board_scale(1000, 600), 600 / 47.5, 1e-12);
     EXPECT_EQ(board_scale(215, 1000), 10.0) << "width-bound";
@@ -60,7 +60,7 @@ TEST(BoardScale, TheWholeViewFitsEveryCanvas) {
     EXPECT_EQ(board_scale(215, NAN), 10.0);
 }
 
-TEST(BoardColours, TheTeamToShootWearsThePlayerOnTurn) {
+TEST(SoccerBoardColours, TheTeamToShootWearsThePlayerOnTurn) {
     struct Case {
         const char* name;
         std::uint64_t players, turn;
@@ -89,7 +89,7 @@ TEST(BoardColours, TheTeamToShootWearsThePlayerOnTurn) {
     }
 }
 
-TEST(BoardDrawing, ArrowSlideAndBanner) {
+TEST(SoccerBoardDrawing, ArrowSlideAndBanner) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
         const Rgba arrow{1, 1, 1, 0.65};
@@ -129,7 +129,7 @@ TEST(BoardDrawing, ArrowSlideAndBanner) {
     });
 }
 
-TEST(Catalog, EveryLocaleHasEveryTextAndParses) {
+TEST(SoccerCatalog, EveryLocaleHasEveryTextAndParses) {
     constexpr std::array<std::string_view, 13> kLocales = {"ar", "de", "en", "es",    "fr", "hi",   "id",
                                                            "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
     EXPECT_EQ(qel_localization::check_catalog(catalog(), kLocales), std::vector<std::string>{});

@@ -35,7 +35,7 @@ std::vector<Vec2> positions(const Game& game) {
     return found;
 }
 
-TEST(NewMatch, PlayerCountsGiveHumansAndSeats) {
+TEST(SoccerNewMatch, PlayerCountsGiveHumansAndSeats) {
     struct Case {
         std::uint64_t players, humans, count;
     };
@@ -49,7 +49,7 @@ TEST(NewMatch, PlayerCountsGiveHumansAndSeats) {
     }
 }
 
-TEST(NewMatch, TheSeedChoosesTheFormationAndTheFirstLayoutDoesNotSlide) {
+TEST(SoccerNewMatch, TheSeedChoosesTheFormationAndTheFirstLayoutDoesNotSlide) {
     Game chosen = Game::create(2, 10, kThreeFormations);
     ASSERT_EQ(chosen.formations.size(), 3u);
     EXPECT_EQ(chosen.formation, 1u);
@@ -78,7 +78,7 @@ TEST(NewMatch, TheSeedChoosesTheFormationAndTheFirstLayoutDoesNotSlide) {
     EXPECT_TRUE(empty.reset_from.empty());
 }
 
-TEST(LoadCheck, RefusesWhatTheRulesCannotPlay) {
+TEST(SoccerLoadCheck, RefusesWhatTheRulesCannotPlay) {
     struct Case {
         const char* name;
         void (*change)(Game&);
@@ -112,7 +112,7 @@ TEST(LoadCheck, RefusesWhatTheRulesCannotPlay) {
     }
 }
 
-TEST(Shot, StrengthFollowsTheDragAndRefusalsChangeNothing) {
+TEST(SoccerShot, StrengthFollowsTheDragAndRefusalsChangeNothing) {
     struct Case {
         const char* name;
         double dx, dy;
@@ -170,7 +170,7 @@ void quiet_shot(Game& game) {
     game.delay = 0;
 }
 
-TEST(Turns, EveryShotPassesTheTurnInSeatOrder) {
+TEST(SoccerTurns, EveryShotPassesTheTurnInSeatOrder) {
     for (std::uint64_t players : {2u, 3u, 4u}) {
         Game game = ready(players);
         std::vector<std::uint64_t> order;
@@ -184,7 +184,7 @@ TEST(Turns, EveryShotPassesTheTurnInSeatOrder) {
     }
 }
 
-TEST(Goals, CreditTheShooterOrTheOtherTeamsFirstPlayer) {
+TEST(SoccerGoals, CreditTheShooterOrTheOtherTeamsFirstPlayer) {
     struct Case {
         const char* name;
         std::uint64_t players, turn;
@@ -222,7 +222,7 @@ TEST(Goals, CreditTheShooterOrTheOtherTeamsFirstPlayer) {
     }
 }
 
-TEST(Goals, TheThirdEndsTheMatchWhenTheCountdownRunsOut) {
+TEST(SoccerGoals, TheThirdEndsTheMatchWhenTheCountdownRunsOut) {
     Game game = ready(2);
     game.scores[0] = 2;
     testing::send_ball(game, {0, 17.5}, {0, 5});
@@ -240,7 +240,7 @@ TEST(Goals, TheThirdEndsTheMatchWhenTheCountdownRunsOut) {
     EXPECT_FALSE(game.shoot(0, 0, 3));
 }
 
-TEST(EndOfShot, StopsEverythingAndPutsBodiesBackOutOfTheGoals) {
+TEST(SoccerEndOfShot, StopsEverythingAndPutsBodiesBackOutOfTheGoals) {
     Game game = ready(2);
     game.bodies[2].p = {0, 16.5};
     game.bodies[kBall].p = {1, -16.8};
@@ -266,7 +266,7 @@ TEST(EndOfShot, StopsEverythingAndPutsBodiesBackOutOfTheGoals) {
     for (const Body& body : endless.bodies) EXPECT_EQ(body.v, (Vec2{0, 0}));
 }
 
-TEST(Computer, ShootsInTheFrameItsPauseRunsOut) {
+TEST(SoccerComputer, ShootsInTheFrameItsPauseRunsOut) {
     Game game = Game::create(1, 1, std::nullopt);
     game.turn = 1;
     game.delay = 0.01;
@@ -289,7 +289,7 @@ TEST(Computer, ShootsInTheFrameItsPauseRunsOut) {
     EXPECT_EQ(again.bodies[8].v, (Vec2{0, 0}));
 }
 
-TEST(Computer, BeatsAnOpponentWhoOnlyNudges) {
+TEST(SoccerComputer, BeatsAnOpponentWhoOnlyNudges) {
     Game game = Game::create(1, 1, std::nullopt);
     int nudges = 0;
     // The computer pushes the ball up the board shot after shot; its third goal comes in its 141st
@@ -308,7 +308,7 @@ TEST(Computer, BeatsAnOpponentWhoOnlyNudges) {
     EXPECT_LE(nudges, 160);
 }
 
-TEST(Busy, FramesRunWhileAnythingMovesOrWaits) {
+TEST(SoccerBusy, FramesRunWhileAnythingMovesOrWaits) {
     struct Case {
         const char* name;
         void (*change)(Game&);
@@ -340,7 +340,7 @@ TEST(Busy, FramesRunWhileAnythingMovesOrWaits) {
     }
 }
 
-TEST(Pointer, PressPicksDragAimsReleaseShoots) {
+TEST(SoccerPointer, PressPicksDragAimsReleaseShoots) {
     // 430 × 1021 gives a scale of 20 (width-bound) with the board centred: point (x, y) is at
     // fractions (0.5 + 20 x / 430, 0.5 - 20 y / 1021).
     const double w = 430, h = 1021;
@@ -398,7 +398,7 @@ TEST(Pointer, PressPicksDragAimsReleaseShoots) {
     EXPECT_FALSE(short_drag.drag);
 }
 
-TEST(Pointer, LockedWhileWaitingForTheComputerOrOver) {
+TEST(SoccerPointer, LockedWhileWaitingForTheComputerOrOver) {
     const double w = 430, h = 1021;
     // In the turn's pause a press picks nothing; a later move sets the drag alone.
     Game waiting = ready(2);
@@ -423,7 +423,7 @@ TEST(Pointer, LockedWhileWaitingForTheComputerOrOver) {
     }
 }
 
-TEST(Texts, NameThePlayersTheTurnAndTheResult) {
+TEST(SoccerTexts, NameThePlayersTheTurnAndTheResult) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
         auto shown = [](const LocalizedText& text) {

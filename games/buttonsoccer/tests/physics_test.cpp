@@ -42,7 +42,7 @@ Stepped one_step(Game& game) {
     return result;
 }
 
-TEST(Physics, OneStepVectors) {
+TEST(SoccerPhysics, OneStepVectors) {
     struct Case {
         const char* name;
         std::size_t body;
@@ -94,7 +94,7 @@ TEST(Physics, OneStepVectors) {
     EXPECT_EQ(exact.bodies[3].v.x, 0.9852569886424034) << "the factors applied in their order, bit for bit";
 }
 
-TEST(Physics, HeadOnDiscOnBallAndDiscsPushedApart) {
+TEST(SoccerPhysics, HeadOnDiscOnBallAndDiscsPushedApart) {
     Game game = parked();
     game.bodies[0].p = {0, 2};
     game.bodies[0].v = {10 / kDiscDamping, 0};
@@ -117,7 +117,7 @@ TEST(Physics, HeadOnDiscOnBallAndDiscsPushedApart) {
     EXPECT_TRUE(cues.empty()) << "at rest: no sound";
 }
 
-TEST(Physics, GoalsCountBeyondTheLineAndNetsHoldBodiesInside) {
+TEST(SoccerPhysics, GoalsCountBeyondTheLineAndNetsHoldBodiesInside) {
     // Straight at the mouth, the ball's limit is the goal's back; the goal counts in the first step
     // that ends with its centre past 17.1.
     Game game = parked();
@@ -147,7 +147,7 @@ TEST(Physics, GoalsCountBeyondTheLineAndNetsHoldBodiesInside) {
     EXPECT_TRUE(stepped.cues.empty()) << "the net is silent";
 }
 
-TEST(Physics, TheShotEndsOnThe48thStillStep) {
+TEST(SoccerPhysics, TheShotEndsOnThe48thStillStep) {
     Game game = parked();
     int steps = 0;
     StepOutcome outcome = StepOutcome::Continue;
@@ -159,7 +159,7 @@ TEST(Physics, TheShotEndsOnThe48thStillStep) {
     EXPECT_EQ(steps, 48);
 }
 
-TEST(Physics, TheFramesLengthNeverChangesTheShot) {
+TEST(SoccerPhysics, TheFramesLengthNeverChangesTheShot) {
     auto shot = [] {
         Game game = testing::ready(2);
         EXPECT_TRUE(game.shoot(3, -1.5, 3.5));
@@ -188,7 +188,7 @@ TEST(Physics, TheFramesLengthNeverChangesTheShot) {
     EXPECT_EQ(a.turn, b.turn);
 }
 
-TEST(Physics, NothingPassesThroughAWallOrABody) {
+TEST(SoccerPhysics, NothingPassesThroughAWallOrABody) {
     // A disc at top speed at each wall and goal, and the ball at the speed a top-speed disc gives
     // it, at a resting disc and at the walls.
     const double ball_speed = 13.65 / 10 * kTopSpeed;
@@ -227,7 +227,7 @@ TEST(Physics, NothingPassesThroughAWallOrABody) {
     }
 }
 
-TEST(Physics, NoStepMakesEnergy) {
+TEST(SoccerPhysics, NoStepMakesEnergy) {
     auto energy = [](const Game& game) {
         double sum = 0;
         for (const Body& body : game.bodies) sum += 0.5 * body.mass * (body.v.x * body.v.x + body.v.y * body.v.y);
