@@ -9,7 +9,7 @@ import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, run
+from quindle_driver import Program, run, wait_until
 
 # A fixed seed fixes the kick-off formation, so the disc dragged stands where the script expects it.
 SEED = {"QEL_GAMES_SEED": "4242"}
@@ -25,6 +25,9 @@ LOCK = 0.9
 DISC = (6.0, -12.0)
 # Where it is dragged to: 3.5 units straight down, a strong shot upwards.
 PULL = (6.0, -15.5)
+# The disc's face in player 1's colour, between the star and the rim: 0.65 units left of its centre.
+FACE = (DISC[0] - 0.65, DISC[1])
+PLAYER_1_DISC = "#ff5f57"
 
 
 def reads(app, value, wait):
@@ -37,6 +40,26 @@ def on_board(point, width, height):
     """A board point in the canvas's pixels: the whole 21.5 × 47.5 view fitted, centred, y up."""
     scale = min(width / 21.5, height / 47.5)
     return width / 2 + point[0] * scale, height / 2 - point[1] * scale
+
+
+def shows(app, point, colour, width, height):
+    """Whether the board shows `colour` at a board point now."""
+    x, y = on_board(point, width, height)
+    step = {"op": "sample_pixel", "id": "buttonsoccer_board", "x": x / width, "y": y / height, "color": colour,
+            "tolerance": 12, "timeout_secs": 0.2}
+    return bool(app.step(step).get("ok"))
+
+
+def flick(app, width, height):
+    """Drags the disc back with the mouse until it flies: a drag inside the match's opening pause
+    (0.7 s of frames, longer on a slow machine) is refused and changes nothing."""
+    assert shows(app, FACE, PLAYER_1_DISC, width, height), "the disc is not where the formation puts it"
+    for _ in range(5):
+        time.sleep(LOCK)
+        app.drag_at("buttonsoccer_board", on_board(DISC, width, height), on_board(PULL, width, height))
+        if wait_until(lambda: not shows(app, FACE, PLAYER_1_DISC, width, height), 3):
+            return
+    raise AssertionError("the disc never left its place")
 
 
 def open_game(app):
@@ -58,8 +81,7 @@ def buttonsoccer_flicks_pauses_and_is_restored(binary):
             # The disc pressed with the mouse and drawn back: it flies, and once everything has
             # stopped the computer is to shoot, then the person again.
             _, _, _, width, height = app.where("buttonsoccer_board")
-            time.sleep(LOCK)
-            app.drag_at("buttonsoccer_board", on_board(DISC, width, height), on_board(PULL, width, height))
+            flick(app, width, height)
             assert reads(app, COMPUTER_TURN, 20), "the flick did not pass the turn"
             assert reads(app, YOUR_TURN, 25), "the computer did not answer"
 
