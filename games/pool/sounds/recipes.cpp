@@ -34,8 +34,13 @@ std::vector<std::int16_t> clack(double strength, std::uint32_t seed) {
                 .decay = 0.012 + 0.012 * strength,
                 .release = 0.02,
                 .gain = 0.7 + 0.3 * strength});
-    take.add(Tone{.hold = 0.005, .frequency = note(B6) * 1.07, .timbre = sine(), .attack = 0.0005, .decay = 0.01,
-                  .release = 0.015, .gain = 0.3 * strength});
+    take.add(Tone{.hold = 0.005,
+                  .frequency = note(B6) * 1.07,
+                  .timbre = sine(),
+                  .attack = 0.0005,
+                  .decay = 0.01,
+                  .release = 0.015,
+                  .gain = 0.3 * strength});
     return take.finish(0.35 + 0.35 * strength);
 }
 
@@ -51,8 +56,13 @@ std::vector<std::int16_t> tock(double strength, std::uint32_t seed) {
                 .decay = 0.02 + 0.015 * strength,
                 .release = 0.03,
                 .gain = 0.8});
-    take.add(Tone{.hold = 0.01, .frequency = note(kA3), .timbre = triangle(), .attack = 0.001, .decay = 0.025,
-                  .release = 0.03, .gain = 0.25 + 0.2 * strength});
+    take.add(Tone{.hold = 0.01,
+                  .frequency = note(kA3),
+                  .timbre = triangle(),
+                  .attack = 0.001,
+                  .decay = 0.025,
+                  .release = 0.03,
+                  .gain = 0.25 + 0.2 * strength});
     return take.finish(0.3 + 0.35 * strength);
 }
 
@@ -97,8 +107,8 @@ std::vector<std::int16_t> pocket() {
                   .attack = 0.001,
                   .decay = 0.06,
                   .release = 0.05});
-    take.add(Noise{.length = 0.04, .attack = 0.001, .decay = 0.01, .low_cut = 200.0, .high_cut = 2500.0, .gain = 0.4,
-                   .seed = 43});
+    take.add(Noise{
+        .length = 0.04, .attack = 0.001, .decay = 0.01, .low_cut = 200.0, .high_cut = 2500.0, .gain = 0.4, .seed = 43});
     for (int i = 0; i < 2; ++i) {
         take.add(Tone{.start = 0.14 + 0.11 * i,
                       .hold = 0.015,

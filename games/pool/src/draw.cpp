@@ -12,8 +12,8 @@ namespace pool {
 
 namespace {
 
-using canvas::Rgba;
 using canvas::rgb;
+using canvas::Rgba;
 using canvas::Shape;
 using std::numbers::pi;
 
@@ -136,7 +136,8 @@ void draw_falling(canvas::Painter& painter, const FallingBall& ball, bool reduce
     const double glide = t / kGlide;
     const double sink = std::clamp((t - kGlide) / kSink, 0.0, 1.0);
     const double eased = glide > 1 ? 1 : 1 - std::pow(1 - glide, 3);
-    const Vec2 at{event.pos.x + (pocket.x - event.pos.x) * eased, event.pos.y + (pocket.y - event.pos.y) * eased + 3 * sink};
+    const Vec2 at{event.pos.x + (pocket.x - event.pos.x) * eased,
+                  event.pos.y + (pocket.y - event.pos.y) * eased + 3 * sink};
     Quaternion q = roll(event.orientation, at.x - event.pos.x, at.y - event.pos.y);
     const double spin = std::clamp(t - kGlide, 0.0, kSink) * 0.22;
     q = roll(q, event.velocity.x * spin, event.velocity.y * spin);
@@ -326,14 +327,12 @@ void draw_table(canvas::Painter& painter, const Game& game, std::span<const Fall
     if (game.countdown > 0) {
         const double whole = std::ceil(game.countdown);
         const double fraction = game.countdown - std::floor(game.countdown);
-        gamekit::draw_centered_text(painter,
-                                    qel_localization_ui::resolve(count_text(static_cast<std::int64_t>(whole))),
+        gamekit::draw_centered_text(painter, qel_localization_ui::resolve(count_text(static_cast<std::int64_t>(whole))),
                                     Rgba{1, 1, 1, 1}, fit.x + 180 * s, fit.y + 280 * s, 78 * s * (1 + 0.15 * fraction));
     }
 }
 
-void draw_board(canvas::Painter& painter, const ScreenState& state, double width, double height,
-                bool reduced_motion) {
+void draw_board(canvas::Painter& painter, const ScreenState& state, double width, double height, bool reduced_motion) {
     std::optional<Vec2> aim;
     if (state.aim) aim = Vec2{state.aim->start.x - state.aim->current.x, state.aim->start.y - state.aim->current.y};
     draw_table(painter, state.game, state.falling, aim, width, height, {.reduced_motion = reduced_motion});

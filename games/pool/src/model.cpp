@@ -169,7 +169,8 @@ std::vector<std::size_t> Game::winners() const {
 void Game::record_result() {
     if (!finished || recorded) return;
     const std::vector<std::size_t> won = winners();
-    if (won.size() == 1 && won[0] < round_wins.size() && round_wins[won[0]] < std::numeric_limits<std::uint32_t>::max()) {
+    if (won.size() == 1 && won[0] < round_wins.size() &&
+        round_wins[won[0]] < std::numeric_limits<std::uint32_t>::max()) {
         round_wins[won[0]] += 1;
     }
     recorded = true;

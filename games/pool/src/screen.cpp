@@ -121,15 +121,15 @@ public:
             parts.push_back(gamekit::multiplayer::player_card(
                 player_name(game, player), count_text(score), count_text(kScoreSample), player,
                 badge_of(game, winners, player), static_cast<double>(score) / static_cast<double>(kGroupSize)));
-            parts.push_back(gamekit::decorate::label(group_caption(player),
-                                                     {.kind = qel_spec::TextStyleKind::Caption,
-                                                      .alignment = qel_pieces::leaves::TextAlignment::Center,
-                                                      .colour = {1, 1, 1, 1}}));
-            columns.push_back(Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 3,
-                                                                 qel_core::layout::CrossAlignment::Center,
-                                                                 std::move(parts)))
-                                  .expand(Axis::Width)
-                                  .boxed());
+            parts.push_back(
+                gamekit::decorate::label(group_caption(player), {.kind = qel_spec::TextStyleKind::Caption,
+                                                                 .alignment = qel_pieces::leaves::TextAlignment::Center,
+                                                                 .colour = {1, 1, 1, 1}}));
+            columns.push_back(
+                Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 3,
+                                                   qel_core::layout::CrossAlignment::Center, std::move(parts)))
+                    .expand(Axis::Width)
+                    .boxed());
         }
         return columns;
     }

@@ -51,8 +51,8 @@ std::string status_text(const ScreenState& state) {
     if (game.countdown > 0) {
         return resolved(kit_text("arena_countdown").arg("n", static_cast<std::int64_t>(std::ceil(game.countdown))));
     }
-    const std::string turn =
-        resolved(kit_text("party_turn").arg("player", resolved(player_name(game, static_cast<std::size_t>(game.turn)))));
+    const std::string turn = resolved(
+        kit_text("party_turn").arg("player", resolved(player_name(game, static_cast<std::size_t>(game.turn)))));
     if (!game.moving && state.falling.empty()) return turn;
     return resolved(
         kit_text("party_status_detail").arg("status", turn).arg("detail", resolved(text(key::arena_rolling))));

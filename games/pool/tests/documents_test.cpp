@@ -41,9 +41,8 @@ TEST(PoolDocument, AMatchReadsBackEqualInEveryStoredMember) {
 
 TEST(PoolDocument, WhatReadsAndWhatDoesNot) {
     const std::string stored = written(Game::create(2, 5));
-    const std::string without_defaults =
-        edited(edited(edited(stored, R"("round_wins":[0,0,0,0],)", ""), R"("recorded":false,)", ""),
-               R"("winner":null,)", "");
+    const std::string without_defaults = edited(
+        edited(edited(stored, R"("round_wins":[0,0,0,0],)", ""), R"("recorded":false,)", ""), R"("winner":null,)", "");
     struct Case {
         const char* name;
         std::string text;
@@ -57,14 +56,14 @@ TEST(PoolDocument, WhatReadsAndWhatDoesNot) {
         {"an unknown key of any form", edited(stored, R"("turn":)", R"("extra":{"a":[1,null]},"turn":)"), true},
         {"an unknown key at the end", edited(stored, R"("accumulator":0.0})", R"("accumulator":0.0,"z":"x"})"), true},
         {"trailing white space", stored + " \n", true},
-        {"the array form",
-         "[2,2," + balls + ",[0,0,0,0],0,0,0,false,[0,0,0,0],false,false,false,0,0,null,false,0]", true},
+        {"the array form", "[2,2," + balls + ",[0,0,0,0],0,0,0,false,[0,0,0,0],false,false,false,0,0,null,false,0]",
+         true},
         {"velocity under another key", edited(stored, R"("velocity":)", R"("speed":)"), false, "velocity"},
         {"a missing moving", edited(stored, R"("moving":false,)", ""), false, "moving"},
         {"three scores", edited(stored, R"("scores":[0,0,0,0])", R"("scores":[0,0,0])"), false},
         {"five scores", edited(stored, R"("scores":[0,0,0,0])", R"("scores":[0,0,0,0,0])"), false},
-        {"three numbers of orientation", edited(stored, R"("orientation":[0.0,0.0,0.0,1.0])", R"("orientation":[0.0,0.0,1.0])"),
-         false},
+        {"three numbers of orientation",
+         edited(stored, R"("orientation":[0.0,0.0,0.0,1.0])", R"("orientation":[0.0,0.0,1.0])"), false},
         {"a negative shot_score", edited(stored, R"("shot_score":0)", R"("shot_score":-1)"), false},
         {"a fractional shot_score", edited(stored, R"("shot_score":0)", R"("shot_score":1.5)"), false},
         {"elapsed null", edited(stored, R"("elapsed":0.0)", R"("elapsed":null)"), false},

@@ -63,8 +63,9 @@ TEST(PoolDrawing, TheTableFitsCentred) {
 
 // The count of texts in a drawing: the numbers printed on the balls.
 std::size_t texts(const canvas::Painter& painter) {
-    return static_cast<std::size_t>(std::count_if(painter.commands.begin(), painter.commands.end(),
-                                                   [](const DrawCommand& c) { return c.tag == DrawCommand::Tag::DrawText; }));
+    return static_cast<std::size_t>(
+        std::count_if(painter.commands.begin(), painter.commands.end(),
+                      [](const DrawCommand& c) { return c.tag == DrawCommand::Tag::DrawText; }));
 }
 
 TEST(PoolDrawing, NumbersPrintOnlyOnSpotsThatFaceTheViewer) {

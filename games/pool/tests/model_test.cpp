@@ -63,11 +63,11 @@ TEST(PoolShot, StrengthFollowsTheAimWithinItsLimits) {
         std::optional<double> speed;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : {Case{"shorter than 4", {0, -3.9}, std::nullopt}, Case{"exactly 4", {0, -4}, 70.0},
-                          Case{"length 10 at the floor", {6, -8}, 70.0}, Case{"length 20", {0, -20}, 90.0},
-                          Case{"length 100", {-100, 0}, 450.0}, Case{"length 200 at the ceiling", {0, 200}, 700.0},
-                          Case{"not a number", {nan, 10}, std::nullopt},
-                          Case{"a component of 10000", {10000, 0}, std::nullopt}}) {
+    for (const Case& c :
+         {Case{"shorter than 4", {0, -3.9}, std::nullopt}, Case{"exactly 4", {0, -4}, 70.0},
+          Case{"length 10 at the floor", {6, -8}, 70.0}, Case{"length 20", {0, -20}, 90.0},
+          Case{"length 100", {-100, 0}, 450.0}, Case{"length 200 at the ceiling", {0, 200}, 700.0},
+          Case{"not a number", {nan, 10}, std::nullopt}, Case{"a component of 10000", {10000, 0}, std::nullopt}}) {
         Game game = Game::create(2, 3);
         const bool taken = game.shoot(c.aim);
         ASSERT_EQ(taken, c.speed.has_value()) << c.name;
@@ -242,7 +242,10 @@ TEST(PoolValidity, EveryBoundOfAStoredMatch) {
              {"15 balls", [](Game& g) { g.balls.pop_back(); }},
              {"a ball far away", [](Game& g) { g.balls[3].pos.x = 10000; }},
              {"an infinite speed", [](Game& g) { g.balls[3].velocity.y = std::numeric_limits<double>::infinity(); }},
-             {"orientation not unit", [](Game& g) { g.balls[9].orientation = {0, 0, 0, 1.01}; }},
+             {"orientation not unit",
+              [](Game& g) {
+                  g.balls[9].orientation = {0, 0, 0, 1.01};
+              }},
              {"winner 2", [](Game& g) { g.winner = 2; }},
              {"a score of 16", [](Game& g) { g.scores[2] = 16; }},
              {"shot_score 16", [](Game& g) { g.shot_score = 16; }},
@@ -292,8 +295,8 @@ TEST(PoolComputer, AimsAtTheCheapestStripeThenTheBlack) {
     Game black = table_with({{kBlack, {300, 100}}, {3, {100, 100}}}, 1);
     black.scores[1] = 7;
     const Vec2 at_black = computer_aim(black);
-    EXPECT_LT(std::hypot(black.balls[kCueBall].pos.x + at_black.x - 300, black.balls[kCueBall].pos.y + at_black.y - 100),
-              31);
+    EXPECT_LT(
+        std::hypot(black.balls[kCueBall].pos.x + at_black.x - 300, black.balls[kCueBall].pos.y + at_black.y - 100), 31);
     // Nothing to aim at: straight up the table.
     EXPECT_EQ(computer_aim(table_with({{3, {100, 100}}}, 1)), (Vec2{0, -100}));
 }

@@ -22,11 +22,11 @@ TEST(PoolImpactSound, TiersAndVolumes) {
         std::optional<std::string_view> sound;
         double volume;
     };
-    for (const Case& c : {Case{8, std::nullopt, 0}, Case{std::nan(""), std::nullopt, 0},
-                          Case{100, "sounds/pool/cushion_soft.wav", 0.352},
-                          Case{169.9, "sounds/pool/cushion_soft.wav", 0.0}, Case{170, "sounds/pool/cushion_medium.wav", 0.0},
-                          Case{420, "sounds/pool/cushion_firm.wav", 0.648},
-                          Case{900, "sounds/pool/cushion_firm.wav", 0.84}}) {
+    for (const Case& c :
+         {Case{8, std::nullopt, 0}, Case{std::nan(""), std::nullopt, 0},
+          Case{100, "sounds/pool/cushion_soft.wav", 0.352}, Case{169.9, "sounds/pool/cushion_soft.wav", 0.0},
+          Case{170, "sounds/pool/cushion_medium.wav", 0.0}, Case{420, "sounds/pool/cushion_firm.wav", 0.648},
+          Case{900, "sounds/pool/cushion_firm.wav", 0.84}}) {
         std::optional<Cue> cue = impact_sound(Impact::Cushion, c.speed);
         ASSERT_EQ(cue.has_value(), c.sound.has_value()) << c.speed;
         if (!cue) continue;
@@ -141,7 +141,8 @@ TEST(PoolFrames, PocketsFallingBallsAndCooldowns) {
     clacks.game.balls[4].velocity = {0, -10};
     clacks.game.moving = true;
     auto ball_sounds = [](const std::vector<Cue>& cues) {
-        return std::count_if(cues.begin(), cues.end(), [](const Cue& c) { return c.sound.find("/ball_") != std::string_view::npos; });
+        return std::count_if(cues.begin(), cues.end(),
+                             [](const Cue& c) { return c.sound.find("/ball_") != std::string_view::npos; });
     };
     EXPECT_EQ(ball_sounds(frame_tick(clacks, 1.0 / 60)), 1);
     clacks.game.balls[4].pos = {100, clacks.game.balls[kCueBall].pos.y - 29};

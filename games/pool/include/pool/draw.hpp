@@ -62,8 +62,7 @@ void stroke_arc(canvas::Painter& painter, canvas::Rgba colour, double cx, double
                 double width);
 
 // The board: the table, then the celebration over the whole canvas once the match is over.
-void draw_board(canvas::Painter& painter, const ScreenState& state, double width, double height,
-                bool reduced_motion);
+void draw_board(canvas::Painter& painter, const ScreenState& state, double width, double height, bool reduced_motion);
 
 // The home tile's match: a new two-player rack moved 70 units down, the cue ball at (145, 335).
 Game tile_match(std::uint64_t seed);
