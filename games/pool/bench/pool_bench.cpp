@@ -114,6 +114,21 @@ void ReplayTableList(benchmark::State& state) {
 }
 BENCHMARK(ReplayTableList)->Unit(benchmark::kMillisecond);
 
+// The home tile as the home screen's first frame draws it, at the tile's size.
+void HomeTileDrawList(benchmark::State& state) {
+    qel_localization::set_locale("en");
+    const pool::Game match = pool::tile_match(kSeed);
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        pool::draw_tile_table(painter, match, 134, 134, false);
+        commands = painter.commands.size();
+        benchmark::DoNotOptimize(painter.commands.data());
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+}
+BENCHMARK(HomeTileDrawList)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

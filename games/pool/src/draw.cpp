@@ -49,6 +49,13 @@ Rgba base_colour(std::uint32_t number) {
 
 Shape circle(double cx, double cy, double r) { return Shape::ellipse(cx - r, cy - r, 2 * r, 2 * r); }
 
+// Whether a disc of radius `r` around (x, y) reaches into the part of the table that shows.
+bool shows(const std::optional<canvas::Rect>& visible, double x, double y, double r) {
+    if (!visible) return true;
+    return x + r >= visible->x && x - r <= visible->x + visible->width && y + r >= visible->y &&
+           y - r <= visible->y + visible->height;
+}
+
 canvas::LinearGradient vertical(Rgba top, Rgba bottom) {
     return {.stops = {{0, canvas::Color::literal(top)}, {1, canvas::Color::literal(bottom)}},
             .start_x = 0.5,
@@ -78,12 +85,14 @@ double net_swing(std::span<const FallingBall> falling, std::size_t pocket) {
     return std::clamp(swing, -1.0, 1.0);
 }
 
-void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling, bool reduced_motion) {
+void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling, const TableLook& look) {
+    const bool reduced_motion = look.reduced_motion;
     const Rgba rim = rgb(89, 67, 48);
     const Rgba stitch{0.78, 0.63, 0.42, 0.6};
     const Rgba mesh{0.46, 0.43, 0.33, 0.16};
     for (std::size_t i = 0; i < kPockets.size(); ++i) {
         const Vec2 p = kPockets[i];
+        if (!shows(look.visible, p.x, p.y, 27)) continue;
         const double outwards = std::atan2(kTableHeight / 2 - p.y, kTableWidth / 2 - p.x) + pi;
         const double swing = reduced_motion || falling.empty() ? 0 : net_swing(falling, i);
         stroke_arc(painter, rim, p.x, p.y, 25.8, outwards - 1.45, outwards + 1.45, 3);
@@ -144,11 +153,12 @@ void draw_falling(canvas::Painter& painter, const FallingBall& ball, bool reduce
     draw_ball(painter, event.ball, q, false, at.x, at.y, kBallRadius * std::pow(1 - sink, 1.3), 0.93 * sink, numbers);
 }
 
-void draw_balls(canvas::Painter& painter, const Game& game, std::span<const FallingBall> falling, bool reduced_motion,
+void draw_balls(canvas::Painter& painter, const Game& game, std::span<const FallingBall> falling, const TableLook& look,
                 const BallNumbers& numbers) {
+    const bool reduced_motion = look.reduced_motion;
     for (std::uint32_t n = 0; n < game.balls.size(); ++n) {
         const Ball& ball = game.balls[n];
-        if (ball.pocketed) continue;
+        if (ball.pocketed || !shows(look.visible, ball.pos.x + 1.25, ball.pos.y + 1.5, kBallRadius + 2)) continue;
         const bool dropping =
             std::any_of(falling.begin(), falling.end(), [n](const FallingBall& f) { return f.event.ball == n; });
         if (dropping) continue;
@@ -309,18 +319,22 @@ void draw_table(canvas::Painter& painter, const Game& game, std::span<const Fall
     canvas::fill(painter, table, kFelt);
     canvas::stroke(painter, Shape::rounded_rect(12, 8, 8, 344, 544), kRail, canvas::stroke_style(16));
     for (const Vec2 at : {Vec2{8, 140}, Vec2{352, 140}, Vec2{8, 420}, Vec2{352, 420}}) {
-        canvas::fill(painter, circle(at.x, at.y, 2), kDiamond);
+        if (shows(look.visible, at.x, at.y, 2)) canvas::fill(painter, circle(at.x, at.y, 2), kDiamond);
     }
     for (std::uint32_t k = 0; k < kGroupSize; ++k) {
         const double x = 126 + 18.0 * k;
-        canvas::fill(painter, circle(x, 552, 5), game.scores[0] > k ? gamekit::PLAYER_COLORS[0] : kTallyOff);
-        canvas::fill(painter, circle(x, 8, 5), game.scores[1] > k ? gamekit::PLAYER_COLORS[1] : kTallyOff);
+        if (shows(look.visible, x, 552, 5)) {
+            canvas::fill(painter, circle(x, 552, 5), game.scores[0] > k ? gamekit::PLAYER_COLORS[0] : kTallyOff);
+        }
+        if (shows(look.visible, x, 8, 5)) {
+            canvas::fill(painter, circle(x, 8, 5), game.scores[1] > k ? gamekit::PLAYER_COLORS[1] : kTallyOff);
+        }
     }
     canvas::save(painter);
     canvas::clip(painter, table);
-    draw_pockets(painter, falling, look.reduced_motion);
+    draw_pockets(painter, falling, look);
     if (aim) draw_guide(painter, game, *aim);
-    draw_balls(painter, game, falling, look.reduced_motion, numbers);
+    draw_balls(painter, game, falling, look, numbers);
     canvas::restore(painter);
     canvas::restore(painter);
 
@@ -355,7 +369,12 @@ void draw_tile_table(canvas::Painter& painter, const Game& match, double width, 
     canvas::clip(painter, Shape::rounded_rect(12, 0, 0, width, height));
     canvas::save(painter);
     canvas::transform(painter, 1, 0, 0, 1, (width - 1.8 * width) / 2, (height - 2.8 * width) / 2);
-    draw_table(painter, match, {}, std::nullopt, 1.8 * width, 2.8 * width, {.reduced_motion = reduced_motion});
+    // The table at scale width / 200 shows the window of 200 × (200 height / width) units around its
+    // middle; the rest is clipped away and not drawn at all.
+    const double shown_height = 200 * height / width;
+    draw_table(
+        painter, match, {}, std::nullopt, 1.8 * width, 2.8 * width,
+        {.reduced_motion = reduced_motion, .visible = canvas::Rect{80, 280 - shown_height / 2, 200, shown_height}});
     canvas::restore(painter);
     canvas::restore(painter);
 }

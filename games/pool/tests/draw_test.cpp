@@ -116,6 +116,15 @@ TEST(PoolDrawing, TheTileShowsTheFrontOfTheRack) {
     canvas::Painter painter;
     draw_tile_table(painter, tile, 0, 0, false);
     EXPECT_TRUE(painter.commands.empty());
+    // What lies outside the tile's window is not drawn: no pocket, and only the balls near the middle.
+    qel_test::on_fresh_thread([&] {
+        canvas::Painter tile_painter;
+        draw_tile_table(tile_painter, tile, 200, 200, false);
+        canvas::Painter table_painter;
+        draw_table(table_painter, tile, {}, std::nullopt, 360, 560, {});
+        EXPECT_LT(tile_painter.commands.size(), table_painter.commands.size() / 2);
+        EXPECT_GT(texts(tile_painter), 2U);
+    });
 }
 
 }  // namespace

@@ -41,8 +41,11 @@ BallNumbers ball_numbers();
 struct TableLook {
     // Every ball shows its number to the viewer, nets hang still, a potted ball fades at its pocket.
     bool reduced_motion = false;
-    // Resolved texts of the numbers and of the countdown (none: the digits).
+    // Resolved texts of the numbers (none: resolved for this drawing).
     const BallNumbers* numbers = nullptr;
+    // The part of the table that shows, in table units (the tile's window); what lies wholly
+    // outside it is left out. None: the whole table.
+    std::optional<canvas::Rect> visible{};
 };
 
 void draw_table(canvas::Painter& painter, const Game& game, std::span<const FallingBall> falling,
