@@ -219,7 +219,7 @@ TEST(PendingTitles, EveryLocaleHasEveryTitleAndNoneOfABuiltGame) {
     for (const qel_localization::CatalogEntry& entry : detail::pending_entries) seen.insert(entry.locale);
     EXPECT_EQ(seen, (std::set<std::string_view>(locales.begin(), locales.end())));
     EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_charades"), "Scharade");
-    EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_pool"), "ビリヤード");
+    EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_moles"), "モグラたたき");
     // Every game the build does not bring reads a title: a stand-in's own, or, for a game of the
     // table whose package the build leaves out, its id.
     qel_test::on_fresh_thread([&catalog] {
