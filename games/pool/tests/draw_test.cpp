@@ -89,6 +89,29 @@ TEST(PoolDrawing, NumbersPrintOnlyOnSpotsThatFaceTheViewer) {
     });
 }
 
+TEST(PoolDrawing, ReducedMotionFacesEveryNumberAndFadesPottedBallsAtThePocket) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        ScreenState state = make_state(Game::create(2, 1));
+        const double s = std::sqrt(0.5);
+        for (Ball& ball : state.game.balls) ball.orientation = {0, s, 0, s};
+        state.game.balls[4].pocketed = true;
+        state.falling.push_back({{kIdentity, {40, 40}, {-300, -300}, 4, 0}, 0.1});
+        canvas::Painter still;
+        draw_board(still, state, 360, 560, true);
+        // Fifteen numbered balls on the table and the one fading at its pocket.
+        EXPECT_EQ(texts(still), 15U);
+        canvas::Painter rolled;
+        draw_board(rolled, state, 360, 560, false);
+        EXPECT_LT(texts(rolled), 15U);
+        // Past 0.22 s the potted ball is gone from the reduced view.
+        state.falling[0].age = 0.25;
+        canvas::Painter later;
+        draw_board(later, state, 360, 560, true);
+        EXPECT_EQ(texts(later), 14U);
+    });
+}
+
 TEST(PoolDrawing, TalliesShowTheGroupCounts) {
     qel_test::on_fresh_thread([] {
         Game game = Game::create(2, 1);

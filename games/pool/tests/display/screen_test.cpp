@@ -30,7 +30,8 @@ protected:
 
 // The page on a 360 × 560 board: the table at scale 1, table units are board units.
 struct Page : gamekit::test::PartyPage {
-    explicit Page(std::uint64_t players = 1) : PartyPage([players] { return open_screen(players); }, "pool", 360, 560) {}
+    explicit Page(std::uint64_t players = 1)
+        : PartyPage([players] { return open_screen(players); }, "pool", 360, 560) {}
 
     void touch(TouchPhase phase, double x, double y) {
         tree.dispatch(must("pool_board"), {qel_core::EventKind::Touches, qel_core::event::Touches{{{1, x, y, phase}}}});
