@@ -6,7 +6,6 @@ title_samething = Same Thing
 title_moles = Whack-a-Mole
 title_snakes = Snakes
 title_paintfight = Paint Fight
-title_pool = Pool
 title_impostor = Impostor
 title_minigolf = Mini Golf
 title_fruitduel = Fruit Duel

@@ -6,7 +6,6 @@ title_samething = Même idée
 title_moles = Tape-taupe
 title_snakes = Serpents
 title_paintfight = Bataille de peinture
-title_pool = Billard
 title_impostor = Imposteur
 title_minigolf = Minigolf
 title_fruitduel = Duel de fruits
