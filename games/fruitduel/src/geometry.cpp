@@ -53,13 +53,15 @@ Vec2 mirrored(std::uint64_t player, Vec2 point) {
     }
 }
 
-Vec2 blade_point(std::uint64_t player, double angle, SpritePixel pixel) {
+Vec2 sword_point(std::uint64_t player, double angle, Vec2 frame) {
     double theta = kSpriteTurn - angle;
-    double u = (pixel.x - kHand.x) * kSpritePixel;
-    double v = (kHand.y - pixel.y) * kSpritePixel;
     double c = std::cos(theta);
     double s = std::sin(theta);
-    return mirrored(player, {kPivot.x + u * c + v * s, kPivot.y + u * s - v * c});
+    return mirrored(player, {kPivot.x + frame.x * c + frame.y * s, kPivot.y + frame.x * s - frame.y * c});
+}
+
+Vec2 blade_point(std::uint64_t player, double angle, SpritePixel pixel) {
+    return sword_point(player, angle, {(pixel.x - kHand.x) * kSpritePixel, (kHand.y - pixel.y) * kSpritePixel});
 }
 
 bool blade_touches_fruit(std::uint64_t player, double angle) {

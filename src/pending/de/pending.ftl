@@ -10,7 +10,6 @@ title_pool = Billard
 title_buttonsoccer = Knopffußball
 title_impostor = Hochstapler
 title_minigolf = Minigolf
-title_fruitduel = Obstduell
 title_fruitmerge = Obst-Fusion
 title_basketball = Basketball
 # A game of the route table whose package this build leaves out, and which has no title above.

@@ -51,6 +51,10 @@ double swing_angle(const Sword& sword, double t);
 // Player 0's point (x, y) as player `player` sees it.
 Vec2 mirrored(std::uint64_t player, Vec2 point);
 
+// Where the point (u, v) of player 0's sword frame (units from the hand, v along the blade) lies on
+// the board for player `player` at swing angle `angle`.
+Vec2 sword_point(std::uint64_t player, double angle, Vec2 frame);
+
 // Where sprite pixel `pixel` of player `player`'s sword lies at swing angle `angle`.
 Vec2 blade_point(std::uint64_t player, double angle, SpritePixel pixel);
 
