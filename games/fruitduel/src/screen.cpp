@@ -90,7 +90,8 @@ std::vector<std::uint32_t> Screen::scores(const Game& model) const {
 }
 
 std::vector<BoxedPiece> Screen::result_pieces(const Game& model, std::span<const std::size_t>) const {
-    return player_cards(model);
+    // Qualified: the kit's party layout has a hook of the same name.
+    return fruitduel::player_cards(model);
 }
 
 std::vector<BoardCue> cues_of(std::span<const BoardEvent> events) {
