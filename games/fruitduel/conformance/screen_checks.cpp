@@ -62,9 +62,9 @@ PendingResult plays_pauses_and_resumes(TestDriver driver) {
         if (round == 0) playing.push_back(act::Shot{"swinging"});
         playing.push_back(act::Pause{1.3});
     }
-    playing.insert(playing.end(), {act::Shot{"after-taps"}, act::Tap{"fruitduel_pause"},
-                                   act::AssertVisible{"board_pause_card"}, act::Pause{0.5}, act::WaitIdle{},
-                                   act::Shot{"paused"}});
+    playing.insert(playing.end(),
+                   {act::Shot{"after-taps"}, act::Tap{"fruitduel_pause"}, act::AssertVisible{"board_pause_card"},
+                    act::Pause{0.5}, act::WaitIdle{}, act::Shot{"paused"}});
     TestResult played = co_await duel_steps(driver, std::move(playing));
     if (!played) co_return played;
 

@@ -17,13 +17,8 @@ using namespace soundgen::notes;
 // under a faint falling whistle.
 std::vector<std::int16_t> swoosh() {
     Take take(0.26);
-    take.add(Noise{.length = 0.2,
-                   .attack = 0.07,
-                   .decay = 0.05,
-                   .low_cut = 900.0,
-                   .high_cut = 5200.0,
-                   .gain = 0.8,
-                   .seed = 331});
+    take.add(Noise{
+        .length = 0.2, .attack = 0.07, .decay = 0.05, .low_cut = 900.0, .high_cut = 5200.0, .gain = 0.8, .seed = 331});
     take.add(Noise{.start = 0.03,
                    .length = 0.14,
                    .attack = 0.05,

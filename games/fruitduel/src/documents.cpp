@@ -37,8 +37,8 @@ SavedMatch to_save(const Game& game) {
     };
     for (std::size_t i = 0; i < game.swords.size(); ++i) {
         const Sword& sword = game.swords[i];
-        saved.swords.values[i] = {sword.age, sword.active, sword.failed, sword.hit, sword.hit_age,
-                                  saved_point(sword.contact)};
+        saved.swords.values[i] = {sword.age, sword.active,  sword.failed,
+                                  sword.hit, sword.hit_age, saved_point(sword.contact)};
     }
     return saved;
 }
@@ -73,8 +73,8 @@ Game from_save(const SavedMatch& saved) {
 
 Game admitted(Game game) {
     if (game.seed == 0) game.seed = 1;
-    game.accumulator = std::isfinite(game.accumulator) ? std::clamp(game.accumulator, 0.0, std::nextafter(STEP, 0.0))
-                                                       : 0.0;
+    game.accumulator =
+        std::isfinite(game.accumulator) ? std::clamp(game.accumulator, 0.0, std::nextafter(STEP, 0.0)) : 0.0;
     return game;
 }
 

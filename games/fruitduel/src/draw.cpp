@@ -20,8 +20,8 @@ constexpr double kDuelDegree = std::numbers::pi / 180;
 // By player: the button's disc and texts, its ring, the tab towards the corner and the tab's angle.
 constexpr std::array<gamekit::Rgba, 4> BUTTON_COLORS = {rgb(255, 95, 87), rgb(0, 194, 240), rgb(118, 202, 62),
                                                         rgb(255, 191, 47)};
-constexpr std::array<gamekit::Rgba, 4> BUTTON_RIM_COLORS = {rgb(255, 138, 132), rgb(107, 227, 255),
-                                                            rgb(175, 227, 133), rgb(255, 218, 131)};
+constexpr std::array<gamekit::Rgba, 4> BUTTON_RIM_COLORS = {rgb(255, 138, 132), rgb(107, 227, 255), rgb(175, 227, 133),
+                                                            rgb(255, 218, 131)};
 constexpr std::array<gamekit::Rgba, 4> BUTTON_TAB_COLORS = {rgb(211, 64, 53), rgb(0, 161, 200), rgb(89, 165, 45),
                                                             rgb(212, 155, 27)};
 constexpr std::array<double, 4> kTabDegrees = {-45, 135, -135, 45};
@@ -164,8 +164,7 @@ void draw_corner(canvas::Painter& painter, const Game& game, std::uint64_t playe
 
     double b = kTabDegrees[player] * kDuelDegree;
     canvas::save(painter);
-    canvas::transform(painter, u * std::cos(b), u * std::sin(b), -u * std::sin(b), u * std::cos(b), centre.x,
-                      centre.y);
+    canvas::transform(painter, u * std::cos(b), u * std::sin(b), -u * std::sin(b), u * std::cos(b), centre.x, centre.y);
     canvas::fill(painter, canvas::Shape::rounded_rect(40, -40, -40, 80, 132), kPillOuter);
     canvas::fill(painter, canvas::Shape::rounded_rect(36, -36, -36, 72, 123), BUTTON_TAB_COLORS[player]);
     canvas::restore(painter);

@@ -188,7 +188,8 @@ void Game::step_sword(std::uint64_t player, std::vector<BoardEvent>& events) {
             double alpha = item_angle * std::numbers::pi / 180;
             double s = std::sin(alpha);
             double c = std::cos(alpha);
-            if (std::optional<Vec2> contact = decoy::blade_hits_decoy(s, c, swing_angle(sword, sword.age), item, player)) {
+            if (std::optional<Vec2> contact =
+                    decoy::blade_hits_decoy(s, c, swing_angle(sword, sword.age), item, player)) {
                 // The moment of the strike, to within a 256th of a step; the point is the latest that hit.
                 double lo = sword.age - STEP;
                 double hi = sword.age;

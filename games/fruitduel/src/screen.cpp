@@ -145,13 +145,13 @@ BoxedPiece open_screen(std::uint64_t players) {
         .title = title,
         .help =
             [] {
-                return std::vector<gamekit::chrome::Paragraph>{
-                    {gamekit::chrome::Paragraph::Kind::Body, rules_text()}};
+                return std::vector<gamekit::chrome::Paragraph>{{gamekit::chrome::Paragraph::Kind::Body, rules_text()}};
             },
         .sounds = {kSwooshSound, kCutSound, "sounds/shared/tap.wav", kClangSound},
         .accent = ACCENT,
     };
-    auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(players, std::numeric_limits<std::uint32_t>::max()));
+    auto count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(players, std::numeric_limits<std::uint32_t>::max()));
     return board_game::screen(count, std::move(spec), std::make_shared<Screen>(players, SwordSprites::make()));
 }
 

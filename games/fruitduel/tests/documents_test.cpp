@@ -8,7 +8,8 @@
 namespace fruitduel {
 namespace {
 
-const std::string kSword = R"({"age":0.0,"active":false,"failed":false,"hit":false,"hit_age":0.0,"contact":{"x":0.0,"y":0.0}})";
+const std::string kSword =
+    R"({"age":0.0,"active":false,"failed":false,"hit":false,"hit_age":0.0,"contact":{"x":0.0,"y":0.0}})";
 
 // A stored two-human match, every member written out as the program writes it.
 std::string stored_match() {
@@ -36,7 +37,8 @@ TEST(MatchDocument, IsWrittenCompactlyInMemberOrderAndReadsBack) {
     game.first = 2;
     game.split_age = 0.1;
     game.split_offset = {1.5, -1.6};
-    game.swords[1] = {.age = 0.4, .active = true, .failed = true, .hit = true, .hit_age = 0.185, .contact = {0.1, -0.7}};
+    game.swords[1] = {
+        .age = 0.4, .active = true, .failed = true, .hit = true, .hit_age = 0.185, .contact = {0.1, -0.7}};
     game.accumulator = 0.002;
     auto back = qel_json::read<SavedMatch>(qel_json::write(to_save(game)).value());
     ASSERT_TRUE(back.has_value()) << back.error().message;
@@ -44,8 +46,7 @@ TEST(MatchDocument, IsWrittenCompactlyInMemberOrderAndReadsBack) {
 }
 
 TEST(MatchDocument, ReadingRules) {
-    std::string sword_without_contact =
-        R"({"age":0.3,"active":true,"failed":false,"hit":false,"hit_age":0.0})";
+    std::string sword_without_contact = R"({"age":0.3,"active":true,"failed":false,"hit":false,"hit_age":0.0})";
     std::string match_array = R"([2,2,[3,1,0,0],1,4,0.25,17,2.5,null,[false,false,false,false],[)" + kSword + "," +
                               kSword + "," + kSword + "," + kSword +
                               R"(],0,-1,[0,0],0,false,987654321,0.5,true,0.001])";
@@ -62,16 +63,23 @@ TEST(MatchDocument, ReadingRules) {
         {"first given", replaced(stored_match(), R"("first":null)", R"("first":1)"), "",
          [](const SavedMatch& m) { return m.first == 1u; }},
         {"contact left out", replaced(stored_match(), kSword, sword_without_contact), "",
-         [](const SavedMatch& m) { return m.swords.values[0].contact == SavedPoint{} && m.swords.values[0].age == 0.3; }},
+         [](const SavedMatch& m) {
+             return m.swords.values[0].contact == SavedPoint{} && m.swords.values[0].age == 0.3;
+         }},
         {"a sword as five values", replaced(stored_match(), kSword, "[0.3,true,false,false,0.0]"), "",
          [](const SavedMatch& m) { return m.swords.values[0].active && m.swords.values[0].contact == SavedPoint{}; }},
         {"a whole number for a real", replaced(stored_match(), R"("item_age":0.25)", R"("item_age":3)"), "",
          [](const SavedMatch& m) { return m.item_age == 3.0; }},
-        {"unknown members skipped", replaced(stored_match(), R"("humans":2,)", R"("humans":2,"x":[1,{"y":[]}],"z":null,)"),
-         "", [](const SavedMatch& m) { return m.humans == 2; }},
-        {"the array form", match_array, "", [](const SavedMatch& m) { return qel_json::write(m).value() == stored_match(); }},
-        {"a vector as an array", replaced(stored_match(), R"("split_offset":{"x":0.0,"y":0.0})", R"("split_offset":[1.5,2])"),
-         "", [](const SavedMatch& m) { return m.split_offset == SavedPoint{1.5, 2}; }},
+        {"unknown members skipped",
+         replaced(stored_match(), R"("humans":2,)", R"("humans":2,"x":[1,{"y":[]}],"z":null,)"), "",
+         [](const SavedMatch& m) { return m.humans == 2; }},
+        {"the array form", match_array, "",
+         [](const SavedMatch& m) { return qel_json::write(m).value() == stored_match(); }},
+        {"a vector as an array",
+         replaced(stored_match(), R"("split_offset":{"x":0.0,"y":0.0})", R"("split_offset":[1.5,2])"), "",
+         [](const SavedMatch& m) {
+             return m.split_offset == SavedPoint{1.5, 2};
+         }},
         {"three scores", replaced(stored_match(), "[3,1,0,0]", "[3,1,0]"), "expected an array of length 4"},
         {"five scores", replaced(stored_match(), "[3,1,0,0]", "[3,1,0,0,0]"), "after an array of length 4"},
         {"three swords", replaced(stored_match(), kSword + "," + kSword + "]", kSword + "]"), "array of length 4"},
@@ -80,7 +88,8 @@ TEST(MatchDocument, ReadingRules) {
         {"a score beyond 32 bits", replaced(stored_match(), "[3,1,0,0]", "[4294967296,1,0,0]"), "4294967296"},
         {"null for a real", replaced(stored_match(), R"("cpu_wait":0.5)", R"("cpu_wait":null)"), ""},
         {"a real too large", replaced(stored_match(), R"("cpu_wait":0.5)", R"("cpu_wait":1e999)"), ""},
-        {"a sword without hit_age", replaced(stored_match(), kSword, R"({"age":0.0,"active":false,"failed":false,"hit":false})"),
+        {"a sword without hit_age",
+         replaced(stored_match(), kSword, R"({"age":0.0,"active":false,"failed":false,"hit":false})"),
          "missing member \"hit_age\""},
         {"a sword of four values", replaced(stored_match(), kSword, "[0.3,true,false,false]"), "hit_age"},
         {"a member twice", replaced(stored_match(), R"("count":2,)", R"("count":2,"count":2,)"), "count"},
@@ -96,7 +105,8 @@ TEST(MatchDocument, ReadingRules) {
             EXPECT_TRUE(row.check(*read)) << row.name;
         } else {
             ASSERT_FALSE(read.has_value()) << row.name;
-            EXPECT_NE(read.error().message.find(row.error), std::string::npos) << row.name << ": " << read.error().message;
+            EXPECT_NE(read.error().message.find(row.error), std::string::npos)
+                << row.name << ": " << read.error().message;
         }
     }
 }

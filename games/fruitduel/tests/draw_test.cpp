@@ -103,7 +103,8 @@ TEST(BoardLayout, FourHumansAndTheTopPlayersUpsideDown) {
         canvas::Painter painter = drawn(game, {});
         std::vector<std::string> names;
         for (const canvas::DrawText& text : texts(painter)) names.push_back(text.text);
-        EXPECT_EQ(names, (std::vector<std::string>{"Player 1", "1", "Player 2", "2", "Player 3", "3", "Player 4", "4"}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"Player 1", "1", "Player 2", "2", "Player 3", "3", "Player 4", "4"}));
         // The texts' own transforms: a half turn for players 1 and 2 only.
         std::vector<canvas::Transform> turns;
         for (std::size_t i = 1; i < painter.commands.size(); ++i) {
@@ -166,7 +167,8 @@ TEST(BoardDrawing, PlayerOneIsThePointReflectionOfPlayerZero) {
         for (std::size_t i = 0; i + 1 < painter.commands.size(); ++i) {
             const auto* turn = painter.commands[i].get_if<canvas::Transform>();
             if (turn && painter.commands[i + 2].get_if<canvas::Transform>() &&
-                painter.commands[i + 2].get_if<canvas::Transform>()->d == -1 && painter.commands[i + 2].get_if<canvas::Transform>()->a == 1) {
+                painter.commands[i + 2].get_if<canvas::Transform>()->d == -1 &&
+                painter.commands[i + 2].get_if<canvas::Transform>()->a == 1) {
                 swords.push_back(*turn);
             }
         }
@@ -236,7 +238,8 @@ TEST(CutEffects, FlashJuiceAndStarsFadeByTheirTimes) {
         game.split_age = 0.8;
         EXPECT_EQ(circles(game), (std::pair<int, std::size_t>{0, 0}));
         game.split_age = -1;
-        game.swords[1] = {.age = 0.3, .active = true, .failed = true, .hit = true, .hit_age = 0.2, .contact = {0, -0.7}};
+        game.swords[1] = {
+            .age = 0.3, .active = true, .failed = true, .hit = true, .hit_age = 0.2, .contact = {0, -0.7}};
         canvas::Painter sparks;
         effects::draw_cut_effects(sparks, game, {});
         EXPECT_EQ(sparks.commands.size(), 3u) << "three sparks from the contact";

@@ -130,12 +130,12 @@ TEST(DecoyOutlines, HoldTheirShapes) {
         bool inside;
     };
     const Row rows[] = {
-        {ItemKind::Ball, 0, 46, true},     {ItemKind::Ball, 33, 33, false},     // rim, just outside
-        {ItemKind::Flower, 0, -46, true},  {ItemKind::Flower, 0, 46, false},    // petal up, gap down
-        {ItemKind::Flower, 0, 19, true},   {ItemKind::Flower, 40, 40, false},   // heart, between petals
-        {ItemKind::Present, 34, 30, true},  {ItemKind::Present, 0, -44, false},  // box corner, over the bow
-        {ItemKind::Present, 13, -30, true}, {ItemKind::Present, 42, -12, true}, // bow, lid end
-        {ItemKind::Present, 36, 40, false}, {ItemKind::Present, 44, -12, false}, // past the rims
+        {ItemKind::Ball, 0, 46, true},      {ItemKind::Ball, 33, 33, false},      // rim, just outside
+        {ItemKind::Flower, 0, -46, true},   {ItemKind::Flower, 0, 46, false},     // petal up, gap down
+        {ItemKind::Flower, 0, 19, true},    {ItemKind::Flower, 40, 40, false},    // heart, between petals
+        {ItemKind::Present, 34, 30, true},  {ItemKind::Present, 0, -44, false},   // box corner, over the bow
+        {ItemKind::Present, 13, -30, true}, {ItemKind::Present, 42, -12, true},   // bow, lid end
+        {ItemKind::Present, 36, 40, false}, {ItemKind::Present, 44, -12, false},  // past the rims
         {ItemKind::Orange, 0, 0, false},
     };
     for (const Row& row : rows) {
@@ -198,8 +198,8 @@ TEST(NextItem, ComputerWaitFollowsDifficultyAndTheScore) {
         double low, high;
     };
     const Row rows[] = {
-        {1, 3, 3, 0.4525, 0.5525}, {1, 8, 3, 0.385, 0.485},  {1, 2, 9, 0.52, 0.62},
-        {0, 0, 6, 0.655, 0.755},   {2, 9, 0, 0.25, 0.35},    {2, 4, 4, 0.3175, 0.4175},
+        {1, 3, 3, 0.4525, 0.5525}, {1, 8, 3, 0.385, 0.485}, {1, 2, 9, 0.52, 0.62},
+        {0, 0, 6, 0.655, 0.755},   {2, 9, 0, 0.25, 0.35},   {2, 4, 4, 0.3175, 0.4175},
     };
     for (const Row& row : rows) {
         Game game = Game::new_match(1, 5);
@@ -312,10 +312,11 @@ TEST(Rules, TheClangIsHeardInTheStrikeStep) {
     }
     EXPECT_TRUE(clanged);
     EXPECT_TRUE(game.swords[1].failed);
-    EXPECT_TRUE(decoy::inside(3, (game.swords[1].contact.x * std::cos(30 * kDegree) +
-                                  game.swords[1].contact.y * std::sin(30 * kDegree)) / 0.016,
-                              (game.swords[1].contact.x * std::sin(30 * kDegree) -
-                               game.swords[1].contact.y * std::cos(30 * kDegree)) / 0.016));
+    EXPECT_TRUE(decoy::inside(
+        3,
+        (game.swords[1].contact.x * std::cos(30 * kDegree) + game.swords[1].contact.y * std::sin(30 * kDegree)) / 0.016,
+        (game.swords[1].contact.x * std::sin(30 * kDegree) - game.swords[1].contact.y * std::cos(30 * kDegree)) /
+            0.016));
 }
 
 TEST(Rules, TapsThatDoNothing) {

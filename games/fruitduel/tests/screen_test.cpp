@@ -86,9 +86,9 @@ TEST_F(FruitDuelPage, TheFirstOpeningShowsTheRulesThenPlaysAgainstTheComputer) {
         page.press("fruitduel_help_done");
         EXPECT_EQ(page.card(), "none") << "straight to play";
         EXPECT_EQ(page.canvas_texts("fruitduel_board"), (Strings{"Player 1", "0", "Computer", "0"}));
-        EXPECT_EQ(qel_localization::without_isolation_marks(
-                      *page.tree.at(page.must("fruitduel_board")).accessibility.label),
-                  "Fruit Duel");
+        EXPECT_EQ(
+            qel_localization::without_isolation_marks(*page.tree.at(page.must("fruitduel_board")).accessibility.label),
+            "Fruit Duel");
         EXPECT_EQ(page.value_of("fruitduel_board"), "Everyone plays");
         EXPECT_TRUE(gamekit::load<gamekit::GameSettings>(kSettingsKey)->instructions_shown);
         EXPECT_FALSE(qel_part_preferences::get("save." + std::string(kMatchKey))) << "nothing stored before closing";
@@ -154,7 +154,8 @@ TEST_F(FruitDuelPage, AnUnreadableMatchIsDiscardedAndANewOneStarts) {
     on_fresh_thread([] {
         Page page(1);
         EXPECT_EQ(page.card(), "none");
-        EXPECT_FALSE(qel_part_preferences::get("save." + std::string(kMatchKey))) << "the damaged entry no longer stands for the match";
+        EXPECT_FALSE(qel_part_preferences::get("save." + std::string(kMatchKey)))
+            << "the damaged entry no longer stands for the match";
     });
 }
 
@@ -173,8 +174,8 @@ TEST_F(FruitDuelPage, TapsSwingTheSwordsAndTheRoundSounds) {
         page.tap_corner(0);
         EXPECT_EQ(sounds_played(), (Strings{"sounds/fruitduel/swoosh.wav", "sounds/fruitduel/swoosh.wav"}));
         page.advance(15);
-        EXPECT_EQ(sounds_played(), (Strings{"sounds/fruitduel/swoosh.wav", "sounds/fruitduel/swoosh.wav",
-                                            "sounds/fruitduel/cut.wav"}));
+        EXPECT_EQ(sounds_played(),
+                  (Strings{"sounds/fruitduel/swoosh.wav", "sounds/fruitduel/swoosh.wav", "sounds/fruitduel/cut.wav"}));
         EXPECT_EQ(page.canvas_texts("fruitduel_board"), (Strings{"Player 1", "0", "Player 2", "1"}))
             << "player 2 tapped first";
         page.tap("fruitduel_pause");
@@ -251,7 +252,7 @@ TEST_F(FruitDuelPage, TheResultCardFollowsTheLastPointAfterOneAndAHalfSeconds) {
 }
 
 TEST(FruitDuelTexts, EveryLocaleHasEveryTextAndTheyResolve) {
-    constexpr std::array<std::string_view, 13> kLocales = {"ar", "de", "en", "es", "fr", "hi", "id",
+    constexpr std::array<std::string_view, 13> kLocales = {"ar", "de", "en", "es",    "fr", "hi",   "id",
                                                            "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
     EXPECT_EQ(qel_localization::check_catalog(catalog(), kLocales), std::vector<std::string>{});
     on_fresh_thread([] {
@@ -270,8 +271,8 @@ TEST(FruitDuelTexts, EveryLocaleHasEveryTextAndTheyResolve) {
 
 TEST(FruitDuelCues, EachEventPlaysItsSoundAtItsVolume) {
     std::vector<BoardEvent> events{{kSwingEvent, 0}, {kCutEvent, 0}, {kClangEvent, 0}, {5, 0}};
-    EXPECT_EQ(cues_of(events), (std::vector<gamekit::board_game::BoardCue>{
-                                   {kSwooshSound, 0.6}, {kCutSound, 0.7}, {kClangSound, 0.75}}));
+    EXPECT_EQ(cues_of(events),
+              (std::vector<gamekit::board_game::BoardCue>{{kSwooshSound, 0.6}, {kCutSound, 0.7}, {kClangSound, 0.75}}));
     Game game = Game::new_match(1, 3);
     set_difficulty(game, 0, 2);
     EXPECT_EQ(game.difficulty, 2u);

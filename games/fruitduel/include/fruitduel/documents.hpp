@@ -45,12 +45,11 @@ struct SavedSword {
     double hit_age = 0;
     SavedPoint contact;
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("age", &SavedSword::age),
-                                qel_json::required("active", &SavedSword::active),
-                                qel_json::required("failed", &SavedSword::failed),
-                                qel_json::required("hit", &SavedSword::hit),
-                                qel_json::required("hit_age", &SavedSword::hit_age),
-                                qel_json::defaulted("contact", &SavedSword::contact))
+        return qel_json::record(
+                   qel_json::required("age", &SavedSword::age), qel_json::required("active", &SavedSword::active),
+                   qel_json::required("failed", &SavedSword::failed), qel_json::required("hit", &SavedSword::hit),
+                   qel_json::required("hit_age", &SavedSword::hit_age),
+                   qel_json::defaulted("contact", &SavedSword::contact))
             .accept_array();
     }
     friend bool operator==(const SavedSword&, const SavedSword&) = default;
@@ -81,16 +80,16 @@ struct SavedMatch {
     static constexpr auto json_record() {
         using M = SavedMatch;
         using qel_json::required;
-        return qel_json::record(
-                   required("humans", &M::humans), required("count", &M::count), required("scores", &M::scores),
-                   required("difficulty", &M::difficulty), required("item", &M::item),
-                   required("item_age", &M::item_age), required("item_angle", &M::item_angle),
-                   required("item_duration", &M::item_duration), qel_json::defaulted("first", &M::first),
-                   required("played", &M::played), required("swords", &M::swords), required("reset_in", &M::reset_in),
-                   required("split_age", &M::split_age), required("split_offset", &M::split_offset),
-                   required("split_rotation", &M::split_rotation), required("finished", &M::finished),
-                   required("seed", &M::seed), required("cpu_wait", &M::cpu_wait),
-                   required("cpu_will_tap", &M::cpu_will_tap), required("accumulator", &M::accumulator))
+        return qel_json::record(required("humans", &M::humans), required("count", &M::count),
+                                required("scores", &M::scores), required("difficulty", &M::difficulty),
+                                required("item", &M::item), required("item_age", &M::item_age),
+                                required("item_angle", &M::item_angle), required("item_duration", &M::item_duration),
+                                qel_json::defaulted("first", &M::first), required("played", &M::played),
+                                required("swords", &M::swords), required("reset_in", &M::reset_in),
+                                required("split_age", &M::split_age), required("split_offset", &M::split_offset),
+                                required("split_rotation", &M::split_rotation), required("finished", &M::finished),
+                                required("seed", &M::seed), required("cpu_wait", &M::cpu_wait),
+                                required("cpu_will_tap", &M::cpu_will_tap), required("accumulator", &M::accumulator))
             .accept_array();
     }
     friend bool operator==(const SavedMatch&, const SavedMatch&) = default;

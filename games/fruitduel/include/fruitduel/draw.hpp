@@ -21,11 +21,21 @@ using Images = std::vector<std::optional<qel_core::image::Image>>;
 
 // The bitmaps of slots 0-14, in slot order; slots 15-18 are the players' swords and 19 their shadow.
 inline constexpr std::array<std::string_view, 15> kBoardImages = {
-    "fruitduel/orange.png",           "fruitduel/pomegranate.png",          "fruitduel/watermelon.png",
-    "fruitduel/present.png",          "fruitduel/flower.png",               "fruitduel/ball.png",
-    "fruitduel/orange_cut.png",       "fruitduel/pomegranate_cut.png",      "fruitduel/watermelon_cut.png",
-    "fruitduel/fruit_shadow.png",     "fruitduel/pomegranate_shadow.png",   "fruitduel/orange_cut_shadow.png",
-    "fruitduel/pomegranate_cut_shadow.png", "fruitduel/watermelon_cut_shadow.png", "fruitduel/star.png",
+    "fruitduel/orange.png",
+    "fruitduel/pomegranate.png",
+    "fruitduel/watermelon.png",
+    "fruitduel/present.png",
+    "fruitduel/flower.png",
+    "fruitduel/ball.png",
+    "fruitduel/orange_cut.png",
+    "fruitduel/pomegranate_cut.png",
+    "fruitduel/watermelon_cut.png",
+    "fruitduel/fruit_shadow.png",
+    "fruitduel/pomegranate_shadow.png",
+    "fruitduel/orange_cut_shadow.png",
+    "fruitduel/pomegranate_cut_shadow.png",
+    "fruitduel/watermelon_cut_shadow.png",
+    "fruitduel/star.png",
 };
 inline constexpr std::size_t kStarSlot = 14;
 inline constexpr std::size_t kFirstSwordSlot = 15;

@@ -27,16 +27,10 @@ inline constexpr Vec2 kPivot{2.11, -1.13};
 inline constexpr double kSpriteTurn = 4.2062434973063345;
 
 // The cutting edge from hilt to tip, and the back of the blade from tip to hilt.
-inline constexpr std::array<SpritePixel, 9> BLADE_EDGE = {{{31, 180},
-                                                           {29, 155},
-                                                           {25, 126},
-                                                           {26, 99},
-                                                           {32, 78},
-                                                           {42, 57},
-                                                           {56, 37},
-                                                           {73, 19},
-                                                           {92, 5}}};
-inline constexpr std::array<SpritePixel, 6> BLADE_BACK = {{{92, 5}, {73, 43}, {60, 78}, {51, 108}, {47, 143}, {47, 181}}};
+inline constexpr std::array<SpritePixel, 9> BLADE_EDGE = {
+    {{31, 180}, {29, 155}, {25, 126}, {26, 99}, {32, 78}, {42, 57}, {56, 37}, {73, 19}, {92, 5}}};
+inline constexpr std::array<SpritePixel, 6> BLADE_BACK = {
+    {{92, 5}, {73, 43}, {60, 78}, {51, 108}, {47, 143}, {47, 181}}};
 // The edge point whose motion at the cut sends the cut-off piece flying.
 inline constexpr SpritePixel kBladeReference{42, 57};
 
