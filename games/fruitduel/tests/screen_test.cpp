@@ -35,17 +35,17 @@ const std::vector<std::string_view> kKnownSounds = gamekit::test::known_sounds(k
 
 Strings sounds_played() { return gamekit::test::sounds_played(kKnownSounds); }
 
-const gamekit::GameSettings kSeen{.sounds = true, .vibrations = true, .instructions_shown = true};
+const gamekit::GameSettings& kSeen = gamekit::test::kInstructionsSeen;
 
 class FruitDuelPage : public gamekit::test::ScreenTest {
 protected:
     FruitDuelPage() : ScreenTest("fruitduel", kKnownSounds) {}
 
     static void store_match(const Game& game) { gamekit::store(kMatchKey, to_save(game)); }
+    // The match as stored, exactly (not admitted for play).
     static std::optional<Game> stored_match() {
-        std::optional<SavedMatch> saved = gamekit::load<SavedMatch>(kMatchKey);
-        if (!saved) return std::nullopt;
-        return from_save(*saved);
+        auto saved = gamekit::test::stored_document<SavedMatch>("save." + std::string(kMatchKey));
+        return saved ? std::optional<Game>(from_save(*saved)) : std::nullopt;
     }
 };
 
