@@ -44,8 +44,8 @@ Game Game::new_match(std::uint64_t players, std::uint64_t seed) {
     return game;
 }
 
-Game Game::restarted(std::uint64_t players, std::uint64_t seed, std::uint64_t difficulty) {
-    Game game = new_match(players, seed);
+Game new_game(std::uint64_t players, std::uint64_t seed, std::uint64_t difficulty) {
+    Game game = Game::new_match(players, seed);
     game.difficulty = difficulty;
     game.next_item();
     return game;
@@ -98,7 +98,8 @@ bool Game::is_valid() const {
 }
 
 Corners corners(double width, double height) {
-    double e = std::max(std::min(0.13 * width, 0.065 * height), 32.0);
+    // A height that is not a number leaves the width's unit.
+    double e = std::fmax(std::fmin(0.13 * width, 0.065 * height), 32.0);
     return {.unit = e,
             .centres = {{{width - 1.12 * e, height - 1.4 * e},
                          {1.12 * e, 1.4 * e},
@@ -123,7 +124,8 @@ std::vector<BoardEvent> Game::tap(int phase, double fx, double fy, double width,
     Corners layout = corners(width, height);
     std::uint64_t humans_playing = std::min(humans, kMaxPlayers);
     for (std::uint64_t player = 0; player < humans_playing; ++player) {
-        if (Vec2::distance(press, layout.centres[player]) > 1.18 * layout.unit) continue;
+        // Written so that a press at no number lies on no button.
+        if (!(Vec2::distance(press, layout.centres[player]) <= 1.18 * layout.unit)) continue;
         // The first button under the press decides alone.
         if (player >= count || finished || played[player] || swords[player].active) return events;
         start_swing(player, events);

@@ -24,7 +24,7 @@ using board_game::LocalizedText;
 using gamekit::sprites::Sprite;
 using gamekit::sprites::SpriteStyle;
 
-SwordSprites SwordSprites::make() {
+SwordSprites sword_sprites() {
     std::string path(kSwordImage);
     return {{Sprite(path, SpriteStyle::Tinted, SWORD_TINTS[0]), Sprite(path, SpriteStyle::Tinted, SWORD_TINTS[1]),
              Sprite(path, SpriteStyle::Tinted, SWORD_TINTS[2]), Sprite(path, SpriteStyle::Tinted, SWORD_TINTS[3]),
@@ -47,7 +47,7 @@ std::uint32_t Screen::player_count(const Game& model) const {
 Game Screen::new_game(std::uint32_t players, std::uint64_t seed) const { return Game::new_match(players, seed); }
 
 Game Screen::restart(const Game& finished, std::uint32_t players, std::uint64_t seed) const {
-    return Game::restarted(players, seed, finished.difficulty);
+    return fruitduel::new_game(players, seed, finished.difficulty);
 }
 
 LocalizedText Screen::description(const Game&) const { return board_hint(); }
@@ -152,16 +152,15 @@ BoxedPiece open_screen(std::uint64_t players) {
     };
     auto count =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(players, std::numeric_limits<std::uint32_t>::max()));
-    return board_game::screen(count, std::move(spec), std::make_shared<Screen>(players, SwordSprites::make()));
+    return board_game::screen(count, std::move(spec), std::make_shared<Screen>(players, sword_sprites()));
 }
 
-BoxedPiece home_tile() {
-    return gamekit::decorate::picture_canvas(
-        "fruitduel/banner.png", [](qel_pieces::canvas::Painter& painter,
-                                   const std::optional<qel_core::image::Image>& banner, double width, double height) {
-            qel_pieces::canvas::fill(painter, qel_pieces::canvas::Shape::rect(0, 0, width, height), ACCENT);
-            if (banner) qel_pieces::canvas::draw_image(painter, *banner, {0, 0, width, height});
-        });
+void home_tile_redraw(qel_pieces::canvas::Painter& painter, const std::optional<qel_core::image::Image>& banner,
+                      double width, double height) {
+    qel_pieces::canvas::fill(painter, qel_pieces::canvas::Shape::rect(0, 0, width, height), ACCENT);
+    if (banner) qel_pieces::canvas::draw_image(painter, *banner, {0, 0, width, height});
 }
+
+BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("fruitduel/banner.png", home_tile_redraw); }
 
 }  // namespace fruitduel

@@ -9,6 +9,7 @@
 
 #include "fruitduel/effects.hpp"
 #include "fruitduel/geometry.hpp"
+#include "fruitduel/screen.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -243,6 +244,19 @@ TEST(CutEffects, FlashJuiceAndStarsFadeByTheirTimes) {
         canvas::Painter sparks;
         effects::draw_cut_effects(sparks, game, {});
         EXPECT_EQ(sparks.commands.size(), 3u) << "three sparks from the contact";
+    });
+}
+
+TEST(HomeTile, TheAccentUntilTheBannerLoadsThenTheBannerStretchedOverIt) {
+    on_fresh_thread([] {
+        canvas::Painter loading;
+        home_tile_redraw(loading, std::nullopt, 300, 200);
+        ASSERT_EQ(loading.commands.size(), 1u);
+        EXPECT_EQ(loading.commands[0].get_if<canvas::Fill>()->paint, canvas::Paint(ACCENT));
+        canvas::Painter loaded;
+        home_tile_redraw(loaded, qel_core::image::Image(950, {}), 300, 200);
+        ASSERT_EQ(loaded.commands.size(), 2u);
+        EXPECT_EQ(loaded.commands[1].get_if<canvas::DrawImage>()->destination, (canvas::Rect{0, 0, 300, 200}));
     });
 }
 

@@ -218,9 +218,9 @@ TEST(NextItem, ComputerWaitFollowsDifficultyAndTheScore) {
     }
 }
 
-TEST(Restarted, DrawsTwiceAtTheChosenDifficulty) {
+TEST(NewGame, DrawsTwiceAtTheChosenDifficulty) {
     Game once = Game::new_match(1, 77);
-    Game twice = Game::restarted(1, 77, 2);
+    Game twice = new_game(1, 77, 2);
     EXPECT_EQ(twice.difficulty, 2u);
     EXPECT_NE(twice.item, once.item);
     Game expected = once;
@@ -343,9 +343,11 @@ TEST(Rules, TapsThatDoNothing) {
         EXPECT_TRUE(press(game, row.player, row.phase).empty()) << row.name;
         EXPECT_EQ(game, before) << row.name;
     }
-    // Between the buttons nothing answers.
+    // Between the buttons, and at no number, nothing answers.
     Game game = with_item(4, ItemKind::Orange);
     EXPECT_TRUE(game.tap(0, 0.5, 0.5, 400, 700).empty());
+    EXPECT_TRUE(game.tap(0, NAN, 0.9, 400, 700).empty());
+    EXPECT_TRUE(game.tap(0, 0.87, 0.9, 400, NAN).empty());
 }
 
 TEST(Rules, TheRoundWaitsForASwordStillInItsSwing) {
@@ -399,7 +401,7 @@ TEST(Computer, TapsWhenItsWaitIsReached) {
 TEST(Computer, BeatsAHumanWhoNeverTapsOnEveryDifficulty) {
     for (std::uint64_t difficulty : {0, 1, 2}) {
         for (std::uint64_t seed : {1, 2024, 777777}) {
-            Game game = Game::restarted(1, seed, difficulty);
+            Game game = new_game(1, seed, difficulty);
             for (int frame = 0; frame < 20 * 60 * 60 && !game.finished; ++frame) game.update(1.0 / 60);
             EXPECT_TRUE(game.finished) << difficulty << " " << seed;
             EXPECT_EQ(game.scores[1], 10u) << difficulty << " " << seed;

@@ -102,9 +102,6 @@ struct Game {
 
     // A fresh match for `players` (limited to 1-4) with its first item drawn; a zero seed counts as 1.
     static Game new_match(std::uint64_t players, std::uint64_t seed);
-    // The new match the cards start: drawn as `new_match`, then at `difficulty` with its item drawn
-    // once more (so the first item never is the kind the first draw chose).
-    static Game restarted(std::uint64_t players, std::uint64_t seed, std::uint64_t difficulty);
 
     // Draws the next item and the computer's answer to it: exactly six steps of the generator.
     void next_item();
@@ -127,6 +124,10 @@ private:
     bool sword_still_swinging() const;
     double draw_fraction();
 };
+
+// The new match New Game and Play Again start: set up as `Game::new_match`, then at `difficulty`
+// with its item drawn once more (so the first item never is the kind the first draw chose).
+Game new_game(std::uint64_t players, std::uint64_t seed, std::uint64_t difficulty);
 
 // The corner buttons on a board of `width` x `height` pixels: the size unit, and each player's
 // centre (y down). A press within 1.18 units of a centre is on that button.

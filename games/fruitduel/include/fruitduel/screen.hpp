@@ -30,8 +30,8 @@ inline constexpr std::string_view kClangSound = "sounds/fruitduel/clang.wav";
 // their images belong to the screen's scope).
 struct SwordSprites {
     std::array<gamekit::sprites::Sprite, 5> sprites;
-    static SwordSprites make();
 };
+SwordSprites sword_sprites();
 
 // The hooks of the board-game screen.
 class Screen final : public gamekit::board_game::BoardGame<Game, SavedMatch> {
@@ -83,5 +83,8 @@ std::vector<BoxedPiece> player_cards(const Game& game);
 // The page for `players` humans (1: one person against the computer).
 BoxedPiece open_screen(std::uint64_t players);
 BoxedPiece home_tile();
+// The tile's picture: the accent colour, and the banner stretched over it once it has loaded.
+void home_tile_redraw(qel_pieces::canvas::Painter& painter, const std::optional<qel_core::image::Image>& banner,
+                      double width, double height);
 
 }  // namespace fruitduel
