@@ -123,5 +123,12 @@ TEST(Vec2Json, BothMembersRequired) {
     EXPECT_FALSE(qel_json::read<Vec2>(R"({"x":1,"y":"2"})"));
 }
 
+TEST(Vec2Json, AlsoReadsFromAPair) {
+    EXPECT_EQ(qel_json::read<Vec2>("[0.5,-3]"), (Vec2{0.5, -3}));
+    for (const char* bad : {"[]", "[1]", "[1,2,3]", R"([1,"2"])", "[1,null]"}) {
+        EXPECT_FALSE(qel_json::read<Vec2>(bad)) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace gamekit

@@ -9,7 +9,6 @@ title_paintfight = معركة الألوان
 title_pool = البلياردو
 title_buttonsoccer = كرة الأزرار
 title_impostor = المحتال
-title_minigolf = الغولف المصغر
 title_fruitduel = مبارزة الفواكه
 title_fruitmerge = دمج الفواكه
 title_basketball = كرة السلة

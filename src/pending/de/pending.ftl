@@ -9,7 +9,6 @@ title_paintfight = Farbschlacht
 title_pool = Billard
 title_buttonsoccer = Knopffußball
 title_impostor = Hochstapler
-title_minigolf = Minigolf
 title_fruitduel = Obstduell
 title_fruitmerge = Obst-Fusion
 title_basketball = Basketball

@@ -9,7 +9,6 @@ title_paintfight = Paint Fight
 title_pool = Pool
 title_buttonsoccer = Button Soccer
 title_impostor = Impostor
-title_minigolf = Mini Golf
 title_fruitduel = Fruit Duel
 title_fruitmerge = Fruit Merge
 title_basketball = Basketball

@@ -9,7 +9,6 @@ title_paintfight = Guerra de pintura
 title_pool = Billar
 title_buttonsoccer = Fútbol de botones
 title_impostor = Impostor
-title_minigolf = Minigolf
 title_fruitduel = Duelo de frutas
 title_fruitmerge = Fusión de frutas
 title_basketball = Baloncesto

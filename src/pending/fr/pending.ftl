@@ -9,7 +9,6 @@ title_paintfight = Bataille de peinture
 title_pool = Billard
 title_buttonsoccer = Foot de boutons
 title_impostor = Imposteur
-title_minigolf = Minigolf
 title_fruitduel = Duel de fruits
 title_fruitmerge = Fusion de fruits
 title_basketball = Basket-ball

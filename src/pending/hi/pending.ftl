@@ -9,7 +9,6 @@ title_paintfight = रंगों की लड़ाई
 title_pool = पूल
 title_buttonsoccer = बटन फ़ुटबॉल
 title_impostor = धोखेबाज़
-title_minigolf = मिनी गोल्फ़
 title_fruitduel = फलों का मुकाबला
 title_fruitmerge = फल मिलाओ
 title_basketball = बास्केटबॉल

@@ -9,7 +9,6 @@ title_paintfight = Perang Cat
 title_pool = Biliar
 title_buttonsoccer = Sepak Bola Kancing
 title_impostor = Penipu
-title_minigolf = Golf Mini
 title_fruitduel = Duel Buah
 title_fruitmerge = Gabung Buah
 title_basketball = Bola Basket

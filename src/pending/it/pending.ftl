@@ -9,7 +9,6 @@ title_paintfight = Battaglia di colori
 title_pool = Biliardo
 title_buttonsoccer = Calcio a bottoni
 title_impostor = Impostore
-title_minigolf = Minigolf
 title_fruitduel = Duello di frutta
 title_fruitmerge = Fusione di frutta
 title_basketball = Pallacanestro

@@ -9,7 +9,6 @@ title_paintfight = ペイントバトル
 title_pool = ビリヤード
 title_buttonsoccer = ボタンサッカー
 title_impostor = インポスター
-title_minigolf = ミニゴルフ
 title_fruitduel = フルーツ対決
 title_fruitmerge = フルーツ合体
 title_basketball = バスケットボール

@@ -9,7 +9,6 @@ title_paintfight = Guerra de tinta
 title_pool = Sinuca
 title_buttonsoccer = Futebol de botão
 title_impostor = Impostor
-title_minigolf = Minigolfe
 title_fruitduel = Duelo de frutas
 title_fruitmerge = Fusão de frutas
 title_basketball = Basquete

@@ -9,7 +9,6 @@ title_paintfight = Битва красок
 title_pool = Бильярд
 title_buttonsoccer = Пуговичный футбол
 title_impostor = Самозванец
-title_minigolf = Мини-гольф
 title_fruitduel = Фруктовая дуэль
 title_fruitmerge = Фруктовое слияние
 title_basketball = Баскетбол

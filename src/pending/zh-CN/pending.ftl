@@ -9,7 +9,6 @@ title_paintfight = 涂色大战
 title_pool = 台球
 title_buttonsoccer = 纽扣足球
 title_impostor = 内鬼
-title_minigolf = 迷你高尔夫
 title_fruitduel = 水果对决
 title_fruitmerge = 合成水果
 title_basketball = 篮球
