@@ -130,18 +130,18 @@ Course Codec<Course>::read(Reader& reader) {
     Course course;
     minigolf::read_struct(reader, "Course", minigolf::kCourseMembers, [&](std::size_t member) {
         switch (member) {
-        case 0:
-            course.polygons = Codec<std::vector<minigolf::Outline>>::read(reader);
-            break;
-        case 1:
-            course.circles = Codec<std::vector<Circle>>::read(reader);
-            break;
-        case 2:
-            course.wind = Codec<std::vector<minigolf::Outline>>::read(reader);
-            break;
-        default:
-            course.rotating = Codec<std::vector<minigolf::Outline>>::read(reader);
-            break;
+            case 0:
+                course.polygons = Codec<std::vector<minigolf::Outline>>::read(reader);
+                break;
+            case 1:
+                course.circles = Codec<std::vector<Circle>>::read(reader);
+                break;
+            case 2:
+                course.wind = Codec<std::vector<minigolf::Outline>>::read(reader);
+                break;
+            default:
+                course.rotating = Codec<std::vector<minigolf::Outline>>::read(reader);
+                break;
         }
     });
     return course;

@@ -53,6 +53,8 @@ SavedMatch Codec<SavedMatch>::read(Reader& reader) {
     return SavedMatch{Codec<minigolf::Game>::read(reader)};
 }
 
-void Codec<SavedMatch>::write(Writer& writer, const SavedMatch& saved) { Codec<minigolf::Game>::write(writer, saved.game); }
+void Codec<SavedMatch>::write(Writer& writer, const SavedMatch& saved) {
+    Codec<minigolf::Game>::write(writer, saved.game);
+}
 
 }  // namespace qel_json

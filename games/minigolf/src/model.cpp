@@ -27,8 +27,8 @@ Point turned(Point p, double cos_a, double sin_a) { return {p.x * cos_a - p.y * 
 void collide_edge(Point a, Point b, Vec2& ball, Vec2& velocity, int& hits) {
     double abx = b.x - a.x;
     double aby = b.y - a.y;
-    double t = std::clamp(((ball.x - a.x) * abx + (ball.y - a.y) * aby) / std::max(abx * abx + aby * aby, 1e-9), 0.0,
-                          1.0);
+    double t =
+        std::clamp(((ball.x - a.x) * abx + (ball.y - a.y) * aby) / std::max(abx * abx + aby * aby, 1e-9), 0.0, 1.0);
     double dx = ball.x - (a.x + t * abx);
     double dy = ball.y - (a.y + t * aby);
     double d = std::hypot(dx, dy);
@@ -264,22 +264,22 @@ std::vector<Feedback> Game::handle_pointer(Pointer phase, double u, double v, do
     if (!(s > 0)) return {};
     Vec2 point{(u - 0.5) * width / s, (0.5 - v) * height / s};
     switch (phase) {
-    case Pointer::Press:
-        if (!moving && delay == 0 && Vec2::distance(point, ball) < 1) drag = point;
-        return {};
-    case Pointer::Move:
-        if (drag) drag = point;
-        return {};
-    case Pointer::Release:
-        if (!drag) return {};
-        drag.reset();
-        if (shoot(ball.x - point.x, ball.y - point.y)) return {Feedback{kShot, 0}};
-        return {};
-    case Pointer::Cancel:
-        drag.reset();
-        return {};
-    case Pointer::Still:
-        return {};
+        case Pointer::Press:
+            if (!moving && delay == 0 && Vec2::distance(point, ball) < 1) drag = point;
+            return {};
+        case Pointer::Move:
+            if (drag) drag = point;
+            return {};
+        case Pointer::Release:
+            if (!drag) return {};
+            drag.reset();
+            if (shoot(ball.x - point.x, ball.y - point.y)) return {Feedback{kShot, 0}};
+            return {};
+        case Pointer::Cancel:
+            drag.reset();
+            return {};
+        case Pointer::Still:
+            return {};
     }
     return {};
 }
@@ -358,9 +358,8 @@ bool is_sound(const Course& course) {
         return std::all_of(outlines.begin(), outlines.end(), [](const Outline& o) { return near(o); });
     };
     return outlines_near(course.polygons) && outlines_near(course.wind) && outlines_near(course.rotating) &&
-           std::all_of(course.circles.begin(), course.circles.end(), [](const Circle& c) {
-               return near(c.p.x) && near(c.p.y) && near(c.r) && c.r >= 0;
-           });
+           std::all_of(course.circles.begin(), course.circles.end(),
+                       [](const Circle& c) { return near(c.p.x) && near(c.p.y) && near(c.r) && c.r >= 0; });
 }
 
 std::vector<std::size_t> winners(const Game& game) {

@@ -71,20 +71,21 @@ std::vector<BoardCue> cues_of(std::span<const Feedback> feedback) {
     std::vector<BoardCue> cues;
     for (const Feedback& item : feedback) {
         switch (item.kind) {
-        case kShot:
-            cues.push_back({.sound = kKnockSound, .volume = 0.6});
-            break;
-        case kBounce:
-            cues.push_back({.sound = kKnockSound, .volume = std::clamp(item.value, 0.1, 0.9), .rate_limited = true});
-            break;
-        case kSunk:
-            cues.push_back({.sound = kHoleSound, .volume = 0.7});
-            break;
-        case kTurnOver:
-            cues.push_back({.sound = kTapSound, .volume = 0.5});
-            break;
-        default:
-            break;
+            case kShot:
+                cues.push_back({.sound = kKnockSound, .volume = 0.6});
+                break;
+            case kBounce:
+                cues.push_back(
+                    {.sound = kKnockSound, .volume = std::clamp(item.value, 0.1, 0.9), .rate_limited = true});
+                break;
+            case kSunk:
+                cues.push_back({.sound = kHoleSound, .volume = 0.7});
+                break;
+            case kTurnOver:
+                cues.push_back({.sound = kTapSound, .volume = 0.5});
+                break;
+            default:
+                break;
         }
     }
     return cues;
@@ -96,11 +97,9 @@ std::vector<BoxedPiece> result_cards(const Game& game, std::span<const std::size
     for (std::size_t player = 0; player < count; ++player) {
         bool won = winners.size() == 1 && winners.front() == player;
         LocalizedText score = score_text(game.scores[player]);
-        cards.push_back(gamekit::multiplayer::player_card(player_name(game, player), score, score,
-                                                          player,
-                                                          won ? gamekit::PartyBadge::Winner
-                                                              : gamekit::PartyBadge::Finished,
-                                                          std::nullopt));
+        cards.push_back(gamekit::multiplayer::player_card(
+            player_name(game, player), score, score, player,
+            won ? gamekit::PartyBadge::Winner : gamekit::PartyBadge::Finished, std::nullopt));
     }
     return cards;
 }

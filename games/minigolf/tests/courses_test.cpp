@@ -88,7 +88,8 @@ TEST(CourseFile, EveryMatchGetsNineCourses) {
     EXPECT_EQ(padded[8], Course{});
 
     std::string eleven = "[";
-    for (int i = 0; i < 11; ++i) eleven += std::string(i ? "," : "") + (i == 8 ? qel_json::write(walled).value() : kEmptyCourse);
+    for (int i = 0; i < 11; ++i)
+        eleven += std::string(i ? "," : "") + (i == 8 ? qel_json::write(walled).value() : kEmptyCourse);
     eleven += "]";
     std::vector<Course> cut = courses_from(eleven);
     ASSERT_EQ(cut.size(), kCourses);
@@ -166,8 +167,8 @@ TEST(ShippedCourses, NoBallTunnelsThroughAWallOrPost) {
                         // A shot that ended put the ball at the next start.
                         if (game.sinking() || !game.moving) break;
                         std::string fault = through_something(game, before);
-                        ASSERT_EQ(fault, "") << "course " << index << " from turn " << start_turn << " at "
-                                             << degrees << " degrees, speed " << game.velocity.length();
+                        ASSERT_EQ(fault, "") << "course " << index << " from turn " << start_turn << " at " << degrees
+                                             << " degrees, speed " << game.velocity.length();
                     }
                 }
             }

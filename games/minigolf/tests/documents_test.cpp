@@ -117,7 +117,8 @@ TEST(StoredMatch, WhatTheReaderTakesAndRefuses) {
         {"moving 1", with(game, "moving", "1"), false},
         {"seed missing", with(game, "seed", ""), false},
         {"courses missing", with(game, "courses", ""), false},
-        {"a course point of three", with(game, "courses", R"([{"polygons":[[[1,2,3]]],"circles":[],"wind":[],"rotating":[]}])"), false},
+        {"a course point of three",
+         with(game, "courses", R"([{"polygons":[[[1,2,3]]],"circles":[],"wind":[],"rotating":[]}])"), false},
         {"a trail point as a pair", with(game, "trail", "[[1,2]]"), true},
         {"text after it", text + "x", false},
         {"whitespace after it", text + " \n\t", true},
@@ -143,7 +144,8 @@ TEST(StoredMatch, WhatTheReaderTakesAndRefuses) {
         const Game& g = parsed->game;
         values = "[3,3,2,[2,0,1,0],3,";
         values += qel_json::write(g.order).value() + "," + qel_json::write(g.courses).value() + ",";
-        values += qel_json::write(g.ball).value() + "," + qel_json::write(g.velocity).value() + ",true,2,0,0,0.8,1.75,41.5,false,null,";
+        values += qel_json::write(g.ball).value() + "," + qel_json::write(g.velocity).value() +
+                  ",true,2,0,0,0.8,1.75,41.5,false,null,";
         values += qel_json::write(g.trail).value() + "," + std::to_string(g.seed) + ",0.001";
     }
     EXPECT_EQ(read(values + "]"), aiming);
@@ -178,8 +180,16 @@ TEST(StoredMatch, WhichMatchesAreResumed) {
         {"infinite elapsed", [](Game& g) { g.elapsed = std::numeric_limits<double>::infinity(); }, false},
         {"NaN delay", [](Game& g) { g.delay = std::nan(""); }, false},
         {"negative times", [](Game& g) { g.delay = -3, g.brake = -1; }, true},
-        {"a course far away", [](Game& g) { g.courses[8].circles.push_back({{0, 1e5}, 1}); }, false},
-        {"a negative post", [](Game& g) { g.courses[2].circles.push_back({{0, 1}, -1}); }, false},
+        {"a course far away",
+         [](Game& g) {
+             g.courses[8].circles.push_back({{0, 1e5}, 1});
+         },
+         false},
+        {"a negative post",
+         [](Game& g) {
+             g.courses[2].circles.push_back({{0, 1}, -1});
+         },
+         false},
         {"a long trail", [](Game& g) { g.trail.resize(40); }, true},
     };
     for (const Case& c : cases) {

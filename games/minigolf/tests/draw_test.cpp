@@ -101,9 +101,8 @@ TEST(Course, StreaksOnlyOnWindyCourses) {
 TEST(Course, WallsPostsTrailAimAndTheSinkingBall) {
     qel_test::on_fresh_thread([] {
         const Rgba face = canvas::rgb(251, 247, 244);
-        Game game = testing::on_course({.polygons = {testing::box(-1, 1, 1, 2), {}},
-                                        .circles = {{{1, -1}, 0.4}},
-                                        .rotating = {{{0, 0}, {1, 0}}}});
+        Game game = testing::on_course(
+            {.polygons = {testing::box(-1, 1, 1, 2), {}}, .circles = {{{1, -1}, 0.4}}, .rotating = {{{0, 0}, {1, 0}}}});
         canvas::DrawCommands plain = board_of(game, 975, 2120);
         // Three walls (the empty one a path that only closes) and one post face.
         EXPECT_EQ(fills_in(plain, face).size(), 4u);
@@ -158,9 +157,7 @@ TEST(Panels, NamesScoresAndTheTurn) {
         draw_party_status(painter, four, 400, 800);
         auto rims = fills_in(painter.commands, canvas::rgb(0, 0, 0));
         ASSERT_EQ(rims.size(), 4u);
-        auto at = [&](std::size_t i) {
-            return std::get<canvas::Shape::RoundedRect>(rims[i].payload).rect;
-        };
+        auto at = [&](std::size_t i) { return std::get<canvas::Shape::RoundedRect>(rims[i].payload).rect; };
         EXPECT_EQ(at(0).x, 400 - 90 + 5);
         EXPECT_EQ(at(0).y, 800 - 46);
         EXPECT_EQ(at(1).x, -5);

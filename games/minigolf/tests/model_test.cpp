@@ -63,10 +63,9 @@ TEST(Shot, ThePullSetsTheSpeedOrIsRefused) {
         double speed;  // 0: refused
     };
     const Case cases[] = {
-        {"too short", 0.1, 0, 0},     {"half", 0.5, 0, 5},        {"one", 0, -1, 5},
-        {"three", 0, 3, 15},          {"seven", 7, 0, 25},        {"at the limit", 10000, 0, 0},
-        {"beyond", 0, -10000, 0},     {"infinite", kInf, 0, 0},   {"not a number", 0, kNan, 0},
-        {"diagonal", 3, 4, 25},
+        {"too short", 0.1, 0, 0},     {"half", 0.5, 0, 5},           {"one", 0, -1, 5},        {"three", 0, 3, 15},
+        {"seven", 7, 0, 25},          {"at the limit", 10000, 0, 0}, {"beyond", 0, -10000, 0}, {"infinite", kInf, 0, 0},
+        {"not a number", 0, kNan, 0}, {"diagonal", 3, 4, 25},
     };
     for (const Case& c : cases) {
         Game game = on_course({});
@@ -288,9 +287,8 @@ TEST(Turns, OrderOfTurnsAndRoundsAndTheLastShot) {
 
 TEST(Frames, FrameRatesGiveTheSameBallAtEqualStepCounts) {
     // Walls, a post and wind: everything the step does but the turning walls, which follow frames.
-    Course course{.polygons = {box(-2.7, 1.5, -0.5, 1.9)},
-                  .circles = {{{1.2, -1.0}, 0.4}},
-                  .wind = {box(-2.7, -3.5, 2.7, -0.5)}};
+    Course course{
+        .polygons = {box(-2.7, 1.5, -0.5, 1.9)}, .circles = {{{1.2, -1.0}, 0.4}}, .wind = {box(-2.7, -3.5, 2.7, -0.5)}};
     auto run = [&](double dt) {
         Game game = on_course(course);
         EXPECT_TRUE(game.shoot(1.3, 2.9));

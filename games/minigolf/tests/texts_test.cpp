@@ -29,7 +29,7 @@ TEST(MiniGolfCatalog, EveryLocaleHasEveryTextAndParses) {
 TEST(MiniGolfCatalog, TitlesInEveryLocale) {
     qel_test::on_fresh_thread([] {
         constexpr std::array<std::string_view, 13> kTitles = {
-            "الغولف المصغر", "Minigolf",  "Mini Golf", "Minigolf",   "Minigolf",   "मिनी गोल्फ़", "Golf mini",
+            "الغولف المصغر", "Minigolf",   "Mini Golf", "Minigolf",  "Minigolf",   "मिनी गोल्फ़", "Golf mini",
             "Minigolf",      "ミニゴルフ", "미니 골프", "Minigolfe", "Мини-гольф", "迷你高尔夫"};
         std::vector<std::string> rules_seen;
         for (std::size_t i = 0; i < kAppLocales.size(); ++i) {
