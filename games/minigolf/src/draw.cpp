@@ -25,6 +25,8 @@ constexpr Rgba kPanelFace = rgb(47, 51, 62);
 constexpr double kPanelHeight = 39;
 constexpr double kPanelRadius = 19.5;
 constexpr double kTileZoom = 1.7;
+// The middle of the outer frame's top band, which runs from 8 to 8.45 units above the centre.
+constexpr double kTurnLineY = 8.225;
 
 // Where course points land on the canvas.
 struct Frame {
@@ -85,7 +87,10 @@ void draw_board(canvas::Painter& painter, const Game& game, double width, double
     canvas::fill(painter, frame.rect(-2.58, -7.03, 0.45, 14.06), with_alpha(kBlack, 0.2));
     draw_course(painter, game, width, height);
     draw_party_status(painter, game, width, height);
-    gamekit::draw_centered_text(painter, qel_localization_ui::resolve(turn_text(game)), kWhite, frame.cx, 92, 15);
+    // On the black top band of the frame, where white text reads at any canvas size (a fixed height
+    // from the top would put it on the white band of a board the height limits).
+    gamekit::draw_centered_text(painter, qel_localization_ui::resolve(turn_text(game)), kWhite, frame.cx,
+                                frame.y(kTurnLineY), 15);
 }
 
 void draw_course(canvas::Painter& painter, const Game& game, double width, double height) {

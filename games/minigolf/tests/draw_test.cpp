@@ -150,7 +150,14 @@ TEST(Panels, NamesScoresAndTheTurn) {
         EXPECT_EQ(texts_in(board_of(solo, 400, 800)),
                   (std::vector<std::string>{"Player 1", "0", "Computer", "3", "Player 1's turn"}));
         solo.turn = 1;
-        EXPECT_EQ(texts_in(board_of(solo, 400, 800)).back(), "Computer's turn");
+        canvas::DrawCommands board = board_of(solo, 400, 800);
+        EXPECT_EQ(texts_in(board).back(), "Computer's turn");
+        // White on the frame's black top band, 8 to 8.45 units above the centre.
+        const auto* line = board.back().get_if<canvas::DrawText>();
+        ASSERT_TRUE(line);
+        double s = board_scale(400, 800);
+        EXPECT_GT(line->y, 400 - 8.45 * s);
+        EXPECT_LT(line->y, 400 - 8 * s);
         // Player 0 bottom right, 1 top left, 2 top right, 3 bottom left, 5 pixels past the sides.
         Game four = Game::create(4, 1, testing::empty_courses());
         canvas::Painter painter;

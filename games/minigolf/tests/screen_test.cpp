@@ -69,7 +69,8 @@ struct Page : gamekit::test::PageDriver {
     }
     std::string turn() const { return value_of("minigolf_board"); }
     void touches(std::vector<qel_core::event::TouchPoint> points) {
-        tree.dispatch(must("minigolf_board"), {qel_core::EventKind::Touches, qel_core::event::Touches{std::move(points)}});
+        tree.dispatch(must("minigolf_board"),
+                      {qel_core::EventKind::Touches, qel_core::event::Touches{std::move(points)}});
         qel_reactive::flush_now();
     }
     // A finger on the ball at (x, y) in course units, pulled `pull` units straight down, and let go.
@@ -231,8 +232,7 @@ TEST_F(MiniGolfPage, TheResultCardNamesTheWinnerOrCallsADraw) {
             EXPECT_TRUE(gamekit::test::contains(labels, c.outcome) || gamekit::test::contains(texts, c.outcome))
                 << c.name;
             EXPECT_EQ(std::count(labels.begin(), labels.end(), "Winner"), c.winners) << c.name;
-            EXPECT_EQ(std::count(labels.begin(), labels.end(), "Finished"),
-                      static_cast<long>(game.count) - c.winners)
+            EXPECT_EQ(std::count(labels.begin(), labels.end(), "Finished"), static_cast<long>(game.count) - c.winners)
                 << c.name;
             page.press("board_new_game");
             EXPECT_EQ(page.card(), "none") << c.name;
@@ -247,7 +247,7 @@ TEST_F(MiniGolfPage, TheResultCardNamesTheWinnerOrCallsADraw) {
 TEST(MiniGolfCues, EachFeedbackItsSoundAndVolume) {
     using gamekit::board_game::BoardCue;
     std::vector<Feedback> feedback{{kShot, 0}, {kBounce, 0.02}, {kBounce, 0.5}, {kBounce, 1.4},
-                                   {kSunk, 0},  {kTurnOver, 0},  {9, 0}};
+                                   {kSunk, 0}, {kTurnOver, 0},  {9, 0}};
     EXPECT_EQ(cues_of(feedback), (std::vector<BoardCue>{{kKnockSound, 0.6},
                                                         {kKnockSound, 0.1, true},
                                                         {kKnockSound, 0.5, true},

@@ -25,7 +25,7 @@ inline constexpr std::array<Rgba, 4> SURFACE_COLOURS = {
     qel_pieces::canvas::rgb(255, 228, 153),
 };
 
-// The whole board for a canvas of `width` × `height`.
+// The whole board for a canvas of `width` × `height`; the turn line on the frame's top band.
 void draw_board(qel_pieces::canvas::Painter& painter, const Game& game, double width, double height);
 // The course part, clipped to the course area (|x| ≤ 2.7, |y| ≤ 7.1).
 void draw_course(qel_pieces::canvas::Painter& painter, const Game& game, double width, double height);
