@@ -1,6 +1,7 @@
-// Mini Golf: the computer's whole search on the busiest shipped course (at most 8 ms: it runs inside
-// one frame), one fixed step there, and the board's draw list at 1280 × 800 on a course with turning
-// walls and wind (at most 4 ms).
+// Mini Golf: the computer's whole search on each shipped course (at most 8 ms on the slowest: it runs
+// inside one frame), one fixed step on the busiest, and the board's draw list at 1280 × 800 on a
+// course with turning walls and wind (at most 4 ms). The course file is read from the assets
+// (QEL_ASSET_ROOT=build/Resources/assets when run by hand).
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,17 @@ std::vector<minigolf::Course> shipped() {
     return minigolf::load_courses();
 }
 
-// The course with the most edges and posts, the computer to putt from the upper end.
+// The computer to putt from the upper end on course `index`.
+minigolf::Game computer_on(std::size_t index) {
+    minigolf::Game game = minigolf::Game::create(1, 1, shipped());
+    game.order[0] = index;
+    game.turn = 1;
+    game.ball = {0, 5};
+    game.delay = 0;
+    return game;
+}
+
+// The course with the most edges and posts.
 minigolf::Game busiest() {
     std::vector<minigolf::Course> courses = shipped();
     std::size_t best = 0, most = 0;
@@ -31,23 +42,21 @@ minigolf::Game busiest() {
             best = i;
         }
     }
-    minigolf::Game game = minigolf::Game::create(1, 1, courses);
-    game.order[0] = best;
-    game.turn = 1;
-    game.ball = {0, 5};
-    game.delay = 0;
-    return game;
+    return computer_on(best);
 }
 
 void BM_ComputerSearch(benchmark::State& state) {
-    const minigolf::Game game = busiest();
+    const minigolf::Game game = computer_on(static_cast<std::size_t>(state.range(0)));
+    if (game.course() == minigolf::Course{}) {
+        state.SkipWithError("no course file: set QEL_ASSET_ROOT to the built assets");
+        return;
+    }
     for (auto _ : state) {
         minigolf::Vec2 pull = game.computer_pull();
         benchmark::DoNotOptimize(pull);
     }
-    state.counters["course"] = static_cast<double>(game.order[0]);
 }
-BENCHMARK(BM_ComputerSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerSearch)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 void BM_FixedStep(benchmark::State& state) {
     minigolf::Game start = busiest();

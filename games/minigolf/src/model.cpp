@@ -19,6 +19,11 @@ constexpr std::size_t kTrailLength = 16;
 
 double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 
+// Whether (dx, dy) may be shorter than `reach`: a cheap test on the squares, with room for their
+// rounding, before the exact length decides. Most edges and posts are far from the ball in most
+// steps, and the computer's search runs a great many steps inside one frame.
+bool maybe_within(double dx, double dy, double reach) { return dx * dx + dy * dy < reach * reach * (1 + 1e-9); }
+
 Point turned(Point p, double cos_a, double sin_a) { return {p.x * cos_a - p.y * sin_a, p.x * sin_a + p.y * cos_a}; }
 
 // One edge against the ball at the end of the move: pushed out along the normal to its nearest
@@ -31,6 +36,7 @@ void collide_edge(Point a, Point b, Vec2& ball, Vec2& velocity, int& hits) {
         std::clamp(((ball.x - a.x) * abx + (ball.y - a.y) * aby) / std::max(abx * abx + aby * aby, 1e-9), 0.0, 1.0);
     double dx = ball.x - (a.x + t * abx);
     double dy = ball.y - (a.y + t * aby);
+    if (!maybe_within(dx, dy, kBallRadius)) return;
     double d = std::hypot(dx, dy);
     if (!(d < kBallRadius) || !(d > 1e-8)) return;
     Vec2 n{dx / d, dy / d};
@@ -154,7 +160,9 @@ void Game::step(std::vector<Feedback>& events, double dt) {
     Vec2 path{ball.x - from.x, ball.y - from.y};
     Vec2 to_hole{0 - from.x, hole() - from.y};
     double t = std::clamp(dot(to_hole, path) / std::max(dot(path, path), 1e-9), 0.0, 1.0);
-    if (std::hypot(from.x + t * path.x - 0, from.y + t * path.y - hole()) < kHoleReach) {
+    double hx = from.x + t * path.x - 0;
+    double hy = from.y + t * path.y - hole();
+    if (maybe_within(hx, hy, kHoleReach) && std::hypot(hx, hy) < kHoleReach) {
         ++scores[static_cast<std::size_t>(std::min<std::uint64_t>(turn, kMaxPlayers - 1))];
         velocity = {0, 0};
         sink = 0.001;
@@ -191,6 +199,7 @@ void Game::step(std::vector<Feedback>& events, double dt) {
 
     for (const Circle& post : here.circles) {
         Vec2 off{ball.x - post.p.x, ball.y - post.p.y};
+        if (!maybe_within(off.x, off.y, post.r + kBallRadius)) continue;
         double d = off.length();
         if (!(d < post.r + kBallRadius)) continue;
         Vec2 n = off.normalized();
