@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "fixed_arrays.hpp"
 #include "qel_spec/assets.hpp"
 
 namespace minigolf {
@@ -85,16 +86,7 @@ using minigolf::Course;
 using minigolf::Point;
 
 Point Codec<Point>::read(Reader& reader) {
-    std::size_t at = reader.value_offset();
-    if (reader.peek() != Kind::Array) reader.fail_expected("an array of length 2");
-    reader.begin_array();
-    std::array<double, 2> xy{};
-    std::size_t index = 0;
-    while (reader.next_element()) {
-        if (index == 2) reader.fail_at(at, "expected an array of length 2");
-        xy[index++] = reader.read_double();
-    }
-    if (index != 2) reader.fail_at(at, "expected an array of length 2");
+    std::array<double, 2> xy = minigolf::detail::read_exactly<2, double>(reader, [&] { return reader.read_double(); });
     return {xy[0], xy[1]};
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "fixed_arrays.hpp"
+
 namespace minigolf {
 
 SavedMatch to_save(const Game& game) {
@@ -28,17 +30,8 @@ using minigolf::SavedMatch;
 using minigolf::Scores;
 
 Scores Codec<Scores>::read(Reader& reader) {
-    std::size_t at = reader.value_offset();
-    if (reader.peek() != Kind::Array) reader.fail_expected("an array of length 4");
-    reader.begin_array();
-    Scores scores;
-    std::size_t index = 0;
-    while (reader.next_element()) {
-        if (index == scores.values.size()) reader.fail_at(at, "expected an array of length 4");
-        scores.values[index++] = reader.read_integer<std::uint32_t>();
-    }
-    if (index != scores.values.size()) reader.fail_at(at, "expected an array of length 4");
-    return scores;
+    return {minigolf::detail::read_exactly<minigolf::kMaxPlayers, std::uint32_t>(
+        reader, [&] { return reader.read_integer<std::uint32_t>(); })};
 }
 
 void Codec<Scores>::write(Writer& writer, const Scores& scores) {

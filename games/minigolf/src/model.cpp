@@ -26,6 +26,19 @@ bool maybe_within(double dx, double dy, double reach) { return dx * dx + dy * dy
 
 Point turned(Point p, double cos_a, double sin_a) { return {p.x * cos_a - p.y * sin_a, p.x * sin_a + p.y * cos_a}; }
 
+// The ball moved `depth` along the normal `n` of what it touched, and reflected at full speed when
+// it was running into it.
+void push_out(Vec2 n, double depth, Vec2& ball, Vec2& velocity, int& hits) {
+    ball.x += n.x * depth;
+    ball.y += n.y * depth;
+    double vn = dot(velocity, n);
+    if (vn < 0) {
+        velocity.x -= 2 * vn * n.x;
+        velocity.y -= 2 * vn * n.y;
+        ++hits;
+    }
+}
+
 // One edge against the ball at the end of the move: pushed out along the normal to its nearest
 // point and reflected when it was running into the edge. A ball centre on the edge has no normal
 // and is left alone.
@@ -39,16 +52,7 @@ void collide_edge(Point a, Point b, Vec2& ball, Vec2& velocity, int& hits) {
     if (!maybe_within(dx, dy, kBallRadius)) return;
     double d = std::hypot(dx, dy);
     if (!(d < kBallRadius) || !(d > 1e-8)) return;
-    Vec2 n{dx / d, dy / d};
-    double push = kBallRadius - d + 0.001;
-    ball.x += n.x * push;
-    ball.y += n.y * push;
-    double vn = dot(velocity, n);
-    if (vn < 0) {
-        velocity.x -= 2 * vn * n.x;
-        velocity.y -= 2 * vn * n.y;
-        ++hits;
-    }
+    push_out(Vec2{dx / d, dy / d}, kBallRadius - d + 0.001, ball, velocity, hits);
 }
 
 template <class PointAt>
@@ -202,16 +206,7 @@ void Game::step(std::vector<Feedback>& events, double dt) {
         if (!maybe_within(off.x, off.y, post.r + kBallRadius)) continue;
         double d = off.length();
         if (!(d < post.r + kBallRadius)) continue;
-        Vec2 n = off.normalized();
-        double push = post.r + kBallRadius - d + 0.001;
-        ball.x += n.x * push;
-        ball.y += n.y * push;
-        double vn = dot(velocity, n);
-        if (vn < 0) {
-            velocity.x -= 2 * vn * n.x;
-            velocity.y -= 2 * vn * n.y;
-            ++hits;
-        }
+        push_out(off.normalized(), post.r + kBallRadius - d + 0.001, ball, velocity, hits);
     }
 
     if (hits >= 1) {
