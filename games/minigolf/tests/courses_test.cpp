@@ -30,7 +30,7 @@ std::vector<Course> shipped() {
 
 const std::string kEmptyCourse = R"({"polygons":[],"circles":[],"wind":[],"rotating":[]})";
 
-TEST(CourseFile, FormsThatRead) {
+TEST(MiniGolfCourseFile, FormsThatRead) {
     auto one = read_courses(
         R"( [ {"rotating": [], "name": {"any": [1, "x"]}, "wind": [[[0,0],[1,0],[0,1]]],
                "circles": [{"r": 0.5, "p": [1, -2]}, [[3, 4], 0.25]], "polygons": [[[2, 2.5]]]},
@@ -49,7 +49,7 @@ TEST(CourseFile, FormsThatRead) {
     EXPECT_EQ(read_courses("[]"), std::vector<Course>{});
 }
 
-TEST(CourseFile, AnyFaultRejectsTheWholeFile) {
+TEST(MiniGolfCourseFile, AnyFaultRejectsTheWholeFile) {
     struct Case {
         const char* name;
         std::string text;
@@ -77,7 +77,7 @@ TEST(CourseFile, AnyFaultRejectsTheWholeFile) {
     }
 }
 
-TEST(CourseFile, EveryMatchGetsNineCourses) {
+TEST(MiniGolfCourseFile, EveryMatchGetsNineCourses) {
     Course walled{.polygons = {{{1, 1}, {2, 1}, {2, 2}}}};
     std::string eight = "[";
     for (int i = 0; i < 8; ++i) eight += std::string(i ? "," : "") + qel_json::write(walled).value();
@@ -100,7 +100,7 @@ TEST(CourseFile, EveryMatchGetsNineCourses) {
     EXPECT_EQ(courses_from("[]"), std::vector<Course>(kCourses)) << "an empty list, padded";
 }
 
-TEST(ShippedCourses, NineCoursesOfEveryKind) {
+TEST(MiniGolfShippedCourses, NineCoursesOfEveryKind) {
     std::vector<Course> courses = shipped();
     ASSERT_EQ(courses.size(), kCourses);
     EXPECT_TRUE(courses[0].wind.empty() && courses[0].rotating.empty()) << "a gentle opener";
@@ -147,7 +147,7 @@ std::string through_something(const Game& game, Vec2 before) {
 
 // The fastest putt in every direction from both starts never passes through a wall or a post,
 // the wind's pull included, with the turning walls turning as the frames go.
-TEST(ShippedCourses, NoBallTunnelsThroughAWallOrPost) {
+TEST(MiniGolfShippedCourses, NoBallTunnelsThroughAWallOrPost) {
     std::vector<Course> courses = shipped();
     ASSERT_EQ(courses.size(), kCourses);
     for (std::size_t index = 0; index < kCourses; ++index) {
@@ -194,7 +194,7 @@ bool sinkable_from(const Course& course, std::uint64_t turn) {
     return false;
 }
 
-TEST(ShippedCourses, TheComputerFindsAPuttThatSinksAndSoDoesTheOtherEnd) {
+TEST(MiniGolfShippedCourses, TheComputerFindsAPuttThatSinksAndSoDoesTheOtherEnd) {
     std::vector<Course> courses = shipped();
     ASSERT_EQ(courses.size(), kCourses);
     for (std::size_t index = 0; index < kCourses; ++index) {

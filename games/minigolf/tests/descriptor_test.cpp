@@ -8,7 +8,7 @@ namespace minigolf {
 namespace {
 
 // The colour, player rule and records place the shell takes from this game alone.
-TEST(Descriptor, WhatTheShellReadsOfThisGame) {
+TEST(MiniGolfDescriptor, WhatTheShellReadsOfThisGame) {
     gamekit_testing::expect_shell_facts(descriptor(),
                                         {.id = "minigolf",
                                          .accent = {39 / 255.0, 153 / 255.0, 54 / 255.0, 1.0},

@@ -71,7 +71,7 @@ std::string with(const Game& game, const std::string& name, const std::string& v
     return text.substr(0, start) + value + text.substr(end);
 }
 
-TEST(StoredMatch, ExactRoundTripWithoutTheAim) {
+TEST(MiniGolfStoredMatch, ExactRoundTripWithoutTheAim) {
     Game game = busy_match();
     std::string text = text_of(game);
     EXPECT_EQ(text.find(' '), std::string::npos);
@@ -89,7 +89,7 @@ TEST(StoredMatch, ExactRoundTripWithoutTheAim) {
     EXPECT_EQ(text_of(*back), text);
 }
 
-TEST(StoredMatch, WhatTheReaderTakesAndRefuses) {
+TEST(MiniGolfStoredMatch, WhatTheReaderTakesAndRefuses) {
     const Game game = busy_match();
     const std::string text = text_of(game);
     Game aiming = game;
@@ -152,7 +152,7 @@ TEST(StoredMatch, WhatTheReaderTakesAndRefuses) {
     EXPECT_FALSE(read(values.substr(0, values.rfind(',')) + "]")) << "20 values";
 }
 
-TEST(StoredMatch, WhichMatchesAreResumed) {
+TEST(MiniGolfStoredMatch, WhichMatchesAreResumed) {
     struct Case {
         const char* name;
         void (*change)(Game&);
@@ -199,7 +199,7 @@ TEST(StoredMatch, WhichMatchesAreResumed) {
     }
 }
 
-TEST(StoredMatch, AHugeAccumulatorIsBroughtIntoOneStep) {
+TEST(MiniGolfStoredMatch, AHugeAccumulatorIsBroughtIntoOneStep) {
     for (double stored : {1e300, 0.5, -2.0}) {
         Game game = busy_match();
         game.accumulator = stored;

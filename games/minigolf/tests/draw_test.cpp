@@ -59,7 +59,7 @@ canvas::Rect rect_of(const canvas::Shape& shape) {
 
 constexpr Rgba kWhite = canvas::rgb(255, 255, 255);
 
-TEST(BoardScale, TheNarrowerSideDecides) {
+TEST(MiniGolfBoardScale, TheNarrowerSideDecides) {
     EXPECT_EQ(board_scale(975, 2120), 100);
     EXPECT_EQ(board_scale(975, 1000), 1000 / 21.2);
     EXPECT_EQ(board_scale(0, 0), 0);
@@ -83,7 +83,7 @@ TEST(BoardScale, TheNarrowerSideDecides) {
     });
 }
 
-TEST(Course, StreaksOnlyOnWindyCourses) {
+TEST(MiniGolfCourse, StreaksOnlyOnWindyCourses) {
     qel_test::on_fresh_thread([] {
         const Rgba streak = canvas::with_alpha(kWhite, 0.5);
         Game calm = testing::on_course({.polygons = {testing::box(-1, 1, 1, 2)}});
@@ -98,7 +98,7 @@ TEST(Course, StreaksOnlyOnWindyCourses) {
     });
 }
 
-TEST(Course, WallsPostsTrailAimAndTheSinkingBall) {
+TEST(MiniGolfCourse, WallsPostsTrailAimAndTheSinkingBall) {
     qel_test::on_fresh_thread([] {
         const Rgba face = canvas::rgb(251, 247, 244);
         Game game = testing::on_course(
@@ -142,7 +142,7 @@ TEST(Course, WallsPostsTrailAimAndTheSinkingBall) {
     });
 }
 
-TEST(Panels, NamesScoresAndTheTurn) {
+TEST(MiniGolfPanels, NamesScoresAndTheTurn) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
         Game solo = Game::create(1, 1, testing::empty_courses());
@@ -175,7 +175,7 @@ TEST(Panels, NamesScoresAndTheTurn) {
     });
 }
 
-TEST(HomeTile, CourseTwoMagnified) {
+TEST(MiniGolfHomeTile, CourseTwoMagnified) {
     qel_test::on_fresh_thread([] {
         std::vector<Course> courses = testing::empty_courses();
         courses[2].circles = {{{0, 0}, 0.5}};

@@ -26,7 +26,7 @@ using testing::roll;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-TEST(NewMatch, PlayersAndTheCourseOrder) {
+TEST(MiniGolfNewMatch, PlayersAndTheCourseOrder) {
     struct Case {
         std::uint64_t players, humans, count;
     };
@@ -56,7 +56,7 @@ TEST(NewMatch, PlayersAndTheCourseOrder) {
     EXPECT_EQ(one.seed, 11136134660641191128ULL);
 }
 
-TEST(Shot, ThePullSetsTheSpeedOrIsRefused) {
+TEST(MiniGolfShot, ThePullSetsTheSpeedOrIsRefused) {
     struct Case {
         const char* name;
         double dx, dy;
@@ -83,7 +83,7 @@ TEST(Shot, ThePullSetsTheSpeedOrIsRefused) {
     }
 }
 
-TEST(Shot, NoPuttWhileRollingSinkingWaitingOrFinished) {
+TEST(MiniGolfShot, NoPuttWhileRollingSinkingWaitingOrFinished) {
     Game rolling = on_course({});
     ASSERT_TRUE(rolling.shoot(1, 0));
     Game sinking = on_course({});
@@ -99,7 +99,7 @@ TEST(Shot, NoPuttWhileRollingSinkingWaitingOrFinished) {
     }
 }
 
-TEST(Hole, ABallCrossingItBetweenTwoStepsIsCaptured) {
+TEST(MiniGolfHole, ABallCrossingItBetweenTwoStepsIsCaptured) {
     // Two units a step: both ends of the step lie farther than 0.65 from the hole at (0, 5).
     Game game = on_course({});
     game.ball = {0.3, 4.0};
@@ -130,7 +130,7 @@ TEST(Hole, ABallCrossingItBetweenTwoStepsIsCaptured) {
     EXPECT_EQ(game.ball, (Vec2{0, 5})) << "the next player starts at the upper end";
 }
 
-TEST(Bounce, ACornerHitIsOneBounce) {
+TEST(MiniGolfBounce, ACornerHitIsOneBounce) {
     Game game = on_course({});
     game.ball = {2.15, 6.55};
     game.velocity = {30, 30};
@@ -145,7 +145,7 @@ TEST(Bounce, ACornerHitIsOneBounce) {
     EXPECT_EQ(game.ball, (Vec2{2.2, 6.6}));
 }
 
-TEST(Bounce, WallsPostsAndWindAtTheirEdges) {
+TEST(MiniGolfBounce, WallsPostsAndWindAtTheirEdges) {
     std::vector<Feedback> events;
     // A wall of one point is a post of radius 0.5 around it.
     Game point = on_course({.polygons = {{{0, 0}}}});
@@ -185,7 +185,7 @@ TEST(Bounce, WallsPostsAndWindAtTheirEdges) {
     EXPECT_FALSE(contains({{-2, 0}, {2, 0}}, 0, 0));
 }
 
-TEST(Walls, TurningWallsFollowTheMatchClock) {
+TEST(MiniGolfWalls, TurningWallsFollowTheMatchClock) {
     Game game = on_course({.polygons = {box(-2, 3, -1, 4)}, .rotating = {{{1, 0}, {2, 0}}}});
     std::vector<Outline> still = game.walls();
     ASSERT_EQ(still.size(), 2u);
@@ -208,7 +208,7 @@ int steps_to_end(Game& game, std::vector<Feedback>& events) {
     return steps;
 }
 
-TEST(EndOfShot, TheBrakeFromTheFourthBounceAndTheTwelveSecondLimit) {
+TEST(MiniGolfEndOfShot, TheBrakeFromTheFourthBounceAndTheTwelveSecondLimit) {
     // Across the field between the side cushions, 25 units a second.
     Game game = on_course({});
     game.ball = {0, 0};
@@ -245,7 +245,7 @@ std::vector<Feedback> putt_aside(Game& game) {
     return roll(game);
 }
 
-TEST(Turns, OrderOfTurnsAndRoundsAndTheLastShot) {
+TEST(MiniGolfTurns, OrderOfTurnsAndRoundsAndTheLastShot) {
     Game two = Game::create(2, 3, empty_courses());
     std::vector<std::pair<std::uint64_t, double>> seen;
     for (int shot = 0; shot < 4; ++shot) {
@@ -285,7 +285,7 @@ TEST(Turns, OrderOfTurnsAndRoundsAndTheLastShot) {
     EXPECT_EQ(last, over) << "nothing moves after the finish, the clock neither";
 }
 
-TEST(Frames, FrameRatesGiveTheSameBallAtEqualStepCounts) {
+TEST(MiniGolfFrames, FrameRatesGiveTheSameBallAtEqualStepCounts) {
     // Walls, a post and wind: everything the step does but the turning walls, which follow frames.
     Course course{
         .polygons = {box(-2.7, 1.5, -0.5, 1.9)}, .circles = {{{1.2, -1.0}, 0.4}}, .wind = {box(-2.7, -3.5, 2.7, -0.5)}};
@@ -312,7 +312,7 @@ TEST(Frames, FrameRatesGiveTheSameBallAtEqualStepCounts) {
     EXPECT_GT(compared, 20);
 }
 
-TEST(Frames, TheAccumulatorTakesAtMostATenthOfASecond) {
+TEST(MiniGolfFrames, TheAccumulatorTakesAtMostATenthOfASecond) {
     Game game = on_course({});
     ASSERT_TRUE(game.shoot(0, 0.5));
     double y = game.ball.y;
@@ -327,7 +327,7 @@ TEST(Frames, TheAccumulatorTakesAtMostATenthOfASecond) {
     EXPECT_EQ(game.trail.size(), 2u);
 }
 
-TEST(Frames, TheTrailKeepsSixteenOrALongerStoredLength) {
+TEST(MiniGolfFrames, TheTrailKeepsSixteenOrALongerStoredLength) {
     Game game = on_course({});
     ASSERT_TRUE(game.shoot(1, 0.2));
     for (int i = 0; i < 40; ++i) game.tick(1.0 / 60);
@@ -339,7 +339,7 @@ TEST(Frames, TheTrailKeepsSixteenOrALongerStoredLength) {
     EXPECT_EQ(game.trail.back(), game.ball);
 }
 
-TEST(Pointer, DragBackFromTheBallAndRelease) {
+TEST(MiniGolfPointer, DragBackFromTheBallAndRelease) {
     // A 975 × 2120 canvas: 100 pixels a unit, the course centre at (487.5, 1060).
     const double w = 975, h = 2120;
     auto at = [&](double x, double y) { return std::pair{(487.5 + 100 * x) / w, (1060 - 100 * y) / h}; };
@@ -379,7 +379,7 @@ TEST(Pointer, DragBackFromTheBallAndRelease) {
     EXPECT_FALSE(nudge.drag);
 }
 
-TEST(Computer, PuttsAfterTheDelayAndIgnoresThePointer) {
+TEST(MiniGolfComputer, PuttsAfterTheDelayAndIgnoresThePointer) {
     Game game = Game::create(1, 3, empty_courses());
     game.turn = 1;
     game.ball = {0, 5};
