@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "fixture.hpp"
@@ -117,6 +117,37 @@ TEST(MiniGolfShippedCourses, NineCoursesOfEveryKind) {
     EXPECT_GT(walls, 2);
     EXPECT_EQ(std::vector<std::string_view>(kShippedData.begin(), kShippedData.end()),
               std::vector<std::string_view>{kCourseAsset});
+}
+
+double distance_to_segment(Vec2 p, Point a, Point b) {
+    double abx = b.x - a.x, aby = b.y - a.y;
+    double t = std::clamp(((p.x - a.x) * abx + (p.y - a.y) * aby) / std::max(abx * abx + aby * aby, 1e-9), 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * abx), p.y - (a.y + t * aby));
+}
+
+// Both ends, where one player's ball starts and another's hole lies, have room around them at every
+// angle of the turning walls: a ball set down there touches nothing, and one rolling in drops.
+TEST(MiniGolfShippedCourses, TheStartsAndHolesAreClear) {
+    std::vector<Course> courses = shipped();
+    ASSERT_EQ(courses.size(), kCourses);
+    for (std::size_t index = 0; index < kCourses; ++index) {
+        Game game = testing::on_course(courses[index]);
+        for (int step = 0; step < 64; ++step) {
+            game.elapsed = step * 2 * M_PI / kTurnRate / 64;
+            for (Vec2 end : {Vec2{0, 5}, Vec2{0, -5}}) {
+                for (const Outline& wall : game.walls()) {
+                    for (std::size_t i = 0; i < wall.size(); ++i) {
+                        EXPECT_GT(distance_to_segment(end, wall[i], wall[(i + 1) % wall.size()]), 1.0)
+                            << "course " << index << " at " << end.y;
+                    }
+                }
+                for (const Circle& post : courses[index].circles) {
+                    EXPECT_GT(std::hypot(end.x - post.p.x, end.y - post.p.y) - post.r, 1.0)
+                        << "course " << index << " at " << end.y;
+                }
+            }
+        }
+    }
 }
 
 // Whether the segment from a to b crosses the segment from c to d.
