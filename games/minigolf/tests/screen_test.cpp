@@ -22,6 +22,7 @@
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tree/element_id.hpp"
 #include "qel_localization/pseudo.hpp"
+#include "qel_part_preferences/file.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_test/fresh_thread.hpp"
 
@@ -149,6 +150,24 @@ TEST_F(MiniGolfPage, AStoredMatchIsTakenOnlyForItsOwnCountAndWhenSound) {
             EXPECT_EQ(after->humans, c.players) << c.name << ": a new match for the count opened";
             EXPECT_EQ(after->round, 0u) << c.name;
         }
+    }
+}
+
+TEST_F(MiniGolfPage, AnUnreadableMatchGivesANewOneAndKeepsTheSettings) {
+    for (const char* text : {"", "null", R"({"humans":1})", "[1,2,3]", "{\"humans\":1,"}) {
+        gamekit::store(kSettingsKey,
+                       gamekit::GameSettings{.sounds = false, .vibrations = true, .instructions_shown = true});
+        qel_part_preferences::set(gamekit::save_key(kMatchKey), text);
+        on_fresh_thread([&] {
+            Page page(1);
+            EXPECT_EQ(page.card(), "none") << text;
+            EXPECT_EQ(page.turn(), "Player 1's turn") << text;
+            page.close();
+        });
+        std::optional<Game> after = stored_match();
+        ASSERT_TRUE(after) << text << ": the new match replaced it";
+        EXPECT_EQ(after->round, 0u) << text;
+        EXPECT_EQ(gamekit::load<gamekit::GameSettings>(kSettingsKey)->sounds, false) << text;
     }
 }
 
