@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Mini Golf as a user meets it, with the mouse and the keyboard through the X server: it opens from
 its tile with its rules, a putt is dragged back from the ball with the mouse and released, the turn
-passes to the computer, which putts by itself, and the second round comes back to the person;
-Escape pauses, and after the program is closed and started again the pause card shows over the
-same board, and Resume goes on."""
+passes to the computer, which putts by itself, and the second round comes back to the person; the
+pause button pauses, and after the program is closed and started again the pause card shows over
+the same board, and Enter on its Resume, which holds the focus, goes on."""
 
 import shutil
 import tempfile
@@ -56,8 +56,10 @@ def minigolf_putts_passes_and_is_restored(binary):
             assert reads(app, COMPUTER_TURN, 10), "the putt did not pass the turn"
             assert reads(app, YOUR_TURN, 30), "the computer did not putt"
 
-            # Escape over the board pauses; the board under the card is the one to find again.
-            app.press("Escape", over="minigolf_board")
+            # The pause button stops play; the board under the card is the one to find again. (Paused
+            # with the mouse, the card shows no keyboard focus ring, as it does not when it opens by
+            # itself on the next start.)
+            app.tap("minigolf_pause")
             app.wait_for("board_pause_card")
             paused = app.settled_screenshot()
             app.audit("Mini Golf pause card")
@@ -68,7 +70,7 @@ def minigolf_putts_passes_and_is_restored(binary):
             again.open_from_tile("minigolf", "board_resume")
             again.ok({"op": "assert_missing", "id": "board_help_card"})
             assert again.settled_screenshot() == paused, "the restored board differs from the one left"
-            again.tap("board_resume")
+            again.press("Enter", over="board_pause_card")
             again.ok({"op": "assert_missing", "id": "board_pause_card"})
             assert reads(again, YOUR_TURN, 5), "the restored match is not the person's to play"
     finally:
