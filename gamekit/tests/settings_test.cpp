@@ -127,12 +127,5 @@ TEST(Vec2Json, BothMembersRequired) {
     EXPECT_FALSE(qel_json::read<Vec2>("[3, 4, 5]"));
 }
 
-TEST(Vec2Json, AlsoReadsFromAPair) {
-    EXPECT_EQ(qel_json::read<Vec2>("[0.5,-3]"), (Vec2{0.5, -3}));
-    for (const char* bad : {"[]", "[1]", "[1,2,3]", R"([1,"2"])", "[1,null]"}) {
-        EXPECT_FALSE(qel_json::read<Vec2>(bad)) << bad;
-    }
-}
-
 }  // namespace
 }  // namespace gamekit

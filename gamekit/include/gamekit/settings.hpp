@@ -49,7 +49,6 @@ struct Vec2 {
     // The unit vector in the same direction; (0, 0) for a vector of length at most 1e-9 or NaN.
     Vec2 normalized() const;
 
-    // Read from {"x": .., "y": ..} or from the pair [x, y].
     static constexpr auto json_record() {
         return qel_json::record(qel_json::required("x", &Vec2::x), qel_json::required("y", &Vec2::y)).accept_array();
     }
