@@ -7,7 +7,6 @@ title_moles = اضرب الخلد
 title_snakes = الثعابين
 title_paintfight = معركة الألوان
 title_impostor = المحتال
-title_minigolf = الغولف المصغر
 title_fruitmerge = دمج الفواكه
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -7,7 +7,6 @@ title_moles = Hau den Maulwurf
 title_snakes = Schlangen
 title_paintfight = Farbschlacht
 title_impostor = Hochstapler
-title_minigolf = Minigolf
 title_fruitmerge = Obst-Fusion
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

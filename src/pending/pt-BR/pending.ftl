@@ -7,7 +7,6 @@ title_moles = Acerte a toupeira
 title_snakes = Cobras
 title_paintfight = Guerra de tinta
 title_impostor = Impostor
-title_minigolf = Minigolfe
 title_fruitmerge = Fusão de frutas
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

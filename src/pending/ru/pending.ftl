@@ -7,7 +7,6 @@ title_moles = Ударь крота
 title_snakes = Змейки
 title_paintfight = Битва красок
 title_impostor = Самозванец
-title_minigolf = Мини-гольф
 title_fruitmerge = Фруктовое слияние
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
