@@ -37,7 +37,6 @@ constexpr StandInRow kStandIns[] = {
     {G::samething, by255(32, 38, 55), kPartyOf(1, 2)},
     {G::moles, by255(21, 28, 53), kPartyOf(1, 4)},
     {G::snakes, by255(41, 33, 57), kPartyOf(1, 4)},
-    {G::paintfight, by255(41, 33, 57), kPartyOf(1, 4)},
     {G::pool, by255(41, 33, 57), kCounted(2)},
     {G::buttonsoccer, by255(248, 152, 117), kCounted(4)},
     {G::impostor, by255(57, 63, 112), kPartyOf(3, 4)},

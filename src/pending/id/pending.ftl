@@ -5,7 +5,6 @@ title_charades = Tebak Gaya
 title_samething = Hal yang Sama
 title_moles = Pukul Tikus Tanah
 title_snakes = Ular
-title_paintfight = Perang Cat
 title_pool = Biliar
 title_buttonsoccer = Sepak Bola Kancing
 title_impostor = Penipu
