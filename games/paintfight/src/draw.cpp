@@ -56,10 +56,13 @@ void draw_runs(canvas::Painter& painter, const Game& game, const gamekit::arena:
             std::size_t end = c + 1;
             while (end < GRID_COLUMNS && row[end] == value) ++end;
             if (value > 0 && value <= kMaxSeats) {
-                const double n = static_cast<double>(end - c);
-                canvas::fill(painter,
-                             Shape::rect(fit.x + kCell * static_cast<double>(c) * s, fit.y + kCell * static_cast<double>(r) * s,
-                                         (kCell * n + kSeamOverlap) * s, (kCell + kSeamOverlap) * s),
+                // Snapped outward to whole canvas units: two antialiased edges that share a pixel let
+                // the floor show through as a faint line whatever their overlap, whole edges never.
+                const double left = std::floor(fit.x + kCell * static_cast<double>(c) * s);
+                const double top = std::floor(fit.y + kCell * static_cast<double>(r) * s);
+                const double right = std::ceil(fit.x + (kCell * static_cast<double>(end) + kSeamOverlap) * s);
+                const double bottom = std::ceil(fit.y + (kCell * static_cast<double>(r + 1) + kSeamOverlap) * s);
+                canvas::fill(painter, Shape::rect(left, top, right - left, bottom - top),
                              gamekit::PLAYER_COLORS[value - 1]);
             }
             c = end;
