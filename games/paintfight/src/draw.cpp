@@ -48,22 +48,32 @@ void bold_text(canvas::Painter& painter, const std::string& words, Rgba colour, 
 
 void draw_runs(canvas::Painter& painter, const Game& game, const gamekit::arena::Fit& fit) {
     const double s = fit.scale;
+    // Late in a round the grid is thousands of runs: each colour's paint is made once.
+    const std::array<canvas::Paint, kMaxSeats> paints = {
+        canvas::Paint(gamekit::PLAYER_COLORS[0]), canvas::Paint(gamekit::PLAYER_COLORS[1]),
+        canvas::Paint(gamekit::PLAYER_COLORS[2]), canvas::Paint(gamekit::PLAYER_COLORS[3])};
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < CELL_COUNT; ++i) {
+        const bool starts = i % GRID_COLUMNS == 0 || game.paint[i] != game.paint[i - 1];
+        runs += starts && game.paint[i] != 0 ? 1 : 0;
+    }
+    painter.commands.reserve(painter.commands.size() + runs + 64);
     for (std::size_t r = 0; r < GRID_ROWS; ++r) {
         const std::uint8_t* row = game.paint.data() + r * GRID_COLUMNS;
+        // Snapped outward to whole canvas units: two antialiased edges that share a pixel let the
+        // floor show through as a faint line whatever their overlap, whole edges never.
+        const double top = std::floor(fit.y + kCell * static_cast<double>(r) * s);
+        const double bottom = std::ceil(fit.y + (kCell * static_cast<double>(r + 1) + kSeamOverlap) * s);
         std::size_t c = 0;
         while (c < GRID_COLUMNS) {
             const std::uint8_t value = row[c];
             std::size_t end = c + 1;
             while (end < GRID_COLUMNS && row[end] == value) ++end;
             if (value > 0 && value <= kMaxSeats) {
-                // Snapped outward to whole canvas units: two antialiased edges that share a pixel let
-                // the floor show through as a faint line whatever their overlap, whole edges never.
                 const double left = std::floor(fit.x + kCell * static_cast<double>(c) * s);
-                const double top = std::floor(fit.y + kCell * static_cast<double>(r) * s);
                 const double right = std::ceil(fit.x + (kCell * static_cast<double>(end) + kSeamOverlap) * s);
-                const double bottom = std::ceil(fit.y + (kCell * static_cast<double>(r + 1) + kSeamOverlap) * s);
-                canvas::fill(painter, Shape::rect(left, top, right - left, bottom - top),
-                             gamekit::PLAYER_COLORS[value - 1]);
+                painter.commands.emplace_back(
+                    canvas::Fill{Shape::rect(left, top, right - left, bottom - top), paints[value - 1]});
             }
             c = end;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
 
@@ -230,7 +231,8 @@ double computer_heading(const Game& game, std::size_t seat) {
 
 void splash(Game& game, Vec2 centre, std::size_t owner) {
     const auto colour = static_cast<std::uint8_t>(owner + 1);
-    const double turn = static_cast<double>(owner);
+    const double cos_turn = std::cos(static_cast<double>(owner));
+    const double sin_turn = std::sin(static_cast<double>(owner));
     // No cell beyond the points' reach or inside the hollows needs the star's angle.
     constexpr double kOuter = kSplashInner + kSplashPoints;
     for (std::size_t r = 0; r < GRID_ROWS; ++r) {
@@ -242,7 +244,12 @@ void splash(Game& game, Vec2 centre, std::size_t owner) {
             if (squared >= kOuter * kOuter) continue;
             bool inside = squared < kSplashInner * kSplashInner;
             if (!inside) {
-                const double base = 0.5 * std::cos(11 * std::atan2(dy, dx) + turn) + 0.5;
+                // cos(11θ + u) from the cell's direction z = e^{iθ}: z^11 by squaring, then turned by u.
+                const std::complex<double> z = std::complex<double>(dx, dy) / std::sqrt(squared);
+                const std::complex<double> z2 = z * z;
+                const std::complex<double> z8 = (z2 * z2) * (z2 * z2);
+                const std::complex<double> z11 = z8 * z2 * z;
+                const double base = 0.5 * (z11.real() * cos_turn - z11.imag() * sin_turn) + 0.5;
                 const double w = base * base * base * base * base;
                 const double reach = kSplashInner + kSplashPoints * w;
                 inside = squared < reach * reach;
