@@ -14,7 +14,7 @@ using qel_core::event::TouchPoint;
 
 TouchPoint at(std::uint64_t id, double x, double y, TouchPhase phase) { return {.id = id, .x = x, .y = y, .phase = phase}; }
 
-TEST(ArenaFit, ScaleAndBars) {
+TEST(ArenaInputFit, ScaleAndBars) {
     struct Case {
         double width;
         double height;
