@@ -12,7 +12,9 @@ namespace {
 using qel_core::event::TouchPhase;
 using qel_core::event::TouchPoint;
 
-TouchPoint at(std::uint64_t id, double x, double y, TouchPhase phase) { return {.id = id, .x = x, .y = y, .phase = phase}; }
+TouchPoint at(std::uint64_t id, double x, double y, TouchPhase phase) {
+    return {.id = id, .x = x, .y = y, .phase = phase};
+}
 
 TEST(ArenaInputFit, ScaleAndBars) {
     struct Case {

@@ -320,8 +320,8 @@ TEST_F(BoardTest, AFingersBoardHearsEveryPointOfAnEventAtOnceAndHeldKeysAreLetGo
         fingers({{1, 150, 150, TouchPhase::Began}, {2, 30, 90, TouchPhase::Moved}});
         EXPECT_EQ(screen.field->log.front(), "fingers 1@50,25:0 2@10,5:1") << "both fingers, in field units";
         screen.key("d");
-        screen.tree.dispatch(screen.canvas(),
-                             {qel_core::EventKind::Key, qel_core::event::Key{.name = "d", .phase = KeyPhase::Released}});
+        screen.tree.dispatch(screen.canvas(), {qel_core::EventKind::Key,
+                                               qel_core::event::Key{.name = "d", .phase = KeyPhase::Released}});
         screen.tree.dispatch(screen.canvas(), {qel_core::EventKind::Key,
                                                qel_core::event::Key{.name = "Escape", .phase = KeyPhase::Released}});
         qel_reactive::flush_now();

@@ -27,7 +27,7 @@ inline constexpr arena::Size kField{360, 560};
 
 // Seats 0 to 3: bottom right, top left, top right, bottom left, in field units.
 inline constexpr std::array<Vec2, kSeats> kJoystickCentres = {Vec2{306, 506}, Vec2{54, 54}, Vec2{306, 54},
-                                                               Vec2{54, 506}};
+                                                              Vec2{54, 506}};
 // A pointer going down closer than this to a centre reaches that joystick.
 inline constexpr double kJoystickReach = 64;
 

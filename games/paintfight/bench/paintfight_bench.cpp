@@ -87,8 +87,8 @@ void BM_ReplayArenaList(benchmark::State& state) {
     qel_pieces::canvas::Painter painter;
     paintfight::draw_arena(painter, game, {}, std::nullopt, kWidth, kHeight);
     const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
-    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth),
-                                                         static_cast<int>(kHeight)));
+    qel::CairoSurface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth), static_cast<int>(kHeight)));
     for (auto _ : state) {
         qel::CairoContext cr(cairo_create(surface.get()));
         qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
@@ -102,8 +102,8 @@ BENCHMARK(BM_ReplayArenaList)->Unit(benchmark::kMicrosecond);
 void BM_PlainCairoRuns(benchmark::State& state) {
     const Game game = striped_round();
     const std::optional<gamekit::arena::Fit> fit = gamekit::arena_input::fit(kWidth, kHeight);
-    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth),
-                                                         static_cast<int>(kHeight)));
+    qel::CairoSurface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth), static_cast<int>(kHeight)));
     const double s = fit->scale;
     for (auto _ : state) {
         qel::CairoContext cr(cairo_create(surface.get()));

@@ -73,15 +73,15 @@ PendingResult steer_and_pause(TestDriver driver) {
     (void)co_await gamekit::conformance::detail::run_action(driver, done);
     // Each list is a named local before it is awaited: the compiler mishandles a braced temporary in a
     // co_await expression.
-    std::vector<TestAction> by_key = {act::AssertVisible{kBoard}, act::AssertVisible{"paintfight_status"},
-                                      act::Pause{kCountdownWait}, act::Shot{"before-paint"},
+    std::vector<TestAction> by_key = {act::AssertVisible{kBoard},         act::AssertVisible{"paintfight_status"},
+                                      act::Pause{kCountdownWait},         act::Shot{"before-paint"},
                                       act::KeyPhase{"d", "down", kBoard}, act::Pause{1.0},
                                       act::KeyPhase{"d", "up", kBoard}};
     TestResult ready = co_await run_all(driver, std::move(by_key));
     if (!ready) co_return ready;
     const auto centre = board_point(gamekit::arena_input::kJoystickCentres[0]);
-    const auto aside = board_point({gamekit::arena_input::kJoystickCentres[0].x - 30,
-                                    gamekit::arena_input::kJoystickCentres[0].y - 40});
+    const auto aside = board_point(
+        {gamekit::arena_input::kJoystickCentres[0].x - 30, gamekit::arena_input::kJoystickCentres[0].y - 40});
     if (!centre || !aside) co_return std::unexpected(std::string("the arena has no size"));
     std::vector<TestAction> by_joystick = {act::Touches{kBoard, {*centre}, "began"},
                                            act::Touches{kBoard, {*aside}, "moved"},
@@ -102,20 +102,28 @@ PendingResult reopen_paused(TestDriver driver) {
                                   std::to_string(stored->scores[0]) + " cells of seat 0");
     }
     const std::string left = status_text(*stored);
-    std::vector<TestAction> resumed = {act::AssertVisible{"paintfight_menu"}, act::Shot{"reopened"},
-                                       act::AssertText{"paintfight_status", left}, act::Tap{"paintfight_resume"},
-                                       act::AssertMissing{"paintfight_menu"}, act::Pause{0.5},
-                                       act::Key{"Escape", kBoard}, act::AssertVisible{"paintfight_menu"}};
+    std::vector<TestAction> resumed = {act::AssertVisible{"paintfight_menu"},
+                                       act::Shot{"reopened"},
+                                       act::AssertText{"paintfight_status", left},
+                                       act::Tap{"paintfight_resume"},
+                                       act::AssertMissing{"paintfight_menu"},
+                                       act::Pause{0.5},
+                                       act::Key{"Escape", kBoard},
+                                       act::AssertVisible{"paintfight_menu"}};
     co_return co_await run_all(driver, std::move(resumed));
 }
 
 PendingResult two_seats_at_once(TestDriver driver) {
     TestAction done = act::Tap{"paintfight_help_done"};
     (void)co_await gamekit::conformance::detail::run_action(driver, done);
-    std::vector<TestAction> both = {act::AssertMissing{"paintfight_menu"}, act::Pause{kCountdownWait},
-                                    act::Shot{"two-before"},           act::KeyPhase{"w", "down", kBoard},
-                                    act::KeyPhase{"ArrowDown", "down", kBoard}, act::Pause{1.0},
-                                    act::KeyPhase{"w", "up", kBoard},  act::KeyPhase{"ArrowDown", "up", kBoard},
+    std::vector<TestAction> both = {act::AssertMissing{"paintfight_menu"},
+                                    act::Pause{kCountdownWait},
+                                    act::Shot{"two-before"},
+                                    act::KeyPhase{"w", "down", kBoard},
+                                    act::KeyPhase{"ArrowDown", "down", kBoard},
+                                    act::Pause{1.0},
+                                    act::KeyPhase{"w", "up", kBoard},
+                                    act::KeyPhase{"ArrowDown", "up", kBoard},
                                     act::Shot{"two-after"}};
     co_return co_await run_all(driver, std::move(both));
 }

@@ -36,10 +36,10 @@ enum Member : std::size_t {
     MemberCount
 };
 constexpr std::array<std::string_view, MemberCount> kNames = {
-    "humans",   "count",  "riders", "paint",        "scores", "elapsed",     "countdown",     "finished",   "round_wins",
-    "recorded", "steps",  "pickup", "pickup_burst", "burst",  "next_pickup", "boosted_until", "accumulator"};
-constexpr std::array<bool, MemberCount> kRequired = {true,  true,  true,  true,  true,  true,  true,  true, false,
-                                                     false, true,  false, false, false, false, false, true};
+    "humans",   "count", "riders", "paint",        "scores", "elapsed",     "countdown",     "finished",   "round_wins",
+    "recorded", "steps", "pickup", "pickup_burst", "burst",  "next_pickup", "boosted_until", "accumulator"};
+constexpr std::array<bool, MemberCount> kRequired = {true,  true, true,  true,  true,  true,  true,  true, false,
+                                                     false, true, false, false, false, false, false, true};
 
 // Each of the members of an object, or the values of an array, in order, to `member`; an object
 // member not among `names` is skipped. Answers which were seen.
@@ -52,7 +52,9 @@ std::array<bool, N> read_members(Reader& reader, const std::array<std::string_vi
         reader.begin_array();
         std::size_t index = 0;
         while (reader.next_element()) {
-            if (index == N) reader.fail_at(reader.value_offset(), "more than " + std::to_string(N) + " values for " + std::string(what));
+            if (index == N)
+                reader.fail_at(reader.value_offset(),
+                               "more than " + std::to_string(N) + " values for " + std::string(what));
             member(index);
             seen[index++] = true;
         }
@@ -85,9 +87,8 @@ Vec2 read_point(Reader& reader) {
     static constexpr std::array<std::string_view, 2> kPoint = {"x", "y"};
     const std::size_t start = reader.value_offset();
     Vec2 point;
-    auto seen = read_members(reader, kPoint, "a point", [&](std::size_t index) {
-        (index == 0 ? point.x : point.y) = reader.read_double();
-    });
+    auto seen = read_members(reader, kPoint, "a point",
+                             [&](std::size_t index) { (index == 0 ? point.x : point.y) = reader.read_double(); });
     require_all(reader, start, seen, kPoint, {true, true});
     return point;
 }

@@ -25,8 +25,8 @@ constexpr double kSeamOverlap = 0.3;
 constexpr double kFloorRadius = 12;
 constexpr double kSplashRingSeconds = 0.6;
 
-constexpr std::array<gamekit::Vec2, 7> kBolt = {gamekit::Vec2{-1, -15}, {12, -15}, {2, -3}, {12, -3},
-                                                {-8, 16},             {-3, 3},   {-13, 3}};
+constexpr std::array<gamekit::Vec2, 7> kBolt = {
+    gamekit::Vec2{-1, -15}, {12, -15}, {2, -3}, {12, -3}, {-8, 16}, {-3, 3}, {-13, 3}};
 
 std::array<gamekit::Vec2, 16> star_outline() {
     std::array<gamekit::Vec2, 16> points{};
@@ -112,7 +112,8 @@ void draw_rider(canvas::Painter& painter, const Game& game, std::size_t seat, co
                       fit.x + rider.pos.x * s, fit.y + rider.pos.y * s);
     if (game.boosted_until[seat] > game.elapsed) {
         for (double x : {-13.0, 0.0, 13.0}) {
-            canvas::stroke(painter, Shape::line(x, 30, x, 43), canvas::with_alpha(kWhite, 0.8), canvas::stroke_style(3));
+            canvas::stroke(painter, Shape::line(x, 30, x, 43), canvas::with_alpha(kWhite, 0.8),
+                           canvas::stroke_style(3));
         }
     }
     canvas::draw_image_part(painter, sheet, {kRiderFrame * static_cast<double>(seat), 0, kRiderFrame, kRiderFrame},
@@ -129,9 +130,8 @@ void draw_joysticks(canvas::Painter& painter, const Game& game, const gamekit::a
         const double cy = fit.y + kJoystickCentres[seat].y * s;
         const gamekit::Vec2 stick = sticks[seat].value_or(gamekit::Vec2{});
         gamekit::draw_joystick(painter, colour, cx, cy, s, stick.x, stick.y);
-        const LocalizedText label = seat < game.humans
-                                        ? kit("party_player").arg("n", static_cast<std::int64_t>(seat + 1))
-                                        : kit("arena_ai");
+        const LocalizedText label =
+            seat < game.humans ? kit("party_player").arg("n", static_cast<std::int64_t>(seat + 1)) : kit("arena_ai");
         bold_text(painter, qel_localization_ui::resolve(label), colour, cx, cy, 14 * s);
     }
 }

@@ -65,7 +65,8 @@ void roll(Game& game, std::size_t seat) {
         const double dy = (r - fr) * kCellHeight;
         for (int c = std::max(c0 - kRollerWindow, 0); c <= std::min(c0 + kRollerWindow, last_column); ++c) {
             const double dx = (c - fc) * kCellWidth;
-            if (std::abs(dx * cosine + dy * sine) <= kRollerAlong && std::abs(dy * cosine - dx * sine) <= kRollerAcross) {
+            if (std::abs(dx * cosine + dy * sine) <= kRollerAlong &&
+                std::abs(dy * cosine - dx * sine) <= kRollerAcross) {
                 game.paint[grid_index(static_cast<std::size_t>(c), static_cast<std::size_t>(r))] = colour;
             }
         }

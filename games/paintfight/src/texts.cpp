@@ -40,7 +40,8 @@ LocalizedText result_text(const Game& game) {
 
 std::string status_text(const Game& game) {
     if (game.finished) return qel_localization_ui::resolve(result_text(game));
-    if (game.countdown > 0) return qel_localization_ui::resolve(kit("arena_countdown").arg("n", whole(std::ceil(game.countdown))));
+    if (game.countdown > 0)
+        return qel_localization_ui::resolve(kit("arena_countdown").arg("n", whole(std::ceil(game.countdown))));
     const std::string left = qel_localization_ui::resolve(
         text(key::arena_remaining).arg("seconds", whole(std::ceil(ROUND_SECONDS - game.elapsed))));
     return qel_localization_ui::resolve(kit("party_status_detail")

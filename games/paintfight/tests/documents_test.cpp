@@ -105,7 +105,7 @@ TEST(SavedMatch, DocumentsThatReadAndThatDoNot) {
         {"an unknown member", object_of(with(all, "steps", all[10].second + R"(,"colour":{"a":[1,2]})")), true},
         {"without steps", object_of(without(all, {"steps"})), false},
         {"without accumulator", object_of(without(all, {"accumulator"})), false},
-        {"humans twice", object_of(all) .insert(1, R"("humans":3,)"), false},
+        {"humans twice", object_of(all).insert(1, R"("humans":3,)"), false},
         {"trailing text", object_of(all) + " x", false},
         {"whitespace after", object_of(all) + " \n", true},
         {"elapsed null", object_of(with(all, "elapsed", "null")), false},
@@ -124,8 +124,8 @@ TEST(SavedMatch, DocumentsThatReadAndThatDoNot) {
 }
 
 TEST(SavedMatch, OptionalMembersTakeTheirDefaults) {
-    const Members bare = without(members_of(played()),
-                                 {"round_wins", "recorded", "pickup", "pickup_burst", "burst", "next_pickup", "boosted_until"});
+    const Members bare = without(members_of(played()), {"round_wins", "recorded", "pickup", "pickup_burst", "burst",
+                                                        "next_pickup", "boosted_until"});
     const auto game = qel_json::read<Game>(object_of(bare));
     ASSERT_TRUE(game);
     EXPECT_EQ(game->round_wins, (std::array<std::uint32_t, 4>{}));
@@ -153,8 +153,9 @@ TEST(SavedMatch, ReadsButIsNotValid) {
     const Members all = members_of(two);
     std::string seat_two = *qel_json::write(std::vector<int>(CELL_COUNT, 0));
     seat_two[1] = '3';
-    for (const Case& c : {Case{"a grid one cell short", "paint", short_grid}, Case{"a cell of seat 2", "paint", seat_two},
-                          Case{"a count beside the humans", "count", "3"}}) {
+    for (const Case& c :
+         {Case{"a grid one cell short", "paint", short_grid}, Case{"a cell of seat 2", "paint", seat_two},
+          Case{"a count beside the humans", "count", "3"}}) {
         const auto game = qel_json::read<Game>(object_of(with(all, c.member, c.value)));
         ASSERT_TRUE(game) << c.what;
         EXPECT_FALSE(game->is_valid()) << c.what;

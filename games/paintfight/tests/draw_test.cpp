@@ -60,7 +60,8 @@ TEST(ArenaDrawing, NothingWithoutASizeAndTheFloorCentred) {
         ASSERT_NE(floor, nullptr);
         EXPECT_EQ(floor->shape, canvas::Shape::rounded_rect(12, 0, 280, 360, 560));
         const canvas::Painter wide = drawn(game, 720, 560);
-        EXPECT_EQ(wide.commands.front().get_if<canvas::Fill>()->shape, canvas::Shape::rounded_rect(12, 180, 0, 360, 560));
+        EXPECT_EQ(wide.commands.front().get_if<canvas::Fill>()->shape,
+                  canvas::Shape::rounded_rect(12, 180, 0, 360, 560));
     });
 }
 
@@ -114,18 +115,19 @@ TEST(ArenaDrawing, CountdownThenTimeLeft) {
             EXPECT_EQ(texts(drawn(game)), c.texts) << c.countdown << " " << c.elapsed;
         }
         Game party = Game::create(4);
-        EXPECT_EQ(texts(drawn(party)),
-                  (std::vector<std::string>{"Player 1", "Player 2", "Player 3", "Player 4", "3"}));
+        EXPECT_EQ(texts(drawn(party)), (std::vector<std::string>{"Player 1", "Player 2", "Player 3", "Player 4", "3"}));
     });
 }
 
 TEST(ArenaDrawing, SplashRingPickupRidersAndStreaks) {
     on_fresh_thread([] {
         auto strokes = [](const canvas::Painter& painter) {
-            return count_of(painter, [](const canvas::DrawCommand& c) { return c.get_if<canvas::Stroke>() != nullptr; });
+            return count_of(painter,
+                            [](const canvas::DrawCommand& c) { return c.get_if<canvas::Stroke>() != nullptr; });
         };
         auto images = [](const canvas::Painter& painter) {
-            return count_of(painter, [](const canvas::DrawCommand& c) { return c.get_if<canvas::DrawImage>() != nullptr; });
+            return count_of(painter,
+                            [](const canvas::DrawCommand& c) { return c.get_if<canvas::DrawImage>() != nullptr; });
         };
         Game game = Game::create(2);
         game.countdown = 0;

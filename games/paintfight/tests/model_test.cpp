@@ -100,11 +100,31 @@ TEST(Validity, BoundsOfALoadedMatch) {
         {"cell of seat 2 in a two-seat match", [](Game& g) { g.paint[77] = 3; }, false},
         {"cell of seat 1", [](Game& g) { g.paint[77] = 2; }, true},
         {"score above the grid", [](Game& g) { g.scores[3] = CELL_COUNT + 1; }, false},
-        {"pickup on the edge", [](Game& g) { g.pickup = Vec2{360, 560}; }, true},
-        {"pickup beyond the edge", [](Game& g) { g.pickup = Vec2{360.5, 10}; }, false},
-        {"splash at 45 s", [](Game& g) { g.burst = Burst{{10, 10}, 45, 1}; }, true},
-        {"splash at 45.5 s", [](Game& g) { g.burst = Burst{{10, 10}, 45.5, 1}; }, false},
-        {"splash of a seat out of play", [](Game& g) { g.burst = Burst{{10, 10}, 5, 2}; }, false},
+        {"pickup on the edge",
+         [](Game& g) {
+             g.pickup = Vec2{360, 560};
+         },
+         true},
+        {"pickup beyond the edge",
+         [](Game& g) {
+             g.pickup = Vec2{360.5, 10};
+         },
+         false},
+        {"splash at 45 s",
+         [](Game& g) {
+             g.burst = Burst{{10, 10}, 45, 1};
+         },
+         true},
+        {"splash at 45.5 s",
+         [](Game& g) {
+             g.burst = Burst{{10, 10}, 45.5, 1};
+         },
+         false},
+        {"splash of a seat out of play",
+         [](Game& g) {
+             g.burst = Burst{{10, 10}, 5, 2};
+         },
+         false},
         {"next pickup negative", [](Game& g) { g.next_pickup = -1; }, false},
         {"boost beyond an hour", [](Game& g) { g.boosted_until[2] = 3601; }, false},
     };
@@ -178,8 +198,12 @@ TEST(Step, SticksSteerHumanRiders) {
         {"inside the dead zone", Vec2{0.05, 0}, {100, 300}, 1.0, {100, 300}, 1.0},
         {"just past it: full speed", Vec2{0.2, 0}, {100, 300}, 1.0, {100 + step, 300}, 0},
         {"straight down", Vec2{0, 30}, {100, 300}, 0, {100, 300 + step}, kPi / 2},
-        {"up and left, heading kept in [0, 2π)", Vec2{-1, -1}, {100, 300}, 0,
-         {100 - step / std::sqrt(2.0), 300 - step / std::sqrt(2.0)}, 1.25 * kPi},
+        {"up and left, heading kept in [0, 2π)",
+         Vec2{-1, -1},
+         {100, 300},
+         0,
+         {100 - step / std::sqrt(2.0), 300 - step / std::sqrt(2.0)},
+         1.25 * kPi},
         {"into the right wall", Vec2{1, 0}, {359.5, 300}, 0, {360, 300}, 0},
     };
     for (const Case& c : cases) {
@@ -232,9 +256,9 @@ TEST(Step, PickupKindAndPlaceFollowTheClock) {
         bool star;
         Vec2 at;
     };
-    const Case cases[] = {{2, true, {90, 175}},    {6, false, {180, 385}},  {12, true, {270, 175}},
-                          {17, false, {90, 385}},  {21, true, {180, 175}},  {26, false, {270, 385}},
-                          {33, true, {90, 175}},   {39.9, false, {180, 385}}};
+    const Case cases[] = {{2, true, {90, 175}},   {6, false, {180, 385}},   {12, true, {270, 175}},
+                          {17, false, {90, 385}}, {21, true, {180, 175}},   {26, false, {270, 385}},
+                          {33, true, {90, 175}},  {39.9, false, {180, 385}}};
     for (const Case& c : cases) {
         Game game = playing(2);
         // Riders parked far from every pickup place.
@@ -305,7 +329,8 @@ TEST(Splash, CoversTheStarOfItsOwner) {
             for (std::size_t c = 0; c < GRID_COLUMNS; ++c) {
                 const double dx = (static_cast<double>(c) + 0.5) * 2 - centre.x;
                 const double dy = (static_cast<double>(r) + 0.5) * 2 - centre.y;
-                const double w = std::pow(0.5 * std::cos(11 * std::atan2(dy, dx) + static_cast<double>(owner)) + 0.5, 5);
+                const double w =
+                    std::pow(0.5 * std::cos(11 * std::atan2(dy, dx) + static_cast<double>(owner)) + 0.5, 5);
                 const double margin = std::hypot(dx, dy) - (70 + 250 * w);
                 const bool painted = game.paint[r * GRID_COLUMNS + c] == owner + 1;
                 covered += painted ? 1 : 0;

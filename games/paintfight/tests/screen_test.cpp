@@ -37,7 +37,8 @@ protected:
 
 // The page on a 720 × 700 board: the arena at scale 1.25 from (135, 0).
 struct Page : gamekit::test::PartyPage {
-    explicit Page(std::uint64_t players = 1) : PartyPage([players] { return open_screen(players); }, "paintfight", 720, 700) {}
+    explicit Page(std::uint64_t players = 1)
+        : PartyPage([players] { return open_screen(players); }, "paintfight", 720, 700) {}
 
     void touch(std::uint64_t id, double x, double y, TouchPhase phase) {
         qel_core::event::Touches touches;

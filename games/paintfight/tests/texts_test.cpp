@@ -34,9 +34,9 @@ TEST(PaintFightTexts, StatusLineThroughTheRound) {
             double elapsed;
             const char* text;
         };
-        for (const Case& c : {Case{3.0, 0, "Starting in 3…"}, Case{0.2, 0, "Starting in 1…"},
-                              Case{0, 0, "Everyone plays · 45 s remaining"},
-                              Case{0, 44.01, "Everyone plays · 1 s remaining"}}) {
+        for (const Case& c :
+             {Case{3.0, 0, "Starting in 3…"}, Case{0.2, 0, "Starting in 1…"},
+              Case{0, 0, "Everyone plays · 45 s remaining"}, Case{0, 44.01, "Everyone plays · 1 s remaining"}}) {
             game.countdown = c.countdown;
             game.elapsed = c.elapsed;
             EXPECT_EQ(plain(status_text(game)), c.text);
@@ -65,8 +65,8 @@ TEST(PaintFightTexts, PaintedShareInOneDecimal) {
         double share;
         const char* en;
     };
-    for (const Case& c : {Case{6300, 12.5, "12.5%"}, Case{1, 0, "0.0%"}, Case{26, 0.1, "0.1%"},
-                          Case{50400, 100, "100.0%"}}) {
+    for (const Case& c :
+         {Case{6300, 12.5, "12.5%"}, Case{1, 0, "0.0%"}, Case{26, 0.1, "0.1%"}, Case{50400, 100, "100.0%"}}) {
         EXPECT_EQ(painted_share(c.cells), c.share) << c.cells;
         qel_test::on_fresh_thread([&] {
             qel_localization::set_locale("en");
