@@ -204,11 +204,13 @@ void draw_tile(canvas::Painter& painter, const std::optional<Image>& picture, do
     canvas::save(painter);
     canvas::clip(painter, Shape::rounded_rect(12, 0, 0, width, height));
     canvas::fill(painter, Shape::rect(0, 0, width, height), kFloorColour);
-    if (picture) {
-        // The square picture covers the tile, centred.
-        const double side = std::max(width, height);
-        canvas::draw_image(painter, *picture, {(width - side) / 2, (height - side) / 2, side, side});
-    }
+    // The square picture covers the tile, centred: the middle 200 arena units of a round.
+    const double side = std::max(width, height);
+    if (picture) canvas::draw_image(painter, *picture, {(width - side) / 2, (height - side) / 2, side, side});
+    // The faint time left of a round that has just begun, in the reader's own digits.
+    const double cos90 = std::cos(std::numbers::pi / 2);
+    canvas::transform(painter, cos90, -1, 1, cos90, width / 2, height / 2);
+    bold_text(painter, count_text(ROUND_SECONDS), Rgba{0, 0, 0, 0.15}, 0, 0, 66 * side / 200);
     canvas::restore(painter);
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 namespace canvas = qel_pieces::canvas;
 using qel_test::on_fresh_thread;
+using Strings = std::vector<std::string>;
 
 constexpr std::uint64_t kSheetId = 77;
 
@@ -175,6 +176,24 @@ TEST(ArenaDrawing, CelebrationGlowsOnlyForASingleWinner) {
         game.scores = {20, 20, 0, 0};
         EXPECT_FALSE(glow(game, 0));
         EXPECT_FALSE(glow(game, 1));
+    });
+}
+
+TEST(TileDrawing, ThePictureCoversTheTileUnderTheFaintTimeLeft) {
+    on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        canvas::Painter empty;
+        draw_tile(empty, std::nullopt, 0, 0);
+        EXPECT_TRUE(empty.commands.empty());
+        canvas::Painter painter;
+        draw_tile(painter, Image(kSheetId, {}), 200, 160);
+        EXPECT_EQ(texts(painter), Strings{"45"});
+        EXPECT_LT(painter.commands.size(), 12u) << "cheap enough for the home screen";
+        for (const canvas::DrawCommand& command : painter.commands) {
+            if (const auto* image = command.get_if<canvas::DrawImage>()) {
+                EXPECT_EQ(image->destination, (canvas::Rect{0, -20, 200, 200}));
+            }
+        }
     });
 }
 

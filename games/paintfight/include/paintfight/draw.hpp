@@ -45,8 +45,8 @@ void draw_pickup(qel_pieces::canvas::Painter& painter, bool star, double x, doub
 
 }  // namespace art
 
-// The home tile: the build's picture of a two-rider arena, covering the tile and clipped to its
-// rounded corners.
+// The home tile: the build's picture of the middle of a two-rider round, covering the tile and
+// clipped to its rounded corners, with the round's faint 45 over it.
 void draw_tile(qel_pieces::canvas::Painter& painter, const std::optional<Image>& picture, double width, double height);
 
 }  // namespace paintfight
