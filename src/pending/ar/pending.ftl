@@ -6,7 +6,6 @@ title_samething = الشيء نفسه
 title_moles = اضرب الخلد
 title_snakes = الثعابين
 title_pool = البلياردو
-title_buttonsoccer = كرة الأزرار
 title_impostor = المحتال
 title_minigolf = الغولف المصغر
 title_fruitduel = مبارزة الفواكه

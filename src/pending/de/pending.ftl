@@ -6,7 +6,6 @@ title_samething = Gleicher Gedanke
 title_moles = Hau den Maulwurf
 title_snakes = Schlangen
 title_pool = Billard
-title_buttonsoccer = Knopffußball
 title_impostor = Hochstapler
 title_minigolf = Minigolf
 title_fruitduel = Obstduell

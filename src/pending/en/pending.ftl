@@ -6,7 +6,6 @@ title_samething = Same Thing
 title_moles = Whack-a-Mole
 title_snakes = Snakes
 title_pool = Pool
-title_buttonsoccer = Button Soccer
 title_impostor = Impostor
 title_minigolf = Mini Golf
 title_fruitduel = Fruit Duel

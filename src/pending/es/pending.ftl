@@ -6,7 +6,6 @@ title_samething = Lo mismo
 title_moles = Golpea al topo
 title_snakes = Serpientes
 title_pool = Billar
-title_buttonsoccer = Fútbol de botones
 title_impostor = Impostor
 title_minigolf = Minigolf
 title_fruitduel = Duelo de frutas

@@ -6,7 +6,6 @@ title_samething = Même idée
 title_moles = Tape-taupe
 title_snakes = Serpents
 title_pool = Billard
-title_buttonsoccer = Foot de boutons
 title_impostor = Imposteur
 title_minigolf = Minigolf
 title_fruitduel = Duel de fruits

@@ -6,7 +6,6 @@ title_samething = एक ही बात
 title_moles = छछूंदर मारो
 title_snakes = सांप
 title_pool = पूल
-title_buttonsoccer = बटन फ़ुटबॉल
 title_impostor = धोखेबाज़
 title_minigolf = मिनी गोल्फ़
 title_fruitduel = फलों का मुकाबला

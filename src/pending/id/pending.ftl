@@ -6,7 +6,6 @@ title_samething = Hal yang Sama
 title_moles = Pukul Tikus Tanah
 title_snakes = Ular
 title_pool = Biliar
-title_buttonsoccer = Sepak Bola Kancing
 title_impostor = Penipu
 title_minigolf = Golf Mini
 title_fruitduel = Duel Buah

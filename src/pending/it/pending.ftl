@@ -6,7 +6,6 @@ title_samething = Stessa cosa
 title_moles = Acchiappa la talpa
 title_snakes = Serpenti
 title_pool = Biliardo
-title_buttonsoccer = Calcio a bottoni
 title_impostor = Impostore
 title_minigolf = Minigolf
 title_fruitduel = Duello di frutta

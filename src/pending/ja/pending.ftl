@@ -6,7 +6,6 @@ title_samething = 以心伝心
 title_moles = モグラたたき
 title_snakes = スネーク
 title_pool = ビリヤード
-title_buttonsoccer = ボタンサッカー
 title_impostor = インポスター
 title_minigolf = ミニゴルフ
 title_fruitduel = フルーツ対決

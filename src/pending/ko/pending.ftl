@@ -6,7 +6,6 @@ title_samething = 같은 생각
 title_moles = 두더지 잡기
 title_snakes = 뱀
 title_pool = 당구
-title_buttonsoccer = 단추 축구
 title_impostor = 사기꾼
 title_minigolf = 미니 골프
 title_fruitduel = 과일 대결

@@ -6,7 +6,6 @@ title_samething = Mesma coisa
 title_moles = Acerte a toupeira
 title_snakes = Cobras
 title_pool = Sinuca
-title_buttonsoccer = Futebol de botão
 title_impostor = Impostor
 title_minigolf = Minigolfe
 title_fruitduel = Duelo de frutas

@@ -6,7 +6,6 @@ title_samething = Одно и то же
 title_moles = Ударь крота
 title_snakes = Змейки
 title_pool = Бильярд
-title_buttonsoccer = Пуговичный футбол
 title_impostor = Самозванец
 title_minigolf = Мини-гольф
 title_fruitduel = Фруктовая дуэль

@@ -6,7 +6,6 @@ title_samething = 心有灵犀
 title_moles = 打地鼠
 title_snakes = 贪吃蛇
 title_pool = 台球
-title_buttonsoccer = 纽扣足球
 title_impostor = 内鬼
 title_minigolf = 迷你高尔夫
 title_fruitduel = 水果对决
