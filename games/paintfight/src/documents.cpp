@@ -83,24 +83,10 @@ void require_all(Reader& reader, std::size_t start, const std::array<bool, N>& s
     }
 }
 
-Vec2 read_point(Reader& reader) {
-    static constexpr std::array<std::string_view, 2> kPoint = {"x", "y"};
-    const std::size_t start = reader.value_offset();
-    Vec2 point;
-    auto seen = read_members(reader, kPoint, "a point",
-                             [&](std::size_t index) { (index == 0 ? point.x : point.y) = reader.read_double(); });
-    require_all(reader, start, seen, kPoint, {true, true});
-    return point;
-}
+// A point as the kit stores it: {"x": .., "y": ..}, or [x, y].
+Vec2 read_point(Reader& reader) { return Codec<Vec2>::read(reader); }
 
-void write_point(Writer& writer, Vec2 point) {
-    writer.begin_object();
-    writer.key("x");
-    writer.number(point.x);
-    writer.key("y");
-    writer.number(point.y);
-    writer.end_object();
-}
+void write_point(Writer& writer, Vec2 point) { Codec<Vec2>::write(writer, point); }
 
 Rider read_rider(Reader& reader) {
     static constexpr std::array<std::string_view, 2> kRider = {"pos", "angle"};
