@@ -106,6 +106,9 @@ enum class BoardInput : std::uint8_t {
     // Mouse motion over the board, drags and taps, to `pointer_event`: a game steered by where the
     // mouse is, pressed or not.
     Pointer = 1,
+    // Every touch point of one event at once, each with its pointer's id, to `touches`: a game that
+    // several fingers (and the mouse, as one more) steer at the same time.
+    Fingers = 2,
 };
 
 // One pointer event of a `BoardInput::Pointer` board, in field units (see `BoardGame::arena`).
@@ -377,6 +380,8 @@ struct BoardGameSpec {
     bool keys_under_cards = false;
     // A held Escape pauses or resumes once: its key repeats reach neither the pause card nor the game.
     bool escape_ignores_repeats = false;
+    // Released keys other than Escape reach the game's `key` too: keys held down to steer.
+    bool key_releases = false;
     // The ids of the standard cards.
     CardIds ids{};
     // The party layout in place of the status row and the standard result card.
@@ -549,6 +554,13 @@ public:
         (void)model;
         (void)pointer;
         (void)shown;
+        return {};
+    }
+    // The touch points of one event on a `BoardInput::Fingers` board, positions in field units (see
+    // `arena`), taken only while no card shows and the board has a size.
+    virtual std::vector<BoardCue> touches(Model& model, std::span<const qel_core::event::TouchPoint> points) const {
+        (void)model;
+        (void)points;
         return {};
     }
     // The mouse cursor over a `BoardInput::Pointer` board ("none" hides it), asked after every
@@ -812,6 +824,7 @@ public:
     virtual std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
                                           double width, double height) = 0;
     virtual std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) = 0;
+    virtual std::vector<BoardCue> touches(ModelSlot& model, std::span<const qel_core::event::TouchPoint> points) = 0;
     virtual std::string_view cursor(const ModelSlot& model) = 0;
     virtual BoardCard result_card(const ModelSlot& model) = 0;
     virtual double result_delay() = 0;
@@ -897,6 +910,9 @@ public:
     }
     std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) override {
         return game_->pointer_event(of(model), pointer, shown);
+    }
+    std::vector<BoardCue> touches(ModelSlot& model, std::span<const qel_core::event::TouchPoint> points) override {
+        return game_->touches(of(model), points);
     }
     std::string_view cursor(const ModelSlot& model) override { return game_->cursor(of(model)); }
     BoardCard result_card(const ModelSlot& model) override { return game_->result_card(of(model)); }
@@ -1078,7 +1094,7 @@ void tap_input(BoardContext& context, double x, double y);
 // The board's keys: Escape shows the pause card over a running game and closes it again (a repeat of
 // it too, unless `escape_ignores_repeats`); any other key reaches the game while no card shows. In
 // the party layout Escape too reaches the game, which pauses by asking for the pause card; Escape on
-// the pause card closes it. Released keys are ignored.
+// the pause card closes it. Released keys are ignored unless the game asks for them (`key_releases`).
 void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the
