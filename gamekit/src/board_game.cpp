@@ -335,11 +335,12 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
         double width = 0;
         double height = 0;
         arena::Point at{point.x, point.y};
+        bool tracked = true;
         {
             auto writing = context.state.borrow_mut();
             if (point.phase == qel_core::event::TouchPhase::Began && !writing->tracked_pointer)
                 writing->tracked_pointer = point.id;
-            if (!every_point && writing->tracked_pointer != std::optional<std::uint64_t>(point.id)) continue;
+            tracked = every_point || writing->tracked_pointer == std::optional<std::uint64_t>(point.id);
             width = writing->width;
             height = writing->height;
             // A game with a field of its own hears of points in field units.
@@ -353,13 +354,21 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
             std::vector<BoardCue> cues;
             {
                 auto writing = context.state.borrow_mut();
-                cues = context.game->pointer(*writing->model, point.phase, at.x / width, at.y / height, width, height);
+                if (tracked) {
+                    cues = context.game->pointer(*writing->model, point.phase, at.x / width, at.y / height, width,
+                                                 height);
+                }
+                qel_core::event::TouchPoint in_field{.id = point.id, .x = at.x, .y = at.y, .phase = point.phase};
+                std::vector<BoardCue> more = context.game->touch(*writing->model, in_field);
+                cues.insert(cues.end(), more.begin(), more.end());
             }
             play_cues(context, cues);
         }
         // Also for a point skipped while the board had no size: a lifted finger that stayed tracked
         // would leave a one-finger game deaf to every later touch.
-        if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.borrow_mut()->tracked_pointer.reset();
+        if (tracked && point.phase >= qel_core::event::TouchPhase::Ended) {
+            context.state.borrow_mut()->tracked_pointer.reset();
+        }
     }
     party_layout::take_card(context);
     context.redraw.notify();
@@ -380,7 +389,8 @@ void tap_input(BoardContext& context, double x, double y) {
 }
 
 void key_input(BoardContext& context, const qel_core::event::Key& key) {
-    if (key.phase == qel_core::event::KeyPhase::Released) return;
+    const bool released = key.phase == qel_core::event::KeyPhase::Released;
+    if (released && !context.spec.key_releases) return;
     BoardCard shown = context.cards.get_untracked();
     // A party game pauses itself, by Escape among its keys (`take_card`).
     bool party = context.spec.party.has_value();
@@ -388,7 +398,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
         context.spec.escape_ignores_repeats) {
         return;
     }
-    if (key.name == "Escape" && (!party || shown == BoardCard::Paused)) {
+    if (key.name == "Escape" && !released && (!party || shown == BoardCard::Paused)) {
         if (shown == BoardCard::Paused) {
             open_card(context, BoardCard::None);
         } else {
@@ -396,7 +406,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
         }
         return;
     }
-    if (shown != BoardCard::None && !context.spec.keys_under_cards) return;
+    if (shown != BoardCard::None && (released || !context.spec.keys_under_cards)) return;
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();

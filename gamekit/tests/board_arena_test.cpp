@@ -164,6 +164,11 @@ public:
                       " " + TilesGame::number(height));
         return {};
     }
+    std::vector<BoardCue> touch(Field&, const qel_core::event::TouchPoint& point) const override {
+        log.push_back("finger " + std::to_string(point.id) + " " + TilesGame::number(point.x) + " " +
+                      TilesGame::number(point.y) + " " + std::to_string(static_cast<int>(point.phase)));
+        return {};
+    }
     std::vector<BoardCue> pointer_event(Field&, const BoardPointer& pointer, BoardCard shown) const override {
         log.push_back("mouse " + std::to_string(static_cast<int>(pointer.kind)) + " " + TilesGame::number(pointer.x) +
                       " " + TilesGame::number(pointer.y) + " card " + std::to_string(static_cast<int>(shown)));
@@ -190,7 +195,7 @@ public:
     }
     std::optional<BoardCard> take_card(Field&) const override { return std::exchange(asked, std::nullopt); }
     std::vector<BoardCue> key(Field& model, const qel_core::event::Key& key) const override {
-        log.push_back("key " + key.name);
+        log.push_back((key.phase == KeyPhase::Released ? "release " : "key ") + key.name);
         if (key.name == "Enter") ++model.version;
         if (key.name == "o") model.ending = true;
         if (key.name == "b") model.blocked = !model.blocked;
@@ -255,8 +260,8 @@ struct FieldScreen : OpenScreen {
         tree.dispatch(canvas(), {qel_core::EventKind::SizeChanged, qel_core::event::Pair{width, height}});
         qel_reactive::flush_now();
     }
-    void key(const char* name) {
-        tree.dispatch(canvas(), {qel_core::EventKind::Key, qel_core::event::Key{.name = name}});
+    void key(const char* name, KeyPhase phase = KeyPhase::Pressed) {
+        tree.dispatch(canvas(), {qel_core::EventKind::Key, qel_core::event::Key{.name = name, .phase = phase}});
         qel_reactive::flush_now();
     }
     void pause_tap() {
@@ -280,9 +285,61 @@ TEST_F(BoardTest, AFieldOfItsOwnIsFittedAndTouchesArriveInFieldUnits) {
             {qel_core::EventKind::Touches,
              qel_core::event::Touches{{{1, 150, 150, TouchPhase::Began}, {1, 30, 90, TouchPhase::Ended}}}});
         qel_reactive::flush_now();
-        EXPECT_EQ(screen.field->log[0], "touch 0.5 0.5 100 50");
-        EXPECT_EQ(screen.field->log[1], "touch 0.1 0.1 100 50");
+        EXPECT_EQ(Strings(screen.field->log.begin(), screen.field->log.begin() + 4),
+                  (Strings{"touch 0.5 0.5 100 50", "finger 1 50 25 0", "touch 0.1 0.1 100 50", "finger 1 10 5 3"}));
     });
+}
+
+// Every finger reaches `touch` with its id, a second one too where `pointer` hears only the first;
+// a second finger lifting leaves the first one tracked.
+TEST_F(BoardTest, EveryFingerReachesTheTouchHookWithItsId) {
+    store("field.settings", kSeen);
+    on_fresh_thread([] {
+        FieldScreen screen;
+        screen.open_field();
+        screen.resize(300, 300);
+        screen.field->log.clear();
+        auto touches = [&](std::vector<qel_core::event::TouchPoint> points) {
+            screen.tree.dispatch(screen.canvas(),
+                                 {qel_core::EventKind::Touches, qel_core::event::Touches{std::move(points)}});
+            qel_reactive::flush_now();
+        };
+        touches({{1, 150, 150, TouchPhase::Began}, {2, 30, 90, TouchPhase::Began}});
+        touches({{2, 30, 90, TouchPhase::Ended}});
+        touches({{1, 30, 90, TouchPhase::Moved}});
+        Strings heard;
+        std::copy_if(screen.field->log.begin(), screen.field->log.end(), std::back_inserter(heard),
+                     [](const std::string& entry) { return entry.rfind("draw", 0) != 0; });
+        EXPECT_EQ(heard, (Strings{"touch 0.5 0.5 100 50", "finger 1 50 25 0", "finger 2 10 5 0", "finger 2 10 5 3",
+                                  "touch 0.1 0.1 100 50", "finger 1 10 5 1"}));
+    });
+}
+
+// Released keys reach the game only when its spec asks for them, and never under a card (where a
+// released Escape does not close the pause card either).
+TEST_F(BoardTest, ReleasedKeysReachTheGameThatAsksForThem) {
+    store("field.settings", kSeen);
+    for (bool releases : {false, true}) {
+        SCOPED_TRACE(releases ? "key releases" : "presses only");
+        on_fresh_thread([releases] {
+            FieldScreen screen;
+            BoardGameSpec spec = field_spec();
+            spec.key_releases = releases;
+            screen.open_field(std::move(spec));
+            screen.resize(300, 300);
+            screen.field->log.clear();
+            screen.key("d");
+            screen.key("d", KeyPhase::Released);
+            screen.pause_tap();
+            screen.key("Escape", KeyPhase::Released);
+            EXPECT_TRUE(screen.shows("board_pause_card"));
+            screen.key("d", KeyPhase::Released);
+            Strings heard;
+            std::copy_if(screen.field->log.begin(), screen.field->log.end(), std::back_inserter(heard),
+                         [](const std::string& entry) { return entry.rfind("draw", 0) != 0; });
+            EXPECT_EQ(heard, releases ? (Strings{"key d", "release d"}) : (Strings{"key d"}));
+        });
+    }
 }
 
 TEST_F(BoardTest, AFieldThatFollowsTheCanvasIsResizedByItsSizeChangesAndNeverByDrawing) {

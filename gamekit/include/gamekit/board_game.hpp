@@ -377,6 +377,9 @@ struct BoardGameSpec {
     bool keys_under_cards = false;
     // A held Escape pauses or resumes once: its key repeats reach neither the pause card nor the game.
     bool escape_ignores_repeats = false;
+    // Released keys reach the game's `key` too, while no card shows: a key held down steers until it
+    // is let go.
+    bool key_releases = false;
     // The ids of the standard cards.
     CardIds ids{};
     // The party layout in place of the status row and the standard result card.
@@ -541,6 +544,14 @@ public:
         (void)y;
         (void)width;
         (void)height;
+        return {};
+    }
+    // Every touch point of every finger, while no card shows and the board has a size, after
+    // `pointer`: its id and phase, its position in field units (canvas units without a field). A game
+    // with several joysticks held at once keeps track of which finger holds which.
+    virtual std::vector<BoardCue> touch(Model& model, const qel_core::event::TouchPoint& point) const {
+        (void)model;
+        (void)point;
         return {};
     }
     // One pointer event of a `BoardInput::Pointer` board, in field units, with the card showing (the
@@ -811,6 +822,7 @@ public:
     virtual BoardImages extra_images(double width, double height) = 0;
     virtual std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
                                           double width, double height) = 0;
+    virtual std::vector<BoardCue> touch(ModelSlot& model, const qel_core::event::TouchPoint& point) = 0;
     virtual std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) = 0;
     virtual std::string_view cursor(const ModelSlot& model) = 0;
     virtual BoardCard result_card(const ModelSlot& model) = 0;
@@ -894,6 +906,9 @@ public:
     std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y, double width,
                                   double height) override {
         return game_->pointer(of(model), phase, x, y, width, height);
+    }
+    std::vector<BoardCue> touch(ModelSlot& model, const qel_core::event::TouchPoint& point) override {
+        return game_->touch(of(model), point);
     }
     std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) override {
         return game_->pointer_event(of(model), pointer, shown);
@@ -1078,7 +1093,8 @@ void tap_input(BoardContext& context, double x, double y);
 // The board's keys: Escape shows the pause card over a running game and closes it again (a repeat of
 // it too, unless `escape_ignores_repeats`); any other key reaches the game while no card shows. In
 // the party layout Escape too reaches the game, which pauses by asking for the pause card; Escape on
-// the pause card closes it. Released keys are ignored.
+// the pause card closes it. Released keys are ignored unless the spec hands them to the game
+// (`key_releases`).
 void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the
