@@ -4,7 +4,6 @@
 title_charades = التمثيل الصامت
 title_samething = الشيء نفسه
 title_moles = اضرب الخلد
-title_snakes = الثعابين
 title_paintfight = معركة الألوان
 title_pool = البلياردو
 title_buttonsoccer = كرة الأزرار

@@ -4,7 +4,6 @@
 title_charades = Scharade
 title_samething = Gleicher Gedanke
 title_moles = Hau den Maulwurf
-title_snakes = Schlangen
 title_paintfight = Farbschlacht
 title_pool = Billard
 title_buttonsoccer = Knopffußball

@@ -4,7 +4,6 @@
 title_charades = Charades
 title_samething = Same Thing
 title_moles = Whack-a-Mole
-title_snakes = Snakes
 title_paintfight = Paint Fight
 title_pool = Pool
 title_buttonsoccer = Button Soccer

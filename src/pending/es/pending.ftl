@@ -4,7 +4,6 @@
 title_charades = Charadas
 title_samething = Lo mismo
 title_moles = Golpea al topo
-title_snakes = Serpientes
 title_paintfight = Guerra de pintura
 title_pool = Billar
 title_buttonsoccer = Fútbol de botones

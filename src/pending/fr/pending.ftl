@@ -4,7 +4,6 @@
 title_charades = Charades
 title_samething = Même idée
 title_moles = Tape-taupe
-title_snakes = Serpents
 title_paintfight = Bataille de peinture
 title_pool = Billard
 title_buttonsoccer = Foot de boutons

@@ -4,7 +4,6 @@
 title_charades = डम्ब शराड्स
 title_samething = एक ही बात
 title_moles = छछूंदर मारो
-title_snakes = सांप
 title_paintfight = रंगों की लड़ाई
 title_pool = पूल
 title_buttonsoccer = बटन फ़ुटबॉल

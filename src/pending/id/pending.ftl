@@ -4,7 +4,6 @@
 title_charades = Tebak Gaya
 title_samething = Hal yang Sama
 title_moles = Pukul Tikus Tanah
-title_snakes = Ular
 title_paintfight = Perang Cat
 title_pool = Biliar
 title_buttonsoccer = Sepak Bola Kancing

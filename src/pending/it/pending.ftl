@@ -4,7 +4,6 @@
 title_charades = Sciarade
 title_samething = Stessa cosa
 title_moles = Acchiappa la talpa
-title_snakes = Serpenti
 title_paintfight = Battaglia di colori
 title_pool = Biliardo
 title_buttonsoccer = Calcio a bottoni

@@ -4,7 +4,6 @@
 title_charades = ジェスチャー
 title_samething = 以心伝心
 title_moles = モグラたたき
-title_snakes = スネーク
 title_paintfight = ペイントバトル
 title_pool = ビリヤード
 title_buttonsoccer = ボタンサッカー

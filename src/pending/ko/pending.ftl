@@ -4,7 +4,6 @@
 title_charades = 몸으로 말해요
 title_samething = 같은 생각
 title_moles = 두더지 잡기
-title_snakes = 뱀
 title_paintfight = 물감 싸움
 title_pool = 당구
 title_buttonsoccer = 단추 축구

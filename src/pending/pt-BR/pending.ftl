@@ -4,7 +4,6 @@
 title_charades = Mímica
 title_samething = Mesma coisa
 title_moles = Acerte a toupeira
-title_snakes = Cobras
 title_paintfight = Guerra de tinta
 title_pool = Sinuca
 title_buttonsoccer = Futebol de botão

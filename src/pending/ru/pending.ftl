@@ -4,7 +4,6 @@
 title_charades = Шарады
 title_samething = Одно и то же
 title_moles = Ударь крота
-title_snakes = Змейки
 title_paintfight = Битва красок
 title_pool = Бильярд
 title_buttonsoccer = Пуговичный футбол

@@ -4,7 +4,6 @@
 title_charades = 你比我猜
 title_samething = 心有灵犀
 title_moles = 打地鼠
-title_snakes = 贪吃蛇
 title_paintfight = 涂色大战
 title_pool = 台球
 title_buttonsoccer = 纽扣足球
