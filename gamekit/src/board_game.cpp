@@ -355,8 +355,8 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
             {
                 auto writing = context.state.borrow_mut();
                 if (tracked) {
-                    cues = context.game->pointer(*writing->model, point.phase, at.x / width, at.y / height, width,
-                                                 height);
+                    cues =
+                        context.game->pointer(*writing->model, point.phase, at.x / width, at.y / height, width, height);
                 }
                 qel_core::event::TouchPoint in_field{.id = point.id, .x = at.x, .y = at.y, .phase = point.phase};
                 std::vector<BoardCue> more = context.game->touch(*writing->model, in_field);

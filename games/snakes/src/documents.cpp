@@ -58,9 +58,8 @@ Vec2 read_point(Reader& reader) {
     static constexpr std::array<std::string_view, 2> kNames = {"x", "y"};
     static constexpr std::array<bool, 2> kRequired = {true, true};
     Vec2 point;
-    read_members(reader, kNames, kRequired, "a point", [&](std::size_t index) {
-        (index == 0 ? point.x : point.y) = reader.read_double();
-    });
+    read_members(reader, kNames, kRequired, "a point",
+                 [&](std::size_t index) { (index == 0 ? point.x : point.y) = reader.read_double(); });
     return point;
 }
 
@@ -115,7 +114,7 @@ enum GameMember : std::size_t {
 constexpr std::array<std::string_view, GameMembers> kGameNames = {
     "humans",     "count",    "riders", "scores", "elapsed",     "countdown",  "finished",
     "round_wins", "recorded", "steps",  "growth", "next_growth", "accumulator"};
-constexpr std::array<bool, GameMembers> kGameRequired = {true,  true, true, true, true, true, true,
+constexpr std::array<bool, GameMembers> kGameRequired = {true,  true,  true, true, true, true, true,
                                                          false, false, true, true, true, true};
 
 void read_game_member(Reader& reader, Game& game, std::size_t member) {

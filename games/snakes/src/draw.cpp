@@ -20,8 +20,7 @@ constexpr double kBurstRadius = 4;
 constexpr double kTileZoom = 1.8;
 
 std::string count_label(std::int64_t n) {
-    return qel_localization_ui::resolve(
-        qel_localization_ui::localized(gamekit::catalog(), "party_count").arg("n", n));
+    return qel_localization_ui::resolve(qel_localization_ui::localized(gamekit::catalog(), "party_count").arg("n", n));
 }
 
 }  // namespace
@@ -43,8 +42,8 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
     canvas::restore(painter);
     canvas::restore(painter);
 
-    const std::size_t seats = std::min<std::size_t>({static_cast<std::size_t>(game.count), kMaxSeats,
-                                                     game.riders.size()});
+    const std::size_t seats =
+        std::min<std::size_t>({static_cast<std::size_t>(game.count), kMaxSeats, game.riders.size()});
     for (std::size_t seat = 0; seat < seats; ++seat) {
         const canvas::Rgba colour = game.riders[seat].alive ? gamekit::PLAYER_COLORS[seat] : kOutColour;
         const double cx = fit.x + JOYSTICK_CENTRES[seat].x * s;

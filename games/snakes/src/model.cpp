@@ -128,8 +128,7 @@ Vec2 computer_choice(const Game& game, std::size_t seat) {
         // The border counts as a wall for the computer, though crossing it is harmless.
         const double edge = std::min({probe.x, kArenaWidth - probe.x, probe.y, kArenaHeight - probe.y});
         const std::optional<double> nearest = nearest_trail(game, seat, probe);
-        const double clearance =
-            (nearest ? std::min(kProbeCap, std::sqrt(*nearest)) : kProbeCap) - kProbeMargin;
+        const double clearance = (nearest ? std::min(kProbeCap, std::sqrt(*nearest)) : kProbeCap) - kProbeMargin;
         const double score = std::min(edge, clearance) - std::fabs(offset) * 3;
         if (score > best_score) {
             best_score = score;
@@ -156,8 +155,8 @@ std::vector<Rider> spawn_riders(std::size_t first, std::size_t last) {
     std::vector<Rider> riders;
     for (std::size_t seat = first; seat < last; ++seat) {
         if (seat >= kMaxSeats) qel::panic("snakes: no spawn for seat " + std::to_string(seat));
-        riders.push_back({.pos = kSpawns[seat].pos, .angle = kSpawns[seat].angle, .alive = true,
-                          .body = initial_body(seat)});
+        riders.push_back(
+            {.pos = kSpawns[seat].pos, .angle = kSpawns[seat].angle, .alive = true, .body = initial_body(seat)});
     }
     return riders;
 }

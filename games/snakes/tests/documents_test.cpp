@@ -37,9 +37,9 @@ TEST(SnakesDocument, WrittenCompactInMemberOrderAndReadBackEqual) {
     const std::string text = written(game);
     EXPECT_EQ(text.find(' '), std::string::npos);
     EXPECT_EQ(text.rfind("{\"humans\":3,\"count\":3,\"riders\":[{\"pos\":{\"x\":", 0), 0u) << text.substr(0, 60);
-    const std::vector<std::string> order = {"\"scores\"",   "\"elapsed\"", "\"countdown\":0.0", "\"finished\"",
-                                            "\"round_wins\":[2,0,1,0]", "\"recorded\"", "\"steps\"",
-                                            "\"growth\"", "\"next_growth\":1.0", "\"accumulator\""};
+    const std::vector<std::string> order = {
+        "\"scores\"",   "\"elapsed\"", "\"countdown\":0.0", "\"finished\"",        "\"round_wins\":[2,0,1,0]",
+        "\"recorded\"", "\"steps\"",   "\"growth\"",        "\"next_growth\":1.0", "\"accumulator\""};
     std::size_t at = 0;
     for (const std::string& member : order) {
         const std::size_t found = text.find(member, at);
@@ -98,7 +98,8 @@ TEST(SnakesDocument, WhatReadsAndWhatDoesNot) {
 TEST(SnakesDocument, TheArrayFormsHoldEveryValue) {
     const std::string rider = "[[290,460],-1.5,true,[[290,460],{\"y\":463,\"x\":290}]]";
     const std::string other = "{\"body\":[],\"alive\":false,\"angle\":1.5,\"pos\":{\"x\":70,\"y\":100}}";
-    const std::string match = "[2,2,[" + rider + "," + other + "],[1,0,0,0],4.5,0,true,[3,1,0,0],false,540,4,5.2,0.001]";
+    const std::string match =
+        "[2,2,[" + rider + "," + other + "],[1,0,0,0],4.5,0,true,[3,1,0,0],false,540,4,5.2,0.001]";
     auto read = qel_json::read<Game>(match);
     ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(read->riders[0].body.size(), 2u);

@@ -333,7 +333,11 @@ TEST(SnakesValidity, WhatARestoredMatchMayHold) {
         {"a new match", [](Game&) {}, true},
         {"no humans", [](Game& g) { g.humans = 0; }, false},
         {"two humans, three snakes", [](Game& g) { g.humans = 2, g.count = 3; }, false},
-        {"a score of 2", [](Game& g) { g.scores = {0, 2, 0, 0}; }, false},
+        {"a score of 2",
+         [](Game& g) {
+             g.scores = {0, 2, 0, 0};
+         },
+         false},
         {"growth 1000", [](Game& g) { g.growth = 1000; }, true},
         {"growth 1001", [](Game& g) { g.growth = 1001; }, false},
         {"an hour of play", [](Game& g) { g.elapsed = 3600; }, true},
@@ -343,9 +347,21 @@ TEST(SnakesValidity, WhatARestoredMatchMayHold) {
         {"accumulator 1.5", [](Game& g) { g.accumulator = 1.5; }, false},
         {"accumulator -0", [](Game& g) { g.accumulator = -0.0; }, true},
         {"next growth not a number", [](Game& g) { g.next_growth = kNaN; }, false},
-        {"a body of 4096 points", [](Game& g) { g.riders[0].body.assign(4096, {1, 1}); }, true},
-        {"a body of 4097 points", [](Game& g) { g.riders[0].body.assign(4097, {1, 1}); }, false},
-        {"a point at x 10000", [](Game& g) { g.riders[1].body.push_back({10000, 5}); }, false},
+        {"a body of 4096 points",
+         [](Game& g) {
+             g.riders[0].body.assign(4096, {1, 1});
+         },
+         true},
+        {"a body of 4097 points",
+         [](Game& g) {
+             g.riders[0].body.assign(4097, {1, 1});
+         },
+         false},
+        {"a point at x 10000",
+         [](Game& g) {
+             g.riders[1].body.push_back({10000, 5});
+         },
+         false},
         {"a heading not a number", [](Game& g) { g.riders[1].angle = kNaN; }, false},
         {"one rider missing", [](Game& g) { g.riders.pop_back(); }, false},
         {"a dead rider", [](Game& g) { g.riders[0].alive = false; }, true},

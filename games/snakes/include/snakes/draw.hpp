@@ -55,7 +55,7 @@ void draw_effects(qel_pieces::canvas::Painter& painter, const Game& game, std::s
 // The home tile's fixed picture: two curved snakes facing each other.
 Game tile_snapshot();
 // The tile: the middle of the arena drawn 1.8 times the tile's width, clipped to its rounded square.
-void draw_tile_art(qel_pieces::canvas::Painter& painter, const Game& snapshot, const SnakeImages& images,
-                   double width, double height);
+void draw_tile_art(qel_pieces::canvas::Painter& painter, const Game& snapshot, const SnakeImages& images, double width,
+                   double height);
 
 }  // namespace snakes
