@@ -4,8 +4,8 @@
 //   - the same frame of a solo match, whose computer probes the person's trail five times a step:
 //     within 2 ms;
 //   - the arena's draw list at 1280 × 800 with the four snakes near the edges, wrap copies included:
-//     within 4 ms, and its replay with cairo (images not registered with the toolkit, so the cost is
-//     the list's walk, not the pixels);
+//     within 4 ms, and its replay with cairo onto a 1280 × 800 surface, every sprite a pixbuf of the
+//     raster size the sprites render at that scale (192 pixels wide for a head, 128 for a segment);
 //   - writing and reading the stored match of those four snakes.
 
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include "qel/cairo_handles.hpp"
 #include "qel_json/codec.hpp"
 #include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "snakes/documents.hpp"
 #include "snakes/draw.hpp"
@@ -105,11 +106,23 @@ void BM_ReplayArenaNearTheEdges(benchmark::State& state) {
     snakes::draw_arena(painter, game, fake_images(), {}, 1280, 800);
     const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800));
+    // Heads are images 1 to 4, segments 5 to 8, each a half-transparent raster of its render size.
+    auto raster = [](int width, int height) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+        gdk_pixbuf_fill(pixbuf, 0x6fbf4a99);
+        return qel::ObjectRef::adopt(pixbuf);
+    };
+    const qel::ObjectRef head = raster(192, 249);
+    const qel::ObjectRef segment = raster(128, 128);
+    qel_toolkit_gtk::set_image_pixbuf_lookup([&](std::uint64_t id) {
+        return qel::ObjectRef::retain(id <= 4 ? head.get() : segment.get());
+    });
     for (auto _ : state) {
         qel::CairoContext cr(cairo_create(surface.get()));
         qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         cairo_surface_flush(surface.get());
     }
+    qel_toolkit_gtk::set_image_pixbuf_lookup({});
     state.counters["records"] = static_cast<double>(list.record_count());
 }
 BENCHMARK(BM_ReplayArenaNearTheEdges)->Unit(benchmark::kMicrosecond);
