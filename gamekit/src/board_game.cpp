@@ -328,19 +328,44 @@ void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
     }
 }
 
+namespace {
+
+// A `BoardInput::Fingers` board: the event's points in field units, to the game at once.
+void finger_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points) {
+    std::vector<BoardCue> cues;
+    {
+        auto writing = context.state.borrow_mut();
+        if (!(writing->width > 0 && writing->height > 0)) return;
+        const arena::Fit fit = field_fit(context, *writing->model, writing->width, writing->height);
+        std::vector<qel_core::event::TouchPoint> field(points.begin(), points.end());
+        for (qel_core::event::TouchPoint& point : field) {
+            const arena::Point at = fit.to_field({point.x, point.y});
+            point.x = at.x;
+            point.y = at.y;
+        }
+        cues = context.game->touches(*writing->model, field);
+    }
+    play_cues(context, cues);
+    party_layout::take_card(context);
+    context.redraw.notify();
+    context.animate.notify();
+}
+
+}  // namespace
+
 void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points) {
     if (context.cards.showing()) return;
+    if (context.spec.input == BoardInput::Fingers) return finger_input(context, points);
     bool every_point = context.game->multi_touch();
     for (const qel_core::event::TouchPoint& point : points) {
         double width = 0;
         double height = 0;
         arena::Point at{point.x, point.y};
-        bool tracked = true;
         {
             auto writing = context.state.borrow_mut();
             if (point.phase == qel_core::event::TouchPhase::Began && !writing->tracked_pointer)
                 writing->tracked_pointer = point.id;
-            tracked = every_point || writing->tracked_pointer == std::optional<std::uint64_t>(point.id);
+            if (!every_point && writing->tracked_pointer != std::optional<std::uint64_t>(point.id)) continue;
             width = writing->width;
             height = writing->height;
             // A game with a field of its own hears of points in field units.
@@ -354,21 +379,13 @@ void pointer_input(BoardContext& context, std::span<const qel_core::event::Touch
             std::vector<BoardCue> cues;
             {
                 auto writing = context.state.borrow_mut();
-                if (tracked) {
-                    cues =
-                        context.game->pointer(*writing->model, point.phase, at.x / width, at.y / height, width, height);
-                }
-                qel_core::event::TouchPoint in_field{.id = point.id, .x = at.x, .y = at.y, .phase = point.phase};
-                std::vector<BoardCue> more = context.game->touch(*writing->model, in_field);
-                cues.insert(cues.end(), more.begin(), more.end());
+                cues = context.game->pointer(*writing->model, point.phase, at.x / width, at.y / height, width, height);
             }
             play_cues(context, cues);
         }
         // Also for a point skipped while the board had no size: a lifted finger that stayed tracked
         // would leave a one-finger game deaf to every later touch.
-        if (tracked && point.phase >= qel_core::event::TouchPhase::Ended) {
-            context.state.borrow_mut()->tracked_pointer.reset();
-        }
+        if (point.phase >= qel_core::event::TouchPhase::Ended) context.state.borrow_mut()->tracked_pointer.reset();
     }
     party_layout::take_card(context);
     context.redraw.notify();
@@ -389,8 +406,9 @@ void tap_input(BoardContext& context, double x, double y) {
 }
 
 void key_input(BoardContext& context, const qel_core::event::Key& key) {
-    const bool released = key.phase == qel_core::event::KeyPhase::Released;
-    if (released && !context.spec.key_releases) return;
+    if (key.phase == qel_core::event::KeyPhase::Released && (!context.spec.key_releases || key.name == "Escape")) {
+        return;
+    }
     BoardCard shown = context.cards.get_untracked();
     // A party game pauses itself, by Escape among its keys (`take_card`).
     bool party = context.spec.party.has_value();
@@ -398,7 +416,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
         context.spec.escape_ignores_repeats) {
         return;
     }
-    if (key.name == "Escape" && !released && (!party || shown == BoardCard::Paused)) {
+    if (key.name == "Escape" && (!party || shown == BoardCard::Paused)) {
         if (shown == BoardCard::Paused) {
             open_card(context, BoardCard::None);
         } else {
@@ -406,7 +424,7 @@ void key_input(BoardContext& context, const qel_core::event::Key& key) {
         }
         return;
     }
-    if (shown != BoardCard::None && (released || !context.spec.keys_under_cards)) return;
+    if (shown != BoardCard::None && !context.spec.keys_under_cards) return;
     std::vector<BoardCue> cues;
     {
         auto writing = context.state.borrow_mut();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,11 +165,6 @@ public:
                       " " + TilesGame::number(height));
         return {};
     }
-    std::vector<BoardCue> touch(Field&, const qel_core::event::TouchPoint& point) const override {
-        log.push_back("finger " + std::to_string(point.id) + " " + TilesGame::number(point.x) + " " +
-                      TilesGame::number(point.y) + " " + std::to_string(static_cast<int>(point.phase)));
-        return {};
-    }
     std::vector<BoardCue> pointer_event(Field&, const BoardPointer& pointer, BoardCard shown) const override {
         log.push_back("mouse " + std::to_string(static_cast<int>(pointer.kind)) + " " + TilesGame::number(pointer.x) +
                       " " + TilesGame::number(pointer.y) + " card " + std::to_string(static_cast<int>(shown)));
@@ -194,8 +190,21 @@ public:
             .effect = SoundEffect{.path = "sounds/shared/success.wav", .haptic_pattern = {{0, 3}}, .volume = 0.4f}}};
     }
     std::optional<BoardCard> take_card(Field&) const override { return std::exchange(asked, std::nullopt); }
+    std::vector<BoardCue> touches(Field&, std::span<const qel_core::event::TouchPoint> points) const override {
+        std::string entry = "fingers";
+        for (const qel_core::event::TouchPoint& point : points) {
+            entry += " " + std::to_string(point.id) + "@" + TilesGame::number(point.x) + "," +
+                     TilesGame::number(point.y) + ":" + std::to_string(static_cast<int>(point.phase));
+        }
+        log.push_back(entry);
+        return {};
+    }
     std::vector<BoardCue> key(Field& model, const qel_core::event::Key& key) const override {
-        log.push_back((key.phase == KeyPhase::Released ? "release " : "key ") + key.name);
+        if (key.phase == KeyPhase::Released) {
+            log.push_back("key up " + key.name);
+            return {};
+        }
+        log.push_back("key " + key.name);
         if (key.name == "Enter") ++model.version;
         if (key.name == "o") model.ending = true;
         if (key.name == "b") model.blocked = !model.blocked;
@@ -260,8 +269,8 @@ struct FieldScreen : OpenScreen {
         tree.dispatch(canvas(), {qel_core::EventKind::SizeChanged, qel_core::event::Pair{width, height}});
         qel_reactive::flush_now();
     }
-    void key(const char* name, KeyPhase phase = KeyPhase::Pressed) {
-        tree.dispatch(canvas(), {qel_core::EventKind::Key, qel_core::event::Key{.name = name, .phase = phase}});
+    void key(const char* name) {
+        tree.dispatch(canvas(), {qel_core::EventKind::Key, qel_core::event::Key{.name = name}});
         qel_reactive::flush_now();
     }
     void pause_tap() {
@@ -285,61 +294,44 @@ TEST_F(BoardTest, AFieldOfItsOwnIsFittedAndTouchesArriveInFieldUnits) {
             {qel_core::EventKind::Touches,
              qel_core::event::Touches{{{1, 150, 150, TouchPhase::Began}, {1, 30, 90, TouchPhase::Ended}}}});
         qel_reactive::flush_now();
-        EXPECT_EQ(Strings(screen.field->log.begin(), screen.field->log.begin() + 4),
-                  (Strings{"touch 0.5 0.5 100 50", "finger 1 50 25 0", "touch 0.1 0.1 100 50", "finger 1 10 5 3"}));
+        EXPECT_EQ(screen.field->log[0], "touch 0.5 0.5 100 50");
+        EXPECT_EQ(screen.field->log[1], "touch 0.1 0.1 100 50");
     });
 }
 
-// Every finger reaches `touch` with its id, a second one too where `pointer` hears only the first;
-// a second finger lifting leaves the first one tracked.
-TEST_F(BoardTest, EveryFingerReachesTheTouchHookWithItsId) {
+TEST_F(BoardTest, AFingersBoardHearsEveryPointOfAnEventAtOnceAndHeldKeysAreLetGo) {
     store("field.settings", kSeen);
     on_fresh_thread([] {
         FieldScreen screen;
-        screen.open_field();
-        screen.resize(300, 300);
-        screen.field->log.clear();
-        auto touches = [&](std::vector<qel_core::event::TouchPoint> points) {
+        BoardGameSpec spec = field_spec();
+        spec.input = BoardInput::Fingers;
+        spec.key_releases = true;
+        screen.open_field(std::move(spec));
+        auto fingers = [&](std::vector<qel_core::event::TouchPoint> points) {
             screen.tree.dispatch(screen.canvas(),
                                  {qel_core::EventKind::Touches, qel_core::event::Touches{std::move(points)}});
             qel_reactive::flush_now();
         };
-        touches({{1, 150, 150, TouchPhase::Began}, {2, 30, 90, TouchPhase::Began}});
-        touches({{2, 30, 90, TouchPhase::Ended}});
-        touches({{1, 30, 90, TouchPhase::Moved}});
-        Strings heard;
-        std::copy_if(screen.field->log.begin(), screen.field->log.end(), std::back_inserter(heard),
-                     [](const std::string& entry) { return entry.rfind("draw", 0) != 0; });
-        EXPECT_EQ(heard, (Strings{"touch 0.5 0.5 100 50", "finger 1 50 25 0", "finger 2 10 5 0", "finger 2 10 5 3",
-                                  "touch 0.1 0.1 100 50", "finger 1 10 5 1"}));
+        // Before the board has a size nothing is taken.
+        fingers({{4, 10, 10, TouchPhase::Began}});
+        EXPECT_EQ(screen.field->count("fingers 4@10,10:0"), 0u);
+        screen.resize(300, 300);
+        screen.field->log.clear();
+        fingers({{1, 150, 150, TouchPhase::Began}, {2, 30, 90, TouchPhase::Moved}});
+        EXPECT_EQ(screen.field->log.front(), "fingers 1@50,25:0 2@10,5:1") << "both fingers, in field units";
+        screen.key("d");
+        screen.tree.dispatch(screen.canvas(), {qel_core::EventKind::Key,
+                                               qel_core::event::Key{.name = "d", .phase = KeyPhase::Released}});
+        screen.tree.dispatch(screen.canvas(), {qel_core::EventKind::Key,
+                                               qel_core::event::Key{.name = "Escape", .phase = KeyPhase::Released}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(screen.field->count("key up d"), 1u);
+        EXPECT_EQ(screen.field->count("key up Escape"), 0u) << "Escape's release is the screen's";
+        screen.pause_tap();
+        screen.field->log.clear();
+        fingers({{1, 150, 150, TouchPhase::Ended}});
+        EXPECT_EQ(screen.field->count("fingers 1@50,25:3"), 0u) << "no finger under a card";
     });
-}
-
-// Released keys reach the game only when its spec asks for them, and never under a card (where a
-// released Escape does not close the pause card either).
-TEST_F(BoardTest, ReleasedKeysReachTheGameThatAsksForThem) {
-    store("field.settings", kSeen);
-    for (bool releases : {false, true}) {
-        SCOPED_TRACE(releases ? "key releases" : "presses only");
-        on_fresh_thread([releases] {
-            FieldScreen screen;
-            BoardGameSpec spec = field_spec();
-            spec.key_releases = releases;
-            screen.open_field(std::move(spec));
-            screen.resize(300, 300);
-            screen.field->log.clear();
-            screen.key("d");
-            screen.key("d", KeyPhase::Released);
-            screen.pause_tap();
-            screen.key("Escape", KeyPhase::Released);
-            EXPECT_TRUE(screen.shows("board_pause_card"));
-            screen.key("d", KeyPhase::Released);
-            Strings heard;
-            std::copy_if(screen.field->log.begin(), screen.field->log.end(), std::back_inserter(heard),
-                         [](const std::string& entry) { return entry.rfind("draw", 0) != 0; });
-            EXPECT_EQ(heard, releases ? (Strings{"key d", "release d"}) : (Strings{"key d"}));
-        });
-    }
 }
 
 TEST_F(BoardTest, AFieldThatFollowsTheCanvasIsResizedByItsSizeChangesAndNeverByDrawing) {

@@ -106,6 +106,9 @@ enum class BoardInput : std::uint8_t {
     // Mouse motion over the board, drags and taps, to `pointer_event`: a game steered by where the
     // mouse is, pressed or not.
     Pointer = 1,
+    // Every touch point of one event at once, each with its pointer's id, to `touches`: a game that
+    // several fingers (and the mouse, as one more) steer at the same time.
+    Fingers = 2,
 };
 
 // One pointer event of a `BoardInput::Pointer` board, in field units (see `BoardGame::arena`).
@@ -377,8 +380,7 @@ struct BoardGameSpec {
     bool keys_under_cards = false;
     // A held Escape pauses or resumes once: its key repeats reach neither the pause card nor the game.
     bool escape_ignores_repeats = false;
-    // Released keys reach the game's `key` too, while no card shows: a key held down steers until it
-    // is let go.
+    // Released keys other than Escape reach the game's `key` too: keys held down to steer.
     bool key_releases = false;
     // The ids of the standard cards.
     CardIds ids{};
@@ -546,20 +548,19 @@ public:
         (void)height;
         return {};
     }
-    // Every touch point of every finger, while no card shows and the board has a size, after
-    // `pointer`: its id and phase, its position in field units (canvas units without a field). A game
-    // with several joysticks held at once keeps track of which finger holds which.
-    virtual std::vector<BoardCue> touch(Model& model, const qel_core::event::TouchPoint& point) const {
-        (void)model;
-        (void)point;
-        return {};
-    }
     // One pointer event of a `BoardInput::Pointer` board, in field units, with the card showing (the
     // game decides what a card stops).
     virtual std::vector<BoardCue> pointer_event(Model& model, const BoardPointer& pointer, BoardCard shown) const {
         (void)model;
         (void)pointer;
         (void)shown;
+        return {};
+    }
+    // The touch points of one event on a `BoardInput::Fingers` board, positions in field units (see
+    // `arena`), taken only while no card shows and the board has a size.
+    virtual std::vector<BoardCue> touches(Model& model, std::span<const qel_core::event::TouchPoint> points) const {
+        (void)model;
+        (void)points;
         return {};
     }
     // The mouse cursor over a `BoardInput::Pointer` board ("none" hides it), asked after every
@@ -822,8 +823,8 @@ public:
     virtual BoardImages extra_images(double width, double height) = 0;
     virtual std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
                                           double width, double height) = 0;
-    virtual std::vector<BoardCue> touch(ModelSlot& model, const qel_core::event::TouchPoint& point) = 0;
     virtual std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) = 0;
+    virtual std::vector<BoardCue> touches(ModelSlot& model, std::span<const qel_core::event::TouchPoint> points) = 0;
     virtual std::string_view cursor(const ModelSlot& model) = 0;
     virtual BoardCard result_card(const ModelSlot& model) = 0;
     virtual double result_delay() = 0;
@@ -907,11 +908,11 @@ public:
                                   double height) override {
         return game_->pointer(of(model), phase, x, y, width, height);
     }
-    std::vector<BoardCue> touch(ModelSlot& model, const qel_core::event::TouchPoint& point) override {
-        return game_->touch(of(model), point);
-    }
     std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) override {
         return game_->pointer_event(of(model), pointer, shown);
+    }
+    std::vector<BoardCue> touches(ModelSlot& model, std::span<const qel_core::event::TouchPoint> points) override {
+        return game_->touches(of(model), points);
     }
     std::string_view cursor(const ModelSlot& model) override { return game_->cursor(of(model)); }
     BoardCard result_card(const ModelSlot& model) override { return game_->result_card(of(model)); }
@@ -1093,8 +1094,7 @@ void tap_input(BoardContext& context, double x, double y);
 // The board's keys: Escape shows the pause card over a running game and closes it again (a repeat of
 // it too, unless `escape_ignores_repeats`); any other key reaches the game while no card shows. In
 // the party layout Escape too reaches the game, which pauses by asking for the pause card; Escape on
-// the pause card closes it. Released keys are ignored unless the spec hands them to the game
-// (`key_releases`).
+// the pause card closes it. Released keys are ignored unless the game asks for them (`key_releases`).
 void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the
