@@ -92,7 +92,7 @@ void BM_DrawArenaNearTheEdges(benchmark::State& state) {
     std::size_t commands = 0;
     for (auto _ : state) {
         qel_pieces::canvas::Painter painter;
-        snakes::draw_arena(painter, game, images, {}, 1280, 800);
+        snakes::draw_arena(painter, game, images, snakes::Sticks{}, 1280, 800);
         commands = painter.commands.size();
         benchmark::DoNotOptimize(painter.commands.data());
     }
@@ -103,7 +103,7 @@ BENCHMARK(BM_DrawArenaNearTheEdges)->Unit(benchmark::kMicrosecond);
 void BM_ReplayArenaNearTheEdges(benchmark::State& state) {
     const Game game = near_the_edges();
     qel_pieces::canvas::Painter painter;
-    snakes::draw_arena(painter, game, fake_images(), {}, 1280, 800);
+    snakes::draw_arena(painter, game, fake_images(), snakes::Sticks{}, 1280, 800);
     const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800));
     // Heads are images 1 to 4, segments 5 to 8, each a half-transparent raster of its render size.
@@ -114,9 +114,8 @@ void BM_ReplayArenaNearTheEdges(benchmark::State& state) {
     };
     const qel::ObjectRef head = raster(192, 249);
     const qel::ObjectRef segment = raster(128, 128);
-    qel_toolkit_gtk::set_image_pixbuf_lookup([&](std::uint64_t id) {
-        return qel::ObjectRef::retain(id <= 4 ? head.get() : segment.get());
-    });
+    qel_toolkit_gtk::set_image_pixbuf_lookup(
+        [&](std::uint64_t id) { return qel::ObjectRef::retain(id <= 4 ? head.get() : segment.get()); });
     for (auto _ : state) {
         qel::CairoContext cr(cairo_create(surface.get()));
         qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);

@@ -18,7 +18,7 @@
 #include "qel_core/diagnostics/conformance.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_script/test_action.hpp"
-#include "snakes/controls.hpp"
+#include "gamekit/arena_input.hpp"
 #include "snakes/draw.hpp"
 #include "snakes/screen.hpp"
 
@@ -43,9 +43,10 @@ std::optional<Point> joystick_point(double dx, double dy) {
     if (!board) return std::nullopt;
     std::optional<qel_core::layout::Rect> frame = qel_core::tree::element_frame(*board);
     if (!frame) return std::nullopt;
-    const ArenaFit fit = fit_arena(frame->width, frame->height);
-    if (!fit.usable()) return std::nullopt;
-    return Point{fit.x + (JOYSTICK_CENTRES[0].x + dx) * fit.scale, fit.y + (JOYSTICK_CENTRES[0].y + dy) * fit.scale};
+    const std::optional<gamekit::arena::Fit> fit = gamekit::arena_input::fit(frame->width, frame->height);
+    if (!fit) return std::nullopt;
+    const gamekit::Vec2 centre = gamekit::arena_input::kJoystickCentres[0];
+    return Point{fit->x + (centre.x + dx) * fit->scale, fit->y + (centre.y + dy) * fit->scale};
 }
 
 PendingResult run_all(TestDriver driver, std::vector<TestAction> actions) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamekit/arena_input.hpp"
 #include "gamekit/canvas.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_localization_ui/localized.hpp"
@@ -25,10 +26,11 @@ std::string count_label(std::int64_t n) {
 
 }  // namespace
 
-void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& images,
-                const std::array<Joystick, kMaxSeats>& joysticks, double width, double height) {
-    const ArenaFit fit = fit_arena(width, height);
-    if (!fit.usable()) return;
+void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& images, const Sticks& sticks,
+                double width, double height) {
+    const std::optional<gamekit::arena::Fit> placed = gamekit::arena_input::fit(width, height);
+    if (!placed) return;
+    const gamekit::arena::Fit fit = *placed;
     const double s = fit.scale;
     canvas::fill(painter, canvas::Shape::rounded_rect(12 * s, fit.x, fit.y, kArenaWidth * s, kArenaHeight * s),
                  kFloorColour);
@@ -46,10 +48,10 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
         std::min<std::size_t>({static_cast<std::size_t>(game.count), kMaxSeats, game.riders.size()});
     for (std::size_t seat = 0; seat < seats; ++seat) {
         const canvas::Rgba colour = game.riders[seat].alive ? gamekit::PLAYER_COLORS[seat] : kOutColour;
-        const double cx = fit.x + JOYSTICK_CENTRES[seat].x * s;
-        const double cy = fit.y + JOYSTICK_CENTRES[seat].y * s;
-        const Joystick& stick = joysticks[seat];
-        gamekit::draw_joystick(painter, colour, cx, cy, s, stick.active ? stick.x : 0, stick.active ? stick.y : 0);
+        const double cx = fit.x + gamekit::arena_input::kJoystickCentres[seat].x * s;
+        const double cy = fit.y + gamekit::arena_input::kJoystickCentres[seat].y * s;
+        const Vec2 stick = sticks[seat].value_or(Vec2{});
+        gamekit::draw_joystick(painter, colour, cx, cy, s, stick.x, stick.y);
         const std::string label = seat < game.humans ? count_label(static_cast<std::int64_t>(seat) + 1)
                                                      : qel_localization_ui::resolve(gamekit::label_arena_ai());
         gamekit::draw_centered_text(painter, label, colour, cx, cy, 14 * s);
@@ -65,10 +67,11 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
 
 void draw_effects(canvas::Painter& painter, const Game& game, std::span<const double> bursts, double finish_time,
                   double width, double height) {
-    const ArenaFit fit = fit_arena(width, height);
+    const std::optional<gamekit::arena::Fit> placed = gamekit::arena_input::fit(width, height);
+    const gamekit::arena::Fit fit = placed.value_or(gamekit::arena::Fit{});
     const double s = fit.scale;
     const std::size_t seats = std::min({game.riders.size(), kMaxSeats, bursts.size()});
-    for (std::size_t seat = 0; seat < seats && fit.usable(); ++seat) {
+    for (std::size_t seat = 0; seat < seats && placed; ++seat) {
         const Rider& rider = game.riders[seat];
         const double b = bursts[seat];
         if (rider.alive || !(b < 1)) continue;
@@ -111,7 +114,7 @@ void draw_tile_art(canvas::Painter& painter, const Game& snapshot, const SnakeIm
     canvas::clip(painter, canvas::Shape::rounded_rect(12, 0, 0, width, height));
     canvas::save(painter);
     canvas::transform(painter, 1, 0, 0, 1, (width - picture_width) / 2, (height - picture_height) / 2);
-    draw_arena(painter, snapshot, images, {}, picture_width, picture_height);
+    draw_arena(painter, snapshot, images, Sticks{}, picture_width, picture_height);
     canvas::restore(painter);
     canvas::restore(painter);
 }

@@ -95,11 +95,11 @@ public:
     }
     void draw(const Play& play, const board_game::BoardImages&, double width, double height,
               canvas::Painter& painter) const override {
-        draw_arena(painter, play.game, images_, play.controls.joysticks, width, height);
+        draw_arena(painter, play.game, images_, play.seats.sticks(), width, height);
         draw_effects(painter, play.game, play.bursts, play.finish_time, width, height);
     }
-    std::vector<BoardCue> touch(Play& play, const qel_core::event::TouchPoint& point) const override {
-        play.controls.touch(point.id, static_cast<TouchPhase>(point.phase), {point.x, point.y}, play.game.humans);
+    std::vector<BoardCue> touches(Play& play, std::span<const qel_core::event::TouchPoint> points) const override {
+        play.seats.touch(points, static_cast<std::size_t>(play.game.humans));
         return {};
     }
     std::vector<BoardCue> tick(Play& play, double dt) const override { return cues_of(play.frame(dt)); }
@@ -109,7 +109,7 @@ public:
     }
     bool needs_frames(const Play&) const override { return true; }
     bool pauses(const Play&, board_game::PauseCause) const override { return true; }
-    void release_press(Play& play) const override { play.controls.release(); }
+    void release_press(Play& play) const override { play.seats.release_all(); }
     std::optional<BoardCard> take_card(Play& play) const override {
         std::optional<Card> wanted = std::exchange(play.wanted, std::nullopt);
         if (!wanted) return std::nullopt;
@@ -151,7 +151,7 @@ public:
         return snakes::seat_name(play.game, seat);
     }
     qel_core::layout::Alignment pause_alignment() const override { return qel_core::layout::Alignment::TopTrailing; }
-    bool multi_touch() const override { return true; }
+    bool multi_touch() const override { return false; }
 
 private:
     std::shared_ptr<SnakeSprites> sprites_ = std::make_shared<SnakeSprites>();
@@ -177,6 +177,7 @@ BoxedPiece open_screen(std::uint64_t players) {
             .sounds = {kOwnSounds.begin(), kOwnSounds.end()},
             .accent = kScreenBackground,
             .top_bar = board_game::TopBar::Party,
+            .input = board_game::BoardInput::Fingers,
             .key_releases = true,
             .ids = GAMEKIT_PARTY_CARD_IDS("snakes"),
             .party = board_game::PartyLayout{.status_id = ElementId::from_static("snakes_status"),

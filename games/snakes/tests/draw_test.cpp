@@ -141,8 +141,8 @@ TEST(SnakesArenaDrawing, FloorJoysticksLabelsAndCountdown) {
         Game game = Game::create(1);
         game.countdown = 2.5;
         game.riders[1].alive = false;
-        std::array<Joystick, kMaxSeats> sticks{};
-        sticks[0] = {true, 30, 40};
+        Sticks sticks{};
+        sticks[0] = Vec2{30, 40};
         canvas::Painter painter;
         draw_arena(painter, game, sprites.images(), sticks, 720, 560);
         const auto fills = all_of<canvas::Fill>(painter);
@@ -168,7 +168,7 @@ TEST(SnakesArenaDrawing, FloorJoysticksLabelsAndCountdown) {
         Game four = Game::create(4);
         four.countdown = 0;
         canvas::Painter labels;
-        draw_arena(labels, four, sprites.images(), {}, 360, 1120);
+        draw_arena(labels, four, sprites.images(), Sticks{}, 360, 1120);
         texts.clear();
         for (const canvas::DrawText* text : all_of<canvas::DrawText>(labels)) {
             texts.push_back(qel_localization::without_isolation_marks(text->text));

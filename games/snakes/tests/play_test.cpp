@@ -102,7 +102,7 @@ TEST(SnakesFrame, EscapeAsksForThePauseAndNewRoundsKeepOrClearTheSeries) {
     play.key("Escape", true);
     EXPECT_EQ(play.wanted, Card::Paused);
     play.key("w", true);
-    EXPECT_EQ(play.controls.joysticks[0], (Joystick{true, 0, -1}));
+    EXPECT_EQ(play.seats.sticks()[0], (Vec2{0, -1}));
 
     play.game.round_wins = {2, 5, 0, 0};
     play.finish_time = 1.4;

@@ -6,7 +6,6 @@
 // The snakes are drawn from eight tinted sprites, a head and a body segment per seat; the drawing
 // asks `SnakeImages` for each at the size it shows it, and leaves out what is not rendered yet.
 
-#include "snakes/controls.hpp"
 #include "snakes/model.hpp"
 #include "qel_core/environment/image.hpp"
 #include "qel_pieces/canvas.hpp"
@@ -43,9 +42,9 @@ void draw_snakes(qel_pieces::canvas::Painter& painter, const Game& game, const S
 }  // namespace art
 
 // The arena on a `width` × `height` canvas, centred at the largest scale that shows it whole:
-// nothing while there is no such scale. `joysticks` are the sticks shown on the corner joysticks.
-void draw_arena(qel_pieces::canvas::Painter& painter, const Game& game, const SnakeImages& images,
-                const std::array<Joystick, kMaxSeats>& joysticks, double width, double height);
+// nothing while there is no such scale. `sticks` are shown on the corner joysticks.
+void draw_arena(qel_pieces::canvas::Painter& painter, const Game& game, const SnakeImages& images, const Sticks& sticks,
+                double width, double height);
 
 // Over the arena: the ten dots flying out of each crashed snake's head while its burst runs (`bursts`
 // 0 to 1), then, once the round is over, the celebration `finish_time` seconds after the end.

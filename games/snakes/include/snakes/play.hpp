@@ -4,7 +4,7 @@
 // results card 1.3 s after it, the pause card asked for by Escape, and new rounds that keep or
 // restart the series. Pure: the screen plays the cues and shows the cards it is told to.
 
-#include "snakes/controls.hpp"
+#include "gamekit/arena_input.hpp"
 #include "snakes/model.hpp"
 
 #include <array>
@@ -36,7 +36,8 @@ struct Cue {
 
 struct Play {
     Game game;
-    Controls controls;
+    // The corner joysticks and keyboard seats.
+    gamekit::arena_input::Seats seats;
     // Seconds of frame time since the round finished.
     double finish_time = 0;
     // Time before the growth sound may play again.
