@@ -70,7 +70,11 @@ std::optional<double> nearest_trail(const Game& game, std::size_t seat, Vec2 poi
         const Rider& other = game.riders[j];
         if (j == seat || !other.alive) continue;
         for (const Vec2& p : other.body) {
-            const double d = squared_gap(point, p);
+            // A point farther away along x alone than the nearest so far cannot be nearer.
+            const double dx = axis_gap(point.x, p.x, kArenaWidth);
+            if (nearest && dx * dx >= *nearest) continue;
+            const double dy = axis_gap(point.y, p.y, kArenaHeight);
+            const double d = dx * dx + dy * dy;
             if (!nearest || d < *nearest) nearest = d;
         }
     }
@@ -85,7 +89,11 @@ bool is_hit(const Game& game, std::size_t seat) {
         if (j == seat || !other.alive) continue;
         if (squared_gap(head, other.pos) < kHeadReach * kHeadReach) return true;
         for (const Vec2& p : other.body) {
-            if (squared_gap(head, p) < kTrailReach * kTrailReach) return true;
+            // Most points are out of reach along x alone.
+            const double dx = axis_gap(head.x, p.x, kArenaWidth);
+            if (dx >= kTrailReach) continue;
+            const double dy = axis_gap(head.y, p.y, kArenaHeight);
+            if (dx * dx + dy * dy < kTrailReach * kTrailReach) return true;
         }
     }
     return false;
