@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "gamekit/canvas.hpp"
+#include "gamekit/sprites.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -236,6 +240,23 @@ TEST(SnakesTile, TheMiddleOfTheArenaClippedToTheTile) {
         EXPECT_NEAR(moves[0]->f, -90, 1e-12);
         EXPECT_EQ(all_of<canvas::Fill>(painter)[0]->shape, canvas::Shape::rounded_rect(6, 0, 0, 180, 280));
     });
+}
+
+// The shipped art renders, and takes each seat's tint: the four renders differ.
+TEST(SnakesArt, BothSpritesRenderInEverySeatsTint) {
+    const std::filesystem::path assets = QUINDLE_SHIPPED_ASSETS;
+    for (const char* name : {"head", "body"}) {
+        std::ifstream file(assets / "snakes" / (std::string(name) + ".svg"), std::ios::binary);
+        const std::vector<std::uint8_t> svg{std::istreambuf_iterator<char>(file), {}};
+        ASSERT_FALSE(svg.empty()) << name;
+        std::vector<std::vector<std::uint8_t>> renders;
+        for (std::uint32_t tint : SNAKE_TINTS) {
+            auto png = gamekit::sprites::render_svg(svg, gamekit::sprites::SpriteStyle::Tinted, tint, 64);
+            ASSERT_TRUE(png && !png->empty()) << name << " " << std::hex << tint;
+            for (const auto& other : renders) EXPECT_NE(*png, other) << name << ": the tint shows";
+            renders.push_back(*png);
+        }
+    }
 }
 
 }  // namespace
