@@ -8,6 +8,7 @@
 #include "gamekit/canvas.hpp"
 #include "gamekit/texts.hpp"
 #include "qel_localization_ui/localized.hpp"
+#include "snakes/play.hpp"
 
 namespace snakes {
 
@@ -86,6 +87,12 @@ void draw_effects(canvas::Painter& painter, const Game& game, std::span<const do
     const SeatList leaders = game.leaders();
     gamekit::draw_celebration(painter, std::span<const std::size_t>(leaders.begin(), leaders.size()), width, height,
                               finish_time);
+}
+
+void paint_arena_canvas(canvas::Painter& painter, const Play& play, const SnakeImages& images, double width,
+                        double height) {
+    draw_arena(painter, play.game, images, play.joysticks.sticks(), width, height);
+    draw_effects(painter, play.game, play.bursts, play.finish_time, width, height);
 }
 
 Game tile_snapshot() {

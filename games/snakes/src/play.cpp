@@ -27,7 +27,7 @@ std::vector<Cue> Play::frame(double dt) {
     const std::size_t alive_before = living(game);
     const double second_before = std::ceil(game.countdown);
     const std::uint64_t growth_before = game.growth;
-    game.step(dt, seats.sticks());
+    game.step(dt, joysticks.sticks());
     game.record_result();
 
     // The clocks move as far as the step does at most, so a stall never skips a burst.
@@ -62,10 +62,10 @@ void Play::key(std::string_view name, bool pressed) {
         if (pressed) wanted = Card::Paused;
         return;
     }
-    seats.key(name, pressed, static_cast<std::size_t>(game.humans));
+    joysticks.key(name, pressed, static_cast<std::size_t>(game.humans));
 }
 
-std::vector<Cue> Play::new_round(bool series_goes_on) {
+std::vector<Cue> Play::new_game(bool series_goes_on) {
     const std::array<std::uint32_t, kMaxSeats> wins =
         series_goes_on ? game.round_wins : std::array<std::uint32_t, kMaxSeats>{};
     game = Game::create(game.humans);

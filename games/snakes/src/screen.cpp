@@ -42,19 +42,22 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kOwnSounds = {kHissSound, kGrowthSound};
 
-// The heads of the four seats, then their bodies, made under the owner current when they are.
+// The head and body sprites of the four seats, made under the owner current when they are.
 struct SnakeSprites {
-    std::vector<Sprite> sprites;
+    std::vector<Sprite> head_sprites;
+    std::vector<Sprite> body_sprites;
 
     SnakeSprites() {
-        for (std::uint32_t tint : SNAKE_TINTS) sprites.emplace_back("snakes/head.svg", SpriteStyle::Tinted, tint);
-        for (std::uint32_t tint : SNAKE_TINTS) sprites.emplace_back("snakes/body.svg", SpriteStyle::Tinted, tint);
+        for (std::uint32_t tint : SNAKE_TINTS) {
+            head_sprites.emplace_back("snakes/head.svg", SpriteStyle::Tinted, tint);
+            body_sprites.emplace_back("snakes/body.svg", SpriteStyle::Tinted, tint);
+        }
     }
 
     SnakeImages images() {
         return [this](SpritePart part, std::size_t seat, double width) -> std::optional<qel_core::image::Image> {
             if (seat >= kMaxSeats) return std::nullopt;
-            return sprites[(part == SpritePart::Head ? 0 : kMaxSeats) + seat].image(width);
+            return (part == SpritePart::Head ? head_sprites : body_sprites)[seat].image(width);
         };
     }
 };
@@ -95,11 +98,10 @@ public:
     }
     void draw(const Play& play, const board_game::BoardImages&, double width, double height,
               canvas::Painter& painter) const override {
-        draw_arena(painter, play.game, images_, play.seats.sticks(), width, height);
-        draw_effects(painter, play.game, play.bursts, play.finish_time, width, height);
+        paint_arena_canvas(painter, play, images_, width, height);
     }
     std::vector<BoardCue> touches(Play& play, std::span<const qel_core::event::TouchPoint> points) const override {
-        play.seats.touch(points, static_cast<std::size_t>(play.game.humans));
+        play.joysticks.touch(points, static_cast<std::size_t>(play.game.humans));
         return {};
     }
     std::vector<BoardCue> tick(Play& play, double dt) const override { return cues_of(play.frame(dt)); }
@@ -109,14 +111,14 @@ public:
     }
     bool needs_frames(const Play&) const override { return true; }
     bool pauses(const Play&, board_game::PauseCause) const override { return true; }
-    void release_press(Play& play) const override { play.seats.release_all(); }
+    void release_press(Play& play) const override { play.joysticks.release_all(); }
     std::optional<BoardCard> take_card(Play& play) const override {
         std::optional<Card> wanted = std::exchange(play.wanted, std::nullopt);
         if (!wanted) return std::nullopt;
         return *wanted == Card::Results ? BoardCard::GameOver : BoardCard::Paused;
     }
     std::vector<BoardCue> next_round(Play& play, bool series_goes_on, std::uint32_t, std::uint64_t) const override {
-        return cues_of(play.new_round(series_goes_on));
+        return cues_of(play.new_game(series_goes_on));
     }
     std::string status_text(const Play& play) const override { return snakes::status_text(play.game); }
     // Who is still in, and once the round is over who won: the cards change only with these.

@@ -102,20 +102,20 @@ TEST(SnakesFrame, EscapeAsksForThePauseAndNewRoundsKeepOrClearTheSeries) {
     play.key("Escape", true);
     EXPECT_EQ(play.wanted, Card::Paused);
     play.key("w", true);
-    EXPECT_EQ(play.seats.sticks()[0], (Vec2{0, -1}));
+    EXPECT_EQ(play.joysticks.sticks()[0], (Vec2{0, -1}));
 
     play.game.round_wins = {2, 5, 0, 0};
     play.finish_time = 1.4;
     play.bursts = {1, 0.5, 0, 0};
     play.sound_timer = 0.05;
-    EXPECT_EQ(play.new_round(true), (Cues{{kTapSound, 0.7}}));
+    EXPECT_EQ(play.new_game(true), (Cues{{kTapSound, 0.7}}));
     EXPECT_EQ(play.game.round_wins, (std::array<std::uint32_t, 4>{2, 5, 0, 0}));
     EXPECT_EQ(play.game.humans, 2u) << "the same people";
     EXPECT_EQ(play.game.countdown, 3.0);
     EXPECT_EQ(play.finish_time, 0);
     EXPECT_EQ(play.bursts, (std::array<double, 4>{}));
     EXPECT_EQ(play.sound_timer, 0.05) << "the sound spacing goes on";
-    play.new_round(false);
+    play.new_game(false);
     EXPECT_EQ(play.game.round_wins, (std::array<std::uint32_t, 4>{}));
 }
 

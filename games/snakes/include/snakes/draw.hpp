@@ -51,6 +51,13 @@ void draw_arena(qel_pieces::canvas::Painter& painter, const Game& game, const Sn
 void draw_effects(qel_pieces::canvas::Painter& painter, const Game& game, std::span<const double> bursts,
                   double finish_time, double width, double height);
 
+struct Play;
+
+// The arena canvas of the game screen: the arena with the sticks held, then the bursts and the
+// celebration of the round in `play`.
+void paint_arena_canvas(qel_pieces::canvas::Painter& painter, const Play& play, const SnakeImages& images, double width,
+                        double height);
+
 // The home tile's fixed picture: two curved snakes facing each other.
 Game tile_snapshot();
 // The tile: the middle of the arena drawn 1.8 times the tile's width, clipped to its rounded square.

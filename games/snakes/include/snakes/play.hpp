@@ -37,7 +37,7 @@ struct Cue {
 struct Play {
     Game game;
     // The corner joysticks and keyboard seats.
-    gamekit::arena_input::Seats seats;
+    gamekit::arena_input::Seats joysticks;
     // Seconds of frame time since the round finished.
     double finish_time = 0;
     // Time before the growth sound may play again.
@@ -58,7 +58,7 @@ struct Play {
     // seat key steers its person's snake.
     void key(std::string_view name, bool pressed);
     // The next round for the same people; the round wins carry over when `series_goes_on`.
-    std::vector<Cue> new_round(bool series_goes_on);
+    std::vector<Cue> new_game(bool series_goes_on);
 };
 
 }  // namespace snakes
