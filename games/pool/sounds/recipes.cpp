@@ -63,7 +63,7 @@ std::vector<std::int16_t> tock(double strength, std::uint32_t seed) {
                   .decay = 0.025,
                   .release = 0.03,
                   .gain = 0.25 + 0.2 * strength});
-    return take.finish(0.3 + 0.35 * strength);
+    return take.finish(0.32 + 0.35 * strength);
 }
 
 // A ball into the rubber: a soft low thump, muffled noise on top.
@@ -83,7 +83,7 @@ std::vector<std::int16_t> thump(double strength, std::uint32_t seed) {
                    .high_cut = 1400.0 + 1200.0 * strength,
                    .gain = 0.35 + 0.3 * strength,
                    .seed = seed});
-    return take.finish(0.3 + 0.35 * strength);
+    return take.finish(0.32 + 0.35 * strength);
 }
 
 std::vector<std::int16_t> ball_soft() { return clack(0.0, 11); }

@@ -7,8 +7,6 @@ title_moles = اضرب الخلد
 title_paintfight = معركة الألوان
 title_impostor = المحتال
 title_minigolf = الغولف المصغر
-title_fruitduel = مبارزة الفواكه
 title_fruitmerge = دمج الفواكه
-title_basketball = كرة السلة
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -7,8 +7,6 @@ title_moles = Whack-a-Mole
 title_paintfight = Paint Fight
 title_impostor = Impostor
 title_minigolf = Mini Golf
-title_fruitduel = Fruit Duel
 title_fruitmerge = Fruit Merge
-title_basketball = Basketball
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

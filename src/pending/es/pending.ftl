@@ -7,8 +7,6 @@ title_moles = Golpea al topo
 title_paintfight = Guerra de pintura
 title_impostor = Impostor
 title_minigolf = Minigolf
-title_fruitduel = Duelo de frutas
 title_fruitmerge = Fusión de frutas
-title_basketball = Baloncesto
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -7,8 +7,6 @@ title_moles = Acerte a toupeira
 title_paintfight = Guerra de tinta
 title_impostor = Impostor
 title_minigolf = Minigolfe
-title_fruitduel = Duelo de frutas
 title_fruitmerge = Fusão de frutas
-title_basketball = Basquete
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
