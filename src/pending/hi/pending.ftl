@@ -4,7 +4,6 @@
 title_charades = डम्ब शराड्स
 title_samething = एक ही बात
 title_moles = छछूंदर मारो
-title_snakes = सांप
 title_impostor = धोखेबाज़
 title_fruitmerge = फल मिलाओ
 # A game of the route table whose package this build leaves out, and which has no title above.

@@ -4,7 +4,6 @@
 title_charades = Sciarade
 title_samething = Stessa cosa
 title_moles = Acchiappa la talpa
-title_snakes = Serpenti
 title_impostor = Impostore
 title_fruitmerge = Fusione di frutta
 # A game of the route table whose package this build leaves out, and which has no title above.

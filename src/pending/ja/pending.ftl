@@ -4,7 +4,6 @@
 title_charades = ジェスチャー
 title_samething = 以心伝心
 title_moles = モグラたたき
-title_snakes = スネーク
 title_impostor = インポスター
 title_fruitmerge = フルーツ合体
 # A game of the route table whose package this build leaves out, and which has no title above.
