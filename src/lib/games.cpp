@@ -43,7 +43,6 @@ constexpr StandInRow kStandIns[] = {
     {G::impostor, by255(57, 63, 112), kPartyOf(3, 4)},
     {G::minigolf, by255(39, 153, 54), kCounted(4)},
     {G::fruitduel, by255(147, 91, 152), kPartyOf(1, 4)},
-    {G::fruitmerge, by255(196, 223, 195), kAlone, 1},
     {G::basketball, by255(52, 57, 63), kPartyOf(1, 4)},
 };
 

@@ -49,7 +49,8 @@ struct Vec2 {
     Vec2 normalized() const;
 
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("x", &Vec2::x), qel_json::required("y", &Vec2::y));
+        // Also read from [x, y], as data files write their points.
+        return qel_json::record(qel_json::required("x", &Vec2::x), qel_json::required("y", &Vec2::y)).accept_array();
     }
     friend bool operator==(const Vec2&, const Vec2&) = default;
 };

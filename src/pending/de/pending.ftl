@@ -11,7 +11,6 @@ title_buttonsoccer = Knopffußball
 title_impostor = Hochstapler
 title_minigolf = Minigolf
 title_fruitduel = Obstduell
-title_fruitmerge = Obst-Fusion
 title_basketball = Basketball
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -11,7 +11,6 @@ title_buttonsoccer = Foot de boutons
 title_impostor = Imposteur
 title_minigolf = Minigolf
 title_fruitduel = Duel de fruits
-title_fruitmerge = Fusion de fruits
 title_basketball = Basket-ball
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

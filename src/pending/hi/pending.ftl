@@ -11,7 +11,6 @@ title_buttonsoccer = बटन फ़ुटबॉल
 title_impostor = धोखेबाज़
 title_minigolf = मिनी गोल्फ़
 title_fruitduel = फलों का मुकाबला
-title_fruitmerge = फल मिलाओ
 title_basketball = बास्केटबॉल
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

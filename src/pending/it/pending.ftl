@@ -11,7 +11,6 @@ title_buttonsoccer = Calcio a bottoni
 title_impostor = Impostore
 title_minigolf = Minigolf
 title_fruitduel = Duello di frutta
-title_fruitmerge = Fusione di frutta
 title_basketball = Pallacanestro
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

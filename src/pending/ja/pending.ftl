@@ -11,7 +11,6 @@ title_buttonsoccer = ボタンサッカー
 title_impostor = インポスター
 title_minigolf = ミニゴルフ
 title_fruitduel = フルーツ対決
-title_fruitmerge = フルーツ合体
 title_basketball = バスケットボール
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

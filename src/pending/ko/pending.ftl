@@ -11,7 +11,6 @@ title_buttonsoccer = 단추 축구
 title_impostor = 사기꾼
 title_minigolf = 미니 골프
 title_fruitduel = 과일 대결
-title_fruitmerge = 과일 합치기
 title_basketball = 농구
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

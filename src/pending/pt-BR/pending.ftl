@@ -11,7 +11,6 @@ title_buttonsoccer = Futebol de botão
 title_impostor = Impostor
 title_minigolf = Minigolfe
 title_fruitduel = Duelo de frutas
-title_fruitmerge = Fusão de frutas
 title_basketball = Basquete
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

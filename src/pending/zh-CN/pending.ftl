@@ -11,7 +11,6 @@ title_buttonsoccer = 纽扣足球
 title_impostor = 内鬼
 title_minigolf = 迷你高尔夫
 title_fruitduel = 水果对决
-title_fruitmerge = 合成水果
 title_basketball = 篮球
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
