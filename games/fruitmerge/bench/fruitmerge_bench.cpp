@@ -5,11 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "fruitmerge/documents.hpp"
@@ -24,26 +23,26 @@ namespace {
 using fruitmerge::Fruit;
 using fruitmerge::Game;
 
-// The outlines the program ships, read from the package's data folder with the game's reader.
+// The outlines the program ships, read as the game reads them (QEL_ASSET_ROOT names the built
+// resources when the benchmark runs outside the program's folder).
 fruitmerge::Shapes outlines() {
-    std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "../data/fruitmerge/colliders.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    std::optional<fruitmerge::Shapes> shapes = fruitmerge::read_colliders(text.str());
-    if (!shapes) std::abort();
-    return *shapes;
+    fruitmerge::Shapes shapes = fruitmerge::shipped_colliders();
+    if (shapes.empty()) {
+        std::fprintf(stderr, "fruitmerge_bench: no fruitmerge/colliders.json; set QEL_ASSET_ROOT\n");
+        std::abort();
+    }
+    return shapes;
 }
 
-// 160 fruits of mixed kinds packed into the jar and settled for two seconds, still touching, none
-// mergeable with a neighbour of its kind (their merge timers are held back).
+// The fullest jar play can reach: 160 fruits of the two smallest kinds (bigger ones would stand
+// above the line and end the game), dropped in rows, settled for two seconds and still pressing on
+// one another; none merges with a neighbour of its kind (their merge timers are held back).
 Game full_jar() {
     Game game = Game::create(0x9e3779b97f4a7c15ULL, outlines());
-    std::uint64_t state = 7;
     for (int i = 0; i < 160; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         Fruit fruit;
-        fruit.kind = (state >> 33) % 5;
-        fruit.p = {40 + static_cast<double>((i * 37) % 650), 880 - static_cast<double>(i / 10) * 48};
+        fruit.kind = static_cast<std::uint64_t>((i * 7 + i / 13) % 2);
+        fruit.p = {30 + static_cast<double>(i % 13) * 52 + (i / 13 % 2) * 20, 870 - static_cast<double>(i / 13) * 58};
         fruit.merge_age = -100;
         game.fruits.push_back(fruit);
     }
@@ -71,7 +70,7 @@ void BM_DrawBoard(benchmark::State& state) {
     Game game = full_jar();
     for (Fruit& fruit : game.fruits) fruit.overflow = 0.2;
     for (int i = 0; i < 8; ++i) game.bursts.push_back({{90.0 * i, 400}, static_cast<std::uint64_t>(i), 0.2});
-    const fruitmerge::Sheet sheet = qel_core::image::Image{};
+    const fruitmerge::Sheet sheet = qel_core::image::Image(1, {});
     std::size_t commands = 0;
     for (auto _ : state) {
         qel_pieces::canvas::Painter painter;
@@ -112,7 +111,7 @@ void BM_UpdateStoringTheBest(benchmark::State& state) {
     Fruit a;
     a.p = {300, 870};
     Fruit b = a;
-    b.p = {345, 870};
+    b.p = {330, 870};
     start.fruits = {a, b};
     for (auto _ : state) {
         state.PauseTiming();
@@ -127,3 +126,5 @@ void BM_UpdateStoringTheBest(benchmark::State& state) {
 BENCHMARK(BM_UpdateStoringTheBest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -23,7 +23,10 @@ double clamp_spin(double spin) { return std::clamp(spin, -kSpinLimit, kSpinLimit
 // The mean of the outline's points that lie within the tolerance of the deepest one along `n`.
 Vec2 support(std::span<const Vec2> points, Vec2 n) {
     double deepest = -std::numeric_limits<double>::infinity();
-    for (Vec2 q : points) deepest = std::fmax(deepest, dot(n, q));
+    for (Vec2 q : points) {
+        const double d = dot(n, q);
+        if (d > deepest) deepest = d;
+    }
     Vec2 sum{};
     double count = 0;
     for (Vec2 q : points) {
@@ -58,21 +61,31 @@ Interval project(const Fruit& fruit, std::span<const Vec2> points, Vec2 u) {
     return interval;
 }
 
+// The axis made unit length; (0, 0) for one of length 1e-9 or less (or NaN). The square root of the
+// sum of squares: the hypotenuse function's care for overflow costs a third of a full jar's step,
+// and no axis here comes near the range where it matters.
+Vec2 unit(Vec2 axis) {
+    const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y);
+    if (!(length > 1e-9)) return {0, 0};
+    return {axis.x / length, axis.y / length};
+}
+
+// fmin and fmax, inline: the lesser and the greater, a NaN giving way to the other number.
+double lesser(double a, double b) { return (b < a || a != a) ? b : a; }
+double greater(double a, double b) { return (b > a || a != a) ? b : a; }
+
 // The best axis of a separating-axis search: the smallest overlap and its unit axis.
 struct AxisSearch {
     const Fruit& a;
     const Fruit& b;
-    std::span<const Vec2> points_a;
-    std::span<const Vec2> points_b;
+    const Outline& outline_a;
+    const Outline& outline_b;
     double overlap = std::numeric_limits<double>::infinity();
     Vec2 axis{1, 0};
 
-    // False when the axis separates the shapes.
-    bool test_axis(Vec2 raw) {
-        Vec2 u = raw.normalized();
-        Interval ia = project(a, points_a, u);
-        Interval ib = project(b, points_b, u);
-        double overlap_here = std::fmin(ia.max, ib.max) - std::fmax(ia.min, ib.min);
+    // False when the unit axis `u` separates the shapes, given their extents along it.
+    bool test(Vec2 u, Interval ia, Interval ib) {
+        const double overlap_here = lesser(ia.max, ib.max) - greater(ia.min, ib.min);
         if (overlap_here <= 0) return false;
         // The first of equal overlaps wins; a NaN neither separates nor wins.
         if (overlap_here < overlap) {
@@ -82,12 +95,34 @@ struct AxisSearch {
         return true;
     }
 
-    bool test_edges(std::span<const Vec2> points) {
-        for (std::size_t i = 1; i <= points.size(); ++i) {
-            Vec2 from = points[i - 1];
-            Vec2 to = points[i % points.size()];
-            Vec2 edge = minus(to, from);
-            if (!test_axis({-edge.y, edge.x})) return false;
+    bool test_axis(Vec2 raw) {
+        const Vec2 u = unit(raw);
+        return test(u, project(a, outline_a.points, u), project(b, outline_b.points, u));
+    }
+
+    // The edge normals of `own`, whose extents along them are known, against the other's points.
+    bool test_edges(const Outline& own, const Fruit& other_fruit, const Outline& other, bool own_is_a) {
+        for (std::size_t i = 0; i < own.normals.size(); ++i) {
+            const Vec2 u = own.normals[i];
+            const double at = dot(u, own.origin);
+            const Interval mine{at + own.low[i], at + own.high[i]};
+            if (other.outer < std::numeric_limits<double>::infinity()) {
+                // Nothing of the other outline lies beyond this disc: when even the disc misses, the
+                // axis separates.
+                const double centre = dot(u, other.origin);
+                const double at_most = lesser(mine.max, centre + other.outer) - greater(mine.min, centre - other.outer);
+                if (at_most <= 0) return false;
+            }
+            if (other.inner > 0) {
+                // The other outline covers this disc, so its overlap with this one is at least the
+                // disc's: when that already reaches the best, the axis neither separates nor wins.
+                const double centre = dot(u, other.origin);
+                const Interval covered{centre - other.inner, centre + other.inner};
+                const double at_least = lesser(mine.max, covered.max) - greater(mine.min, covered.min);
+                if (at_least > 0 && at_least >= overlap) continue;
+            }
+            const Interval theirs = project(other_fruit, other.points, u);
+            if (!(own_is_a ? test(u, mine, theirs) : test(u, theirs, mine))) return false;
         }
         return true;
     }
@@ -100,11 +135,17 @@ bool total_less(double a, double b) {
     return a < b;
 }
 
+double squared_distance(Vec2 a, Vec2 b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The first of the nearest points; squared distances order the points as their distances do.
 Vec2 nearest_point(std::span<const Vec2> points, Vec2 to) {
     Vec2 nearest = points.front();
-    double best = Vec2::distance(nearest, to);
+    double best = squared_distance(nearest, to);
     for (std::size_t i = 1; i < points.size(); ++i) {
-        double d = Vec2::distance(points[i], to);
+        double d = squared_distance(points[i], to);
         if (total_less(d, best)) {
             best = d;
             nearest = points[i];
@@ -147,8 +188,34 @@ double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
     return fastest;
 }
 
+void edge_normals(std::span<const Vec2> points, std::vector<Vec2>& normals, std::vector<double>& low,
+                  std::vector<double>& high) {
+    normals.clear();
+    low.clear();
+    high.clear();
+    for (std::size_t i = 1; i <= points.size(); ++i) {
+        const Vec2 edge = minus(points[i % points.size()], points[i - 1]);
+        const Vec2 u = unit({-edge.y, edge.x});
+        const Interval extent = project(Fruit{}, points, u);
+        normals.push_back(u);
+        low.push_back(extent.min);
+        high.push_back(extent.max);
+    }
+}
+
 std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const Vec2> points_a,
                                std::span<const Vec2> points_b) {
+    std::vector<Vec2> normals_a, normals_b;
+    std::vector<double> low_a, high_a, low_b, high_b;
+    edge_normals(points_a, normals_a, low_a, high_a);
+    edge_normals(points_b, normals_b, low_b, high_b);
+    return outline_contact(a, b, Outline{points_a, normals_a, low_a, high_a, {}}, Outline{points_b, normals_b, low_b, high_b, {}});
+}
+
+std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
+                                       const Outline& outline_b) {
+    const std::span<const Vec2> points_a = outline_a.points;
+    const std::span<const Vec2> points_b = outline_b.points;
     const Vec2 delta = minus(b.p, a.p);
     const double distance = delta.length();
     const double ra = radius_of(a.kind);
@@ -160,8 +227,10 @@ std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const V
         Vec2 n = distance > 1e-6 ? scaled(delta, 1 / distance) : Vec2{1, 0};
         return Contact{n, overlap, {a.p.x + ra * n.x, a.p.y + ra * n.y}};
     }
-    AxisSearch search{a, b, points_a, points_b};
-    if (!search.test_edges(points_a) || !search.test_edges(points_b)) return std::nullopt;
+    AxisSearch search{a, b, outline_a, outline_b};
+    if (!search.test_edges(outline_a, b, outline_b, true) || !search.test_edges(outline_b, a, outline_a, false)) {
+        return std::nullopt;
+    }
     if (!points_b.empty() && !search.test_axis(minus(nearest_point(points_b, a.p), a.p))) return std::nullopt;
     if (!points_a.empty() && !search.test_axis(minus(nearest_point(points_a, b.p), b.p))) return std::nullopt;
     Vec2 n = search.axis;

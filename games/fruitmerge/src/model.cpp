@@ -14,14 +14,31 @@ std::uint64_t draw_kind(std::uint64_t& state) { return gamekit::random::draw(sta
 
 }  // namespace
 
-double radius_of(std::uint64_t kind) { return SIZES[kind] / 2; }
+namespace {
 
-double mass_of(std::uint64_t kind) { return std::pow(radius_of(kind) / 26, 1.3); }
+// The masses and moments of the kinds, worked out once: the contact passes ask for them constantly.
+struct Bodies {
+    std::array<double, kKinds> mass{};
+    std::array<double, kKinds> inertia{};
+    Bodies() {
+        for (std::size_t k = 0; k < kKinds; ++k) {
+            const double r = radius_of(k);
+            mass[k] = std::pow(r / 26, 1.3);
+            inertia[k] = mass[k] * r * r / 2;
+        }
+    }
+};
 
-double inertia_of(std::uint64_t kind) {
-    double r = radius_of(kind);
-    return mass_of(kind) * r * r / 2;
+const Bodies& bodies() {
+    static const Bodies table;
+    return table;
 }
+
+}  // namespace
+
+double mass_of(std::uint64_t kind) { return bodies().mass[kind]; }
+
+double inertia_of(std::uint64_t kind) { return bodies().inertia[kind]; }
 
 std::uint32_t points_of(std::uint64_t kind) { return static_cast<std::uint32_t>((kind + 1) * (kind + 2) / 2); }
 

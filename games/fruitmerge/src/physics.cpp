@@ -22,8 +22,9 @@ constexpr double kFruitCueSpeed = 360;
 constexpr std::size_t kFruitCuesBelow = 10;
 constexpr std::size_t kContactPasses = 6;
 
-// The fruits' outlines placed for the step, each computed again only once its fruit moved: the
-// points are a function of the fruit's place, angle and kind alone.
+// The fruits' outlines placed for the step. A fruit's angle changes only in the motion part of a
+// step, so its turned and scaled points are kept for the step and moved to its centre again only
+// when the centre moved: the same sums `collision::world_points` makes, without the trigonometry.
 class PlacedOutlines {
 public:
     PlacedOutlines(const Shapes& shapes, std::size_t count) : shapes_(shapes), cache_(count) {}
@@ -31,21 +32,69 @@ public:
     std::span<const Vec2> of(const Fruit& fruit, std::size_t index) {
         if (fruit.kind >= shapes_.size() || shapes_[fruit.kind].empty()) return {};
         Entry& entry = cache_[index];
-        if (!entry.valid || entry.p != fruit.p || entry.angle != fruit.angle) {
-            collision::world_points(shapes_[fruit.kind], fruit, entry.points);
-            entry.p = fruit.p;
+        if (!entry.turned || entry.angle != fruit.angle || entry.kind != fruit.kind) {
+            const std::vector<Vec2>& polygon = shapes_[fruit.kind];
+            const double size = SIZES[fruit.kind];
+            const double c = std::cos(fruit.angle), s = std::sin(fruit.angle);
+            entry.offsets.clear();
+            entry.reach = 0;
+            for (Vec2 q : polygon) {
+                entry.offsets.push_back({size * (q.x * c - q.y * s), size * (q.x * s + q.y * c)});
+                entry.reach = std::fmax(entry.reach, entry.offsets.back().length());
+            }
+            edge_normals(entry.offsets, entry.normals, entry.low, entry.high);
+            // The nearest edge line from the centre, when the centre lies inside the outline: a
+            // little short of it, for the rounding of the placed points.
+            entry.inner = std::numeric_limits<double>::infinity();
+            for (std::size_t k = 0; k < entry.normals.size(); ++k) {
+                entry.inner = std::fmin(entry.inner, std::fmin(entry.high[k], -entry.low[k]));
+            }
+            entry.inner = entry.inner > 0 && !entry.normals.empty() ? entry.inner * (1 - 1e-9) - 1e-9 : 0;
             entry.angle = fruit.angle;
-            entry.valid = true;
+            entry.kind = fruit.kind;
+            entry.turned = true;
+            entry.placed = false;
+        }
+        if (!entry.placed || entry.p != fruit.p) {
+            entry.points.resize(entry.offsets.size());
+            for (std::size_t k = 0; k < entry.offsets.size(); ++k) {
+                entry.points[k] = {fruit.p.x + entry.offsets[k].x, fruit.p.y + entry.offsets[k].y};
+            }
+            entry.p = fruit.p;
+            entry.placed = true;
         }
         return entry.points;
     }
 
+    // The placed outline with its edge normals, for the contact test.
+    Outline outline(const Fruit& fruit, std::size_t index) {
+        std::span<const Vec2> points = of(fruit, index);
+        if (points.empty()) return {};
+        const Entry& entry = cache_[index];
+        return {points, entry.normals, entry.low, entry.high, fruit.p, entry.inner, entry.reach * (1 + 1e-9) + 1e-9};
+    }
+
+    // How far the fruit's outline reaches from its centre (its radius for a circle), a little
+    // generously: two fruits further apart than their reaches together cannot touch.
+    double reach(const Fruit& fruit, std::size_t index) {
+        if (of(fruit, index).empty()) return radius_of(fruit.kind);
+        return cache_[index].reach * (1 + 1e-9) + 1e-9;
+    }
+
 private:
     struct Entry {
+        std::vector<Vec2> offsets;
         std::vector<Vec2> points;
+        std::vector<Vec2> normals;
+        std::vector<double> low;
+        std::vector<double> high;
         Vec2 p{};
         double angle = 0;
-        bool valid = false;
+        double reach = 0;
+        double inner = 0;
+        std::uint64_t kind = 0;
+        bool turned = false;
+        bool placed = false;
     };
     const Shapes& shapes_;
     std::vector<Entry> cache_;
@@ -81,17 +130,22 @@ void Game::step(std::vector<Cue>& cues) {
 
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     std::vector<bool> merging(fruits.size(), false);
+    std::vector<double> radii(fruits.size());
+    for (std::size_t i = 0; i < fruits.size(); ++i) radii[i] = radius_of(fruits[i].kind);
     for (std::size_t pass = 0; pass < kContactPasses; ++pass) {
         for (std::size_t i = 0; i < fruits.size(); ++i) {
             for (std::size_t j = i + 1; j < fruits.size(); ++j) {
                 Fruit& a = fruits[i];
                 Fruit& b = fruits[j];
-                const double reach = kBroadPhase * (radius_of(a.kind) + radius_of(b.kind));
+                const double reach = kBroadPhase * (radii[i] + radii[j]);
                 const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
                 // A cheap reject well clear of the bound; the exact distance decides near it.
                 if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
-                if (std::hypot(dx, dy) > reach) continue;
-                std::optional<Contact> touch = contact(a, b, outlines.of(a, i), outlines.of(b, j));
+                // Outlines that cannot reach each other need no separating-axis test to say so (the
+                // contact test itself applies the exact bound of the centres' distance).
+                const double apart = outlines.reach(a, i) + outlines.reach(b, j);
+                if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
+                std::optional<Contact> touch = outline_contact(a, b, outlines.outline(a, i), outlines.outline(b, j));
                 if (!touch) continue;
                 if (mergeable(a, b)) {
                     if (!merging[i] && !merging[j]) {

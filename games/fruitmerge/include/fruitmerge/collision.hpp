@@ -7,6 +7,7 @@
 
 #include "fruitmerge/model.hpp"
 
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -33,6 +34,30 @@ double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
 // Whether fruits `a` and `b` touch, and how; neither changes.
 std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const Vec2> points_a,
                                std::span<const Vec2> points_b);
+
+// A fruit's placed outline with what the separating-axis test asks of it again and again: the
+// unit normal of each edge (from point i - 1 to point i, the last joined to the first) and the
+// outline's own extent along it, relative to `origin` (its extent along u is origin · u plus
+// [low, high]). Empty for a circle.
+struct Outline {
+    std::span<const Vec2> points;
+    std::span<const Vec2> normals;
+    std::span<const double> low;
+    std::span<const double> high;
+    Vec2 origin{};
+    // A radius about `origin` the outline surely covers (0: none known); it lets the test pass over
+    // an axis whose overlap cannot be the smallest without projecting the outline onto it.
+    double inner = 0;
+    // A radius about `origin` the outline surely stays within (infinite: none known).
+    double outer = std::numeric_limits<double>::infinity();
+};
+std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
+                                       const Outline& outline_b);
+
+// The unit normals of a polygon's edges and its extent along each, about the origin; a zero edge
+// has the normal (0, 0).
+void edge_normals(std::span<const Vec2> points, std::vector<Vec2>& normals, std::vector<double>& low,
+                  std::vector<double>& high);
 
 // Pushes the two apart and, when they approach, applies the normal and friction impulses; returns
 // the speed of approach along the normal, 0 when they separate.

@@ -45,7 +45,7 @@ inline constexpr double kSleepAfter = 0.5;
 // How far above the dotted line a press still aims.
 inline constexpr double kBand = 90;
 
-double radius_of(std::uint64_t kind);
+constexpr double radius_of(std::uint64_t kind) { return SIZES[kind] / 2; }
 // (radius / 26)^1.3: the smallest fruit weighs 1.
 double mass_of(std::uint64_t kind);
 // mass × radius² / 2, a uniform disc.
