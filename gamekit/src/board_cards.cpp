@@ -230,6 +230,7 @@ BoxedPiece choice_row(const std::shared_ptr<BoardContext>& context, std::size_t 
     BoxedPiece control = qel_pieces::make_piece([picker = std::move(picker)](const NodeId& parent) mutable {
         return qel_pieces::inputs::mount_picker(std::move(picker), parent);
     });
+    if (row.id) control = Decorated(std::move(control)).element_id(std::move(*row.id)).boxed();
     return chrome::setting_row(std::move(row.label), std::move(control));
 }
 

@@ -171,6 +171,8 @@ struct ChoiceRow {
     LocalizedText label;
     std::vector<LocalizedText> options;
     std::uint32_t selected = 0;
+    // The picker's element id, declared by the game; none leaves it without one.
+    std::optional<qel_pieces::ElementId> id{};
 };
 
 // One command of the game on the pause and result cards (an undo, say): a button carrying

@@ -16,6 +16,7 @@
 FM_ID("fruitmerge_board");
 FM_ID("fruitmerge_pause");
 FM_ID("fruitmerge_help_done");
+FM_ID("fruitmerge_difficulty");
 
 namespace fruitmerge {
 
@@ -91,7 +92,8 @@ bool Screen::needs_frames(const Game& game) const { return is_active(game); }
 std::vector<board_game::ChoiceRow> Screen::settings_rows(const Game& game) const {
     return {{.label = gamekit::label_gk_level(),
              .options = {gamekit::label_gk_easy(), gamekit::label_gk_medium(), gamekit::label_gk_hard()},
-             .selected = static_cast<std::uint32_t>(std::min<std::uint64_t>(game.difficulty, 2))}};
+             .selected = static_cast<std::uint32_t>(std::min<std::uint64_t>(game.difficulty, 2)),
+             .id = qel_pieces::ElementId::from_static("fruitmerge_difficulty")}};
 }
 
 void Screen::apply_setting(Game& game, std::size_t, std::uint32_t option) const {

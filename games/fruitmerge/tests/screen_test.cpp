@@ -105,7 +105,7 @@ TEST_F(FruitPage, TheDifficultyChangesTheRunningGameAndSurvivesANewOne) {
         page.press("board_settings");
         ASSERT_EQ(page.card(), "board_settings_card");
         qel_core::NodeId picker{};
-        for (qel_core::NodeId node : page.all_nodes(page.must("board_settings_card"))) {
+        for (qel_core::NodeId node : page.all_nodes(page.must("fruitmerge_difficulty"))) {
             if (page.tree.at(node).kind == "qel.picker") picker = node;
         }
         page.tree.dispatch(picker, {qel_core::EventKind::SelectionChanged, std::uint64_t{2}});
