@@ -48,8 +48,13 @@ std::vector<std::int16_t> merge() {
                   .decay = 0.12,
                   .release = 0.1,
                   .gain = 0.35});
-    take.add(Noise{.length = 0.03, .attack = 0.001, .decay = 0.008, .low_cut = 1500.0, .high_cut = 6000.0,
-                   .gain = 0.25, .seed = 223});
+    take.add(Noise{.length = 0.03,
+                   .attack = 0.001,
+                   .decay = 0.008,
+                   .low_cut = 1500.0,
+                   .high_cut = 6000.0,
+                   .gain = 0.25,
+                   .seed = 223});
     return take.finish(0.6);
 }
 
@@ -64,8 +69,8 @@ std::vector<std::int16_t> undo() {
                   .decay = 0.12,
                   .release = 0.08,
                   .gain = 0.5});
-    take.add(Noise{.length = 0.2, .attack = 0.02, .decay = 0.06, .low_cut = 800.0, .high_cut = 5000.0, .gain = 0.35,
-                   .seed = 227});
+    take.add(Noise{
+        .length = 0.2, .attack = 0.02, .decay = 0.06, .low_cut = 800.0, .high_cut = 5000.0, .gain = 0.35, .seed = 227});
     return take.finish(0.5);
 }
 
@@ -87,12 +92,28 @@ std::vector<std::int16_t> collision() {
 // The small fruits swept away: two brisk brush strokes and a bright three-note chime.
 std::vector<std::int16_t> sweep() {
     Take take(0.75);
-    take.add(Noise{.length = 0.14, .attack = 0.03, .decay = 0.05, .low_cut = 2000.0, .high_cut = 9000.0,
-                   .gain = 0.5, .seed = 233});
-    take.add(Noise{.start = 0.15, .length = 0.14, .attack = 0.03, .decay = 0.05, .low_cut = 2500.0,
-                   .high_cut = 10000.0, .gain = 0.45, .seed = 239});
+    take.add(Noise{.length = 0.14,
+                   .attack = 0.03,
+                   .decay = 0.05,
+                   .low_cut = 2000.0,
+                   .high_cut = 9000.0,
+                   .gain = 0.5,
+                   .seed = 233});
+    take.add(Noise{.start = 0.15,
+                   .length = 0.14,
+                   .attack = 0.03,
+                   .decay = 0.05,
+                   .low_cut = 2500.0,
+                   .high_cut = 10000.0,
+                   .gain = 0.45,
+                   .seed = 239});
     arpeggio(take, {G5, C6, E6}, 0.08,
-             Tone{.start = 0.3, .hold = 0.06, .timbre = bell(), .attack = 0.003, .decay = 0.2, .release = 0.12,
+             Tone{.start = 0.3,
+                  .hold = 0.06,
+                  .timbre = bell(),
+                  .attack = 0.003,
+                  .decay = 0.2,
+                  .release = 0.12,
                   .gain = 0.45});
     return take.finish(0.6);
 }

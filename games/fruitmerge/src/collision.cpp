@@ -209,7 +209,8 @@ std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const V
     std::vector<double> low_a, high_a, low_b, high_b;
     edge_normals(points_a, normals_a, low_a, high_a);
     edge_normals(points_b, normals_b, low_b, high_b);
-    return outline_contact(a, b, Outline{points_a, normals_a, low_a, high_a, {}}, Outline{points_b, normals_b, low_b, high_b, {}});
+    return outline_contact(a, b, Outline{points_a, normals_a, low_a, high_a, {}},
+                           Outline{points_b, normals_b, low_b, high_b, {}});
 }
 
 std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,

@@ -36,9 +36,8 @@ constexpr Rgba kBadgeInk = rgb(68, 76, 85);
 constexpr Rgba kGuide = rgb(221, 85, 64);
 constexpr Rgba kShadow{0.4, 0.3, 0.15, 0.12};
 constexpr std::array<Rgba, kKinds> kBurstColours = {
-    rgb(244, 80, 85),  rgb(244, 143, 164), rgb(173, 126, 208), rgb(255, 179, 76),
-    rgb(244, 119, 71), rgb(228, 91, 85),   rgb(255, 225, 93),  rgb(255, 213, 134),
-    rgb(234, 216, 152), rgb(187, 222, 114), rgb(128, 184, 79)};
+    rgb(244, 80, 85),  rgb(244, 143, 164), rgb(173, 126, 208), rgb(255, 179, 76),  rgb(244, 119, 71), rgb(228, 91, 85),
+    rgb(255, 225, 93), rgb(255, 213, 134), rgb(234, 216, 152), rgb(187, 222, 114), rgb(128, 184, 79)};
 
 void fill(canvas::Painter& painter, Shape shape, Rgba colour) { canvas::fill(painter, std::move(shape), colour); }
 
@@ -210,10 +209,9 @@ void draw_board(const Game& game, canvas::Painter& painter, const Sheet& sheet, 
     }
 
     if (danger) {
-        canvas::stroke(painter,
-                       Shape::rounded_rect(wall / 2, left - wall, top - 62 * s, width + 2 * wall, 965 * s + wall),
-                       canvas::with_alpha(rgb(255, 51, 51), 0.4 + 0.3 * std::sin(9 * game.elapsed)),
-                       canvas::stroke_style(3));
+        canvas::stroke(
+            painter, Shape::rounded_rect(wall / 2, left - wall, top - 62 * s, width + 2 * wall, 965 * s + wall),
+            canvas::with_alpha(rgb(255, 51, 51), 0.4 + 0.3 * std::sin(9 * game.elapsed)), canvas::stroke_style(3));
     }
 }
 

@@ -145,8 +145,7 @@ BoxedPiece open_screen() {
         .title = title,
         .help =
             [] {
-                return std::vector<gamekit::chrome::Paragraph>{
-                    {gamekit::chrome::Paragraph::Kind::Body, rules_text()}};
+                return std::vector<gamekit::chrome::Paragraph>{{gamekit::chrome::Paragraph::Kind::Body, rules_text()}};
             },
         .sounds = {kDropSound, kMergeSound, kUndoSound, kCollisionSound, kSweepSound},
         .accent = kAccent,

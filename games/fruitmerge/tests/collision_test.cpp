@@ -37,21 +37,37 @@ TEST(FruitContact, TableOfContacts) {
     const double r0 = radius_of(0);  // 26
     const double bound = kBroadPhase * 2 * r0;
     std::vector<ContactCase> cases = {
-        {"circles on one centre touch along +x", fruit_at(0, 100, 100), fruit_at(0, 100, 100), {}, {},
+        {"circles on one centre touch along +x",
+         fruit_at(0, 100, 100),
+         fruit_at(0, 100, 100),
+         {},
+         {},
          Contact{{1, 0}, 2 * r0, {100 + r0, 100}}},
-        {"overlapping circles: normal from a to b", fruit_at(0, 100, 100), fruit_at(0, 100, 140), {}, {},
+        {"overlapping circles: normal from a to b",
+         fruit_at(0, 100, 100),
+         fruit_at(0, 100, 140),
+         {},
+         {},
          Contact{{0, 1}, 2 * r0 - 40, {100, 100 + r0}}},
         {"circles just touching do not", fruit_at(0, 100, 100), fruit_at(0, 152, 100), {}, {}, std::nullopt},
         // Squares reaching far past their circles: at exactly the bound the pair is still tested.
         {"at the broad-phase bound still tested", fruit_at(0, 0, 0), fruit_at(0, bound, 0), square(0, 0, 40),
          square(bound, 0, 40), Contact{{1, 0}, 80 - bound, {bound / 2, 0}}},
-        {"just beyond the bound never", fruit_at(0, 0, 0), fruit_at(0, std::nextafter(bound, 1e9), 0),
-         square(0, 0, 40), square(std::nextafter(bound, 1e9), 0, 40), std::nullopt},
+        {"just beyond the bound never", fruit_at(0, 0, 0), fruit_at(0, std::nextafter(bound, 1e9), 0), square(0, 0, 40),
+         square(std::nextafter(bound, 1e9), 0, 40), std::nullopt},
         {"touching squares (overlap 0) do not", fruit_at(0, 0, 0), fruit_at(0, 50, 0), square(0, 0, 25),
          square(50, 0, 25), std::nullopt},
-        {"a repeated vertex gives a zero axis, which separates", fruit_at(0, 0, 0), fruit_at(0, 10, 0),
-         {{-20, -20}, {20, -20}, {20, -20}, {20, 20}, {-20, 20}}, square(10, 0, 20), std::nullopt},
-        {"circle against a square's face", fruit_at(0, 0, 0), fruit_at(0, 40, 0), {}, square(40, 0, 20),
+        {"a repeated vertex gives a zero axis, which separates",
+         fruit_at(0, 0, 0),
+         fruit_at(0, 10, 0),
+         {{-20, -20}, {20, -20}, {20, -20}, {20, 20}, {-20, 20}},
+         square(10, 0, 20),
+         std::nullopt},
+        {"circle against a square's face",
+         fruit_at(0, 0, 0),
+         fruit_at(0, 40, 0),
+         {},
+         square(40, 0, 20),
          Contact{{1, 0}, 6, {(26 + 20) / 2.0, 0}}},
     };
     for (const ContactCase& c : cases) {
@@ -108,7 +124,8 @@ TEST(FruitWalls, ImpulsesKeepTheSpinWithinItsLimit) {
     // A square hitting the floor on one corner at speed, already spinning fast.
     Fruit fruit = fruit_at(4, 300, 860, {0, 2000}, 24);
     fruit.angle = 0.3;
-    std::vector<Vec2> points = collision::world_points(std::vector<Vec2>{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}, fruit);
+    std::vector<Vec2> points =
+        collision::world_points(std::vector<Vec2>{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}, fruit);
     EXPECT_GT(collide_walls(fruit, points, 731, 903), 0);
     EXPECT_LE(std::fabs(fruit.spin), kSpinLimit);
 

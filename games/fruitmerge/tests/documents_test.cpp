@@ -88,7 +88,9 @@ TEST(FruitDocuments, TheAcceptanceCheckAtItsLimits) {
         {"32 history entries", with([&](Game& g) { g.history.assign(32, base.history[0]); })},
         {"160 fruits", with([&](Game& g) { g.fruits.assign(160, fruit); })},
         {"11 outlines", with([&](Game& g) { g.shapes.assign(11, base.shapes[0]); })},
-        {"an outline of 256 points", with([&](Game& g) { g.shapes[0].assign(256, {0.1, 0.1}); })},
+        {"an outline of 256 points", with([&](Game& g) {
+             g.shapes[0].assign(256, {0.1, 0.1});
+         })},
         {"a point at 9999.5", with([&](Game& g) { g.fruits[0].p.x = 9999.5; })},
         {"no outlines", with([&](Game& g) { g.shapes.clear(); })},
         {"a burst of kind 11", with([&](Game& g) { g.bursts[0].kind = 11; })},
@@ -99,7 +101,9 @@ TEST(FruitDocuments, TheAcceptanceCheckAtItsLimits) {
         {"33 history entries", with([&](Game& g) { g.history.assign(33, base.history[0]); })},
         {"161 fruits", with([&](Game& g) { g.fruits.assign(161, fruit); })},
         {"12 outlines", with([&](Game& g) { g.shapes.assign(12, base.shapes[0]); })},
-        {"an outline of 257 points", with([&](Game& g) { g.shapes[0].assign(257, {0.1, 0.1}); })},
+        {"an outline of 257 points", with([&](Game& g) {
+             g.shapes[0].assign(257, {0.1, 0.1});
+         })},
         {"a point at 10000", with([&](Game& g) { g.fruits[0].p.x = 10000; })},
         {"a velocity at -10000", with([&](Game& g) { g.fruits[0].v.y = -10000; })},
         {"an outline point at 10000", with([&](Game& g) { g.shapes[0][0].x = 10000; })},

@@ -170,8 +170,8 @@ TEST_F(FruitPage, AResetWithThePageOpenKeepsTheGameWithItsScoreAsBest) {
 }
 
 TEST(FruitSounds, EachCueHasItsSoundAndVolume) {
-    std::vector<Cue> cues = {{kDropCue, 0}, {kMergeCue, 0}, {kUndoCue, 0}, {kHitCue, 2.0}, {kHitCue, 0.01},
-                             {kSweepCue, 0}};
+    std::vector<Cue> cues = {{kDropCue, 0},  {kMergeCue, 0},  {kUndoCue, 0},
+                             {kHitCue, 2.0}, {kHitCue, 0.01}, {kSweepCue, 0}};
     std::vector<BoardCue> sounds = sounds_of(cues);
     ASSERT_EQ(sounds.size(), 6u);
     EXPECT_EQ(sounds[0], (BoardCue{.sound = kDropSound, .volume = 0.6}));

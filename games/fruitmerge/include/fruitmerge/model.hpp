@@ -102,9 +102,9 @@ struct Snapshot {
     std::uint64_t seed = 0;
 
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("fruits", &Snapshot::fruits),
-                                qel_json::required("score", &Snapshot::score), qel_json::required("next", &Snapshot::next),
-                                qel_json::required("seed", &Snapshot::seed))
+        return qel_json::record(
+                   qel_json::required("fruits", &Snapshot::fruits), qel_json::required("score", &Snapshot::score),
+                   qel_json::required("next", &Snapshot::next), qel_json::required("seed", &Snapshot::seed))
             .accept_array();
     }
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
