@@ -1,6 +1,7 @@
 #include "quindle/games.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "quindle/built_games.hpp"
@@ -32,7 +33,8 @@ constexpr PlayerRule kPartyOf(std::uint8_t low, std::uint8_t high) {
 }
 constexpr PlayerRule kCounted(std::uint8_t high) { return {.max_players = high, .count = CountArgument::Count}; }
 
-constexpr StandInRow kStandIns[] = {
+// A list rather than an array, so that it may become empty when the last game is built.
+constexpr std::initializer_list<StandInRow> kStandIns = {
     {G::charades, qel_core::Rgba{0.1, 0.07, 0.2, 1.0}, {.min_players = 2, .max_players = 4, .party = true}, 4},
     {G::samething, by255(32, 38, 55), kPartyOf(1, 2)},
     {G::moles, by255(21, 28, 53), kPartyOf(1, 4)},

@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/post_queue.hpp"
 #include "qel_test/with_tree.hpp"
 #include "quindle/app.hpp"
 
@@ -13,7 +16,12 @@ namespace quindle {
 namespace {
 
 TEST(QuindleCover, TheRouteOpensAGamePageAndBackReturnsHome) {
-    qel_test::with_tree([](qel_test::RecordingTree& tree, qel_core::NodeId root) {
+    qel::testing::TempDir prefs;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_PREFS_DIR", prefs.path().string());
+    // A game's page posts work to the main loop (its saves, its sounds): the test's queue takes it.
+    qel_test::PostQueue& posted = qel_test::PostQueue::get();
+    qel_test::with_tree([&posted](qel_test::RecordingTree& tree, qel_core::NodeId root) {
         auto state = std::make_shared<AppState>(AppState{
             .route = qel_reactive::Signal<std::uint8_t>(kHomeRoute),
             .filter = qel_reactive::Signal<bool>(false),
@@ -26,7 +34,7 @@ TEST(QuindleCover, TheRouteOpensAGamePageAndBackReturnsHome) {
         // Nothing to go back from on the home screen.
         EXPECT_FALSE(qel_pieces::nav::go_back());
 
-        state->route.set(static_cast<std::uint8_t>(GameKind::fruitmerge));
+        state->route.set(static_cast<std::uint8_t>(GameKind::tictactoe));
         qel_reactive::flush_now();
         EXPECT_GT(tree.live_count(), closed);  // the page is built on the cover
 
@@ -34,6 +42,7 @@ TEST(QuindleCover, TheRouteOpensAGamePageAndBackReturnsHome) {
         qel_reactive::flush_now();
         EXPECT_EQ(state->route.get_untracked(), kHomeRoute);
         EXPECT_FALSE(qel_pieces::nav::go_back());
+        posted.run();
     });
 }
 

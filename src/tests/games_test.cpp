@@ -107,8 +107,9 @@ TEST(Routes, EveryGameHasItsTileIdDeclaredByTheApp) {
     }
 }
 
-// A stand-in's page argument and colour come from its row; a built game's from its descriptor (below).
-TEST(Routes, PageArgumentsAndColoursOfTheStandIns) {
+// A game's page argument and colour, from its stand-in's row until it is built and from its
+// descriptor after (below): the same facts either way.
+TEST(Routes, PageArgumentsAndColours) {
     EXPECT_EQ(count_argument(G::pool), CountArgument::Count);
     EXPECT_EQ(count_argument(G::basketball), CountArgument::Count);
     EXPECT_EQ(count_argument(G::charades), CountArgument::None);
@@ -143,17 +144,26 @@ TEST(BuiltGames, EachDescriptorNamesAGameOnceAndSpeaksForIt) {
         EXPECT_TRUE(entry.landed) << game->id;
         EXPECT_EQ(static_cast<bool>(entry.reset_records), static_cast<bool>(game->reset_records)) << game->id;
     }
-    EXPECT_EQ(descriptor_of(G::fruitmerge), nullptr) << "a stand-in until it is built";
-    EXPECT_TRUE(has_stand_in_row(G::fruitmerge));
-    EXPECT_FALSE(game_entry(G::fruitmerge).landed);
+    // A game the build does not bring is a stand-in until it is built.
+    for (std::size_t i = 0; i < kGameCount; ++i) {
+        const G kind = static_cast<G>(i);
+        if (descriptor_of(kind)) continue;
+        EXPECT_TRUE(has_stand_in_row(kind)) << id(kind);
+        EXPECT_FALSE(game_entry(kind).landed) << id(kind);
+    }
 }
 
 // The games with records, built or stand-ins, in the order of their ranks: each rank held by one game.
 TEST(BuiltGames, RecordsAreResetInTheOrderOfTheirRanks) {
+    // The ranks of the games that keep records and are not built yet, as their stand-ins say them.
+    const auto stand_in_rank = [](G kind) -> std::uint8_t {
+        if (descriptor_of(kind)) return 0;
+        return kind == G::fruitmerge ? 1 : kind == G::charades ? 4 : 0;
+    };
     std::vector<std::uint8_t> ranks;
     for (G kind : record_keepers()) {
         const gamekit::GameDescriptor* game = descriptor_of(kind);
-        ranks.push_back(game ? game->records_rank : kind == G::fruitmerge ? 1 : kind == G::charades ? 4 : 0);
+        ranks.push_back(game ? game->records_rank : stand_in_rank(kind));
     }
     ASSERT_GE(ranks.size(), 2u);
     EXPECT_EQ(record_keepers().front(), G::fruitmerge);
@@ -163,7 +173,8 @@ TEST(BuiltGames, RecordsAreResetInTheOrderOfTheirRanks) {
             EXPECT_LT(ranks[i - 1], ranks[i]) << id(record_keepers()[i]);
         }
     }
-    std::size_t with_records = 2;  // the two stand-ins
+    std::size_t with_records = 0;
+    for (std::size_t i = 0; i < kGameCount; ++i) with_records += stand_in_rank(static_cast<G>(i)) != 0;
     for (const gamekit::GameDescriptor* game : built_games()) with_records += game->records_rank != 0;
     EXPECT_EQ(record_keepers().size(), with_records);
     EXPECT_NE(std::find(record_keepers().begin(), record_keepers().end(), G::charades), record_keepers().end());
@@ -218,8 +229,13 @@ TEST(PendingTitles, EveryLocaleHasEveryTitleAndNoneOfABuiltGame) {
     std::set<std::string_view> seen;
     for (const qel_localization::CatalogEntry& entry : detail::pending_entries) seen.insert(entry.locale);
     EXPECT_EQ(seen, (std::set<std::string_view>(locales.begin(), locales.end())));
-    EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_charades"), "Scharade");
-    EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_pool"), "ビリヤード");
+    // Until the games are built, their titles are the shell's to say.
+    if (!descriptor_of(G::charades)) {
+        EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_charades"), "Scharade");
+    }
+    if (!descriptor_of(G::pool)) {
+        EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_pool"), "ビリヤード");
+    }
     // Every game the build does not bring reads a title: a stand-in's own, or, for a game of the
     // table whose package the build leaves out, its id.
     qel_test::on_fresh_thread([&catalog] {
