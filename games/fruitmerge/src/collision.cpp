@@ -82,6 +82,9 @@ struct AxisSearch {
     const Outline& outline_b;
     double overlap = std::numeric_limits<double>::infinity();
     Vec2 axis{1, 0};
+    // The overlap found on some axis of the test beforehand: an axis whose overlap surely exceeds
+    // it is not the first with the least overlap, whatever comes before it.
+    double bound = std::numeric_limits<double>::infinity();
 
     // False when the unit axis `u` separates the shapes, given their extents along it.
     bool test(Vec2 u, Interval ia, Interval ib) {
@@ -101,6 +104,25 @@ struct AxisSearch {
     }
 
     // The edge normals of `own`, whose extents along them are known, against the other's points.
+    // The overlap on the edge normal of `own` that lies closest to the line of the centres, where
+    // two round fruits usually overlap least: its figure bounds the search.
+    double likely_overlap(const Outline& own, const Fruit& other_fruit, const Outline& other, Vec2 delta) const {
+        std::size_t best = own.normals.size();
+        double along = -1;
+        for (std::size_t i = 0; i < own.normals.size(); ++i) {
+            const double d = std::fabs(dot(own.normals[i], delta));
+            if (d > along) {
+                along = d;
+                best = i;
+            }
+        }
+        if (best == own.normals.size()) return std::numeric_limits<double>::infinity();
+        const Vec2 u = own.normals[best];
+        const double at = dot(u, own.origin);
+        const Interval theirs = project(other_fruit, other.points, u);
+        return lesser(at + own.high[best], theirs.max) - greater(at + own.low[best], theirs.min);
+    }
+
     bool test_edges(const Outline& own, const Fruit& other_fruit, const Outline& other, bool own_is_a) {
         for (std::size_t i = 0; i < own.normals.size(); ++i) {
             const Vec2 u = own.normals[i];
@@ -119,7 +141,7 @@ struct AxisSearch {
                 const double centre = dot(u, other.origin);
                 const Interval covered{centre - other.inner, centre + other.inner};
                 const double at_least = lesser(mine.max, covered.max) - greater(mine.min, covered.min);
-                if (at_least > 0 && at_least >= overlap) continue;
+                if (at_least > 0 && (at_least >= overlap || at_least > bound)) continue;
             }
             const Interval theirs = project(other_fruit, other.points, u);
             if (!(own_is_a ? test(u, mine, theirs) : test(u, theirs, mine))) return false;
@@ -229,6 +251,10 @@ std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Out
         return Contact{n, overlap, {a.p.x + ra * n.x, a.p.y + ra * n.y}};
     }
     AxisSearch search{a, b, outline_a, outline_b};
+    search.bound = std::fmin(search.likely_overlap(outline_a, b, outline_b, delta),
+                             search.likely_overlap(outline_b, a, outline_a, delta));
+    // That edge normal is one the test visits: when it separates, so does the test.
+    if (search.bound <= 0) return std::nullopt;
     if (!search.test_edges(outline_a, b, outline_b, true) || !search.test_edges(outline_b, a, outline_a, false)) {
         return std::nullopt;
     }
