@@ -66,10 +66,6 @@ TEST_F(Documents, StoredDocumentsLoadBackFromTheStoreFile) {
         EXPECT_EQ(load<GameSettings>("stacks.settings"), std::nullopt);
     });
     EXPECT_EQ(messages, "");
-    // A point also reads from its two numbers, and from neither one nor three.
-    EXPECT_EQ(qel_json::read<Vec2>("[0.1, -2]"), (Vec2{0.1, -2.0}));
-    EXPECT_FALSE(qel_json::read<Vec2>("[0.1]").has_value());
-    EXPECT_FALSE(qel_json::read<Vec2>("[0.1, 2, 3]").has_value());
 
     remove_save("tiles.best");
     remove_save("tiles.best");

@@ -40,8 +40,6 @@ constexpr std::initializer_list<StandInRow> kStandIns = {
     {G::moles, by255(21, 28, 53), kPartyOf(1, 4)},
     {G::snakes, by255(41, 33, 57), kPartyOf(1, 4)},
     {G::paintfight, by255(41, 33, 57), kPartyOf(1, 4)},
-    {G::pool, by255(41, 33, 57), kCounted(2)},
-    {G::buttonsoccer, by255(248, 152, 117), kCounted(4)},
     {G::impostor, by255(57, 63, 112), kPartyOf(3, 4)},
     {G::minigolf, by255(39, 153, 54), kCounted(4)},
     {G::fruitduel, by255(147, 91, 152), kPartyOf(1, 4)},
