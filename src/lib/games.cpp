@@ -42,8 +42,6 @@ constexpr std::initializer_list<StandInRow> kStandIns = {
     {G::paintfight, by255(41, 33, 57), kPartyOf(1, 4)},
     {G::impostor, by255(57, 63, 112), kPartyOf(3, 4)},
     {G::minigolf, by255(39, 153, 54), kCounted(4)},
-    {G::fruitduel, by255(147, 91, 152), kPartyOf(1, 4)},
-    {G::basketball, by255(52, 57, 63), kPartyOf(1, 4)},
 };
 
 constexpr StandInRow kUndescribed{};

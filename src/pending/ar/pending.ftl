@@ -8,7 +8,5 @@ title_snakes = الثعابين
 title_paintfight = معركة الألوان
 title_impostor = المحتال
 title_minigolf = الغولف المصغر
-title_fruitduel = مبارزة الفواكه
-title_basketball = كرة السلة
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

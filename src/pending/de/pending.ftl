@@ -8,7 +8,5 @@ title_snakes = Schlangen
 title_paintfight = Farbschlacht
 title_impostor = Hochstapler
 title_minigolf = Minigolf
-title_fruitduel = Obstduell
-title_basketball = Basketball
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -8,7 +8,5 @@ title_snakes = Snakes
 title_paintfight = Paint Fight
 title_impostor = Impostor
 title_minigolf = Mini Golf
-title_fruitduel = Fruit Duel
-title_basketball = Basketball
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

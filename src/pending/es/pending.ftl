@@ -8,7 +8,5 @@ title_snakes = Serpientes
 title_paintfight = Guerra de pintura
 title_impostor = Impostor
 title_minigolf = Minigolf
-title_fruitduel = Duelo de frutas
-title_basketball = Baloncesto
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -8,7 +8,5 @@ title_snakes = Serpents
 title_paintfight = Bataille de peinture
 title_impostor = Imposteur
 title_minigolf = Minigolf
-title_fruitduel = Duel de fruits
-title_basketball = Basket-ball
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -8,7 +8,5 @@ title_snakes = सांप
 title_paintfight = रंगों की लड़ाई
 title_impostor = धोखेबाज़
 title_minigolf = मिनी गोल्फ़
-title_fruitduel = फलों का मुकाबला
-title_basketball = बास्केटबॉल
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

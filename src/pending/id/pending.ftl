@@ -8,7 +8,5 @@ title_snakes = Ular
 title_paintfight = Perang Cat
 title_impostor = Penipu
 title_minigolf = Golf Mini
-title_fruitduel = Duel Buah
-title_basketball = Bola Basket
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

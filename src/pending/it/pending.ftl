@@ -8,7 +8,5 @@ title_snakes = Serpenti
 title_paintfight = Battaglia di colori
 title_impostor = Impostore
 title_minigolf = Minigolf
-title_fruitduel = Duello di frutta
-title_basketball = Pallacanestro
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -8,7 +8,5 @@ title_snakes = スネーク
 title_paintfight = ペイントバトル
 title_impostor = インポスター
 title_minigolf = ミニゴルフ
-title_fruitduel = フルーツ対決
-title_basketball = バスケットボール
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -8,7 +8,5 @@ title_snakes = 뱀
 title_paintfight = 물감 싸움
 title_impostor = 사기꾼
 title_minigolf = 미니 골프
-title_fruitduel = 과일 대결
-title_basketball = 농구
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

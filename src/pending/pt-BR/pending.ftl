@@ -8,7 +8,5 @@ title_snakes = Cobras
 title_paintfight = Guerra de tinta
 title_impostor = Impostor
 title_minigolf = Minigolfe
-title_fruitduel = Duelo de frutas
-title_basketball = Basquete
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

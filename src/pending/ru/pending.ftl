@@ -8,7 +8,5 @@ title_snakes = Змейки
 title_paintfight = Битва красок
 title_impostor = Самозванец
 title_minigolf = Мини-гольф
-title_fruitduel = Фруктовая дуэль
-title_basketball = Баскетбол
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
