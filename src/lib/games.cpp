@@ -39,7 +39,6 @@ constexpr std::initializer_list<StandInRow> kStandIns = {
     {G::samething, by255(32, 38, 55), kPartyOf(1, 2)},
     {G::moles, by255(21, 28, 53), kPartyOf(1, 4)},
     {G::impostor, by255(57, 63, 112), kPartyOf(3, 4)},
-    {G::fruitmerge, by255(196, 223, 195), kAlone, 1},
 };
 
 constexpr StandInRow kUndescribed{};

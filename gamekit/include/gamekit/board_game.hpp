@@ -174,6 +174,15 @@ struct ChoiceRow {
     LocalizedText label;
     std::vector<LocalizedText> options;
     std::uint32_t selected = 0;
+    // The picker's element id, declared by the game; none leaves it without one.
+    std::optional<qel_pieces::ElementId> id{};
+};
+
+// One command of the game on the pause and result cards (an undo, say): a button carrying
+// "board_command:<index>".
+struct Command {
+    LocalizedText label;
+    bool enabled = true;
 };
 
 // One level of the difficulty picker that New Game opens.
@@ -601,6 +610,18 @@ public:
         (void)row;
         (void)option;
     }
+    // The game's commands: buttons of the pause card (before Close Game) and of the result card
+    // (before Play Again).
+    virtual std::vector<Command> commands(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // A command's button was pressed: the card closes and the board plays on.
+    virtual std::vector<BoardCue> run_command(Model& model, std::size_t index) const {
+        (void)model;
+        (void)index;
+        return {};
+    }
     // The levels New Game offers on the difficulty picker; none: New Game starts at once.
     virtual std::vector<Level> levels(const Model& model) const {
         (void)model;
@@ -841,6 +862,8 @@ public:
     virtual void settle(ModelSlot& model, double dt) = 0;
     virtual std::vector<ChoiceRow> settings_rows(const ModelSlot& model) = 0;
     virtual void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) = 0;
+    virtual std::vector<Command> commands(const ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> run_command(ModelSlot& model, std::size_t index) = 0;
     virtual std::vector<Level> levels(const ModelSlot& model) = 0;
     virtual std::size_t level(const ModelSlot& model) = 0;
     virtual void set_level(ModelSlot& model, std::size_t level) = 0;
@@ -939,6 +962,10 @@ public:
     std::vector<ChoiceRow> settings_rows(const ModelSlot& model) override { return game_->settings_rows(of(model)); }
     void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) override {
         game_->apply_setting(of(model), row, option);
+    }
+    std::vector<Command> commands(const ModelSlot& model) override { return game_->commands(of(model)); }
+    std::vector<BoardCue> run_command(ModelSlot& model, std::size_t index) override {
+        return game_->run_command(of(model), index);
     }
     std::vector<Level> levels(const ModelSlot& model) override { return game_->levels(of(model)); }
     std::size_t level(const ModelSlot& model) override { return game_->level(of(model)); }

@@ -5,6 +5,5 @@ title_charades = التمثيل الصامت
 title_samething = الشيء نفسه
 title_moles = اضرب الخلد
 title_impostor = المحتال
-title_fruitmerge = دمج الفواكه
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = Scharade
 title_samething = Gleicher Gedanke
 title_moles = Hau den Maulwurf
 title_impostor = Hochstapler
-title_fruitmerge = Obst-Fusion
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

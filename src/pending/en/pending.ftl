@@ -5,6 +5,5 @@ title_charades = Charades
 title_samething = Same Thing
 title_moles = Whack-a-Mole
 title_impostor = Impostor
-title_fruitmerge = Fruit Merge
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = Charadas
 title_samething = Lo mismo
 title_moles = Golpea al topo
 title_impostor = Impostor
-title_fruitmerge = Fusión de frutas
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = Charades
 title_samething = Même idée
 title_moles = Tape-taupe
 title_impostor = Imposteur
-title_fruitmerge = Fusion de fruits
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

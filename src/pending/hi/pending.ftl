@@ -5,6 +5,5 @@ title_charades = डम्ब शराड्स
 title_samething = एक ही बात
 title_moles = छछूंदर मारो
 title_impostor = धोखेबाज़
-title_fruitmerge = फल मिलाओ
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = Tebak Gaya
 title_samething = Hal yang Sama
 title_moles = Pukul Tikus Tanah
 title_impostor = Penipu
-title_fruitmerge = Gabung Buah
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = Sciarade
 title_samething = Stessa cosa
 title_moles = Acchiappa la talpa
 title_impostor = Impostore
-title_fruitmerge = Fusione di frutta
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = ジェスチャー
 title_samething = 以心伝心
 title_moles = モグラたたき
 title_impostor = インポスター
-title_fruitmerge = フルーツ合体
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = 몸으로 말해요
 title_samething = 같은 생각
 title_moles = 두더지 잡기
 title_impostor = 사기꾼
-title_fruitmerge = 과일 합치기
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = Mímica
 title_samething = Mesma coisa
 title_moles = Acerte a toupeira
 title_impostor = Impostor
-title_fruitmerge = Fusão de frutas
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = Шарады
 title_samething = Одно и то же
 title_moles = Ударь крота
 title_impostor = Самозванец
-title_fruitmerge = Фруктовое слияние
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -5,6 +5,5 @@ title_charades = 你比我猜
 title_samething = 心有灵犀
 title_moles = 打地鼠
 title_impostor = 内鬼
-title_fruitmerge = 合成水果
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
