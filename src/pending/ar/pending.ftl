@@ -3,14 +3,6 @@
 
 title_charades = التمثيل الصامت
 title_samething = الشيء نفسه
-title_snakes = الثعابين
-title_paintfight = معركة الألوان
-title_pool = البلياردو
-title_buttonsoccer = كرة الأزرار
 title_impostor = المحتال
-title_minigolf = الغولف المصغر
-title_fruitduel = مبارزة الفواكه
-title_fruitmerge = دمج الفواكه
-title_basketball = كرة السلة
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -3,14 +3,6 @@
 
 title_charades = Charades
 title_samething = Même idée
-title_snakes = Serpents
-title_paintfight = Bataille de peinture
-title_pool = Billard
-title_buttonsoccer = Foot de boutons
 title_impostor = Imposteur
-title_minigolf = Minigolf
-title_fruitduel = Duel de fruits
-title_fruitmerge = Fusion de fruits
-title_basketball = Basket-ball
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -3,14 +3,6 @@
 
 title_charades = Tebak Gaya
 title_samething = Hal yang Sama
-title_snakes = Ular
-title_paintfight = Perang Cat
-title_pool = Biliar
-title_buttonsoccer = Sepak Bola Kancing
 title_impostor = Penipu
-title_minigolf = Golf Mini
-title_fruitduel = Duel Buah
-title_fruitmerge = Gabung Buah
-title_basketball = Bola Basket
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -3,14 +3,6 @@
 
 title_charades = Шарады
 title_samething = Одно и то же
-title_snakes = Змейки
-title_paintfight = Битва красок
-title_pool = Бильярд
-title_buttonsoccer = Пуговичный футбол
 title_impostor = Самозванец
-title_minigolf = Мини-гольф
-title_fruitduel = Фруктовая дуэль
-title_fruitmerge = Фруктовое слияние
-title_basketball = Баскетбол
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
