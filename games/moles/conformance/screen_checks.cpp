@@ -31,14 +31,17 @@ using qel_script::conformance::TestAction;
 // The countdown of a new match, with room for a slow first frame.
 constexpr double kCountdownWait = 3.4;
 
-PendingResult run(const TestDriver& driver, TestAction action) { return (*driver)(qel_core::AnyValue(std::move(action))); }
+PendingResult run(const TestDriver& driver, TestAction action) {
+    return (*driver)(qel_core::AnyValue(std::move(action)));
+}
 
 // The steps of the first case, worked out once the screen is up: the field of a new match is the
 // seed's (the program runs these cases with a fixed seed), so the first player's mole stands in a
 // known hole until it has been up 1.4 s.
 std::vector<TestAction> point_steps() {
     const Match field = Match::create(1, gamekit::seed(), {});
-    const auto hole = static_cast<std::size_t>(std::find(field.cells.begin(), field.cells.end(), 1) - field.cells.begin());
+    const auto hole =
+        static_cast<std::size_t>(std::find(field.cells.begin(), field.cells.end(), 1) - field.cells.begin());
     Match shown = field;
     shown.countdown = 0;
     std::vector<TestAction> steps{act::Pause{kCountdownWait}, act::Shot{"playing"}};

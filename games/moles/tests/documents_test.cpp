@@ -15,10 +15,9 @@ namespace moles {
 namespace {
 
 // A match as it is stored, every member in order, whole floats keeping their fraction.
-constexpr const char* kStored =
-    R"({"players":2,"scores":[4,7,0,0],"cells":[0,1,0,0,0,0,2,0,0,0,0],"finished":false,)"
-    R"("round_wins":[1,0,0,0],"recorded":false,"elapsed":12.5,"seed":1234567890123,)"
-    R"("mole_age":[0.0,0.4,1.5,0.0,0.0,0.0,1.25,0.0,0.0,0.0,0.0],"countdown":0.0})";
+constexpr const char* kStored = R"({"players":2,"scores":[4,7,0,0],"cells":[0,1,0,0,0,0,2,0,0,0,0],"finished":false,)"
+                                R"("round_wins":[1,0,0,0],"recorded":false,"elapsed":12.5,"seed":1234567890123,)"
+                                R"("mole_age":[0.0,0.4,1.5,0.0,0.0,0.0,1.25,0.0,0.0,0.0,0.0],"countdown":0.0})";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
@@ -41,9 +40,8 @@ TEST(MolesDocuments, AMatchIsWrittenInMemberOrderAndReadsBackTheSame) {
     // A fresh match round-trips exactly, and so does the array form.
     const Match fresh = Match::create(4, 0xffffffffffffffffULL, {3, 0, 2, 9});
     EXPECT_EQ(qel_json::read<Match>(qel_json::write(fresh).value_or("")).value_or(Match{}), fresh);
-    const std::string array =
-        R"([2,[4,7,0,0],[0,1,0,0,0,0,2,0,0,0,0],false,[1,0,0,0],false,12.5,1234567890123,)"
-        R"([0.0,0.4,1.5,0.0,0.0,0.0,1.25,0.0,0.0,0.0,0.0],0.0])";
+    const std::string array = R"([2,[4,7,0,0],[0,1,0,0,0,0,2,0,0,0,0],false,[1,0,0,0],false,12.5,1234567890123,)"
+                              R"([0.0,0.4,1.5,0.0,0.0,0.0,1.25,0.0,0.0,0.0,0.0],0.0])";
     EXPECT_EQ(qel_json::read<Match>(array).value_or(Match{}), *read);
 }
 
@@ -57,7 +55,8 @@ TEST(MolesDocuments, LeftOutSkippedAndLooselyWrittenMembers) {
 
     const std::string extra = replaced(kStored, R"("players":2,)", R"("players":2,"theme":{"a":[1,2]},)");
     EXPECT_EQ(qel_json::read<Match>(extra).value_or(Match{}), qel_json::read<Match>(kStored).value_or(Match{}));
-    const Match whole = qel_json::read<Match>(replaced(kStored, R"("elapsed":12.5)", R"("elapsed":5)")).value_or(Match{});
+    const Match whole =
+        qel_json::read<Match>(replaced(kStored, R"("elapsed":12.5)", R"("elapsed":5)")).value_or(Match{});
     EXPECT_EQ(whole.elapsed, 5.0);
     EXPECT_TRUE(qel_json::read<Match>(std::string(" \n") + kStored + "\t "));
 }
@@ -78,7 +77,8 @@ TEST(MolesDocuments, UnreadableMatches) {
         {"no seed", replaced(kStored, R"("seed":1234567890123,)", "")},
         {"text after the object", std::string(kStored) + " x"},
         {"a number", "42"},
-        {"an array of nine", R"([2,[4,7,0,0],[0,1,0,0,0,0,2,0,0,0,0],false,[1,0,0,0],false,12.5,1,[0,0,0,0,0,0,0,0,0,0,0]])"},
+        {"an array of nine",
+         R"([2,[4,7,0,0],[0,1,0,0,0,0,2,0,0,0,0],false,[1,0,0,0],false,12.5,1,[0,0,0,0,0,0,0,0,0,0,0]])"},
     };
     for (const Case& each : cases) EXPECT_FALSE(qel_json::read<Match>(each.text)) << each.what;
 }

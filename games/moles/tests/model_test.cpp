@@ -28,7 +28,8 @@ TEST(MolesMatch, ANewMatchHasOneMoleOfEachColourInPlay) {
         std::uint64_t players;
         std::size_t colours;
     };
-    for (const Case& each : {Case{0, 1, 2}, Case{1, 1, 2}, Case{2, 2, 2}, Case{3, 3, 3}, Case{4, 4, 4}, Case{7, 4, 4}}) {
+    for (const Case& each :
+         {Case{0, 1, 2}, Case{1, 1, 2}, Case{2, 2, 2}, Case{3, 3, 3}, Case{4, 4, 4}, Case{7, 4, 4}}) {
         const Match match = Match::create(each.asked, 12, {});
         EXPECT_EQ(match.players, each.players) << each.asked;
         EXPECT_EQ(match.colours(), each.colours) << each.asked;
@@ -80,7 +81,8 @@ TEST(MolesMatch, MolesLeaveAtTheirLifetimeAndTheirColourComesBack) {
     match.tick(0.1);
     // The first colour's mole left and came back in the same tick, somewhere, as a new mole.
     EXPECT_EQ(moles_of(match, 1), 1U);
-    const auto first = static_cast<std::size_t>(std::find(match.cells.begin(), match.cells.end(), 1) - match.cells.begin());
+    const auto first =
+        static_cast<std::size_t>(std::find(match.cells.begin(), match.cells.end(), 1) - match.cells.begin());
     EXPECT_EQ(match.mole_age[first], 0.0);
     // The second colour's mole stays.
     EXPECT_EQ(match.cells[8], 2);
