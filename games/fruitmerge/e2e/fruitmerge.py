@@ -114,9 +114,10 @@ def fruit_merge_plays_undoes_and_is_restored(binary):
             again.open_from_tile("fruitmerge", BOARD)
             again.wait_for("board_pause_card")
             again.ok({"op": "assert_missing", "id": "board_help_card"})
+            # Read under the pause card: once play resumes, fruits still settling may merge and score.
+            assert again.read_number(BOARD, kept["score"]) == kept["score"], "the score was not kept"
             again.tap("board_resume")
             again.ok({"op": "assert_missing", "id": "board_pause_card"})
-            assert again.read_number(BOARD, kept["score"]) == kept["score"], "the score was not kept"
             close_game(again)
             last = as_game(stored(data, SAVE_KEY))
             assert last["best"] == kept["best"], f"best {last['best']} after {kept['best']}"
