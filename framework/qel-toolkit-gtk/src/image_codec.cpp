@@ -135,8 +135,13 @@ void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes) {
     entry.format = qel_spec::sniff_image_format(bytes);
     entry.has_alpha = !pixbuf || gdk_pixbuf_get_has_alpha(pixbuf.as<GdkPixbuf>()) != FALSE;
     const qel_core::image::ImageInfo info{entry.width, entry.height, entry.scale, entry.format, entry.has_alpha};
-    entry.texture = std::move(texture);
-    entry.pixbuf = std::move(pixbuf);
+    // The pixels are kept once: as the pixbuf when there is one (the table makes the texture from it
+    // when a picture asks), else as the texture.
+    if (pixbuf) {
+        entry.pixbuf = std::move(pixbuf);
+    } else {
+        entry.texture = std::move(texture);
+    }
     // The replaced image is released here, outside the table's borrow.
     std::optional<ImageEntry> replaced = store_image(image_id, std::move(entry));
     replaced.reset();
