@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = التمثيل الصامت
-title_samething = الشيء نفسه
 title_moles = اضرب الخلد
 title_snakes = الثعابين
 title_paintfight = معركة الألوان

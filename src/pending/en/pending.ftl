@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Charades
-title_samething = Same Thing
 title_moles = Whack-a-Mole
 title_snakes = Snakes
 title_paintfight = Paint Fight

@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Charadas
-title_samething = Lo mismo
 title_moles = Golpea al topo
 title_snakes = Serpientes
 title_paintfight = Guerra de pintura

@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Charades
-title_samething = Même idée
 title_moles = Tape-taupe
 title_snakes = Serpents
 title_paintfight = Bataille de peinture

@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Tebak Gaya
-title_samething = Hal yang Sama
 title_moles = Pukul Tikus Tanah
 title_snakes = Ular
 title_paintfight = Perang Cat

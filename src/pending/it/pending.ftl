@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Sciarade
-title_samething = Stessa cosa
 title_moles = Acchiappa la talpa
 title_snakes = Serpenti
 title_paintfight = Battaglia di colori

@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Mímica
-title_samething = Mesma coisa
 title_moles = Acerte a toupeira
 title_snakes = Cobras
 title_paintfight = Guerra de tinta

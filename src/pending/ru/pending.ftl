@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Шарады
-title_samething = Одно и то же
 title_moles = Ударь крота
 title_snakes = Змейки
 title_paintfight = Битва красок

@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = 你比我猜
-title_samething = 心有灵犀
 title_moles = 打地鼠
 title_snakes = 贪吃蛇
 title_paintfight = 涂色大战
