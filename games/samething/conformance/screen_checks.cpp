@@ -61,7 +61,8 @@ std::string board_value() {
 }
 
 // Where `picture` lies on `player`'s card of the board as shown.
-std::optional<qel_script::conformance::Point> picture_on_board(const Game& game, std::size_t player, std::uint8_t picture) {
+std::optional<qel_script::conformance::Point> picture_on_board(const Game& game, std::size_t player,
+                                                               std::uint8_t picture) {
     std::optional<qel_core::NodeId> board = qel_core::tree::find_by_id(kBoard);
     std::optional<qel_core::tree::Rect> frame = board ? qel_core::tree::element_frame(*board) : std::nullopt;
     if (!frame || frame->width <= 0 || frame->height <= 0) return std::nullopt;
@@ -71,7 +72,8 @@ std::optional<qel_script::conformance::Point> picture_on_board(const Game& game,
     Circle circle = card_circle(player, frame->width, frame->height);
     if (slot == 0) return qel_script::conformance::Point{circle.cx, circle.cy};
     double angle = ring_turn(card) + static_cast<double>(slot - 1) * 2 * std::numbers::pi / 7;
-    return qel_script::conformance::Point{circle.cx + 0.65 * circle.r * std::cos(angle), circle.cy + 0.65 * circle.r * std::sin(angle)};
+    return qel_script::conformance::Point{circle.cx + 0.65 * circle.r * std::cos(angle),
+                                          circle.cy + 0.65 * circle.r * std::sin(angle)};
 }
 
 std::vector<TestAction> press_at(qel_script::conformance::Point point) {
@@ -125,7 +127,8 @@ PendingResult plays_against_the_computer(TestDriver driver) {
     match.tick(kRevealTime);
     right = 0;
     while (match.cards[0][right] != match.answer) ++right;
-    std::optional<qel_script::conformance::Point> wrong = picture_on_board(match, 0, match.cards[0][(right + 1) % kSlots]);
+    std::optional<qel_script::conformance::Point> wrong =
+        picture_on_board(match, 0, match.cards[0][(right + 1) % kSlots]);
     if (!wrong) co_return std::unexpected(std::string("no board shown"));
     const std::string computer_given = "Player 1: 1 · Computer: 1";
     played = co_await until_value(driver, computer_given, 10, wrong);

@@ -60,8 +60,7 @@ constexpr std::size_t kMatchMembers = std::tuple_size_v<decltype(kMatchRecord.fi
 
 // Member `index` of the array form, read into its place.
 template <std::size_t... I>
-void read_match_member(Reader& reader, samething::MatchMembers& members, std::size_t index,
-                       std::index_sequence<I...>) {
+void read_match_member(Reader& reader, samething::MatchMembers& members, std::size_t index, std::index_sequence<I...>) {
     auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
         constexpr auto field = std::get<J>(kMatchRecord.fields);
         using Member = std::remove_cvref_t<decltype(members.*(field.member))>;

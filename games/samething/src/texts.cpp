@@ -26,10 +26,9 @@ LocalizedText player_name(const Game& game, std::size_t player) {
 }
 
 std::string series_line(const Game& game, std::size_t player) {
-    return qel_localization_ui::resolve(
-        party_text("party_series_score")
-            .arg("player", qel_localization_ui::resolve(player_name(game, player)))
-            .arg("wins", static_cast<std::int64_t>(game.scores[player])));
+    return qel_localization_ui::resolve(party_text("party_series_score")
+                                            .arg("player", qel_localization_ui::resolve(player_name(game, player)))
+                                            .arg("wins", static_cast<std::int64_t>(game.scores[player])));
 }
 
 LocalizedText status_text(const Game& game) {

@@ -130,10 +130,10 @@ TEST(SameThingDocument, ReadableButRefusedMatches) {
     EXPECT_TRUE(edge.is_valid());
     const double nan = std::numeric_limits<double>::quiet_NaN();
     using Member = double& (*)(Game&);
-    for (Member member : {Member([](Game& g) -> double& { return g.reveal; }),
-                          Member([](Game& g) -> double& { return g.cooldown[0]; }),
-                          Member([](Game& g) -> double& { return g.deal_age; }),
-                          Member([](Game& g) -> double& { return g.cpu_wait; })}) {
+    for (Member member :
+         {Member([](Game& g) -> double& { return g.reveal; }), Member([](Game& g) -> double& { return g.cooldown[0]; }),
+          Member([](Game& g) -> double& { return g.deal_age; }),
+          Member([](Game& g) -> double& { return g.cpu_wait; })}) {
         Game broken = edge;
         member(broken) = nan;
         EXPECT_FALSE(broken.is_valid());

@@ -56,7 +56,9 @@ std::vector<canvas::Shape::Line> strokes_of(const canvas::DrawCommands& commands
     return lines;
 }
 
-std::size_t strokes_in(const canvas::DrawCommands& commands, Rgba colour) { return strokes_of(commands, colour).size(); }
+std::size_t strokes_in(const canvas::DrawCommands& commands, Rgba colour) {
+    return strokes_of(commands, colour).size();
+}
 
 std::vector<std::string> texts_in(const canvas::DrawCommands& commands) {
     std::vector<std::string> texts;
@@ -111,7 +113,8 @@ TEST(SameThingInput, PressesOnEachPlayersOwnHalf) {
 
     Game solo = Game::create(1, 4);
     Game before = solo;
-    EXPECT_EQ(press_picture(solo, 1, solo.answer, TouchPhase::Began), Outcome::Nothing) << "nobody presses for the computer";
+    EXPECT_EQ(press_picture(solo, 1, solo.answer, TouchPhase::Began), Outcome::Nothing)
+        << "nobody presses for the computer";
     EXPECT_EQ(solo, before);
     EXPECT_EQ(press_picture(solo, 0, solo.answer, TouchPhase::Ended), Outcome::Nothing) << "only presses count";
     EXPECT_EQ(press(solo, TouchPhase::Began, 0.5, 0.75 - 0.227 * 0.36, kW, kH), Outcome::Nothing) << "the gap";
@@ -149,7 +152,8 @@ TEST(SameThingDrawing, PicturesGrowInOverTheDealAndTurn) {
                 EXPECT_NEAR(drawn[i].size, (slot == 0 ? 0.67 : 0.54) * r * grow, 1e-9) << age << " " << i;
                 std::uint8_t picture = game.cards[card][slot];
                 EXPECT_EQ(drawn[i].source, (canvas::Rect{(picture % 8) * 100.0, (picture / 8) * 100.0, 100, 100}));
-                double tilt = 0.65 * std::sin(0.53 * static_cast<double>(slot) + 0.67 * picture) + (card == 1 ? kPi : 0);
+                double tilt =
+                    0.65 * std::sin(0.53 * static_cast<double>(slot) + 0.67 * picture) + (card == 1 ? kPi : 0);
                 EXPECT_NEAR(std::remainder(drawn[i].turn - tilt, 2 * kPi), 0, 1e-9) << "card 1 upside down";
             }
         }

@@ -90,7 +90,14 @@ TEST(SameThingPick, RightWrongAndRefusedPicks) {
         {"during a reveal", [](Game& g) { g.reveal = 0.4; }, 1, true, Outcome::Nothing, {0, 0}},
         {"in a lock-out", [](Game& g) { g.cooldown[0] = 0.2; }, 0, true, Outcome::Nothing, {0, 0}},
         {"the opponent's lock-out", [](Game& g) { g.cooldown[1] = 0.2; }, 0, true, Outcome::Right, {1, 0}},
-        {"after the end", [](Game& g) { g.scores = {10, 3}; }, 1, true, Outcome::Nothing, {10, 3}},
+        {"after the end",
+         [](Game& g) {
+             g.scores = {10, 3};
+         },
+         1,
+         true,
+         Outcome::Nothing,
+         {10, 3}},
     };
     for (const Case& c : cases) {
         Game game = Game::create(2, 11);

@@ -28,7 +28,7 @@ TEST(SameThingCatalog, EveryLocaleHasEveryTextAndParses) {
 TEST(SameThingCatalog, TitlesInEveryLocale) {
     qel_test::on_fresh_thread([] {
         constexpr std::array<std::string_view, 13> kTitles = {
-            "نفس الصورة",    "Doppelt gesehen", "Same Thing",   "El mismo dibujo", "Tout pareil",
+            "نفس الصورة",   "Doppelt gesehen", "Same Thing",    "El mismo dibujo", "Tout pareil",
             "एक जैसी चीज़",   "Gambar Kembar",   "Stessa figura", "おなじもの探し",  "같은 그림 찾기",
             "Figura igual", "Найди пару",      "找相同"};
         for (std::size_t i = 0; i < kAppLocales.size(); ++i) {

@@ -53,12 +53,11 @@ struct MatchMembers {
     static constexpr auto json_record() {
         using M = MatchMembers;
         using qel_json::required;
-        return qel_json::record(required("humans", &M::humans), required("difficulty", &M::difficulty),
-                                required("cards", &M::cards), required("scores", &M::scores),
-                                required("answer", &M::answer), required("reveal", &M::reveal),
-                                required("last", &M::last), required("misses", &M::misses),
-                                required("cooldown", &M::cooldown), required("cpu_wait", &M::cpu_wait),
-                                required("deal_age", &M::deal_age), required("seed", &M::seed));
+        return qel_json::record(
+            required("humans", &M::humans), required("difficulty", &M::difficulty), required("cards", &M::cards),
+            required("scores", &M::scores), required("answer", &M::answer), required("reveal", &M::reveal),
+            required("last", &M::last), required("misses", &M::misses), required("cooldown", &M::cooldown),
+            required("cpu_wait", &M::cpu_wait), required("deal_age", &M::deal_age), required("seed", &M::seed));
     }
     friend bool operator==(const MatchMembers&, const MatchMembers&) = default;
 };
