@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = التمثيل الصامت
-title_moles = اضرب الخلد
-title_snakes = الثعابين
-title_paintfight = معركة الألوان
 title_impostor = المحتال
-title_minigolf = الغولف المصغر
-title_fruitmerge = دمج الفواكه
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Charades
-title_moles = Whack-a-Mole
-title_snakes = Snakes
-title_paintfight = Paint Fight
 title_impostor = Impostor
-title_minigolf = Mini Golf
-title_fruitmerge = Fruit Merge
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Charadas
-title_moles = Golpea al topo
-title_snakes = Serpientes
-title_paintfight = Guerra de pintura
 title_impostor = Impostor
-title_minigolf = Minigolf
-title_fruitmerge = Fusión de frutas
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Charades
-title_moles = Tape-taupe
-title_snakes = Serpents
-title_paintfight = Bataille de peinture
 title_impostor = Imposteur
-title_minigolf = Minigolf
-title_fruitmerge = Fusion de fruits
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

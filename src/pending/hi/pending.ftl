@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = डम्ब शराड्स
-title_moles = छछूंदर मारो
-title_snakes = सांप
-title_paintfight = रंगों की लड़ाई
 title_impostor = धोखेबाज़
-title_minigolf = मिनी गोल्फ़
-title_fruitmerge = फल मिलाओ
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Tebak Gaya
-title_moles = Pukul Tikus Tanah
-title_snakes = Ular
-title_paintfight = Perang Cat
 title_impostor = Penipu
-title_minigolf = Golf Mini
-title_fruitmerge = Gabung Buah
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Sciarade
-title_moles = Acchiappa la talpa
-title_snakes = Serpenti
-title_paintfight = Battaglia di colori
 title_impostor = Impostore
-title_minigolf = Minigolf
-title_fruitmerge = Fusione di frutta
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = 몸으로 말해요
-title_moles = 두더지 잡기
-title_snakes = 뱀
-title_paintfight = 물감 싸움
 title_impostor = 사기꾼
-title_minigolf = 미니 골프
-title_fruitmerge = 과일 합치기
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

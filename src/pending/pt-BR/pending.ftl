@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Mímica
-title_moles = Acerte a toupeira
-title_snakes = Cobras
-title_paintfight = Guerra de tinta
 title_impostor = Impostor
-title_minigolf = Minigolfe
-title_fruitmerge = Fusão de frutas
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

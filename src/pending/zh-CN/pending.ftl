@@ -2,11 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = 你比我猜
-title_moles = 打地鼠
-title_snakes = 贪吃蛇
-title_paintfight = 涂色大战
 title_impostor = 内鬼
-title_minigolf = 迷你高尔夫
-title_fruitmerge = 合成水果
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

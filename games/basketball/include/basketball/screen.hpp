@@ -3,6 +3,7 @@
 
 #include "basketball/play.hpp"
 #include "qel_pieces/piece.hpp"
+#include "qel_pieces/canvas.hpp"
 
 #include <cstdint>
 
