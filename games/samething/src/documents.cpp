@@ -4,26 +4,17 @@
 
 namespace samething {
 
-namespace {
-
-template <class T, std::size_t N>
-Exactly<T, N> exactly(const std::array<T, N>& values) {
-    return {values};
-}
-
-}  // namespace
-
 SavedMatch to_save(const Game& game) {
     MatchMembers members{
         .humans = game.humans,
         .difficulty = game.difficulty,
-        .cards = {{exactly(game.cards[0]), exactly(game.cards[1])}},
-        .scores = exactly(game.scores),
+        .cards = game.cards,
+        .scores = game.scores,
         .answer = game.answer,
         .reveal = game.reveal,
         .last = game.last,
-        .misses = exactly(game.misses),
-        .cooldown = exactly(game.cooldown),
+        .misses = game.misses,
+        .cooldown = game.cooldown,
         .cpu_wait = game.cpu_wait,
         .deal_age = game.deal_age,
         .seed = game.seed,
@@ -36,13 +27,13 @@ Game from_save(const SavedMatch& saved) {
     Game game;
     game.humans = m.humans;
     game.difficulty = m.difficulty;
-    game.cards = {m.cards.values[0].values, m.cards.values[1].values};
-    game.scores = m.scores.values;
+    game.cards = m.cards;
+    game.scores = m.scores;
     game.answer = m.answer;
     game.reveal = m.reveal;
     game.last = m.last;
-    game.misses = m.misses.values;
-    game.cooldown = m.cooldown.values;
+    game.misses = m.misses;
+    game.cooldown = m.cooldown;
     game.cpu_wait = m.cpu_wait;
     game.deal_age = m.deal_age;
     game.seed = m.seed;

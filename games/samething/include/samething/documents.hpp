@@ -28,24 +28,17 @@ namespace samething {
 inline constexpr std::string_view kMatchKey = "samething.v1";
 inline constexpr std::string_view kSettingsKey = "samething.settings";
 
-// Exactly N values: an array of another length does not read.
-template <class T, std::size_t N>
-struct Exactly {
-    std::array<T, N> values{};
-    friend bool operator==(const Exactly&, const Exactly&) = default;
-};
-
 // The object form of the match.
 struct MatchMembers {
     std::uint64_t humans = 0;
     std::uint64_t difficulty = 0;
-    Exactly<Exactly<std::uint8_t, kSlots>, 2> cards;
-    Exactly<std::uint8_t, 2> scores;
+    std::array<Card, 2> cards{};
+    std::array<std::uint8_t, 2> scores{};
     std::uint8_t answer = 0;
     double reveal = 0;
     std::uint64_t last = 0;
-    Exactly<std::optional<std::uint64_t>, 2> misses;
-    Exactly<double, 2> cooldown;
+    std::array<std::optional<std::uint64_t>, 2> misses{};
+    std::array<double, 2> cooldown{};
     double cpu_wait = 0;
     double deal_age = 0;
     std::uint64_t seed = 0;
@@ -73,27 +66,6 @@ SavedMatch to_save(const Game& game);
 Game from_save(const SavedMatch& saved);
 
 }  // namespace samething
-
-template <class T, std::size_t N>
-struct qel_json::Codec<samething::Exactly<T, N>> {
-    static samething::Exactly<T, N> read(Reader& reader) {
-        std::size_t at = reader.value_offset();
-        reader.begin_array();
-        samething::Exactly<T, N> exactly;
-        std::size_t index = 0;
-        while (reader.next_element()) {
-            if (index == N) reader.fail_at(reader.value_offset(), "expected an array of length " + std::to_string(N));
-            exactly.values[index++] = Codec<T>::read(reader);
-        }
-        if (index != N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
-        return exactly;
-    }
-    static void write(Writer& writer, const samething::Exactly<T, N>& exactly) {
-        writer.begin_array();
-        for (const T& value : exactly.values) Codec<T>::write(writer, value);
-        writer.end_array();
-    }
-};
 
 template <>
 struct qel_json::Codec<samething::SavedMatch> {
