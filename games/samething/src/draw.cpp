@@ -169,7 +169,7 @@ std::optional<std::size_t> slot_at(const Circle& circle, double x, double y, dou
 
 std::size_t player_at(double v) { return v < 0.5 ? 1 : 0; }
 
-Outcome press(Game& game, qel_core::event::TouchPhase phase, double u, double v, double width, double height) {
+Outcome pointer(Game& game, qel_core::event::TouchPhase phase, double u, double v, double width, double height) {
     if (phase != qel_core::event::TouchPhase::Began) return Outcome::Nothing;
     const std::size_t player = player_at(v);
     if (player >= game.humans) return Outcome::Nothing;

@@ -52,12 +52,14 @@ board_game::BoardImages Screen::extra_images(double width, double height) {
 
 std::vector<BoardCue> Screen::pointer(Game& model, qel_core::event::TouchPhase phase, double x, double y, double width,
                                       double height) const {
-    return outcome_cues(press(model, phase, x, y, width, height));
+    return outcome_cues(samething::pointer(model, phase, x, y, width, height));
 }
 
 std::vector<BoardCue> Screen::tick(Game& model, double dt) const { return outcome_cues(model.tick(dt)); }
 
-std::vector<board_game::ChoiceRow> Screen::settings_rows(const Game& model) const { return difficulty_rows(model); }
+std::vector<board_game::ChoiceRow> Screen::settings_rows(const Game& model) const {
+    return samething::settings_rows(model);
+}
 
 void Screen::apply_setting(Game& model, std::size_t row, std::uint32_t option) const {
     if (row == 0) model.set_difficulty(option);
@@ -84,7 +86,7 @@ std::vector<BoardCue> outcome_cues(Outcome outcome) {
     return {};
 }
 
-std::vector<board_game::ChoiceRow> difficulty_rows(const Game& game) {
+std::vector<board_game::ChoiceRow> settings_rows(const Game& game) {
     if (game.humans != 1) return {};
     return {board_game::ChoiceRow{
         .label = gamekit::label_gk_difficulty(),

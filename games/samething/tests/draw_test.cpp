@@ -108,7 +108,7 @@ TEST(SameThingInput, PressesOnEachPlayersOwnHalf) {
 
     auto press_picture = [](Game& game, std::size_t player, std::uint8_t picture, TouchPhase phase) {
         auto [x, y] = testing::picture_point(game, player, picture);
-        return press(game, phase, x / kW, y / kH, kW, kH);
+        return pointer(game, phase, x / kW, y / kH, kW, kH);
     };
 
     Game solo = Game::create(1, 4);
@@ -117,7 +117,7 @@ TEST(SameThingInput, PressesOnEachPlayersOwnHalf) {
         << "nobody presses for the computer";
     EXPECT_EQ(solo, before);
     EXPECT_EQ(press_picture(solo, 0, solo.answer, TouchPhase::Ended), Outcome::Nothing) << "only presses count";
-    EXPECT_EQ(press(solo, TouchPhase::Began, 0.5, 0.75 - 0.227 * 0.36, kW, kH), Outcome::Nothing) << "the gap";
+    EXPECT_EQ(pointer(solo, TouchPhase::Began, 0.5, 0.75 - 0.227 * 0.36, kW, kH), Outcome::Nothing) << "the gap";
     EXPECT_EQ(solo, before) << "a press between pictures costs nothing";
     EXPECT_EQ(press_picture(solo, 0, testing::wrong_picture(solo, 0), TouchPhase::Began), Outcome::Wrong);
     EXPECT_EQ(solo.scores[1], 1);

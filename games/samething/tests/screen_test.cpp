@@ -238,5 +238,12 @@ TEST_F(SameThingPage, TheResultCardFollowsTheWinningPointAfterOneAndAHalfSeconds
     EXPECT_EQ(stored->reveal, kRevealTime) << "the board stays as it was at the winning point";
 }
 
+TEST(SameThingCues, APointWonAndAWrongPickSoundAtTheirVolumes) {
+    using Cues = std::vector<gamekit::board_game::BoardCue>;
+    EXPECT_EQ(outcome_cues(Outcome::Right), (Cues{{.sound = "sounds/shared/success.wav", .volume = 0.7}}));
+    EXPECT_EQ(outcome_cues(Outcome::Wrong), (Cues{{.sound = "sounds/shared/warning.wav", .volume = 0.75}}));
+    EXPECT_EQ(outcome_cues(Outcome::Nothing), Cues{});
+}
+
 }  // namespace
 }  // namespace samething

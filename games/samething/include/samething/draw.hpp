@@ -73,7 +73,7 @@ std::optional<std::size_t> slot_at(const Circle& circle, double x, double y, dou
 std::size_t player_at(double v);
 // The board's pointer hook: a press (nothing else) on the half of a human player picks the slot
 // under it on that player's card. `u`, `v` are the point as fractions of the board.
-Outcome press(Game& game, qel_core::event::TouchPhase phase, double u, double v, double width, double height);
+Outcome pointer(Game& game, qel_core::event::TouchPhase phase, double u, double v, double width, double height);
 
 // The home tile's match: two humans, seed 72, dealt and shown at full size.
 Game preview_match();

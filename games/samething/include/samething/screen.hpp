@@ -64,7 +64,7 @@ private:
 std::vector<gamekit::board_game::BoardCue> outcome_cues(Outcome outcome);
 
 // The difficulty row of a one-human match; none with two humans.
-std::vector<gamekit::board_game::ChoiceRow> difficulty_rows(const Game& game);
+std::vector<gamekit::board_game::ChoiceRow> settings_rows(const Game& game);
 
 // The game-over card's player cards: name, score and colour of both players, the single winner
 // badged Winner and every other card Finished.
