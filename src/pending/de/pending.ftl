@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Scharade
-title_samething = Gleicher Gedanke
 title_impostor = Hochstapler
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Mímica
-title_samething = Mesma coisa
 title_impostor = Impostor
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

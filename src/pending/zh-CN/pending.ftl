@@ -2,7 +2,6 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = 你比我猜
-title_samething = 心有灵犀
 title_impostor = 内鬼
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
