@@ -41,7 +41,6 @@ constexpr std::initializer_list<StandInRow> kStandIns = {
     {G::snakes, by255(41, 33, 57), kPartyOf(1, 4)},
     {G::paintfight, by255(41, 33, 57), kPartyOf(1, 4)},
     {G::pool, by255(41, 33, 57), kCounted(2)},
-    {G::impostor, by255(57, 63, 112), kPartyOf(3, 4)},
     {G::minigolf, by255(39, 153, 54), kCounted(4)},
     {G::fruitduel, by255(147, 91, 152), kPartyOf(1, 4)},
     {G::fruitmerge, by255(196, 223, 195), kAlone, 1},

@@ -7,7 +7,6 @@ title_moles = اضرب الخلد
 title_snakes = الثعابين
 title_paintfight = معركة الألوان
 title_pool = البلياردو
-title_impostor = المحتال
 title_minigolf = الغولف المصغر
 title_fruitduel = مبارزة الفواكه
 title_fruitmerge = دمج الفواكه

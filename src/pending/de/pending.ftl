@@ -7,7 +7,6 @@ title_moles = Hau den Maulwurf
 title_snakes = Schlangen
 title_paintfight = Farbschlacht
 title_pool = Billard
-title_impostor = Hochstapler
 title_minigolf = Minigolf
 title_fruitduel = Obstduell
 title_fruitmerge = Obst-Fusion

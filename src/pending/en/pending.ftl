@@ -7,7 +7,6 @@ title_moles = Whack-a-Mole
 title_snakes = Snakes
 title_paintfight = Paint Fight
 title_pool = Pool
-title_impostor = Impostor
 title_minigolf = Mini Golf
 title_fruitduel = Fruit Duel
 title_fruitmerge = Fruit Merge

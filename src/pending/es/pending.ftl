@@ -7,7 +7,6 @@ title_moles = Golpea al topo
 title_snakes = Serpientes
 title_paintfight = Guerra de pintura
 title_pool = Billar
-title_impostor = Impostor
 title_minigolf = Minigolf
 title_fruitduel = Duelo de frutas
 title_fruitmerge = Fusión de frutas

@@ -7,7 +7,6 @@ title_moles = Tape-taupe
 title_snakes = Serpents
 title_paintfight = Bataille de peinture
 title_pool = Billard
-title_impostor = Imposteur
 title_minigolf = Minigolf
 title_fruitduel = Duel de fruits
 title_fruitmerge = Fusion de fruits

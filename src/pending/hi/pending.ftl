@@ -7,7 +7,6 @@ title_moles = छछूंदर मारो
 title_snakes = सांप
 title_paintfight = रंगों की लड़ाई
 title_pool = पूल
-title_impostor = धोखेबाज़
 title_minigolf = मिनी गोल्फ़
 title_fruitduel = फलों का मुकाबला
 title_fruitmerge = फल मिलाओ

@@ -7,7 +7,6 @@ title_moles = Pukul Tikus Tanah
 title_snakes = Ular
 title_paintfight = Perang Cat
 title_pool = Biliar
-title_impostor = Penipu
 title_minigolf = Golf Mini
 title_fruitduel = Duel Buah
 title_fruitmerge = Gabung Buah

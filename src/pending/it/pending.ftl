@@ -7,7 +7,6 @@ title_moles = Acchiappa la talpa
 title_snakes = Serpenti
 title_paintfight = Battaglia di colori
 title_pool = Biliardo
-title_impostor = Impostore
 title_minigolf = Minigolf
 title_fruitduel = Duello di frutta
 title_fruitmerge = Fusione di frutta

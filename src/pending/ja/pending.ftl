@@ -7,7 +7,6 @@ title_moles = モグラたたき
 title_snakes = スネーク
 title_paintfight = ペイントバトル
 title_pool = ビリヤード
-title_impostor = インポスター
 title_minigolf = ミニゴルフ
 title_fruitduel = フルーツ対決
 title_fruitmerge = フルーツ合体

@@ -7,7 +7,6 @@ title_moles = 두더지 잡기
 title_snakes = 뱀
 title_paintfight = 물감 싸움
 title_pool = 당구
-title_impostor = 사기꾼
 title_minigolf = 미니 골프
 title_fruitduel = 과일 대결
 title_fruitmerge = 과일 합치기

@@ -7,7 +7,6 @@ title_moles = Acerte a toupeira
 title_snakes = Cobras
 title_paintfight = Guerra de tinta
 title_pool = Sinuca
-title_impostor = Impostor
 title_minigolf = Minigolfe
 title_fruitduel = Duelo de frutas
 title_fruitmerge = Fusão de frutas

@@ -7,7 +7,6 @@ title_moles = Ударь крота
 title_snakes = Змейки
 title_paintfight = Битва красок
 title_pool = Бильярд
-title_impostor = Самозванец
 title_minigolf = Мини-гольф
 title_fruitduel = Фруктовая дуэль
 title_fruitmerge = Фруктовое слияние

@@ -7,7 +7,6 @@ title_moles = 打地鼠
 title_snakes = 贪吃蛇
 title_paintfight = 涂色大战
 title_pool = 台球
-title_impostor = 内鬼
 title_minigolf = 迷你高尔夫
 title_fruitduel = 水果对决
 title_fruitmerge = 合成水果
