@@ -15,11 +15,15 @@
 #include "impostor/model.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/input/native_event.hpp"
+#include "qel_pieces/modifiers.hpp"
 #include "qel_pieces/piece.hpp"
+#include "qel_pieces/text.hpp"
+#include "gamekit/canvas.hpp"
 #include "qel_reactive/signal.hpp"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
