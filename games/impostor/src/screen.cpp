@@ -16,7 +16,10 @@
 #include "impostor/draw.hpp"
 #include "impostor/texts.hpp"
 #include "impostor/words.hpp"
+#include "qel_core/layout/content.hpp"
 #include "qel_core/layout/layout.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_pieces/decorators.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/structure.hpp"
@@ -62,12 +65,10 @@ BoxedPiece header(const StatePtr& state) {
 // The round's view, built again in a fresh scope whenever the phase changes.
 BoxedPiece round_region(const StatePtr& state) {
     BoxedPiece region = qel_pieces::make_piece([state](const qel_core::NodeId& parent) {
-        qel_pieces::containers::StackOptions options;
-        options.axis = qel_pieces::containers::Axis::Vertical;
-        options.alignment = qel_core::layout::CrossAlignment::Center;
+        // An overlay, as the page's own: the view it holds fills it.
         qel_core::NodeId holder = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-            qel_pieces::containers::stack_layout(options), {}, false);
+            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
         qel_pieces::structure::KeyedRegion keyed;
         keyed.conditional.condition = qel_pieces::structure::shared_fn([] { return true; });
         keyed.conditional.then_branch = qel_pieces::structure::shared_fn([] { return qel_pieces::ChildBuilder(); });

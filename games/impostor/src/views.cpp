@@ -125,7 +125,7 @@ BoxedPiece reveal_card(const StatePtr& state) {
 
 BoxedPiece reveal_view(const StatePtr& state) {
     std::vector<BoxedPiece> parts;
-    parts.push_back(Decorated(reveal_card(state)).padding(0, 16, 0, 16).boxed());
+    parts.push_back(Decorated(reveal_card(state)).padding(0, 16, 0, 16).expand(Axis::Both).boxed());
     parts.push_back(Decorated(live_label(state,
                                          [](const Game& game) {
                                              return qel_localization_ui::resolve(
