@@ -175,8 +175,6 @@ BoxedPiece vote_card(const StatePtr& state, std::uint64_t player) {
             .expand(Axis::Width)
             .background(player_colour(player))
             .rounded_corners(18)
-            .tap_action(gamekit::hook_of([state, player] { qel_reactive::untrack([&] { select_player(*state, player); }); }))
-            .element_id(ElementId("impostor_vote:" + std::to_string(player)))
             .boxed();
     BoxedPiece ring = Decorated(gamekit::decorate::canvas_of([state, player](canvas::Painter& painter, double w, double h) {
                           draw_vote_ring(painter, w, h, state->selected.get(), player);
@@ -186,7 +184,12 @@ BoxedPiece vote_card(const StatePtr& state, std::uint64_t player) {
     std::vector<BoxedPiece> layers;
     layers.push_back(std::move(name));
     layers.push_back(std::move(ring));
-    return Decorated(overlay(std::move(layers))).expand(Axis::Width).boxed();
+    // The tap belongs to the whole card, ring included, so a click anywhere on it picks the player.
+    return Decorated(overlay(std::move(layers)))
+        .tap_action(gamekit::hook_of([state, player] { qel_reactive::untrack([&] { select_player(*state, player); }); }))
+        .element_id(ElementId("impostor_vote:" + std::to_string(player)))
+        .expand(Axis::Width)
+        .boxed();
 }
 
 BoxedPiece voting_view(const StatePtr& state) {
