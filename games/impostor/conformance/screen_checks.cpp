@@ -76,12 +76,12 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
         round.push_back(enabled("impostor_next", true));
         round.push_back(act::Tap{"impostor_next"});
     }
-    round.insert(round.end(), {act::AssertVisible{"impostor_discussed"}, act::Tap{"impostor_discussed"},
-                               act::AssertVisible{"impostor_vote:1"}, enabled("impostor_confirm", false),
-                               act::Tap{"impostor_vote:1"}, enabled("impostor_confirm", true),
-                               act::Tap{"impostor_confirm"}, act::AssertVisible{"impostor_next_round"},
-                               act::Shot{"result"}, act::Tap{"impostor_next_round"},
-                               act::AssertVisible{"impostor_reveal"}});
+    round.insert(
+        round.end(),
+        {act::AssertVisible{"impostor_discussed"}, act::Tap{"impostor_discussed"},
+         act::AssertVisible{"impostor_vote:1"}, enabled("impostor_confirm", false), act::Tap{"impostor_vote:1"},
+         enabled("impostor_confirm", true), act::Tap{"impostor_confirm"}, act::AssertVisible{"impostor_next_round"},
+         act::Shot{"result"}, act::Tap{"impostor_next_round"}, act::AssertVisible{"impostor_reveal"}});
     TestResult played = co_await impostor_steps(driver, std::move(round));
     if (!played) co_return played;
 

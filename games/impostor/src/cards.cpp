@@ -58,9 +58,8 @@ qel_pieces::Text count_text(std::uint64_t n) {
 }
 
 BoxedPiece toggle(qel_reactive::Signal<bool> value) {
-    return qel_pieces::make_piece([value](const qel_core::NodeId& parent) {
-        return leaves::mount_toggle(leaves::Toggle{value}, parent);
-    });
+    return qel_pieces::make_piece(
+        [value](const qel_core::NodeId& parent) { return leaves::mount_toggle(leaves::Toggle{value}, parent); });
 }
 
 BoxedPiece picker(qel_pieces::inputs::PickerOptions options, Choice chosen) {
@@ -183,7 +182,8 @@ BoxedPiece settings_card(const StatePtr& state) {
     rows.push_back(chrome::heading(gamekit::label_gk_settings(), kWhite));
     rows.push_back(chrome::setting_row(gamekit::label_gk_sounds(), toggle(state->sounds)));
     rows.push_back(chrome::setting_row(gamekit::label_gk_vibrations(), toggle(state->vibrations)));
-    rows.push_back(chrome::setting_row(text("impostor_roles"), picker({{1, count_text(1)}, {2, count_text(2)}}, roles)));
+    rows.push_back(
+        chrome::setting_row(text("impostor_roles"), picker({{1, count_text(1)}, {2, count_text(2)}}, roles)));
     rows.push_back(chrome::setting_row(text("impostor_hint"), toggle(hint)));
     qel_pieces::inputs::PickerOptions languages;
     for (std::uint64_t i = 0; i < kLanguageNames.size(); ++i) {

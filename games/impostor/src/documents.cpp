@@ -74,8 +74,8 @@ std::uint64_t language_for_locale(std::string_view locale) {
 }
 
 Settings default_settings(std::string_view locale) {
-    return Settings{.roles = 1, .hint = false, .enabled = every_default_category(),
-                    .language = language_for_locale(locale)};
+    return Settings{
+        .roles = 1, .hint = false, .enabled = every_default_category(), .language = language_for_locale(locale)};
 }
 
 Settings repaired(Settings settings) {
@@ -122,8 +122,8 @@ impostor::Settings qel_json::Codec<impostor::Settings>::read(Reader& reader) {
 }
 
 void qel_json::Codec<impostor::Settings>::write(Writer& writer, const impostor::Settings& settings) {
-    Codec<impostor::SettingsDocument>::write(
-        writer, {settings.roles, settings.hint, settings.enabled, settings.language});
+    Codec<impostor::SettingsDocument>::write(writer,
+                                             {settings.roles, settings.hint, settings.enabled, settings.language});
 }
 
 impostor::Game qel_json::Codec<impostor::Game>::read(Reader& reader) {

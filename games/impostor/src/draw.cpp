@@ -25,7 +25,11 @@ double smaller(double a, double b) { return std::fmin(a, b); }
 // A code point and its length at `at` of UTF-8 text; a broken byte counts as one character.
 std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at) {
     auto byte = static_cast<unsigned char>(text[at]);
-    std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 1;
+    std::size_t length = byte < 0x80           ? 1
+                         : (byte >> 5) == 0x6  ? 2
+                         : (byte >> 4) == 0xE  ? 3
+                         : (byte >> 3) == 0x1E ? 4
+                                               : 1;
     if (at + length > text.size()) return {byte, 1};
     if (length == 1) return {byte, 1};
     char32_t code = byte & (0x3F >> (length - 1));

@@ -50,8 +50,8 @@ BoxedPiece backdrop(const StatePtr& state) {
 
 BoxedPiece header(const StatePtr& state) {
     std::vector<BoxedPiece> parts;
-    parts.push_back(card_button(qel_pieces::text_from_localized(gamekit::label_gk_pause()), gamekit::Rgba{0.3, 0.4, 0.6, 1},
-                                ElementId::from_static("impostor_pause"),
+    parts.push_back(card_button(qel_pieces::text_from_localized(gamekit::label_gk_pause()),
+                                gamekit::Rgba{0.3, 0.4, 0.6, 1}, ElementId::from_static("impostor_pause"),
                                 [state] { show_card(*state, Card::Pause); }));
     parts.push_back(Decorated(gamekit::decorate::empty_node()).expand(Axis::Width).boxed());
     parts.push_back(gamekit::decorate::label(title(), {.weight = canvas::FontWeight::Bold, .colour = {1, 1, 1, 1}}));
@@ -74,8 +74,8 @@ BoxedPiece round_region(const StatePtr& state) {
         keyed.conditional.then_branch = qel_pieces::structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
         keyed.key = qel_pieces::structure::shared_fn(
             [state]() -> std::optional<std::uint8_t> { return static_cast<std::uint8_t>(state->phase.get()); });
-        keyed.builder = std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>(
-            [state](std::uint8_t phase) {
+        keyed.builder =
+            std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([state](std::uint8_t phase) {
                 return qel_pieces::ChildBuilder(
                     Decorated(round_view(state, static_cast<Phase>(phase))).expand(Axis::Both).boxed());
             });
@@ -136,11 +136,11 @@ BoxedPiece page(const StatePtr& state) {
     std::vector<BoxedPiece> column;
     column.push_back(header(state));
     column.push_back(round_region(state));
-    parts.content.push_back(Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 0,
-                                                               qel_core::layout::CrossAlignment::Center,
-                                                               std::move(column)))
-                                .expand(Axis::Both)
-                                .boxed());
+    parts.content.push_back(
+        Decorated(gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 0,
+                                           qel_core::layout::CrossAlignment::Center, std::move(column)))
+            .expand(Axis::Both)
+            .boxed());
     parts.wants_frames = [state] { return state->card.get() == Card::None; };
     parts.on_frame = [state](const qel_core::frame::FrameTick& frame) {
         return qel_reactive::untrack([&] {
@@ -164,9 +164,7 @@ BoxedPiece open_screen(std::uint64_t home_players) {
     return page(state);
 }
 
-BoxedPiece home_tile() {
-    return Decorated(gamekit::decorate::canvas_of(draw_tile_art)).expand(Axis::Both).boxed();
-}
+BoxedPiece home_tile() { return Decorated(gamekit::decorate::canvas_of(draw_tile_art)).expand(Axis::Both).boxed(); }
 
 void changed(ScreenState& state) {
     Phase phase = state.match.borrow()->phase;

@@ -40,7 +40,8 @@ LocalizedText text(const char* key, const char* name, std::string value) {
 LocalizedText title() { return text("nav_impostor"); }
 
 LocalizedText numbered_player(std::uint64_t player) {
-    return qel_localization_ui::localized(gamekit::catalog(), "party_player").arg("n", static_cast<std::int64_t>(player + 1));
+    return qel_localization_ui::localized(gamekit::catalog(), "party_player")
+        .arg("n", static_cast<std::int64_t>(player + 1));
 }
 
 std::string player_name(const Game& game, std::uint64_t player) {

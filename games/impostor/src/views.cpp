@@ -50,13 +50,14 @@ constexpr Rgba kHeadingBlue{0.3, 0.55, 0.95, 1};
 // A centred, wrapping label whose text is read again whenever the match changes.
 BoxedPiece live_label(const StatePtr& state, std::function<std::string(const Game&)> read, Rgba colour,
                       std::optional<ElementId> id = std::nullopt) {
-    BoxedPiece label = gamekit::decorate::text_label(
-        qel_pieces::Text::dynamic([state, read = std::move(read)] {
-            state->revision.track();
-            return read(*state->match.borrow());
-        }),
-        LabelLook{.kind = qel_spec::TextStyleKind::Body, .alignment = leaves::TextAlignment::Center, .colour = colour,
-                  .wrap = true});
+    BoxedPiece label = gamekit::decorate::text_label(qel_pieces::Text::dynamic([state, read = std::move(read)] {
+                                                         state->revision.track();
+                                                         return read(*state->match.borrow());
+                                                     }),
+                                                     LabelLook{.kind = qel_spec::TextStyleKind::Body,
+                                                               .alignment = leaves::TextAlignment::Center,
+                                                               .colour = colour,
+                                                               .wrap = true});
     if (!id) return label;
     return Decorated(std::move(label)).element_id(std::move(*id)).boxed();
 }
@@ -126,23 +127,25 @@ BoxedPiece reveal_card(const StatePtr& state) {
 BoxedPiece reveal_view(const StatePtr& state) {
     std::vector<BoxedPiece> parts;
     parts.push_back(Decorated(reveal_card(state)).padding(0, 16, 0, 16).expand(Axis::Both).boxed());
-    parts.push_back(Decorated(live_label(state,
-                                         [](const Game& game) {
-                                             return qel_localization_ui::resolve(
-                                                 text("impostor_word_for", "player", player_name(game, game.turn)));
-                                         },
-                                         kInk))
+    parts.push_back(Decorated(live_label(
+                                  state,
+                                  [](const Game& game) {
+                                      return qel_localization_ui::resolve(
+                                          text("impostor_word_for", "player", player_name(game, game.turn)));
+                                  },
+                                  kInk))
                         .padding(20, 20, 20, 20)
                         .boxed());
-    parts.push_back(Decorated(live_label(state,
-                                         [](const Game& game) {
-                                             if (game.turn + 1 < game.count) {
-                                                 return qel_localization_ui::resolve(text(
-                                                     "impostor_pass", "player", player_name(game, game.turn + 1)));
-                                             }
-                                             return qel_localization_ui::resolve(text("impostor_discuss"));
-                                         },
-                                         kInk))
+    parts.push_back(Decorated(live_label(
+                                  state,
+                                  [](const Game& game) {
+                                      if (game.turn + 1 < game.count) {
+                                          return qel_localization_ui::resolve(
+                                              text("impostor_pass", "player", player_name(game, game.turn + 1)));
+                                      }
+                                      return qel_localization_ui::resolve(text("impostor_discuss"));
+                                  },
+                                  kInk))
                         .padding(16, 16, 16, 16)
                         .boxed());
     parts.push_back(Decorated(card_button(
@@ -168,25 +171,26 @@ BoxedPiece discussion_view(const StatePtr& state) {
 }
 
 BoxedPiece vote_card(const StatePtr& state, std::uint64_t player) {
-    BoxedPiece name =
-        Decorated(live_label(
-                      state, [player](const Game& game) { return player_name(game, player); }, kInk))
-            .padding(24, 24, 24, 24)
-            .expand(Axis::Width)
-            .background(player_colour(player))
-            .rounded_corners(18)
-            .boxed();
-    BoxedPiece ring = Decorated(gamekit::decorate::canvas_of([state, player](canvas::Painter& painter, double w, double h) {
-                          draw_vote_ring(painter, w, h, state->selected.get(), player);
-                      }))
-                          .expand(Axis::Both)
+    BoxedPiece name = Decorated(live_label(
+                                    state, [player](const Game& game) { return player_name(game, player); }, kInk))
+                          .padding(24, 24, 24, 24)
+                          .expand(Axis::Width)
+                          .background(player_colour(player))
+                          .rounded_corners(18)
                           .boxed();
+    BoxedPiece ring =
+        Decorated(gamekit::decorate::canvas_of([state, player](canvas::Painter& painter, double w, double h) {
+            draw_vote_ring(painter, w, h, state->selected.get(), player);
+        }))
+            .expand(Axis::Both)
+            .boxed();
     std::vector<BoxedPiece> layers;
     layers.push_back(std::move(name));
     layers.push_back(std::move(ring));
     // The tap belongs to the whole card, ring included, so a click anywhere on it picks the player.
     return Decorated(overlay(std::move(layers)))
-        .tap_action(gamekit::hook_of([state, player] { qel_reactive::untrack([&] { select_player(*state, player); }); }))
+        .tap_action(
+            gamekit::hook_of([state, player] { qel_reactive::untrack([&] { select_player(*state, player); }); }))
         .element_id(ElementId("impostor_vote:" + std::to_string(player)))
         .expand(Axis::Width)
         .boxed();
@@ -230,7 +234,8 @@ std::string joined_impostors(const Game& game) {
 BoxedPiece result_row(const StatePtr& state, std::uint64_t player, bool winner) {
     Rgba colour = player_colour(player);
     std::vector<BoxedPiece> parts;
-    parts.push_back(live_label(state, [player](const Game& game) { return player_name(game, player); }, colour));
+    parts.push_back(live_label(
+        state, [player](const Game& game) { return player_name(game, player); }, colour));
     if (winner) {
         parts.push_back(gamekit::decorate::label(gamekit::label_party_winner_badge(),
                                                  LabelLook{.kind = qel_spec::TextStyleKind::Label,
@@ -255,12 +260,15 @@ BoxedPiece result_view(const StatePtr& state) {
     parts.push_back(gamekit::multiplayer::status_pill(
         text(game.caught ? "impostor_caught" : "impostor_escaped"),
         game.caught ? gamekit::Rgba{0.3, 0.7, 0.4, 1} : gamekit::Rgba{0.85, 0.3, 0.3, 1}));
-    parts.push_back(
-        Decorated(gamekit::decorate::canvas_of(draw_result_emblem)).expand(Axis::Width).frame(std::nullopt, 72).boxed());
+    parts.push_back(Decorated(gamekit::decorate::canvas_of(draw_result_emblem))
+                        .expand(Axis::Width)
+                        .frame(std::nullopt, 72)
+                        .boxed());
     parts.push_back(fixed_label(text("impostor_roles"), kWhite));
     parts.push_back(live_label(state, joined_impostors, gamekit::cards::kRed));
     parts.push_back(fixed_label(text("impostor_secret"), kWhite));
-    parts.push_back(live_label(state, [](const Game& g) { return g.word; }, kWhite));
+    parts.push_back(live_label(
+        state, [](const Game& g) { return g.word; }, kWhite));
     std::vector<std::uint64_t> winners = game.winners();
     for (std::uint64_t i = 0; i < game.count; ++i) {
         bool winner = std::find(winners.begin(), winners.end(), i) != winners.end();

@@ -53,8 +53,8 @@ TEST(ImpostorMatchDocument, WritesItsFourteenFieldsInOrderWithoutTheHold) {
         EXPECT_EQ(qel_json::read<Game>(qel_json::write(other).value()).value(), other);
     }
     // Keys in another order, unknown keys skipped, space around the object.
-    auto shuffled = qel_json::read<Game>(
-        "\n {\"extra\":{\"a\":[1]}," + kSample.substr(1, kSample.size() - 2) + "} \t\r\n");
+    auto shuffled =
+        qel_json::read<Game>("\n {\"extra\":{\"a\":[1]}," + kSample.substr(1, kSample.size() - 2) + "} \t\r\n");
     ASSERT_TRUE(shuffled) << shuffled.error().message;
     EXPECT_EQ(*shuffled, sample());
 }
@@ -136,9 +136,17 @@ TEST(ImpostorMatchDocument, ResumesOnlyAPlayableMatchOfTheSameHomeCount) {
         {"turn equal to count", [](Game& g) { g.turn = 4; }, 4, false},
         {"impostor equal to count", [](Game& g) { g.impostors = {4}; }, 4, false},
         {"no impostor", [](Game& g) { g.impostors.clear(); }, 4, false},
-        {"three impostors", [](Game& g) { g.impostors = {0, 1, 2}; }, 4, false},
+        {"three impostors",
+         [](Game& g) {
+             g.impostors = {0, 1, 2};
+         },
+         4, false},
         {"empty word", [](Game& g) { g.word.clear(); }, 4, false},
-        {"the same impostor twice is not checked", [](Game& g) { g.impostors = {1, 1}; }, 4, true},
+        {"the same impostor twice is not checked",
+         [](Game& g) {
+             g.impostors = {1, 1};
+         },
+         4, true},
     };
     for (const Case& c : cases) {
         Game game = sample();

@@ -170,7 +170,8 @@ TEST_F(ImpostorPage, TheSettingsCardStoresItsChoicesAndKeepsOneCategory) {
         // Sounds, vibrations, hint, then one switch per English category.
         ASSERT_EQ(page.of_kind("qel.toggle").size(), 5u);
         page.switch_to(4, false);
-        EXPECT_EQ(gamekit::load<Settings>(kSettingsKey)->enabled, std::vector<std::uint64_t>{2}) << "the last one stays";
+        EXPECT_EQ(gamekit::load<Settings>(kSettingsKey)->enabled, std::vector<std::uint64_t>{2})
+            << "the last one stays";
         page.switch_to(3, true);
         EXPECT_EQ(gamekit::load<Settings>(kSettingsKey)->enabled, (std::vector<std::uint64_t>{2, 1}));
         page.choose(0, 1);

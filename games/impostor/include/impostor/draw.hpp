@@ -24,8 +24,8 @@ inline constexpr Rgba kAccent = qel_pieces::canvas::rgb(57, 63, 112);
 inline constexpr Rgba kWhite{1, 1, 1, 1};
 // The players' colours (player i takes entry i mod 4), of the vote cards, result rows and backdrop.
 inline constexpr std::array<Rgba, 4> PLAYER_PALETTE = {
-    qel_pieces::canvas::rgb(255, 95, 87), qel_pieces::canvas::rgb(16, 175, 208),
-    qel_pieces::canvas::rgb(121, 201, 55), qel_pieces::canvas::rgb(255, 195, 50)};
+    qel_pieces::canvas::rgb(255, 95, 87), qel_pieces::canvas::rgb(16, 175, 208), qel_pieces::canvas::rgb(121, 201, 55),
+    qel_pieces::canvas::rgb(255, 195, 50)};
 // Darker shades of the same hues for the face of the reveal card.
 inline constexpr std::array<Rgba, 4> CARD_PALETTE = {
     qel_pieces::canvas::rgb(53, 24, 15), qel_pieces::canvas::rgb(16, 51, 59), qel_pieces::canvas::rgb(35, 59, 20),
