@@ -37,14 +37,6 @@ constexpr PlayerRule kCounted(std::uint8_t high) { return {.max_players = high, 
 constexpr std::initializer_list<StandInRow> kStandIns = {
     {G::charades, qel_core::Rgba{0.1, 0.07, 0.2, 1.0}, {.min_players = 2, .max_players = 4, .party = true}, 4},
     {G::samething, by255(32, 38, 55), kPartyOf(1, 2)},
-    {G::moles, by255(21, 28, 53), kPartyOf(1, 4)},
-    {G::snakes, by255(41, 33, 57), kPartyOf(1, 4)},
-    {G::paintfight, by255(41, 33, 57), kPartyOf(1, 4)},
-    {G::pool, by255(41, 33, 57), kCounted(2)},
-    {G::minigolf, by255(39, 153, 54), kCounted(4)},
-    {G::fruitduel, by255(147, 91, 152), kPartyOf(1, 4)},
-    {G::fruitmerge, by255(196, 223, 195), kAlone, 1},
-    {G::basketball, by255(52, 57, 63), kPartyOf(1, 4)},
 };
 
 constexpr StandInRow kUndescribed{};

@@ -3,13 +3,5 @@
 
 title_charades = Charades
 title_samething = Same Thing
-title_moles = Whack-a-Mole
-title_snakes = Snakes
-title_paintfight = Paint Fight
-title_pool = Pool
-title_minigolf = Mini Golf
-title_fruitduel = Fruit Duel
-title_fruitmerge = Fruit Merge
-title_basketball = Basketball
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

@@ -3,13 +3,5 @@
 
 title_charades = Mímica
 title_samething = Mesma coisa
-title_moles = Acerte a toupeira
-title_snakes = Cobras
-title_paintfight = Guerra de tinta
-title_pool = Sinuca
-title_minigolf = Minigolfe
-title_fruitduel = Duelo de frutas
-title_fruitmerge = Fusão de frutas
-title_basketball = Basquete
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

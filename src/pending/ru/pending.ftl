@@ -3,13 +3,5 @@
 
 title_charades = Шарады
 title_samething = Одно и то же
-title_moles = Ударь крота
-title_snakes = Змейки
-title_paintfight = Битва красок
-title_pool = Бильярд
-title_minigolf = Мини-гольф
-title_fruitduel = Фруктовая дуэль
-title_fruitmerge = Фруктовое слияние
-title_basketball = Баскетбол
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }
