@@ -2,6 +2,5 @@
 # Titles of the games whose own packages are not part of the program yet.
 
 title_charades = Sciarade
-title_impostor = Impostore
 # A game of the route table whose package this build leaves out, and which has no title above.
 title_unnamed = { $id }

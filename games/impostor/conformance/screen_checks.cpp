@@ -1,0 +1,123 @@
+// Impostor played inside the running program by the conformance runner: the screen shown on its own
+// in the test host for a home count of 1 (three players), a whole round held, passed, discussed,
+// voted and scored, then a second round's first card held, the screen closed and built again from
+// the stored documents, where the same turn goes on after Resume.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamekit/conformance_play.hpp"
+#include "impostor/draw.hpp"
+#include "impostor/screen.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_script/test_action.hpp"
+
+namespace impostor::conformance {
+
+namespace {
+
+namespace act = qel_script::conformance::action;
+using qel_core::conformance::PendingResult;
+using qel_core::conformance::TestDriver;
+using qel_core::conformance::TestResult;
+using qel_script::conformance::TestAction;
+
+PendingResult impostor_step(const TestDriver& driver, TestAction action) {
+    return gamekit::conformance::detail::run_action(driver, std::move(action));
+}
+
+// Each action is a named local before it is awaited: the compiler destroys a temporary of a
+// co_await expression twice.
+PendingResult impostor_steps(TestDriver driver, std::vector<TestAction> actions) {
+    for (TestAction action : actions) {
+        TestResult done = co_await impostor_step(driver, action);
+        if (!done) co_return done;
+    }
+    co_return TestResult{};
+}
+
+// The button is (or becomes, within the step's patience) enabled or disabled.
+TestAction enabled(std::string id, bool on) {
+    act::AssertNative check;
+    check.id = std::move(id);
+    check.enabled = on;
+    return check;
+}
+
+// A press on the middle of the reveal card held for `seconds`, then let go. The hold waits in short
+// steps: while one long wait of the runner lasts, the program is handed no display frames, and the
+// card counts its hold by frames.
+std::vector<TestAction> hold_card(double seconds) {
+    std::optional<qel_core::NodeId> card = qel_core::tree::find_by_id("impostor_reveal");
+    std::optional<qel_core::tree::Rect> frame = card ? qel_core::tree::element_frame(*card) : std::nullopt;
+    qel_script::conformance::Point middle{frame ? frame->width / 2 : 10, frame ? frame->height / 2 : 10};
+    std::vector<TestAction> steps = {act::Touches{"impostor_reveal", {middle}, "began"}};
+    for (double held = 0; held < seconds; held += 0.02) steps.push_back(act::Pause{0.02});
+    steps.push_back(act::Touches{"impostor_reveal", {middle}, "ended"});
+    return steps;
+}
+
+PendingResult plays_a_round_and_reopens(TestDriver driver) {
+    // The instructions come up on a first visit only.
+    TestAction help_done = act::Tap{"impostor_help_done"};
+    (void)co_await impostor_step(driver, help_done);
+    TestAction idle = act::WaitIdle{};
+    (void)co_await impostor_step(driver, idle);
+
+    std::vector<TestAction> round = {act::AssertMissing{"impostor_resume"}, act::AssertVisible{"impostor_reveal"},
+                                     enabled("impostor_next", false)};
+    for (int player = 0; player < 3; ++player) {
+        for (TestAction& step : hold_card(0.3)) round.push_back(std::move(step));
+        if (player == 0) round.push_back(act::Shot{"first-card-seen"});
+        round.push_back(enabled("impostor_next", true));
+        round.push_back(act::Tap{"impostor_next"});
+    }
+    round.insert(
+        round.end(),
+        {act::AssertVisible{"impostor_discussed"}, act::Tap{"impostor_discussed"},
+         act::AssertVisible{"impostor_vote:1"}, enabled("impostor_confirm", false), act::Tap{"impostor_vote:1"},
+         enabled("impostor_confirm", true), act::Tap{"impostor_confirm"}, act::AssertVisible{"impostor_next_round"},
+         act::Shot{"result"}, act::Tap{"impostor_next_round"}, act::AssertVisible{"impostor_reveal"}});
+    TestResult played = co_await impostor_steps(driver, std::move(round));
+    if (!played) co_return played;
+
+    // Player 1 of the new round sees the card, then the group leaves.
+    std::vector<TestAction> second = hold_card(0.4);
+    second.push_back(enabled("impostor_next", true));
+    TestResult seen = co_await impostor_steps(driver, std::move(second));
+    if (!seen) co_return seen;
+
+    // Closing the screen stores the match (its save hook); the screen built again reads it back.
+    std::optional<qel_core::conformance::TestCase> current = qel_core::conformance::current_case();
+    if (!current) co_return std::unexpected(std::string("no case shown"));
+    qel_core::conformance::show_case(std::move(*current));
+    qel_reactive::flush();
+
+    std::vector<TestAction> reopened = {act::WaitIdle{},
+                                        act::AssertVisible{"impostor_resume"},
+                                        act::Shot{"reopened"},
+                                        act::Tap{"impostor_resume"},
+                                        act::AssertMissing{"impostor_resume"},
+                                        enabled("impostor_next", true),
+                                        act::Tap{"impostor_next"},
+                                        enabled("impostor_next", false)};
+    co_return co_await impostor_steps(driver, std::move(reopened));
+}
+
+}  // namespace
+
+void impostor_plays_a_round_and_reopens(qel_core::conformance::TestCase& test) {
+    test.proves = {"game:impostor"};
+    test.time_limit = 60.0;
+    gamekit::conformance::show_screen(test, kAccent, [] { return open_screen(1); });
+    test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
+        [](TestDriver driver) { return plays_a_round_and_reopens(std::move(driver)); });
+}
+
+}  // namespace impostor::conformance
+
+QEL_TEST("impostor", impostor::conformance::impostor_plays_a_round_and_reopens);
