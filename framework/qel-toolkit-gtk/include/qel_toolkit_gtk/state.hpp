@@ -52,7 +52,7 @@ struct ChildPosition {
 
 // A decoded, encoded or rendered image kept for the core under its id.
 struct ImageEntry {
-    ObjectRef pixbuf;  // may be empty
+    ObjectRef pixbuf;   // may be empty
     ObjectRef texture;  // may be empty while a pixbuf holds the pixels (made from it when asked)
     double width = 0;
     double height = 0;
