@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = Scharade
 title_samething = Gleicher Gedanke
 title_moles = Hau den Maulwurf
 title_snakes = Schlangen

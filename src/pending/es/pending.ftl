@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = Charadas
 title_samething = Lo mismo
 title_moles = Golpea al topo
 title_snakes = Serpientes

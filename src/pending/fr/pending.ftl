@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = Charades
 title_samething = Même idée
 title_moles = Tape-taupe
 title_snakes = Serpents

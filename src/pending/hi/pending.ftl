@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = डम्ब शराड्स
 title_samething = एक ही बात
 title_moles = छछूंदर मारो
 title_snakes = सांप

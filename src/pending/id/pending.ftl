@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = Tebak Gaya
 title_samething = Hal yang Sama
 title_moles = Pukul Tikus Tanah
 title_snakes = Ular

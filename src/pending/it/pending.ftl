@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = Sciarade
 title_samething = Stessa cosa
 title_moles = Acchiappa la talpa
 title_snakes = Serpenti

@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = ジェスチャー
 title_samething = 以心伝心
 title_moles = モグラたたき
 title_snakes = スネーク

@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = 몸으로 말해요
 title_samething = 같은 생각
 title_moles = 두더지 잡기
 title_snakes = 뱀

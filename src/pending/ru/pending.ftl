@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = Шарады
 title_samething = Одно и то же
 title_moles = Ударь крота
 title_snakes = Змейки

@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: CC-BY-SA-4.0
 # Titles of the games whose own packages are not part of the program yet.
 
-title_charades = 你比我猜
 title_samething = 心有灵犀
 title_moles = 打地鼠
 title_snakes = 贪吃蛇
