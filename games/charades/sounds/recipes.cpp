@@ -17,18 +17,35 @@ using namespace soundgen::notes;
 // Guessed: a quick rising fifth on a bell, the top note ringing.
 std::vector<std::int16_t> correct() {
     Take take(0.45);
-    take.add(Tone{.hold = 0.06, .frequency = note(E5), .timbre = bell(), .attack = 0.002, .decay = 0.12,
-                  .release = 0.08, .gain = 0.8});
-    take.add(Tone{.start = 0.08, .hold = 0.12, .frequency = note(B5), .timbre = bell(), .attack = 0.002,
-                  .decay = 0.25, .release = 0.15, .gain = 0.9});
+    take.add(Tone{.hold = 0.06,
+                  .frequency = note(E5),
+                  .timbre = bell(),
+                  .attack = 0.002,
+                  .decay = 0.12,
+                  .release = 0.08,
+                  .gain = 0.8});
+    take.add(Tone{.start = 0.08,
+                  .hold = 0.12,
+                  .frequency = note(B5),
+                  .timbre = bell(),
+                  .attack = 0.002,
+                  .decay = 0.25,
+                  .release = 0.15,
+                  .gain = 0.9});
     return take.finish(0.6);
 }
 
 // Passed: a soft square blip sliding down a fourth, with no ring.
 std::vector<std::int16_t> pass() {
     Take take(0.25);
-    take.add(Tone{.hold = 0.1, .frequency = note(G4), .glide_to = note(D4), .timbre = soft_square(),
-                  .attack = 0.004, .decay = 0.1, .release = 0.06, .gain = 0.7});
+    take.add(Tone{.hold = 0.1,
+                  .frequency = note(G4),
+                  .glide_to = note(D4),
+                  .timbre = soft_square(),
+                  .attack = 0.004,
+                  .decay = 0.1,
+                  .release = 0.06,
+                  .gain = 0.7});
     return take.finish(0.5);
 }
 
@@ -36,8 +53,13 @@ std::vector<std::int16_t> pass() {
 std::vector<std::int16_t> clock() {
     Take take(0.09);
     strike(take, Click{.low_cut = 1800.0, .high_cut = 7000.0, .gain = 0.5, .seed = 211},
-           Tone{.hold = 0.01, .frequency = note(A5), .timbre = mallet(), .attack = 0.001, .decay = 0.03,
-                .release = 0.03, .gain = 0.8});
+           Tone{.hold = 0.01,
+                .frequency = note(A5),
+                .timbre = mallet(),
+                .attack = 0.001,
+                .decay = 0.03,
+                .release = 0.03,
+                .gain = 0.8});
     return take.finish(0.5);
 }
 
@@ -55,9 +77,9 @@ std::vector<std::int16_t> results() {
     Take take(1.1);
     arpeggio(take, {C5, E5, G5, C6}, 0.09,
              Tone{.hold = 0.07, .timbre = triangle(), .attack = 0.003, .decay = 0.14, .release = 0.05, .gain = 0.6});
-    chord(take, {C6, E6, G6},
-          Tone{.start = 0.4, .hold = 0.3, .timbre = bell(), .attack = 0.005, .decay = 0.4, .release = 0.25,
-               .gain = 0.4});
+    chord(
+        take, {C6, E6, G6},
+        Tone{.start = 0.4, .hold = 0.3, .timbre = bell(), .attack = 0.005, .decay = 0.4, .release = 0.25, .gain = 0.4});
     return take.finish(0.7);
 }
 

@@ -59,8 +59,8 @@ BoxedPiece menu_button(LocalizedText title, Rgba colour, ElementId id, std::func
 BoxedPiece pause_menu(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_paused(), Rgba{1, 1, 1, 1}));
-    rows.push_back(menu_button(gamekit::label_gk_resume(), Rgba{0.3, 0.7, 0.4, 1.0}, ElementId::from_static("ch_resume"),
-                               [screen] { screen->set_overlay(Overlay::None); }));
+    rows.push_back(menu_button(gamekit::label_gk_resume(), Rgba{0.3, 0.7, 0.4, 1.0},
+                               ElementId::from_static("ch_resume"), [screen] { screen->set_overlay(Overlay::None); }));
     rows.push_back(menu_button(text("ch_end_round"), Rgba{0.7, 0.4, 0.1, 1.0}, ElementId::from_static("ch_end_round"),
                                [screen] { screen->end_round(); }));
     rows.push_back(menu_button(gamekit::label_gk_settings(), Rgba{0.3, 0.4, 0.6, 1.0},
@@ -96,8 +96,9 @@ BoxedPiece round_length_row(const ScreenPtr& screen) {
     BoxedPiece control = qel_pieces::make_piece([picker = std::move(picker)](const NodeId& parent) mutable {
         return qel_pieces::inputs::mount_picker(std::move(picker), parent);
     });
-    return chrome::setting_row(text("ch_round_length"),
-                               Decorated(std::move(control)).element_id(ElementId::from_static("ch_round_length")).boxed());
+    return chrome::setting_row(
+        text("ch_round_length"),
+        Decorated(std::move(control)).element_id(ElementId::from_static("ch_round_length")).boxed());
 }
 
 BoxedPiece tilt_row(const ScreenPtr& screen, bool sensor) {
@@ -105,7 +106,8 @@ BoxedPiece tilt_row(const ScreenPtr& screen, bool sensor) {
     BoxedPiece control = qel_pieces::make_piece([toggle = std::move(toggle)](const NodeId& parent) mutable {
         return qel_pieces::leaves::mount_toggle(std::move(toggle), parent);
     });
-    return chrome::setting_row(text("ch_tilt"), Decorated(std::move(control)).element_id(ElementId::from_static("ch_tilt")).boxed());
+    return chrome::setting_row(text("ch_tilt"),
+                               Decorated(std::move(control)).element_id(ElementId::from_static("ch_tilt")).boxed());
 }
 
 BoxedPiece settings_card(const ScreenPtr& screen) {
@@ -124,11 +126,12 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
         cards::switch_row(gamekit::label_gk_vibrations(), screen->vibrations, ElementId::from_static("ch_vibrations")));
     rows.push_back(round_length_row(screen));
     rows.push_back(tilt_row(screen, sensor));
-    rows.push_back(Decorated(gamekit::decorate::label(text(sensor ? "ch_tilt_detail" : "ch_tilt_missing"),
-                                                      {.kind = TextStyleKind::Detail, .colour = {1, 1, 1, 0.55}, .wrap = true}))
-                       .expand(Axis::Width)
-                       .max_width(300)
-                       .boxed());
+    rows.push_back(
+        Decorated(gamekit::decorate::label(text(sensor ? "ch_tilt_detail" : "ch_tilt_missing"),
+                                           {.kind = TextStyleKind::Detail, .colour = {1, 1, 1, 0.55}, .wrap = true}))
+            .expand(Axis::Width)
+            .max_width(300)
+            .boxed());
     rows.push_back(chrome::section_label(text("ch_records")));
     rows.push_back(chrome::setting_row(
         text("ch_rounds_played"),
@@ -136,13 +139,12 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
                                                 {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.55}}))
             .element_id(ElementId::from_static("ch_rounds_played"))
             .boxed()));
-    rows.push_back(cards::reset_button(text("ch_reset_records"), ElementId::from_static("ch_reset_records"),
-                                       {.title = text("ch_reset_records_title"),
-                                        .message = text("ch_reset_records_message"),
-                                        .reset = [] {
-                                            gamekit::remove_save(kRecordsKey);
-                                            gamekit::notify_reset(kRecordsKey);
-                                        }}));
+    rows.push_back(cards::reset_button(
+        text("ch_reset_records"), ElementId::from_static("ch_reset_records"),
+        {.title = text("ch_reset_records_title"), .message = text("ch_reset_records_message"), .reset = [] {
+             gamekit::remove_save(kRecordsKey);
+             gamekit::notify_reset(kRecordsKey);
+         }}));
     rows.push_back(chrome::card_button(gamekit::label_gk_done(), std::nullopt, ElementId::from_static("ch_done"),
                                        [screen] { screen->close_card(); }));
     return chrome::card(std::move(rows), 12, ElementId::from_static("ch_settings_card"));
@@ -151,9 +153,9 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
 BoxedPiece help_card(const ScreenPtr& screen) {
     using Kind = chrome::Paragraph::Kind;
     std::vector<chrome::Paragraph> paragraphs = {
-        {Kind::Body, text("ch_help_intro")},       {Kind::Heading, text("ch_help_play")},
-        {Kind::Body, text("ch_help_play_1")},      {Kind::Body, text("ch_help_play_2")},
-        {Kind::Body, text("ch_help_play_3")},      {Kind::Body, text("ch_help_play_4")},
+        {Kind::Body, text("ch_help_intro")},      {Kind::Heading, text("ch_help_play")},
+        {Kind::Body, text("ch_help_play_1")},     {Kind::Body, text("ch_help_play_2")},
+        {Kind::Body, text("ch_help_play_3")},     {Kind::Body, text("ch_help_play_4")},
         {Kind::Heading, text("ch_help_buttons")}, {Kind::Body, text("ch_help_buttons_1")},
     };
     return cards::instructions_card({.id = ElementId::from_static("ch_instructions_card"),

@@ -44,8 +44,8 @@ std::vector<std::size_t> deal_order(Rotation& rotation, std::string_view code, s
     return result;
 }
 
-void advance_rotation(Rotation& rotation, std::string_view code, std::string_view id, std::size_t n,
-                      std::uint64_t seed, std::uint64_t dealt) {
+void advance_rotation(Rotation& rotation, std::string_view code, std::string_view id, std::size_t n, std::uint64_t seed,
+                      std::uint64_t dealt) {
     DeckPos& pos = rotation.decks[rotation_key(code, id)];
     std::uint64_t count = n;
     std::uint64_t left = pos.next > count ? 0 : count - pos.next;
@@ -83,7 +83,8 @@ bool Round::answer(bool passed) {
 double Round::remaining() const { return std::max(round_length - elapsed, 0.0); }
 
 std::uint32_t Round::correct() const {
-    return static_cast<std::uint32_t>(std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return !a.passed; }));
+    return static_cast<std::uint32_t>(
+        std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return !a.passed; }));
 }
 
 }  // namespace charades

@@ -14,9 +14,9 @@ std::span<const DeckLocale> embedded_decks();
 namespace {
 
 constexpr std::array<std::string_view, 21> kDeckRanks = {
-    "animals", "food",     "act-it-out", "household", "jobs",     "sports",      "places",
-    "movies",  "characters", "history",  "music",     "science",  "kids",        "myths",
-    "hobbies", "sayings",  "celebrations", "feelings", "technology", "getting-around", "wardrobe",
+    "animals", "food",       "act-it-out",   "household", "jobs",       "sports",         "places",
+    "movies",  "characters", "history",      "music",     "science",    "kids",           "myths",
+    "hobbies", "sayings",    "celebrations", "feelings",  "technology", "getting-around", "wardrobe",
 };
 
 constexpr std::array<std::string_view, 11> kTwoLetterCodes = {"ar", "de", "en", "es", "fr", "hi",

@@ -31,18 +31,15 @@ struct KnownColour {
     std::size_t index;
 };
 constexpr std::array<KnownColour, 21> kKnownColours = {{
-    {"animals", 0},     {"kids", 0},       {"food", 1},         {"myths", 1},        {"hobbies", 2},
-    {"act-it-out", 2},  {"sayings", 3},    {"household", 3},    {"jobs", 4},         {"celebrations", 4},
-    {"sports", 5},      {"feelings", 5},   {"places", 6},       {"technology", 6},   {"movies", 7},
-    {"getting-around", 7}, {"wardrobe", 8}, {"characters", 8},  {"history", 9},      {"music", 10},
-    {"science", 11},
+    {"animals", 0}, {"kids", 0},       {"food", 1},     {"myths", 1},          {"hobbies", 2},  {"act-it-out", 2},
+    {"sayings", 3}, {"household", 3},  {"jobs", 4},     {"celebrations", 4},   {"sports", 5},   {"feelings", 5},
+    {"places", 6},  {"technology", 6}, {"movies", 7},   {"getting-around", 7}, {"wardrobe", 8}, {"characters", 8},
+    {"history", 9}, {"music", 10},     {"science", 11},
 }};
 
 std::string tr(std::string_view key) { return qel_localization_ui::resolve(text(key)); }
 
-double per_unit(const Measure& measure, std::string_view text) {
-    return std::fmax(measure(text, 100) / 100, 0.01);
-}
+double per_unit(const Measure& measure, std::string_view text) { return std::fmax(measure(text, 100) / 100, 0.01); }
 
 canvas::LinearGradient vertical(Rgba top, Rgba bottom) {
     canvas::LinearGradient paint;
@@ -88,8 +85,8 @@ void paint_ready(canvas::Painter& painter, double cx, double y0, double w, doubl
     }
 }
 
-void paint_countdown(canvas::Painter& painter, double cx, double y0, double w, double h, Rgba secondary,
-                     Rgba primary, const PhaseView& view) {
+void paint_countdown(canvas::Painter& painter, double cx, double y0, double w, double h, Rgba secondary, Rgba primary,
+                     const PhaseView& view) {
     double t = std::fmax(kCountdown - view.phase_time, 0.0);
     double n = std::fmax(std::ceil(t), 1.0);
     text_at(painter, tr(key::ch_get_ready), secondary, cx, y0 + 0.18 * h, 24, FontWeight::Bold);
@@ -244,8 +241,7 @@ void paint_phase(canvas::Painter& painter, const Affine& transform, double x0, d
     canvas::restore(painter);
 }
 
-void draw_play_canvas(canvas::Painter& painter, const Play& play, double width, double height,
-                      const Measure& measure) {
+void draw_play_canvas(canvas::Painter& painter, const Play& play, double width, double height, const Measure& measure) {
     Rgba base = play.deck ? deck_color(play.deck->id) : DECK_COLORS[0];
     Rgba c = base;
     if (play.phase == Phase::RoundOver) {
@@ -273,7 +269,11 @@ void draw_play_canvas(canvas::Painter& painter, const Play& play, double width, 
     constexpr std::array<double, 4> kSin = {0, 1, 0, -1};
     double cosine = kCos[q];
     double sine = kSin[q];
-    Affine turn{.a = cosine, .b = sine, .c = -sine, .d = cosine, .e = cx - cosine * cx + sine * cy,
+    Affine turn{.a = cosine,
+                .b = sine,
+                .c = -sine,
+                .d = cosine,
+                .e = cx - cosine * cx + sine * cy,
                 .f = cy - sine * cx - cosine * cy};
     paint_phase(painter, turn, cx - box_w / 2, cy - box_h / 2, box_w, box_h, kSecondary, kPrimary, phase_view(play),
                 measure);
@@ -287,9 +287,10 @@ void draw_preview_card(canvas::Painter& painter, const Affine& transform, double
     double y0 = cy - 0.5 * height;
     canvas::fill(painter, canvas::Shape::rounded_rect(0.16 * height, x0, y0, width, height), kCardFrame);
     double inset = 0.07 * height;
-    canvas::fill(painter,
-                 canvas::Shape::rounded_rect(0.1 * height, x0 + inset, y0 + inset, width - 2 * inset, height - 2 * inset),
-                 vertical(kCardTop, kCardBottom));
+    canvas::fill(
+        painter,
+        canvas::Shape::rounded_rect(0.1 * height, x0 + inset, y0 + inset, width - 2 * inset, height - 2 * inset),
+        vertical(kCardTop, kCardBottom));
     text_at(painter, word, kWhite, cx, cy, 0.3 * height, FontWeight::Black);
     canvas::restore(painter);
 }

@@ -68,15 +68,16 @@ BoxedPiece row(double spacing, std::vector<BoxedPiece> children) {
 
 // Children laid out in lines that wrap, each line centred.
 BoxedPiece flow(double spacing, double line_spacing, std::vector<BoxedPiece> children) {
-    return qel_pieces::make_piece([spacing, line_spacing, children = std::move(children)](const NodeId& parent) mutable {
-        NodeId element = qel_core::tree::mount_element_with_layout(
-            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-            containers::wrap_layout(
-                {.spacing = spacing, .line_spacing = line_spacing, .alignment = CrossAlignment::Center}),
-            {}, false);
-        for (BoxedPiece& child : children) qel_pieces::build(std::move(child), element);
-        return element;
-    });
+    return qel_pieces::make_piece(
+        [spacing, line_spacing, children = std::move(children)](const NodeId& parent) mutable {
+            NodeId element = qel_core::tree::mount_element_with_layout(
+                parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+                containers::wrap_layout(
+                    {.spacing = spacing, .line_spacing = line_spacing, .alignment = CrossAlignment::Center}),
+                {}, false);
+            for (BoxedPiece& child : children) qel_pieces::build(std::move(child), element);
+            return element;
+        });
 }
 
 BoxedPiece scrolled(BoxedPiece content) {
@@ -185,8 +186,9 @@ BoxedPiece answer_buttons(const ScreenPtr& screen) {
 BoxedPiece answer_row(const Answer& answer) {
     Rgba colour = answer.passed ? Rgba{1, 1, 1, 0.55} : kTextWhite;
     std::vector<BoxedPiece> parts;
-    parts.push_back(
-        Decorated(plain_text(answer.word, {.kind = TextStyleKind::Body, .colour = colour})).expand(Axis::Width).boxed());
+    parts.push_back(Decorated(plain_text(answer.word, {.kind = TextStyleKind::Body, .colour = colour}))
+                        .expand(Axis::Width)
+                        .boxed());
     bool passed = answer.passed;
     parts.push_back(Decorated(gamekit::decorate::canvas_of([passed](canvas::Painter& painter, double w, double h) {
                         if (passed) {
@@ -206,7 +208,8 @@ BoxedPiece deck_list_page(const ScreenPtr& screen) {
     std::vector<BoxedPiece> tiles;
     {
         auto reading = screen->play.borrow();
-        for (const Deck& deck : reading->decks) tiles.push_back(deck_tile(screen, deck, reading->records.best_of(deck.id)));
+        for (const Deck& deck : reading->decks)
+            tiles.push_back(deck_tile(screen, deck, reading->records.best_of(deck.id)));
     }
     std::vector<BoxedPiece> buttons;
     buttons.push_back(gamekit::cards::button({gamekit::label_gk_instructions(), gamekit::cards::kViolet,
@@ -216,9 +219,10 @@ BoxedPiece deck_list_page(const ScreenPtr& screen) {
                                               ElementId::from_static("ch_settings"),
                                               [screen] { screen->open_card(Overlay::SettingsCard); }}));
     std::vector<BoxedPiece> content;
-    content.push_back(gamekit::decorate::label(
-        text("ch_pick_deck"),
-        {.kind = TextStyleKind::Body, .alignment = leaves::TextAlignment::Center, .colour = {1, 1, 1, 0.85}, .wrap = true}));
+    content.push_back(gamekit::decorate::label(text("ch_pick_deck"), {.kind = TextStyleKind::Body,
+                                                                      .alignment = leaves::TextAlignment::Center,
+                                                                      .colour = {1, 1, 1, 0.85},
+                                                                      .wrap = true}));
     content.push_back(flow(8, 8, std::move(buttons)));
     content.push_back(Decorated(flow(12, 12, std::move(tiles))).expand(Axis::Width).boxed());
     BoxedPiece list = Decorated(column(16, CrossAlignment::Center, std::move(content)))
@@ -239,7 +243,8 @@ BoxedPiece deck_list_page(const ScreenPtr& screen) {
 }
 
 BoxedPiece play_page(const ScreenPtr& screen) {
-    BoxedPiece top = gamekit::chrome::top_bar(title(), ElementId::from_static("ch_pause"), [screen] { screen->pause(); });
+    BoxedPiece top =
+        gamekit::chrome::top_bar(title(), ElementId::from_static("ch_pause"), [screen] { screen->pause(); });
     std::vector<BoxedPiece> regions;
     regions.push_back(gamekit::decorate::shown_while(
         [screen] {
@@ -283,26 +288,32 @@ BoxedPiece results_card(const ScreenPtr& screen) {
     std::vector<BoxedPiece> rows;
     rows.push_back(plain_text(deck_title, {.kind = TextStyleKind::Heading, .colour = {1, 1, 1, 0.55}}));
     std::vector<BoxedPiece> score;
-    score.push_back(gamekit::decorate::label(text("ch_correct"), {.kind = TextStyleKind::Detail, .colour = {1, 1, 1, 0.55}}));
-    score.push_back(Decorated(plain_text(std::to_string(correct),
-                                         {.kind = TextStyleKind::Display, .weight = canvas::FontWeight::Black, .colour = kGold}))
-                        .element_id(ElementId::from_static("ch_score"))
-                        .boxed());
+    score.push_back(
+        gamekit::decorate::label(text("ch_correct"), {.kind = TextStyleKind::Detail, .colour = {1, 1, 1, 0.55}}));
+    score.push_back(
+        Decorated(plain_text(std::to_string(correct),
+                             {.kind = TextStyleKind::Display, .weight = canvas::FontWeight::Black, .colour = kGold}))
+            .element_id(ElementId::from_static("ch_score"))
+            .boxed());
     rows.push_back(column(2, CrossAlignment::Center, std::move(score)));
     if (new_best) {
-        rows.push_back(Decorated(gamekit::decorate::label(text("ch_new_best"), {.kind = TextStyleKind::Subheading, .colour = kGold}))
+        rows.push_back(Decorated(gamekit::decorate::label(text("ch_new_best"),
+                                                          {.kind = TextStyleKind::Subheading, .colour = kGold}))
                            .element_id(ElementId::from_static("ch_new_best"))
                            .boxed());
     }
     if (!answers.empty()) {
         std::vector<BoxedPiece> lines;
         for (const Answer& answer : answers) lines.push_back(answer_row(answer));
-        rows.push_back(Decorated(scrolled(Decorated(column(8, CrossAlignment::Center, std::move(lines))).expand(Axis::Width).boxed()))
-                           .max_height(240)
-                           .max_width(300)
-                           .boxed());
+        rows.push_back(
+            Decorated(
+                scrolled(Decorated(column(8, CrossAlignment::Center, std::move(lines))).expand(Axis::Width).boxed()))
+                .max_height(240)
+                .max_width(300)
+                .boxed());
     }
-    rows.push_back(gamekit::chrome::card_button(text("ch_play_again"), kCorrectGreen, ElementId::from_static("ch_again"),
+    rows.push_back(gamekit::chrome::card_button(text("ch_play_again"), kCorrectGreen,
+                                                ElementId::from_static("ch_again"),
                                                 [screen, deck_id] { screen->start_deck(deck_id); }));
     rows.push_back(gamekit::chrome::card_button(text("ch_decks"), kDecksBlue, ElementId::from_static("ch_to_decks"),
                                                 [screen] { screen->back_to_decks(); }));

@@ -230,7 +230,8 @@ BoxedPiece open_screen() {
     parts.content.push_back(gamekit::decorate::shown_while(
         [screen] {
             std::uint8_t value = screen->phase.get();
-            return value >= static_cast<std::uint8_t>(Phase::Ready) && value <= static_cast<std::uint8_t>(Phase::RoundOver);
+            return value >= static_cast<std::uint8_t>(Phase::Ready) &&
+                   value <= static_cast<std::uint8_t>(Phase::RoundOver);
         },
         [screen] { return play_page(screen); }));
     parts.content.push_back(gamekit::decorate::shown_while(

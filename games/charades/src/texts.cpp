@@ -23,7 +23,9 @@ LocalizedText kit_text(std::string_view key) { return qel_localization_ui::local
 LocalizedText title() { return text(key::nav_charades); }
 
 LocalizedText deck_meta(std::uint64_t count, std::uint64_t best) {
-    return text(key::ch_deck_meta).arg("count", static_cast<std::int64_t>(count)).arg("best", static_cast<std::int64_t>(best));
+    return text(key::ch_deck_meta)
+        .arg("count", static_cast<std::int64_t>(count))
+        .arg("best", static_cast<std::int64_t>(best));
 }
 
 LocalizedText card_label(std::string_view word) { return text(key::ch_card_a11y).arg("word", std::string(word)); }

@@ -43,7 +43,8 @@ struct qel_json::Codec<charades::KeyedMap<T>> {
     static charades::KeyedMap<T> read(Reader& reader) {
         charades::KeyedMap<T> result;
         reader.begin_object();
-        while (std::optional<std::string> name = reader.next_member()) result[std::move(*name)] = Codec<T>::read(reader);
+        while (std::optional<std::string> name = reader.next_member())
+            result[std::move(*name)] = Codec<T>::read(reader);
         return result;
     }
     static void write(Writer& writer, const charades::KeyedMap<T>& map) {
@@ -79,8 +80,8 @@ std::vector<std::size_t> deal_order(Rotation& rotation, std::string_view code, s
                                     std::uint64_t seed);
 
 // Moves the deck's position by the `dealt` cards of a round dealt with `seed`.
-void advance_rotation(Rotation& rotation, std::string_view code, std::string_view id, std::size_t n,
-                      std::uint64_t seed, std::uint64_t dealt);
+void advance_rotation(Rotation& rotation, std::string_view code, std::string_view id, std::size_t n, std::uint64_t seed,
+                      std::uint64_t dealt);
 
 struct Answer {
     std::string word;

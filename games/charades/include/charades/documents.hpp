@@ -55,7 +55,8 @@ struct Records {
     std::uint64_t rounds_played() const;
 
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("played", &Records::played), qel_json::required("best", &Records::best))
+        return qel_json::record(qel_json::required("played", &Records::played),
+                                qel_json::required("best", &Records::best))
             .accept_array();
     }
     friend bool operator==(const Records&, const Records&) = default;
@@ -75,4 +76,3 @@ void store_round_documents(const Records& records, const Rotation& rotation);
 Settings fresh_settings();
 
 }  // namespace charades
-
