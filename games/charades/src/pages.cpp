@@ -127,9 +127,9 @@ BoxedPiece deck_tile(const ScreenPtr& screen, const Deck& deck, std::uint32_t be
                           .padding(14, 14, 14, 14)
                           .background(deck_color(deck.id))
                           .rounded_corners(16)
-                          .tap_action(gamekit::hook_of([screen, id] { screen->start_deck(id); }))
                           .boxed();
     return Decorated(labelled(std::move(tile), qel_pieces::Text(deck.title)))
+        .tap_action(gamekit::hook_of([screen, id] { screen->start_deck(id); }))
         .element_id(ElementId(deck_element_id(deck.id)))
         .expand(Axis::Width)
         .boxed();

@@ -98,9 +98,13 @@ void Screen::apply(const Effects& effects) {
             auto reading = play.borrow();
             store_round_documents(reading->records, reading->rotation);
         }
-        phase.set(static_cast<std::uint8_t>(shown_phase));
-        overlay.set(static_cast<std::uint8_t>(shown_overlay));
-        tilt_active.set(tilting);
+        // A set re-runs every reader even with an unchanged value: only changes are written.
+        if (phase.get_untracked() != static_cast<std::uint8_t>(shown_phase))
+            phase.set(static_cast<std::uint8_t>(shown_phase));
+        if (overlay.get_untracked() != static_cast<std::uint8_t>(shown_overlay)) {
+            overlay.set(static_cast<std::uint8_t>(shown_overlay));
+        }
+        if (tilt_active.get_untracked() != tilting) tilt_active.set(tilting);
         if (effects.card_changed) card_changed.notify();
         changed.notify();
         if (effects.focus_canvas) canvas_focused.set(true);

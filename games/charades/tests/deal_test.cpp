@@ -93,7 +93,8 @@ TEST(CharadesDeal, RoundAcrossTheCycleEnd) {
     advance_rotation(rotation, "en", "x", 8, 100, 4);
     Order next = deal_order(rotation, "en", "x", 8, 555);
     // The two cards dealt from the new cycle do not come again in it.
-    std::set<std::size_t> rest(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(8 - rotation.decks["en/x"].next));
+    std::set<std::size_t> rest(next.begin(),
+                               next.begin() + static_cast<std::ptrdiff_t>(8 - rotation.decks["en/x"].next));
     EXPECT_FALSE(rest.contains(deal[2]));
     EXPECT_FALSE(rest.contains(deal[3]));
 }

@@ -16,17 +16,30 @@ TEST(CharadesDeckLocale, ChoosesOneOfTheThirteenCodes) {
         std::string_view code;
     };
     const std::vector<Case> cases = {
-        {"pt_BR", "pt-BR"}, {"PT-br", "pt-BR"},   {"en-US", "en"}, {"fr-u-ca-gregory", "fr"},
-        {"de-DE-u-co-phonebk", "de"}, {"ja_JP.UTF-8", "ja"}, {"EN", "en"}, {"zh-CN", "zh-CN"},
-        {"zh-TW", "en"},    {"zh-Hans-CN", "en"}, {"zh", "en"},    {"pt", "en"},
-        {"sr-Latn", "en"},  {"", "en"},           {"ko-KR", "ko"}, {"ar_EG", "ar"},
+        {"pt_BR", "pt-BR"},
+        {"PT-br", "pt-BR"},
+        {"en-US", "en"},
+        {"fr-u-ca-gregory", "fr"},
+        {"de-DE-u-co-phonebk", "de"},
+        {"ja_JP.UTF-8", "ja"},
+        {"EN", "en"},
+        {"zh-CN", "zh-CN"},
+        {"zh-TW", "en"},
+        {"zh-Hans-CN", "en"},
+        {"zh", "en"},
+        {"pt", "en"},
+        {"sr-Latn", "en"},
+        {"", "en"},
+        {"ko-KR", "ko"},
+        {"ar_EG", "ar"},
     };
     for (const Case& each : cases) EXPECT_EQ(deck_locale(each.tag), each.code) << "tag \"" << each.tag << "\"";
 }
 
 TEST(CharadesDeckText, DirectivesCommentsAndLineEnds) {
-    Deck deck = parse_deck("pets", "# title: Cats\n#title:Dogs\n# Title: ignored\n#blurb:   Furry friends  \n"
-                                   "  Tabby \t\n\n# a comment\nBeagle\r\nTabby\nlast line without end");
+    Deck deck = parse_deck("pets",
+                           "# title: Cats\n#title:Dogs\n# Title: ignored\n#blurb:   Furry friends  \n"
+                           "  Tabby \t\n\n# a comment\nBeagle\r\nTabby\nlast line without end");
     EXPECT_EQ(deck.title, "Dogs");
     EXPECT_EQ(deck.blurb, "Furry friends");
     EXPECT_EQ(deck.words, (std::vector<std::string>{"Tabby", "Beagle", "Tabby", "last line without end"}));
@@ -103,12 +116,12 @@ struct LocaleDecks {
 };
 
 const std::vector<LocaleDecks> kOthers = {
-    {"ar", "الحيوانات", 120, "الطعام", 110},  {"de", "Tiere", 120, "Essen", 110},
-    {"es", "Animales", 120, "Comida", 110},   {"fr", "Animaux", 120, "Nourriture", 110},
-    {"hi", "जानवर", 121, "खाना", 113},         {"id", "Hewan", 120, "Makanan", 112},
-    {"it", "Animali", 120, "Cibo", 110},      {"ja", "動物", 120, "食べ物", 110},
-    {"ko", "동물", 122, "음식", 110},           {"pt-BR", "Animais", 120, "Comida", 110},
-    {"ru", "Животные", 120, "Еда", 110},       {"zh-CN", "动物", 121, "食物", 110},
+    {"ar", "الحيوانات", 120, "الطعام", 110}, {"de", "Tiere", 120, "Essen", 110},
+    {"es", "Animales", 120, "Comida", 110},  {"fr", "Animaux", 120, "Nourriture", 110},
+    {"hi", "जानवर", 121, "खाना", 113},       {"id", "Hewan", 120, "Makanan", 112},
+    {"it", "Animali", 120, "Cibo", 110},     {"ja", "動物", 120, "食べ物", 110},
+    {"ko", "동물", 122, "음식", 110},        {"pt-BR", "Animais", 120, "Comida", 110},
+    {"ru", "Животные", 120, "Еда", 110},     {"zh-CN", "动物", 121, "食物", 110},
 };
 
 // Every shipped text: a title and a blurb line, then one card per line, each line ending, with no
@@ -139,8 +152,8 @@ TEST(CharadesShippedDecks, EveryLocaleEveryDeckParsesInShape) {
     std::span<const DeckLocale> table = deck_table();
     std::vector<std::string_view> codes;
     for (const DeckLocale& locale : table) codes.push_back(locale.code);
-    EXPECT_EQ(codes, (std::vector<std::string_view>{"ar", "de", "en", "es", "fr", "hi", "id", "it", "ja", "ko",
-                                                    "pt-BR", "ru", "zh-CN"}));
+    EXPECT_EQ(codes, (std::vector<std::string_view>{"ar", "de", "en", "es", "fr", "hi", "id", "it", "ja", "ko", "pt-BR",
+                                                    "ru", "zh-CN"}));
     for (const DeckLocale& locale : table) {
         for (const DeckSource& source : locale.decks) expect_shipped_shape(locale.code, source);
     }

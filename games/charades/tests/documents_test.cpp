@@ -30,8 +30,9 @@ TEST(CharadesDocuments, WrittenForms) {
 
 TEST(CharadesDocuments, SettingsTakeDefaultsForMissingMembers) {
     Settings read = qel_json::read<Settings>(R"({"round_secs":90,"other":[1,{"x":null}]})").value();
-    EXPECT_EQ(read, (Settings{.sounds = true, .vibrations = true, .instructions_shown = false, .round_secs = 90,
-                              .tilt = true}));
+    EXPECT_EQ(
+        read,
+        (Settings{.sounds = true, .vibrations = true, .instructions_shown = false, .round_secs = 90, .tilt = true}));
     EXPECT_EQ(qel_json::read<Settings>(R"([false,true,true])").value(),
               (Settings{.sounds = false, .instructions_shown = true}));
     EXPECT_EQ(qel_json::read<Settings>("{\"round_secs\":4294967295}").value().round_secs, 4294967295u);

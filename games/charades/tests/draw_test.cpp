@@ -16,7 +16,9 @@ namespace {
 namespace canvas = qel_pieces::canvas;
 
 // Every character half the font size wide.
-const Measure kHalfEm = [](std::string_view text, double size) { return 0.5 * size * static_cast<double>(text.size()); };
+const Measure kHalfEm = [](std::string_view text, double size) {
+    return 0.5 * size * static_cast<double>(text.size());
+};
 
 struct Drawn {
     std::string text;
@@ -30,8 +32,8 @@ std::vector<Drawn> texts_of(const canvas::Painter& painter) {
     std::vector<Drawn> drawn;
     for (const canvas::DrawCommand& command : painter.commands) {
         if (const auto* text = command.get_if<canvas::DrawText>()) {
-            drawn.push_back({qel_localization::without_isolation_marks(text->text), text->x, text->y,
-                             text->size, text->color});
+            drawn.push_back(
+                {qel_localization::without_isolation_marks(text->text), text->x, text->y, text->size, text->color});
         }
     }
     return drawn;
@@ -128,8 +130,8 @@ TEST_F(CharadesCanvas, CountdownNumbersShrinkOverEachSecond) {
             std::string number;
             double share;
         };
-        for (Case each : {Case{0, "3", 0.54}, Case{0.5, "3", 0.48}, Case{1, "2", 0.54}, Case{3, "1", 0.42},
-                          Case{4, "1", 0.42}}) {
+        for (Case each :
+             {Case{0, "3", 0.54}, Case{0.5, "3", 0.48}, Case{1, "2", 0.54}, Case{3, "1", 0.42}, Case{4, "1", 0.42}}) {
             Play play = play_in(Phase::Countdown);
             play.phase_time = each.time;
             std::vector<Drawn> texts = texts_of(drawn(play));

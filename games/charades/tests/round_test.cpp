@@ -206,13 +206,12 @@ TEST(CharadesRound, PauseFreezesTheRoundAndOnlyInTheRoundPhases) {
         Overlay overlay;
         Overlay after;
     };
-    for (Case each : {Case{Phase::Decks, Overlay::None, Overlay::None},
-                      Case{Phase::Ready, Overlay::None, Overlay::PauseMenu},
-                      Case{Phase::Countdown, Overlay::None, Overlay::PauseMenu},
-                      Case{Phase::Playing, Overlay::None, Overlay::PauseMenu},
-                      Case{Phase::RoundOver, Overlay::None, Overlay::None},
-                      Case{Phase::Results, Overlay::None, Overlay::None},
-                      Case{Phase::Playing, Overlay::SettingsCard, Overlay::SettingsCard}}) {
+    for (Case each :
+         {Case{Phase::Decks, Overlay::None, Overlay::None}, Case{Phase::Ready, Overlay::None, Overlay::PauseMenu},
+          Case{Phase::Countdown, Overlay::None, Overlay::PauseMenu},
+          Case{Phase::Playing, Overlay::None, Overlay::PauseMenu}, Case{Phase::RoundOver, Overlay::None, Overlay::None},
+          Case{Phase::Results, Overlay::None, Overlay::None},
+          Case{Phase::Playing, Overlay::SettingsCard, Overlay::SettingsCard}}) {
         Play state = fresh_play();
         state.phase = each.phase;
         state.overlay = each.overlay;

@@ -47,9 +47,9 @@ struct Screen {
     qel_reactive::Signal<std::uint8_t> phase;
     qel_reactive::Signal<std::uint8_t> overlay;
     // After every change the pages, cards or the canvas show.
-    qel_reactive::Trigger changed;
+    qel_reactive::Trigger changed = qel_reactive::create_trigger();
     // Play started, or an answer was recorded: the card on screen changed.
-    qel_reactive::Trigger card_changed;
+    qel_reactive::Trigger card_changed = qel_reactive::create_trigger();
     qel_reactive::Signal<bool> sounds;
     qel_reactive::Signal<bool> vibrations;
     qel_reactive::Signal<std::uint32_t> round_secs;
