@@ -26,6 +26,7 @@ CH_ID("ch_deck_list");
 CH_ID("ch_instructions");
 CH_ID("ch_settings");
 CH_KEYED_ID("ch_deck");
+CH_KEYED_ID("ch_deck_meta");
 CH_ID("ch_canvas");
 CH_ID("ch_pause");
 CH_ID("ch_back");
@@ -80,6 +81,18 @@ BoxedPiece flow(double spacing, double line_spacing, std::vector<BoxedPiece> chi
         });
 }
 
+// The piece centred in the width it is given.
+BoxedPiece centred(BoxedPiece piece) {
+    BoxedPiece holder = qel_pieces::make_piece([piece = std::move(piece)](const NodeId& parent) mutable {
+        NodeId container = qel_core::tree::mount_element_with_layout(
+            parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
+            std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {}, false);
+        qel_pieces::build(std::move(piece), container);
+        return container;
+    });
+    return Decorated(std::move(holder)).expand(Axis::Width).boxed();
+}
+
 BoxedPiece scrolled(BoxedPiece content) {
     return qel_pieces::make_piece([content = std::move(content)](const NodeId& parent) mutable {
         containers::ScrollOptions options;
@@ -119,8 +132,10 @@ BoxedPiece deck_tile(const ScreenPtr& screen, const Deck& deck, std::uint32_t be
     std::vector<BoxedPiece> lines;
     lines.push_back(plain_text(deck.title, {.kind = TextStyleKind::Heading, .weight = canvas::FontWeight::Bold}));
     lines.push_back(plain_text(deck.blurb, {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true}));
-    lines.push_back(gamekit::decorate::label(deck_meta(deck.card_count(), best),
-                                             {.kind = TextStyleKind::Detail, .colour = {1, 1, 1, 0.7}}));
+    lines.push_back(Decorated(gamekit::decorate::label(deck_meta(deck.card_count(), best),
+                                                       {.kind = TextStyleKind::Detail, .colour = {1, 1, 1, 0.7}}))
+                        .element_id(ElementId("ch_deck_meta:" + deck_element_id(deck.id).substr(8)))
+                        .boxed());
     std::string id(deck.id);
     BoxedPiece tile = Decorated(column(6, CrossAlignment::Start, std::move(lines)))
                           .min_width(150)
@@ -167,7 +182,7 @@ BoxedPiece ready_buttons(const ScreenPtr& screen) {
                                     [screen] { screen->back_to_decks(); }));
     buttons.push_back(filled_button(text("ch_start"), kCorrectGreen, ElementId::from_static("ch_start"),
                                     [screen] { screen->start_countdown(); }));
-    return flow(16, 16, std::move(buttons));
+    return centred(flow(16, 16, std::move(buttons)));
 }
 
 BoxedPiece answer_buttons(const ScreenPtr& screen) {
@@ -180,7 +195,7 @@ BoxedPiece answer_buttons(const ScreenPtr& screen) {
                                               [screen] { screen->answer(false); }))
                           .expand(Axis::Width)
                           .boxed());
-    return Decorated(row(16, std::move(buttons))).max_width(520).expand(Axis::Width).boxed();
+    return centred(Decorated(row(16, std::move(buttons))).expand(Axis::Width).max_width(520).boxed());
 }
 
 BoxedPiece answer_row(const Answer& answer) {
@@ -317,15 +332,8 @@ BoxedPiece results_card(const ScreenPtr& screen) {
                                                 [screen, deck_id] { screen->start_deck(deck_id); }));
     rows.push_back(gamekit::chrome::card_button(text("ch_decks"), kDecksBlue, ElementId::from_static("ch_to_decks"),
                                                 [screen] { screen->back_to_decks(); }));
-    BoxedPiece centred = Decorated(column(14, CrossAlignment::Center, std::move(rows))).padding(24, 24, 24, 24).boxed();
-    return Decorated(qel_pieces::make_piece([centred = std::move(centred)](const NodeId& parent) mutable {
-               NodeId holder = qel_core::tree::mount_element_with_layout(
-                   parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-                   std::make_shared<qel_core::layout::OverlayLayout>(false, qel_core::layout::Alignment::Center), {},
-                   false);
-               qel_pieces::build(std::move(centred), holder);
-               return holder;
-           }))
+    BoxedPiece content = Decorated(column(14, CrossAlignment::Center, std::move(rows))).padding(24, 24, 24, 24).boxed();
+    return Decorated(centred(std::move(content)))
         .background(kPageBackground)
         .element_id(ElementId::from_static("ch_results"))
         .expand(Axis::Both)

@@ -202,8 +202,9 @@ std::string deck_element_id(std::string_view id) {
     return text;
 }
 
-BoxedPiece open_screen() {
-    std::shared_ptr<Screen> screen = make_screen();
+BoxedPiece open_screen() { return screen_page(make_screen()); }
+
+BoxedPiece screen_page(std::shared_ptr<Screen> screen) {
     gamekit::preload_sounds(kGameSounds);
     gamekit::register_reset_hook(kRecordsKey, gamekit::hook_of([screen] { screen->reset_hook(); }));
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [screen] { screen->play.borrow_mut()->release_hold(); });

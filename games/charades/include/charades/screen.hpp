@@ -102,6 +102,9 @@ std::string deck_element_id(std::string_view id);
 // --- entry points of the app shell ----------------------------------------------------------------
 
 BoxedPiece open_screen();
+// The page of `screen`: its hooks registered and its settings kept stored for as long as the current
+// owner scope lives.
+BoxedPiece screen_page(std::shared_ptr<Screen> screen);
 BoxedPiece home_tile();
 // Removes the stored records and empties those of an open screen; true when none is left stored.
 bool reset_records();
