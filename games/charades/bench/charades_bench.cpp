@@ -66,3 +66,5 @@ BENCHMARK(BM_PlayCanvasCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayCanvasBanner)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadEnglishDecks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DealAnimals)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

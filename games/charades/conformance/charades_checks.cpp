@@ -36,7 +36,9 @@ using Held = std::shared_ptr<std::weak_ptr<Screen>>;
 constexpr std::uint32_t kCorrect = 2;
 constexpr std::uint64_t kDealt = 5;
 
-PendingResult step(const TestDriver& driver, TestAction action) { return (*driver)(qel_core::AnyValue(std::move(action))); }
+PendingResult step(const TestDriver& driver, TestAction action) {
+    return (*driver)(qel_core::AnyValue(std::move(action)));
+}
 
 std::string locale_code() { return std::string(deck_locale(qel_localization::locale_signal().get_untracked())); }
 
@@ -65,9 +67,9 @@ PendingResult play_round(TestDriver driver, Held held) {
     // co_await expression twice.
     TestAction help = act::Tap{"ch_help_done"};
     (void)co_await step(driver, help);
-    std::vector<TestAction> start = {act::AssertVisible{"ch_decks"},   act::Shot{"decks"},
+    std::vector<TestAction> start = {act::AssertVisible{"ch_decks"},       act::Shot{"decks"},
                                      act::Tap{deck_element_id("animals")}, act::Tap{"ch_start"},
-                                     act::AssertVisible{"ch_correct"},  act::Shot{"playing"}};
+                                     act::AssertVisible{"ch_correct"},     act::Shot{"playing"}};
     for (TestAction action : start) {
         TestResult done = co_await step(driver, action);
         if (!done) co_return done;
