@@ -3,7 +3,10 @@
 #
 #   art/sheets.txt   one line per file the game reads, "<source> <asset name> [<width>x<height>]":
 #                    an SVG under art/ rendered to a PNG of exactly that size, or, without a size, an
-#                    SVG the game renders itself, copied as it is. Blank lines and "#" comments skip.
+#                    SVG the game renders itself, copied as it is. A source named "gamekit/<path>" is
+#                    the kit's art that games share (gamekit/art/<path>). A rendered source may draw
+#                    the other SVGs of its folder (an <image> of each): it is rendered again when any
+#                    of them changes. Blank lines and "#" comments skip.
 #   data/...         copied under the assets directory with the same relative path
 #                    (data/minigolf/courses.json becomes the asset "minigolf/courses.json").
 #   fonts/...        TTF, OTF and TTC files go flat into the fonts directory, where the program
@@ -113,7 +116,11 @@ function(_quindle_game_art game dir assets outputs_var)
     string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
     list(LENGTH fields count)
     list(GET fields 0 source_name)
-    set(source "${dir}/art/${source_name}")
+    if(source_name MATCHES "^gamekit/(.+)$")
+      set(source "${PROJECT_SOURCE_DIR}/gamekit/art/${CMAKE_MATCH_1}")
+    else()
+      set(source "${dir}/art/${source_name}")
+    endif()
     if(count LESS 2 OR count GREATER 3 OR NOT EXISTS "${source}" OR NOT source_name MATCHES "\\.svg$")
       message(FATAL_ERROR "${manifest}: \"${line}\" is not \"<source>.svg <asset name> [<width>x<height>]\" "
                           "with a source under art/")
@@ -128,10 +135,12 @@ function(_quindle_game_art game dir assets outputs_var)
       # Read right after the size's own match: every MATCHES replaces them.
       set(width ${CMAKE_MATCH_1})
       set(height ${CMAKE_MATCH_2})
+      get_filename_component(source_dir "${source}" DIRECTORY)
+      file(GLOB drawn CONFIGURE_DEPENDS "${source_dir}/*.svg")
       add_custom_command(
         OUTPUT "${output}"
         COMMAND svgrender "${source}" "${output}" ${width} ${height}
-        DEPENDS svgrender "${source}"
+        DEPENDS svgrender "${source}" ${drawn}
         COMMENT "Rendering ${name}"
         VERBATIM)
       set_property(GLOBAL APPEND PROPERTY QUINDLE_ART_SHEETS "${name}|${width}|${height}")

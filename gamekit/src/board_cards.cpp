@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,7 @@ GAMEKIT_ID("board_help_card");
 GAMEKIT_ID("board_result_card");
 GAMEKIT_ID("board_difficulty_card");
 GAMEKIT_KEYED_ID("board_level");
+GAMEKIT_KEYED_ID("board_command");
 GAMEKIT_ID("board_difficulty_cancel");
 
 namespace gamekit::chrome {
@@ -101,6 +103,33 @@ bool has_levels(BoardContext& context) {
     return !context.game->levels(*reading->model).empty();
 }
 
+// The game's command buttons: each runs its command, plays its cues and returns to the board.
+std::vector<cards::Button> command_buttons(const std::shared_ptr<BoardContext>& context) {
+    std::vector<Command> commands = [&] {
+        auto reading = context->state.borrow();
+        return context->game->commands(*reading->model);
+    }();
+    std::vector<cards::Button> buttons;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        buttons.push_back({.title = std::move(commands[i].label),
+                           .fill = cards::kSlate,
+                           .id = ElementId("board_command:" + std::to_string(i)),
+                           .action =
+                               [context, i] {
+                                   std::vector<BoardCue> cues;
+                                   {
+                                       auto writing = context->state.borrow_mut();
+                                       cues = context->game->run_command(*writing->model, i);
+                                       writing->game_over_delay = 0;
+                                   }
+                                   open_card(*context, BoardCard::None);
+                                   play_cues(*context, cues);
+                               },
+                           .enabled = commands[i].enabled});
+    }
+    return buttons;
+}
+
 BoxedPiece pause_card(const std::shared_ptr<BoardContext>& context) {
     const CardIds& ids = context->spec.ids;
     return cards::pause_card({
@@ -121,6 +150,7 @@ BoxedPiece pause_card(const std::shared_ptr<BoardContext>& context) {
             },
         .settings = [context] { open_card(*context, BoardCard::Settings); },
         .instructions = [context] { open_card(*context, BoardCard::Help); },
+        .extra = command_buttons(context),
     });
 }
 
@@ -142,6 +172,7 @@ BoxedPiece result_card(const std::shared_ptr<BoardContext>& context, bool won) {
     if (scores.size() >= 2 && winners.size() == 1 && winners.front() < PLAYER_COLORS.size()) {
         colour = PLAYER_COLORS[winners.front()];
     }
+    std::vector<cards::Button> buttons = command_buttons(context);
     cards::ResultCard parts{
         .id = ids.result_card,
         .buttons = {cards::Button{.title = label_gk_play_again(),
@@ -160,6 +191,8 @@ BoxedPiece result_card(const std::shared_ptr<BoardContext>& context, bool won) {
         .spacing = 10,
         .pieces = std::move(results),
     };
+    parts.buttons.insert(parts.buttons.begin(), std::make_move_iterator(buttons.begin()),
+                         std::make_move_iterator(buttons.end()));
     if (won) {
         // The won card keeps its gold heading and says the outcome under it.
         parts.subtitle = std::move(outcome);
@@ -197,6 +230,7 @@ BoxedPiece choice_row(const std::shared_ptr<BoardContext>& context, std::size_t 
     BoxedPiece control = qel_pieces::make_piece([picker = std::move(picker)](const NodeId& parent) mutable {
         return qel_pieces::inputs::mount_picker(std::move(picker), parent);
     });
+    if (row.id) control = Decorated(std::move(control)).element_id(std::move(*row.id)).boxed();
     return chrome::setting_row(std::move(row.label), std::move(control));
 }
 

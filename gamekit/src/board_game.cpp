@@ -328,8 +328,34 @@ void play_cues(BoardContext& context, std::span<const BoardCue> cues) {
     }
 }
 
+namespace {
+
+// A `BoardInput::Fingers` board: the event's points in field units, to the game at once.
+void finger_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points) {
+    std::vector<BoardCue> cues;
+    {
+        auto writing = context.state.borrow_mut();
+        if (!(writing->width > 0 && writing->height > 0)) return;
+        const arena::Fit fit = field_fit(context, *writing->model, writing->width, writing->height);
+        std::vector<qel_core::event::TouchPoint> field(points.begin(), points.end());
+        for (qel_core::event::TouchPoint& point : field) {
+            const arena::Point at = fit.to_field({point.x, point.y});
+            point.x = at.x;
+            point.y = at.y;
+        }
+        cues = context.game->touches(*writing->model, field);
+    }
+    play_cues(context, cues);
+    party_layout::take_card(context);
+    context.redraw.notify();
+    context.animate.notify();
+}
+
+}  // namespace
+
 void pointer_input(BoardContext& context, std::span<const qel_core::event::TouchPoint> points) {
     if (context.cards.showing()) return;
+    if (context.spec.input == BoardInput::Fingers) return finger_input(context, points);
     bool every_point = context.game->multi_touch();
     for (const qel_core::event::TouchPoint& point : points) {
         double width = 0;
@@ -380,7 +406,9 @@ void tap_input(BoardContext& context, double x, double y) {
 }
 
 void key_input(BoardContext& context, const qel_core::event::Key& key) {
-    if (key.phase == qel_core::event::KeyPhase::Released) return;
+    if (key.phase == qel_core::event::KeyPhase::Released && (!context.spec.key_releases || key.name == "Escape")) {
+        return;
+    }
     BoardCard shown = context.cards.get_untracked();
     // A party game pauses itself, by Escape among its keys (`take_card`).
     bool party = context.spec.party.has_value();

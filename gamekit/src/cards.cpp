@@ -110,7 +110,8 @@ std::string resolved_once(const LocalizedText& text) {
 }  // namespace
 
 BoxedPiece button(Button parts) {
-    return chrome::card_button(std::move(parts.title), parts.fill, std::move(parts.id), std::move(parts.action));
+    return chrome::card_button(std::move(parts.title), parts.fill, std::move(parts.id), std::move(parts.action),
+                               parts.enabled);
 }
 
 Button close_game_button(ElementId id) {

@@ -44,8 +44,9 @@ using qel_spec::TextStyleKind;
 constexpr Rgba kCardBackground{0.08, 0.08, 0.18, 1};
 
 // A filled button; an absent fill keeps the style's own.
-BoxedPiece filled_button(LocalizedText title, std::optional<Rgba> fill, Hook action) {
+BoxedPiece filled_button(LocalizedText title, std::optional<Rgba> fill, Hook action, bool enabled = true) {
     leaves::Button button(qel_pieces::text_from_localized(std::move(title)));
+    button.enabled = qel_pieces::Source<bool>(enabled);
     button.style = leaves::ButtonStyle{leaves::ButtonStyle::Kind::Suggested, {}};
     if (fill) button.tint = qel_pieces::Source<canvas::Color>(canvas::Color::literal(*fill));
     button.action = std::move(action);
@@ -280,8 +281,9 @@ BoxedPiece card(std::vector<BoxedPiece> rows, double spacing, ElementId id) {
     return Decorated(modal_card(std::move(column))).element_id(std::move(id)).boxed();
 }
 
-BoxedPiece card_button(LocalizedText title, std::optional<Rgba> fill, ElementId id, std::function<void()> action) {
-    return Decorated(filled_button(std::move(title), fill, hook_of(std::move(action))))
+BoxedPiece card_button(LocalizedText title, std::optional<Rgba> fill, ElementId id, std::function<void()> action,
+                       bool enabled) {
+    return Decorated(filled_button(std::move(title), fill, hook_of(std::move(action)), enabled))
         .frame(180, std::nullopt)
         .element_id(std::move(id))
         .boxed();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,7 +190,20 @@ public:
             .effect = SoundEffect{.path = "sounds/shared/success.wav", .haptic_pattern = {{0, 3}}, .volume = 0.4f}}};
     }
     std::optional<BoardCard> take_card(Field&) const override { return std::exchange(asked, std::nullopt); }
+    std::vector<BoardCue> touches(Field&, std::span<const qel_core::event::TouchPoint> points) const override {
+        std::string entry = "fingers";
+        for (const qel_core::event::TouchPoint& point : points) {
+            entry += " " + std::to_string(point.id) + "@" + TilesGame::number(point.x) + "," +
+                     TilesGame::number(point.y) + ":" + std::to_string(static_cast<int>(point.phase));
+        }
+        log.push_back(entry);
+        return {};
+    }
     std::vector<BoardCue> key(Field& model, const qel_core::event::Key& key) const override {
+        if (key.phase == KeyPhase::Released) {
+            log.push_back("key up " + key.name);
+            return {};
+        }
         log.push_back("key " + key.name);
         if (key.name == "Enter") ++model.version;
         if (key.name == "o") model.ending = true;
@@ -282,6 +296,41 @@ TEST_F(BoardTest, AFieldOfItsOwnIsFittedAndTouchesArriveInFieldUnits) {
         qel_reactive::flush_now();
         EXPECT_EQ(screen.field->log[0], "touch 0.5 0.5 100 50");
         EXPECT_EQ(screen.field->log[1], "touch 0.1 0.1 100 50");
+    });
+}
+
+TEST_F(BoardTest, AFingersBoardHearsEveryPointOfAnEventAtOnceAndHeldKeysAreLetGo) {
+    store("field.settings", kSeen);
+    on_fresh_thread([] {
+        FieldScreen screen;
+        BoardGameSpec spec = field_spec();
+        spec.input = BoardInput::Fingers;
+        spec.key_releases = true;
+        screen.open_field(std::move(spec));
+        auto fingers = [&](std::vector<qel_core::event::TouchPoint> points) {
+            screen.tree.dispatch(screen.canvas(),
+                                 {qel_core::EventKind::Touches, qel_core::event::Touches{std::move(points)}});
+            qel_reactive::flush_now();
+        };
+        // Before the board has a size nothing is taken.
+        fingers({{4, 10, 10, TouchPhase::Began}});
+        EXPECT_EQ(screen.field->count("fingers 4@10,10:0"), 0u);
+        screen.resize(300, 300);
+        screen.field->log.clear();
+        fingers({{1, 150, 150, TouchPhase::Began}, {2, 30, 90, TouchPhase::Moved}});
+        EXPECT_EQ(screen.field->log.front(), "fingers 1@50,25:0 2@10,5:1") << "both fingers, in field units";
+        screen.key("d");
+        screen.tree.dispatch(screen.canvas(), {qel_core::EventKind::Key,
+                                               qel_core::event::Key{.name = "d", .phase = KeyPhase::Released}});
+        screen.tree.dispatch(screen.canvas(), {qel_core::EventKind::Key,
+                                               qel_core::event::Key{.name = "Escape", .phase = KeyPhase::Released}});
+        qel_reactive::flush_now();
+        EXPECT_EQ(screen.field->count("key up d"), 1u);
+        EXPECT_EQ(screen.field->count("key up Escape"), 0u) << "Escape's release is the screen's";
+        screen.pause_tap();
+        screen.field->log.clear();
+        fingers({{1, 150, 150, TouchPhase::Ended}});
+        EXPECT_EQ(screen.field->count("fingers 1@50,25:3"), 0u) << "no finger under a card";
     });
 }
 

@@ -129,6 +129,47 @@ TEST_F(BoardTest, PauseCardOffersResumeAndTheCommonButtons) {
     });
 }
 
+TEST_F(BoardTest, AGamesCommandsSitOnThePauseAndResultCardsAndReturnToTheBoard) {
+    store("tiles.settings", kSeen);
+    on_fresh_thread([] {
+        OpenScreen screen;
+        screen.game->offers_commands = true;
+        screen.open();
+        screen.resize_board(300, 300);
+        screen.tap_board(10, 10);
+        tap_pause(screen);
+        std::vector<ButtonSeen> shown = buttons(screen);
+        ASSERT_EQ(shown.size(), 7u);
+        EXPECT_EQ(shown[4], (ButtonSeen{"board_command:0", "Undo", {0.3, 0.4, 0.6, 1}, true, 180}));
+        EXPECT_EQ(shown[5], (ButtonSeen{"board_command:1", "New Game", {0.3, 0.4, 0.6, 1}, false, 180}));
+        EXPECT_EQ(shown[6].id, "board_quit");
+        screen.game->log.clear();
+        screen.press("board_command:0");
+        EXPECT_EQ(screen.card(), BoardCard::None);
+        EXPECT_EQ(screen.game->log, (Strings{"command 0", "release"}));
+        tap_pause(screen);
+        EXPECT_FALSE(buttons(screen)[4].enabled);
+        screen.close();
+    });
+    // The result card lists them before Play Again.
+    Tiles finished = almost_full();
+    finished.cells.back() = 1;
+    store("tiles.v1", finished);
+    on_fresh_thread([] {
+        OpenScreen screen;
+        screen.game->offers_commands = true;
+        screen.open();
+        ASSERT_EQ(screen.card(), BoardCard::GameOver);
+        std::vector<ButtonSeen> shown = buttons(screen);
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown[0].id, "board_command:0");
+        EXPECT_EQ(shown[1].id, "board_command:1");
+        EXPECT_EQ(shown[2].id, "board_new_game");
+        screen.press("board_command:0");
+        EXPECT_EQ(screen.card(), BoardCard::None);
+    });
+}
+
 TEST_F(BoardTest, NewGameOfAGameWithLevelsOpensThePickerThatRestartsAtTheLevelChosen) {
     store("tiles.settings", kSeen);
     Tiles saved = almost_full();

@@ -96,6 +96,9 @@ public:
     bool won_when_alone = false;
     // Replaces the scores from the board when set.
     std::optional<std::vector<std::uint32_t>> forced_scores;
+    // Offers two commands: "Undo" (clears the last claimed cell, enabled while one is claimed) and
+    // "Reset" (never enabled).
+    bool offers_commands = false;
 
     // What the screen handed the game, in order.
     mutable std::vector<std::string> log;
@@ -209,6 +212,20 @@ public:
         for (std::uint32_t seat = 0; seat < model.players; ++seat)
             pieces.push_back(chrome::section_label(label_gk_score()));
         return pieces;
+    }
+    std::vector<Command> commands(const Tiles& model) const override {
+        if (!offers_commands) return {};
+        return {{label_gk_undo(), model.claimed() > 0}, {label_gk_new_game(), false}};
+    }
+    std::vector<BoardCue> run_command(Tiles& model, std::size_t index) const override {
+        log.push_back("command " + std::to_string(index));
+        for (std::size_t i = model.cells.size(); i-- > 0;) {
+            if (model.cells[i] != 0) {
+                model.cells[i] = 0;
+                break;
+            }
+        }
+        return {{.sound = kTapSound, .volume = 0.4}};
     }
     qel_core::layout::Alignment pause_alignment() const override { return alignment; }
     bool multi_touch() const override { return touch_all; }

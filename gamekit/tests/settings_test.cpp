@@ -121,6 +121,10 @@ TEST(Vec2Json, BothMembersRequired) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "missing member \"y\" at line 1, column 1");
     EXPECT_FALSE(qel_json::read<Vec2>(R"({"x":1,"y":"2"})"));
+    // The array form holds both values, x first.
+    EXPECT_EQ(qel_json::read<Vec2>("[3, -0.5]"), (Vec2{3, -0.5}));
+    EXPECT_FALSE(qel_json::read<Vec2>("[3]"));
+    EXPECT_FALSE(qel_json::read<Vec2>("[3, 4, 5]"));
 }
 
 }  // namespace

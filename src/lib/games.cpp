@@ -35,12 +35,8 @@ constexpr PlayerRule kCounted(std::uint8_t high) { return {.max_players = high, 
 
 // A list rather than an array, so that it may become empty when the last game is built.
 constexpr std::initializer_list<StandInRow> kStandIns = {
-    {G::samething, by255(32, 38, 55), kPartyOf(1, 2)},   {G::moles, by255(21, 28, 53), kPartyOf(1, 4)},
-    {G::snakes, by255(41, 33, 57), kPartyOf(1, 4)},      {G::paintfight, by255(41, 33, 57), kPartyOf(1, 4)},
-    {G::pool, by255(41, 33, 57), kCounted(2)},           {G::buttonsoccer, by255(248, 152, 117), kCounted(4)},
-    {G::impostor, by255(57, 63, 112), kPartyOf(3, 4)},   {G::minigolf, by255(39, 153, 54), kCounted(4)},
-    {G::fruitduel, by255(147, 91, 152), kPartyOf(1, 4)}, {G::fruitmerge, by255(196, 223, 195), kAlone, 1},
-    {G::basketball, by255(52, 57, 63), kPartyOf(1, 4)},
+    {G::samething, by255(32, 38, 55), kPartyOf(1, 2)},
+    {G::impostor, by255(57, 63, 112), kPartyOf(3, 4)},
 };
 
 constexpr StandInRow kUndescribed{};

@@ -120,6 +120,21 @@ TEST(Codec, UnreadableRecordsSayWhy) {
     }
 }
 
+TEST(Codec, AFixedArrayTakesExactlyItsLength) {
+    using Three = std::array<std::uint8_t, 3>;
+    EXPECT_EQ(read<Three>("[1, 2, 255]").value_or(Three{}), (Three{1, 2, 255}));
+    EXPECT_EQ(write(Three{0, 7, 9}).value_or(""), "[0,7,9]");
+    const std::expected<Three, Error> short_one = read<Three>("[1,2]");
+    ASSERT_FALSE(short_one);
+    EXPECT_EQ(short_one.error().message, "expected an array of length 3 at line 1, column 1");
+    EXPECT_FALSE(read<Three>("[1,2,3,4]"));
+    EXPECT_FALSE(read<Three>("[1,2,256]"));
+    EXPECT_FALSE(read<Three>("{}"));
+    using Floats = std::array<double, 2>;
+    EXPECT_EQ(read<Floats>("[5, 0.25]").value_or(Floats{}), (Floats{5.0, 0.25}));
+    EXPECT_EQ(write(Floats{3.0, 0.5}).value_or(""), "[3.0,0.5]");
+}
+
 TEST(Codec, ARecordThatSaysSoAlsoReadsFromAnArray) {
     EXPECT_EQ(read<Point>("[1,2,5]"), (Point{1, 2, 5}));
     EXPECT_EQ(read<Point>("[1.5,-2]"), (Point{1.5, -2, 1}));

@@ -135,22 +135,114 @@ SampleRange sampled_pixels(double from, double to, int size) {
     return {static_cast<int>(first), static_cast<int>(last)};
 }
 
+// The pixbuf's pixels as cairo image surfaces, made once and kept on the pixbuf: the image itself
+// and, as they are first wanted, copies halved again and again. A sprite sheet drawn a thousand
+// times a frame was converted (premultiplied into a fresh surface) a thousand times, and every
+// draw of a sprite shown at a third of its size ran cairo's downscaling filter over three times
+// its pixels. The image table never changes a pixbuf's pixels once it holds it, so the copies
+// stay true.
+constexpr int kHalvings = 4;
+struct KeptSurfaces {
+    std::array<cairo_surface_t*, kHalvings + 1> levels{};
+    ~KeptSurfaces() {
+        for (cairo_surface_t* level : levels) {
+            if (level != nullptr) cairo_surface_destroy(level);
+        }
+    }
+};
+
+KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf) {
+    static const GQuark kept = g_quark_from_static_string("qel-replay-surface");
+    if (auto* found = static_cast<KeptSurfaces*>(g_object_get_qdata(G_OBJECT(pixbuf), kept))) return *found;
+    auto* made = new KeptSurfaces();
+    g_object_set_qdata_full(G_OBJECT(pixbuf), kept, made,
+                            [](gpointer surfaces) { delete static_cast<KeptSurfaces*>(surfaces); });
+    return *made;
+}
+
+// Level 0 is the pixbuf's own pixels; level k has half the width and height of level k - 1,
+// each pixel the average of the four it covers. Null when cairo could not make it.
+cairo_surface_t* pixbuf_surface(cairo_t* cr, GdkPixbuf* pixbuf, int level) {
+    KeptSurfaces& kept = kept_surfaces(pixbuf);
+    cairo_surface_t*& slot = kept.levels[static_cast<std::size_t>(level)];
+    if (slot != nullptr) return slot;
+    if (level == 0) {
+        cairo_save(cr);
+        gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+        cairo_surface_t* image = nullptr;
+        if (cairo_pattern_get_surface(cairo_get_source(cr), &image) == CAIRO_STATUS_SUCCESS &&
+            cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+            slot = cairo_surface_reference(image);
+        }
+        cairo_restore(cr);
+        return slot;
+    }
+    cairo_surface_t* larger = pixbuf_surface(cr, pixbuf, level - 1);
+    if (larger == nullptr) return nullptr;
+    const int width = cairo_image_surface_get_width(larger) / 2;
+    const int height = cairo_image_surface_get_height(larger) / 2;
+    if (width < 1 || height < 1) return nullptr;
+    cairo_surface_t* halved = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    qel::CairoContext draw(cairo_create(halved));
+    cairo_scale(draw.get(), 0.5, 0.5);
+    cairo_set_source_surface(draw.get(), larger, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(draw.get()), CAIRO_FILTER_GOOD);
+    cairo_set_operator(draw.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(draw.get());
+    cairo_surface_flush(halved);
+    if (cairo_surface_status(halved) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(halved);
+        return nullptr;
+    }
+    slot = halved;
+    return slot;
+}
+
+// How many halvings the draw can use: as many as leave the image at least as large as it is shown
+// (at most four), and only where the sampled pixels' edges fall on whole pixels of the halved copy,
+// so that a sprite-sheet tile still takes nothing from its neighbours.
+int halvings_for(cairo_t* cr, SampleRange columns, SampleRange rows) {
+    double ux = 1, uy = 0, vx = 0, vy = 1;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    cairo_user_to_device_distance(cr, &vx, &vy);
+    const double shown = std::fmax(std::hypot(ux, uy), std::hypot(vx, vy));
+    int level = 0;
+    while (level < kHalvings && std::isfinite(shown) && shown * static_cast<double>(2 << level) <= 1.0) {
+        const int step = 2 << level;
+        if (columns.first % step != 0 || columns.last % step != 0 || rows.first % step != 0 || rows.last % step != 0) {
+            break;
+        }
+        ++level;
+    }
+    return level;
+}
+
 // Makes the sampled pixels of `pixbuf` the source, with the image point (origin_x, origin_y) at the
 // user-space origin, padded beyond them with their own edge pixels: an enlarged image keeps its
 // colour up to its border, and a sprite-sheet tile takes nothing from its neighbours in the sheet.
 // False when cairo could not make the pattern.
 bool set_sampled_source(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, SampleRange rows, double origin_x,
                         double origin_y) {
-    gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
-    cairo_surface_t* image = nullptr;
-    if (cairo_pattern_get_surface(cairo_get_source(cr), &image) != CAIRO_STATUS_SUCCESS) return false;
+    int level = halvings_for(cr, columns, rows);
+    cairo_surface_t* image = pixbuf_surface(cr, pixbuf, level);
+    if (image == nullptr && level > 0) {
+        level = 0;
+        image = pixbuf_surface(cr, pixbuf, 0);
+    }
+    if (image == nullptr) return false;
+    const int factor = 1 << level;
     qel::CairoSurface whole(cairo_surface_reference(image));
-    qel::CairoSurface part(cairo_surface_create_for_rectangle(whole.get(), columns.first, rows.first,
-                                                              columns.last - columns.first, rows.last - rows.first));
+    qel::CairoSurface part(cairo_surface_create_for_rectangle(whole.get(), columns.first / factor, rows.first / factor,
+                                                              (columns.last - columns.first) / factor,
+                                                              (rows.last - rows.first) / factor));
     qel::CairoPattern pattern(cairo_pattern_create_for_surface(part.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    // A halved copy is shown at between half and all of its size: sampling between its pixels is
+    // as sharp as the full filter there, at a fraction of its cost.
+    if (level > 0) cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
     cairo_matrix_t matrix;
-    cairo_matrix_init_translate(&matrix, origin_x - columns.first, origin_y - rows.first);
+    cairo_matrix_init_scale(&matrix, 1.0 / factor, 1.0 / factor);
+    cairo_matrix_translate(&matrix, origin_x - columns.first, origin_y - rows.first);
     cairo_pattern_set_matrix(pattern.get(), &matrix);
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_source(cr, pattern.get());

@@ -100,6 +100,14 @@ TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
         EXPECT_EQ(target.at(15, 15), testing::kOpaqueRed);
         EXPECT_EQ(target.at(5, 5), testing::kClear);
         EXPECT_EQ(target.at(50, 25), testing::kClear);
+        // The pixbuf's pixels are made into a cairo surface once, for every later draw.
+        auto* pixbuf = objects->pixbuf.as<GdkPixbuf>();
+        const GQuark kept = g_quark_from_static_string("qel-replay-surface");
+        void* surface = g_object_get_qdata(G_OBJECT(pixbuf), kept);
+        ASSERT_NE(surface, nullptr);
+        target.replay(qel_spec::lower_canvas(uses));
+        EXPECT_EQ(g_object_get_qdata(G_OBJECT(pixbuf), kept), surface);
+        EXPECT_EQ(target.at(15, 15), testing::kOpaqueRed);
     });
 }
 

@@ -106,6 +106,9 @@ enum class BoardInput : std::uint8_t {
     // Mouse motion over the board, drags and taps, to `pointer_event`: a game steered by where the
     // mouse is, pressed or not.
     Pointer = 1,
+    // Every touch point of one event at once, each with its pointer's id, to `touches`: a game that
+    // several fingers (and the mouse, as one more) steer at the same time.
+    Fingers = 2,
 };
 
 // One pointer event of a `BoardInput::Pointer` board, in field units (see `BoardGame::arena`).
@@ -171,6 +174,15 @@ struct ChoiceRow {
     LocalizedText label;
     std::vector<LocalizedText> options;
     std::uint32_t selected = 0;
+    // The picker's element id, declared by the game; none leaves it without one.
+    std::optional<qel_pieces::ElementId> id{};
+};
+
+// One command of the game on the pause and result cards (an undo, say): a button carrying
+// "board_command:<index>".
+struct Command {
+    LocalizedText label;
+    bool enabled = true;
 };
 
 // One level of the difficulty picker that New Game opens.
@@ -377,6 +389,8 @@ struct BoardGameSpec {
     bool keys_under_cards = false;
     // A held Escape pauses or resumes once: its key repeats reach neither the pause card nor the game.
     bool escape_ignores_repeats = false;
+    // Released keys other than Escape reach the game's `key` too: keys held down to steer.
+    bool key_releases = false;
     // The ids of the standard cards.
     CardIds ids{};
     // The party layout in place of the status row and the standard result card.
@@ -551,6 +565,13 @@ public:
         (void)shown;
         return {};
     }
+    // The touch points of one event on a `BoardInput::Fingers` board, positions in field units (see
+    // `arena`), taken only while no card shows and the board has a size.
+    virtual std::vector<BoardCue> touches(Model& model, std::span<const qel_core::event::TouchPoint> points) const {
+        (void)model;
+        (void)points;
+        return {};
+    }
     // The mouse cursor over a `BoardInput::Pointer` board ("none" hides it), asked after every
     // pointer event.
     virtual std::string_view cursor(const Model& model) const {
@@ -588,6 +609,18 @@ public:
         (void)model;
         (void)row;
         (void)option;
+    }
+    // The game's commands: buttons of the pause card (before Close Game) and of the result card
+    // (before Play Again).
+    virtual std::vector<Command> commands(const Model& model) const {
+        (void)model;
+        return {};
+    }
+    // A command's button was pressed: the card closes and the board plays on.
+    virtual std::vector<BoardCue> run_command(Model& model, std::size_t index) const {
+        (void)model;
+        (void)index;
+        return {};
     }
     // The levels New Game offers on the difficulty picker; none: New Game starts at once.
     virtual std::vector<Level> levels(const Model& model) const {
@@ -812,6 +845,7 @@ public:
     virtual std::vector<BoardCue> pointer(ModelSlot& model, qel_core::event::TouchPhase phase, double x, double y,
                                           double width, double height) = 0;
     virtual std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) = 0;
+    virtual std::vector<BoardCue> touches(ModelSlot& model, std::span<const qel_core::event::TouchPoint> points) = 0;
     virtual std::string_view cursor(const ModelSlot& model) = 0;
     virtual BoardCard result_card(const ModelSlot& model) = 0;
     virtual double result_delay() = 0;
@@ -828,6 +862,8 @@ public:
     virtual void settle(ModelSlot& model, double dt) = 0;
     virtual std::vector<ChoiceRow> settings_rows(const ModelSlot& model) = 0;
     virtual void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) = 0;
+    virtual std::vector<Command> commands(const ModelSlot& model) = 0;
+    virtual std::vector<BoardCue> run_command(ModelSlot& model, std::size_t index) = 0;
     virtual std::vector<Level> levels(const ModelSlot& model) = 0;
     virtual std::size_t level(const ModelSlot& model) = 0;
     virtual void set_level(ModelSlot& model, std::size_t level) = 0;
@@ -898,6 +934,9 @@ public:
     std::vector<BoardCue> pointer_event(ModelSlot& model, const BoardPointer& pointer, BoardCard shown) override {
         return game_->pointer_event(of(model), pointer, shown);
     }
+    std::vector<BoardCue> touches(ModelSlot& model, std::span<const qel_core::event::TouchPoint> points) override {
+        return game_->touches(of(model), points);
+    }
     std::string_view cursor(const ModelSlot& model) override { return game_->cursor(of(model)); }
     BoardCard result_card(const ModelSlot& model) override { return game_->result_card(of(model)); }
     double result_delay() override { return game_->result_delay(); }
@@ -923,6 +962,10 @@ public:
     std::vector<ChoiceRow> settings_rows(const ModelSlot& model) override { return game_->settings_rows(of(model)); }
     void apply_setting(ModelSlot& model, std::size_t row, std::uint32_t option) override {
         game_->apply_setting(of(model), row, option);
+    }
+    std::vector<Command> commands(const ModelSlot& model) override { return game_->commands(of(model)); }
+    std::vector<BoardCue> run_command(ModelSlot& model, std::size_t index) override {
+        return game_->run_command(of(model), index);
     }
     std::vector<Level> levels(const ModelSlot& model) override { return game_->levels(of(model)); }
     std::size_t level(const ModelSlot& model) override { return game_->level(of(model)); }
@@ -1078,7 +1121,7 @@ void tap_input(BoardContext& context, double x, double y);
 // The board's keys: Escape shows the pause card over a running game and closes it again (a repeat of
 // it too, unless `escape_ignores_repeats`); any other key reaches the game while no card shows. In
 // the party layout Escape too reaches the game, which pauses by asking for the pause card; Escape on
-// the pause card closes it. Released keys are ignored.
+// the pause card closes it. Released keys are ignored unless the game asks for them (`key_releases`).
 void key_input(BoardContext& context, const qel_core::event::Key& key);
 
 // The frame callback: steps the game by the frame's delta (at most 0.1 seconds) and shows the

@@ -58,6 +58,8 @@ struct Button {
     std::optional<Rgba> fill{};
     ElementId id{};
     Action action{};
+    // A disabled button shows dimmed and takes no press.
+    bool enabled = true;
 };
 BoxedPiece button(Button parts);
 // The red "Close Game" button: it leaves the game through the close-game hook.

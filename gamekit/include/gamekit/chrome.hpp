@@ -86,7 +86,8 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
 BoxedPiece card(std::vector<BoxedPiece> rows, double spacing, ElementId id);
 // A filled button of a card, 180 wide, carrying the caller's id and action; without a fill it keeps the
 // button style's own colour.
-BoxedPiece card_button(LocalizedText title, std::optional<Rgba> fill, ElementId id, std::function<void()> action);
+BoxedPiece card_button(LocalizedText title, std::optional<Rgba> fill, ElementId id, std::function<void()> action,
+                       bool enabled = true);
 // A result on a card: a small caption in white at 0.55 above the value in the caller's colour, bold,
 // centred in a column; the id on the column.
 BoxedPiece result_value(LocalizedText caption, std::string value, Rgba colour, ElementId id);

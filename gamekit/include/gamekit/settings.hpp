@@ -39,6 +39,7 @@ std::uint64_t seed();
 // the epoch gives 0x9e3779b97f4a7c15. Never 0, always odd.
 std::uint64_t clock_seed(std::chrono::system_clock::time_point now);
 
+// Stored as {"x": .., "y": ..}; also read from the array [x, y].
 struct Vec2 {
     double x = 0;
     double y = 0;
@@ -49,7 +50,7 @@ struct Vec2 {
     Vec2 normalized() const;
 
     static constexpr auto json_record() {
-        return qel_json::record(qel_json::required("x", &Vec2::x), qel_json::required("y", &Vec2::y));
+        return qel_json::record(qel_json::required("x", &Vec2::x), qel_json::required("y", &Vec2::y)).accept_array();
     }
     friend bool operator==(const Vec2&, const Vec2&) = default;
 };

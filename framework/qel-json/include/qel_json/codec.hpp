@@ -128,6 +128,28 @@ struct Codec<std::vector<T>> {
     }
 };
 
+// A fixed-size array: exactly N elements, a shorter or longer array is an error.
+template <Codable T, std::size_t N>
+struct Codec<std::array<T, N>> {
+    static std::array<T, N> read(Reader& reader) {
+        std::array<T, N> values{};
+        const std::size_t at = reader.value_offset();
+        reader.begin_array();
+        std::size_t count = 0;
+        while (reader.next_element()) {
+            if (count == N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
+            values[count++] = Codec<T>::read(reader);
+        }
+        if (count != N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
+        return values;
+    }
+    static void write(Writer& writer, const std::array<T, N>& values) {
+        writer.begin_array();
+        for (const auto& value : values) Codec<T>::write(writer, value);
+        writer.end_array();
+    }
+};
+
 template <Codable T>
 struct Codec<std::optional<T>> {
     static std::optional<T> read(Reader& reader) {

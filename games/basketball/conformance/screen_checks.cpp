@@ -1,0 +1,116 @@
+// Basketball played inside the running program by the conformance runner: the screen shown on its
+// own in the test host, a ball swiped from the waiting ball towards the hoop, paused by Escape, set
+// to Hard; and the screen built again from what that left stored, on the same paused court.
+
+#include <memory>
+#include <utility>
+
+#include "basketball/canvases.hpp"
+#include "basketball/screen.hpp"
+#include "gamekit/conformance_play.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_script/test_action.hpp"
+
+namespace basketball::conformance {
+
+namespace {
+
+namespace act = qel_script::conformance::action;
+using qel_core::conformance::PendingResult;
+using qel_core::conformance::TestDriver;
+using qel_core::conformance::TestResult;
+using qel_script::conformance::TestAction;
+
+// The screen the host shows now, to aim at its waiting ball.
+std::weak_ptr<Screen>& shown_screen() {
+    static std::weak_ptr<Screen> screen;
+    return screen;
+}
+
+qel_pieces::BoxedPiece open_for_test() {
+    OpenedScreen opened = open_game(1);
+    shown_screen() = opened.state;
+    return std::move(opened.piece);
+}
+
+// A swipe from the waiting ball towards the rim, on the canvas as the court lies on it now.
+TestAction swipe_at_hoop() {
+    std::shared_ptr<Screen> screen = shown_screen().lock();
+    if (!screen) return act::AssertVisible{"basketball_no_screen"};
+    const CourtFit fit = court_fit(screen->canvas_width, screen->canvas_height);
+    auto game = screen->game.borrow();
+    const double x = ready_screen_x(*game);
+    const DesignPoint ball = court_to_canvas(fit, game->rotation, {x, kReadyScreenY});
+    const DesignPoint aim = court_to_canvas(fit, game->rotation, {x + (180 - x) * 0.4, kReadyScreenY - 170});
+    return act::DragWithVelocity{"basketball_board", {ball.x, ball.y}, {aim.x, aim.y}, {0, -2400 * fit.s}};
+}
+
+PendingResult run(TestDriver driver, TestAction action) { return (*driver)(qel_core::AnyValue(std::move(action))); }
+
+// Each action is a named local before it is awaited: the compiler destroys a temporary of a
+// co_await expression twice.
+PendingResult throws_and_pauses(TestDriver driver) {
+    TestAction help_done = act::Tap{"basketball_help_done"};
+    (void)co_await run(driver, help_done);
+    const TestAction before[] = {act::AssertVisible{"basketball_board"}, act::AssertMissing{"basketball_menu"},
+                                 // The waiting ball needs a moment on the court before it can be thrown.
+                                 act::Pause{0.6}, act::Shot{"before-throw"}};
+    for (TestAction step : before) {
+        TestResult done = co_await run(driver, step);
+        if (!done) co_return done;
+    }
+    TestAction swipe = swipe_at_hoop();
+    TestResult swiped = co_await run(driver, swipe);
+    if (!swiped) co_return swiped;
+    const TestAction after[] = {act::Pause{0.25},
+                                act::Shot{"in-flight"},
+                                act::Key{"Escape", std::string("basketball_board")},
+                                act::AssertVisible{"basketball_menu"},
+                                act::Tap{"basketball_settings"},
+                                act::Select{"basketball_difficulty", 2},
+                                act::Tap{"basketball_done"},
+                                act::AssertVisible{"basketball_resume"},
+                                act::WaitIdle{},
+                                act::Shot{"paused"}};
+    for (TestAction step : after) {
+        TestResult done = co_await run(driver, step);
+        if (!done) co_return done;
+    }
+    co_return TestResult{};
+}
+
+PendingResult reopens_paused(TestDriver driver) {
+    const TestAction steps[] = {act::AssertVisible{"basketball_menu"},
+                                act::AssertVisible{"basketball_resume"},
+                                act::Pause{0.3},
+                                act::WaitIdle{},
+                                act::Shot{"reopened"},
+                                act::Tap{"basketball_resume"},
+                                act::AssertMissing{"basketball_menu"},
+                                act::Pause{0.3},
+                                act::Shot{"resumed"}};
+    for (TestAction step : steps) {
+        TestResult done = co_await run(driver, step);
+        if (!done) co_return done;
+    }
+    co_return TestResult{};
+}
+
+void describe(qel_core::conformance::TestCase& test, PendingResult (*body)(TestDriver)) {
+    test.proves = {"game:basketball"};
+    test.time_limit = 60.0;
+    gamekit::conformance::show_screen(test, kBackground, open_for_test);
+    test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(body);
+}
+
+}  // namespace
+
+void basketball_throws_and_pauses(qel_core::conformance::TestCase& test) { describe(test, throws_and_pauses); }
+
+// Run after the one above: the screen is built again from the documents its closing stored.
+void basketball_reopens_paused(qel_core::conformance::TestCase& test) { describe(test, reopens_paused); }
+
+}  // namespace basketball::conformance
+
+QEL_TEST("basketball", basketball::conformance::basketball_throws_and_pauses);
+QEL_TEST("basketball", basketball::conformance::basketball_reopens_paused);

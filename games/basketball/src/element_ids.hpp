@@ -1,0 +1,6 @@
+#pragma once
+// The helper that declares the game's element ids.
+
+#include "gamekit/element_ids.hpp"
+
+#define BASKETBALL_ID(id) GAMEKIT_ELEMENT_ID("basketball", id)

@@ -1,0 +1,102 @@
+// Fruit Duel played inside the running program by the conformance runner: the screen shown on its
+// own in the test host, player 0's corner tapped over several items, paused, then closed and built
+// again from the stored documents, which must show the same paused board, and resumed.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "fruitduel/draw.hpp"
+#include "fruitduel/model.hpp"
+#include "fruitduel/screen.hpp"
+#include "gamekit/conformance_play.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_script/test_action.hpp"
+
+namespace fruitduel::conformance {
+
+namespace {
+
+namespace act = qel_script::conformance::action;
+using qel_core::conformance::PendingResult;
+using qel_core::conformance::TestDriver;
+using qel_core::conformance::TestResult;
+using qel_script::conformance::TestAction;
+
+PendingResult duel_step(const TestDriver& driver, TestAction action) {
+    return gamekit::conformance::detail::run_action(driver, std::move(action));
+}
+
+// Each action is a named local before it is awaited: the compiler destroys a temporary of a
+// co_await expression twice.
+PendingResult duel_steps(TestDriver driver, std::vector<TestAction> actions) {
+    for (TestAction action : actions) {
+        TestResult done = co_await duel_step(driver, action);
+        if (!done) co_return done;
+    }
+    co_return TestResult{};
+}
+
+PendingResult plays_pauses_and_resumes(TestDriver driver) {
+    // The instructions come up on a first visit only; a stored match opens paused.
+    TestAction help_done = act::Tap{"fruitduel_help_done"};
+    (void)co_await duel_step(driver, help_done);
+    TestAction resume = act::Tap{"board_resume"};
+    (void)co_await duel_step(driver, resume);
+    TestAction idle = act::WaitIdle{};
+    (void)co_await duel_step(driver, idle);
+
+    std::optional<qel_core::NodeId> board = qel_core::tree::find_by_id("fruitduel_board");
+    std::optional<qel_core::tree::Rect> frame = board ? qel_core::tree::element_frame(*board) : std::nullopt;
+    if (!frame || frame->width <= 0 || frame->height <= 0) co_return std::unexpected(std::string("no board shown"));
+    Vec2 corner = corners(frame->width, frame->height).centres[0];
+    act::Touches down{"fruitduel_board", {{corner.x, corner.y}}, "began"};
+    act::Touches up{"fruitduel_board", {{corner.x, corner.y}}, "ended"};
+
+    std::vector<TestAction> playing = {act::AssertMissing{"board_pause_card"}, act::Shot{"before-taps"}};
+    // A swing, its cut or its clang, and the next items: a tap a little over each round's length.
+    for (int round = 0; round < 4; ++round) {
+        playing.insert(playing.end(), {down, up, act::Pause{0.35}});
+        if (round == 0) playing.push_back(act::Shot{"swinging"});
+        playing.push_back(act::Pause{1.3});
+    }
+    playing.insert(playing.end(),
+                   {act::Shot{"after-taps"}, act::Tap{"fruitduel_pause"}, act::AssertVisible{"board_pause_card"},
+                    act::Pause{0.5}, act::WaitIdle{}, act::Shot{"paused"}});
+    TestResult played = co_await duel_steps(driver, std::move(playing));
+    if (!played) co_return played;
+
+    // Closing the screen stores the match (its save hook); the screen built again reads it back.
+    std::optional<qel_core::conformance::TestCase> current = qel_core::conformance::current_case();
+    if (!current) co_return std::unexpected(std::string("no case shown"));
+    qel_core::conformance::show_case(std::move(*current));
+    qel_reactive::flush();
+
+    std::vector<TestAction> reopened = {act::WaitIdle{},
+                                        act::AssertVisible{"board_pause_card"},
+                                        act::AssertVisible{"fruitduel_board"},
+                                        act::Pause{1.0},
+                                        act::WaitIdle{},
+                                        act::Shot{"reopened"},
+                                        act::Tap{"board_resume"},
+                                        act::AssertMissing{"board_pause_card"},
+                                        act::Pause{0.5},
+                                        act::Shot{"resumed"}};
+    co_return co_await duel_steps(driver, std::move(reopened));
+}
+
+}  // namespace
+
+void fruitduel_plays_pauses_and_reopens(qel_core::conformance::TestCase& test) {
+    test.proves = {"game:fruitduel"};
+    test.time_limit = 60.0;
+    gamekit::conformance::show_screen(test, ACCENT, [] { return open_screen(1); });
+    test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
+        [](TestDriver driver) { return plays_pauses_and_resumes(std::move(driver)); });
+}
+
+}  // namespace fruitduel::conformance
+
+QEL_TEST("fruitduel", fruitduel::conformance::fruitduel_plays_pauses_and_reopens);

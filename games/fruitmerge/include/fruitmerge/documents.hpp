@@ -1,0 +1,47 @@
+#pragma once
+// The three stored documents: the running game ("fruitmerge.v2", the `Game` record with `held`
+// written false), the switches ("fruitmerge.settings", `gamekit::GameSettings`) and the best score
+// as a bare number ("fruitmerge.best"); and the collider file "fruitmerge/colliders.json", one
+// outline per kind.
+
+#include "fruitmerge/model.hpp"
+#include "gamekit/documents.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace fruitmerge {
+
+inline constexpr std::string_view kSaveKey = "fruitmerge.v2";
+inline constexpr std::string_view kSettingsKey = "fruitmerge.settings";
+inline constexpr std::string_view kBestKey = "fruitmerge.best";
+inline constexpr std::string_view kCollidersAsset = "fruitmerge/colliders.json";
+
+const gamekit::Documents& documents();
+
+// The outlines of a collider file's text: a JSON array (one element per kind) of arrays of points,
+// each {"x": .., "y": ..} or [x, y]. Anything else gives none: every fruit is then a circle.
+std::optional<Shapes> read_colliders(std::string_view text);
+// The shipped file's outlines; empty when it is missing or does not read.
+Shapes shipped_colliders();
+
+// A new game of `seed` with the shipped outlines and the stored best (0 when none reads).
+Game new_game(std::uint64_t seed);
+
+// The game as stored: `held` false.
+Game stored_form(const Game& game);
+// A stored game made playable after its acceptance check: the not-stored rest timer at 0, the
+// leftover frame time within one step and the drop lock within its length (a huge stored value
+// would lock the game for good), and bursts the drawing could not show (a kind beyond the sheet, a
+// number not finite) dropped.
+Game restored(Game game);
+
+// Stores the best after an update raised it.
+void store_best(std::uint32_t best);
+
+// Removes the stored best, and lets an open screen set its best to its score, or, with none open,
+// does so in the stored game. True when no stored copy of the old best is left.
+bool reset_records();
+
+}  // namespace fruitmerge

@@ -1,0 +1,318 @@
+#include "fruitmerge/collision.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace fruitmerge {
+
+namespace {
+
+constexpr double kSupportTolerance = 0.8;
+constexpr double kRestitution = 1.06;
+constexpr double kFriction = 0.35;
+constexpr double kSlop = 0.05;
+constexpr double kCorrection = 0.65;
+
+double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+Vec2 minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+Vec2 scaled(Vec2 a, double s) { return {a.x * s, a.y * s}; }
+double clamp_spin(double spin) { return std::clamp(spin, -kSpinLimit, kSpinLimit); }
+
+// The mean of the outline's points that lie within the tolerance of the deepest one along `n`.
+Vec2 support(std::span<const Vec2> points, Vec2 n) {
+    double deepest = -std::numeric_limits<double>::infinity();
+    for (Vec2 q : points) {
+        const double d = dot(n, q);
+        if (d > deepest) deepest = d;
+    }
+    Vec2 sum{};
+    double count = 0;
+    for (Vec2 q : points) {
+        if (deepest - dot(n, q) < kSupportTolerance) {
+            sum.x += q.x;
+            sum.y += q.y;
+            count += 1;
+        }
+    }
+    count = std::max(count, 1.0);
+    return {sum.x / count, sum.y / count};
+}
+
+struct Interval {
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+};
+
+Interval project(const Fruit& fruit, std::span<const Vec2> points, Vec2 u) {
+    Interval interval;
+    if (points.empty()) {
+        double centre = dot(u, fruit.p);
+        double r = radius_of(fruit.kind);
+        return {centre - r, centre + r};
+    }
+    // Comparisons that are false for NaN skip it.
+    for (Vec2 q : points) {
+        double d = dot(u, q);
+        if (d < interval.min) interval.min = d;
+        if (d > interval.max) interval.max = d;
+    }
+    return interval;
+}
+
+// The axis made unit length; (0, 0) for one of length 1e-9 or less (or NaN). The square root of the
+// sum of squares: the hypotenuse function's care for overflow costs a third of a full jar's step,
+// and no axis here comes near the range where it matters.
+Vec2 unit(Vec2 axis) {
+    const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y);
+    if (!(length > 1e-9)) return {0, 0};
+    return {axis.x / length, axis.y / length};
+}
+
+// fmin and fmax, inline: the lesser and the greater, a NaN giving way to the other number.
+double lesser(double a, double b) { return (b < a || a != a) ? b : a; }
+double greater(double a, double b) { return (b > a || a != a) ? b : a; }
+
+// The best axis of a separating-axis search: the smallest overlap and its unit axis.
+struct AxisSearch {
+    const Fruit& a;
+    const Fruit& b;
+    const Outline& outline_a;
+    const Outline& outline_b;
+    double overlap = std::numeric_limits<double>::infinity();
+    Vec2 axis{1, 0};
+    // The overlap found on some axis of the test beforehand: an axis whose overlap surely exceeds
+    // it is not the first with the least overlap, whatever comes before it.
+    double bound = std::numeric_limits<double>::infinity();
+
+    // False when the unit axis `u` separates the shapes, given their extents along it.
+    bool test(Vec2 u, Interval ia, Interval ib) {
+        const double overlap_here = lesser(ia.max, ib.max) - greater(ia.min, ib.min);
+        if (overlap_here <= 0) return false;
+        // The first of equal overlaps wins; a NaN neither separates nor wins.
+        if (overlap_here < overlap) {
+            overlap = overlap_here;
+            axis = u;
+        }
+        return true;
+    }
+
+    bool test_axis(Vec2 raw) {
+        const Vec2 u = unit(raw);
+        return test(u, project(a, outline_a.points, u), project(b, outline_b.points, u));
+    }
+
+    // The edge normals of `own`, whose extents along them are known, against the other's points.
+    // The overlap on the edge normal of `own` that lies closest to the line of the centres, where
+    // two round fruits usually overlap least: its figure bounds the search.
+    double likely_overlap(const Outline& own, const Fruit& other_fruit, const Outline& other, Vec2 delta) const {
+        std::size_t best = own.normals.size();
+        double along = -1;
+        for (std::size_t i = 0; i < own.normals.size(); ++i) {
+            const double d = std::fabs(dot(own.normals[i], delta));
+            if (d > along) {
+                along = d;
+                best = i;
+            }
+        }
+        if (best == own.normals.size()) return std::numeric_limits<double>::infinity();
+        const Vec2 u = own.normals[best];
+        const double at = dot(u, own.origin);
+        const Interval theirs = project(other_fruit, other.points, u);
+        return lesser(at + own.high[best], theirs.max) - greater(at + own.low[best], theirs.min);
+    }
+
+    bool test_edges(const Outline& own, const Fruit& other_fruit, const Outline& other, bool own_is_a) {
+        for (std::size_t i = 0; i < own.normals.size(); ++i) {
+            const Vec2 u = own.normals[i];
+            const double at = dot(u, own.origin);
+            const Interval mine{at + own.low[i], at + own.high[i]};
+            if (other.outer < std::numeric_limits<double>::infinity()) {
+                // Nothing of the other outline lies beyond this disc: when even the disc misses, the
+                // axis separates.
+                const double centre = dot(u, other.origin);
+                const double at_most = lesser(mine.max, centre + other.outer) - greater(mine.min, centre - other.outer);
+                if (at_most <= 0) return false;
+            }
+            if (other.inner > 0) {
+                // The other outline covers this disc, so its overlap with this one is at least the
+                // disc's: when that already reaches the best, the axis neither separates nor wins.
+                const double centre = dot(u, other.origin);
+                const Interval covered{centre - other.inner, centre + other.inner};
+                const double at_least = lesser(mine.max, covered.max) - greater(mine.min, covered.min);
+                if (at_least > 0 && (at_least >= overlap || at_least > bound)) continue;
+            }
+            const Interval theirs = project(other_fruit, other.points, u);
+            if (!(own_is_a ? test(u, mine, theirs) : test(u, theirs, mine))) return false;
+        }
+        return true;
+    }
+};
+
+// `a` is less than `b` in IEEE total order, for distances (never negative): a NaN comes last.
+bool total_less(double a, double b) {
+    if (std::isnan(a)) return false;
+    if (std::isnan(b)) return true;
+    return a < b;
+}
+
+double squared_distance(Vec2 a, Vec2 b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The first of the nearest points; squared distances order the points as their distances do.
+Vec2 nearest_point(std::span<const Vec2> points, Vec2 to) {
+    Vec2 nearest = points.front();
+    double best = squared_distance(nearest, to);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        double d = squared_distance(points[i], to);
+        if (total_less(d, best)) {
+            best = d;
+            nearest = points[i];
+        }
+    }
+    return nearest;
+}
+
+}  // namespace
+
+double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height) {
+    struct Wall {
+        Vec2 n;
+        double offset;
+    };
+    const std::array<Wall, 3> walls = {Wall{{-1, 0}, 0}, Wall{{1, 0}, width}, Wall{{0, 1}, height}};
+    const double r = radius_of(fruit.kind);
+    const double m = mass_of(fruit.kind);
+    const double inertia = inertia_of(fruit.kind);
+    double fastest = 0;
+    for (const Wall& wall : walls) {
+        Vec2 c = points.empty() ? Vec2{fruit.p.x + r * wall.n.x, fruit.p.y + r * wall.n.y} : support(points, wall.n);
+        double depth = dot(wall.n, c) - wall.offset;
+        if (!(depth > 0)) continue;
+        fruit.p = minus(fruit.p, scaled(wall.n, depth));
+        Vec2 lever = minus(c, fruit.p);
+        Vec2 u{fruit.v.x - fruit.spin * lever.y, fruit.v.y + fruit.spin * lever.x};
+        double approach = dot(wall.n, u);
+        if (!(approach > 0)) continue;
+        double arm = cross(lever, wall.n);
+        double j = kRestitution * approach / (1 / m + arm * arm / inertia);
+        fruit.v = minus(fruit.v, scaled(wall.n, j / m));
+        fruit.spin = clamp_spin(fruit.spin - j * arm / inertia);
+        if (wall.n.y > 0) {
+            fruit.v.x *= 0.99;
+            fruit.spin *= 0.995;
+        }
+        fastest = std::fmax(fastest, approach);
+    }
+    return fastest;
+}
+
+void edge_normals(std::span<const Vec2> points, std::vector<Vec2>& normals, std::vector<double>& low,
+                  std::vector<double>& high) {
+    normals.clear();
+    low.clear();
+    high.clear();
+    for (std::size_t i = 1; i <= points.size(); ++i) {
+        const Vec2 edge = minus(points[i % points.size()], points[i - 1]);
+        const Vec2 u = unit({-edge.y, edge.x});
+        const Interval extent = project(Fruit{}, points, u);
+        normals.push_back(u);
+        low.push_back(extent.min);
+        high.push_back(extent.max);
+    }
+}
+
+std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const Vec2> points_a,
+                               std::span<const Vec2> points_b) {
+    std::vector<Vec2> normals_a, normals_b;
+    std::vector<double> low_a, high_a, low_b, high_b;
+    edge_normals(points_a, normals_a, low_a, high_a);
+    edge_normals(points_b, normals_b, low_b, high_b);
+    return outline_contact(a, b, Outline{points_a, normals_a, low_a, high_a, {}},
+                           Outline{points_b, normals_b, low_b, high_b, {}});
+}
+
+std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
+                                       const Outline& outline_b) {
+    const std::span<const Vec2> points_a = outline_a.points;
+    const std::span<const Vec2> points_b = outline_b.points;
+    const Vec2 delta = minus(b.p, a.p);
+    const double distance = delta.length();
+    const double ra = radius_of(a.kind);
+    const double rb = radius_of(b.kind);
+    if (distance > kBroadPhase * (ra + rb)) return std::nullopt;
+    if (points_a.empty() && points_b.empty()) {
+        double overlap = ra + rb - distance;
+        if (!(overlap > 0)) return std::nullopt;
+        Vec2 n = distance > 1e-6 ? scaled(delta, 1 / distance) : Vec2{1, 0};
+        return Contact{n, overlap, {a.p.x + ra * n.x, a.p.y + ra * n.y}};
+    }
+    AxisSearch search{a, b, outline_a, outline_b};
+    search.bound = std::fmin(search.likely_overlap(outline_a, b, outline_b, delta),
+                             search.likely_overlap(outline_b, a, outline_a, delta));
+    // That edge normal is one the test visits: when it separates, so does the test.
+    if (search.bound <= 0) return std::nullopt;
+    if (!search.test_edges(outline_a, b, outline_b, true) || !search.test_edges(outline_b, a, outline_a, false)) {
+        return std::nullopt;
+    }
+    if (!points_b.empty() && !search.test_axis(minus(nearest_point(points_b, a.p), a.p))) return std::nullopt;
+    if (!points_a.empty() && !search.test_axis(minus(nearest_point(points_a, b.p), b.p))) return std::nullopt;
+    Vec2 n = search.axis;
+    if (dot(delta, n) < 0) n = scaled(n, -1);
+    Vec2 from_a = points_a.empty() ? Vec2{a.p.x + ra * n.x, a.p.y + ra * n.y} : support(points_a, n);
+    Vec2 from_b = points_b.empty() ? Vec2{b.p.x - rb * n.x, b.p.y - rb * n.y} : support(points_b, scaled(n, -1));
+    return Contact{n, search.overlap, {(from_a.x + from_b.x) / 2, (from_a.y + from_b.y) / 2}};
+}
+
+double resolve_contact(Fruit& a, Fruit& b, const Contact& contact) {
+    const Vec2 n = contact.normal;
+    const double ma = mass_of(a.kind), mb = mass_of(b.kind);
+    const double ia = inertia_of(a.kind), ib = inertia_of(b.kind);
+    const Vec2 lever_a = minus(contact.point, a.p);
+    const Vec2 lever_b = minus(contact.point, b.p);
+    const double push = std::fmax(contact.depth - kSlop, 0) * kCorrection / (1 / ma + 1 / mb);
+    a.p = minus(a.p, scaled(n, push / ma));
+    b.p = Vec2{b.p.x + n.x * push / mb, b.p.y + n.y * push / mb};
+    const Vec2 wa{a.v.x - a.spin * lever_a.y, a.v.y + a.spin * lever_a.x};
+    const Vec2 wb{b.v.x - b.spin * lever_b.y, b.v.y + b.spin * lever_b.x};
+    const Vec2 w = minus(wb, wa);
+    const double approach = dot(w, n);
+    if (!(approach < 0)) return 0.0;
+    const double an = cross(lever_a, n), bn = cross(lever_b, n);
+    const double jn = -kRestitution * approach / (1 / ma + 1 / mb + an * an / ia + bn * bn / ib);
+    const Vec2 t{-n.y, n.x};
+    const double at = cross(lever_a, t), bt = cross(lever_b, t);
+    double jt = -dot(w, t) / (1 / ma + 1 / mb + at * at / ia + bt * bt / ib);
+    jt = std::clamp(jt, -kFriction * jn, kFriction * jn);
+    const Vec2 impulse{jn * n.x + jt * t.x, jn * n.y + jt * t.y};
+    a.v = minus(a.v, scaled(impulse, 1 / ma));
+    b.v = Vec2{b.v.x + impulse.x / mb, b.v.y + impulse.y / mb};
+    a.spin = clamp_spin(a.spin - cross(lever_a, impulse) / ia);
+    b.spin = clamp_spin(b.spin + cross(lever_b, impulse) / ib);
+    return std::fabs(approach);
+}
+
+namespace collision {
+
+void world_points(std::span<const Vec2> polygon, const Fruit& fruit, std::vector<Vec2>& out) {
+    out.clear();
+    const double size = SIZES[fruit.kind];
+    const double c = std::cos(fruit.angle), s = std::sin(fruit.angle);
+    for (Vec2 q : polygon) {
+        out.push_back({fruit.p.x + size * (q.x * c - q.y * s), fruit.p.y + size * (q.x * s + q.y * c)});
+    }
+}
+
+std::vector<Vec2> world_points(std::span<const Vec2> polygon, const Fruit& fruit) {
+    std::vector<Vec2> out;
+    out.reserve(polygon.size());
+    world_points(polygon, fruit, out);
+    return out;
+}
+
+}  // namespace collision
+
+}  // namespace fruitmerge

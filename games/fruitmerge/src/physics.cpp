@@ -1,0 +1,212 @@
+// One fixed step of the jar: motion and walls, six passes of contacts between fruits with the merges
+// they find, then the overflow and rest tests.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "fruitmerge/collision.hpp"
+#include "fruitmerge/model.hpp"
+
+namespace fruitmerge {
+
+namespace {
+
+constexpr double kWallCueSpeed = 220;
+constexpr double kFruitCueSpeed = 360;
+constexpr std::size_t kFruitCuesBelow = 10;
+constexpr std::size_t kContactPasses = 6;
+
+// The fruits' outlines placed for the step. A fruit's angle changes only in the motion part of a
+// step, so its turned and scaled points are kept for the step and moved to its centre again only
+// when the centre moved: the same sums `collision::world_points` makes, without the trigonometry.
+class PlacedOutlines {
+public:
+    PlacedOutlines(const Shapes& shapes, std::size_t count) : shapes_(shapes), cache_(count) {}
+
+    std::span<const Vec2> of(const Fruit& fruit, std::size_t index) {
+        if (fruit.kind >= shapes_.size() || shapes_[fruit.kind].empty()) return {};
+        Entry& entry = cache_[index];
+        if (!entry.turned || entry.angle != fruit.angle || entry.kind != fruit.kind) {
+            const std::vector<Vec2>& polygon = shapes_[fruit.kind];
+            const double size = SIZES[fruit.kind];
+            const double c = std::cos(fruit.angle), s = std::sin(fruit.angle);
+            entry.offsets.clear();
+            entry.reach = 0;
+            for (Vec2 q : polygon) {
+                entry.offsets.push_back({size * (q.x * c - q.y * s), size * (q.x * s + q.y * c)});
+                entry.reach = std::fmax(entry.reach, entry.offsets.back().length());
+            }
+            edge_normals(entry.offsets, entry.normals, entry.low, entry.high);
+            // The nearest edge line from the centre, when the centre lies inside the outline: a
+            // little short of it, for the rounding of the placed points.
+            entry.inner = std::numeric_limits<double>::infinity();
+            for (std::size_t k = 0; k < entry.normals.size(); ++k) {
+                entry.inner = std::fmin(entry.inner, std::fmin(entry.high[k], -entry.low[k]));
+            }
+            entry.inner = entry.inner > 0 && !entry.normals.empty() ? entry.inner * (1 - 1e-9) - 1e-9 : 0;
+            entry.angle = fruit.angle;
+            entry.kind = fruit.kind;
+            entry.turned = true;
+            entry.placed = false;
+        }
+        if (!entry.placed || entry.p != fruit.p) {
+            entry.points.resize(entry.offsets.size());
+            for (std::size_t k = 0; k < entry.offsets.size(); ++k) {
+                entry.points[k] = {fruit.p.x + entry.offsets[k].x, fruit.p.y + entry.offsets[k].y};
+            }
+            entry.p = fruit.p;
+            entry.placed = true;
+        }
+        return entry.points;
+    }
+
+    // The placed outline with its edge normals, for the contact test.
+    Outline outline(const Fruit& fruit, std::size_t index) {
+        std::span<const Vec2> points = of(fruit, index);
+        if (points.empty()) return {};
+        const Entry& entry = cache_[index];
+        return {points, entry.normals, entry.low, entry.high, fruit.p, entry.inner, entry.reach * (1 + 1e-9) + 1e-9};
+    }
+
+    // How far the fruit's outline reaches from its centre (its radius for a circle), a little
+    // generously: two fruits further apart than their reaches together cannot touch.
+    double reach(const Fruit& fruit, std::size_t index) {
+        if (of(fruit, index).empty()) return radius_of(fruit.kind);
+        return cache_[index].reach * (1 + 1e-9) + 1e-9;
+    }
+
+private:
+    struct Entry {
+        std::vector<Vec2> offsets;
+        std::vector<Vec2> points;
+        std::vector<Vec2> normals;
+        std::vector<double> low;
+        std::vector<double> high;
+        Vec2 p{};
+        double angle = 0;
+        double reach = 0;
+        double inner = 0;
+        std::uint64_t kind = 0;
+        bool turned = false;
+        bool placed = false;
+    };
+    const Shapes& shapes_;
+    std::vector<Entry> cache_;
+};
+
+bool at_rest(const Fruit& fruit) {
+    return fruit.age > 1 && fruit.overflow == 0 && fruit.merge_age > 0.15 &&
+           fruit.v.length() + std::fabs(fruit.spin) * radius_of(fruit.kind) < 1;
+}
+
+bool mergeable(const Fruit& a, const Fruit& b) {
+    return a.kind == b.kind && a.merge_age >= kMergeWait && b.merge_age >= kMergeWait;
+}
+
+}  // namespace
+
+void Game::step(std::vector<Cue>& cues) {
+    PlacedOutlines outlines(shapes, fruits.size());
+    for (std::size_t i = 0; i < fruits.size(); ++i) {
+        Fruit& fruit = fruits[i];
+        fruit.merge_age += kStep;
+        fruit.v.y += kGravityStep;
+        fruit.v.x *= kVelocityDamping;
+        fruit.v.y *= kVelocityDamping;
+        fruit.p.x += fruit.v.x * kStep;
+        fruit.p.y += fruit.v.y * kStep;
+        fruit.angle += fruit.spin * kStep;
+        fruit.spin *= kSpinDamping;
+        fruit.age += kStep;
+        const double speed = collide_walls(fruit, outlines.of(fruit, i), kWidth, kDepth);
+        if (speed > kWallCueSpeed) cues.push_back({kHitCue, speed / 900});
+    }
+
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::vector<bool> merging(fruits.size(), false);
+    std::vector<double> radii(fruits.size());
+    for (std::size_t i = 0; i < fruits.size(); ++i) radii[i] = radius_of(fruits[i].kind);
+    for (std::size_t pass = 0; pass < kContactPasses; ++pass) {
+        for (std::size_t i = 0; i < fruits.size(); ++i) {
+            for (std::size_t j = i + 1; j < fruits.size(); ++j) {
+                Fruit& a = fruits[i];
+                Fruit& b = fruits[j];
+                const double reach = kBroadPhase * (radii[i] + radii[j]);
+                const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
+                // A cheap reject well clear of the bound; the exact distance decides near it.
+                if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
+                // Outlines that cannot reach each other need no separating-axis test to say so (the
+                // contact test itself applies the exact bound of the centres' distance).
+                const double apart = outlines.reach(a, i) + outlines.reach(b, j);
+                if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
+                std::optional<Contact> touch = outline_contact(a, b, outlines.outline(a, i), outlines.outline(b, j));
+                if (!touch) continue;
+                if (mergeable(a, b)) {
+                    if (!merging[i] && !merging[j]) {
+                        merging[i] = merging[j] = true;
+                        pairs.emplace_back(i, j);
+                    }
+                    continue;
+                }
+                const double speed = resolve_contact(a, b, *touch);
+                if (speed > kFruitCueSpeed && cues.size() < kFruitCuesBelow) cues.push_back({kHitCue, speed / 1200});
+            }
+        }
+    }
+
+    if (!pairs.empty()) {
+        std::vector<Fruit> made;
+        for (auto [i, j] : pairs) {
+            const Fruit& a = fruits[i];
+            const Fruit& b = fruits[j];
+            const std::uint64_t kind = a.kind;
+            const bool a_faster = a.v.length() > b.v.length();
+            const Fruit& fast = a_faster ? a : b;
+            const Fruit& slow = a_faster ? b : a;
+            const Vec2 centre{0.1 * fast.p.x + 0.9 * slow.p.x, 0.4 * fast.p.y + 0.6 * slow.p.y};
+            // The score stops at the top of its 32 bits rather than wrapping to a small number.
+            constexpr std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
+            score = score > top - points_of(kind) ? top : score + points_of(kind);
+            best = std::max(best, score);
+            bursts.push_back({centre, std::min<std::uint64_t>(kind + 1, kKinds - 1), 0});
+            if (kind + 1 < kKinds) {
+                Fruit fruit;
+                fruit.kind = kind + 1;
+                fruit.p = centre;
+                fruit.v = {0, 91};
+                fruit.angle = (a.angle + b.angle) / 2;
+                fruit.spin = (a.spin + b.spin) / 4;
+                fruit.merge_age = 0;
+                made.push_back(fruit);
+            }
+        }
+        std::vector<Fruit> kept;
+        kept.reserve(fruits.size() - 2 * pairs.size() + made.size());
+        for (std::size_t i = 0; i < fruits.size(); ++i) {
+            if (!merging[i]) kept.push_back(std::move(fruits[i]));
+        }
+        kept.insert(kept.end(), made.begin(), made.end());
+        fruits = std::move(kept);
+        cues.push_back({kMergeCue, 0});
+    }
+
+    const double line = OVERFLOW_LINES[std::min<std::uint64_t>(difficulty, 2)];
+    for (Fruit& fruit : fruits) {
+        if (fruit.age > 1 && line > fruit.p.y - radius_of(fruit.kind)) {
+            fruit.overflow += kStep;
+        } else {
+            fruit.overflow = std::fmax(fruit.overflow - 2 * kStep, 0);
+        }
+        if (fruit.overflow >= kOverflowEnd) finished = true;
+    }
+
+    settle = std::all_of(fruits.begin(), fruits.end(), at_rest) ? settle + kStep : 0;
+}
+
+}  // namespace fruitmerge

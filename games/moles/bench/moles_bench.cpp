@@ -1,0 +1,46 @@
+// One frame of a four-colour match: the tick, and the field's draw list at 1280 by 800 with every
+// hole puffing, the cursor framed and the sheet loaded.
+
+#include <benchmark/benchmark.h>
+
+#include "moles/draw.hpp"
+#include "moles/screen.hpp"
+
+namespace {
+
+qel_core::image::Image sheet() { return qel_core::image::Image(1, {}); }
+
+moles::ScreenState running_match() {
+    moles::ScreenState state = moles::make_state(moles::Match::create(4, 0x9e3779b97f4a7c15ULL, {}));
+    state.match.countdown = 0;
+    for (int frame = 0; frame < 30; ++frame) state.match.tick(1.0 / 60);
+    state.puffs.fill(0.6);
+    state.keyboard = true;
+    state.cursor = 5;
+    return state;
+}
+
+void MolesTick(benchmark::State& run) {
+    moles::ScreenState state = running_match();
+    for (auto _ : run) {
+        benchmark::DoNotOptimize(moles::frame_tick(state, 1.0 / 60));
+        if (state.match.finished) state = running_match();
+    }
+}
+BENCHMARK(MolesTick);
+
+void MolesDrawCanvas(benchmark::State& run) {
+    const moles::ScreenState state = running_match();
+    const std::optional<qel_core::image::Image> loaded = sheet();
+    const moles::FieldMarks marks{.keyboard = true, .cursor = state.cursor, .puffs = state.puffs};
+    for (auto _ : run) {
+        qel_pieces::canvas::Painter painter;
+        moles::draw_canvas(painter, state.match, marks, loaded, 0, 1280, 800);
+        benchmark::DoNotOptimize(painter.commands.data());
+    }
+}
+BENCHMARK(MolesDrawCanvas);
+
+}  // namespace
+
+BENCHMARK_MAIN();

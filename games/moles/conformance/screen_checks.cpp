@@ -1,0 +1,127 @@
+// Whack-a-Mole played inside the running program by the conformance runner. Its tile stays hidden
+// while the home screen's player filter is off, so the screen is shown on its own in the test host:
+// the first case plays a point by the keys and taps a hole, then pauses; leaving the case closes
+// the screen, which stores the match. The second case builds the screen again from what was stored
+// and finds it on the pause card over the same field, then resumes it.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "gamekit/conformance_play.hpp"
+#include "gamekit/settings.hpp"
+#include "moles/draw.hpp"
+#include "moles/screen.hpp"
+#include "moles/texts.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_script/test_action.hpp"
+
+namespace moles::conformance {
+
+namespace {
+
+namespace act = qel_script::conformance::action;
+using qel_core::conformance::PendingResult;
+using qel_core::conformance::TestCase;
+using qel_core::conformance::TestDriver;
+using qel_core::conformance::TestResult;
+using qel_script::conformance::TestAction;
+
+// The countdown of a new match, with room for a slow first frame.
+constexpr double kCountdownWait = 3.4;
+
+PendingResult run(const TestDriver& driver, TestAction action) {
+    return (*driver)(qel_core::AnyValue(std::move(action)));
+}
+
+// The steps of the first case, worked out once the screen is up: the field of a new match is the
+// seed's (the program runs these cases with a fixed seed), so the first player's mole stands in a
+// known hole until it has been up 1.4 s.
+std::vector<TestAction> point_steps() {
+    const Match field = Match::create(1, gamekit::seed(), {});
+    const auto hole =
+        static_cast<std::size_t>(std::find(field.cells.begin(), field.cells.end(), 1) - field.cells.begin());
+    Match shown = field;
+    shown.countdown = 0;
+    std::vector<TestAction> steps{act::Pause{kCountdownWait}, act::Shot{"playing"}};
+    for (std::size_t step = 0; step < hole; ++step) steps.push_back(act::Key{"ArrowRight", "moles_board"});
+    steps.push_back(act::AssertText{"moles_selection", selection_text(shown, hole)});
+    steps.push_back(act::Key{"Enter", "moles_board"});
+    shown.cells[hole] = 0;
+    // The hole is empty once its mole is hit: a point for the first player.
+    steps.push_back(act::AssertText{"moles_selection", selection_text(shown, hole)});
+    // P pauses, Resume plays on.
+    steps.push_back(act::Key{"p", "moles_board"});
+    steps.push_back(act::AssertVisible{"moles_menu"});
+    steps.push_back(act::Tap{"moles_resume"});
+    steps.push_back(act::AssertMissing{"moles_menu"});
+    return steps;
+}
+
+// A finger on the dirt in the field's corner, then on the middle of a hole: the tap on a hole puts
+// the keyboard's cursor frame and selection line away, so the field as it is left is the field a
+// reopened screen shows. Then the pause button, and the capture under the pause card.
+std::vector<TestAction> pointer_steps() {
+    std::vector<TestAction> steps;
+    const std::optional<qel_core::NodeId> board = qel_core::tree::find_by_id("moles_board");
+    const auto frame = board ? qel_core::tree::element_frame(*board) : std::nullopt;
+    if (!frame) return {};
+    const FieldLayout layout = field_layout(frame->width, frame->height);
+    const double x = layout.x0 + (HOLES[4].x + 0.5) * layout.cell;
+    const double y = layout.y0 + (HOLES[4].y + 0.5) * layout.cell;
+    for (qel_script_protocol::Point at : {qel_script_protocol::Point{1, 1}, qel_script_protocol::Point{x, y}}) {
+        steps.push_back(act::Touches{"moles_board", {at}, "began"});
+        steps.push_back(act::Touches{"moles_board", {at}, "ended"});
+    }
+    steps.push_back(act::Tap{"moles_pause"});
+    steps.push_back(act::AssertVisible{"moles_menu"});
+    steps.push_back(act::Shot{"paused"});
+    return steps;
+}
+
+PendingResult play_a_point(TestDriver driver) {
+    TestAction done = act::Tap{"moles_help_done"};
+    (void)co_await run(driver, done);
+    for (TestAction step : point_steps()) {
+        TestResult result = co_await run(driver, step);
+        if (!result) co_return result;
+    }
+    const std::vector<TestAction> pointer = pointer_steps();
+    if (pointer.empty()) co_return std::unexpected(std::string("the field has no frame to touch"));
+    for (TestAction step : pointer) {
+        TestResult result = co_await run(driver, step);
+        if (!result) co_return result;
+    }
+    co_return TestResult{};
+}
+
+PendingResult resume_the_stored_match(TestDriver driver) {
+    const std::vector<TestAction> steps = {
+        act::AssertVisible{"moles_menu"}, act::AssertVisible{"moles_resume"}, act::Shot{"reopened"},
+        act::Tap{"moles_resume"},         act::AssertMissing{"moles_menu"},
+    };
+    for (TestAction step : steps) {
+        TestResult result = co_await run(driver, step);
+        if (!result) co_return result;
+    }
+    co_return TestResult{};
+}
+
+void describe(TestCase& test, PendingResult (*body)(TestDriver)) {
+    test.proves = {"game:moles"};
+    test.time_limit = 60.0;
+    gamekit::conformance::show_screen(test, kScreenBackground, [] { return open_screen(1); });
+    test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(body);
+}
+
+}  // namespace
+
+void moles_a_plays_a_point_and_pauses(TestCase& test) { describe(test, play_a_point); }
+
+void moles_b_reopens_paused_and_resumes(TestCase& test) { describe(test, resume_the_stored_match); }
+
+}  // namespace moles::conformance
+
+QEL_TEST("moles", moles::conformance::moles_a_plays_a_point_and_pauses);
+QEL_TEST("moles", moles::conformance::moles_b_reopens_paused_and_resumes);

@@ -1,0 +1,134 @@
+// Paint Fight against its budgets: one call of the step with four riders (12 fixed steps and the
+// area count) within 0.5 ms; one star splash within 2 ms; the arena's draw list at 1280 × 800 for a
+// late round's striped grid within 4 ms; and the replay of that list onto a cairo surface beside
+// plain cairo filling the same rectangles, which the canvas should not exceed.
+
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+
+#include "paintfight/draw.hpp"
+#include "paintfight/model.hpp"
+#include "qel/cairo_handles.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+
+namespace {
+
+using paintfight::Game;
+
+constexpr double kWidth = 1280;
+constexpr double kHeight = 800;
+
+// Four riders in play, every stick held, a third of the grid painted.
+Game running_round() {
+    Game game = Game::create(4);
+    game.countdown = 0;
+    game.elapsed = 20;
+    for (std::size_t cell = 0; cell < paintfight::CELL_COUNT; cell += 3) game.paint[cell] = (cell / 7) % 5;
+    return game;
+}
+
+// A late round: narrow stripes of all four colours, so every row holds many runs.
+Game striped_round() {
+    Game game = Game::create(4);
+    game.countdown = 0;
+    game.elapsed = 44;
+    for (std::size_t r = 0; r < paintfight::GRID_ROWS; ++r) {
+        for (std::size_t c = 0; c < paintfight::GRID_COLUMNS; ++c) {
+            game.paint[r * paintfight::GRID_COLUMNS + c] = static_cast<std::uint8_t>(((c + r) / 3) % 5);
+        }
+    }
+    paintfight::count_area(game);
+    return game;
+}
+
+void BM_StepFourRiders(benchmark::State& state) {
+    const Game start = running_round();
+    const paintfight::Sticks sticks = {gamekit::Vec2{1, 0}, gamekit::Vec2{0, 1}, gamekit::Vec2{-1, 0},
+                                       gamekit::Vec2{0, -1}};
+    Game game = start;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game = start;
+        state.ResumeTiming();
+        game.step(sticks, 0.1);
+        benchmark::DoNotOptimize(game.scores.data());
+    }
+}
+BENCHMARK(BM_StepFourRiders)->Unit(benchmark::kMicrosecond);
+
+void BM_StarSplash(benchmark::State& state) {
+    Game game = running_round();
+    std::size_t owner = 0;
+    for (auto _ : state) {
+        paintfight::splash(game, {180, 280}, owner);
+        owner = (owner + 1) % 4;
+        benchmark::DoNotOptimize(game.paint.data());
+    }
+}
+BENCHMARK(BM_StarSplash)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawArenaList(benchmark::State& state) {
+    const Game game = striped_round();
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        paintfight::draw_arena(painter, game, {}, std::nullopt, kWidth, kHeight);
+        commands = painter.commands.size();
+        benchmark::DoNotOptimize(painter.commands.data());
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+}
+BENCHMARK(BM_DrawArenaList)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplayArenaList(benchmark::State& state) {
+    const Game game = striped_round();
+    qel_pieces::canvas::Painter painter;
+    paintfight::draw_arena(painter, game, {}, std::nullopt, kWidth, kHeight);
+    const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+    qel::CairoSurface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth), static_cast<int>(kHeight)));
+    for (auto _ : state) {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(surface.get());
+    }
+    state.counters["records"] = static_cast<double>(list.record_count());
+}
+BENCHMARK(BM_ReplayArenaList)->Unit(benchmark::kMicrosecond);
+
+// The same runs filled with cairo directly: what the replay is measured against.
+void BM_PlainCairoRuns(benchmark::State& state) {
+    const Game game = striped_round();
+    const std::optional<gamekit::arena::Fit> fit = gamekit::arena_input::fit(kWidth, kHeight);
+    qel::CairoSurface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth), static_cast<int>(kHeight)));
+    const double s = fit->scale;
+    for (auto _ : state) {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        for (std::size_t r = 0; r < paintfight::GRID_ROWS; ++r) {
+            std::size_t c = 0;
+            while (c < paintfight::GRID_COLUMNS) {
+                const std::uint8_t value = game.paint[r * paintfight::GRID_COLUMNS + c];
+                std::size_t end = c + 1;
+                while (end < paintfight::GRID_COLUMNS && game.paint[r * paintfight::GRID_COLUMNS + end] == value) ++end;
+                if (value > 0) {
+                    const gamekit::Rgba colour = gamekit::PLAYER_COLORS[value - 1];
+                    cairo_set_source_rgba(cr.get(), colour.red, colour.green, colour.blue, colour.alpha);
+                    cairo_rectangle(cr.get(), fit->x + 2 * static_cast<double>(c) * s,
+                                    fit->y + 2 * static_cast<double>(r) * s,
+                                    (2 * static_cast<double>(end - c) + 0.3) * s, 2.3 * s);
+                    cairo_fill(cr.get());
+                }
+                c = end;
+            }
+        }
+        cairo_surface_flush(surface.get());
+    }
+}
+BENCHMARK(BM_PlainCairoRuns)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,201 @@
+#include "paintfight/draw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qel_localization/pseudo.hpp"
+#include "qel_test/fresh_thread.hpp"
+
+namespace paintfight {
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+using qel_test::on_fresh_thread;
+using Strings = std::vector<std::string>;
+
+constexpr std::uint64_t kSheetId = 77;
+
+std::vector<canvas::Rect> filled_rects(const canvas::Painter& painter, Rgba colour) {
+    std::vector<canvas::Rect> rects;
+    for (const canvas::DrawCommand& command : painter.commands) {
+        const auto* fill = command.get_if<canvas::Fill>();
+        if (fill == nullptr || !(fill->paint == canvas::Paint(colour))) continue;
+        if (const auto* rect = std::get_if<canvas::Rect>(&fill->shape.payload)) rects.push_back(*rect);
+    }
+    return rects;
+}
+
+std::vector<std::string> texts(const canvas::Painter& painter) {
+    std::vector<std::string> found;
+    for (const canvas::DrawCommand& command : painter.commands) {
+        if (const auto* text = command.get_if<canvas::DrawText>()) {
+            found.push_back(qel_localization::without_isolation_marks(text->text));
+        }
+    }
+    return found;
+}
+
+std::size_t count_of(const canvas::Painter& painter, auto predicate) {
+    std::size_t n = 0;
+    for (const canvas::DrawCommand& command : painter.commands) n += predicate(command) ? 1 : 0;
+    return n;
+}
+
+canvas::Painter drawn(const Game& game, double width = 360, double height = 560,
+                      const gamekit::arena_input::Sticks& sticks = {}) {
+    canvas::Painter painter;
+    draw_arena(painter, game, sticks, Image(kSheetId, {}), width, height);
+    return painter;
+}
+
+TEST(ArenaDrawing, NothingWithoutASizeAndTheFloorCentred) {
+    on_fresh_thread([] {
+        const Game game = Game::create(2);
+        EXPECT_TRUE(drawn(game, 0, 560).commands.empty());
+        EXPECT_TRUE(drawn(game, 360, 0).commands.empty());
+        const canvas::Painter tall = drawn(game, 360, 1120);
+        const auto* floor = tall.commands.front().get_if<canvas::Fill>();
+        ASSERT_NE(floor, nullptr);
+        EXPECT_EQ(floor->shape, canvas::Shape::rounded_rect(12, 0, 280, 360, 560));
+        const canvas::Painter wide = drawn(game, 720, 560);
+        EXPECT_EQ(wide.commands.front().get_if<canvas::Fill>()->shape,
+                  canvas::Shape::rounded_rect(12, 180, 0, 360, 560));
+    });
+}
+
+TEST(ArenaDrawing, PaintAsOneRectanglePerRun) {
+    on_fresh_thread([] {
+        Game game = Game::create(2);
+        game.countdown = 0;
+        EXPECT_TRUE(filled_rects(drawn(game), gamekit::PLAYER_COLORS[0]).empty());
+        // Row 10 wholly seat 0's; row 20 two runs of seat 1 around a bare gap and one of seat 0.
+        for (std::size_t c = 0; c < GRID_COLUMNS; ++c) game.paint[10 * GRID_COLUMNS + c] = 1;
+        for (std::size_t c = 4; c < 9; ++c) game.paint[20 * GRID_COLUMNS + c] = 2;
+        for (std::size_t c = 12; c < 14; ++c) game.paint[20 * GRID_COLUMNS + c] = 2;
+        game.paint[20 * GRID_COLUMNS + 14] = 1;
+        const canvas::Painter painter = drawn(game, 720, 1120);
+        const auto seat0 = filled_rects(painter, gamekit::PLAYER_COLORS[0]);
+        const auto seat1 = filled_rects(painter, gamekit::PLAYER_COLORS[1]);
+        // At scale 2: whole units, each run 0.3 arena units over into the next run and row.
+        ASSERT_EQ(seat0.size(), 2u);
+        EXPECT_EQ(seat0[0], (canvas::Rect{0, 40, 721, 5}));
+        EXPECT_EQ(seat0[1], (canvas::Rect{56, 80, 5, 5}));
+        ASSERT_EQ(seat1.size(), 2u);
+        EXPECT_EQ(seat1[0], (canvas::Rect{16, 80, 21, 5}));
+        EXPECT_EQ(seat1[1], (canvas::Rect{48, 80, 9, 5}));
+        // At a scale that puts cell edges inside pixels, neighbouring rows still meet without a gap.
+        const std::optional<gamekit::arena::Fit> fit = gamekit::arena_input::fit(371, 577.1);
+        for (std::size_t r = 0; r < GRID_ROWS; ++r) game.paint[r * GRID_COLUMNS + 50] = 1;
+        const auto column = filled_rects(drawn(game, 371, 577.1), gamekit::PLAYER_COLORS[0]);
+        for (std::size_t i = 2; i + 1 < column.size(); ++i) {
+            if (column[i].x != column[i + 1].x) continue;
+            EXPECT_GE(column[i].y + column[i].height, column[i + 1].y);
+            EXPECT_EQ(column[i].x, std::floor(fit->x + 100 * fit->scale));
+        }
+    });
+}
+
+TEST(ArenaDrawing, CountdownThenTimeLeft) {
+    on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        Game game = Game::create(1);
+        struct Case {
+            double countdown;
+            double elapsed;
+            std::vector<std::string> texts;
+        };
+        // The seat labels come first, then the big number (or the faint time left before them).
+        for (const Case& c : {Case{3.0, 0, {"Player 1", "AI", "3"}}, Case{2.4, 0, {"Player 1", "AI", "3"}},
+                              Case{0.5, 0, {"Player 1", "AI", "1"}}, Case{0, 0, {"45", "Player 1", "AI"}},
+                              Case{0, 44.2, {"1", "Player 1", "AI"}}, Case{0, 45, {"0", "Player 1", "AI"}}}) {
+            game.countdown = c.countdown;
+            game.elapsed = c.elapsed;
+            EXPECT_EQ(texts(drawn(game)), c.texts) << c.countdown << " " << c.elapsed;
+        }
+        Game party = Game::create(4);
+        EXPECT_EQ(texts(drawn(party)), (std::vector<std::string>{"Player 1", "Player 2", "Player 3", "Player 4", "3"}));
+    });
+}
+
+TEST(ArenaDrawing, SplashRingPickupRidersAndStreaks) {
+    on_fresh_thread([] {
+        auto strokes = [](const canvas::Painter& painter) {
+            return count_of(painter,
+                            [](const canvas::DrawCommand& c) { return c.get_if<canvas::Stroke>() != nullptr; });
+        };
+        auto images = [](const canvas::Painter& painter) {
+            return count_of(painter,
+                            [](const canvas::DrawCommand& c) { return c.get_if<canvas::DrawImage>() != nullptr; });
+        };
+        Game game = Game::create(2);
+        game.countdown = 0;
+        game.elapsed = 10;
+        const std::size_t plain = strokes(drawn(game));
+        EXPECT_EQ(images(drawn(game)), 2u);
+        canvas::Painter unloaded;
+        draw_arena(unloaded, game, {}, std::nullopt, 360, 560);
+        EXPECT_EQ(images(unloaded), 0u) << "no rider before the sheet has loaded";
+        struct Case {
+            double age;
+            bool ring;
+        };
+        for (const Case& c : {Case{0, true}, Case{0.59, true}, Case{0.6, false}, Case{2, false}}) {
+            Game splashed = game;
+            splashed.elapsed = c.age;
+            splashed.burst = Burst{{100, 100}, 0, 0};
+            EXPECT_EQ(strokes(drawn(splashed)), plain + (c.ring ? 1 : 0)) << c.age;
+        }
+        // A boost that ends now shows no streaks; one still running shows three.
+        game.boosted_until[1] = 10;
+        EXPECT_EQ(strokes(drawn(game)), plain);
+        game.boosted_until[1] = 10.5;
+        EXPECT_EQ(strokes(drawn(game)), plain + 3);
+        // The pickup: shadow, disc and symbol in a state of their own.
+        const std::size_t before = drawn(game).commands.size();
+        game.pickup = Vec2{180, 385};
+        EXPECT_EQ(drawn(game).commands.size(), before + 6);
+    });
+}
+
+TEST(ArenaDrawing, CelebrationGlowsOnlyForASingleWinner) {
+    on_fresh_thread([] {
+        auto glow = [](const Game& game, std::size_t seat) {
+            canvas::Painter painter;
+            draw_board(painter, game, {}, std::nullopt, 1.0, 360, 560);
+            return !filled_rects(painter, canvas::with_alpha(gamekit::PLAYER_COLORS[seat], 0.38)).empty();
+        };
+        Game game = Game::create(2);
+        game.countdown = 0;
+        game.finished = true;
+        game.elapsed = 45;
+        game.scores = {10, 20, 0, 0};
+        EXPECT_TRUE(glow(game, 1));
+        game.scores = {20, 20, 0, 0};
+        EXPECT_FALSE(glow(game, 0));
+        EXPECT_FALSE(glow(game, 1));
+    });
+}
+
+TEST(TileDrawing, ThePictureCoversTheTileUnderTheFaintTimeLeft) {
+    on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        canvas::Painter empty;
+        draw_tile(empty, std::nullopt, 0, 0);
+        EXPECT_TRUE(empty.commands.empty());
+        canvas::Painter painter;
+        draw_tile(painter, Image(kSheetId, {}), 200, 160);
+        EXPECT_EQ(texts(painter), Strings{"45"});
+        EXPECT_LT(painter.commands.size(), 12u) << "cheap enough for the home screen";
+        for (const canvas::DrawCommand& command : painter.commands) {
+            if (const auto* image = command.get_if<canvas::DrawImage>()) {
+                EXPECT_EQ(image->destination, (canvas::Rect{0, -20, 200, 200}));
+            }
+        }
+    });
+}
+
+}  // namespace
+}  // namespace paintfight

@@ -1,0 +1,134 @@
+// Pool: one physics step with all sixteen balls moving (at most 20 µs), a stalled frame that runs
+// its twelve steps (at most 0.3 ms), the draw list of a busy table at 1280 × 800 with the guide and
+// two balls dropping (at most 4 ms), and that list lowered and replayed onto an image surface.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "pool/draw.hpp"
+#include "pool/model.hpp"
+#include "pool/play.hpp"
+#include "qel/cairo_handles.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+
+namespace {
+
+constexpr std::uint64_t kSeed = 0x9e3779b97f4a7c15ULL;
+
+// Every ball spread over the table and rolling in its own direction, none near a pocket.
+pool::Game all_moving() {
+    pool::Game game = pool::Game::create(2, kSeed);
+    for (std::uint32_t n = 0; n < pool::kBallCount; ++n) {
+        const double row = n / 4;
+        const double column = n % 4;
+        pool::Ball& ball = game.balls[n];
+        ball.pos = {75 + 70 * column, 110 + 95 * row};
+        const double angle = 0.7 * n + 0.3;
+        ball.velocity = {260 * std::cos(angle), 260 * std::sin(angle)};
+        ball.orientation = pool::roll(pool::kIdentity, 9 * std::cos(angle * 3), 7 * std::sin(angle));
+    }
+    game.moving = true;
+    return game;
+}
+
+void OneStepSixteenBallsMoving(benchmark::State& state) {
+    const pool::Game start = all_moving();
+    pool::Game game = start;
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        // Each run starts from every ball moving, copied outside the timing.
+        if (++steps % 64 == 0) {
+            state.PauseTiming();
+            game = start;
+            state.ResumeTiming();
+        }
+        game.substep();
+        benchmark::DoNotOptimize(game.balls.data());
+    }
+}
+BENCHMARK(OneStepSixteenBallsMoving)->Unit(benchmark::kMicrosecond);
+
+// A window that stalled: the frame's time is capped and runs twelve steps.
+void StalledFrameTwelveSteps(benchmark::State& state) {
+    const pool::Game start = all_moving();
+    pool::Game game = start;
+    std::size_t run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game = start;
+        state.ResumeTiming();
+        run = game.step(0.5);
+        benchmark::DoNotOptimize(game.balls.data());
+    }
+    state.counters["steps"] = static_cast<double>(run);
+}
+BENCHMARK(StalledFrameTwelveSteps)->Unit(benchmark::kMicrosecond);
+
+// Sixteen balls on the table turned every way, the guide shown, two balls dropping.
+pool::ScreenState busy_table() {
+    pool::ScreenState state;
+    state.game = all_moving();
+    state.game.moving = false;
+    for (pool::Ball& ball : state.game.balls) ball.velocity = {};
+    state.aim = pool::AimDrag{{state.game.balls[0].pos.x, state.game.balls[0].pos.y + 20},
+                              {state.game.balls[0].pos.x + 30, state.game.balls[0].pos.y + 120}};
+    state.falling.push_back({{pool::roll(pool::kIdentity, 4, 9), {40, 40}, {-200, -180}, 3, 0}, 0.25});
+    state.falling.push_back({{pool::roll(pool::kIdentity, -7, 2), {330, 520}, {150, 160}, 12, 5}, 0.4});
+    return state;
+}
+
+void DrawTableList(benchmark::State& state) {
+    qel_localization::set_locale("en");
+    const pool::ScreenState table = busy_table();
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        pool::draw_board(painter, table, 1280, 800, false);
+        commands = painter.commands.size();
+        benchmark::DoNotOptimize(painter.commands.data());
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+}
+BENCHMARK(DrawTableList)->Unit(benchmark::kMicrosecond);
+
+// The same list lowered and replayed by cairo at 1280 × 800: sixteen radial gradients of shading,
+// sixteen of shadow, the number texts clipped to their spots.
+void ReplayTableList(benchmark::State& state) {
+    qel_localization::set_locale("en");
+    const pool::ScreenState table = busy_table();
+    qel_pieces::canvas::Painter painter;
+    pool::draw_board(painter, table, 1280, 800, false);
+    const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800));
+    for (auto _ : state) {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(surface.get());
+    }
+    state.counters["records"] = static_cast<double>(list.record_count());
+}
+BENCHMARK(ReplayTableList)->Unit(benchmark::kMillisecond);
+
+// The home tile as the home screen's first frame draws it, at the tile's size.
+void HomeTileDrawList(benchmark::State& state) {
+    qel_localization::set_locale("en");
+    const pool::Game match = pool::tile_match(kSeed);
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        pool::draw_tile_table(painter, match, 134, 134, false);
+        commands = painter.commands.size();
+        benchmark::DoNotOptimize(painter.commands.data());
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+}
+BENCHMARK(HomeTileDrawList)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

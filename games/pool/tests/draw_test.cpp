@@ -1,0 +1,154 @@
+#include "pool/draw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gamekit/canvas.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_test/fresh_thread.hpp"
+
+namespace pool {
+namespace {
+
+using canvas::DrawCommand;
+
+std::size_t points_of(const canvas::Path& path) { return path.elements.size(); }
+
+TEST(PoolDrawing, CapOutlinesFacingAtTheLimbAndHidden) {
+    const double c = 0.89;
+    const double h = std::sqrt(1 - c * c);
+    // Facing the viewer: the whole boundary, closed.
+    std::optional<canvas::Path> facing = cap_outline({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 0, 0, 10, c);
+    ASSERT_TRUE(facing);
+    EXPECT_EQ(points_of(*facing), 48U + 1);
+    // Edge-on: half the boundary kept, two crossings on the limb and the limb between them.
+    std::optional<canvas::Path> limb = cap_outline({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0, 0, 10, c);
+    ASSERT_TRUE(limb);
+    double farthest = 0;
+    for (const canvas::PathEl& el : limb->elements) {
+        farthest = std::max(farthest, std::hypot(el.values[0], el.values[1]));
+        // Nothing drawn outside the ball.
+        EXPECT_LE(std::hypot(el.values[0], el.values[1]), 10 + 1e-9);
+    }
+    EXPECT_NEAR(farthest, 10, 1e-9);
+    EXPECT_GT(points_of(*limb), 24U);
+    // Its axis just less than the cap's reach behind the limb: a sliver still shows; just more:
+    // wholly behind, nothing.
+    auto tilted = [&](double z) {
+        const double across = std::sqrt(1 - z * z);
+        return cap_outline({across, 0, z}, {-z, 0, across}, {0, 1, 0}, 0, 0, 10, c);
+    };
+    EXPECT_TRUE(tilted(-h + 0.01));
+    EXPECT_FALSE(tilted(-h - 0.01));
+    EXPECT_FALSE(cap_outline({0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 0, 0, 10, c));
+}
+
+TEST(PoolDrawing, TheTableFitsCentred) {
+    struct Case {
+        double width, height;
+        TableFit fit;
+    };
+    for (const Case& c : {Case{720, 560, {1, 180, 0}}, Case{360, 1120, {1, 0, 280}}, Case{180, 280, {0.5, 0, 0}},
+                          Case{0, 560, {0, 0, 280}}}) {
+        const TableFit fit = table_fit(c.width, c.height);
+        EXPECT_EQ(fit.scale, c.fit.scale) << c.width << "×" << c.height;
+        EXPECT_EQ(fit.x, c.fit.x);
+        EXPECT_EQ(fit.y, c.fit.y);
+    }
+    canvas::Painter none;
+    draw_table(none, Game::create(2, 1), {}, std::nullopt, 0, 0, {});
+    EXPECT_TRUE(none.commands.empty());
+}
+
+// The count of texts in a drawing: the numbers printed on the balls.
+std::size_t texts(const canvas::Painter& painter) {
+    return static_cast<std::size_t>(
+        std::count_if(painter.commands.begin(), painter.commands.end(),
+                      [](const DrawCommand& c) { return c.tag == DrawCommand::Tag::DrawText; }));
+}
+
+TEST(PoolDrawing, NumbersPrintOnlyOnSpotsThatFaceTheViewer) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        const BallNumbers numbers = ball_numbers();
+        canvas::Painter front;
+        draw_ball(front, 11, kIdentity, true, 100, 100, 15, 0, numbers);
+        EXPECT_EQ(texts(front), 1U);
+        // Turned a quarter about the vertical: both spots edge-on, slivers without a number.
+        const double s = std::sqrt(0.5);
+        canvas::Painter edge;
+        draw_ball(edge, 11, {0, s, 0, s}, true, 100, 100, 15, 0, numbers);
+        EXPECT_EQ(texts(edge), 0U);
+        canvas::Painter cue;
+        draw_ball(cue, kCueBall, kIdentity, true, 100, 100, 15, 0, numbers);
+        EXPECT_EQ(texts(cue), 0U);
+        canvas::Painter gone;
+        draw_ball(gone, 3, kIdentity, true, 100, 100, 0.2, 0, numbers);
+        EXPECT_TRUE(gone.commands.empty());
+    });
+}
+
+TEST(PoolDrawing, ReducedMotionFacesEveryNumberAndFadesPottedBallsAtThePocket) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        ScreenState state = make_state(Game::create(2, 1));
+        const double s = std::sqrt(0.5);
+        for (Ball& ball : state.game.balls) ball.orientation = {0, s, 0, s};
+        state.game.balls[4].pocketed = true;
+        state.falling.push_back({{kIdentity, {40, 40}, {-300, -300}, 4, 0}, 0.1});
+        canvas::Painter still;
+        draw_board(still, state, 360, 560, true);
+        // Fifteen numbered balls on the table and the one fading at its pocket.
+        EXPECT_EQ(texts(still), 15U);
+        canvas::Painter rolled;
+        draw_board(rolled, state, 360, 560, false);
+        EXPECT_LT(texts(rolled), 15U);
+        // Past 0.22 s the potted ball is gone from the reduced view.
+        state.falling[0].age = 0.25;
+        canvas::Painter later;
+        draw_board(later, state, 360, 560, true);
+        EXPECT_EQ(texts(later), 14U);
+    });
+}
+
+TEST(PoolDrawing, TalliesShowTheGroupCounts) {
+    qel_test::on_fresh_thread([] {
+        Game game = Game::create(2, 1);
+        game.scores = {7, 2, 0, 0};
+        canvas::Painter painter;
+        draw_table(painter, game, {}, std::nullopt, 360, 560, {});
+        std::size_t solids = 0;
+        std::size_t stripes = 0;
+        for (const DrawCommand& command : painter.commands) {
+            const auto* fill = std::get_if<canvas::Fill>(&command.payload);
+            if (fill == nullptr || fill->paint.tag != canvas::Paint::Tag::Color) continue;
+            const canvas::Color& colour = std::get<canvas::Color>(fill->paint.payload);
+            if (colour == canvas::Color::literal(gamekit::PLAYER_COLORS[0])) ++solids;
+            if (colour == canvas::Color::literal(gamekit::PLAYER_COLORS[1])) ++stripes;
+        }
+        EXPECT_EQ(solids, 7U);
+        EXPECT_EQ(stripes, 2U);
+    });
+}
+
+TEST(PoolDrawing, TheTileShowsTheFrontOfTheRack) {
+    const Game tile = tile_match(5);
+    EXPECT_EQ(tile.balls[kCueBall].pos, (Vec2{145, 335}));
+    EXPECT_EQ(tile.balls[kBlack].pos.y, Game::create(2, 5).balls[kBlack].pos.y + 70);
+    canvas::Painter painter;
+    draw_tile_table(painter, tile, 0, 0, false);
+    EXPECT_TRUE(painter.commands.empty());
+    // What lies outside the tile's window is not drawn: no pocket, and only the balls near the middle.
+    qel_test::on_fresh_thread([&] {
+        canvas::Painter tile_painter;
+        draw_tile_table(tile_painter, tile, 200, 200, false);
+        canvas::Painter table_painter;
+        draw_table(table_painter, tile, {}, std::nullopt, 360, 560, {});
+        EXPECT_LT(tile_painter.commands.size(), table_painter.commands.size() / 2);
+        EXPECT_GT(texts(tile_painter), 2U);
+    });
+}
+
+}  // namespace
+}  // namespace pool

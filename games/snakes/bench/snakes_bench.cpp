@@ -1,0 +1,153 @@
+// Snakes at its heaviest, late in a long round with every trail at its 3673-point limit:
+//   - a stalled frame (0.1 s, 12 fixed steps) with four people's snakes, the collisions against
+//     every trail point: within 2 ms;
+//   - the same frame of a solo match, whose computer probes the person's trail five times a step:
+//     within 2 ms;
+//   - the arena's draw list at 1280 × 800 with the four snakes near the edges, wrap copies included:
+//     within 4 ms, and its replay with cairo onto a 1280 × 800 surface, every sprite a pixbuf of the
+//     raster size the sprites render at that scale (192 pixels wide for a head, 128 for a segment);
+//   - writing and reading the stored match of those four snakes.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "qel/cairo_handles.hpp"
+#include "qel_json/codec.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+#include "snakes/documents.hpp"
+#include "snakes/draw.hpp"
+#include "snakes/model.hpp"
+
+namespace {
+
+using snakes::Game;
+using snakes::Vec2;
+
+// Heads in a row across the middle, heading right 90 units apart; the trails fill the arena above
+// and below on a 3-unit grid, kept 30 units from every head so that no snake dies in the frame.
+Game late_round(std::uint64_t humans) {
+    Game game = Game::create(humans);
+    game.countdown = 0;
+    game.growth = snakes::kMaxGrowth;
+    game.elapsed = 600;
+    game.next_growth = 600.5;
+    std::size_t slot = 0;
+    for (std::size_t seat = 0; seat < game.riders.size(); ++seat) {
+        snakes::Rider& rider = game.riders[seat];
+        rider.pos = {45.0 + 90.0 * static_cast<double>(seat), 280};
+        rider.angle = 0;
+        rider.body.clear();
+        while (rider.body.size() < game.body_limit()) {
+            const double x = 1.5 + 3.0 * static_cast<double>(slot % 120);
+            const double row = static_cast<double>(slot / 120);
+            const double y = row < 80 ? 1.5 + 3.0 * row : 320 + 3.0 * (row - 80);
+            rider.body.push_back({x, y});
+            ++slot;
+        }
+    }
+    return game;
+}
+
+// The same snakes with their heads a few units from the edges, where the wrap copies show.
+Game near_the_edges() {
+    Game game = late_round(4);
+    const std::array<Vec2, 4> heads = {{{6, 280}, {354, 100}, {180, 5}, {180, 556}}};
+    for (std::size_t seat = 0; seat < 4; ++seat) game.riders[seat].pos = heads[seat];
+    return game;
+}
+
+void stalled_frame(benchmark::State& state, std::uint64_t humans) {
+    const Game start = late_round(humans);
+    const snakes::Sticks sticks{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Game game = start;
+        state.ResumeTiming();
+        game.step(0.1, sticks);
+        benchmark::DoNotOptimize(game.steps);
+        if (game.finished || game.steps != 12) state.SkipWithError("the frame did not run 12 living steps");
+    }
+}
+
+void BM_StalledFrameFourPeople(benchmark::State& state) { stalled_frame(state, 4); }
+BENCHMARK(BM_StalledFrameFourPeople)->Unit(benchmark::kMicrosecond);
+
+void BM_StalledFrameSoloAgainstTheComputer(benchmark::State& state) { stalled_frame(state, 1); }
+BENCHMARK(BM_StalledFrameSoloAgainstTheComputer)->Unit(benchmark::kMicrosecond);
+
+snakes::SnakeImages fake_images() {
+    return [](snakes::SpritePart part, std::size_t seat, double) -> std::optional<qel_core::image::Image> {
+        return qel_core::image::Image(1 + seat + (part == snakes::SpritePart::Body ? 4 : 0), {});
+    };
+}
+
+void BM_DrawArenaNearTheEdges(benchmark::State& state) {
+    const Game game = near_the_edges();
+    const snakes::SnakeImages images = fake_images();
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        snakes::draw_arena(painter, game, images, snakes::Sticks{}, 1280, 800);
+        commands = painter.commands.size();
+        benchmark::DoNotOptimize(painter.commands.data());
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+}
+BENCHMARK(BM_DrawArenaNearTheEdges)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplayArenaNearTheEdges(benchmark::State& state) {
+    const Game game = near_the_edges();
+    qel_pieces::canvas::Painter painter;
+    snakes::draw_arena(painter, game, fake_images(), snakes::Sticks{}, 1280, 800);
+    const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800));
+    // Heads are images 1 to 4, segments 5 to 8, each a half-transparent raster of its render size.
+    auto raster = [](int width, int height) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+        gdk_pixbuf_fill(pixbuf, 0x6fbf4a99);
+        return qel::ObjectRef::adopt(pixbuf);
+    };
+    const qel::ObjectRef head = raster(192, 249);
+    const qel::ObjectRef segment = raster(128, 128);
+    qel_toolkit_gtk::set_image_pixbuf_lookup(
+        [&](std::uint64_t id) { return qel::ObjectRef::retain(id <= 4 ? head.get() : segment.get()); });
+    for (auto _ : state) {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(surface.get());
+    }
+    qel_toolkit_gtk::set_image_pixbuf_lookup({});
+    state.counters["records"] = static_cast<double>(list.record_count());
+}
+BENCHMARK(BM_ReplayArenaNearTheEdges)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteTheMatch(benchmark::State& state) {
+    const Game game = late_round(4);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto text = qel_json::write(game);
+        bytes = text ? text->size() : 0;
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteTheMatch)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTheMatch(benchmark::State& state) {
+    const std::string text = qel_json::write(late_round(4)).value_or("");
+    for (auto _ : state) {
+        auto game = qel_json::read<Game>(text);
+        if (!game) state.SkipWithError("the match does not read back");
+        benchmark::DoNotOptimize(game);
+    }
+}
+BENCHMARK(BM_ReadTheMatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,159 @@
+// Snakes played inside the running program by the conformance runner, its screen shown on its own in
+// the test host (its tile stays hidden while the home screen's player filter is off):
+//   - steering: Done on the instructions, after the countdown A held, then D, then seat 0's
+//     joystick dragged, while the status reads "Everyone plays"; Escape opens the pause card, which
+//     is captured, and Close Game stores the match;
+//   - the screen built again from the stored documents opens on the pause card over the same arena
+//     (captured, for the script to compare), and Resume plays on;
+//   - two people steering at once with WASD and the arrows.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamekit/conformance_play.hpp"
+#include "qel_core/diagnostics/conformance.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_script/test_action.hpp"
+#include "gamekit/arena_input.hpp"
+#include "snakes/draw.hpp"
+#include "snakes/screen.hpp"
+
+namespace snakes::conformance {
+
+namespace {
+
+namespace act = qel_script::conformance::action;
+using qel_core::conformance::PendingResult;
+using qel_core::conformance::TestDriver;
+using qel_core::conformance::TestResult;
+using qel_script::conformance::TestAction;
+using qel_script_protocol::Point;
+
+// The countdown runs on frame time: a loaded machine may take a while longer than its 3 s.
+constexpr double kCountdownWait = 3.5;
+
+// Seat 0's joystick centre, offset by (dx, dy) arena units, in the board's own pixels as the
+// board lies now.
+std::optional<Point> joystick_point(double dx, double dy) {
+    std::optional<qel_core::NodeId> board = qel_core::tree::find_by_id("snakes_board");
+    if (!board) return std::nullopt;
+    std::optional<qel_core::layout::Rect> frame = qel_core::tree::element_frame(*board);
+    if (!frame) return std::nullopt;
+    const std::optional<gamekit::arena::Fit> fit = gamekit::arena_input::fit(frame->width, frame->height);
+    if (!fit) return std::nullopt;
+    const gamekit::Vec2 centre = gamekit::arena_input::kJoystickCentres[0];
+    return Point{fit->x + (centre.x + dx) * fit->scale, fit->y + (centre.y + dy) * fit->scale};
+}
+
+PendingResult run_all(TestDriver driver, std::vector<TestAction> actions) {
+    for (TestAction action : actions) {
+        TestResult done = co_await gamekit::conformance::detail::run_action(driver, action);
+        if (!done) co_return done;
+    }
+    co_return TestResult{};
+}
+
+// The countdown, then each pair of keys held together for a moment.
+std::vector<TestAction> into_play(std::vector<std::pair<std::string, std::string>> held) {
+    std::vector<TestAction> actions = {act::Pause{kCountdownWait}};
+    actions.push_back(act::AssertText{"snakes_status", "Everyone plays"});
+    actions.push_back(act::Shot{"playing"});
+    for (auto& [first, second] : held) {
+        actions.push_back(act::KeyPhase{first, "down", std::string("snakes_board")});
+        if (!second.empty()) actions.push_back(act::KeyPhase{second, "down", std::string("snakes_board")});
+        actions.push_back(act::Pause{0.4});
+        actions.push_back(act::KeyPhase{first, "up", std::string("snakes_board")});
+        if (!second.empty()) actions.push_back(act::KeyPhase{second, "up", std::string("snakes_board")});
+    }
+    return actions;
+}
+
+// Seat 0's joystick pulled and let go, then Escape, the pause card captured and Close Game.
+std::optional<std::vector<TestAction>> drag_and_pause() {
+    std::optional<Point> centre = joystick_point(0, 0);
+    std::optional<Point> pulled = joystick_point(-30, -20);
+    if (!centre || !pulled) return std::nullopt;
+    return std::vector<TestAction>{
+        act::Touches{"snakes_board", {*centre}, "began"},
+        act::Touches{"snakes_board", {*pulled}, "moved"},
+        act::Pause{0.4},
+        act::Touches{"snakes_board", {*pulled}, "ended"},
+        act::AssertText{"snakes_status", "Everyone plays"},
+        act::Shot{"steered"},
+        act::Key{"Escape", std::string("snakes_board")},
+        act::AssertVisible{"snakes_menu"},
+        act::AssertVisible{"snakes_resume"},
+        act::WaitIdle{},
+        act::Shot{"paused"},
+        act::Tap{"snakes_quit"},
+    };
+}
+
+// Done on the instructions, which show on a first visit only: its result is not checked.
+PendingResult after_instructions(TestDriver driver, std::vector<TestAction> actions) {
+    TestAction done = act::Tap{"snakes_help_done"};
+    (void)co_await gamekit::conformance::detail::run_action(driver, done);
+    co_return co_await run_all(driver, std::move(actions));
+}
+
+PendingResult steer_and_pause(TestDriver driver) {
+    // Named before it is awaited: the compiler destroys a temporary of a co_await expression twice.
+    std::vector<TestAction> keys = into_play({{"a", ""}, {"d", ""}});
+    TestResult played = co_await after_instructions(driver, std::move(keys));
+    if (!played) co_return played;
+
+    // Seat 0's joystick, held and dragged up and to the left, then let go.
+    std::optional<std::vector<TestAction>> drag = drag_and_pause();
+    if (!drag) co_return TestResult(std::unexpected(std::string("the board has no size")));
+    co_return co_await run_all(driver, std::move(*drag));
+}
+
+void describe(qel_core::conformance::TestCase& test, std::size_t players) {
+    test.proves = {"game:snakes"};
+    test.time_limit = 60.0;
+    gamekit::conformance::show_screen(test, kScreenBackground, [players] { return open_screen(players); });
+}
+
+}  // namespace
+
+void snakes_steers_by_keys_and_joystick_and_pauses(qel_core::conformance::TestCase& test) {
+    describe(test, 1);
+    test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
+        [](TestDriver driver) { return steer_and_pause(std::move(driver)); });
+}
+
+void snakes_reopens_paused_from_the_stored_match(qel_core::conformance::TestCase& test) {
+    describe(test, 1);
+    std::vector<TestAction> actions = {
+        act::AssertVisible{"snakes_menu"},
+        act::AssertVisible{"snakes_resume"},
+        // The snakes' sprites render in the background as the screen opens.
+        act::Pause{1.0},
+        act::WaitIdle{},
+        act::Shot{"reopened"},
+        act::Tap{"snakes_resume"},
+        act::AssertMissing{"snakes_menu"},
+        act::AssertText{"snakes_status", "Everyone plays"},
+    };
+    test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
+        [actions](TestDriver driver) { return run_all(std::move(driver), actions); });
+}
+
+void snakes_two_players_steer_at_once(qel_core::conformance::TestCase& test) {
+    describe(test, 2);
+    std::vector<TestAction> actions = into_play({{"a", "ArrowRight"}, {"w", "ArrowDown"}});
+    actions.push_back(act::AssertText{"snakes_status", "Everyone plays"});
+    actions.push_back(act::Shot{"steered"});
+    test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
+        [actions](TestDriver driver) { return after_instructions(std::move(driver), actions); });
+}
+
+}  // namespace snakes::conformance
+
+QEL_TEST("snakes", snakes::conformance::snakes_steers_by_keys_and_joystick_and_pauses);
+QEL_TEST("snakes", snakes::conformance::snakes_reopens_paused_from_the_stored_match);
+QEL_TEST("snakes", snakes::conformance::snakes_two_players_steer_at_once);

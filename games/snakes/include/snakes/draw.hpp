@@ -1,0 +1,67 @@
+#pragma once
+// The pictures: the arena (floor, snakes, corner joysticks with their seat labels, the start
+// countdown), the crash bursts and the celebration over it, and the home tile's two snakes. State
+// and size in, commands out; nothing is written back.
+//
+// The snakes are drawn from eight tinted sprites, a head and a body segment per seat; the drawing
+// asks `SnakeImages` for each at the size it shows it, and leaves out what is not rendered yet.
+
+#include "snakes/model.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_pieces/canvas.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace snakes {
+
+// Lighter than the seat colours, so the art reads on the floor.
+inline constexpr std::array<std::uint32_t, kMaxSeats> SNAKE_TINTS = {0xFF6C63, 0x35C5E3, 0x92CD52, 0xFFC54E};
+inline constexpr qel_pieces::canvas::Rgba kFloorColour = qel_pieces::canvas::rgb(89, 66, 102);
+inline constexpr qel_pieces::canvas::Rgba kOutColour = qel_pieces::canvas::rgb(112, 119, 128);
+inline constexpr qel_pieces::canvas::Rgba kScreenBackground = qel_pieces::canvas::rgb(41, 33, 57);
+
+enum class SpritePart : std::uint8_t { Head = 0, Body = 1 };
+// The sprite of `part` for `seat` at `display_width` canvas pixels, or none while it renders.
+using SnakeImages =
+    std::function<std::optional<qel_core::image::Image>(SpritePart part, std::size_t seat, double display_width)>;
+
+namespace art {
+
+// Every living snake in arena units under the caller's transform, `scale` canvas pixels to a unit:
+// every second trail point from the tail as a body segment tapering at the tip, then the head
+// turned along its heading; each piece again at the copies one arena over in x, y or both, so a
+// snake crossing an edge shows on both sides. Pieces wholly off the arena (beyond 15 units for
+// segments, 20 for heads) are left out.
+void draw_snakes(qel_pieces::canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale);
+
+}  // namespace art
+
+// The arena on a `width` × `height` canvas, centred at the largest scale that shows it whole:
+// nothing while there is no such scale. `sticks` are shown on the corner joysticks.
+void draw_arena(qel_pieces::canvas::Painter& painter, const Game& game, const SnakeImages& images, const Sticks& sticks,
+                double width, double height);
+
+// Over the arena: the ten dots flying out of each crashed snake's head while its burst runs (`bursts`
+// 0 to 1), then, once the round is over, the celebration `finish_time` seconds after the end.
+void draw_effects(qel_pieces::canvas::Painter& painter, const Game& game, std::span<const double> bursts,
+                  double finish_time, double width, double height);
+
+struct Play;
+
+// The arena canvas of the game screen: the arena with the sticks held, then the bursts and the
+// celebration of the round in `play`.
+void paint_arena_canvas(qel_pieces::canvas::Painter& painter, const Play& play, const SnakeImages& images, double width,
+                        double height);
+
+// The home tile's fixed picture: two curved snakes facing each other.
+Game tile_snapshot();
+// The tile: the middle of the arena drawn 1.8 times the tile's width, clipped to its rounded square.
+void draw_tile_art(qel_pieces::canvas::Painter& painter, const Game& snapshot, const SnakeImages& images, double width,
+                   double height);
+
+}  // namespace snakes

@@ -1,0 +1,263 @@
+#include "snakes/draw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "gamekit/canvas.hpp"
+#include "gamekit/sprites.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_localization/pseudo.hpp"
+#include "qel_test/fresh_thread.hpp"
+
+namespace snakes {
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+using Image = qel_core::image::Image;
+
+template <class Command>
+std::vector<const Command*> all_of(const canvas::Painter& painter) {
+    std::vector<const Command*> found;
+    for (const auto& command : painter.commands) {
+        if (const auto* c = command.get_if<Command>()) found.push_back(c);
+    }
+    return found;
+}
+
+// Heads are images 1 to 4, bodies 11 to 14; the widths asked for are kept.
+struct Sprites {
+    std::vector<double> asked;
+    bool heads = true;
+    SnakeImages images() {
+        return [this](SpritePart part, std::size_t seat, double width) -> std::optional<Image> {
+            asked.push_back(width);
+            if (part == SpritePart::Head && !heads) return std::nullopt;
+            return Image((part == SpritePart::Head ? 1 : 11) + seat, {});
+        };
+    }
+};
+
+// One live snake of seat 0 alone on a match with a dead seat 1.
+Game lone_snake(Vec2 head, std::vector<Vec2> body) {
+    Game game = Game::create(1);
+    game.countdown = 0;
+    game.riders[0].pos = head;
+    game.riders[0].body = std::move(body);
+    game.riders[1].alive = false;
+    return game;
+}
+
+std::vector<canvas::Rect> destinations(const canvas::Painter& painter, std::uint64_t image) {
+    std::vector<canvas::Rect> rects;
+    for (const canvas::DrawImage* drawn : all_of<canvas::DrawImage>(painter)) {
+        if (drawn->image_id == image) rects.push_back(drawn->destination);
+    }
+    return rects;
+}
+
+TEST(SnakesSprites, CopiesAcrossTheEdgesWithinTheirBounds) {
+    qel_test::on_fresh_thread([] {
+        Sprites sprites;
+        canvas::Painter painter;
+        art::draw_snakes(painter, lone_snake({10, 300}, {{14, 100}, {16, 200}, {16, 201}}), sprites.images(), 2);
+        EXPECT_EQ(sprites.asked, (std::vector<double>{70, 46})) << "35 and 23 units at scale 2";
+        // The head at x 10 and its copy at 370; the one at -350 is left out. Its matrix carries x.
+        std::vector<double> head_x;
+        for (const auto& command : painter.commands) {
+            if (const auto* t = command.get_if<canvas::Transform>()) head_x.push_back(t->e);
+        }
+        EXPECT_EQ(head_x, (std::vector<double>{10, 370}));
+        // Points 2 and 0 are drawn (every second from the tail): x 16 and 14; only 14 again at 374.
+        std::vector<double> body_x;
+        for (const canvas::Rect& rect : destinations(painter, 11)) body_x.push_back(rect.x + rect.width / 2);
+        EXPECT_EQ(body_x, (std::vector<double>{16, 14, 374}));
+    });
+}
+
+TEST(SnakesSprites, EverySecondPointFromTheTailTaperingAtTheTip) {
+    qel_test::on_fresh_thread([] {
+        struct Case {
+            std::size_t points;
+            std::vector<double> ys;
+            std::vector<double> halves;
+        };
+        for (const Case& c : {Case{1, {0}, {5.5}}, Case{2, {1}, {5.5}},
+                              Case{10, {9, 7, 5, 3, 1}, {5.5, 5.5, 11.5 * 5 / 9, 11.5 * 7 / 9, 11.5}}}) {
+            std::vector<Vec2> body;
+            for (std::size_t k = 0; k < c.points; ++k) body.push_back({180, 200 + static_cast<double>(k)});
+            Sprites sprites;
+            canvas::Painter painter;
+            art::draw_snakes(painter, lone_snake({180, 150}, body), sprites.images(), 1);
+            std::vector<double> ys;
+            std::vector<double> halves;
+            for (const canvas::Rect& rect : destinations(painter, 11)) {
+                ys.push_back(rect.y + rect.height / 2 - 200);
+                halves.push_back(rect.width / 2);
+                EXPECT_EQ(rect.width, rect.height);
+            }
+            EXPECT_EQ(ys, c.ys) << c.points;
+            ASSERT_EQ(halves.size(), c.halves.size());
+            for (std::size_t i = 0; i < halves.size(); ++i) EXPECT_NEAR(halves[i], c.halves[i], 1e-12);
+        }
+    });
+}
+
+TEST(SnakesSprites, DeadSnakesAndUnrenderedHeadsDrawNothingOfThem) {
+    qel_test::on_fresh_thread([] {
+        Sprites sprites;
+        Game game = lone_snake({180, 150}, {{180, 160}});
+        game.riders[0].alive = false;
+        canvas::Painter painter;
+        art::draw_snakes(painter, game, sprites.images(), 1);
+        EXPECT_TRUE(painter.commands.empty());
+
+        sprites.heads = false;
+        game.riders[0].alive = true;
+        art::draw_snakes(painter, game, sprites.images(), 1);
+        EXPECT_EQ(all_of<canvas::DrawImage>(painter).size(), 1u) << "the body without its head";
+        EXPECT_TRUE(all_of<canvas::Transform>(painter).empty());
+
+        // Heading up, the art's +y (its travel) is turned to point up the screen.
+        sprites.heads = true;
+        canvas::Painter up;
+        game.riders[0].angle = -std::numbers::pi / 2;
+        art::draw_snakes(up, game, sprites.images(), 1);
+        const auto turns = all_of<canvas::Transform>(up);
+        ASSERT_EQ(turns.size(), 1u);
+        EXPECT_NEAR(turns[0]->a, -1, 1e-12);
+        EXPECT_NEAR(turns[0]->d, -1, 1e-12);
+        EXPECT_EQ(destinations(up, 1), (std::vector<canvas::Rect>{{-13.5, -22, 27, 35}}));
+    });
+}
+
+TEST(SnakesArenaDrawing, FloorJoysticksLabelsAndCountdown) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        Sprites sprites;
+        Game game = Game::create(1);
+        game.countdown = 2.5;
+        game.riders[1].alive = false;
+        Sticks sticks{};
+        sticks[0] = Vec2{30, 40};
+        canvas::Painter painter;
+        draw_arena(painter, game, sprites.images(), sticks, 720, 560);
+        const auto fills = all_of<canvas::Fill>(painter);
+        ASSERT_FALSE(fills.empty());
+        EXPECT_EQ(fills[0]->shape, canvas::Shape::rounded_rect(12, 180, 0, 360, 560));
+        std::vector<std::string> texts;
+        std::vector<double> sizes;
+        for (const canvas::DrawText* text : all_of<canvas::DrawText>(painter)) {
+            texts.push_back(qel_localization::without_isolation_marks(text->text));
+            sizes.push_back(text->size);
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"1", "AI", "3"}));
+        EXPECT_NEAR(sizes[2], 78 * 1.075, 1e-9);
+        // The computer's crashed joystick is grey, the person's knob moved by the stick.
+        bool grey = false;
+        for (const canvas::Fill* fill : fills) grey = grey || fill->paint == canvas::Paint(kOutColour);
+        EXPECT_TRUE(grey);
+
+        canvas::Painter none;
+        draw_arena(none, game, sprites.images(), sticks, 0, 560);
+        EXPECT_TRUE(none.commands.empty());
+
+        Game four = Game::create(4);
+        four.countdown = 0;
+        canvas::Painter labels;
+        draw_arena(labels, four, sprites.images(), Sticks{}, 360, 1120);
+        texts.clear();
+        for (const canvas::DrawText* text : all_of<canvas::DrawText>(labels)) {
+            texts.push_back(qel_localization::without_isolation_marks(text->text));
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "4"})) << "no countdown at 0";
+    });
+}
+
+TEST(SnakesEffects, BurstCirclesFlyOutAndTheCelebrationFollowsTheEnd) {
+    Game game = Game::create(2);
+    game.riders[1].alive = false;
+    game.riders[1].pos = {100, 100};
+    const std::array<double, 4> bursts = {0, 0.25, 0, 0};
+    canvas::Painter painter;
+    draw_effects(painter, game, bursts, 0, 720, 560);
+    const auto fills = all_of<canvas::Fill>(painter);
+    ASSERT_EQ(fills.size(), 10u);
+    EXPECT_EQ(fills[0]->shape, canvas::Shape::ellipse(295 - 3, 100 - 3, 6, 6)) << "k 0 at (295, 100), radius 3";
+    EXPECT_EQ(fills[0]->paint, canvas::Paint(gamekit::PLAYER_COLORS[1]));
+
+    const std::array<double, 4> done = {0, 1, 0, 0};
+    canvas::Painter gone;
+    draw_effects(gone, game, done, 0, 720, 560);
+    EXPECT_TRUE(gone.commands.empty()) << "a burst at 1 is over";
+
+    const std::array<double, 4> fresh = {0, 0, 0, 0};
+    canvas::Painter dot;
+    draw_effects(dot, game, fresh, 0, 720, 560);
+    const auto dots = all_of<canvas::Fill>(dot);
+    ASSERT_EQ(dots.size(), 10u);
+    for (const canvas::Fill* fill : dots) EXPECT_EQ(fill->shape, dots[0]->shape) << "all ten on the head";
+
+    game.finished = true;
+    game.scores = {1, 0, 0, 0};
+    canvas::Painter glow;
+    draw_effects(glow, game, done, 0.5, 720, 560);
+    const auto glows = all_of<canvas::Fill>(glow);
+    ASSERT_FALSE(glows.empty());
+    EXPECT_EQ(glows[0]->shape, canvas::Shape::rect(0, 0, 720, 560)) << "one winner: the glow";
+    game.scores = {0, 0, 0, 0};
+    canvas::Painter confetti;
+    draw_effects(confetti, game, done, 0.5, 720, 560);
+    ASSERT_FALSE(all_of<canvas::Fill>(confetti).empty());
+    EXPECT_NE(all_of<canvas::Fill>(confetti)[0]->shape, canvas::Shape::rect(0, 0, 720, 560)) << "a draw: no glow";
+}
+
+TEST(SnakesTile, TheMiddleOfTheArenaClippedToTheTile) {
+    qel_test::on_fresh_thread([] {
+        const Game snapshot = tile_snapshot();
+        ASSERT_EQ(snapshot.riders.size(), 2u);
+        EXPECT_EQ(snapshot.riders[0].body.size(), 45u);
+        EXPECT_NEAR(snapshot.riders[0].body.back().x, 282, 1e-12);
+        EXPECT_NEAR(snapshot.riders[0].body.back().y, 245 + 30 * std::sin(4.0), 1e-12);
+        EXPECT_NEAR(snapshot.riders[1].body.back().y, 315 - 30 * std::sin(4.0), 1e-12);
+        EXPECT_EQ(snapshot.countdown, 0);
+        Sprites sprites;
+        canvas::Painter painter;
+        draw_tile_art(painter, snapshot, sprites.images(), 100, 100);
+        const auto clips = all_of<canvas::Clip>(painter);
+        ASSERT_FALSE(clips.empty());
+        EXPECT_EQ(clips[0]->shape, canvas::Shape::rounded_rect(12, 0, 0, 100, 100));
+        const auto moves = all_of<canvas::Transform>(painter);
+        ASSERT_FALSE(moves.empty());
+        EXPECT_NEAR(moves[0]->e, -40, 1e-12);
+        EXPECT_NEAR(moves[0]->f, -90, 1e-12);
+        EXPECT_EQ(all_of<canvas::Fill>(painter)[0]->shape, canvas::Shape::rounded_rect(6, 0, 0, 180, 280));
+    });
+}
+
+// The shipped art renders, and takes each seat's tint: the four renders differ.
+TEST(SnakesArt, BothSpritesRenderInEverySeatsTint) {
+    const std::filesystem::path assets = QUINDLE_SHIPPED_ASSETS;
+    for (const char* name : {"head", "body"}) {
+        std::ifstream file(assets / "snakes" / (std::string(name) + ".svg"), std::ios::binary);
+        const std::vector<std::uint8_t> svg{std::istreambuf_iterator<char>(file), {}};
+        ASSERT_FALSE(svg.empty()) << name;
+        std::vector<std::vector<std::uint8_t>> renders;
+        for (std::uint32_t tint : SNAKE_TINTS) {
+            auto png = gamekit::sprites::render_svg(svg, gamekit::sprites::SpriteStyle::Tinted, tint, 64);
+            ASSERT_TRUE(png && !png->empty()) << name << " " << std::hex << tint;
+            for (const auto& other : renders) EXPECT_NE(*png, other) << name << ": the tint shows";
+            renders.push_back(*png);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace snakes
