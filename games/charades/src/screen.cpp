@@ -3,6 +3,7 @@
 #include "charades/screen.hpp"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "charades/documents.hpp"
@@ -12,7 +13,6 @@
 #include "gamekit/chrome.hpp"
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
-#include "gamekit/frame_step.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
@@ -244,7 +244,11 @@ BoxedPiece screen_page(std::shared_ptr<Screen> screen) {
         [screen] { return results_card(screen); }));
     parts.wants_frames = [screen] { return screen->needs_ticks(); };
     parts.on_frame = [screen](const qel_core::frame::FrameTick& frame) {
-        return qel_reactive::untrack([&] { return screen->tick(gamekit::frame_step(frame.delta.as_seconds())); });
+        // The round clock follows the wall clock, however slow the frames; only a time that is not
+        // a number or runs backwards counts as none.
+        double dt = frame.delta.as_seconds();
+        if (!(dt > 0) || !std::isfinite(dt)) dt = 0;
+        return qel_reactive::untrack([&] { return screen->tick(dt); });
     };
     parts.card = [screen] { return screen->overlay.get(); };
     parts.card_for = [screen](std::uint8_t value) { return overlay_card(screen, static_cast<Overlay>(value)); };
