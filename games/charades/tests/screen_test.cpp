@@ -46,6 +46,15 @@ struct Page : gamekit::test::PageDriver {
         tap(deck_element_id(deck));
         if (shows("ch_canvas")) resize_canvas("ch_canvas", 400, 600);
     }
+    void choose_round_length(std::uint64_t index) {
+        for (NodeId node : all_nodes(must("ch_round_length"))) {
+            if (tree.at(node).kind != "qel.picker") continue;
+            tree.dispatch(node, {qel_core::EventKind::SelectionChanged, index});
+            qel_reactive::flush_now();
+            return;
+        }
+        ADD_FAILURE() << "no picker";
+    }
     std::string canvas_label() {
         std::vector<std::string> found = labels("ch_canvas");
         for (const std::string& label : found) {
@@ -166,6 +175,32 @@ TEST_F(CharadesPage, TheAppsPauseAndResetOfRecords) {
         page.press("ch_end_round");
         EXPECT_TRUE(page.shows("ch_decks"));
         EXPECT_FALSE(qel_part_preferences::get(gamekit::save_key(kRecordsKey)));
+        page.close();
+    });
+}
+
+TEST_F(CharadesPage, ARoundLengthPickedMidRoundAppliesFromTheNextDeck) {
+    store_seen_settings();
+    on_fresh_thread([] {
+        Page page;
+        page.to_ready("music");
+        page.press("ch_start");
+        page.seconds(3.2);
+        page.key_on("ch_canvas", "Escape");
+        page.press("ch_pause_settings");
+        page.choose_round_length(2);
+        EXPECT_EQ(load_settings().value().round_secs, 90u);
+        page.press("ch_done");
+        ASSERT_TRUE(page.shows("ch_pause_menu"));
+        page.press("ch_resume");
+        page.seconds(0.1);
+        EXPECT_EQ(page.canvas_texts("ch_canvas").front(), "1:00") << "the running round keeps its length";
+        page.key_on("ch_canvas", "Escape");
+        page.press("ch_end_round");
+        page.press("ch_again");
+        page.press("ch_start");
+        page.seconds(3.2);
+        EXPECT_EQ(page.canvas_texts("ch_canvas").front(), "1:30");
         page.close();
     });
 }
