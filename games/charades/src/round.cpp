@@ -99,7 +99,10 @@ Effects Play::start_countdown() {
     countdown_shown = 4;
     phase_time = 0;
     phase = Phase::Countdown;
-    return {};
+    // The keys play the round from here on, however Start was given (a button keeps the focus).
+    Effects effects;
+    effects.focus_canvas = true;
+    return effects;
 }
 
 Effects Play::start_play() {
@@ -122,6 +125,7 @@ Effects Play::answer(bool passed) {
     banner_word = std::move(word);
     Effects effects = with_sound(passed ? Sound::Pass : Sound::Correct);
     effects.card_changed = true;
+    effects.focus_canvas = true;
     return effects;
 }
 
