@@ -8,6 +8,7 @@
 #include "cairo_safe.hpp"
 #include "qel/saturating.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
+#include "replay_internal.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -290,6 +291,7 @@ bool needs_group(std::span<const double> ops, std::size_t count) {
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale) {
     std::size_t count = ops.size() / DrawList::kRecordWords;
+    detail::ReplayImages images;
     Replay replay(cr, strings, scale);
     // Blend operators combine with what the list itself drew, not with the widget behind it.
     bool grouped = needs_group(ops, count);

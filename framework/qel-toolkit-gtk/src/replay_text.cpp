@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cairo_safe.hpp"
 #include "qel/cairo_handles.hpp"
@@ -135,67 +136,63 @@ SampleRange sampled_pixels(double from, double to, int size) {
     return {static_cast<int>(first), static_cast<int>(last)};
 }
 
-// The pixbuf's pixels as cairo image surfaces, made once and kept on the pixbuf: the image itself
-// and, as they are first wanted, copies halved again and again. A sprite sheet drawn a thousand
-// times a frame was converted (premultiplied into a fresh surface) a thousand times, and every
-// draw of a sprite shown at a third of its size ran cairo's downscaling filter over three times
-// its pixels. The image table never changes a pixbuf's pixels once it holds it, so the copies
-// stay true.
+// The pixbuf's pixels as cairo image surfaces for one replay of a list: the image itself and, as
+// they are first wanted, copies halved again and again. A sprite sheet drawn a thousand times in a
+// frame was converted (premultiplied into a fresh surface) a thousand times, and every draw of a
+// sprite shown at a third of its size ran cairo's downscaling filter over three times its pixels.
+// The copies go with the replay, so an image drawn once (a tile's picture) keeps no second copy.
 constexpr int kHalvings = 4;
 struct KeptSurfaces {
-    std::array<cairo_surface_t*, kHalvings + 1> levels{};
-    ~KeptSurfaces() {
-        for (cairo_surface_t* level : levels) {
-            if (level != nullptr) cairo_surface_destroy(level);
-        }
-    }
+    std::array<qel::CairoSurface, kHalvings + 1> levels{};
 };
+struct ReplaySurfaces {
+    std::vector<std::pair<ObjectRef, KeptSurfaces>> images;
+};
+thread_local ReplaySurfaces* t_replay_surfaces = nullptr;
 
-KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf) {
-    static const GQuark kept = g_quark_from_static_string("qel-replay-surface");
-    if (auto* found = static_cast<KeptSurfaces*>(g_object_get_qdata(G_OBJECT(pixbuf), kept))) return *found;
-    auto* made = new KeptSurfaces();
-    g_object_set_qdata_full(G_OBJECT(pixbuf), kept, made,
-                            [](gpointer surfaces) { delete static_cast<KeptSurfaces*>(surfaces); });
-    return *made;
+KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
+    if (t_replay_surfaces == nullptr) return fallback;
+    for (auto& [image, kept] : t_replay_surfaces->images) {
+        if (image.get() == G_OBJECT(pixbuf)) return kept;
+    }
+    t_replay_surfaces->images.emplace_back(ObjectRef::retain(pixbuf), KeptSurfaces{});
+    return t_replay_surfaces->images.back().second;
 }
 
 // Level 0 is the pixbuf's own pixels; level k has half the width and height of level k - 1,
 // each pixel the average of the four it covers. Null when cairo could not make it.
-cairo_surface_t* pixbuf_surface(cairo_t* cr, GdkPixbuf* pixbuf, int level) {
-    KeptSurfaces& kept = kept_surfaces(pixbuf);
-    cairo_surface_t*& slot = kept.levels[static_cast<std::size_t>(level)];
-    if (slot != nullptr) return slot;
+cairo_surface_t* pixbuf_surface(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, int level) {
+    qel::CairoSurface& slot = kept.levels[static_cast<std::size_t>(level)];
+    if (slot) return slot.get();
     if (level == 0) {
         cairo_save(cr);
         gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
         cairo_surface_t* image = nullptr;
         if (cairo_pattern_get_surface(cairo_get_source(cr), &image) == CAIRO_STATUS_SUCCESS &&
             cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-            slot = cairo_surface_reference(image);
+            slot = qel::CairoSurface(cairo_surface_reference(image));
         }
         cairo_restore(cr);
-        return slot;
+        return slot.get();
     }
-    cairo_surface_t* larger = pixbuf_surface(cr, pixbuf, level - 1);
+    cairo_surface_t* larger = pixbuf_surface(cr, pixbuf, kept, level - 1);
     if (larger == nullptr) return nullptr;
     const int width = cairo_image_surface_get_width(larger) / 2;
     const int height = cairo_image_surface_get_height(larger) / 2;
     if (width < 1 || height < 1) return nullptr;
-    cairo_surface_t* halved = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    qel::CairoContext draw(cairo_create(halved));
-    cairo_scale(draw.get(), 0.5, 0.5);
-    cairo_set_source_surface(draw.get(), larger, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(draw.get()), CAIRO_FILTER_GOOD);
-    cairo_set_operator(draw.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(draw.get());
-    cairo_surface_flush(halved);
-    if (cairo_surface_status(halved) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(halved);
-        return nullptr;
+    qel::CairoSurface halved(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    {
+        qel::CairoContext draw(cairo_create(halved.get()));
+        cairo_scale(draw.get(), 0.5, 0.5);
+        cairo_set_source_surface(draw.get(), larger, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(draw.get()), CAIRO_FILTER_GOOD);
+        cairo_set_operator(draw.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(draw.get());
     }
-    slot = halved;
-    return slot;
+    cairo_surface_flush(halved.get());
+    if (cairo_surface_status(halved.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    slot = std::move(halved);
+    return slot.get();
 }
 
 // How many halvings the draw can use: as many as leave the image at least as large as it is shown
@@ -223,11 +220,13 @@ int halvings_for(cairo_t* cr, SampleRange columns, SampleRange rows) {
 // False when cairo could not make the pattern.
 bool set_sampled_source(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, SampleRange rows, double origin_x,
                         double origin_y) {
+    KeptSurfaces alone;
+    KeptSurfaces& kept = kept_surfaces(pixbuf, alone);
     int level = halvings_for(cr, columns, rows);
-    cairo_surface_t* image = pixbuf_surface(cr, pixbuf, level);
+    cairo_surface_t* image = pixbuf_surface(cr, pixbuf, kept, level);
     if (image == nullptr && level > 0) {
         level = 0;
-        image = pixbuf_surface(cr, pixbuf, 0);
+        image = pixbuf_surface(cr, pixbuf, kept, 0);
     }
     if (image == nullptr) return false;
     const int factor = 1 << level;
@@ -283,6 +282,15 @@ PixbufRef lookup_image_pixbuf(std::uint64_t image_id) {
 }
 
 namespace detail {
+
+ReplayImages::ReplayImages() : outer_(t_replay_surfaces), own_(new ReplaySurfaces()) {
+    t_replay_surfaces = static_cast<ReplaySurfaces*>(own_);
+}
+
+ReplayImages::~ReplayImages() {
+    t_replay_surfaces = static_cast<ReplaySurfaces*>(outer_);
+    delete static_cast<ReplaySurfaces*>(own_);
+}
 
 void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const PendingModifiers& pending) {
     set_source_packed(cr, decode_color(r.a8));

@@ -100,14 +100,35 @@ TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
         EXPECT_EQ(target.at(15, 15), testing::kOpaqueRed);
         EXPECT_EQ(target.at(5, 5), testing::kClear);
         EXPECT_EQ(target.at(50, 25), testing::kClear);
-        // The pixbuf's pixels are made into a cairo surface once, for every later draw.
-        auto* pixbuf = objects->pixbuf.as<GdkPixbuf>();
-        const GQuark kept = g_quark_from_static_string("qel-replay-surface");
-        void* surface = g_object_get_qdata(G_OBJECT(pixbuf), kept);
-        ASSERT_NE(surface, nullptr);
-        target.replay(qel_spec::lower_canvas(uses));
-        EXPECT_EQ(g_object_get_qdata(G_OBJECT(pixbuf), kept), surface);
-        EXPECT_EQ(target.at(15, 15), testing::kOpaqueRed);
+    });
+}
+
+// A sheet of two 32-pixel frames, red then blue, each drawn far smaller than its pixels (from the
+// halved copies a replay makes) and drawn twice in one list: each frame keeps its own colour to its
+// edges and takes nothing of its neighbour, whether it is a quarter, an eighth or a third as large.
+TEST(OffscreenRender, SheetFramesDrawnSmallKeepTheirColourAndTakeNothingFromTheirNeighbours) {
+    qel_test::on_fresh_thread([] {
+        (void)record_render_answers();
+        ASSERT_TRUE(render_draw_list(5, 11,
+                                     {canvas::Fill{canvas::Shape::rect(0, 0, 32, 32), kOffscreenRed},
+                                      canvas::Fill{canvas::Shape::rect(32, 0, 32, 32), kOffscreenBlue}},
+                                     64, 32, 1));
+        for (double side : {8.0, 4.0, 32.0 / 3}) {
+            canvas::DrawCommands uses{
+                canvas::DrawImage{canvas::Rect{0, 0, 32, 32}, 11, canvas::Rect{0, 0, side, side}, 1},
+                canvas::DrawImage{canvas::Rect{32, 0, 32, 32}, 11, canvas::Rect{20, 0, side, side}, 1},
+                canvas::DrawImage{canvas::Rect{0, 0, 32, 32}, 11, canvas::Rect{0, 16, side, side}, 1},
+            };
+            testing::Canvas target(40, 30);
+            target.replay(qel_spec::lower_canvas(uses));
+            const int last = static_cast<int>(side) - 1;
+            for (int at : {0, last}) {
+                EXPECT_EQ(target.at(at, at), testing::kOpaqueRed) << side << " at " << at;
+                EXPECT_EQ(target.at(20 + at, at), testing::kOpaqueBlue) << side << " at " << at;
+                EXPECT_EQ(target.at(at, 16 + at), testing::kOpaqueRed) << side << " at " << at;
+            }
+            EXPECT_EQ(target.at(15, 5), testing::kClear) << side;
+        }
     });
 }
 
