@@ -35,7 +35,6 @@ constexpr PlayerRule kCounted(std::uint8_t high) { return {.max_players = high, 
 
 // A list rather than an array, so that it may become empty when the last game is built.
 constexpr std::initializer_list<StandInRow> kStandIns = {
-    {G::charades, qel_core::Rgba{0.1, 0.07, 0.2, 1.0}, {.min_players = 2, .max_players = 4, .party = true}, 4},
 };
 
 constexpr StandInRow kUndescribed{};

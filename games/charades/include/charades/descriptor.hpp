@@ -1,0 +1,10 @@
+#pragma once
+// What Charades tells the app about itself.
+
+#include "gamekit/descriptor.hpp"
+
+namespace charades {
+
+const gamekit::GameDescriptor& descriptor();
+
+}  // namespace charades

@@ -1,0 +1,35 @@
+#include "charades/texts.hpp"
+
+#include <string>
+
+#include "charades/catalog_entries.hpp"
+#include "gamekit/texts.hpp"
+
+namespace charades {
+
+namespace {
+
+// Constant-initialised, so a text asked for while other statics are still being built finds it.
+constinit const qel_localization::Catalog kTextCatalog{"charades", "en", detail::catalog_entries};
+
+}  // namespace
+
+const qel_localization::Catalog& catalog() { return kTextCatalog; }
+
+LocalizedText text(std::string_view key) { return qel_localization_ui::localized(kTextCatalog, key); }
+
+LocalizedText kit_text(std::string_view key) { return qel_localization_ui::localized(gamekit::catalog(), key); }
+
+LocalizedText title() { return text(key::nav_charades); }
+
+LocalizedText deck_meta(std::uint64_t count, std::uint64_t best) {
+    return text(key::ch_deck_meta)
+        .arg("count", static_cast<std::int64_t>(count))
+        .arg("best", static_cast<std::int64_t>(best));
+}
+
+LocalizedText card_label(std::string_view word) { return text(key::ch_card_a11y).arg("word", std::string(word)); }
+
+LocalizedText seconds(std::uint32_t n) { return text(key::ch_seconds).arg("n", static_cast<std::int64_t>(n)); }
+
+}  // namespace charades
